@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Quellsim needs to build, run and test.
+# Only packages that are missing are installed; root or sudo is needed then.
+set -euo pipefail
+packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev
+          libgtest-dev libgmock-dev libbenchmark-dev
+          fonts-liberation fonts-urw-base35)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+fi

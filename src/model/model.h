@@ -1,0 +1,116 @@
+#pragma once
+// The one in-memory model: configuration, workloads, the three LPAR tables and the
+// two specialty configurations. Row 0 of every table exists and carries no model data;
+// workload and LPAR numbers start at 1.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "common/fixed_text.h"
+
+namespace quellsim {
+
+inline constexpr int kMaxWorkloads = 40;
+inline constexpr int kSmallScreenWorkloads = 15;
+inline constexpr int kMaxLpars = 60;
+inline constexpr int kMaxCpus = 64;
+
+// Values the engine computes at run time for one processor type; no file holds them.
+struct ProcessorRunValues {
+    double effectiveCpuSpeed = 0;
+    double overheadFactor = 0;
+    double totalMips = 0;
+    double otherLparsBusyFraction = 0;
+    double modelLparLogicalCpus = 0;
+    double cpBusySteps = 0;
+};
+
+struct ModelConfiguration : ProcessorRunValues {
+    FixedText<60> title;
+    FixedText<20> cpuDescription;
+    double totalRunTime = 0;       // seconds
+    double timeInterval = 0;       // seconds, above 0 and at most 0.01
+    double secondsPerReport = 0;   // seconds
+    double stepsPerReport = 0;     // secondsPerReport / timeInterval, derived, never stored
+    double cpuSpeed = 0;           // MIPS of one general CP
+    std::int16_t cpuCount = 0;     // 1..64
+    std::int16_t workloadCount = 0;
+    double pagePackResponseTime = 0;
+    double eStorResponseTime = 0;
+    std::int16_t lparCount = 0;    // 0..60, 0 = no LPAR modelling
+    std::int16_t lparRows = 0;     // general rows in use: lparCount, or 1 when it is 0
+    std::int16_t previousLparRows = 0;
+    double lparOverhead = 0;       // percent
+};
+
+struct Workload {
+    FixedText<8> name;
+    std::int16_t priority = 0;     // 0 = highest
+    double pathLength = 0;         // millions of instructions
+    double arrivalRate = 0;        // per second
+    double ioRate = 0;             // per transaction
+    double pageFaultRate = 0;      // per second
+    double diskResponseTime = 0;   // seconds
+    double eStorRate = 0;          // per second
+    float userCount = 0;           // users, or concurrent batch jobs for "B"
+    float simulatedUserCount = 0;  // working copy the engine and the wizards use
+    FixedText<1> transactionType;  // "S", "M", "B" or a digit
+    double xetaPathLength = 0;
+    double yotaPathLength = 0;
+};
+
+struct Lpar {
+    std::string name;
+    float logicalCpus = 0;
+    float weight = 0;
+    double mips = 0;
+    FixedText<1> capped;  // "Y" or "N"
+    // Run values computed by the engine.
+    double weightShare = 0;
+    double capacityMips = 0;
+    double maxFraction = 0;
+};
+
+struct SpecialtyConfiguration : ProcessorRunValues {
+    std::int16_t available = 0;
+    std::int16_t crossover = 0;      // XETA only
+    std::int16_t honorPriority = 0;  // XETA only
+    FixedText<20> cpuDescription;
+    double cpuSpeed = 0;
+    std::int16_t cpuCount = 0;
+    std::int16_t lparCount = 0;
+    std::int16_t lparRows = 0;
+    double lparOverhead = 0;
+    // Effective speed of one general CP over that of one CP of this type (1 while the
+    // type is not available); set by the engine.
+    double stepRatio = 1;
+};
+
+using WorkloadTable = std::array<Workload, kMaxWorkloads + 1>;
+using LparTable = std::array<Lpar, kMaxLpars + 1>;
+
+struct Model {
+    ModelConfiguration configuration;
+    WorkloadTable workloads{};
+    LparTable lpars{};
+    LparTable xetaLpars{};
+    LparTable yotaLpars{};
+    SpecialtyConfiguration xeta;
+    SpecialtyConfiguration yota;
+    std::string fileName;
+    std::string previousFileName;
+    std::string originalFileName;
+    std::int16_t changed = 0;
+    std::int16_t workloadLimit = kMaxWorkloads;
+};
+
+// The LPAR table of processor type 0 (general), 1 (XETA) or 2 (YOTA).
+inline LparTable& lparTable(Model& m, int type) {
+    return type == 1 ? m.xetaLpars : type == 2 ? m.yotaLpars : m.lpars;
+}
+inline const LparTable& lparTable(const Model& m, int type) {
+    return type == 1 ? m.xetaLpars : type == 2 ? m.yotaLpars : m.lpars;
+}
+
+}  // namespace quellsim
