@@ -1,0 +1,56 @@
+#pragma once
+// Model files (*.SIM): the current layout, whose first line is "Version 01", and the older layout
+// without that line, which is converted to the current layout as soon as it is read.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "common/user_port.h"
+#include "model/model.h"
+#include "run/run_state.h"
+
+namespace quellsim {
+
+// The file text of the model in the current layout, CR LF line ends. Sets the rows in use of the
+// XETA and YOTA tables to their LPAR count (1 when it is 0) on the way, as the file requires.
+std::string modelFileText(Model& model);
+
+// Writes the model to `path` in the current layout: a temporary file in the same folder is written
+// and renamed over the target, so a failure never destroys the old file. On success clears
+// Model.changed and returns no value; on failure returns a description and leaves Model.changed.
+std::optional<std::string> writeModelFile(Model& model, const std::filesystem::path& path);
+
+// Result of parsing a model file's text into a model.
+struct ModelParse {
+    bool ok = false;
+    bool legacyLayout = false;
+    bool defaultsApplied = false; // a specialty part was missing or unreadable: rewrite the file
+    std::string error;            // description of the failure when !ok
+};
+
+// Parses file text into `model`, which should be a copy of the model in memory: rows and fields
+// that the file does not hold keep the values of that copy, as the reader's defaults require.
+// Touches nothing but `model`.
+ModelParse parseModelText(const std::string& text, Model& model);
+
+// The outcome of ReadModelFile.
+struct ModelReadResult {
+    bool ok = false;        // the model in memory was replaced by the file's model
+    bool rewritten = false; // the file was converted or completed and written back
+};
+
+// Reads the file named by Model.fileName. The file is read into a copy of the model, which replaces
+// the model only when the whole read succeeded; on success RunState.statusCode is 0, Model.changed
+// is 0 and every Workload.simulatedUserCount equals Workload.userCount. Files of the older layout and
+// current files without a YOTA part get the defaults and are written back at once.
+// On failure: a beep and a message titled "ERROR OPENING <path>" with an OK button through `port`,
+// RunState.statusCode = 1, and the model untouched.
+// What follows a successful read belongs to the caller: row selections to -1, the screen fills,
+// Model.changed = 0 again after the fills, and noteModelRead on the recent-file list.
+ModelReadResult ReadModelFile(Model& model, RunState& run, UserPort& port);
+
+// The title of the read failure message.
+std::string modelReadErrorTitle(const std::string& fileName);
+
+} // namespace quellsim
