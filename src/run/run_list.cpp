@@ -1,0 +1,152 @@
+#include "run/run_list.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace quellsim {
+
+namespace {
+
+constexpr const char* kEndTitle = "End Of Processing";
+
+bool sameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec))
+        return true;
+    const auto ca = std::filesystem::weakly_canonical(a, ec);
+    if (ec)
+        return a == b;
+    const auto cb = std::filesystem::weakly_canonical(b, ec);
+    if (ec)
+        return a == b;
+    return ca == cb;
+}
+
+// Deletes the files that the list named when it started. The model that was open before
+// the wizard is never among them, even if the wizard happened to name it, and a name
+// given twice is deleted once.
+void deleteListFiles(const std::vector<std::string>& files, const std::string& original, RunListHost& host) {
+    std::vector<std::string> done;
+    for (const auto& f : files) {
+        if (f.empty() || sameFile(f, original))
+            continue;
+        if (std::find(done.begin(), done.end(), f) != done.end())
+            continue;
+        done.push_back(f);
+        host.deleteFile(f); // failures are ignored: the next file is deleted all the same
+    }
+}
+
+void reloadOriginal(Model& model, RunListHost& host) {
+    model.fileName = model.originalFileName;
+    host.readModelFile();
+}
+
+} // namespace
+
+void RunModelList(RunList& list, Model& model, RunState& run, UserPort& port, RunListHost& host) {
+    if (run.runsInProgress > 0) {
+        port.beep();
+        return;
+    }
+    RunInProgress busy(run);
+
+    const int n = std::clamp<int>(list.count, 0, kRunListSize);
+    const std::vector<std::string> files(list.modelFile.begin(), list.modelFile.begin() + n);
+
+    bool stopped = false;
+    for (int current = 1;; ++current) {
+        list.current = static_cast<std::int16_t>(current);
+        if (current > n)
+            break;
+        model.fileName = files[current - 1];
+        host.readModelFile();
+        if (run.statusCode == 1)
+            return;
+        host.prepareRunMonitor();
+        run.stopRequested = 0;
+        host.runSimulation();
+        if (run.statusCode == 9) {
+            run.statusCode = 0;
+            stopped = true;
+            break;
+        }
+        if (run.stopSequenceRequested == 1) {
+            run.stopSequenceRequested = 0;
+            stopped = true;
+            break;
+        }
+        switch (run.resultsDestination) {
+        case 0:
+            host.printResultsReport();
+            break;
+        case 1:
+            host.writeTextResultsReport();
+            break;
+        case 2:
+            host.writeNumericResultsReport();
+            break;
+        case 3:
+            host.writeTextResultsReport();
+            host.writeNumericResultsReport();
+            break;
+        default:
+            break;
+        }
+    }
+
+    if (!stopped) {
+        host.closeAllFiles();
+        if (run.runMode == 2) {
+            run.monitorMinimized = 0;
+            host.maximizeRunMonitor();
+            port.beep();
+            if (port.message(kEndTitle, "Processing Completed, Delete Temporary Config Files?",
+                             MessageButtons::YesNo, MessageIcon::Question) != Answer::Yes)
+                return;
+            deleteListFiles(files, model.originalFileName, host);
+            reloadOriginal(model, host);
+            return;
+        }
+        port.beep();
+        run.monitorMinimized = 0;
+        host.maximizeRunMonitor();
+        port.message(kEndTitle, "Processing Completed, Press OK to Continue.", MessageButtons::Ok,
+                     MessageIcon::Information);
+        return;
+    }
+
+    if (run.runMode != 2)
+        return;
+    host.showRunMonitor();
+    run.monitorMinimized = 0;
+    host.maximizeRunMonitor();
+    if (port.message(kEndTitle, "Processing Stopped, Delete Temporary Config Files?", MessageButtons::YesNo,
+                     MessageIcon::Question) != Answer::Yes)
+        return;
+    deleteListFiles(files, model.originalFileName, host);
+    reloadOriginal(model, host);
+    host.unloadRunMonitor();
+    run.monitorMinimized = 0;
+}
+
+std::string normalizeRunListName(const std::string& typed) {
+    const auto last = typed.find_last_not_of(' ');
+    if (last == std::string::npos)
+        return typed;
+    const std::size_t j = last + 1; // 1-based position of the last non-blank character
+    if (j <= 4 || typed[j - 4] != '.')
+        return typed.substr(0, j) + ".SIM";
+    return typed;
+}
+
+bool deleteFileIfPresent(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::remove(path, ec) && !ec;
+}
+
+} // namespace quellsim
