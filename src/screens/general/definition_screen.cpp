@@ -1,0 +1,53 @@
+#include "screens/general/definition_screen.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+
+#include "shell/app_context.h"
+
+namespace quellsim {
+
+namespace {
+double factorOr1(double f) {
+    return f > 0 ? f : 1.0;
+}
+} // namespace
+
+DefinitionScreen::DefinitionScreen(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(224, 224, 224));
+    setPalette(pal);
+}
+
+// Designs are in twips of a 1024-pixel-wide screen at 15 twips to a pixel.
+int DefinitionScreen::scaledX(double twips) const {
+    return qRound(twips / 15.0 * factorOr1(app_.scale.horizontalFactor));
+}
+int DefinitionScreen::scaledY(double twips) const {
+    return qRound(twips / 15.0 * factorOr1(app_.scale.verticalFactor));
+}
+
+void DefinitionScreen::applyScreenFont() {
+    if (app_.scale.fontSize <= 0)
+        return;
+    QFont f = font();
+    f.setPointSizeF(app_.scale.fontSize);
+    setFont(f);
+}
+
+void DefinitionScreen::closeEvent(QCloseEvent* event) {
+    // The window itself never closes; closing it means ending the program. The Quit command
+    // asks about unsaved edits first and may be cancelled, leaving everything as it was.
+    event->ignore();
+    if (quitting_)
+        return;
+    quitting_ = true;
+    if (app_.quitProgram)
+        app_.quitProgram();
+    else
+        QCoreApplication::exit(0);
+    quitting_ = false;
+}
+
+} // namespace quellsim

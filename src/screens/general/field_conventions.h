@@ -1,0 +1,128 @@
+#pragma once
+// The behaviour every input field and button of the definition screens shares: red text while
+// a field has the focus and blue otherwise, Enter never reaching a field (and pressing a focused
+// button), F1 showing the field's help lines, and focus events that ignore menus and modal
+// windows taking the focus for a moment. Screens attach it to plain Qt widgets and connect
+// their own rules to its signals.
+
+#include <QColor>
+#include <QFrame>
+#include <QLabel>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace quellsim {
+
+struct AppContext;
+using HelpLines = std::vector<std::string>;
+
+// Toolkit colours of the definition screens (written as the toolkit's BGR integers 255 and
+// 16711680 in the screen designs).
+inline QColor focusTextColour() {
+    return QColor(255, 0, 0);
+}
+inline QColor normalTextColour() {
+    return QColor(0, 0, 255);
+}
+inline QColor labelGrey() {
+    return QColor(224, 224, 224);
+}
+
+class FieldConventions : public QObject {
+    Q_OBJECT
+  public:
+    // Gives w the shared behaviour. help, when set, supplies the F1 lines; app supplies the scale
+    // of the help window and may be null.
+    static FieldConventions* attach(QWidget* w, std::function<HelpLines()> help = {},
+                                    const AppContext* app = nullptr);
+    // The conventions attached to w, or null.
+    static FieldConventions* of(const QWidget* w);
+
+    void setHelp(std::function<HelpLines()> help) { help_ = std::move(help); }
+    // A row of a table screen that is selected shows reversed: blue behind text in the window
+    // colour. The focus still turns the text red.
+    void setRowSelected(bool selected);
+    bool rowSelected() const { return selected_; }
+    bool hasFieldFocus() const { return focused_; }
+
+  signals:
+    void gotFocus();
+    void lostFocus();       // after the text has turned blue
+    void keyPress(int key); // a key that types a character, Enter included (it is then dropped)
+    void keyDown(int key);  // every key pressed, F1 and the arrows included
+    void keyUp(int key);
+    void labelClicked();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    FieldConventions(QWidget* w, std::function<HelpLines()> help, const AppContext* app);
+    void applyColours();
+
+    QWidget* widget_;
+    std::function<HelpLines()> help_;
+    const AppContext* app_;
+    bool focused_ = false;
+    bool selected_ = false;
+};
+
+// A text field of a definition screen. maxLength limits typing only: a text the program writes
+// may be longer, and then the user can shorten it but not lengthen it. Numeric fields are
+// right-aligned.
+QLineEdit* makeTextField(QWidget* parent, const QString& name, int maxLength, bool numeric, int index = -1);
+
+// An editable combo box of counts; its text counts, not its list position, and a choice from
+// the list adds nothing to the list.
+QComboBox* makeCountCombo(QWidget* parent, const QString& name, int from, int to);
+
+QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QString& caption, int index = -1);
+
+// A read-only caption box on the window's grey; a Tab stop only in the expanded Tab mode.
+class LabelBox : public QLabel {
+    Q_OBJECT
+  public:
+    LabelBox(QWidget* parent, const QString& name, const QString& text, int index = -1);
+    void setTabStop(bool on);
+
+  signals:
+    void clicked();
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// The Y/N option pair of a row (`Picture1` holding `Option1` "Y" and `Option2` "N"). A choice
+// by the program runs the same rule as a click: both raise chosen().
+class OptionPair : public QFrame {
+    Q_OBJECT
+  public:
+    OptionPair(QWidget* parent, int index);
+    QRadioButton* yes() const { return yes_; }
+    QRadioButton* no() const { return no_; }
+    void choose(bool yesChosen);
+    bool yesChosen() const;
+
+  signals:
+    void chosen(bool yesChosen);
+
+  private:
+    QRadioButton* yes_;
+    QRadioButton* no_;
+};
+
+// Sets the index of an element of a control array: the objectName stays the array's name.
+void setArrayIndex(QWidget* w, int index);
+
+// Enables or disables the main window's Edit menu (`mnedit`) when the screen is inside it.
+void setEditMenuEnabled(QWidget* screen, bool enabled);
+
+} // namespace quellsim

@@ -1,0 +1,33 @@
+#pragma once
+// The general definition screens and the operations the rest of the program calls on them:
+// filling a page from the model, storing a page back, gathering and checking everything shown,
+// and applying the typed counts to the tables.
+
+#include "screens/general/screen1s.h"
+#include "screens/general/screen2s.h"
+#include "screens/general/screen3s.h"
+
+namespace quellsim {
+
+struct AppContext;
+
+// Model to the configuration screen, and the captions of the definition screens.
+void FillConfigurationScreen(AppContext& app);
+// Shows up to 20 workloads from workload number `first` on `screen2s`.
+void FillWorkloadScreenPage(AppContext& app, int first);
+// Shows the LPAR overhead and up to 15 general LPARs from LPAR number `first` on `screen3s`.
+void FillLparScreenPage(AppContext& app, int first);
+// The visible rows of `screen2s` back into the workloads they show; Model.changed is kept.
+void StoreWorkloadScreenPage(AppContext& app);
+// The overhead and the visible rows of `screen3s` back into the general LPAR table.
+void StoreLparScreenPage(AppContext& app);
+// Everything shown into the model, with the configuration checks: app.run.statusCode is 0 when
+// all passed, 9 after the first failure (reported with a beep and a "SCREEN 1 ERROR" message).
+void StoreAndValidateModel(AppContext& app);
+// Applies the counts typed on the configuration screen to the workload and LPAR tables.
+void SyncModelCounts(AppContext& app);
+// The View menu's Expanded Tab switch: the label boxes of the general screens become Tab stops
+// (on) or stop being Tab stops (off). The caller keeps app.view.expandedTab.
+void applyExpandedTab(AppContext& app, bool on);
+
+} // namespace quellsim

@@ -1,0 +1,61 @@
+#pragma once
+// The workload definition screen `screen2s`: one page of up to 20 workloads.
+
+#include <array>
+
+#include "screens/general/definition_screen.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace quellsim {
+
+class LabelBox;
+
+class Screen2s : public DefinitionScreen {
+    Q_OBJECT
+  public:
+    static constexpr int kRows = 20;
+
+    struct Row {
+        QPushButton* del = nullptr;
+        QPushButton* rep = nullptr;
+        QPushButton* sel = nullptr;
+        LabelBox* wklnum = nullptr;
+        QLineEdit* wklname = nullptr;
+        QLineEdit* prty = nullptr;
+        QLineEdit* plnth = nullptr;
+        QPushButton* mult = nullptr;
+        QLineEdit* arriv = nullptr;
+        QLineEdit* iorate = nullptr;
+        QLineEdit* pfrate = nullptr;
+        QLineEdit* dskrate = nullptr;
+        QLineEdit* erate = nullptr;
+        QLineEdit* numterm = nullptr;
+        QLineEdit* type = nullptr;
+    };
+
+    Screen2s(AppContext& app, QWidget* parent = nullptr);
+
+    const Row& row(int r) const { return rows_[r]; }
+    QPushButton* nextButton() const { return next_; }
+    QPushButton* multsys() const { return multsys_; }
+    // The workload number the page's first row shows (its `wklnum`(0)).
+    int firstShown() const;
+    void setLabelTabStops(bool on);
+
+  signals:
+    // A name field's text changed; the specialty workload pages copy it into the same row.
+    void workloadNameChanged(int row, const QString& text);
+
+  private:
+    void build();
+    void nextClicked();
+
+    std::array<Row, kRows> rows_{};
+    std::array<LabelBox*, 11> label1_{};
+    QPushButton* multsys_ = nullptr;
+    QPushButton* next_ = nullptr;
+};
+
+} // namespace quellsim
