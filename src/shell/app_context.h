@@ -3,7 +3,10 @@
 // records and the port through which the core talks to the user. Screens and menus
 // take a reference to it; tests build their own.
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "common/user_port.h"
 #include "model/model.h"
@@ -31,6 +34,13 @@ struct ViewOptions {
     std::int16_t expandedTab = 0; // 1 while View > Expanded Tab is on
 };
 
+// The folder memory shared by every embedded file picker and by the model file dialogs.
+struct FilePickerState {
+    std::string lastDirectory;
+    std::int16_t directoryChosen = 0; // 1 once a folder was chosen anywhere
+    std::int16_t target = 0;          // the box the open picker fills (row index, 99 = output)
+};
+
 struct AppContext {
     Model model;
     RunState run;
@@ -40,6 +50,11 @@ struct AppContext {
     class ScreenRegistry* screens = nullptr; // set by the main window
     ScreenScale scale;
     ViewOptions view;
+    FilePickerState picker;
+    // The folder of the executable (made current at start-up, holds default.sim) and the
+    // installed data folder the help text and processor table fall back to.
+    std::filesystem::path programFolder;
+    std::filesystem::path dataFolder;
     // The Quit command (its save prompt, then the end of the program), set by the main window.
     // The definition screens' close boxes run it; while it is unset they end the event loop.
     std::function<void()> quitProgram;

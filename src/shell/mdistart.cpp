@@ -10,4 +10,4 @@ Mdistart::Mdistart(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(new QMdiArea(this));
 }
 
-}  // namespace quellsim
+} // namespace quellsim

@@ -14,16 +14,16 @@ namespace quellsim {
 struct AppContext;
 
 class ScreenRegistry {
-public:
+  public:
     ScreenRegistry(AppContext& app, QMdiArea* mdiArea) : app_(app), mdi_(mdiArea) {}
 
     // The screen of type T, created on first use. T is built as T(AppContext&, QWidget* parent);
     // a T that declares `static constexpr bool kMdiChild = true` becomes a child window of the
     // main window's MDI area, others are top-level windows.
-    template <class T>
-    T* get() {
+    template <class T> T* get() {
         auto it = screens_.find(typeid(T));
-        if (it != screens_.end() && it->second) return static_cast<T*>(it->second.data());
+        if (it != screens_.end() && it->second)
+            return static_cast<T*>(it->second.data());
         T* screen = nullptr;
         if constexpr (requires { T::kMdiChild; }) {
             if (T::kMdiChild && mdi_) {
@@ -31,36 +31,37 @@ public:
                 mdi_->addSubWindow(screen);
             }
         }
-        if (!screen) screen = new T(app_, nullptr);
+        if (!screen)
+            screen = new T(app_, nullptr);
         screens_[typeid(T)] = screen;
         return screen;
     }
 
     // The screen of type T when it exists, else nullptr; never creates it.
-    template <class T>
-    T* find() const {
+    template <class T> T* find() const {
         auto it = screens_.find(typeid(T));
         return it != screens_.end() ? static_cast<T*>(it->second.data()) : nullptr;
     }
 
     // Unloads the screen of type T (its window is deleted; the next get() creates a new one).
-    template <class T>
-    void unload() {
+    template <class T> void unload() {
         auto it = screens_.find(typeid(T));
-        if (it == screens_.end() || !it->second) return;
+        if (it == screens_.end() || !it->second)
+            return;
         QWidget* w = it->second;
         screens_.erase(it);
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->deleteLater();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            sub->deleteLater();
         w->deleteLater();
     }
 
     AppContext& app() { return app_; }
     QMdiArea* mdiArea() const { return mdi_; }
 
-private:
+  private:
     AppContext& app_;
     QMdiArea* mdi_;
     std::unordered_map<std::type_index, QPointer<QWidget>> screens_;
 };
 
-}  // namespace quellsim
+} // namespace quellsim

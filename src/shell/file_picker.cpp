@@ -1,0 +1,241 @@
+#include "shell/file_picker.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "shell/app_context.h"
+#include "shell/label_box.h"
+
+namespace quellsim {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+
+QString cleanFolder(const QString& folder) {
+    QString p = QDir::cleanPath(QDir(folder).absolutePath());
+    return p.isEmpty() ? QDir::rootPath() : p;
+}
+
+bool matchesAny(const QString& name, const QList<QRegularExpression>& patterns) {
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const QRegularExpression& re) { return re.match(name).hasMatch(); });
+}
+
+} // namespace
+
+FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget* parent)
+    : QWidget(parent), state_(state), view_(view) {
+    setObjectName("filePicker");
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(255, 255, 0)); // the picker opens on yellow
+    setPalette(pal);
+
+    drive_ = new QComboBox(this);
+    drive_->setObjectName("Drive1");
+    drive_->addItems(drives());
+    dirs_ = new QListWidget(this);
+    dirs_->setObjectName("Dir1");
+    files_ = new QListWidget(this);
+    files_->setObjectName("File1");
+    pattern_box_ = new QLineEdit("*.txt", this);
+    pattern_box_->setObjectName("fttext");
+    labels_ = {makeLabelBox("vollab", "Vol", this), makeLabelBox("pathlab", "Path", this),
+               makeLabelBox("filelab", "File Name", this), makeLabelBox("ftlabel", "File Type", this)};
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(labels_[0], 0, 0);
+    grid->addWidget(drive_, 1, 0, Qt::AlignTop);
+    grid->addWidget(labels_[1], 0, 1);
+    grid->addWidget(dirs_, 1, 1);
+    grid->addWidget(labels_[2], 0, 2);
+    grid->addWidget(files_, 1, 2);
+    grid->addWidget(labels_[3], 0, 3);
+    grid->addWidget(pattern_box_, 1, 3, Qt::AlignTop);
+
+    connect(drive_, &QComboBox::activated, this, &FilePicker::chooseDrive);
+    connect(dirs_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { setFolderPath(item->data(kPathRole).toString()); });
+    // A click picks, and so does a selection moved with the keys, but not in Expanded Tab
+    // mode, where the keys only move; double-click and Space pick in both modes.
+    connect(files_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (!view_.expandedTab)
+            pick(item);
+    });
+    connect(files_, &QListWidget::itemDoubleClicked, this, &FilePicker::pick);
+    files_->installEventFilter(this);
+    connect(pattern_box_, &QLineEdit::textChanged, this, &FilePicker::setFilePattern);
+
+    pattern_ = pattern_box_->text();
+    folder_ = cleanFolder(QDir::currentPath());
+    refreshFolders();
+    refreshFiles();
+    {
+        QSignalBlocker block(drive_);
+        drive_->setCurrentText(driveOf(folder_));
+    }
+    applyTabStops(false);
+    hide();
+}
+
+QStringList FilePicker::drives() {
+    QStringList list{QDir::rootPath()};
+    const QString home = cleanFolder(QDir::homePath());
+    if (!list.contains(home))
+        list << home;
+    return list;
+}
+
+QString FilePicker::driveOf(const QString& folder) {
+    const QString path = cleanFolder(folder);
+    QString best = QDir::rootPath();
+    for (const QString& d : drives()) {
+        const QString prefix = d.endsWith('/') ? d : d + '/';
+        if ((path == d || path.startsWith(prefix)) && d.size() > best.size())
+            best = d;
+    }
+    return best;
+}
+
+QString FilePicker::joinPath(const QString& folder, const QString& name) {
+    const QString sep = QDir::separator();
+    return folder.endsWith('/') || folder.endsWith(sep) ? folder + name : folder + sep + name;
+}
+
+void FilePicker::open(const QString& pattern) {
+    pattern_ = pattern;
+    refreshFiles();
+    if (state_.directoryChosen == 1)
+        setFolderPath(QString::fromStdString(state_.lastDirectory));
+    show();
+}
+
+void FilePicker::close() {
+    hide();
+}
+
+bool FilePicker::setFolderPath(const QString& folder) {
+    const QString path = cleanFolder(folder);
+    QDir dir(path);
+    if (!dir.exists() || !dir.isReadable())
+        return false;
+    folder_ = path;
+    state_.lastDirectory = QDir::toNativeSeparators(path).toStdString();
+    QDir::setCurrent(path);
+    refreshFolders();
+    refreshFiles();
+    {
+        QSignalBlocker block(drive_);
+        drive_->setCurrentText(driveOf(path));
+    }
+    state_.directoryChosen = 1;
+    emit folderChanged(path);
+    return true;
+}
+
+void FilePicker::setFilePattern(const QString& pattern) {
+    pattern_ = pattern;
+    refreshFiles();
+}
+
+void FilePicker::applyTabStops(bool expanded) {
+    for (QLineEdit* label : labels_)
+        setTabStop(label, expanded);
+    setTabStop(drive_, expanded);
+    setTabStop(dirs_, expanded);
+    setTabStop(files_, expanded);
+    setTabStop(pattern_box_, expanded);
+}
+
+void FilePicker::chooseDrive(int index) {
+    if (!setFolderPath(drive_->itemText(index))) {
+        // A drive that cannot be read: the list goes back to the drive of the folder shown.
+        QSignalBlocker block(drive_);
+        drive_->setCurrentText(driveOf(folder_));
+    }
+}
+
+void FilePicker::refreshFolders() {
+    dirs_->clear();
+    // The folder's ancestors from the root down, then its subfolders one level deeper.
+    QStringList chain;
+    for (QDir d(folder_);;) {
+        chain.prepend(d.absolutePath());
+        if (d.isRoot() || !d.cdUp())
+            break;
+    }
+    int depth = 0;
+    for (const QString& p : chain) {
+        const QString name = QDir(p).isRoot() ? p : QFileInfo(p).fileName();
+        auto* item = new QListWidgetItem(QString(depth * 2, ' ') + name, dirs_);
+        item->setData(kPathRole, p);
+        ++depth;
+    }
+    dirs_->setCurrentRow(dirs_->count() - 1);
+    QStringList subs =
+        QDir(folder_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString& s : subs) {
+        auto* item = new QListWidgetItem(QString(depth * 2, ' ') + s, dirs_);
+        item->setData(kPathRole, QDir(folder_).filePath(s));
+    }
+}
+
+void FilePicker::refreshFiles() {
+    files_->clear();
+    QList<QRegularExpression> patterns;
+    for (const QString& p : pattern_.split(';', Qt::SkipEmptyParts)) {
+        const QString trimmed = p.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        patterns << QRegularExpression(QRegularExpression::wildcardToRegularExpression(trimmed),
+                                       QRegularExpression::CaseInsensitiveOption);
+    }
+    const QStringList names = QDir(folder_).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString& n : names)
+        if (matchesAny(n, patterns))
+            files_->addItem(n);
+}
+
+void FilePicker::pick(QListWidgetItem* item) {
+    // One gesture can raise several pick events (press, release, double-click); only
+    // the first one, while the picker is open, picks.
+    if (!item || isHidden())
+        return;
+    const QString path = joinPath(QDir::toNativeSeparators(folder_), item->text());
+    hide();
+    emit fileChosen(path);
+}
+
+bool FilePicker::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == files_ && event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Space:
+            pick(files_->currentItem());
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (!view_.expandedTab && !key->isAutoRepeat())
+                pick(files_->currentItem());
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace quellsim

@@ -1,0 +1,83 @@
+#pragma once
+// The file picker embedded in several windows: a drive list `Drive1`, a folder list `Dir1`,
+// a file list `File1` and a file type box `fttext`, each under its label box (`vollab`,
+// `pathlab`, `filelab`, `ftlabel`). It is hidden until a window's S button opens it; a
+// chosen file is reported by fileChosen and hides the picker again. All pickers share one
+// FilePickerState, so each starts in the folder chosen last anywhere in the program.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+
+namespace quellsim {
+
+struct FilePickerState;
+struct ViewOptions;
+
+class FilePicker : public QWidget {
+    Q_OBJECT
+  public:
+    FilePicker(FilePickerState& state, const ViewOptions& view, QWidget* parent = nullptr);
+
+    // Re-reads the file list with `pattern`, moves to the folder chosen last when there is
+    // one, and shows the eight controls. The file type box keeps its text.
+    void open(const QString& pattern);
+    // Hides the eight controls.
+    void close();
+
+    // Moves the folder list to `folder` as a user's choice does: the folder becomes the
+    // last chosen folder and the program's current folder, the file list shows it and the
+    // drive list its drive. False (and nothing changed) when the folder cannot be read.
+    bool setFolderPath(const QString& folder);
+    QString folderPath() const { return folder_; }
+
+    // The pattern the file list is read with (several patterns are separated by ";");
+    // matching ignores case.
+    void setFilePattern(const QString& pattern);
+    QString filePattern() const { return pattern_; }
+
+    // Label boxes, lists and the file type box are Tab stops only in Expanded Tab mode.
+    void applyTabStops(bool expanded);
+
+    // The drives offered: the file system root and the user's home folder.
+    static QStringList drives();
+    // The drive a folder lies on: the longest drive that contains it.
+    static QString driveOf(const QString& folder);
+    // The full path of a file named in a folder, with one separator between them.
+    static QString joinPath(const QString& folder, const QString& name);
+
+    QComboBox* driveList() const { return drive_; }
+    QListWidget* folderList() const { return dirs_; }
+    QListWidget* fileList() const { return files_; }
+    QLineEdit* patternBox() const { return pattern_box_; }
+
+  signals:
+    void fileChosen(const QString& path);
+    void folderChanged(const QString& folder);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void refreshFolders();
+    void refreshFiles();
+    void chooseDrive(int index);
+    void pick(QListWidgetItem* item);
+
+    FilePickerState& state_;
+    const ViewOptions& view_;
+    QString folder_;
+    QString pattern_;
+    QComboBox* drive_;
+    QListWidget* dirs_;
+    QListWidget* files_;
+    QLineEdit* pattern_box_;
+    QList<QLineEdit*> labels_;
+};
+
+} // namespace quellsim
