@@ -9,7 +9,10 @@
 #include <string>
 
 #include "common/user_port.h"
+#include "model/help_text.h"
 #include "model/model.h"
+#include "model/processor_table.h"
+#include "model/recent_files.h"
 #include "run/run_state.h"
 
 namespace quellsim {
@@ -51,6 +54,9 @@ struct AppContext {
     ScreenScale scale;
     ViewOptions view;
     FilePickerState picker;
+    ProcessorTable processors;
+    HelpText help;
+    RecentFiles recent;
     // The folder of the executable (made current at start-up, holds default.sim) and the
     // installed data folder the help text and processor table fall back to.
     std::filesystem::path programFolder;
