@@ -10,7 +10,8 @@ TEST(TrimTrailingBlanks, KeepsLeadingBlanksAndOtherWhiteSpace) {
         const char* in;
         const char* out;
     } cases[] = {{"  High  ", "  High"}, {"", ""}, {"        ", ""}, {"a\t ", "a\t"}, {"x", "x"}};
-    for (const auto& c : cases) EXPECT_EQ(TrimTrailingBlanks(c.in), c.out) << '"' << c.in << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(TrimTrailingBlanks(c.in), c.out) << '"' << c.in << '"';
 }
 
 TEST(FixedText, PadsAndCutsOnAssignment) {

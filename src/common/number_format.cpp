@@ -1,0 +1,250 @@
+#include "common/number_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace quellsim {
+
+namespace {
+
+// A finite non-negative value as significant digits d1 d2 ... dn (no trailing zeros, d1 not 0 unless
+// the value is 0) and the decimal exponent of d1: value = d1.d2...dn x 10^exponent.
+struct Digits {
+    std::string digits;
+    int exponent = 0;
+};
+
+// Parses the scientific text of std::to_chars ("1.2345e+02").
+Digits fromScientific(const char* first, const char* last) {
+    Digits d;
+    const char* p = first;
+    for (; p != last && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            d.digits += *p;
+    if (p != last) {
+        int e = 0;
+        std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, last, e);
+        d.exponent = e;
+    }
+    while (d.digits.size() > 1 && d.digits.back() == '0')
+        d.digits.pop_back();
+    if (d.digits.empty())
+        d.digits = "0";
+    return d;
+}
+
+template <typename T> Digits shortestDigits(T value) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    return fromScientific(buf, res.ptr);
+}
+
+template <typename T> Digits digitsWithPrecision(T value, int significant) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
+    return fromScientific(buf, res.ptr);
+}
+
+// Shortest digits that give the value back, capped at `maxSignificant` digits when that is above 0.
+template <typename T> Digits numberDigits(T value, int maxSignificant) {
+    Digits d = shortestDigits(value);
+    if (maxSignificant > 0 && static_cast<int>(d.digits.size()) > maxSignificant)
+        d = digitsWithPrecision(value, maxSignificant);
+    return d;
+}
+
+// Lays out digits in plain or exponent form; the exponent form is taken for very large and very
+// small magnitudes so that a text never runs to hundreds of characters.
+std::string layout(const Digits& d, bool negative) {
+    std::string out = negative ? "-" : "";
+    if (d.digits == "0")
+        return "0";
+    if (d.exponent >= 15 || d.exponent < -5) {
+        out += d.digits[0];
+        if (d.digits.size() > 1) {
+            out += '.';
+            out.append(d.digits, 1);
+        }
+        out += d.exponent < 0 ? "E-" : "E+";
+        int e = std::abs(d.exponent);
+        if (e < 10)
+            out += '0';
+        out += std::to_string(e);
+        return out;
+    }
+    if (d.exponent >= 0) {
+        const std::size_t intDigits = static_cast<std::size_t>(d.exponent) + 1;
+        if (d.digits.size() <= intDigits) {
+            out += d.digits;
+            out.append(intDigits - d.digits.size(), '0');
+        } else {
+            out.append(d.digits, 0, intDigits);
+            out += '.';
+            out.append(d.digits, intDigits);
+        }
+    } else {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
+        out += d.digits;
+    }
+    return out;
+}
+
+std::string nonFinite(double v) {
+    if (std::isnan(v))
+        return "nan";
+    return v < 0 ? "-inf" : "inf";
+}
+
+template <typename T> std::string numberText(T value, int maxSignificant) {
+    if (!std::isfinite(value))
+        return nonFinite(value);
+    if (value == 0)
+        return "0";
+    return layout(numberDigits(std::fabs(value), maxSignificant), value < 0);
+}
+
+// Files must read back: a value the reader cannot take (infinity, NaN) is written as the nearest
+// value it can.
+template <typename T> T finiteForFile(T value) {
+    if (std::isnan(value))
+        return 0;
+    if (std::isinf(value))
+        return value > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::lowest();
+    return value;
+}
+
+template <typename T> std::string printNumberText(T value) {
+    std::string digits = generalNumber(value);
+    std::string out;
+    if (!digits.empty() && digits[0] == '-') {
+        out = "-";
+        digits.erase(0, 1);
+    } else {
+        out = " ";
+    }
+    if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.')
+        digits.erase(0, 1);
+    return out + digits + " ";
+}
+
+} // namespace
+
+std::string generalNumber(double value) {
+    return numberText(value, 15);
+}
+std::string generalNumber(float value) {
+    return numberText(value, 7);
+}
+std::string roundTripNumber(double value) {
+    return numberText(finiteForFile(value), 0);
+}
+std::string roundTripNumber(float value) {
+    return numberText(finiteForFile(value), 0);
+}
+std::string printNumber(double value) {
+    return printNumberText(value);
+}
+std::string printNumber(float value) {
+    return printNumberText(value);
+}
+
+std::string alignRight(std::string_view text, std::size_t width) {
+    std::string out;
+    if (text.size() < width)
+        out.assign(width - text.size(), ' ');
+    out += text;
+    return out;
+}
+
+std::string formatMask(double value, std::string_view mask) {
+    if (!std::isfinite(value))
+        return nonFinite(value);
+    // The mask: literal text before the first and after the last placeholder, the integer
+    // placeholders, the point and the decimal placeholders.
+    auto isPlaceholder = [](char c) { return c == '#' || c == '0' || c == '.'; };
+    std::size_t first = 0;
+    while (first < mask.size() && !isPlaceholder(mask[first]))
+        ++first;
+    std::size_t last = mask.size();
+    while (last > first && !isPlaceholder(mask[last - 1]))
+        --last;
+    const std::string_view prefix = mask.substr(0, first);
+    const std::string_view suffix = mask.substr(last);
+    const std::string_view body = mask.substr(first, last - first);
+    const std::size_t point = body.find('.');
+    const std::string_view intMask = body.substr(0, point);
+    const std::string_view fracMask =
+        point == std::string_view::npos ? std::string_view{} : body.substr(point + 1);
+    std::size_t minIntDigits = 0;
+    if (auto z = intMask.find('0'); z != std::string_view::npos) {
+        for (std::size_t k = z; k < intMask.size(); ++k)
+            if (intMask[k] == '#' || intMask[k] == '0')
+                ++minIntDigits;
+    }
+    std::size_t decimals = 0, minDecimals = 0;
+    for (char c : fracMask) {
+        if (c == '#' || c == '0')
+            ++decimals;
+        if (c == '0')
+            minDecimals = decimals;
+    }
+
+    // Integer and fraction digits of the value's shortest decimal form, then decimal rounding
+    // half away from zero.
+    std::string intPart, fracPart;
+    if (value != 0) {
+        Digits d = shortestDigits(std::fabs(value));
+        if (d.exponent >= 0) {
+            const std::size_t n = static_cast<std::size_t>(d.exponent) + 1;
+            intPart = d.digits.substr(0, std::min(n, d.digits.size()));
+            if (intPart.size() < n)
+                intPart.append(n - intPart.size(), '0');
+            if (d.digits.size() > n)
+                fracPart = d.digits.substr(n);
+        } else {
+            fracPart.assign(static_cast<std::size_t>(-d.exponent - 1), '0');
+            fracPart += d.digits;
+        }
+    }
+    bool roundUp = fracPart.size() > decimals && fracPart[decimals] >= '5';
+    if (fracPart.size() > decimals)
+        fracPart.resize(decimals);
+    if (roundUp) {
+        std::string all = intPart + fracPart;
+        int k = static_cast<int>(all.size()) - 1;
+        while (k >= 0 && all[static_cast<std::size_t>(k)] == '9')
+            all[static_cast<std::size_t>(k--)] = '0';
+        if (k >= 0)
+            ++all[static_cast<std::size_t>(k)];
+        else
+            all.insert(all.begin(), '1');
+        const std::size_t intLen = all.size() - fracPart.size();
+        intPart = all.substr(0, intLen);
+        fracPart = all.substr(intLen);
+    }
+    while (fracPart.size() > minDecimals && !fracPart.empty() && fracPart.back() == '0')
+        fracPart.pop_back();
+    if (fracPart.size() < minDecimals)
+        fracPart.append(minDecimals - fracPart.size(), '0');
+    const std::size_t nonZero = intPart.find_first_not_of('0');
+    intPart = nonZero == std::string::npos ? std::string{} : intPart.substr(nonZero);
+    if (intPart.size() < minIntDigits)
+        intPart.insert(0, minIntDigits - intPart.size(), '0');
+
+    const bool anyDigit = (intPart + fracPart).find_first_not_of('0') != std::string::npos;
+    std::string out(prefix);
+    if (value < 0 && anyDigit)
+        out += '-';
+    out += intPart;
+    if (point != std::string_view::npos) {
+        out += '.';
+        out += fracPart;
+    }
+    out += suffix;
+    return out;
+}
+
+} // namespace quellsim

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+#include "common/number_format.h"
+#include "common/numbers.h"
+
+using namespace quellsim;
+
+TEST(FormatMask, DigitPlaceholdersDecimalsAndSigns) {
+    struct Case {
+        double value;
+        const char* mask;
+        const char* text;
+    } cases[] = {
+        {0.5, "##0.00", "0.50"},
+        {0.5, "#####.00", ".50"},
+        {0.02, "#.0000", ".0200"},
+        {0.02, ".0000", ".0200"},
+        {7, "0#", "07"},
+        {7, "#0", "7"},
+        {123, "#0", "123"},
+        {0.4, "##0", "0"},
+        {0.5, "###.00", ".50"},
+        {52.3, "###.00", "52.30"},
+        {0, "###.00", ".00"},
+        {1234.5, "###.00", "1234.50"},
+        {1.0, "#####.0000", "1.0000"},
+        {200, "####0.00", "200.00"},
+        {33.33, "####0.0", "33.3"},
+        {2.675, "0.00", "2.68"},
+        {0.125, "0.00", "0.13"},
+        {-0.125, "0.00", "-0.13"},
+        {-3.14159, "#0.000", "-3.142"},
+        {-0.001, "0.00", "0.00"},
+        {9.999, "#0.00", "10.00"},
+        {99.995, "##0.00", "100.00"},
+        {0.000035, "0.000000", "0.000035"},
+        {5, "000", "005"},
+        {12345, "0000", "12345"},
+        {45, "##", "45"},
+        {0, "##", ""},
+        {20, "####.#0", "20.00"},
+        {2.5, "####.#0", "2.50"},
+        {0.03, "##.###0", ".0300"},
+        {63, "#####.0", "63.0"},
+        {1500000, "######", "1500000"},
+        {-2, "##0", "-2"},
+        {0.05, "##0", "0"},
+        {0.5, "##0", "1"},
+        {1.5, "#0", "2"},
+        {1e20, "#0", "100000000000000000000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatMask(c.value, c.mask), c.text) << c.value << " with \"" << c.mask << '"';
+}
+
+TEST(AlignRight, PadsOnTheLeftAndNeverCuts) {
+    EXPECT_EQ(alignRight("7", 3), "  7");
+    EXPECT_EQ(alignRight("1234", 3), "1234");
+    EXPECT_EQ(alignRight("", 2), "  ");
+    EXPECT_EQ(alignRight(formatMask(0.5, "##0.00"), 7), "   0.50");
+}
+
+TEST(GeneralNumber, ShortestFormCappedAtItsPrecision) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.25, "0.25"},
+        {200, "200"},
+        {-3, "-3"},
+        {0, "0"},
+        {2.5, "2.5"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {123456789012345.0, "123456789012345"},
+        {1e15, "1E+15"},
+        {1.5e20, "1.5E+20"},
+        {2e-7, "2E-07"},
+        {0.00001, "0.00001"},
+        {-0.5, "-0.5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(generalNumber(c.value), c.text) << c.value;
+    EXPECT_EQ(generalNumber(0.1f), "0.1");
+    EXPECT_EQ(generalNumber(1.0f / 3), "0.3333333");
+    EXPECT_EQ(generalNumber(16777217.0f), "16777220");
+}
+
+TEST(PrintNumber, SignPositionNoLeadingZeroTrailingBlank) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {45.67, " 45.67 "}, {0, " 0 "},     {0.5, " .5 "},    {-3, "-3 "},
+        {0.001, " .001 "},  {200, " 200 "}, {-0.25, "-.25 "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(printNumber(c.value), c.text) << c.value;
+    EXPECT_EQ(printNumber(0.1f), " .1 ");
+}
+
+TEST(RoundTripNumber, ReadsBackToTheSameValue) {
+    const double doubles[] = {
+        0.1 + 0.2,           1.0 / 3, 0.000035, 482.0,        1e-300, 5e-324, DBL_MAX, -DBL_MAX,
+        123456789.123456789, -0.0001, 1e15,     6.02214076e23};
+    for (double d : doubles) {
+        const std::string text = roundTripNumber(d);
+        EXPECT_EQ(strictNumber(text), std::optional<double>(d)) << text;
+    }
+    const float singles[] = {0.1f, 1.0f / 3, 16777217.0f, FLT_MAX, 1e-45f, 2.5f, 100.0f};
+    for (float f : singles) {
+        const std::string text = roundTripNumber(f);
+        auto back = strictNumber(text);
+        ASSERT_TRUE(back) << text;
+        EXPECT_EQ(static_cast<float>(*back), f) << text;
+    }
+    EXPECT_EQ(roundTripNumber(0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(roundTripNumber(20.0), "20");
+}
