@@ -13,6 +13,7 @@
 #include "model/model.h"
 #include "model/processor_table.h"
 #include "model/recent_files.h"
+#include "run/graph_geometry.h"
 #include "run/run_state.h"
 
 namespace quellsim {
@@ -64,6 +65,8 @@ struct AppContext {
     // The Quit command (its save prompt, then the end of the program), set by the main window.
     // The definition screens' close boxes run it; while it is unset they end the event loop.
     std::function<void()> quitProgram;
+    // The live graphs' selection and plotting state, kept while their windows come and go.
+    LiveGraphRecords graphs;
 };
 
 } // namespace quellsim

@@ -1,0 +1,154 @@
+#include "reports/results_destination.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/scripted_user_port.h"
+
+namespace quellsim {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ResultsFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir =
+            fs::temp_directory_path() /
+            ("quellsim_dest_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        files.closeAll();
+        fs::remove_all(dir);
+    }
+    std::string path(const char* name) const { return (dir / name).string(); }
+    static std::string content(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path dir;
+    ReportFiles files;
+    RunState run;
+    test::ScriptedUserPort port;
+};
+
+TEST_F(ResultsFilesTest, EachDestinationOpensItsFilesEmptied) {
+    struct Case {
+        int destination;
+        bool text, numeric;
+    };
+    const Case cases[] = {{kToPrinter, false, false},
+                          {kToTextFile, true, false},
+                          {kToNumericFile, false, true},
+                          {kToBothFiles, true, true}};
+    for (const Case& c : cases) {
+        for (const char* n : {"SIM.PRT", "SIM.NUM"})
+            std::ofstream(path(n)) << "old contents";
+        ASSERT_TRUE(openResultsFiles(c.destination, path("SIM.PRT"), path("SIM.NUM"), files, port, run));
+        EXPECT_EQ(files.text.isOpen(), c.text) << c.destination;
+        EXPECT_EQ(files.numeric.isOpen(), c.numeric) << c.destination;
+        files.closeAll();
+        EXPECT_EQ(content(path("SIM.PRT")).empty(), c.text) << c.destination;
+        EXPECT_EQ(content(path("SIM.NUM")).empty(), c.numeric) << c.destination;
+    }
+    EXPECT_TRUE(port.messages.empty());
+    EXPECT_EQ(run.statusCode, 0);
+}
+
+TEST_F(ResultsFilesTest, MissingNamesAreRefusedBeforeAnythingOpens) {
+    struct Case {
+        int destination;
+        const char* text;
+        const char* numeric;
+        const char* message;
+    };
+    const Case cases[] = {
+        {kToTextFile, "", "x.num", "Error! Must Enter a File Name for This Option."},
+        {kToNumericFile, "x.prt", "", "Error! Must Enter a File Name for This Option."},
+        {kToBothFiles, "x.prt", "", "Error! Must Enter Both File Names for This Option."},
+        {kToBothFiles, "", "x.num", "Error! Must Enter Both File Names for This Option."},
+    };
+    for (const Case& c : cases) {
+        port.messages.clear();
+        EXPECT_FALSE(openResultsFiles(c.destination, c.text, c.numeric, files, port, run));
+        ASSERT_EQ(port.messages.size(), 1u);
+        EXPECT_EQ(port.messages[0].title, "Error");
+        EXPECT_EQ(port.messages[0].text, c.message);
+        EXPECT_FALSE(files.text.isOpen());
+        EXPECT_FALSE(files.numeric.isOpen());
+    }
+    EXPECT_EQ(run.statusCode, 0);
+    EXPECT_FALSE(fs::exists("x.prt"));
+}
+
+TEST_F(ResultsFilesTest, OpenErrorRetriesThenCancelLeavesStatusOneAndNothingOpen) {
+    const std::string bad = path("missing/SIM.NUM");
+    port.answers = {Answer::Retry, Answer::Cancel};
+    EXPECT_FALSE(openResultsFiles(kToBothFiles, path("SIM.PRT"), bad, files, port, run));
+    ASSERT_EQ(port.messages.size(), 2u);
+    for (const auto& m : port.messages) {
+        EXPECT_EQ(m.title, "ERROR OPENING " + bad); // the numeric file's name
+        EXPECT_EQ(m.buttons, MessageButtons::RetryCancel);
+        // The system's error number, one blank, its description.
+        EXPECT_EQ(m.text.rfind("2 ", 0), 0u) << m.text;
+    }
+    EXPECT_EQ(port.beeps, 2);
+    EXPECT_EQ(run.statusCode, 1);
+    EXPECT_FALSE(files.text.isOpen()); // the text file that did open is closed again
+    EXPECT_FALSE(files.numeric.isOpen());
+}
+
+TEST_F(ResultsFilesTest, RetryAfterTheFolderAppearsSucceeds) {
+    const std::string later = path("later/SIM.PRT");
+    struct CreatingPort : test::ScriptedUserPort {
+        fs::path folder;
+        Answer message(const std::string& t, const std::string& x, MessageButtons b, MessageIcon i) override {
+            fs::create_directories(folder);
+            ScriptedUserPort::message(t, x, b, i);
+            return Answer::Retry;
+        }
+    } creating;
+    creating.folder = dir / "later";
+    EXPECT_TRUE(openResultsFiles(kToTextFile, later, "", files, creating, run));
+    EXPECT_TRUE(files.text.isOpen());
+    EXPECT_EQ(creating.messages.size(), 1u);
+    EXPECT_EQ(run.statusCode, 0);
+}
+
+TEST_F(ResultsFilesTest, LinesEndWithCrLfAndWritesToAClosedFileFail) {
+    std::string error;
+    ASSERT_TRUE(files.text.open(path("a.prt"), error));
+    EXPECT_TRUE(files.text.writeLine(" first"));
+    EXPECT_TRUE(files.text.writeLine(""));
+    EXPECT_TRUE(files.text.close());
+    EXPECT_EQ(content(path("a.prt")), " first\r\n\r\n");
+    EXPECT_FALSE(files.text.writeLine("late"));
+    EXPECT_TRUE(files.text.failed());
+    EXPECT_EQ(content(path("a.prt")), " first\r\n\r\n");
+}
+
+TEST_F(ResultsFilesTest, AFullDiskIsReportedNotHidden) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full on this system";
+    std::string error;
+    ASSERT_TRUE(files.numeric.open("/dev/full", error));
+    files.numeric.writeLine("x");
+    EXPECT_FALSE(files.numeric.flush());
+    EXPECT_TRUE(files.numeric.failed());
+    EXPECT_FALSE(files.numeric.errorText().empty());
+}
+
+TEST(DefaultReportPath, JoinsWithTheNativeSeparator) {
+    EXPECT_EQ(defaultReportPath("/home/ann", "SIM.PRT"), "/home/ann/SIM.PRT");
+    EXPECT_EQ(defaultReportPath("/", "SIM.NUM"), "/SIM.NUM");
+}
+
+} // namespace
+} // namespace quellsim
