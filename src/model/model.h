@@ -19,11 +19,13 @@ inline constexpr int kMaxCpus = 64;
 // Values the engine computes at run time for one processor type; no file holds them.
 struct ProcessorRunValues {
     double effectiveCpuSpeed = 0;
-    double overheadFactor = 0;
+    double overheadFactor = 0;  // XETA and YOTA: a single-precision value
     double totalMips = 0;
     double otherLparsBusyFraction = 0;
-    double modelLparLogicalCpus = 0;
-    double cpBusySteps = 0;
+    double modelLparLogicalCpus = 0;  // a single-precision value
+    // Busy steps of each physical processor 1..64 on the model LPAR's work in the pass
+    // (index 0 unused); cleared at every pass start.
+    std::array<double, kMaxCpus + 1> cpBusySteps{};
 };
 
 struct ModelConfiguration : ProcessorRunValues {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "model/model.h"
+#include "sim/statistics.h"
 
 namespace quellsim {
 
@@ -27,6 +28,8 @@ struct RunState {
     // Above 0 while a single run or a run list is in progress; commands that would start
     // another run, load a model or quit are refused then.
     std::int16_t runsInProgress = 0;
+    // The engine's figures of the current pass (see sim/statistics.h).
+    RunStatistics statistics;
 };
 
 // Marks a run or a run list as in progress for as long as it lives.

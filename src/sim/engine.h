@@ -1,0 +1,267 @@
+#pragma once
+// The simulation engine: a fixed-step simulation of the model LPAR's workloads on general,
+// XETA and YOTA processors shared with the other LPARs.
+//
+// Entry points for the rest of the program:
+//   RunSimulation(model, run, calibration, host)   one run (single or calibration) of the model
+//                                                   in memory, on the program's engine;
+//   ProgramEngine()                                 the program's one engine; the first call
+//                                                   builds its exponential table (start-up);
+//   SummarizeUtilization(model, run)                (sim/utilization.h) the report figures.
+// The run leaves its figures in RunState::statistics, RunState::stepsSimulated and the run
+// values of the model's configurations (see sim/statistics.h).
+//
+// Inside a time step the engine allocates nothing, makes no virtual call and touches the host
+// only for the user-interface turn at the head of the step and the monitor refresh at report
+// intervals. All working state sits in flat tables sized by the model limits.
+
+#include <array>
+#include <cstdint>
+
+#include "model/model.h"
+#include "run/run_state.h"
+#include "sim/engine_host.h"
+#include "sim/statistics.h"
+#include "sim/uniform_generator.h"
+
+namespace quellsim {
+
+inline constexpr int kMaxSlots = 400;  // transactions in the system, or batch jobs, per workload
+
+// 100 equally likely values of a unit-mean exponential distribution (entries 1..100; entry 0
+// stays 0): entry k is the smallest value on a 0.02 grid whose rounded percentile reaches k.
+struct ExponentialTable {
+    std::array<double, 101> variate{};
+};
+
+// 1 - 2.718282^(-x / m): the exponential distribution function with the base as written.
+double ComputeExponentialCdf(double x, double m);
+ExponentialTable BuildExponentialTable();
+
+// Transaction (or batch job) slot states.
+enum SlotState : std::int16_t {
+    kReady = 0,
+    kRunning = 1,
+    kPageWait = 2,
+    kIoWait = 3,
+    kCompleted = 4,
+    kXetaPhase = 5,
+    kYotaPhase = 6,
+};
+
+struct TransactionSlot {
+    double generalDemand = 0;  // general service steps left in the current phase
+    double xetaDemand = 0;     // the same work in XETA steps (XETA phase)
+    double yotaDemand = 0;     // the same work in YOTA steps (YOTA phase)
+    double burstLeft = 0;      // service steps until the next I/O
+    double ioWait = 0;         // steps of I/O (batch: disk) wait left
+    double pageWait = 0;       // steps of page-fault wait left (multitask and batch slots)
+    double stepTimeLeft = 0;   // part of the current step the slot can still use
+    std::int16_t state = kReady;
+};
+
+// Transaction type of a workload, decoded once per pass.
+enum class WorkloadKind : std::uint8_t { Other, Single, Multi, Batch };
+
+struct WorkloadRunState {
+    double arrivalCountdown = 0;
+    double meanArrivalSteps = 0;
+    double serviceSeconds = 0;
+    double eStorWaitSeconds = 0;
+    double serviceSteps = 0;
+    double burstSteps = 0;
+    double diskWaitSteps = 0;
+    std::int16_t singleTaskState = 0;  // "S": 0 idle, 1 running, 2 page-fault wait
+    std::int16_t wholeJobs = 0;
+    std::int16_t jobHundredths = 0;
+    std::int16_t activeJobs = 0;
+    double arrivalDriftFactor = 1;  // multiplies the interarrival draws
+    double driftFactor = 1;         // multiplies the general service draws
+    double xetaDriftFactor = 1;
+    double yotaDriftFactor = 1;
+    double drawnPathLength = 0;
+    double drawnXetaPathLength = 0;
+    double drawnYotaPathLength = 0;
+    double drawCount = 0;
+    double xetaDrawCount = 0;
+    double yotaDrawCount = 0;
+    double pageWaitLeft = 0;  // "S": steps of the current page-fault wait left
+    double pageWaitUsed = 0;  // "S": part of this step spent page waiting
+    double stepTimeLeft = 0;  // "S": part of this step the workload can still use
+    // Per-pass copies of model values read in the time step.
+    WorkloadKind kind = WorkloadKind::Other;
+    bool hasIo = false;        // ioRate > 0
+    bool hasXetaWork = false;  // xetaPathLength > 0
+    bool hasYotaWork = false;  // yotaPathLength > 0
+};
+
+// Model LPAR capping of one processor type.
+struct CappingState {
+    double modelWeightShare = 0;
+    double otherLparsShare = 0;
+    double modelLparShare = 0;
+    double guaranteedFraction = 0;
+    double targetFraction = 0;
+    double othersBusyFraction = 0;
+    double stepsPerWindow = 0;  // general: a whole number
+    double windowSteps = 0;
+    double uncappedSteps = 0;
+    std::int32_t cycleStep = 0;
+    std::int32_t checkCounter = 0;
+    std::int16_t cappedNow = 0;
+};
+
+// Dispatch state of one processor type within one time step.
+struct ProcessorCursor {
+    int cpIndex = 1;
+    bool full = false;
+    bool exhausted = false;
+    double lparCapacityLeft = 0;
+    double grantedSteps = 0;
+    double grantedFraction = 0;
+    double turnLimit = 0;
+};
+
+struct DispatchOrder {
+    std::array<std::int16_t, kMaxWorkloads + 1> order{};
+    std::array<std::int16_t, kMaxWorkloads + 1> sortKey{};
+    std::array<std::int16_t, kMaxWorkloads + 1> groupFirst{};
+    std::array<std::int16_t, kMaxWorkloads + 1> groupLast{};
+    std::array<float, kMaxWorkloads + 1> shuffleKey{};
+    int groupCount = 0;
+};
+
+struct PassState {
+    double totalSteps = 0;
+    std::int16_t pageFaultsModelled = 0;
+    double pageWaitSteps = 0;
+    double stepNumber = 0;
+    int updateCounter = 0;
+    double stepsSinceCheck = 0;
+    int batchCycleStep = 0;
+    int driftStepCounter = 0;
+    double reportStepCounter = 0;
+};
+
+struct StepDispatchState {
+    int walkNumber = 1;
+    int xetaOverflowCount = 0;
+    int yotaOverflowCount = 0;
+};
+
+struct CalibrationCheckState {
+    std::int16_t stopPriority = 999;
+    bool generalMissed = false;
+    bool xetaMissed = false;
+    bool yotaMissed = false;
+    double workloadMiss = 0;
+};
+
+// Where one step of a transaction's service goes next.
+enum class Grant : std::uint8_t {
+    General,      // GrantGeneralCapacity
+    Xeta,         // GrantXetaCapacity
+    Yota,         // GrantYotaCapacity
+    EndGeneral,   // EndGeneralWork
+    Complete,     // CompleteTransaction / CompleteBatchTransaction
+    NextSlot,
+    EndTurn,      // next workload
+    EndDispatch,  // the whole dispatch of the step ends
+};
+
+class Engine {
+public:
+    Engine();
+
+    // One run of the model in memory (see the file comment). RunState::statusCode is 9 when a
+    // run-start check failed or the user cancelled the arrival-rate warning.
+    void RunSimulation(Model& model, RunState& run, CalibrationSettings& calibration, EngineHost& host);
+
+    // --- The state, public so that tests and the runner can look inside. ---
+    UniformGenerator generator;
+    ExponentialTable exponential;
+    std::array<std::array<TransactionSlot, kMaxSlots + 1>, kMaxWorkloads + 1> slots{};
+    std::array<WorkloadRunState, kMaxWorkloads + 1> workloads{};
+    std::array<std::array<double, kMaxCpus + 1>, kProcessorTypes> capacityLeft{};
+    std::array<CappingState, kProcessorTypes> capping{};
+    std::array<ProcessorCursor, kProcessorTypes> cursor{};
+    DispatchOrder dispatch;
+    PassState pass;
+    StepDispatchState stepDispatch;
+    CalibrationCheckState check;
+
+    // --- The procedures; they work on the model, run state and host given to attach(). ---
+    void attach(Model& model, RunState& run, CalibrationSettings& calibration, EngineHost& host);
+
+    double DrawInterarrivalSteps(int w);
+    double DrawGeneralServiceSteps(int w);
+    double DrawXetaServiceSteps(int w);
+    double DrawYotaServiceSteps(int w);
+
+    bool CheckRunStart();                 // false: message shown, statusCode 9
+    bool SetUpLparCapacityShares();       // false: a specialty processor count is out of range
+    void SetModelLparLogicalCpus();
+    void BuildDispatchOrder();
+    void ShuffleEqualPriorityWorkloads(int groupCount);
+    void SetUpPass();
+    void SetUpRunMonitor();
+    void UpdateEveryFiftySteps();
+    void RunCappingCycle(int type);
+    void SetStepCapacities();
+    void AdmitArrivals();
+    void RunPageFaultWaits();
+    void RunIoWaits();
+    void RunBatchJobCycle();
+    void DispatchTimeStep();
+    int ChooseXetaProcessor();
+    int ChooseYotaProcessor();
+    void TakePageFaults();
+    void ReleaseCompletedSlots();
+    void AccumulateStepStatistics();
+    void CorrectDrift();
+    void RefreshRunProgress();
+    void CheckCalibrationTargets();
+    bool EndCalibrationPass();  // true: the run ends
+    void EndRun();
+    void MarkTargetMetRow(int w);
+
+private:
+    enum class Turn { Single, Multi, Batch };
+    template <Turn T> Grant serveSlot(int w, int s, Grant next);
+    template <Turn T> Grant grantGeneral(int w, int s);
+    template <Turn T> Grant grantXeta(int w, int s);
+    template <Turn T> Grant grantYota(int w, int s);
+    template <Turn T> Grant endGeneralWork(int w, int s);
+    template <Turn T> Grant complete(int w, int s);
+    template <Turn T> Grant firstGrant(int w, int s);
+    bool dispatchSingleTaskWorkload(int w);  // false: end of dispatch
+    bool dispatchMultitaskWorkload(int w);
+    bool dispatchBatchWorkload(int w);
+    WorkloadStatistics& statsOf(int w) { return run_->statistics.workloads[w]; }
+    bool allFull() const { return cursor[0].full && cursor[1].full && cursor[2].full; }
+    bool runTimeLoop();  // false: the run ended
+    void setUpTypeCapacity(int type);
+    void updateEffectiveSpeed(int type);
+    void copyPassValues();
+    int cpuSlots(int type) const;  // processor count of a type, limited to the tables
+    void writeCorrectedPathLength(int type, int w, double value);
+    void showRunStartError(EngineScreen screen, bool hideMonitor, const std::string& title,
+                           const std::string& text);
+
+    Model* model_ = nullptr;
+    RunState* run_ = nullptr;
+    CalibrationSettings* calibration_ = nullptr;
+    EngineHost* host_ = nullptr;
+    int workloadCount_ = 0;                       // n of the pass, within 0..40
+    std::array<int, kProcessorTypes> cpus_{};      // processor counts of the pass, within 0..64
+    std::array<double, kProcessorTypes> stepRatio_{1, 1, 1};
+};
+
+// The program's one engine (its generator continues from run to run).
+Engine& ProgramEngine();
+
+inline void RunSimulation(Model& model, RunState& run, CalibrationSettings& calibration, EngineHost& host) {
+    ProgramEngine().RunSimulation(model, run, calibration, host);
+}
+
+}  // namespace quellsim
