@@ -26,7 +26,7 @@
 
 namespace quellsim {
 
-inline constexpr int kMaxSlots = 400;  // transactions in the system, or batch jobs, per workload
+inline constexpr int kMaxSlots = 400; // transactions in the system, or batch jobs, per workload
 
 // 100 equally likely values of a unit-mean exponential distribution (entries 1..100; entry 0
 // stays 0): entry k is the smallest value on a 0.02 grid whose rounded percentile reaches k.
@@ -50,13 +50,13 @@ enum SlotState : std::int16_t {
 };
 
 struct TransactionSlot {
-    double generalDemand = 0;  // general service steps left in the current phase
-    double xetaDemand = 0;     // the same work in XETA steps (XETA phase)
-    double yotaDemand = 0;     // the same work in YOTA steps (YOTA phase)
-    double burstLeft = 0;      // service steps until the next I/O
-    double ioWait = 0;         // steps of I/O (batch: disk) wait left
-    double pageWait = 0;       // steps of page-fault wait left (multitask and batch slots)
-    double stepTimeLeft = 0;   // part of the current step the slot can still use
+    double generalDemand = 0; // general service steps left in the current phase
+    double xetaDemand = 0;    // the same work in XETA steps (XETA phase)
+    double yotaDemand = 0;    // the same work in YOTA steps (YOTA phase)
+    double burstLeft = 0;     // service steps until the next I/O
+    double ioWait = 0;        // steps of I/O (batch: disk) wait left
+    double pageWait = 0;      // steps of page-fault wait left (multitask and batch slots)
+    double stepTimeLeft = 0;  // part of the current step the slot can still use
     std::int16_t state = kReady;
 };
 
@@ -71,12 +71,12 @@ struct WorkloadRunState {
     double serviceSteps = 0;
     double burstSteps = 0;
     double diskWaitSteps = 0;
-    std::int16_t singleTaskState = 0;  // "S": 0 idle, 1 running, 2 page-fault wait
+    std::int16_t singleTaskState = 0; // "S": 0 idle, 1 running, 2 page-fault wait
     std::int16_t wholeJobs = 0;
     std::int16_t jobHundredths = 0;
     std::int16_t activeJobs = 0;
-    double arrivalDriftFactor = 1;  // multiplies the interarrival draws
-    double driftFactor = 1;         // multiplies the general service draws
+    double arrivalDriftFactor = 1; // multiplies the interarrival draws
+    double driftFactor = 1;        // multiplies the general service draws
     double xetaDriftFactor = 1;
     double yotaDriftFactor = 1;
     double drawnPathLength = 0;
@@ -85,14 +85,14 @@ struct WorkloadRunState {
     double drawCount = 0;
     double xetaDrawCount = 0;
     double yotaDrawCount = 0;
-    double pageWaitLeft = 0;  // "S": steps of the current page-fault wait left
-    double pageWaitUsed = 0;  // "S": part of this step spent page waiting
-    double stepTimeLeft = 0;  // "S": part of this step the workload can still use
+    double pageWaitLeft = 0; // "S": steps of the current page-fault wait left
+    double pageWaitUsed = 0; // "S": part of this step spent page waiting
+    double stepTimeLeft = 0; // "S": part of this step the workload can still use
     // Per-pass copies of model values read in the time step.
     WorkloadKind kind = WorkloadKind::Other;
-    bool hasIo = false;        // ioRate > 0
-    bool hasXetaWork = false;  // xetaPathLength > 0
-    bool hasYotaWork = false;  // yotaPathLength > 0
+    bool hasIo = false;       // ioRate > 0
+    bool hasXetaWork = false; // xetaPathLength > 0
+    bool hasYotaWork = false; // yotaPathLength > 0
 };
 
 // Model LPAR capping of one processor type.
@@ -103,7 +103,7 @@ struct CappingState {
     double guaranteedFraction = 0;
     double targetFraction = 0;
     double othersBusyFraction = 0;
-    double stepsPerWindow = 0;  // general: a whole number
+    double stepsPerWindow = 0; // general: a whole number
     double windowSteps = 0;
     double uncappedSteps = 0;
     std::int32_t cycleStep = 0;
@@ -159,18 +159,18 @@ struct CalibrationCheckState {
 
 // Where one step of a transaction's service goes next.
 enum class Grant : std::uint8_t {
-    General,      // GrantGeneralCapacity
-    Xeta,         // GrantXetaCapacity
-    Yota,         // GrantYotaCapacity
-    EndGeneral,   // EndGeneralWork
-    Complete,     // CompleteTransaction / CompleteBatchTransaction
+    General,    // GrantGeneralCapacity
+    Xeta,       // GrantXetaCapacity
+    Yota,       // GrantYotaCapacity
+    EndGeneral, // EndGeneralWork
+    Complete,   // CompleteTransaction / CompleteBatchTransaction
     NextSlot,
-    EndTurn,      // next workload
-    EndDispatch,  // the whole dispatch of the step ends
+    EndTurn,     // next workload
+    EndDispatch, // the whole dispatch of the step ends
 };
 
 class Engine {
-public:
+  public:
     Engine();
 
     // One run of the model in memory (see the file comment). RunState::statusCode is 9 when a
@@ -198,8 +198,8 @@ public:
     double DrawXetaServiceSteps(int w);
     double DrawYotaServiceSteps(int w);
 
-    bool CheckRunStart();                 // false: message shown, statusCode 9
-    bool SetUpLparCapacityShares();       // false: a specialty processor count is out of range
+    bool CheckRunStart();           // false: message shown, statusCode 9
+    bool SetUpLparCapacityShares(); // false: a specialty processor count is out of range
     void SetModelLparLogicalCpus();
     void BuildDispatchOrder();
     void ShuffleEqualPriorityWorkloads(int groupCount);
@@ -221,11 +221,11 @@ public:
     void CorrectDrift();
     void RefreshRunProgress();
     void CheckCalibrationTargets();
-    bool EndCalibrationPass();  // true: the run ends
+    bool EndCalibrationPass(); // true: the run ends
     void EndRun();
     void MarkTargetMetRow(int w);
 
-private:
+  private:
     enum class Turn { Single, Multi, Batch };
     template <Turn T> Grant serveSlot(int w, int s, Grant next);
     template <Turn T> Grant grantGeneral(int w, int s);
@@ -234,16 +234,16 @@ private:
     template <Turn T> Grant endGeneralWork(int w, int s);
     template <Turn T> Grant complete(int w, int s);
     template <Turn T> Grant firstGrant(int w, int s);
-    bool dispatchSingleTaskWorkload(int w);  // false: end of dispatch
+    bool dispatchSingleTaskWorkload(int w); // false: end of dispatch
     bool dispatchMultitaskWorkload(int w);
     bool dispatchBatchWorkload(int w);
     WorkloadStatistics& statsOf(int w) { return run_->statistics.workloads[w]; }
     bool allFull() const { return cursor[0].full && cursor[1].full && cursor[2].full; }
-    bool runTimeLoop();  // false: the run ended
+    bool runTimeLoop(); // false: the run ended
     void setUpTypeCapacity(int type);
     void updateEffectiveSpeed(int type);
     void copyPassValues();
-    int cpuSlots(int type) const;  // processor count of a type, limited to the tables
+    int cpuSlots(int type) const; // processor count of a type, limited to the tables
     void writeCorrectedPathLength(int type, int w, double value);
     void showRunStartError(EngineScreen screen, bool hideMonitor, const std::string& title,
                            const std::string& text);
@@ -252,8 +252,8 @@ private:
     RunState* run_ = nullptr;
     CalibrationSettings* calibration_ = nullptr;
     EngineHost* host_ = nullptr;
-    int workloadCount_ = 0;                       // n of the pass, within 0..40
-    std::array<int, kProcessorTypes> cpus_{};      // processor counts of the pass, within 0..64
+    int workloadCount_ = 0;                   // n of the pass, within 0..40
+    std::array<int, kProcessorTypes> cpus_{}; // processor counts of the pass, within 0..64
     std::array<double, kProcessorTypes> stepRatio_{1, 1, 1};
 };
 
@@ -264,4 +264,4 @@ inline void RunSimulation(Model& model, RunState& run, CalibrationSettings& cali
     ProgramEngine().RunSimulation(model, run, calibration, host);
 }
 
-}  // namespace quellsim
+} // namespace quellsim

@@ -20,35 +20,35 @@ namespace quellsim {
 
 // Command and type buttons of the run monitor whose Enabled state the engine sets.
 enum class MonitorButton {
-    Xeta,      // XETA type button
-    Yota,      // YOTA type button
-    Stop,      // bstop
-    Graph1,    // Bgraph1
-    Graph2,    // Bgraph2
-    Restart,   // bcontinue
-    Print,     // bprint
-    Return,    // breturn
+    Xeta,    // XETA type button
+    Yota,    // YOTA type button
+    Stop,    // bstop
+    Graph1,  // Bgraph1
+    Graph2,  // Bgraph2
+    Restart, // bcontinue
+    Print,   // bprint
+    Return,  // breturn
 };
 
 // Monitor text fields the engine writes itself (the refresh writes the rest).
 enum class MonitorText {
-    CalibrationPasses,  // numcals
-    LargestMiss,        // cmiss
+    CalibrationPasses, // numcals
+    LargestMiss,       // cmiss
 };
 
 // Screens the engine brings up maximised before a run-start message.
 enum class EngineScreen {
-    Configuration,      // screen1s
-    Workloads,          // screen2s
-    XetaConfiguration,  // xconfig
-    YotaConfiguration,  // yconfig
-    Lpars,              // screen3s
-    XetaLpars,          // xlparscr
-    YotaLpars,          // ylparscr
+    Configuration,     // screen1s
+    Workloads,         // screen2s
+    XetaConfiguration, // xconfig
+    YotaConfiguration, // yconfig
+    Lpars,             // screen3s
+    XetaLpars,         // xlparscr
+    YotaLpars,         // ylparscr
 };
 
 class EngineHost {
-public:
+  public:
     virtual ~EngineHost() = default;
 
     // Messages and the beep go through the program's user port.
@@ -72,10 +72,10 @@ public:
     // Restart, Print and Return disabled, the calibration fields shown in a calibration run,
     // and the Next button.
     virtual void resetRunMonitor() = 0;
-    virtual void showMonitor() = 0;               // modeless
-    virtual void hideMonitor() = 0;               // hidden, not unloaded
+    virtual void showMonitor() = 0; // modeless
+    virtual void hideMonitor() = 0; // hidden, not unloaded
     virtual void maximizeMonitorAndFocusReturn() = 0;
-    virtual void refreshRunMonitor() = 0;         // figures of the current pass
+    virtual void refreshRunMonitor() = 0; // figures of the current pass
     virtual void setMonitorText(MonitorText field, const std::string& text) = 0;
     // Number of the first workload of the page the monitor shows (the numeric value of its first
     // row number: 1 or 21), 0 when it shows none.
@@ -95,4 +95,4 @@ public:
     virtual void setWorkloadScreenPathLength(int type, int row, const std::string& text) = 0;
 };
 
-}  // namespace quellsim
+} // namespace quellsim

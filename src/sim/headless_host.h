@@ -14,7 +14,7 @@ namespace quellsim {
 
 // A UserPort that answers every message with its first button and remembers the messages.
 class AcceptingUserPort : public UserPort {
-public:
+  public:
     struct Message {
         std::string title;
         std::string text;
@@ -32,12 +32,12 @@ public:
 };
 
 class HeadlessHost : public EngineHost {
-public:
+  public:
     HeadlessHost() : port_(&ownPort_) {}
     explicit HeadlessHost(UserPort& port) : port_(&port) {}
 
     // What the engine did to the monitor and the screens.
-    std::array<bool, 8> buttonEnabled{};  // by MonitorButton
+    std::array<bool, 8> buttonEnabled{}; // by MonitorButton
     float progressMinimum = 0;
     float progressMaximum = 0;
     float progressValue = 0;
@@ -49,10 +49,10 @@ public:
     int graphCloses = 0;
     std::string calibrationPassesText;
     std::string largestMissText;
-    int firstMonitorWorkload = 1;               // the page the monitor "shows"
-    std::array<int, 20> monitorRowColor{};      // 0 until the engine paints a row
+    int firstMonitorWorkload = 1;          // the page the monitor "shows"
+    std::array<int, 20> monitorRowColor{}; // 0 until the engine paints a row
     std::vector<EngineScreen> screensMaximized;
-    std::array<int, 3> firstScreenWorkload{0, 0, 0};  // 0: screen not loaded
+    std::array<int, 3> firstScreenWorkload{0, 0, 0}; // 0: screen not loaded
     std::array<std::array<std::string, 20>, 3> pathLengthFields{};
     long long eventTurns = 0;
 
@@ -94,20 +94,22 @@ public:
     }
     int monitorFirstWorkload() override { return firstMonitorWorkload; }
     void setMonitorRowColor(int row, int color) override {
-        if (row >= 0 && row < 20) monitorRowColor[row] = color;
+        if (row >= 0 && row < 20)
+            monitorRowColor[row] = color;
     }
     void closeGraphs() override { ++graphCloses; }
     void showScreenMaximized(EngineScreen screen) override { screensMaximized.push_back(screen); }
     int workloadScreenFirstWorkload(int type) override { return firstScreenWorkload[type]; }
     void setWorkloadScreenPathLength(int type, int row, const std::string& text) override {
-        if (type >= 0 && type < 3 && row >= 0 && row < 20) pathLengthFields[type][row] = text;
+        if (type >= 0 && type < 3 && row >= 0 && row < 20)
+            pathLengthFields[type][row] = text;
     }
 
     AcceptingUserPort& ownPort() { return ownPort_; }
 
-private:
+  private:
     AcceptingUserPort ownPort_;
     UserPort* port_;
 };
 
-}  // namespace quellsim
+} // namespace quellsim

@@ -14,29 +14,38 @@ namespace quellsim {
 namespace {
 
 ProcessorRunValues& runValues(Model& m, int type) {
-    if (type == 1) return m.xeta;
-    if (type == 2) return m.yota;
+    if (type == 1)
+        return m.xeta;
+    if (type == 2)
+        return m.yota;
     return m.configuration;
 }
 
 WorkloadKind kindOf(const Workload& w) {
     switch (w.transactionType.str()[0]) {
-    case 'S': return WorkloadKind::Single;
-    case 'M': return WorkloadKind::Multi;
-    case 'B': return WorkloadKind::Batch;
-    default: return WorkloadKind::Other;
+    case 'S':
+        return WorkloadKind::Single;
+    case 'M':
+        return WorkloadKind::Multi;
+    case 'B':
+        return WorkloadKind::Batch;
+    default:
+        return WorkloadKind::Other;
     }
 }
 
 // The multiprocessor factor; its constant term is held in single precision.
-double multiprocessorFactor(double x) { return 0.00015 * (x * x) - 0.0158 * x + static_cast<double>(1.02f); }
+double multiprocessorFactor(double x) {
+    return 0.00015 * (x * x) - 0.0158 * x + static_cast<double>(1.02f);
+}
 
-}  // namespace
+} // namespace
 
 void Engine::copyPassValues() {
     const Model& m = *model_;
     workloadCount_ = std::clamp<int>(m.configuration.workloadCount, 0, kMaxWorkloads);
-    for (int t = 0; t < kProcessorTypes; ++t) cpus_[t] = cpuSlots(t);
+    for (int t = 0; t < kProcessorTypes; ++t)
+        cpus_[t] = cpuSlots(t);
     stepRatio_[0] = 1;
     stepRatio_[1] = m.xeta.stepRatio;
     stepRatio_[2] = m.yota.stepRatio;
@@ -58,7 +67,8 @@ void Engine::SetUpPass() {
     const int n = workloadCount_;
     const double interval = c.timeInterval;
 
-    for (int i = 1; i <= cpus_[0]; ++i) c.cpBusySteps[i] = 0;
+    for (int i = 1; i <= cpus_[0]; ++i)
+        c.cpBusySteps[i] = 0;
     capping[0].windowSteps = 0;
     capping[0].uncappedSteps = 0;
     pass.driftStepCounter = 0;
@@ -93,18 +103,22 @@ void Engine::SetUpPass() {
         } else {
             st.eStorWaitFraction = 0;
             if (wl.arrivalRate != 0)
-                ws.eStorWaitSeconds = wl.eStorRate != 0 ? c.eStorResponseTime * wl.eStorRate / wl.arrivalRate : 0;
+                ws.eStorWaitSeconds =
+                    wl.eStorRate != 0 ? c.eStorResponseTime * wl.eStorRate / wl.arrivalRate : 0;
         }
     }
-    for (int w = 1; w <= n; ++w) statsOf(w).inSystemCount = 0;
+    for (int w = 1; w <= n; ++w)
+        statsOf(w).inSystemCount = 0;
     r.stepsSimulated = 0;
     pass.pageFaultsModelled = 0;
     for (int w = 1; w <= n; ++w) {
         const Workload& wl = m.workloads[w];
         WorkloadRunState& ws = workloads[w];
         ws.diskWaitSteps = wl.diskResponseTime / interval;
-        if (wl.pageFaultRate != 0) pass.pageFaultsModelled = 1;
-        if (wl.arrivalRate != 0) ws.meanArrivalSteps = 1 / (interval * wl.arrivalRate);
+        if (wl.pageFaultRate != 0)
+            pass.pageFaultsModelled = 1;
+        if (wl.arrivalRate != 0)
+            ws.meanArrivalSteps = 1 / (interval * wl.arrivalRate);
         if (ws.kind == WorkloadKind::Batch) {
             ws.serviceSteps = ws.serviceSeconds / interval;
             for (int s = 1; s <= ws.wholeJobs + 1; ++s) {
@@ -126,7 +140,8 @@ void Engine::SetUpPass() {
     r.statistics.utilization.current.physicalBusyPercent = 0;
     for (int t = 1; t <= 2; ++t) {
         ProcessorRunValues& v = runValues(m, t);
-        for (int i = 1; i <= cpus_[t]; ++i) v.cpBusySteps[i] = 0;
+        for (int i = 1; i <= cpus_[t]; ++i)
+            v.cpBusySteps[i] = 0;
         capping[t].windowSteps = 0;
         capping[t].uncappedSteps = 0;
     }
@@ -164,7 +179,8 @@ void Engine::SetUpRunMonitor() {
     }
     host_->setProgressRange(0.0f, maximum);
     host_->resetRunMonitor();
-    if (r.monitorMinimized == 0) host_->showMonitor();
+    if (r.monitorMinimized == 0)
+        host_->showMonitor();
 }
 
 bool Engine::runTimeLoop() {
@@ -178,18 +194,23 @@ bool Engine::runTimeLoop() {
     const bool capXeta = m.xeta.lparCount >= 2 && m.xeta.available != 0;
     const bool capYota = m.yota.lparCount >= 2 && m.yota.available != 0;
     for (;;) {
-        if (pass.stepNumber > total) return false;
+        if (pass.stepNumber > total)
+            return false;
         host_->processEvents();
-        if (r.stopRequested == 1) return false;
+        if (r.stopRequested == 1)
+            return false;
         cursor[1].exhausted = false;
         cursor[2].exhausted = false;
         if (++pass.updateCounter == 50) {
             UpdateEveryFiftySteps();
             pass.updateCounter = 0;
         }
-        if (capGeneral) RunCappingCycle(0);
-        if (capXeta) RunCappingCycle(1);
-        if (capYota) RunCappingCycle(2);
+        if (capGeneral)
+            RunCappingCycle(0);
+        if (capXeta)
+            RunCappingCycle(1);
+        if (capYota)
+            RunCappingCycle(2);
         SetStepCapacities();
         if (calibrating) {
             if (pass.stepsSinceCheck * c.timeInterval >= checkSeconds) {
@@ -202,7 +223,8 @@ bool Engine::runTimeLoop() {
         cursor[1].lparCapacityLeft = m.xeta.modelLparLogicalCpus;
         cursor[2].lparCapacityLeft = m.yota.modelLparLogicalCpus;
         AdmitArrivals();
-        if (pass.pageFaultsModelled == 1) RunPageFaultWaits();
+        if (pass.pageFaultsModelled == 1)
+            RunPageFaultWaits();
         RunIoWaits();
         RunBatchJobCycle();
         DispatchTimeStep();
@@ -219,8 +241,10 @@ void Engine::UpdateEveryFiftySteps() {
     BuildDispatchOrder();
     ShuffleEqualPriorityWorkloads(dispatch.groupCount);
     updateEffectiveSpeed(0);
-    if (model_->xeta.available == 1) updateEffectiveSpeed(1);
-    if (model_->yota.available == 1) updateEffectiveSpeed(2);
+    if (model_->xeta.available == 1)
+        updateEffectiveSpeed(1);
+    if (model_->yota.available == 1)
+        updateEffectiveSpeed(2);
     // The processor counts were checked at run start and stay as they were, so this set-up
     // cannot fail now.
     SetUpLparCapacityShares();
@@ -230,11 +254,14 @@ void Engine::updateEffectiveSpeed(int type) {
     Model& m = *model_;
     ProcessorRunValues& v = runValues(m, type);
     const int n = cpus_[type];
-    if (n < 1) return;
+    if (n < 1)
+        return;
     double used = 0;
-    for (int i = 1; i <= n; ++i) used += v.cpBusySteps[i];
+    for (int i = 1; i <= n; ++i)
+        used += v.cpBusySteps[i];
     double busy = (used / (n * run_->stepsSimulated) + v.otherLparsBusyFraction) * 100;
-    if (busy > 100) busy = 100;
+    if (busy > 100)
+        busy = 100;
     run_->statistics.utilization.current.physicalBusyPercent = busy;
     const double speed = type == 0 ? m.configuration.cpuSpeed : type == 1 ? m.xeta.cpuSpeed : m.yota.cpuSpeed;
     v.effectiveCpuSpeed = speed * multiprocessorFactor(n * busy / 90) / multiprocessorFactor(n);
@@ -250,7 +277,8 @@ void Engine::RunCappingCycle(int type) {
         const Lpar& model1 = lparTable(m, type)[1];
         const double logical = model1.logicalCpus;
         double used = 0;
-        for (int i = 1; i <= n; ++i) used += v.cpBusySteps[i];
+        for (int i = 1; i <= n; ++i)
+            used += v.cpBusySteps[i];
         const double u = used / (n * run_->stepsSimulated);
         const double share = cap.modelLparShare;
         const double weight = cap.modelWeightShare;
@@ -260,14 +288,16 @@ void Engine::RunCappingCycle(int type) {
         else
             relative = weight > 0 ? u / share : 0;
         cap.othersBusyFraction = v.otherLparsBusyFraction;
-        if (cap.othersBusyFraction + u > 1) cap.othersBusyFraction = 1 - u;
+        if (cap.othersBusyFraction + u > 1)
+            cap.othersBusyFraction = 1 - u;
         const double p = cap.otherLparsShare > 0 ? cap.othersBusyFraction / cap.otherLparsShare : 1;
         const double q = relative == 0 ? 10 : p / relative;
-        if (model1.capped == "Y" && u > weight)
+        if (model1.capped.str() == "Y" && u > weight)
             cap.targetFraction = weight * n / logical;
         else
             cap.targetFraction = cap.guaranteedFraction + (q * q) * (q * q) * (share - u) * n / logical;
-        if (cap.targetFraction > 1) cap.targetFraction = 1;
+        if (cap.targetFraction > 1)
+            cap.targetFraction = 1;
     }
     const int cycleLength = type == 0 ? 100 : 1000;
     if (++cap.cycleStep > cycleLength) {
@@ -286,7 +316,8 @@ void Engine::RunCappingCycle(int type) {
             cap.windowSteps = 1;
         }
     }
-    if (cap.cappedNow == 0) cap.uncappedSteps += 1;
+    if (cap.cappedNow == 0)
+        cap.uncappedSteps += 1;
 }
 
 void Engine::writeCorrectedPathLength(int type, int w, double value) {
@@ -319,7 +350,8 @@ void Engine::CheckCalibrationTargets() {
     for (int p = 1; p <= workloadCount_; ++p) {
         const int w = dispatch.order[p];
         Workload& wl = m.workloads[w];
-        if (check.stopPriority != 999 && wl.priority != check.stopPriority) break;
+        if (check.stopPriority != 999 && wl.priority != check.stopPriority)
+            break;
         const WorkloadStatistics& st = statsOf(w);
 
         double measured = measuredOf(st.busySteps);
@@ -330,8 +362,10 @@ void Engine::CheckCalibrationTargets() {
             if (measured > 0) {
                 const double factor = cal.target[0][w] / measured;
                 wl.pathLength = wl.pathLength * factor;
-                if (m.xeta.available == 0) wl.xetaPathLength = wl.xetaPathLength * factor;
-                if (m.yota.available == 0) wl.yotaPathLength = wl.yotaPathLength * factor;
+                if (m.xeta.available == 0)
+                    wl.xetaPathLength = wl.xetaPathLength * factor;
+                if (m.yota.available == 0)
+                    wl.yotaPathLength = wl.yotaPathLength * factor;
             }
             check.stopPriority = wl.priority;
             writeCorrectedPathLength(0, w, wl.pathLength);
@@ -339,23 +373,27 @@ void Engine::CheckCalibrationTargets() {
             writeCorrectedPathLength(2, w, wl.yotaPathLength);
         } else {
             cal.targetMet[0][w] = 1;
-            if (run_->displayType == 0) MarkTargetMetRow(w);
+            if (run_->displayType == 0)
+                MarkTargetMetRow(w);
         }
 
         for (int type = 1; type <= 2; ++type) {
-            if (type == 1 ? !xetaOn : !yotaOn) continue;
+            if (type == 1 ? !xetaOn : !yotaOn)
+                continue;
             measured = measuredOf(type == 1 ? st.xetaBusySteps : st.yotaBusySteps);
             check.workloadMiss = std::fabs(measured - cal.target[type][w]);
             raiseLargest(type);
             if (check.workloadMiss > cal.maxDifference[type][w]) {
                 (type == 1 ? check.xetaMissed : check.yotaMissed) = true;
                 double& path = type == 1 ? wl.xetaPathLength : wl.yotaPathLength;
-                if (measured > 0) path = path * cal.target[type][w] / measured;
+                if (measured > 0)
+                    path = path * cal.target[type][w] / measured;
                 check.stopPriority = wl.priority;
                 writeCorrectedPathLength(type, w, path);
             } else {
                 cal.targetMet[type][w] = 1;
-                if (run_->displayType == type) MarkTargetMetRow(w);
+                if (run_->displayType == type)
+                    MarkTargetMetRow(w);
             }
         }
     }
@@ -366,7 +404,8 @@ bool Engine::EndCalibrationPass() {
     RunState& r = *run_;
     host_->setMonitorText(MonitorText::CalibrationPasses, " " + std::to_string(cal.passCount));
     if (r.displayType >= 0 && r.displayType <= 2)
-        host_->setMonitorText(MonitorText::LargestMiss, formatMask(cal.largestMiss[r.displayType], "#####.00"));
+        host_->setMonitorText(MonitorText::LargestMiss,
+                              formatMask(cal.largestMiss[r.displayType], "#####.00"));
     if (!check.generalMissed && !check.xetaMissed && !check.yotaMissed) {
         host_->setMonitorButtonEnabled(MonitorButton::Stop, false);
         host_->setMonitorButtonEnabled(MonitorButton::Graph1, false);
@@ -381,7 +420,8 @@ bool Engine::EndCalibrationPass() {
     }
     // The pass counter is 16 bits wide; a calibration that never settles keeps running at the
     // last count until the user stops it.
-    if (cal.passCount < INT16_MAX) ++cal.passCount;
+    if (cal.passCount < INT16_MAX)
+        ++cal.passCount;
     return false;
 }
 
@@ -400,12 +440,15 @@ void Engine::EndRun() {
     host_->setMonitorButtonEnabled(MonitorButton::Restart, true);
     host_->setMonitorButtonEnabled(MonitorButton::Print, r.runMode == 0);
     host_->setMonitorButtonEnabled(MonitorButton::Return, true);
-    if (r.runMode != 0) return;
+    if (r.runMode != 0)
+        return;
     host_->userPort().beep();
-    if (r.stopRequested == 1) return;
+    if (r.stopRequested == 1)
+        return;
     r.monitorMinimized = 0;
     host_->maximizeMonitorAndFocusReturn();
-    host_->userPort().message("End Of Processing", "Processing Completed, Press OK to Continue.", MessageButtons::Ok);
+    host_->userPort().message("End Of Processing", "Processing Completed, Press OK to Continue.",
+                              MessageButtons::Ok);
 }
 
 void Engine::MarkTargetMetRow(int w) {
@@ -420,4 +463,4 @@ void Engine::MarkTargetMetRow(int w) {
     host_->setMonitorRowColor(row, 255);
 }
 
-}  // namespace quellsim
+} // namespace quellsim

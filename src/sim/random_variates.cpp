@@ -7,7 +7,9 @@
 
 namespace quellsim {
 
-double ComputeExponentialCdf(double x, double m) { return 1 - std::pow(2.718282, -x / m); }
+double ComputeExponentialCdf(double x, double m) {
+    return 1 - std::pow(2.718282, -x / m);
+}
 
 ExponentialTable BuildExponentialTable() {
     ExponentialTable table;
@@ -16,8 +18,10 @@ ExponentialTable BuildExponentialTable() {
     for (int i = 0; i < 500; ++i) {
         x += 0.02;
         const int k = roundToInt16(100 * ComputeExponentialCdf(x, 1));
-        for (int e = last + 1; e <= k && e <= 100; ++e) table.variate[e] = x;
-        if (k > last) last = k;
+        for (int e = last + 1; e <= k && e <= 100; ++e)
+            table.variate[e] = x;
+        if (k > last)
+            last = k;
     }
     return table;
 }
@@ -34,11 +38,12 @@ namespace {
 // Entry 1..100 picked by one uniform draw.
 inline double tableDraw(UniformGenerator& generator, const ExponentialTable& table) {
     int k = static_cast<int>(100.0 * generator.next()) + 1;
-    if (k > 100) k = 100;
+    if (k > 100)
+        k = 100;
     return table.variate[k];
 }
 
-}  // namespace
+} // namespace
 
 double Engine::DrawInterarrivalSteps(int w) {
     const double v = tableDraw(generator, exponential);
@@ -61,7 +66,8 @@ double Engine::DrawGeneralServiceSteps(int w) {
 // on the general processors one step for one step, so the general processor's step is taken.
 static double specialtyStepMips(const SpecialtyConfiguration& s, const ModelConfiguration& c) {
     const double divisor = s.overheadFactor * s.effectiveCpuSpeed * c.timeInterval;
-    if (divisor > 0 || s.available != 0) return divisor;
+    if (divisor > 0 || s.available != 0)
+        return divisor;
     return c.effectiveCpuSpeed * c.overheadFactor * c.timeInterval;
 }
 
@@ -83,4 +89,4 @@ double Engine::DrawYotaServiceSteps(int w) {
     return d / specialtyStepMips(model_->yota, model_->configuration);
 }
 
-}  // namespace quellsim
+} // namespace quellsim

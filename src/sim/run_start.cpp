@@ -13,16 +13,22 @@ namespace quellsim {
 namespace {
 
 // A workload number as the run-start messages write it: one blank before a positive number.
-std::string signedNumber(int n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
+std::string signedNumber(int n) {
+    return n < 0 ? std::to_string(n) : " " + std::to_string(n);
+}
 
 const char* kScreen1Title = "SCREEN 1 ERROR";
 const char* kScreen2Title = "SCREEN 2 ERROR";
 
-SpecialtyConfiguration& specialty(Model& m, int type) { return type == 1 ? m.xeta : m.yota; }
+SpecialtyConfiguration& specialty(Model& m, int type) {
+    return type == 1 ? m.xeta : m.yota;
+}
 
 ProcessorRunValues& runValues(Model& m, int type) {
-    if (type == 1) return m.xeta;
-    if (type == 2) return m.yota;
+    if (type == 1)
+        return m.xeta;
+    if (type == 2)
+        return m.yota;
     return m.configuration;
 }
 
@@ -35,11 +41,8 @@ int cpuCountOf(const Model& m, int type) {
 double lparOverheadOf(const Model& m, int type) {
     return type == 1 ? m.xeta.lparOverhead : type == 2 ? m.yota.lparOverhead : m.configuration.lparOverhead;
 }
-double cpuSpeedOf(const Model& m, int type) {
-    return type == 1 ? m.xeta.cpuSpeed : type == 2 ? m.yota.cpuSpeed : m.configuration.cpuSpeed;
-}
 
-}  // namespace
+} // namespace
 
 void Engine::attach(Model& model, RunState& run, CalibrationSettings& calibration, EngineHost& host) {
     model_ = &model;
@@ -47,15 +50,19 @@ void Engine::attach(Model& model, RunState& run, CalibrationSettings& calibratio
     calibration_ = &calibration;
     host_ = &host;
     workloadCount_ = std::clamp<int>(model.configuration.workloadCount, 0, kMaxWorkloads);
-    for (int t = 0; t < kProcessorTypes; ++t) cpus_[t] = cpuSlots(t);
+    for (int t = 0; t < kProcessorTypes; ++t)
+        cpus_[t] = cpuSlots(t);
 }
 
-int Engine::cpuSlots(int type) const { return std::clamp(cpuCountOf(*model_, type), 0, kMaxCpus); }
+int Engine::cpuSlots(int type) const {
+    return std::clamp(cpuCountOf(*model_, type), 0, kMaxCpus);
+}
 
 void Engine::showRunStartError(EngineScreen screen, bool hideMonitor, const std::string& title,
                                const std::string& text) {
     host_->userPort().beep();
-    if (hideMonitor) host_->hideMonitor();
+    if (hideMonitor)
+        host_->hideMonitor();
     host_->showScreenMaximized(screen);
     host_->userPort().message(title, text, MessageButtons::Ok);
     run_->statusCode = 9;
@@ -63,7 +70,8 @@ void Engine::showRunStartError(EngineScreen screen, bool hideMonitor, const std:
 
 void Engine::RunSimulation(Model& model, RunState& run, CalibrationSettings& calibration, EngineHost& host) {
     attach(model, run, calibration, host);
-    if (!CheckRunStart()) return;
+    if (!CheckRunStart())
+        return;
     for (;;) {
         SetUpPass();
         const bool checkFired = runTimeLoop();
@@ -71,7 +79,8 @@ void Engine::RunSimulation(Model& model, RunState& run, CalibrationSettings& cal
             EndRun();
             return;
         }
-        if (EndCalibrationPass()) return;
+        if (EndCalibrationPass())
+            return;
     }
 }
 
@@ -79,18 +88,28 @@ void Engine::RunSimulation(Model& model, RunState& run, CalibrationSettings& cal
 // overrun its tables or divide by zero on them, so a run refuses them the same way.
 static const char* configurationFault(const Model& m) {
     const ModelConfiguration& c = m.configuration;
-    if (!(c.totalRunTime > 0)) return "Total Run Time must be a positive number";
-    if (!(c.timeInterval > 0)) return "Simulation Time Interval must be a positive number";
-    if (c.timeInterval > 0.01) return "Simulation Time Interval Cannot Be Greater Than .01 Seconds";
-    if (!(c.secondsPerReport > 0)) return "Report Interval must be a positive number";
-    if (c.cpuCount < 1 || c.cpuCount > kMaxCpus) return "Number Of CPUs Must Be Between 1-64";
-    if (c.workloadCount < 0 || c.workloadCount > kMaxWorkloads) return "Number Of Workloads Must Be Between 0-40";
-    if (c.lparCount < 0 || c.lparCount > kMaxLpars) return "Number Of LPARs Must Be Between 0-60";
-    if (!(c.cpuSpeed > 0)) return "CPU Speed must be a positive number";
+    if (!(c.totalRunTime > 0))
+        return "Total Run Time must be a positive number";
+    if (!(c.timeInterval > 0))
+        return "Simulation Time Interval must be a positive number";
+    if (c.timeInterval > 0.01)
+        return "Simulation Time Interval Cannot Be Greater Than .01 Seconds";
+    if (!(c.secondsPerReport > 0))
+        return "Report Interval must be a positive number";
+    if (c.cpuCount < 1 || c.cpuCount > kMaxCpus)
+        return "Number Of CPUs Must Be Between 1-64";
+    if (c.workloadCount < 0 || c.workloadCount > kMaxWorkloads)
+        return "Number Of Workloads Must Be Between 0-40";
+    if (c.lparCount < 0 || c.lparCount > kMaxLpars)
+        return "Number Of LPARs Must Be Between 0-60";
+    if (!(c.cpuSpeed > 0))
+        return "CPU Speed must be a positive number";
     if (c.lparCount >= 1 && !(c.lparOverhead >= 0 && c.lparOverhead < 100))
         return "LPAR Overhead must be at least 0 and below 100 percent";
-    if (c.pagePackResponseTime < 0) return "Page Pack Response Time cannot be negative";
-    if (c.eStorResponseTime < 0) return "E-Storage Response Time cannot be negative";
+    if (c.pagePackResponseTime < 0)
+        return "Page Pack Response Time cannot be negative";
+    if (c.eStorResponseTime < 0)
+        return "E-Storage Response Time cannot be negative";
     return nullptr;
 }
 
@@ -124,7 +143,8 @@ bool Engine::CheckRunStart() {
             showRunStartError(EngineScreen::Workloads, true, kScreen2Title, text);
             return false;
         };
-        if (type >= '0' && type <= '9') return fail("Linked Workloads Are Not Supported In This Release Of Quellsim!");
+        if (type >= '0' && type <= '9')
+            return fail("Linked Workloads Are Not Supported In This Release Of Quellsim!");
         if (wl.pathLength == 0 && wl.xetaPathLength == 0 && wl.yotaPathLength == 0)
             return fail("  Path Length cannot be 0!    ");
         // Negative work or times would let a job complete transactions without end in one step.
@@ -134,12 +154,12 @@ bool Engine::CheckRunStart() {
             return fail("Disk Response Time for Workload # " + signedNumber(w) + " cannot be negative!");
         if (type != 'B' && wl.arrivalRate > 0.85 / interval) {
             host_->showScreenMaximized(EngineScreen::Workloads);
-            const Answer a = host_->userPort().message(
-                "Warning",
-                "Arrival Rate for Workload # " + signedNumber(w) +
-                    " is greater than 85% of Maximum Rate Model can Achieve! Press OK to Continue or Cancel to "
-                    "Quit this Run.",
-                MessageButtons::OkCancel);
+            const Answer a = host_->userPort().message("Warning",
+                                                       "Arrival Rate for Workload # " + signedNumber(w) +
+                                                           " is greater than 85% of Maximum Rate Model can "
+                                                           "Achieve! Press OK to Continue or Cancel to "
+                                                           "Quit this Run.",
+                                                       MessageButtons::OkCancel);
             if (a != Answer::Ok) {
                 r.statusCode = 9;
                 return false;
@@ -147,13 +167,16 @@ bool Engine::CheckRunStart() {
         }
         if (type == 'B') {
             if (wl.userCount > 399)
-                return fail("# of Concurrent Batch Jobs for Workload # " + signedNumber(w) + " cannot exceed 399!");
+                return fail("# of Concurrent Batch Jobs for Workload # " + signedNumber(w) +
+                            " cannot exceed 399!");
             if (!(wl.userCount > 0))
                 return fail("# of Concurrent Batch Jobs for Workload # " + signedNumber(w) +
                             " must be greater than 0!");
         } else {
-            if (wl.simulatedUserCount > kMaxSlots) return fail("# of Terminals cannot exceed 400!");
-            if (!(wl.simulatedUserCount > 0)) wl.simulatedUserCount = kMaxSlots;
+            if (wl.simulatedUserCount > kMaxSlots)
+                return fail("# of Terminals cannot exceed 400!");
+            if (!(wl.simulatedUserCount > 0))
+                wl.simulatedUserCount = kMaxSlots;
         }
         if (type == 'B') {
             wl.arrivalRate = 0;
@@ -167,7 +190,8 @@ bool Engine::CheckRunStart() {
     // the share redistribution run away.
     for (int i = 1; i <= m.configuration.lparCount; ++i) {
         Lpar& l = m.lpars[i];
-        if (l.logicalCpus <= 0) l.logicalCpus = 1;
+        if (l.logicalCpus <= 0)
+            l.logicalCpus = 1;
         if (l.weight < 0 || l.mips < 0) {
             showRunStartError(EngineScreen::Lpars, true, "SCREEN 3 ERROR",
                               "Weight and MIPS of LPAR # " + signedNumber(i) + " cannot be negative!");
@@ -176,10 +200,12 @@ bool Engine::CheckRunStart() {
     }
 
     // 4. The capacity set-up (clears the stop request, checks the specialty processor counts).
-    if (!SetUpLparCapacityShares()) return false;
+    if (!SetUpLparCapacityShares())
+        return false;
 
     // 5. The first dispatch order, from the priorities.
-    for (int w = 1; w <= workloadCount_; ++w) dispatch.sortKey[w] = m.workloads[w].priority;
+    for (int w = 1; w <= workloadCount_; ++w)
+        dispatch.sortKey[w] = m.workloads[w].priority;
     BuildDispatchOrder();
 
     // 6. Per run.
@@ -212,10 +238,12 @@ bool Engine::SetUpLparCapacityShares() {
             showRunStartError(screen, false, title, text);
             return false;
         };
-        if (s.cpuCount < 1 || s.cpuCount > kMaxCpus) return fail(config, "Number Of " + name + " CPUs Must Be Between 1-64");
+        if (s.cpuCount < 1 || s.cpuCount > kMaxCpus)
+            return fail(config, "Number Of " + name + " CPUs Must Be Between 1-64");
         if (s.lparCount < 0 || s.lparCount > kMaxLpars)
             return fail(config, "Number Of " + name + " LPARs Must Be Between 0-60");
-        if (!(s.cpuSpeed > 0)) return fail(config, name + " CPU Speed must be a positive number");
+        if (!(s.cpuSpeed > 0))
+            return fail(config, name + " CPU Speed must be a positive number");
         LparTable& lpars = lparTable(m, type);
         if (s.lparCount >= 1 && !(s.lparOverhead >= 0 && s.lparOverhead < 100))
             return fail(xeta ? EngineScreen::XetaLpars : EngineScreen::YotaLpars,
@@ -223,10 +251,12 @@ bool Engine::SetUpLparCapacityShares() {
         for (int i = 1; i <= s.lparCount; ++i) {
             if (lpars[i].weight < 0 || lpars[i].mips < 0)
                 return fail(xeta ? EngineScreen::XetaLpars : EngineScreen::YotaLpars,
-                            "Weight and MIPS of " + name + " LPAR # " + signedNumber(i) + " cannot be negative!");
+                            "Weight and MIPS of " + name + " LPAR # " + signedNumber(i) +
+                                " cannot be negative!");
         }
         for (int i = 1; i <= s.lparCount; ++i)
-            if (lpars[i].logicalCpus <= 0) lpars[i].logicalCpus = 1;
+            if (lpars[i].logicalCpus <= 0)
+                lpars[i].logicalCpus = 1;
         capping[type].cappedNow = 0;
         s.otherLparsBusyFraction = 0;
         setUpTypeCapacity(type);
@@ -241,7 +271,8 @@ void Engine::setUpTypeCapacity(int type) {
     CappingState& cap = capping[type];
     const double s = v.effectiveCpuSpeed;
     const double p = m.configuration.effectiveCpuSpeed * m.configuration.overheadFactor;
-    if (type > 0) specialty(m, type).stepRatio = p / s;
+    if (type > 0)
+        specialty(m, type).stepRatio = p / s;
     const int n = std::min(lparCountOf(m, type), kMaxLpars);
     const int cpuCount = cpuCountOf(m, type);
     if (n < 1) {
@@ -249,26 +280,33 @@ void Engine::setUpTypeCapacity(int type) {
         v.overheadFactor = 1.0;
         v.otherLparsBusyFraction = 0;
         v.totalMips = cpuCount * s;
-        if (type > 0) stepRatio_[type] = specialty(m, type).stepRatio;
+        if (type > 0)
+            stepRatio_[type] = specialty(m, type).stepRatio;
         return;
     }
     LparTable& lpars = lparTable(m, type);
     float weightSum = 0;
-    for (int i = 1; i <= n; ++i) weightSum += lpars[i].weight;
-    if (weightSum == 0) weightSum = 1;
-    for (int i = 1; i <= n; ++i) lpars[i].weightShare = lpars[i].weight / weightSum;
+    for (int i = 1; i <= n; ++i)
+        weightSum += lpars[i].weight;
+    if (weightSum == 0)
+        weightSum = 1;
+    for (int i = 1; i <= n; ++i)
+        lpars[i].weightShare = lpars[i].weight / weightSum;
     const double overhead = 1 - lparOverheadOf(m, type) / 100;
     v.overheadFactor = type == 0 ? overhead : static_cast<double>(static_cast<float>(overhead));
     const double q = s * v.overheadFactor;
-    if (type > 0) specialty(m, type).stepRatio = p / q;
+    if (type > 0)
+        specialty(m, type).stepRatio = p / q;
     v.totalMips = q * cpuCount;
     const double total = v.totalMips;
     double usable = 0;
     for (int i = 2; i <= n; ++i) {
         Lpar& l = lpars[i];
         l.capacityMips = l.logicalCpus * q;
-        if (l.capacityMips > l.mips) l.capacityMips = l.mips;
-        if (l.capped == "Y" && l.capacityMips > l.weight * total / weightSum) l.capacityMips = l.weight * total / weightSum;
+        if (l.capacityMips > l.mips)
+            l.capacityMips = l.mips;
+        if (l.capped.str() == "Y" && l.capacityMips > l.weight * total / weightSum)
+            l.capacityMips = l.weight * total / weightSum;
         usable += l.capacityMips;
         // A type without capacity gives every other LPAR nothing rather than a quotient of 0 / 0.
         l.maxFraction = total > 0 ? l.capacityMips / total : 0;
@@ -276,12 +314,14 @@ void Engine::setUpTypeCapacity(int type) {
     }
     // The share a donor cannot use goes, 0.01 at a time, to the LPARs 2..n that can still take more.
     for (int i = 2; i <= n; ++i) {
-        if (!(lpars[i].weightShare > lpars[i].maxFraction)) continue;
+        if (!(lpars[i].weightShare > lpars[i].maxFraction))
+            continue;
         float excess = static_cast<float>(lpars[i].weightShare - lpars[i].maxFraction);
         for (;;) {
             const float before = excess;
             excess = static_cast<float>(excess - 0.01);
-            if (excess <= 0 || excess == before) break;
+            if (excess <= 0 || excess == before)
+                break;
             bool done = false;
             for (int j = 2; j <= n; ++j) {
                 if (lpars[j].weightShare < lpars[j].maxFraction) {
@@ -293,30 +333,36 @@ void Engine::setUpTypeCapacity(int type) {
                     break;
                 }
             }
-            if (done) break;
+            if (done)
+                break;
         }
     }
     double others = 0;
-    for (int i = 2; i <= n; ++i) others += std::min(lpars[i].weightShare, lpars[i].maxFraction);
+    for (int i = 2; i <= n; ++i)
+        others += std::min(lpars[i].weightShare, lpars[i].maxFraction);
     cap.otherLparsShare = others;
     cap.modelLparShare = 1 - others;
     cap.modelWeightShare = lpars[1].weight / weightSum;
-    if (cap.modelLparShare < cap.modelWeightShare) cap.modelLparShare = cap.modelWeightShare;
+    if (cap.modelLparShare < cap.modelWeightShare)
+        cap.modelLparShare = cap.modelWeightShare;
     const double window = 0.01 / m.configuration.timeInterval;
     cap.stepsPerWindow = type == 0 ? roundToInt16(window) : window;
     cap.cappedNow = 0;
     cap.windowSteps = 0;
     cap.guaranteedFraction = cap.modelLparShare * cpuCount / lpars[1].logicalCpus;
     cap.targetFraction = cap.guaranteedFraction;
-    if (type > 0) stepRatio_[type] = specialty(m, type).stepRatio;
+    if (type > 0)
+        stepRatio_[type] = specialty(m, type).stepRatio;
 }
 
 void Engine::SetModelLparLogicalCpus() {
     Model& m = *model_;
     for (int type = 0; type < kProcessorTypes; ++type) {
         float l = lparTable(m, type)[1].logicalCpus;
-        if (l == 0) l = 1;
-        if (lparCountOf(m, type) == 0) l = static_cast<float>(cpuCountOf(m, type));
+        if (l == 0)
+            l = 1;
+        if (lparCountOf(m, type) == 0)
+            l = static_cast<float>(cpuCountOf(m, type));
         runValues(m, type).modelLparLogicalCpus = l;
     }
 }
@@ -326,10 +372,12 @@ void Engine::BuildDispatchOrder() {
     const int n = workloadCount_;
     auto& order = dispatch.order;
     auto& key = dispatch.sortKey;
-    for (int p = 1; p <= n; ++p) order[p] = static_cast<std::int16_t>(p);
+    for (int p = 1; p <= n; ++p)
+        order[p] = static_cast<std::int16_t>(p);
     for (int i = 1; i <= n - 1; ++i)
         for (int j = i + 1; j <= n; ++j)
-            if (key[order[j]] < key[order[i]]) std::swap(order[i], order[j]);
+            if (key[order[j]] < key[order[i]])
+                std::swap(order[i], order[j]);
     for (int p = 1; p <= n; ++p) {
         const int w = order[p];
         const int priority = m.workloads[w].priority;
@@ -340,7 +388,8 @@ void Engine::BuildDispatchOrder() {
         } else {
             const int h = priority / 100;
             int l = priority - 100 * h;
-            if (l == 0) l = 10;
+            if (l == 0)
+                l = 10;
             const float u = generator.next();
             const float drawn = static_cast<float>(100 * h) + static_cast<float>(l) * u;
             key[w] = roundToInt16(drawn);
@@ -351,12 +400,14 @@ void Engine::BuildDispatchOrder() {
     for (int p = 1; p <= n - 1; ++p) {
         if (key[order[p + 1]] != key[order[p]]) {
             dispatch.groupLast[groups] = static_cast<std::int16_t>(p);
-            if (p - dispatch.groupFirst[groups] + 1 >= 2) ++groups;
+            if (p - dispatch.groupFirst[groups] + 1 >= 2)
+                ++groups;
             dispatch.groupFirst[groups] = static_cast<std::int16_t>(p + 1);
         }
     }
     dispatch.groupLast[groups] = static_cast<std::int16_t>(n);
-    if (dispatch.groupLast[groups] - dispatch.groupFirst[groups] + 1 == 1) --groups;
+    if (dispatch.groupLast[groups] - dispatch.groupFirst[groups] + 1 == 1)
+        --groups;
     dispatch.groupCount = groups;
 }
 
@@ -371,18 +422,26 @@ void Engine::ShuffleEqualPriorityWorkloads(int groupCount) {
             const int w = order[p];
             float population = 1;
             switch (workloads[w].kind) {
-            case WorkloadKind::Batch: population = m.workloads[w].simulatedUserCount; break;
-            case WorkloadKind::Multi: population = statsOf(w).inSystemCount; break;
-            default: population = 1; break;
+            case WorkloadKind::Batch:
+                population = m.workloads[w].simulatedUserCount;
+                break;
+            case WorkloadKind::Multi:
+                population = statsOf(w).inSystemCount;
+                break;
+            default:
+                population = 1;
+                break;
             }
-            if (population < 2) population = 2;
+            if (population < 2)
+                population = 2;
             const float u = generator.next();
             key[w] = population * static_cast<float>(static_cast<int>(100.0 * u) + 1);
         }
         for (int p = first; p <= last - 1; ++p)
             for (int q = p + 1; q <= last; ++q)
-                if (key[order[q]] > key[order[p]]) std::swap(order[p], order[q]);
+                if (key[order[q]] > key[order[p]])
+                    std::swap(order[p], order[q]);
     }
 }
 
-}  // namespace quellsim
+} // namespace quellsim

@@ -26,11 +26,11 @@ namespace quellsim {
 // processor busy for one whole time step adds 1, so a workload kept on two processors for a
 // step gains 2. Multiply a step count by ModelConfiguration::timeInterval for seconds.
 struct WorkloadStatistics {
-    double busySteps = 0;         // steps on general processors (also the XETA/YOTA work they ran)
-    double xetaBusySteps = 0;     // steps on XETA processors
-    double yotaBusySteps = 0;     // steps on YOTA processors
-    double transactionCount = 0;  // transactions completed (batch: job transactions)
-    double pageFaultCount = 0;    // page faults taken
+    double busySteps = 0;        // steps on general processors (also the XETA/YOTA work they ran)
+    double xetaBusySteps = 0;    // steps on XETA processors
+    double yotaBusySteps = 0;    // steps on YOTA processors
+    double transactionCount = 0; // transactions completed (batch: job transactions)
+    double pageFaultCount = 0;   // page faults taken
     // Transaction-steps spent in the system: inSystemCount is added every step, and a
     // completing transaction adds the part of its last step that it used. Online workloads only.
     double responseTimeSum = 0;
@@ -41,14 +41,13 @@ struct WorkloadStatistics {
     double eStorWaitFraction = 0;
 };
 
-using WorkloadStatisticsTable = std::array<WorkloadStatistics, kMaxWorkloads + 1>;  // row 0 unused
+using WorkloadStatisticsTable = std::array<WorkloadStatistics, kMaxWorkloads + 1>; // row 0 unused
 
 // Three busy percentages of one processor type, each 0..100.
-template <typename Real>
-struct UtilizationFigures {
-    Real physicalBusyPercent = 0;   // the type's physical processors, all LPARs
-    Real modelLcpuBusyPercent = 0;  // the model LPAR over its logical processors
-    Real modelPcpuBusyPercent = 0;  // the model LPAR over the type's physical processors
+template <typename Real> struct UtilizationFigures {
+    Real physicalBusyPercent = 0;  // the type's physical processors, all LPARs
+    Real modelLcpuBusyPercent = 0; // the model LPAR over its logical processors
+    Real modelPcpuBusyPercent = 0; // the model LPAR over the type's physical processors
 };
 
 struct UtilizationSummary {
@@ -76,4 +75,4 @@ struct RunStatistics {
     UtilizationSummary utilization;
 };
 
-}  // namespace quellsim
+} // namespace quellsim

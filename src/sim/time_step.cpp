@@ -12,7 +12,8 @@ namespace quellsim {
 void Engine::SetStepCapacities() {
     for (int t = 0; t < kProcessorTypes; ++t) {
         double* cap = capacityLeft[t].data();
-        for (int i = 1; i <= cpus_[t]; ++i) cap[i] = 1.0;
+        for (int i = 1; i <= cpus_[t]; ++i)
+            cap[i] = 1.0;
     }
 }
 
@@ -22,14 +23,17 @@ void Engine::AdmitArrivals() {
         WorkloadRunState& ws = workloads[w];
         ws.stepTimeLeft = 1.0;
         const Workload& wl = m.workloads[w];
-        if (ws.kind == WorkloadKind::Batch || wl.arrivalRate == 0 || ws.arrivalCountdown > 0) continue;
+        if (ws.kind == WorkloadKind::Batch || wl.arrivalRate == 0 || ws.arrivalCountdown > 0)
+            continue;
         WorkloadStatistics& st = statsOf(w);
-        if (st.inSystemCount >= wl.simulatedUserCount || st.inSystemCount >= kMaxSlots) continue;
+        if (st.inSystemCount >= wl.simulatedUserCount || st.inSystemCount >= kMaxSlots)
+            continue;
         st.inSystemCount += 1;
         TransactionSlot& slot = slots[w][st.inSystemCount];
         slot.state = kReady;
         slot.generalDemand = DrawGeneralServiceSteps(w);
-        if (wl.ioRate > 0) slot.burstLeft = ws.burstSteps;
+        if (wl.ioRate > 0)
+            slot.burstLeft = ws.burstSteps;
         slot.stepTimeLeft = 1.0;
         ws.arrivalCountdown = ws.arrivalCountdown + DrawInterarrivalSteps(w);
     }
@@ -48,7 +52,8 @@ void Engine::RunPageFaultWaits() {
             TransactionSlot* column = slots[w].data();
             for (int s = 1; s <= count; ++s) {
                 TransactionSlot& slot = column[s];
-                if (slot.state != kPageWait) continue;
+                if (slot.state != kPageWait)
+                    continue;
                 for (;;) {
                     if (slot.pageWait > slot.stepTimeLeft) {
                         slot.pageWait -= slot.stepTimeLeft;
@@ -65,7 +70,8 @@ void Engine::RunPageFaultWaits() {
             }
         } else if (ws.kind == WorkloadKind::Single) {
             ws.pageWaitUsed = 0;
-            if (ws.singleTaskState != 2) continue;
+            if (ws.singleTaskState != 2)
+                continue;
             for (;;) {
                 if (1 - ws.pageWaitUsed >= ws.pageWaitLeft) {
                     ws.pageWaitUsed += ws.pageWaitLeft;
@@ -73,7 +79,8 @@ void Engine::RunPageFaultWaits() {
                     if (st.pageFaultCount / elapsed >= rate) {
                         ws.singleTaskState = 0;
                         TransactionSlot* column = slots[w].data();
-                        for (int s = 1; s <= st.inSystemCount; ++s) column[s].stepTimeLeft -= ws.pageWaitUsed;
+                        for (int s = 1; s <= st.inSystemCount; ++s)
+                            column[s].stepTimeLeft -= ws.pageWaitUsed;
                         break;
                     }
                     st.pageFaultCount += 1;
@@ -96,7 +103,8 @@ void Engine::RunIoWaits() {
         if (ws.kind == WorkloadKind::Batch) {
             for (int s = 1; s <= ws.activeJobs; ++s) {
                 TransactionSlot& slot = column[s];
-                if (slot.state != kIoWait) continue;
+                if (slot.state != kIoWait)
+                    continue;
                 if (slot.ioWait > 1) {
                     slot.ioWait -= 1;
                 } else {
@@ -109,7 +117,8 @@ void Engine::RunIoWaits() {
             const int count = statsOf(w).inSystemCount;
             for (int s = 1; s <= count; ++s) {
                 TransactionSlot& slot = column[s];
-                if (slot.state != kIoWait) continue;
+                if (slot.state != kIoWait)
+                    continue;
                 if (slot.ioWait > 1) {
                     slot.ioWait -= 1;
                 } else {
@@ -123,10 +132,12 @@ void Engine::RunIoWaits() {
 }
 
 void Engine::RunBatchJobCycle() {
-    if (++pass.batchCycleStep > 100) pass.batchCycleStep = 1;
+    if (++pass.batchCycleStep > 100)
+        pass.batchCycleStep = 1;
     for (int w = 1; w <= workloadCount_; ++w) {
         WorkloadRunState& ws = workloads[w];
-        if (ws.kind != WorkloadKind::Batch) continue;
+        if (ws.kind != WorkloadKind::Batch)
+            continue;
         ws.activeJobs = pass.batchCycleStep <= ws.jobHundredths ? ws.wholeJobs + 1 : ws.wholeJobs;
     }
 }
@@ -140,63 +151,79 @@ namespace {
 inline int overflowChoice(int& counter) {
     ++counter;
     const int choice = counter <= 7 ? 1 : 0;
-    if (counter >= 10) counter = 0;
+    if (counter >= 10)
+        counter = 0;
     return choice;
 }
 
-}  // namespace
+} // namespace
 
 int Engine::ChooseXetaProcessor() {
     const SpecialtyConfiguration& x = model_->xeta;
-    if (x.available == 0 || stepDispatch.walkNumber == 2) return 0;
-    if (x.honorPriority == 1 && cursor[1].exhausted) return overflowChoice(stepDispatch.xetaOverflowCount);
+    if (x.available == 0 || stepDispatch.walkNumber == 2)
+        return 0;
+    if (x.honorPriority == 1 && cursor[1].exhausted)
+        return overflowChoice(stepDispatch.xetaOverflowCount);
     return 1;
 }
 
 int Engine::ChooseYotaProcessor() {
-    if (model_->yota.available == 0) return 0;
-    if (!cursor[2].exhausted) return 1;
+    if (model_->yota.available == 0)
+        return 0;
+    if (!cursor[2].exhausted)
+        return 1;
     return overflowChoice(stepDispatch.yotaOverflowCount);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The grant steps. T selects the single-task, multitask or batch form.
 
-template <Engine::Turn T>
-Grant Engine::grantGeneral(int w, int s) {
-    if (allFull()) return Grant::EndDispatch;
+template <Engine::Turn T> Grant Engine::grantGeneral(int w, int s) {
+    if (allFull())
+        return Grant::EndDispatch;
     WorkloadRunState& ws = workloads[w];
     if constexpr (T == Turn::Single) {
-        if (ws.stepTimeLeft <= 0) return Grant::EndTurn;
+        if (ws.stepTimeLeft <= 0)
+            return Grant::EndTurn;
     }
     TransactionSlot& slot = slots[w][s];
     ProcessorCursor& gen = cursor[0];
     if (gen.full) {
-        if (slot.state == kXetaPhase) return cursor[1].full ? Grant::NextSlot : Grant::Xeta;
-        if (slot.state == kYotaPhase) return cursor[2].full ? Grant::NextSlot : Grant::Yota;
+        if (slot.state == kXetaPhase)
+            return cursor[1].full ? Grant::NextSlot : Grant::Xeta;
+        if (slot.state == kYotaPhase)
+            return cursor[2].full ? Grant::NextSlot : Grant::Yota;
         return Grant::NextSlot;
     }
-    if (slot.generalDemand <= 0) return Grant::EndGeneral;
+    if (slot.generalDemand <= 0)
+        return Grant::EndGeneral;
     double* cap = capacityLeft[0].data();
     double g = std::min(slot.stepTimeLeft, slot.generalDemand);
-    if constexpr (T == Turn::Single) g = std::min(g, ws.stepTimeLeft);
+    if constexpr (T == Turn::Single)
+        g = std::min(g, ws.stepTimeLeft);
     g = std::min(g, gen.lparCapacityLeft);
     g = std::min(g, cap[gen.cpIndex]);
-    if constexpr (T == Turn::Single) g = std::min(g, gen.turnLimit);
+    if constexpr (T == Turn::Single)
+        g = std::min(g, gen.turnLimit);
     const bool burst = T != Turn::Batch && ws.hasIo;
-    if (burst && slot.state < kXetaPhase) g = std::min(g, slot.burstLeft);
-    if (g <= 0) return Grant::NextSlot;
+    if (burst && slot.state < kXetaPhase)
+        g = std::min(g, slot.burstLeft);
+    if (g <= 0)
+        return Grant::NextSlot;
 
     if constexpr (T == Turn::Single) {
-        if (ws.singleTaskState == 0) ws.singleTaskState = 1;
+        if (ws.singleTaskState == 0)
+            ws.singleTaskState = 1;
     } else {
-        if (slot.state == kReady) slot.state = kRunning;
+        if (slot.state == kReady)
+            slot.state = kRunning;
     }
     model_->configuration.cpBusySteps[gen.cpIndex] += g;
     gen.grantedSteps += g;
     gen.grantedFraction = gen.grantedSteps / cpus_[0];
     statsOf(w).busySteps += g;
-    if constexpr (T == Turn::Single) ws.stepTimeLeft -= g;
+    if constexpr (T == Turn::Single)
+        ws.stepTimeLeft -= g;
     slot.stepTimeLeft -= g;
     slot.generalDemand -= g;
     slot.xetaDemand = slot.generalDemand * stepRatio_[1];
@@ -204,14 +231,19 @@ Grant Engine::grantGeneral(int w, int s) {
     cap[gen.cpIndex] -= g;
     if (cap[gen.cpIndex] <= 0) {
         ++gen.cpIndex;
-        if (gen.cpIndex > cpus_[0]) gen.full = true;
+        if (gen.cpIndex > cpus_[0])
+            gen.full = true;
     }
     gen.lparCapacityLeft -= g;
-    if (gen.lparCapacityLeft <= 0) gen.full = true;
-    if constexpr (T == Turn::Single) gen.turnLimit -= g;
-    if (burst) slot.burstLeft -= g;
+    if (gen.lparCapacityLeft <= 0)
+        gen.full = true;
+    if constexpr (T == Turn::Single)
+        gen.turnLimit -= g;
+    if (burst)
+        slot.burstLeft -= g;
 
-    if (slot.generalDemand <= 0) return Grant::EndGeneral;
+    if (slot.generalDemand <= 0)
+        return Grant::EndGeneral;
     if (burst && slot.state < kXetaPhase && slot.burstLeft <= 0) {
         slot.ioWait = ws.diskWaitSteps - slot.stepTimeLeft;
         if (slot.ioWait <= 0) {
@@ -220,101 +252,123 @@ Grant Engine::grantGeneral(int w, int s) {
             return Grant::General;
         }
         slot.state = kIoWait;
-        if constexpr (T == Turn::Single) ws.singleTaskState = 0;
+        if constexpr (T == Turn::Single)
+            ws.singleTaskState = 0;
         return Grant::NextSlot;
     }
     return Grant::General;
 }
 
-template <Engine::Turn T>
-Grant Engine::grantXeta(int w, int s) {
-    if (allFull()) return Grant::EndDispatch;
+template <Engine::Turn T> Grant Engine::grantXeta(int w, int s) {
+    if (allFull())
+        return Grant::EndDispatch;
     WorkloadRunState& ws = workloads[w];
     if constexpr (T == Turn::Single) {
-        if (ws.stepTimeLeft <= 0) return Grant::EndTurn;
+        if (ws.stepTimeLeft <= 0)
+            return Grant::EndTurn;
     }
     ProcessorCursor& cur = cursor[1];
-    if (cur.full) return Grant::NextSlot;
+    if (cur.full)
+        return Grant::NextSlot;
     TransactionSlot& slot = slots[w][s];
     const double ratio = stepRatio_[1];
     slot.xetaDemand = slot.generalDemand * ratio;
     double* cap = capacityLeft[1].data();
     double g = std::min(slot.stepTimeLeft, slot.xetaDemand);
-    if constexpr (T == Turn::Single) g = std::min(g, ws.stepTimeLeft);
+    if constexpr (T == Turn::Single)
+        g = std::min(g, ws.stepTimeLeft);
     g = std::min(g, cur.lparCapacityLeft);
     g = std::min(g, cap[cur.cpIndex]);
-    if constexpr (T == Turn::Single) g = std::min(g, cur.turnLimit);
-    if (g <= 0) return Grant::NextSlot;
+    if constexpr (T == Turn::Single)
+        g = std::min(g, cur.turnLimit);
+    if (g <= 0)
+        return Grant::NextSlot;
 
     model_->xeta.cpBusySteps[cur.cpIndex] += g;
     cur.grantedSteps += g;
     cur.grantedFraction = cur.grantedSteps / cpus_[1];
     statsOf(w).xetaBusySteps += g;
-    if constexpr (T == Turn::Single) ws.stepTimeLeft -= g;
+    if constexpr (T == Turn::Single)
+        ws.stepTimeLeft -= g;
     slot.stepTimeLeft -= g;
     slot.xetaDemand -= g;
     slot.generalDemand = slot.xetaDemand / ratio;
     cap[cur.cpIndex] -= g;
     if (cap[cur.cpIndex] <= 0) {
         ++cur.cpIndex;
-        if (cur.cpIndex > cpus_[1]) cur.full = cur.exhausted = true;
+        if (cur.cpIndex > cpus_[1])
+            cur.full = cur.exhausted = true;
     }
     cur.lparCapacityLeft -= g;
-    if (cur.lparCapacityLeft <= 0) cur.full = cur.exhausted = true;
-    if constexpr (T == Turn::Single) cur.turnLimit -= g;
+    if (cur.lparCapacityLeft <= 0)
+        cur.full = cur.exhausted = true;
+    if constexpr (T == Turn::Single)
+        cur.turnLimit -= g;
 
-    if (slot.xetaDemand > 0) return ChooseXetaProcessor() == 1 ? Grant::Xeta : Grant::General;
+    if (slot.xetaDemand > 0)
+        return ChooseXetaProcessor() == 1 ? Grant::Xeta : Grant::General;
     return Grant::EndGeneral;
 }
 
-template <Engine::Turn T>
-Grant Engine::grantYota(int w, int s) {
-    if (allFull()) return Grant::EndDispatch;
+template <Engine::Turn T> Grant Engine::grantYota(int w, int s) {
+    if (allFull())
+        return Grant::EndDispatch;
     WorkloadRunState& ws = workloads[w];
     if constexpr (T == Turn::Single) {
-        if (ws.stepTimeLeft <= 0) return Grant::EndTurn;
+        if (ws.stepTimeLeft <= 0)
+            return Grant::EndTurn;
     }
     ProcessorCursor& cur = cursor[2];
-    if (cur.full) return Grant::NextSlot;
+    if (cur.full)
+        return Grant::NextSlot;
     TransactionSlot& slot = slots[w][s];
     const double ratio = stepRatio_[2];
     slot.yotaDemand = slot.generalDemand * ratio;
     double* cap = capacityLeft[2].data();
     double g = std::min(slot.stepTimeLeft, slot.yotaDemand);
-    if constexpr (T == Turn::Single) g = std::min(g, ws.stepTimeLeft);
+    if constexpr (T == Turn::Single)
+        g = std::min(g, ws.stepTimeLeft);
     g = std::min(g, cur.lparCapacityLeft);
     g = std::min(g, cap[cur.cpIndex]);
-    if constexpr (T == Turn::Single) g = std::min(g, cur.turnLimit);
-    if (g <= 0) return Grant::NextSlot;
+    if constexpr (T == Turn::Single)
+        g = std::min(g, cur.turnLimit);
+    if (g <= 0)
+        return Grant::NextSlot;
 
     model_->yota.cpBusySteps[cur.cpIndex] += g;
     cur.grantedSteps += g;
     cur.grantedFraction = cur.grantedSteps / cpus_[2];
     statsOf(w).yotaBusySteps += g;
-    if constexpr (T == Turn::Single) ws.stepTimeLeft -= g;
+    if constexpr (T == Turn::Single)
+        ws.stepTimeLeft -= g;
     slot.stepTimeLeft -= g;
     slot.yotaDemand -= g;
     slot.generalDemand = slot.yotaDemand / ratio;
     cap[cur.cpIndex] -= g;
     if (cap[cur.cpIndex] <= 0) {
         ++cur.cpIndex;
-        if (cur.cpIndex > cpus_[2]) cur.full = cur.exhausted = true;
+        if (cur.cpIndex > cpus_[2])
+            cur.full = cur.exhausted = true;
     }
     cur.lparCapacityLeft -= g;
-    if (cur.lparCapacityLeft <= 0) cur.full = cur.exhausted = true;
-    if constexpr (T == Turn::Single) cur.turnLimit -= g;
+    if (cur.lparCapacityLeft <= 0)
+        cur.full = cur.exhausted = true;
+    if constexpr (T == Turn::Single)
+        cur.turnLimit -= g;
 
-    if (slot.yotaDemand > 0) return ChooseYotaProcessor() == 1 ? Grant::Yota : Grant::General;
+    if (slot.yotaDemand > 0)
+        return ChooseYotaProcessor() == 1 ? Grant::Yota : Grant::General;
     return Grant::Complete;
 }
 
-template <Engine::Turn T>
-Grant Engine::endGeneralWork(int w, int s) {
+template <Engine::Turn T> Grant Engine::endGeneralWork(int w, int s) {
     TransactionSlot& slot = slots[w][s];
     WorkloadRunState& ws = workloads[w];
     switch (slot.state) {
-    case kXetaPhase: break;  // to the YOTA check
-    case kYotaPhase: return Grant::Complete;
+    case kXetaPhase:
+        break; // to the YOTA check
+    case kYotaPhase:
+        return Grant::Complete;
     case kReady:
     case kRunning:
         if (ws.hasXetaWork) {
@@ -324,7 +378,8 @@ Grant Engine::endGeneralWork(int w, int s) {
             return ChooseXetaProcessor() == 1 ? Grant::Xeta : Grant::General;
         }
         break;
-    default: return Grant::NextSlot;
+    default:
+        return Grant::NextSlot;
     }
     if (ws.hasYotaWork) {
         slot.state = kYotaPhase;
@@ -335,8 +390,7 @@ Grant Engine::endGeneralWork(int w, int s) {
     return Grant::Complete;
 }
 
-template <Engine::Turn T>
-Grant Engine::complete(int w, int s) {
+template <Engine::Turn T> Grant Engine::complete(int w, int s) {
     TransactionSlot& slot = slots[w][s];
     WorkloadStatistics& st = statsOf(w);
     if constexpr (T == Turn::Batch) {
@@ -353,7 +407,8 @@ Grant Engine::complete(int w, int s) {
         return Grant::General;
     } else {
         slot.state = kCompleted;
-        if constexpr (T == Turn::Single) workloads[w].singleTaskState = 0;
+        if constexpr (T == Turn::Single)
+            workloads[w].singleTaskState = 0;
         st.transactionCount += 1;
         st.responseTimeSum += 1 - slot.stepTimeLeft;
         return Grant::NextSlot;
@@ -362,46 +417,63 @@ Grant Engine::complete(int w, int s) {
 
 // Runs the chain of grant steps of one slot until it ends in a next slot, the end of the turn
 // or the end of the dispatch.
-template <Engine::Turn T>
-Grant Engine::serveSlot(int w, int s, Grant next) {
+template <Engine::Turn T> Grant Engine::serveSlot(int w, int s, Grant next) {
     for (;;) {
         switch (next) {
-        case Grant::General: next = grantGeneral<T>(w, s); break;
-        case Grant::Xeta: next = grantXeta<T>(w, s); break;
-        case Grant::Yota: next = grantYota<T>(w, s); break;
-        case Grant::EndGeneral: next = endGeneralWork<T>(w, s); break;
-        case Grant::Complete: next = complete<T>(w, s); break;
-        default: return next;
+        case Grant::General:
+            next = grantGeneral<T>(w, s);
+            break;
+        case Grant::Xeta:
+            next = grantXeta<T>(w, s);
+            break;
+        case Grant::Yota:
+            next = grantYota<T>(w, s);
+            break;
+        case Grant::EndGeneral:
+            next = endGeneralWork<T>(w, s);
+            break;
+        case Grant::Complete:
+            next = complete<T>(w, s);
+            break;
+        default:
+            return next;
         }
     }
 }
 
 // The first step of a slot at its turn, by its state.
-template <Engine::Turn T>
-Grant Engine::firstGrant(int w, int s) {
+template <Engine::Turn T> Grant Engine::firstGrant(int w, int s) {
     switch (slots[w][s].state) {
     case kReady:
-    case kRunning: return Grant::General;
-    case kXetaPhase: return ChooseXetaProcessor() == 1 ? Grant::Xeta : Grant::General;
-    case kYotaPhase: return ChooseYotaProcessor() == 1 ? Grant::Yota : Grant::General;
-    default: return Grant::NextSlot;
+    case kRunning:
+        return Grant::General;
+    case kXetaPhase:
+        return ChooseXetaProcessor() == 1 ? Grant::Xeta : Grant::General;
+    case kYotaPhase:
+        return ChooseYotaProcessor() == 1 ? Grant::Yota : Grant::General;
+    default:
+        return Grant::NextSlot;
     }
 }
 
 bool Engine::dispatchSingleTaskWorkload(int w) {
     WorkloadRunState& ws = workloads[w];
     const int count = statsOf(w).inSystemCount;
-    if (count == 0 || ws.singleTaskState == 2) return true;
+    if (count == 0 || ws.singleTaskState == 2)
+        return true;
     // What one turn may still receive on a type shrinks with what earlier turns of the step took.
     for (int t = 0; t < kProcessorTypes; ++t) {
-        if (t > 0 && (t == 1 ? model_->xeta.available : model_->yota.available) == 0) continue;
+        if (t > 0 && (t == 1 ? model_->xeta.available : model_->yota.available) == 0)
+            continue;
         const double f = cursor[t].grantedFraction;
         cursor[t].turnLimit = f == 0 ? 1.0 : 1 - std::pow(f, cpus_[t]);
     }
     for (int s = 1; s <= count; ++s) {
         const Grant r = serveSlot<Turn::Single>(w, s, firstGrant<Turn::Single>(w, s));
-        if (r == Grant::EndTurn) return true;
-        if (r == Grant::EndDispatch) return false;
+        if (r == Grant::EndTurn)
+            return true;
+        if (r == Grant::EndDispatch)
+            return false;
     }
     return true;
 }
@@ -409,7 +481,8 @@ bool Engine::dispatchSingleTaskWorkload(int w) {
 bool Engine::dispatchMultitaskWorkload(int w) {
     const int count = statsOf(w).inSystemCount;
     for (int s = 1; s <= count; ++s) {
-        if (serveSlot<Turn::Multi>(w, s, firstGrant<Turn::Multi>(w, s)) == Grant::EndDispatch) return false;
+        if (serveSlot<Turn::Multi>(w, s, firstGrant<Turn::Multi>(w, s)) == Grant::EndDispatch)
+            return false;
     }
     return true;
 }
@@ -417,7 +490,8 @@ bool Engine::dispatchMultitaskWorkload(int w) {
 bool Engine::dispatchBatchWorkload(int w) {
     const int count = workloads[w].activeJobs;
     for (int s = 1; s <= count; ++s) {
-        if (serveSlot<Turn::Batch>(w, s, firstGrant<Turn::Batch>(w, s)) == Grant::EndDispatch) return false;
+        if (serveSlot<Turn::Batch>(w, s, firstGrant<Turn::Batch>(w, s)) == Grant::EndDispatch)
+            return false;
     }
     return true;
 }
@@ -433,25 +507,38 @@ void Engine::DispatchTimeStep() {
     cursor[1].full = m.xeta.available == 0;
     cursor[2].full = m.yota.available == 0;
     for (int t = 0; t < kProcessorTypes; ++t)
-        if (capping[t].cappedNow == 1) cursor[t].full = true;
-    if (allFull()) return;
+        if (capping[t].cappedNow == 1)
+            cursor[t].full = true;
+    if (allFull())
+        return;
     stepDispatch.walkNumber = 1;
     for (;;) {
         for (int p = 1; p <= workloadCount_; ++p) {
             const int w = dispatch.order[p];
             const WorkloadRunState& ws = workloads[w];
-            if (stepDispatch.walkNumber == 2 && !ws.hasXetaWork && !ws.hasYotaWork) continue;
+            if (stepDispatch.walkNumber == 2 && !ws.hasXetaWork && !ws.hasYotaWork)
+                continue;
             bool goOn = true;
             switch (ws.kind) {
-            case WorkloadKind::Single: goOn = dispatchSingleTaskWorkload(w); break;
-            case WorkloadKind::Multi: goOn = dispatchMultitaskWorkload(w); break;
-            case WorkloadKind::Batch: goOn = dispatchBatchWorkload(w); break;
-            default: break;
+            case WorkloadKind::Single:
+                goOn = dispatchSingleTaskWorkload(w);
+                break;
+            case WorkloadKind::Multi:
+                goOn = dispatchMultitaskWorkload(w);
+                break;
+            case WorkloadKind::Batch:
+                goOn = dispatchBatchWorkload(w);
+                break;
+            default:
+                break;
             }
-            if (!goOn) return;
+            if (!goOn)
+                return;
         }
-        if (m.xeta.available == 1) ++stepDispatch.walkNumber;
-        if (stepDispatch.walkNumber == 2 && m.xeta.crossover == 1) continue;
+        if (m.xeta.available == 1)
+            ++stepDispatch.walkNumber;
+        if (stepDispatch.walkNumber == 2 && m.xeta.crossover == 1)
+            continue;
         return;
     }
 }
@@ -465,9 +552,11 @@ void Engine::TakePageFaults() {
     const double waitSteps = pass.pageWaitSteps;
     for (int w = 1; w <= workloadCount_; ++w) {
         const double rate = m.workloads[w].pageFaultRate;
-        if (rate == 0) continue;
+        if (rate == 0)
+            continue;
         WorkloadStatistics& st = statsOf(w);
-        if (!(st.pageFaultCount / elapsed < rate)) continue;
+        if (!(st.pageFaultCount / elapsed < rate))
+            continue;
         WorkloadRunState& ws = workloads[w];
         if (ws.kind == WorkloadKind::Single) {
             if (ws.singleTaskState == 1) {
@@ -501,16 +590,20 @@ void Engine::ReleaseCompletedSlots() {
         WorkloadRunState& ws = workloads[w];
         TransactionSlot* column = slots[w].data();
         if (ws.kind == WorkloadKind::Batch) {
-            for (int s = 1; s <= ws.wholeJobs + 1; ++s) column[s].stepTimeLeft = 1.0;
+            for (int s = 1; s <= ws.wholeJobs + 1; ++s)
+                column[s].stepTimeLeft = 1.0;
             continue;
         }
         WorkloadStatistics& st = statsOf(w);
         const int n = st.inSystemCount;
-        if (n == 0) continue;
+        if (n == 0)
+            continue;
         int d = 1;
         for (int s = 1; s <= n; ++s) {
-            if (column[s].state == kCompleted) continue;
-            if (s != d) column[d] = column[s];
+            if (column[s].state == kCompleted)
+                continue;
+            if (s != d)
+                column[d] = column[s];
             column[d].stepTimeLeft = 1.0;
             ++d;
         }
@@ -529,7 +622,8 @@ void Engine::AccumulateStepStatistics() {
 }
 
 void Engine::CorrectDrift() {
-    if (++pass.driftStepCounter < 1000) return;
+    if (++pass.driftStepCounter < 1000)
+        return;
     pass.driftStepCounter = 0;
     const Model& m = *model_;
     const double elapsed = run_->stepsSimulated * m.configuration.timeInterval;
@@ -537,12 +631,15 @@ void Engine::CorrectDrift() {
         const Workload& wl = m.workloads[w];
         WorkloadRunState& ws = workloads[w];
         const double completed = statsOf(w).transactionCount;
-        if (wl.arrivalRate != 0 && completed != 0) ws.arrivalDriftFactor = completed / (elapsed * wl.arrivalRate);
-        if (completed == 0) continue;
+        if (wl.arrivalRate != 0 && completed != 0)
+            ws.arrivalDriftFactor = completed / (elapsed * wl.arrivalRate);
+        if (completed == 0)
+            continue;
         // A workload whose draws have all been 0 (path length 0) keeps its factor: there is no
         // drawn mean to correct.
         auto correct = [](double& factor, double path, double drawn, double count) {
-            if (count > 0 && drawn / count > 0) factor = path / (drawn / count);
+            if (count > 0 && drawn / count > 0)
+                factor = path / (drawn / count);
         };
         correct(ws.driftFactor, wl.pathLength, ws.drawnPathLength, ws.drawCount);
         correct(ws.xetaDriftFactor, wl.xetaPathLength, ws.drawnXetaPathLength, ws.xetaDrawCount);
@@ -564,4 +661,4 @@ void Engine::RefreshRunProgress() {
     }
 }
 
-}  // namespace quellsim
+} // namespace quellsim

@@ -16,9 +16,9 @@
 namespace quellsim {
 
 class UniformGenerator {
-public:
+  public:
     static constexpr std::uint64_t kInitialState = 0x853c49e6748fea9bULL;
-    static constexpr std::uint64_t kIncrement = 0xda3e39cb94b95bdbULL;  // odd, fixed stream
+    static constexpr std::uint64_t kIncrement = 0xda3e39cb94b95bdbULL; // odd, fixed stream
 
     // Single-precision value u with 0 <= u < 1.
     float next() {
@@ -33,8 +33,8 @@ public:
     // Back to the state of a fresh program start (tests only; the program never resets it).
     void restart() { state_ = kInitialState; }
 
-private:
+  private:
     std::uint64_t state_ = kInitialState;
 };
 
-}  // namespace quellsim
+} // namespace quellsim

@@ -7,8 +7,10 @@ namespace quellsim {
 namespace {
 
 const ProcessorRunValues& runValues(const Model& model, int type) {
-    if (type == 1) return model.xeta;
-    if (type == 2) return model.yota;
+    if (type == 1)
+        return model.xeta;
+    if (type == 2)
+        return model.yota;
     return model.configuration;
 }
 
@@ -17,9 +19,11 @@ int cpuCountOf(const Model& model, int type) {
     return std::clamp(n, 0, kMaxCpus);
 }
 
-double capAt100(double v) { return v > 100 ? 100.0 : v; }
+double capAt100(double v) {
+    return v > 100 ? 100.0 : v;
+}
 
-}  // namespace
+} // namespace
 
 UtilizationFigures<double> utilizationOf(const Model& model, int type, double stepsSimulated) {
     UtilizationFigures<double> f;
@@ -27,9 +31,11 @@ UtilizationFigures<double> utilizationOf(const Model& model, int type, double st
     const int n = cpuCountOf(model, type);
     const double t = stepsSimulated;
     const double l = values.modelLparLogicalCpus;
-    if (!(t > 0) || n < 1 || !(l > 0)) return f;
+    if (!(t > 0) || n < 1 || !(l > 0))
+        return f;
     double u = 0;
-    for (int i = 1; i <= n; ++i) u += values.cpBusySteps[i];
+    for (int i = 1; i <= n; ++i)
+        u += values.cpBusySteps[i];
     f.physicalBusyPercent = capAt100((u / (n * t) + values.otherLparsBusyFraction) * 100);
     f.modelLcpuBusyPercent = capAt100(u * 100 / (l * t));
     f.modelPcpuBusyPercent = capAt100(l * f.modelLcpuBusyPercent / n);
@@ -37,11 +43,14 @@ UtilizationFigures<double> utilizationOf(const Model& model, int type, double st
 }
 
 void SummarizeUtilization(const Model& model, RunState& run) {
-    if (run.stepsSimulated == 0) return;
+    if (run.stepsSimulated == 0)
+        return;
     UtilizationSummary& summary = run.statistics.utilization;
     for (int type = 0; type < kProcessorTypes; ++type) {
-        if (type == 1 && model.xeta.available == 0) continue;
-        if (type == 2 && model.yota.available == 0) continue;
+        if (type == 1 && model.xeta.available == 0)
+            continue;
+        if (type == 2 && model.yota.available == 0)
+            continue;
         summary.current = utilizationOf(model, type, run.stepsSimulated);
         UtilizationFigures<float>& report = summary.report(type);
         report.physicalBusyPercent = static_cast<float>(summary.current.physicalBusyPercent);
@@ -50,4 +59,4 @@ void SummarizeUtilization(const Model& model, RunState& run) {
     }
 }
 
-}  // namespace quellsim
+} // namespace quellsim

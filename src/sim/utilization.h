@@ -19,4 +19,4 @@ UtilizationFigures<double> utilizationOf(const Model& model, int type, double st
 // `current` ends with the last type computed. With RunState::stepsSimulated 0 nothing changes.
 void SummarizeUtilization(const Model& model, RunState& run);
 
-}  // namespace quellsim
+} // namespace quellsim
