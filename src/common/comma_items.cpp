@@ -120,9 +120,10 @@ std::optional<double> CommaItemReader::nextNumber() {
     auto item = rawItem(quoted);
     if (!item)
         return std::nullopt;
-    auto value = strictNumber(*item);
+    bool overflow = false;
+    auto value = strictNumber(*item, overflow);
     if (!value)
-        failure_ = Failure::NotANumber;
+        failure_ = overflow ? Failure::TooLarge : Failure::NotANumber;
     return value;
 }
 

@@ -50,10 +50,11 @@ class CommaItemReader {
     // around it removed. No value at the end of the input.
     std::optional<std::string> nextText();
     // The next item as a number (strict: the whole item must be one number). No value at the end of
-    // the input or when the item is not a number; `lastFailure` tells which.
+    // the input, when the item is not a number or when it is beyond the double range; `lastFailure`
+    // tells which.
     std::optional<double> nextNumber();
 
-    enum class Failure { None, EndOfInput, NotANumber };
+    enum class Failure { None, EndOfInput, NotANumber, TooLarge };
     Failure lastFailure() const { return failure_; }
     // 1-based count of items taken so far (for messages).
     int itemsRead() const { return items_; }

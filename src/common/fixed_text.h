@@ -33,6 +33,7 @@ public:
 
     bool operator==(const FixedText&) const = default;
     bool operator==(std::string_view s) const { return text_ == s; }
+    bool operator==(const char* s) const { return text_ == std::string_view(s); }
 
 private:
     void assign(std::string_view s) {

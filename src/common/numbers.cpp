@@ -151,6 +151,12 @@ double LeadingNumber(std::string_view text) {
 }
 
 std::optional<double> strictNumber(std::string_view text) {
+    bool overflow = false;
+    return strictNumber(text, overflow);
+}
+
+std::optional<double> strictNumber(std::string_view text, bool& overflow) {
+    overflow = false;
     auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
@@ -159,7 +165,6 @@ std::optional<double> strictNumber(std::string_view text) {
     Scanned sc = scan(text, false);
     if (!sc.found || sc.consumed != text.size())
         return std::nullopt;
-    bool overflow = false;
     double v = convert(sc, overflow);
     if (overflow)
         return std::nullopt;

@@ -21,6 +21,8 @@ double LeadingNumber(std::string_view text);
 // digits with at most one decimal point, an optional exponent (E or D). Empty text, any other
 // character, or a value beyond the double range give no value.
 std::optional<double> strictNumber(std::string_view text);
+// The same; `overflow` tells a well-formed number beyond the double range from a text that is no number.
+std::optional<double> strictNumber(std::string_view text, bool& overflow);
 
 // Rounds to the nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4,
 // -2.5 -> -2), and saturates at the limits of the type. NaN gives 0.

@@ -104,7 +104,8 @@ FileLines readFileLines(const fs::path& path, std::size_t maxLines) {
         out.error = openFailure(path);
         return out;
     }
-    LineSplitter s(maxLines);
+    // One line more than the limit, so that the caller sees that the file exceeds it.
+    LineSplitter s(maxLines == static_cast<std::size_t>(-1) ? maxLines : maxLines + 1);
     char buf[65536];
     bool more = true;
     while (more && (in.read(buf, sizeof buf) || in.gcount() > 0))
@@ -114,7 +115,7 @@ FileLines readFileLines(const fs::path& path, std::size_t maxLines) {
     if (in.bad())
         out.error = "Device I/O error";
     out.lines = std::move(s.lines);
-    out.truncated = s.truncated;
+    out.truncated = out.lines.size() > maxLines;
     return out;
 }
 

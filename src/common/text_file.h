@@ -28,8 +28,9 @@ struct TextLines {
 };
 TextLines splitLines(std::string_view text, std::size_t maxLines = static_cast<std::size_t>(-1));
 
-// The lines of a file, read up to maxLines + 1 lines so that a reader with a line limit can tell a
-// file that exceeds it without reading all of a huge file.
+// The lines of a file, at most maxLines + 1 of them: a reader with a line limit sees the first line
+// beyond it without reading all of a huge file. `truncated` is set when the file has more than
+// maxLines lines.
 struct FileLines {
     std::vector<std::string> lines;
     bool truncated = false;
