@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <locale>
 
 #include "common/text_file.h"
 #include "model/default_model.h"
@@ -18,8 +20,8 @@ class ModelFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              (std::string("quellsim_model_file_") + info->test_suite_name() + "_" + info->name());
+        dir = fs::temp_directory_path() / (std::string("quellsim_model_file_") + std::to_string(::getpid()) +
+                                           "_" + info->test_suite_name() + "_" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -363,7 +365,8 @@ TEST(DefaultModelFile, ShippedDefaultSimIsWhatTheWriterMakesOfTheBuiltInModel) {
 TEST(DefaultModelFile, ShippedDefaultSimReadsAsTheBuiltInModel) {
     Model m;
     m.fileName = (fs::path(QUELLSIM_SOURCE_DATA) / "default.sim").string();
-    const fs::path copy = fs::temp_directory_path() / "quellsim_default_copy.sim";
+    const fs::path copy =
+        fs::temp_directory_path() / ("quellsim_default_copy_" + std::to_string(::getpid()) + ".sim");
     fs::copy_file(m.fileName, copy, fs::copy_options::overwrite_existing);
     m.fileName = copy.string();
     RunState run;
@@ -382,4 +385,44 @@ TEST(DefaultModelFile, ShippedDefaultSimReadsAsTheBuiltInModel) {
     EXPECT_EQ(m.lpars[1].weight, 100);
     EXPECT_EQ(m.xeta.cpuSpeed, 482.0);
     EXPECT_EQ(m.yota.cpuDescription.trimmed(), "Q334-V20");
+}
+
+TEST_F(ModelFileTest, NumbersIgnoreTheLocale) {
+    // A locale with a decimal comma and grouped thousands, as a user's environment may set it.
+    struct CommaPoint : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaPoint));
+    Model written = richModel();
+    written.configuration.cpuSpeed = 1234567.25;
+    const fs::path path = dir / "locale.sim";
+    const auto error = writeModelFile(written, path);
+    const auto result = read(path.string());
+    std::locale::global(previous);
+    ASSERT_FALSE(error);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(model.configuration.cpuSpeed, 1234567.25);
+    EXPECT_NE(readWholeFile(path).bytes.find(",1234567.25,"), std::string::npos);
+}
+
+TEST_F(ModelFileTest, ConversionThatCannotBeWrittenBackIsReportedButTheModelIsRead) {
+    const std::string path = fixture("legacy_full.sim");
+    const std::string before = readWholeFile(path).bytes;
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(path, fs::perms::owner_read);
+    if (std::ofstream(path, std::ios::app)) {
+        fs::permissions(dir, fs::perms::owner_all);
+        GTEST_SKIP() << "running with rights that ignore permissions";
+    }
+    const auto result = read(path);
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_TRUE(result.ok);
+    EXPECT_FALSE(result.rewritten);
+    EXPECT_EQ(run.statusCode, 0);
+    EXPECT_EQ(model.xeta.available, 1);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].title, "File Error");
+    EXPECT_EQ(readWholeFile(path).bytes, before);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,8 +14,9 @@ namespace {
 class TwoPathReadTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / (std::string("quellsim_two_path_") +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() /
+               (std::string("quellsim_two_path_") + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         current = root / "current";
         data = root / "share" / "quellsim";
