@@ -138,7 +138,7 @@ TEST_F(ModelFileTest, WrittenModelReadsBackWithEveryStoredField) {
 }
 
 TEST_F(ModelFileTest, CurrentLayoutWrittenByHandReadsEveryField) {
-    for (const char* name : {"current.sim", "current_lf.sim"}) {
+    for (const char* name : {"current.sim", "current_lf.sim", "current_cr.sim"}) {
         Model fresh;
         model = fresh;
         const auto result = read(fixture(name));
