@@ -17,6 +17,8 @@ QMessageBox::StandardButtons standardButtons(MessageButtons buttons) {
         return QMessageBox::Yes | QMessageBox::No;
     case MessageButtons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageButtons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
@@ -67,6 +69,10 @@ Answer QtUserPort::message(const std::string& title, const std::string& text, Me
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
         break;
+    case MessageButtons::RetryCancel:
+        box.setDefaultButton(QMessageBox::Retry);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
     }
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
@@ -78,6 +84,8 @@ Answer QtUserPort::message(const std::string& title, const std::string& text, Me
         return Answer::Cancel;
     case QMessageBox::Ok:
         return Answer::Ok;
+    case QMessageBox::Retry:
+        return Answer::Retry;
     default:
         break;
     }
