@@ -38,6 +38,11 @@ struct ExponentialTable {
 double ComputeExponentialCdf(double x, double m);
 ExponentialTable BuildExponentialTable();
 
+// Speed in effect of a processor of a type over its configured speed, for `cpus` processors of the
+// type busy `busyPercent` so far: f(cpus * busy / 90) / f(cpus) with the multiprocessor factor
+// f(x) = 0.00015 x^2 - 0.0158 x + 1.02 (the constant term held in single precision).
+double MultiprocessorSpeedRatio(int cpus, double busyPercent);
+
 // Transaction (or batch job) slot states.
 enum SlotState : std::int16_t {
     kReady = 0,

@@ -95,6 +95,18 @@ struct Bench {
 
     explicit Bench(Model m) : model(std::move(m)) {}
     void simulate() { engine->RunSimulation(model, run, calibration, host); }
+    // The run start alone (checks, capacity shares, first dispatch order); true when it passed.
+    bool start() {
+        engine->attach(model, run, calibration, host);
+        return engine->CheckRunStart();
+    }
+    // The run start and the set-up of the first pass, ready for single phases of a step.
+    bool startPass() {
+        if (!start())
+            return false;
+        engine->SetUpPass();
+        return true;
+    }
     const WorkloadStatistics& stats(int w) const { return run.statistics.workloads[w]; }
     double seconds() const { return run.stepsSimulated * model.configuration.timeInterval; }
     // Busy of workload w as a percentage of one general CP.
