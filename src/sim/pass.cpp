@@ -41,6 +41,10 @@ double multiprocessorFactor(double x) {
 
 } // namespace
 
+double MultiprocessorSpeedRatio(int cpus, double busyPercent) {
+    return multiprocessorFactor(cpus * busyPercent / 90) / multiprocessorFactor(cpus);
+}
+
 void Engine::copyPassValues() {
     const Model& m = *model_;
     workloadCount_ = std::clamp<int>(m.configuration.workloadCount, 0, kMaxWorkloads);
