@@ -14,8 +14,8 @@ namespace quellsim {
 // zeros. The integer part is written whole even when it has more digits than the mask has places;
 // the mask's "0" places before the point set the least number of integer digits, so "##0.00" writes
 // 0.5 as "0.50", "#####.00" writes it as ".50", "0#" writes 7 as "07" and "#0" writes 123 as "123".
-// A negative value gets a minus sign in front, unless it rounds to zero. Other characters of the mask
-// are written as they stand.
+// A negative value gets a minus sign in front, unless it rounds to zero. Other characters in front of
+// the first or behind the last placeholder are written as they stand; any between them are ignored.
 std::string formatMask(double value, std::string_view mask);
 
 // A text right-aligned in a field of `width` characters, blanks on the left; a longer text is

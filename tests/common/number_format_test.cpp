@@ -119,3 +119,8 @@ TEST(RoundTripNumber, ReadsBackToTheSameValue) {
     EXPECT_EQ(roundTripNumber(0.1 + 0.2), "0.30000000000000004");
     EXPECT_EQ(roundTripNumber(20.0), "20");
 }
+
+TEST(FormatMask, TextAroundThePlaceholders) {
+    EXPECT_EQ(formatMask(12.5, "$##0.00 MIPS"), "$12.50 MIPS");
+    EXPECT_EQ(formatMask(-12.5, "(##0.0)"), "(-12.5)");
+}
