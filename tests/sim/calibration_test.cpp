@@ -1,0 +1,242 @@
+// The calibration check, the end of a calibration pass and the utilisation summary.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/number_format.h"
+#include "sim/utilization.h"
+#include "sim_fixtures.h"
+#include "support/scripted_user_port.h"
+
+namespace quellsim::test {
+namespace {
+
+// A pass that has simulated 100 steps, with the busy steps of each workload set by the test;
+// the check then runs on those figures.
+struct Checked {
+    Bench b;
+    explicit Checked(Model m) : b(std::move(m)) {
+        b.run.calibrationRun = 1;
+        b.calibration.checkIntervalSeconds = 1;
+        EXPECT_TRUE(b.startPass());
+        b.run.stepsSimulated = 100;
+        b.host.firstScreenWorkload = {1, 1, 1};
+    }
+    void busy(int w, double general, double xeta = 0, double yota = 0) {
+        WorkloadStatistics& s = b.run.statistics.workloads[w];
+        s.busySteps = general;
+        s.xetaBusySteps = xeta;
+        s.yotaBusySteps = yota;
+    }
+    void target(int type, int w, double target, double tolerance) {
+        b.calibration.target[type][w] = target;
+        b.calibration.maxDifference[type][w] = tolerance;
+    }
+    void check() { b.engine->CheckCalibrationTargets(); }
+};
+
+TEST(CalibrationCheck, AMissRescalesThePathLengthAndAHitMarksTheRow) {
+    struct Case {
+        double measured;
+        bool met;
+        double path;
+        const char* field;
+    };
+    const Case cases[] = {{25, false, 0.8, ".8000"},
+                          {22, true, 1.0, ""},
+                          {18, true, 1.0, ""},
+                          {17.5, false, 20.0 / 17.5, "1.1429"}};
+    for (const Case& c : cases) {
+        Model m = makeModel();
+        addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 1, .users = 1});
+        Checked k(std::move(m));
+        k.busy(1, c.measured);
+        k.target(0, 1, 20, 2);
+        k.check();
+        EXPECT_NEAR(k.b.model.workloads[1].pathLength, c.path, 1e-12) << c.measured;
+        EXPECT_EQ(k.b.calibration.targetMet[0][1], c.met ? 1 : 0) << c.measured;
+        EXPECT_EQ(k.b.host.monitorRowColor[0], c.met ? 255 : 0) << c.measured;
+        EXPECT_EQ(k.b.host.pathLengthFields[0][0], c.field) << c.measured;
+        EXPECT_EQ(k.b.engine->check.generalMissed, !c.met);
+        EXPECT_FLOAT_EQ(k.b.calibration.largestMiss[0], static_cast<float>(std::fabs(c.measured - 20)));
+    }
+}
+
+TEST(CalibrationCheck, AfterAMissOnlyTheSamePriorityIsExamined) {
+    Model m = makeModel();
+    const int a = addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 1, .users = 1, .priority = 1});
+    const int b = addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 1, .users = 1, .priority = 1});
+    const int c = addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 1, .users = 1, .priority = 2});
+    const int d = addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 1, .users = 1, .priority = 0});
+    Checked k(std::move(m));
+    k.busy(d, 10); // priority 0 comes first and hits: the stop rule acts only after a miss
+    k.target(0, d, 10, 1);
+    k.busy(a, 40);
+    k.target(0, a, 20, 2);
+    k.busy(b, 10);
+    k.target(0, b, 10, 2);
+    k.busy(c, 90);
+    k.target(0, c, 10, 2);
+    k.check();
+    EXPECT_EQ(k.b.calibration.targetMet[0][d], 1);
+    EXPECT_DOUBLE_EQ(k.b.model.workloads[a].pathLength, 0.5);
+    EXPECT_EQ(k.b.calibration.targetMet[0][b], 1) << "same priority as the miss: still examined";
+    EXPECT_EQ(k.b.model.workloads[c].pathLength, 1) << "lower priority: not examined";
+    EXPECT_EQ(k.b.calibration.targetMet[0][c], 0);
+    EXPECT_FLOAT_EQ(k.b.calibration.largestMiss[0], 20) << "the unexamined miss of 80 does not count";
+}
+
+TEST(CalibrationCheck, SpecialtyPathsFollowTheGeneralCorrectionOnlyWhileTheirTypeIsAbsent) {
+    for (const std::int16_t xetaAvailable : {0, 1}) {
+        Model m = makeModel();
+        m.xeta.available = xetaAvailable;
+        m.xeta.cpuSpeed = 100;
+        addWorkload(m, {.type = "S",
+                        .pathLength = 2,
+                        .arrivalRate = 1,
+                        .users = 1,
+                        .xetaPathLength = 4,
+                        .yotaPathLength = 8});
+        Checked k(std::move(m));
+        k.busy(1, 40, 10);
+        k.target(0, 1, 20, 1);
+        k.target(1, 1, 10, 1);
+        k.check();
+        const Workload& w = k.b.model.workloads[1];
+        EXPECT_DOUBLE_EQ(w.pathLength, 1);
+        EXPECT_DOUBLE_EQ(w.xetaPathLength, xetaAvailable ? 4 : 2);
+        EXPECT_DOUBLE_EQ(w.yotaPathLength, 4) << "YOTA is absent in both";
+        EXPECT_EQ(k.b.calibration.targetMet[1][1], xetaAvailable ? 1 : 0);
+        EXPECT_EQ(k.b.host.pathLengthFields[1][0], xetaAvailable ? "4.0000" : "2.0000");
+        EXPECT_EQ(k.b.host.pathLengthFields[2][0], "4.0000");
+    }
+}
+
+TEST(CalibrationCheck, ScreensAndMonitorRowsAreWrittenOnlyForThePageTheyShow) {
+    Model m = makeModel();
+    for (int i = 0; i < 25; ++i)
+        addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 1, .users = 1});
+    Checked k(std::move(m));
+    k.b.host.firstScreenWorkload = {1, 21, 0}; // general page 1, XETA page 2, YOTA not loaded
+    k.b.host.firstMonitorWorkload = 21;
+    for (int w = 1; w <= 25; ++w) {
+        k.busy(w, 10);
+        k.target(0, w, w == 5 || w == 25 ? 50 : 10, 1);
+    }
+    k.check();
+    EXPECT_EQ(k.b.host.pathLengthFields[0][4], "5.0000") << "workload 5 on the general screen's first page";
+    // The XETA screen shows workloads 21 to 25: workload 25's miss writes its (absent-type) XETA
+    // path there, workload 5's does not reach it, and workload 21, a hit, is not written.
+    EXPECT_EQ(k.b.host.pathLengthFields[1][4], ".0000");
+    EXPECT_EQ(k.b.host.pathLengthFields[1][0], "");
+    EXPECT_EQ(k.b.host.pathLengthFields[0][0], "");
+    for (int row = 0; row < 20; ++row) {
+        const int w = 21 + row;
+        const bool red = w >= 21 && w <= 24;
+        EXPECT_EQ(k.b.host.monitorRowColor[row], red ? 255 : 0) << "row " << row;
+    }
+}
+
+TEST(CalibrationCheck, ATargetOfZeroZeroesThePathAndNoBusyMeansNoCorrection) {
+    Model m = makeModel();
+    addWorkload(m, {.type = "S", .pathLength = 3, .arrivalRate = 1, .users = 1});
+    addWorkload(m, {.type = "S", .pathLength = 3, .arrivalRate = 1, .users = 1});
+    Checked k(std::move(m));
+    k.busy(1, 5);
+    k.target(0, 1, 0, 2);
+    k.busy(2, 0);
+    k.target(0, 2, 30, 2);
+    k.check();
+    EXPECT_EQ(k.b.model.workloads[1].pathLength, 0);
+    EXPECT_EQ(k.b.model.workloads[2].pathLength, 3);
+    EXPECT_TRUE(k.b.engine->check.generalMissed);
+}
+
+// A whole calibration run: 25 % measured against a target of 20 corrects the path length and
+// the next pass meets the target.
+TEST(CalibrationRun, CorrectsPassByPassUntilEveryTargetIsMet) {
+    Model m = makeModel(1, 100, 0.001, 1);
+    addWorkload(m, {.type = "S", .pathLength = 2.5, .arrivalRate = 10, .users = 400});
+    ScriptedUserPort port;
+    Bench b(std::move(m));
+    b.host = HeadlessHost(port);
+    b.host.firstScreenWorkload = {1, 0, 0};
+    b.run.calibrationRun = 1;
+    b.calibration.checkIntervalSeconds = 60;
+    b.calibration.target[0][1] = 20;
+    b.calibration.maxDifference[0][1] = 1;
+    b.simulate();
+    EXPECT_EQ(b.run.statusCode, 0);
+    EXPECT_GE(b.calibration.passCount, 1);
+    EXPECT_EQ(b.calibration.targetMet[0][1], 1);
+    EXPECT_NEAR(b.model.workloads[1].pathLength, 2.0, 0.1);
+    EXPECT_EQ(b.host.pathLengthFields[0][0], formatMask(b.model.workloads[1].pathLength, "#####.0000"));
+    EXPECT_NEAR(b.cpuPercent(1), 20, 1) << "the last pass's statistics stay";
+    EXPECT_EQ(b.run.stepsSimulated, 60000);
+    EXPECT_EQ(b.host.monitorResets, b.calibration.passCount + 1) << "the monitor is set up at every pass";
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].title, "Calibration Ended");
+    EXPECT_EQ(b.host.calibrationPassesText, " " + std::to_string(b.calibration.passCount));
+}
+
+TEST(CalibrationRun, ThePassCountStopsAtItsLimitInsteadOfWrapping) {
+    Model m = makeModel(1, 100, 0.01, 1);
+    addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 1, .users = 1});
+    Checked k(std::move(m));
+    k.b.calibration.passCount = INT16_MAX;
+    k.busy(1, 0);
+    k.target(0, 1, 50, 1);
+    k.check();
+    EXPECT_FALSE(k.b.engine->EndCalibrationPass());
+    EXPECT_EQ(k.b.calibration.passCount, INT16_MAX);
+    EXPECT_EQ(k.b.host.largestMissText, "50.00");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(UtilizationSummary, GivesPhysicalAndModelBusyCappedAtOneHundred) {
+    struct Case {
+        double other;
+        double physical, lcpu, pcpu;
+    };
+    const Case cases[] = {{0.3, 80, 200.0 / 3, 50}, {0.6, 100, 200.0 / 3, 50}};
+    for (const Case& c : cases) {
+        Model m = makeModel(4);
+        m.configuration.cpBusySteps[1] = 12000;
+        m.configuration.cpBusySteps[4] = 8000;
+        m.configuration.otherLparsBusyFraction = c.other;
+        m.configuration.modelLparLogicalCpus = 3;
+        RunState run;
+        run.stepsSimulated = 10000;
+        SummarizeUtilization(m, run);
+        const auto& r = run.statistics.utilization.generalReport;
+        EXPECT_FLOAT_EQ(r.physicalBusyPercent, c.physical);
+        EXPECT_FLOAT_EQ(r.modelLcpuBusyPercent, c.lcpu);
+        EXPECT_FLOAT_EQ(r.modelPcpuBusyPercent, c.pcpu);
+        EXPECT_DOUBLE_EQ(run.statistics.utilization.current.physicalBusyPercent, c.physical);
+    }
+}
+
+TEST(UtilizationSummary, SkipsTypesNotAvailableAndRunsThatHaveNotStepped) {
+    Model m = makeModel(2);
+    m.configuration.cpBusySteps[1] = 50;
+    m.configuration.modelLparLogicalCpus = 2;
+    m.xeta.available = 1;
+    m.xeta.cpuCount = 1;
+    m.xeta.cpBusySteps[1] = 25;
+    m.xeta.modelLparLogicalCpus = 1;
+    RunState run;
+    run.statistics.utilization.yotaReport.physicalBusyPercent = 42;
+    SummarizeUtilization(m, run);
+    EXPECT_EQ(run.statistics.utilization.generalReport.physicalBusyPercent, 0) << "T = 0 changes nothing";
+    run.stepsSimulated = 100;
+    SummarizeUtilization(m, run);
+    EXPECT_FLOAT_EQ(run.statistics.utilization.generalReport.physicalBusyPercent, 25);
+    EXPECT_FLOAT_EQ(run.statistics.utilization.xetaReport.modelLcpuBusyPercent, 25);
+    EXPECT_EQ(run.statistics.utilization.yotaReport.physicalBusyPercent, 42);
+    EXPECT_DOUBLE_EQ(run.statistics.utilization.current.modelLcpuBusyPercent, 25) << "current ends with XETA";
+}
+
+} // namespace
+} // namespace quellsim::test
