@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "sim/utilization.h"
 #include "sim_fixtures.h"
 
 namespace quellsim::test {
