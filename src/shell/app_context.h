@@ -13,6 +13,7 @@
 #include "model/model.h"
 #include "model/processor_table.h"
 #include "model/recent_files.h"
+#include "reports/report_files.h"
 #include "run/graph_geometry.h"
 #include "run/run_state.h"
 
@@ -67,6 +68,8 @@ struct AppContext {
     std::function<void()> quitProgram;
     // The live graphs' selection and plotting state, kept while their windows come and go.
     LiveGraphRecords graphs;
+    // The results report files a print option screen opened (kept open across a run list).
+    ReportFiles reportFiles;
 };
 
 } // namespace quellsim

@@ -1,0 +1,35 @@
+#pragma once
+// The results of the run just ended, sent where the results print option screen said
+// (RunState.resultsDestination): printed on the program's results printer, or written into
+// the report files it opened. The print option screen uses these after a single run; the
+// multiple-run driver's host calls them after every run of a list.
+//
+// For the run control:
+//   showResultsPrintOptions(app, times, parent)   the print option screen, modal; true when its
+//                                                 OK went through (a list may start), false
+//                                                 when it was cancelled (abandon the list);
+//   printRunResults / writeTextRunResults / writeNumericRunResults   one run's results; false
+//                                                 when the printer or a file write failed;
+//   app.reportFiles.closeAll()                    closes the report files ("close all files").
+
+#include <QPrinter>
+
+#include "reports/results_report_input.h"
+
+class QWidget;
+
+namespace quellsim {
+
+struct AppContext;
+
+// The printer chosen in the print option screen's printer dialog. It belongs to this program
+// only: choosing it never changes the system's default printer.
+QPrinter& resultsPrinter();
+
+bool printRunResults(AppContext& app, const MonitorTimes& times);
+bool writeTextRunResults(AppContext& app, const MonitorTimes& times);
+bool writeNumericRunResults(AppContext& app);
+
+bool showResultsPrintOptions(AppContext& app, const MonitorTimes& times, QWidget* parent = nullptr);
+
+} // namespace quellsim
