@@ -1,0 +1,15 @@
+# Runs the model runner twice on one model, each time in a fresh process, and fails unless
+# both print exactly the same figures: the first run after a program start is reproducible.
+foreach(i 1 2)
+  execute_process(COMMAND ${RUNNER} ${MODEL} OUTPUT_VARIABLE out${i} RESULT_VARIABLE rc${i})
+  if(NOT rc${i} EQUAL 0)
+    message(FATAL_ERROR "runner failed (${rc${i}}) on ${MODEL}")
+  endif()
+endforeach()
+if(NOT out1 STREQUAL out2)
+  message(FATAL_ERROR "two fresh runs differ:\n${out1}\n----\n${out2}")
+endif()
+string(FIND "${out1}" "General" found)
+if(found EQUAL -1)
+  message(FATAL_ERROR "no utilisation table in the output:\n${out1}")
+endif()
