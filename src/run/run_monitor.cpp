@@ -4,6 +4,8 @@
 
 #include "common/number_format.h"
 #include "common/numbers.h"
+#include "run/workload_result.h"
+#include "sim/utilization.h"
 
 namespace quellsim {
 
@@ -71,6 +73,55 @@ void ResetRunMonitor(RunMonitorView& view, const Model& model, const RunState& r
         view.nextCaption = "Next";
         view.nextVisible = true;
         view.nextBelowRow = kMonitorRows - 1;
+    }
+}
+
+void RefreshRunMonitor(RunMonitorView& view, const Model& model, RunState& run,
+                       const CalibrationSettings& cal, double nowSeconds) {
+    const double steps = run.stepsSimulated;
+    const double interval = model.configuration.timeInterval;
+    view.stime.text = formatMask(steps * interval, "####0.00");
+    const double real =
+        run.runEnded == 1 ? static_cast<double>(run.realSecondsUsed) : nowSeconds - run.runStartTime;
+    view.rtime.text = formatMask(real, "####0.00");
+
+    const int type = std::clamp<int>(run.displayType, 0, 2);
+    if (run.calibrationRun == 1) {
+        view.numcals.text = " " + std::to_string(cal.passCount);
+        view.cmiss.text = formatMask(cal.largestMiss[type], "#####.00");
+    }
+
+    static const char* const captions[3] = {"Simulator Running  -  General Purpose CP Display",
+                                            "Simulator Running  -  XETA CP Display",
+                                            "Simulator Running  -  YOTA CP Display"};
+    view.caption = captions[type];
+    auto& current = run.statistics.utilization.current;
+    current = steps > 0 ? utilizationOf(model, type, steps) : UtilizationFigures<double>{};
+    view.pcpu.text = formatMask(current.physicalBusyPercent, "##0.00");
+    view.mlcpu.text = formatMask(current.modelLcpuBusyPercent, "##0.00");
+    view.mpcpu.text = formatMask(current.modelPcpuBusyPercent, "##0.00");
+
+    const int n = workloadCount(model);
+    const int first = monitorFirstWorkload(view) == 1 ? 1 : kMonitorRows + 1;
+    const int last = std::min(n, first + kMonitorRows - 1);
+    for (int i = first; i <= last; ++i) {
+        MonitorRow& row = view.rows[i - first];
+        if (run.calibrationRun != 0)
+            row.colour = cal.targetMet[type][i] != 0 ? kTargetMetRed : kFieldBlue;
+        const WorkloadResult r = ComputeWorkloadResult(model, run, i);
+        const double cpu[3] = {r.cpuPercent, r.xetaCpuPercent, r.yotaCpuPercent};
+        const double perTransaction[3] = {r.cpuPerTransaction, r.xetaCpuPerTransaction,
+                                          r.yotaCpuPerTransaction};
+        row.field[kXcount].text = formatMask(r.xCount, "#####0");
+        row.field[kCpuperc].text = formatMask(cpu[type], "##0.00");
+        row.field[kCpur].text = formatMask(perTransaction[type], "#.0000");
+        row.field[kPgpflts].text = formatMask(r.pageFaults, "#####0");
+        row.field[kNqlabel].text = formatMask(r.queuedTransactions, "#####0");
+        if (model.workloads[i].transactionType.str() == "B")
+            row.field[kElong].text = "Elongation=" + formatMask(r.elongation, "##0.00");
+        row.field[kAqlen].text =
+            formatMask(r.averageQueueLength, r.averageQueueLength > 999 ? "#####0" : "##0.00");
+        row.field[kRespc].text = formatMask(r.responseTime, "##0.00");
     }
 }
 

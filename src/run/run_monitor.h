@@ -89,6 +89,15 @@ struct RunMonitorView {
 void ResetRunMonitor(RunMonitorView& view, const Model& model, const RunState& run,
                      bool twoDigitNumbers = false);
 
+// The refresh at every report interval, after a type switch or paging and at the run end:
+// simulated and real time (nowSeconds read from the engine host's clock), the calibration
+// progress, the caption and utilisation of the type shown (left in
+// run.statistics.utilization.current), and the figures of the rows of the page shown, painted
+// by their met-target flags in a calibration run. Before the first step of a pass every figure
+// is 0.
+void RefreshRunMonitor(RunMonitorView& view, const Model& model, RunState& run,
+                       const CalibrationSettings& cal, double nowSeconds);
+
 // The number of the first workload the monitor shows, read from the first row's number (1 or
 // 21), 0 when that holds no number.
 int monitorFirstWorkload(const RunMonitorView& view);

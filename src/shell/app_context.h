@@ -15,6 +15,7 @@
 #include "model/recent_files.h"
 #include "reports/report_files.h"
 #include "run/graph_geometry.h"
+#include "run/run_list.h"
 #include "run/run_state.h"
 
 namespace quellsim {
@@ -70,6 +71,8 @@ struct AppContext {
     LiveGraphRecords graphs;
     // The results report files a print option screen opened (kept open across a run list).
     ReportFiles reportFiles;
+    // The model files of a multiple run or a wizard's run, for the multiple-run driver.
+    RunList runList;
 };
 
 } // namespace quellsim

@@ -183,3 +183,119 @@ TEST(MonitorFieldHelp, RowFieldsNameTheWorkloadTheRowShows) {
 
 } // namespace
 } // namespace quellsim
+
+namespace quellsim {
+namespace {
+
+struct RefreshFixture {
+    Model model = withWorkloads(25);
+    RunState run;
+    CalibrationSettings cal;
+    RunMonitorView view;
+    RefreshFixture() {
+        model.configuration.timeInterval = 0.01;
+        model.configuration.cpuCount = 1;
+        model.configuration.modelLparLogicalCpus = 1;
+        model.xeta.available = 1;
+        model.xeta.cpuCount = 1;
+        model.xeta.modelLparLogicalCpus = 1;
+        for (int i = 1; i <= 25; ++i)
+            model.workloads[i].arrivalRate = 1;
+        ResetRunMonitor(view, model, run);
+    }
+    void refresh(double now = 0) { RefreshRunMonitor(view, model, run, cal, now); }
+};
+
+TEST(RefreshRunMonitor, TimesFreezeAtTheRunEnd) {
+    RefreshFixture f;
+    f.run.stepsSimulated = 12345;
+    f.run.runStartTime = 100;
+    f.refresh(112.5);
+    EXPECT_EQ(f.view.stime.text, "123.45");
+    EXPECT_EQ(f.view.rtime.text, "12.50");
+    f.run.runEnded = 1;
+    f.run.realSecondsUsed = 7.25f;
+    f.refresh(500);
+    EXPECT_EQ(f.view.rtime.text, "7.25");
+}
+
+TEST(RefreshRunMonitor, RowFiguresFollowTheTypeShownAndThePage) {
+    RefreshFixture f;
+    f.run.stepsSimulated = 1000;
+    auto& s = f.run.statistics.workloads;
+    s[2].busySteps = 250; // 25 % general
+    s[2].xetaBusySteps = 100;
+    s[2].transactionCount = 49;
+    s[2].inSystemCount = 5;
+    s[2].queueLengthSum = 1000 * 1500.0; // an average queue above 999
+    s[22].transactionCount = 7;
+    f.refresh();
+    EXPECT_EQ(f.view.caption, "Simulator Running  -  General Purpose CP Display");
+    EXPECT_EQ(f.view.field(1, kCpuperc).text, "25.00");
+    EXPECT_EQ(f.view.field(1, kCpur).text, ".0500"); // 0.01 s x 250 steps / 50
+    EXPECT_EQ(f.view.field(1, kXcount).text, "49");
+    EXPECT_EQ(f.view.field(1, kNqlabel).text, "4");
+    EXPECT_EQ(f.view.field(1, kAqlen).text, "1500");
+    EXPECT_EQ(f.view.field(0, kAqlen).text, "0.00");
+    f.run.displayType = 1;
+    f.refresh();
+    EXPECT_EQ(f.view.caption, "Simulator Running  -  XETA CP Display");
+    EXPECT_EQ(f.view.field(1, kCpuperc).text, "10.00");
+    EXPECT_EQ(f.view.field(1, kCpur).text, ".0200");
+    EXPECT_EQ(f.view.field(1, kXcount).text, "49");
+    pageRunMonitor(f.view, f.model);
+    f.view.field(5, kXcount).text = "kept";
+    f.refresh();
+    EXPECT_EQ(f.view.field(1, kXcount).text, "7");    // workload 22 in row 2 of page 2
+    EXPECT_EQ(f.view.field(5, kXcount).text, "kept"); // rows after the page are not written
+}
+
+TEST(RefreshRunMonitor, CalibrationRowsArePaintedByTheShownTypesFlags) {
+    RefreshFixture f;
+    f.run.calibrationRun = 1;
+    f.run.stepsSimulated = 10;
+    f.cal.targetMet[0][1] = 1;
+    f.cal.targetMet[1][2] = 1;
+    f.cal.largestMiss = {12.345f, 0, 0};
+    f.cal.passCount = 3;
+    f.refresh();
+    EXPECT_EQ(f.view.rows[0].colour, kTargetMetRed);
+    EXPECT_EQ(f.view.rows[1].colour, kFieldBlue);
+    EXPECT_EQ(f.view.numcals.text, " 3");
+    EXPECT_EQ(f.view.cmiss.text, "12.35");
+    f.run.displayType = 1;
+    f.refresh();
+    EXPECT_EQ(f.view.rows[0].colour, kFieldBlue);
+    EXPECT_EQ(f.view.rows[1].colour, kTargetMetRed);
+    EXPECT_EQ(f.view.cmiss.text, ".00");
+}
+
+TEST(RefreshRunMonitor, OrdinaryRunsLeaveColoursAndCalibrationFieldsAlone) {
+    RefreshFixture f;
+    f.view.rows[0].colour = kTargetMetRed;
+    f.view.numcals.text = "x";
+    f.cal.targetMet[0][1] = 0;
+    f.run.stepsSimulated = 10;
+    f.refresh();
+    EXPECT_EQ(f.view.rows[0].colour, kTargetMetRed);
+    EXPECT_EQ(f.view.numcals.text, "x");
+}
+
+TEST(RefreshRunMonitor, BeforeTheFirstStepEveryFigureIsZero) {
+    RefreshFixture f;
+    f.model.workloads[3].transactionType = "B";
+    f.model.workloads[3].userCount = 1;
+    f.run.stepsSimulated = 0;
+    f.model.configuration.otherLparsBusyFraction = 0.5;
+    f.refresh();
+    EXPECT_EQ(f.view.stime.text, "0.00");
+    EXPECT_EQ(f.view.pcpu.text, "0.00");
+    EXPECT_EQ(f.view.mpcpu.text, "0.00");
+    EXPECT_EQ(f.view.field(0, kCpuperc).text, "0.00");
+    EXPECT_EQ(f.view.field(0, kAqlen).text, "0.00");
+    EXPECT_EQ(f.view.field(0, kRespc).text, "0.00");
+    EXPECT_EQ(f.view.field(2, kElong).text, "Elongation=0.00");
+}
+
+} // namespace
+} // namespace quellsim

@@ -1,0 +1,213 @@
+#include "run/ui/qt_engine_host.h"
+
+// The engine's tables include a member named like Qt's `slots` keyword, so the engine is
+// included before any Qt header defines that keyword.
+#include "sim/engine.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+#include "common/number_format.h"
+#include "common/numbers.h"
+#include "run/ui/run_control.h"
+#include "run/ui/srunfrmm.h"
+#include "screens/general/general_screens.h"
+#include "shell/app_context.h"
+#include "shell/screen_registry.h"
+
+namespace quellsim {
+
+namespace {
+
+// The workload and specialty screens are reached by their names: a screen that is not
+// loaded is simply not found, and nothing is written.
+QWidget* screenNamed(const char* name) {
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QLatin1String(name))
+            return w;
+    return nullptr;
+}
+
+QWidget* workloadScreen(int type) {
+    return screenNamed(type == 1 ? "xworkl" : type == 2 ? "yworkl" : "screen2s");
+}
+
+QWidget* arrayElement(QWidget* screen, const char* name, int index) {
+    if (!screen)
+        return nullptr;
+    for (QWidget* w : screen->findChildren<QWidget*>(QLatin1String(name)))
+        if (w->property("index").toInt() == index)
+            return w;
+    return nullptr;
+}
+
+int firstShown(QWidget* screen) {
+    QWidget* number = arrayElement(screen, "wklnum", 0);
+    if (!number)
+        return 0;
+    return static_cast<int>(LeadingNumber(number->property("text").toString().toStdString()));
+}
+
+void showMaximized(QWidget* w) {
+    if (!w)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+        w->show();
+        sub->showMaximized();
+        sub->raise();
+    } else {
+        w->showMaximized();
+        w->raise();
+    }
+}
+
+} // namespace
+
+UserPort& QtEngineHost::userPort() {
+    return *app_.port;
+}
+
+double QtEngineHost::clockSeconds() {
+    return runClockSeconds();
+}
+
+void QtEngineHost::processEvents() {
+    QCoreApplication::processEvents();
+}
+
+void QtEngineHost::setMonitorButtonEnabled(MonitorButton button, bool enabled) {
+    static const MonitorCommand commands[] = {kXetaButton,   kYotaButton,    kStopButton,  kGraph1Button,
+                                              kGraph2Button, kRestartButton, kPrintButton, kReturnButton};
+    const int index = static_cast<int>(button);
+    if (index < 0 || index >= 8)
+        return;
+    Srunfrmm* m = runMonitor(app_);
+    m->view().enabled[commands[index]] = enabled;
+    m->button(commands[index])->setEnabled(enabled);
+}
+
+void QtEngineHost::setProgressRange(float minimum, float maximum) {
+    Srunfrmm* m = runMonitor(app_);
+    m->view().progressMin = minimum;
+    m->view().progressMax = maximum;
+    m->view().progressValue = minimum;
+    m->render();
+}
+
+void QtEngineHost::setProgressValue(float value) {
+    Srunfrmm* m = runMonitor(app_);
+    m->view().progressValue = value;
+    m->render();
+}
+
+void QtEngineHost::resetRunMonitor() {
+    ResetRunMonitor(app_);
+}
+
+void QtEngineHost::showMonitor() {
+    Srunfrmm* m = runMonitor(app_);
+    if (m->isMinimized())
+        return;
+    m->show();
+    m->raise();
+}
+
+void QtEngineHost::hideMonitor() {
+    if (Srunfrmm* m = loadedRunMonitor(app_))
+        m->hide();
+}
+
+void QtEngineHost::maximizeMonitorAndFocusReturn() {
+    Srunfrmm* m = runMonitor(app_);
+    m->showMaximized();
+    m->raise();
+    m->activateWindow();
+    m->button(kReturnButton)->setFocus();
+}
+
+void QtEngineHost::refreshRunMonitor() {
+    RefreshRunMonitor(app_);
+}
+
+void QtEngineHost::setMonitorText(MonitorText field, const std::string& text) {
+    Srunfrmm* m = runMonitor(app_);
+    (field == MonitorText::CalibrationPasses ? m->view().numcals : m->view().cmiss).text = text;
+    m->render();
+}
+
+int QtEngineHost::monitorFirstWorkload() {
+    return quellsim::monitorFirstWorkload(runMonitor(app_)->view());
+}
+
+void QtEngineHost::setMonitorRowColor(int row, int color) {
+    if (row < 0 || row >= kMonitorRows)
+        return;
+    Srunfrmm* m = runMonitor(app_);
+    m->view().rows[row].colour = color;
+    m->render();
+}
+
+void QtEngineHost::closeGraphs() {
+    closeRunGraphs(app_);
+}
+
+void QtEngineHost::showScreenMaximized(EngineScreen screen) {
+    switch (screen) {
+    case EngineScreen::Configuration:
+        if (app_.screens)
+            showMaximized(app_.screens->get<Screen1s>());
+        break;
+    case EngineScreen::Workloads:
+        if (app_.screens)
+            showMaximized(app_.screens->get<Screen2s>());
+        break;
+    case EngineScreen::XetaConfiguration:
+        showMaximized(screenNamed("xconfig"));
+        break;
+    case EngineScreen::YotaConfiguration:
+        showMaximized(screenNamed("yconfig"));
+        break;
+    case EngineScreen::Lpars:
+        if (app_.screens)
+            showMaximized(app_.screens->get<Screen3s>());
+        break;
+    case EngineScreen::XetaLpars:
+        showMaximized(screenNamed("xlparscr"));
+        break;
+    case EngineScreen::YotaLpars:
+        showMaximized(screenNamed("ylparscr"));
+        break;
+    }
+}
+
+int QtEngineHost::workloadScreenFirstWorkload(int type) {
+    return firstShown(workloadScreen(type));
+}
+
+void QtEngineHost::setWorkloadScreenPathLength(int type, int row, const std::string& text) {
+    QWidget* screen = workloadScreen(type);
+    auto* field = qobject_cast<QLineEdit*>(arrayElement(screen, "plnth", row));
+    if (!field)
+        return;
+    // The field is read back into the model whenever its page is stored, so it must hold the
+    // corrected value itself: the four-decimal form when that reads back to the same number,
+    // otherwise the exact form.
+    std::string shown = text;
+    const int w = firstShown(screen) + row;
+    if (w >= 1 && w <= kMaxWorkloads) {
+        const Workload& wl = app_.model.workloads[w];
+        const double exact = type == 1 ? wl.xetaPathLength : type == 2 ? wl.yotaPathLength : wl.pathLength;
+        if (LeadingNumber(text) != exact)
+            shown = roundTripNumber(exact);
+    }
+    field->setText(QString::fromStdString(shown));
+}
+
+void runEngine(AppContext& app) {
+    QtEngineHost host(app);
+    RunSimulation(app.model, app.run, app.calibration, host);
+}
+
+} // namespace quellsim

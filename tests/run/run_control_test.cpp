@@ -1,0 +1,309 @@
+// Runs of the real engine driven through the run control and the monitor window.
+
+// The engine's tables have a member named like Qt's `slots` keyword: included before Qt.
+#include "sim/sim_fixtures.h"
+
+#include "run/ui/run_control.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/number_format.h"
+#include "common/numbers.h"
+#include "run/ui/calibrat.h"
+#include "run/ui/srunfrmm.h"
+#include "run/workload_result.h"
+#include "shell/app_context.h"
+#include "shell/screen_registry.h"
+#include "support/qt_print.h"
+#include "support/scripted_user_port.h"
+
+namespace quellsim {
+namespace {
+
+using test::addWorkload;
+using test::makeModel;
+
+template <class W = QWidget> W* named(QWidget* root, const QString& name, int index = -1) {
+    if (!root)
+        return nullptr;
+    for (W* w : root->findChildren<W*>(name))
+        if (index < 0 || w->property("index").toInt() == index)
+            return w;
+    return nullptr;
+}
+
+void flushDeletes() {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Two online workloads and a batch workload on one 100-MIPS CP, 200 steps of 0.01 s.
+Model smallModel(int extraWorkloads = 0, double runTime = 2.0) {
+    Model m = makeModel(1, 100, 0.01, runTime);
+    m.fileName = "/models/small.sim";
+    addWorkload(m, {.type = "S", .pathLength = 1.0, .arrivalRate = 10, .users = 400});
+    addWorkload(m, {.type = "S", .pathLength = 2.0, .arrivalRate = 10, .users = 400, .priority = 1});
+    addWorkload(m, {.type = "B", .pathLength = 5.0, .users = 1, .priority = 5});
+    for (int i = 0; i < extraWorkloads; ++i)
+        addWorkload(m, {.type = "S", .pathLength = 0.1, .arrivalRate = 5, .users = 400, .priority = 3});
+    return m;
+}
+
+struct RunFixture {
+    AppContext app;
+    test::ScriptedUserPort port;
+    ScreenRegistry registry{app, nullptr};
+    explicit RunFixture(Model m) {
+        app.model = std::move(m);
+        app.port = &port;
+        app.screens = &registry;
+    }
+    ~RunFixture() {
+        unloadRunMonitor(app);
+        flushDeletes();
+    }
+    Srunfrmm* monitor() { return loadedRunMonitor(app); }
+    QString text(const char* name, int row = -1) {
+        auto* box = named<QLineEdit>(monitor(), name, row);
+        return box ? box->text() : QString("<missing>");
+    }
+    bool enabled(const char* name) { return named<QPushButton>(monitor(), name)->isEnabled(); }
+    void click(const char* name) { QTest::mouseClick(named<QPushButton>(monitor(), name), Qt::LeftButton); }
+    // Calls `act` at the head of time step k of the next run (k = 1 is the first step).
+    QTimer* atStep(int k, std::function<void()> act) {
+        auto* timer = new QTimer;
+        timer->setInterval(0);
+        auto count = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, count, k, act] {
+            if (++*count == k) {
+                timer->stop();
+                act();
+                timer->deleteLater();
+            }
+        });
+        timer->start();
+        return timer;
+    }
+    // The row's figures as the monitor must show them for workload i.
+    void expectRowShows(int row, int i, int type = 0) {
+        const WorkloadResult r = ComputeWorkloadResult(app.model, app.run, i);
+        const double cpu[3] = {r.cpuPercent, r.xetaCpuPercent, r.yotaCpuPercent};
+        EXPECT_EQ(text("wklnum", row), QString::number(i));
+        EXPECT_EQ(text("xcount", row).toStdString(), formatMask(r.xCount, "#####0")) << "workload " << i;
+        EXPECT_EQ(text("cpuperc", row).toStdString(), formatMask(cpu[type], "##0.00")) << "workload " << i;
+        EXPECT_EQ(text("pgpflts", row).toStdString(), formatMask(r.pageFaults, "#####0"));
+    }
+};
+
+TEST(SingleRun, RunsToTheEndAndLeavesTheFinalFiguresOnTheMonitor) {
+    RunFixture f(smallModel());
+    StartSingleRun(f.app);
+    EXPECT_EQ(f.app.run.statusCode, 0);
+    EXPECT_EQ(f.app.run.stepsSimulated, 200);
+    EXPECT_EQ(f.app.run.runsInProgress, 0);
+    ASSERT_EQ(f.port.messages.size(), 1u);
+    EXPECT_EQ(f.port.messages[0].title, "End Of Processing");
+    EXPECT_EQ(f.port.messages[0].text, "Processing Completed, Press OK to Continue.");
+    EXPECT_EQ(f.port.beeps, 1);
+
+    ASSERT_NE(f.monitor(), nullptr);
+    EXPECT_TRUE(f.monitor()->isVisible());
+    EXPECT_TRUE(f.monitor()->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(f.text("rcfname"), "/models/small.sim");
+    EXPECT_EQ(f.text("stime"), "2.00");
+    for (int i = 1; i <= 3; ++i)
+        f.expectRowShows(i - 1, i);
+    EXPECT_GT(f.app.run.statistics.workloads[1].transactionCount, 0);
+    EXPECT_TRUE(f.text("elong", 2).startsWith("Elongation="));
+    EXPECT_FALSE(f.enabled("bstop"));
+    EXPECT_TRUE(f.enabled("bcontinue"));
+    EXPECT_TRUE(f.enabled("breturn"));
+    EXPECT_TRUE(f.enabled("bprint"));
+    EXPECT_EQ(f.monitor()->windowTitle(), "Simulator Running  -  General Purpose CP Display");
+}
+
+TEST(SingleRun, StopInTheFirstStepShowsZeroFiguresNotThePreviousRuns) {
+    RunFixture f(smallModel());
+    StartSingleRun(f.app);
+    ASSERT_NE(f.text("xcount", 0), "0");
+    f.port.messages.clear();
+    f.port.beeps = 0;
+    f.atStep(1, [&] { f.click("bstop"); });
+    StartSingleRun(f.app);
+    EXPECT_EQ(f.app.run.stepsSimulated, 0);
+    EXPECT_EQ(f.text("stime"), "0.00");
+    EXPECT_EQ(f.text("pcpu"), "0.00");
+    EXPECT_EQ(f.text("mlcpu"), "0.00");
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(f.text("xcount", r), "0");
+        EXPECT_EQ(f.text("cpuperc", r), "0.00");
+        EXPECT_EQ(f.text("cpur", r), ".0000");
+    }
+    EXPECT_EQ(f.text("respc", 0), "0.00");
+    EXPECT_EQ(f.text("elong", 2), "Elongation=0.00");
+    EXPECT_TRUE(f.port.messages.empty()); // a stopped run ends without the message
+    EXPECT_EQ(f.port.beeps, 1);
+    EXPECT_TRUE(f.enabled("bprint"));
+}
+
+TEST(SingleRun, StopAfterSomeStepsThenRestartRunsTheWholeModelAgain) {
+    RunFixture f(smallModel());
+    f.atStep(40, [&] { f.click("bstop"); });
+    StartSingleRun(f.app);
+    EXPECT_GT(f.app.run.stepsSimulated, 0);
+    EXPECT_LT(f.app.run.stepsSimulated, 200);
+    EXPECT_EQ(f.app.run.stopRequested, 1);
+    EXPECT_TRUE(f.port.messages.empty());
+    const double stoppedAt = f.app.run.stepsSimulated;
+    EXPECT_EQ(f.text("stime").toStdString(), formatMask(stoppedAt * 0.01, "####0.00"));
+    for (int i = 1; i <= 3; ++i)
+        f.expectRowShows(i - 1, i);
+
+    ASSERT_TRUE(f.enabled("bcontinue"));
+    f.click("bcontinue");
+    EXPECT_EQ(f.app.run.stepsSimulated, 200);
+    EXPECT_EQ(f.app.run.runEnded, 1);
+    ASSERT_EQ(f.port.messages.size(), 1u);
+    EXPECT_EQ(f.port.messages[0].title, "End Of Processing");
+    EXPECT_EQ(f.text("wklnum", 0), "1");
+    for (int i = 1; i <= 3; ++i)
+        f.expectRowShows(i - 1, i);
+}
+
+TEST(SingleRun, PagingAndTypeSwitchDuringTheRunShowTheirFigures) {
+    Model m = smallModel(22); // 25 workloads
+    m.xeta.available = 1;
+    m.workloads[21].xetaPathLength = 0.5;
+    m.workloads[22].xetaPathLength = 0.5;
+    RunFixture f(std::move(m));
+    f.atStep(50, [&] {
+        f.click("sNext");
+        f.click("XETA");
+    });
+    StartSingleRun(f.app);
+    ASSERT_EQ(f.app.run.stepsSimulated, 200);
+    EXPECT_EQ(f.app.run.displayType, 1);
+    EXPECT_EQ(f.monitor()->windowTitle(), "Simulator Running  -  XETA CP Display");
+    EXPECT_EQ(named<QPushButton>(f.monitor(), "sNext")->text(), "Back");
+    EXPECT_FALSE(named<QLineEdit>(f.monitor(), "wklname", 5)->isVisible());
+    for (int i = 21; i <= 25; ++i)
+        f.expectRowShows(i - 21, i, 1);
+    EXPECT_GT(f.app.run.statistics.workloads[21].xetaBusySteps, 0);
+
+    f.click("Gencp");
+    for (int i = 21; i <= 25; ++i)
+        f.expectRowShows(i - 21, i, 0);
+    f.click("sNext");
+    EXPECT_EQ(named<QPushButton>(f.monitor(), "sNext")->text(), "Next");
+    for (int i = 1; i <= 20; ++i)
+        f.expectRowShows(i - 1, i, 0);
+}
+
+TEST(SingleRun, MonitorClosedDuringTheRunStopsItAndIsNeverDrawnIntoAgain) {
+    RunFixture f(smallModel());
+    QPointer<Srunfrmm> first;
+    f.atStep(30, [&] {
+        first = f.monitor();
+        first->close();
+    });
+    StartSingleRun(f.app);
+    EXPECT_LT(f.app.run.stepsSimulated, 200);
+    EXPECT_EQ(f.app.run.stopRequested, 1);
+    flushDeletes();
+    EXPECT_TRUE(first.isNull());
+    // The end of the run wrote into a monitor loaded afresh, which stays hidden.
+    ASSERT_NE(f.monitor(), nullptr);
+    EXPECT_FALSE(f.monitor()->isVisible());
+    EXPECT_EQ(f.text("stime").toStdString(), formatMask(f.app.run.stepsSimulated * 0.01, "####0.00"));
+}
+
+TEST(SingleRun, AnotherRunIsRefusedWhileOneIsInProgress) {
+    RunFixture f(smallModel());
+    int inProgress = -1;
+    f.atStep(20, [&] {
+        inProgress = f.app.run.runsInProgress;
+        f.app.model.fileName = "/models/other.sim";
+        StartSingleRun(f.app);
+    });
+    StartSingleRun(f.app);
+    EXPECT_EQ(inProgress, 1);
+    EXPECT_EQ(f.app.run.stepsSimulated, 200);
+    EXPECT_EQ(f.port.messages.size(), 1u); // one run, one completion message
+    EXPECT_EQ(f.port.beeps, 2);            // the refusal and the end of the run
+    EXPECT_EQ(f.app.run.runsInProgress, 0);
+}
+
+// A stand-in for a workload screen: its first row number and path-length fields by name.
+std::unique_ptr<QWidget> workloadScreenStandIn(const char* name) {
+    auto screen = std::make_unique<QWidget>();
+    screen->setObjectName(name);
+    for (int r = 0; r < 20; ++r) {
+        auto* number = new QLabel(QString::number(r + 1), screen.get());
+        number->setObjectName("wklnum");
+        number->setProperty("index", r);
+        auto* path = new QLineEdit(screen.get());
+        path->setObjectName("plnth");
+        path->setProperty("index", r);
+    }
+    return screen;
+}
+
+TEST(CalibrationRun, ConvergesToItsTargetsAndTheUnroundedPathLengthsReachModelAndScreen) {
+    Model m = makeModel(2, 100, 0.01, 100);
+    m.fileName = "/models/cal.sim";
+    // 10 % and 20 % of one CP to begin with; the targets ask for 25 % and 12 %.
+    addWorkload(m, {.type = "S", .pathLength = 1.0, .arrivalRate = 10, .users = 400});
+    addWorkload(m, {.type = "S", .pathLength = 2.0, .arrivalRate = 10, .users = 400});
+    RunFixture f(std::move(m));
+    auto screen2s = workloadScreenStandIn("screen2s");
+
+    openCalibrationFromMenu(f.app);
+    Calibrat* screen = f.registry.find<Calibrat>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->isVisible());
+    auto type = [&](const char* name, int row, const char* text) {
+        QLineEdit* b = named<QLineEdit>(screen, name, row);
+        b->selectAll();
+        QTest::keyClicks(b, text);
+    };
+    type("ctarg", 0, "25");
+    type("ctarg", 1, "12");
+    type("numint", -1, "60");
+    QTest::mouseClick(named<QPushButton>(screen, "Command2"), Qt::LeftButton);
+
+    ASSERT_FALSE(f.port.messages.empty());
+    EXPECT_EQ(f.port.messages.back().title, "Calibration Ended");
+    EXPECT_EQ(f.port.messages.back().text, "Press OK To Continue");
+    EXPECT_EQ(f.app.run.calibrationRun, 1);
+    EXPECT_GE(f.app.calibration.passCount, 1);
+    const double targets[3] = {0, 25, 12};
+    for (int w = 1; w <= 2; ++w) {
+        const double busy = f.app.run.statistics.workloads[w].busySteps * 100 / f.app.run.stepsSimulated;
+        EXPECT_LE(std::fabs(busy - targets[w]), 2.0) << "workload " << w;
+        EXPECT_EQ(f.app.calibration.targetMet[0][w], 1);
+        EXPECT_EQ(named<QLineEdit>(f.monitor(), "xcount", w - 1)->palette().color(QPalette::Text),
+                  QColor(255, 0, 0));
+        // The corrected path length moved, and the screen field reads back to exactly it.
+        const double path = f.app.model.workloads[w].pathLength;
+        EXPECT_NE(path, w == 1 ? 1.0 : 2.0);
+        ASSERT_NE(LeadingNumber(formatMask(path, "#####.0000")), path); // the mask would round it
+        const QString shown = named<QLineEdit>(screen2s.get(), "plnth", w - 1)->text();
+        EXPECT_EQ(LeadingNumber(shown.toStdString()), path) << shown.toStdString();
+    }
+    EXPECT_TRUE(f.enabled("bprint"));
+    EXPECT_TRUE(f.enabled("bcontinue"));
+    EXPECT_EQ(f.text("callab"), "# of Calibrations");
+    EXPECT_EQ(f.app.run.runsInProgress, 0);
+}
+
+} // namespace
+} // namespace quellsim
