@@ -3,11 +3,27 @@
 #include <QAction>
 #include <QMenu>
 
+#include "run/ui/run_control.h"
+
 namespace quellsim {
 
-void connectRunMenu(QMenu& runMenu, AppContext&, QWidget*) {
-    for (QAction* item : runMenu.actions())
-        item->setEnabled(false);
+void connectRunMenu(QMenu& runMenu, AppContext& app, QWidget* mainWindow) {
+    for (QAction* item : runMenu.actions()) {
+        const QString name = item->objectName();
+        if (name == QLatin1String("mnsrun")) {
+            item->setEnabled(true);
+            QObject::connect(item, &QAction::triggered, item, [&app] { singleRunCommand(app); });
+        } else if (name == QLatin1String("mnmrun")) {
+            item->setEnabled(true);
+            QObject::connect(item, &QAction::triggered, item,
+                             [&app, mainWindow] { multipleRunCommand(app, mainWindow); });
+        } else if (name == QLatin1String("mnucalib")) {
+            item->setEnabled(true);
+            QObject::connect(item, &QAction::triggered, item, [&app] { calibrationRunCommand(app); });
+        } else {
+            item->setEnabled(false);
+        }
+    }
 }
 
 } // namespace quellsim

@@ -1,6 +1,7 @@
 #pragma once
-// The Run menu's commands. Until the run control is wired in, every item of the menu
-// stays disabled so that none of them pretends to run anything.
+// The Run menu's commands: Single Run, Multiple Run and Calibration Run hand over to the run
+// control; the run wizard and the multi-image items stay disabled until their subsystems
+// exist, so that none of them pretends to run anything.
 
 class QMenu;
 class QWidget;

@@ -1,12 +1,20 @@
 #include "run/ui/run_control.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <chrono>
+#include <optional>
 
+#include "model/model_file.h"
+#include "reports/results_report_input.h"
+#include "reports/ui/results_output.h"
 #include "run/calibration_settings.h"
+#include "run/run_list.h"
 #include "run/run_monitor.h"
 #include "run/ui/calibrat.h"
 #include "run/ui/qt_engine_host.h"
+#include "run/ui/smultiru.h"
 #include "run/ui/srunfrmm.h"
 #include "screens/general/general_screens.h"
 #include "shell/app_context.h"
@@ -17,9 +25,17 @@ namespace quellsim {
 
 namespace {
 
+// The times the monitor shows, which the reports print.
+MonitorTimes monitorTimes(AppContext& app) {
+    if (Srunfrmm* m = loadedRunMonitor(app))
+        return {m->view().stime.text, m->view().rtime.text};
+    return monitorTimesOf(app.model, app.run);
+}
+
 void connectMonitor(AppContext& app, Srunfrmm* m) {
     m->onRefresh = [&app] { RefreshRunMonitor(app); };
     m->onRestart = [&app] { restartRun(app); };
+    m->onPrint = [&app, m] { showResultsPrintOptions(app, monitorTimes(app), m); };
     m->onClosed = [&app] {
         unloadRunMonitor(app);
         if (app.screens) {
@@ -31,6 +47,53 @@ void connectMonitor(AppContext& app, Srunfrmm* m) {
     m->onFieldHelp = [&app, m](const std::vector<std::string>& lines) { showRunFieldHelp(app, lines, m); };
     m->applyTabStops(app.view.expandedTab == 1);
 }
+
+// While a run or a run list is in progress, the commands that would start another run, load
+// or build a model, or end the program are switched off, and the close boxes that end the
+// program are refused: the engine lets every event through once per time step, and none of
+// these may act inside a run.
+class RunCommandLock : public QObject {
+  public:
+    // markRun: the lock also marks a run as in progress (the run list's driver marks its own).
+    explicit RunCommandLock(AppContext& app, bool markRun = true) : app_(app) {
+        if (markRun)
+            busy_.emplace(app.run);
+        static const QStringList commands = {"mnsrun",  "mnmrun", "mnucalib", "mnuwiz",  "mnumi",
+                                             "mnmiwiz", "mnopen", "mnfname",  "mnbuild", "mnquit"};
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (QAction* a : top->findChildren<QAction*>())
+                if (a->isEnabled() && commands.contains(a->objectName())) {
+                    a->setEnabled(false);
+                    disabled_.push_back(a);
+                }
+        qApp->installEventFilter(this);
+    }
+    ~RunCommandLock() override {
+        qApp->removeEventFilter(this);
+        for (const QPointer<QAction>& a : disabled_)
+            if (a)
+                a->setEnabled(true);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        static const QStringList programWindows = {"mdistart", "screen1s", "screen2s", "screen3s",
+                                                   "xconfig",  "xworkl",   "xlparscr", "yconfig",
+                                                   "yworkl",   "ylparscr"};
+        if (event->type() == QEvent::Close && programWindows.contains(watched->objectName())) {
+            event->ignore();
+            if (app_.port)
+                app_.port->beep();
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    AppContext& app_;
+    std::optional<RunInProgress> busy_;
+    std::vector<QPointer<QAction>> disabled_;
+};
 
 bool refuseWhileRunning(AppContext& app) {
     if (app.run.runsInProgress == 0)
@@ -86,7 +149,7 @@ void PrepareRunMonitor(AppContext& app) {
 void StartSingleRun(AppContext& app) {
     if (refuseWhileRunning(app))
         return;
-    RunInProgress busy(app.run);
+    RunCommandLock lock(app);
     StoreAndValidateModel(app);
     if (app.run.statusCode > 0)
         return;
@@ -98,12 +161,105 @@ void StartSingleRun(AppContext& app) {
 void restartRun(AppContext& app) {
     if (refuseWhileRunning(app))
         return;
-    RunInProgress busy(app.run);
+    RunCommandLock lock(app);
     app.run.runEnded = 0;
     if (app.run.calibrationRun == 1)
         clearTargetMet(app.calibration, app.model);
     ResetRunMonitor(app, true);
     runEngine(app);
+}
+
+namespace {
+
+// What the multiple-run driver asks of the program's windows and report files.
+class QtRunListHost : public RunListHost {
+  public:
+    explicit QtRunListHost(AppContext& app) : app_(app) {}
+    void readModelFile() override {
+        if (!ReadModelFile(app_.model, app_.run, *app_.port).ok)
+            return;
+        app_.rows = RowSelection{};
+        FillConfigurationScreen(app_);
+        FillWorkloadScreenPage(app_, 1);
+        FillLparScreenPage(app_, 1);
+        app_.model.changed = 0;
+    }
+    void prepareRunMonitor() override { PrepareRunMonitor(app_); }
+    void runSimulation() override { runEngine(app_); }
+    void printResultsReport() override { printRunResults(app_, monitorTimes(app_)); }
+    void writeTextResultsReport() override { writeTextRunResults(app_, monitorTimes(app_)); }
+    void writeNumericResultsReport() override { writeNumericRunResults(app_); }
+    void closeAllFiles() override { app_.reportFiles.closeAll(); }
+    void showRunMonitor() override {
+        Srunfrmm* m = runMonitor(app_);
+        m->show();
+        m->raise();
+    }
+    void maximizeRunMonitor() override {
+        Srunfrmm* m = runMonitor(app_);
+        m->showMaximized();
+        m->raise();
+    }
+    void unloadRunMonitor() override { quellsim::unloadRunMonitor(app_); }
+    bool deleteFile(const std::string& path) override { return deleteFileIfPresent(path); }
+
+  private:
+    AppContext& app_;
+};
+
+} // namespace
+
+void RunModelList(AppContext& app) {
+    if (refuseWhileRunning(app))
+        return;
+    QtRunListHost host(app);
+    RunCommandLock lock(app, false);
+    RunModelList(app.runList, app.model, app.run, *app.port, host);
+}
+
+void singleRunCommand(AppContext& app) {
+    if (refuseWhileRunning(app))
+        return;
+    SyncModelCounts(app);
+    app.run.monitorMinimized = 0;
+    app.run.calibrationRun = 0;
+    app.run.runMode = 0;
+    app.reportFiles.closeAll();
+    StartSingleRun(app);
+}
+
+void multipleRunCommand(AppContext& app, QWidget* parent) {
+    if (refuseWhileRunning(app))
+        return;
+    SyncModelCounts(app);
+    app.run.calibrationRun = 0;
+    app.run.monitorMinimized = 0;
+    app.reportFiles.closeAll();
+    const bool loaded = app.screens->find<Smultiru>() != nullptr;
+    Smultiru* screen = app.screens->get<Smultiru>();
+    if (!loaded) {
+        if (parent)
+            screen->setParent(parent, screen->windowFlags());
+        screen->onChooseDestination = [&app, screen] {
+            return showResultsPrintOptions(app, monitorTimesOf(app.model, app.run), screen);
+        };
+        screen->onRunList = [&app] { RunModelList(app); };
+        screen->onFieldHelp = [&app, screen](const std::vector<std::string>& lines) {
+            showRunFieldHelp(app, lines, screen);
+        };
+    }
+    screen->exec();
+}
+
+void calibrationRunCommand(AppContext& app) {
+    if (refuseWhileRunning(app))
+        return;
+    SyncModelCounts(app);
+    app.reportFiles.closeAll();
+    StoreAndValidateModel(app);
+    if (app.run.statusCode > 0)
+        return;
+    openCalibrationFromMenu(app);
 }
 
 static void showCalibrationScreen(AppContext& app) {

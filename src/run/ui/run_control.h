@@ -36,6 +36,12 @@ void RunModelList(AppContext& app);
 // The monitor's Restart: the model in memory once more, as the last run left it.
 void restartRun(AppContext& app);
 
+// The Run menu's commands: Single Run, Multiple Run (the multiple-run screen, modal) and
+// Calibration Run. Each is refused with a beep while a run or a run list is in progress.
+void singleRunCommand(AppContext& app);
+void multipleRunCommand(AppContext& app, QWidget* parent);
+void calibrationRunCommand(AppContext& app);
+
 // Run > Calibration Run after its model check: default targets, and the calibration screen
 // filled with them and shown modeless.
 void openCalibrationFromMenu(AppContext& app);

@@ -1,0 +1,237 @@
+// Run lists from the multiple-run screen and the Run menu, on the real engine and report files.
+
+// The engine's tables have a member named like Qt's `slots` keyword: included before Qt.
+#include "sim/sim_fixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "model/model_file.h"
+#include "run/ui/calibrat.h"
+#include "run/ui/run_control.h"
+#include "run/ui/smultiru.h"
+#include "run/ui/srunfrmm.h"
+#include "shell/app_context.h"
+#include "shell/run_menu.h"
+#include "shell/screen_registry.h"
+#include "support/qt_print.h"
+#include "support/scripted_user_port.h"
+
+namespace quellsim {
+namespace {
+
+using test::addWorkload;
+using test::makeModel;
+
+template <class W = QWidget> W* named(QWidget* root, const QString& name, int index = -1) {
+    if (!root)
+        return nullptr;
+    for (W* w : root->findChildren<W*>(name))
+        if (index < 0 || w->property("index").toInt() == index)
+            return w;
+    return nullptr;
+}
+
+void flushDeletes() {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
+        ++n;
+    return n;
+}
+
+struct ListFixture {
+    QTemporaryDir dir;
+    AppContext app;
+    test::ScriptedUserPort port;
+    ScreenRegistry registry{app, nullptr};
+    std::vector<std::string> files;
+    ListFixture() {
+        app.port = &port;
+        app.screens = &registry;
+        app.model = makeModel(1, 100, 0.01, 1);
+        app.model.fileName = path("open.sim");
+        // Three models, one of them named without its extension in the list.
+        for (const char* name : {"a.sim", "b.SIM", "c.sim"}) {
+            Model m = makeModel(1, 100, 0.01, 1);
+            m.configuration.secondsPerReport = 0.5;
+            addWorkload(m, {.type = "S", .pathLength = 1.0, .arrivalRate = 10, .users = 400});
+            addWorkload(m, {.type = "S", .pathLength = 2.0, .arrivalRate = 5, .users = 400});
+            EXPECT_FALSE(writeModelFile(m, path(name)).has_value());
+            files.push_back(path(name));
+        }
+    }
+    ~ListFixture() {
+        app.reportFiles.closeAll();
+        unloadRunMonitor(app);
+        registry.unload<Smultiru>();
+        flushDeletes();
+    }
+    std::string path(const char* name) const {
+        return (std::filesystem::path(dir.path().toStdString()) / name).string();
+    }
+    // Answers the print option screen when it comes up: both report files, or Cancel.
+    void answerPrintOptions(bool ok) {
+        QTimer::singleShot(0, [this, ok] {
+            QWidget* screen = QApplication::activeModalWidget();
+            ASSERT_TRUE(screen && screen->objectName() == "printquest");
+            if (ok) {
+                named<QRadioButton>(screen, "proption_3")->click();
+                named<QLineEdit>(screen, "fntext")->setText(QString::fromStdString(path("SIM.PRT")));
+                named<QLineEdit>(screen, "fnnumeric")->setText(QString::fromStdString(path("SIM.NUM")));
+            }
+            QTest::mouseClick(named<QPushButton>(screen, ok ? "Command1" : "Command2"), Qt::LeftButton);
+        });
+    }
+    // Fills the multiple-run screen when it comes up and presses Run.
+    void fillAndRun(const std::vector<QString>& rows, bool printOk) {
+        QTimer::singleShot(0, [this, rows, printOk] {
+            Smultiru* screen = registry.find<Smultiru>();
+            ASSERT_NE(screen, nullptr);
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                screen->nameBox(static_cast<int>(r))->setText(rows[r]);
+            answerPrintOptions(printOk);
+            QTest::mouseClick(named<QPushButton>(screen, "Command1"), Qt::LeftButton);
+        });
+    }
+};
+
+TEST(MultipleRun, ThreeModelFilesWriteThreeReportSections) {
+    ListFixture f;
+    const QString bWithoutExtension = QString::fromStdString(f.path("b"));
+    f.fillAndRun({QString::fromStdString(f.files[0]), bWithoutExtension, QString::fromStdString(f.files[2]),
+                  "", "ignored after the empty row"},
+                 true);
+    multipleRunCommand(f.app, nullptr);
+
+    EXPECT_EQ(f.app.runList.count, 3);
+    EXPECT_EQ(f.app.runList.modelFile[1], f.path("b") + ".SIM");
+    EXPECT_EQ(f.app.runList.current, 4);
+    EXPECT_EQ(f.app.run.runMode, 1);
+    EXPECT_EQ(f.app.model.fileName, f.files[2]); // the last entry stays loaded
+    ASSERT_FALSE(f.port.messages.empty());
+    EXPECT_EQ(f.port.messages.back().text, "Processing Completed, Press OK to Continue.");
+    EXPECT_FALSE(f.app.reportFiles.text.isOpen()); // closed at the end, so complete
+    const std::string text = readAll(f.path("SIM.PRT"));
+    const std::string numeric = readAll(f.path("SIM.NUM"));
+    EXPECT_EQ(occurrences(text, " ACTIVE CONFIGURATION: "), 3);
+    EXPECT_EQ(occurrences(numeric, " ACTIVE CONFIGURATION: "), 3);
+    for (const auto& file : f.files)
+        EXPECT_EQ(occurrences(text, file), 1) << file;
+    ASSERT_NE(loadedRunMonitor(f.app), nullptr);
+    EXPECT_TRUE(loadedRunMonitor(f.app)->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(named<QPushButton>(loadedRunMonitor(f.app), "bprint")->isEnabled());
+}
+
+TEST(MultipleRun, CancelledPrintOptionsAbandonTheList) {
+    ListFixture f;
+    f.fillAndRun({QString::fromStdString(f.files[0])}, false);
+    multipleRunCommand(f.app, nullptr);
+    EXPECT_EQ(f.app.model.fileName, f.path("open.sim"));
+    EXPECT_TRUE(f.port.messages.empty());
+    EXPECT_EQ(loadedRunMonitor(f.app), nullptr);
+}
+
+TEST(MultipleRun, StopEndsTheListAndKeepsTheFinishedRunsInTheOpenFiles) {
+    ListFixture f;
+    // Stop at the head of a step of the second run.
+    auto* timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [&f, timer] {
+        if (f.app.runList.current == 2 && f.app.run.stepsSimulated > 10) {
+            timer->stop();
+            QTest::mouseClick(named<QPushButton>(loadedRunMonitor(f.app), "bstop"), Qt::LeftButton);
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+    f.fillAndRun({QString::fromStdString(f.files[0]), QString::fromStdString(f.files[1]),
+                  QString::fromStdString(f.files[2])},
+                 true);
+    multipleRunCommand(f.app, nullptr);
+    EXPECT_EQ(f.app.runList.current, 2);
+    EXPECT_EQ(f.app.run.stopSequenceRequested, 0);
+    EXPECT_TRUE(f.port.messages.empty());
+    ASSERT_TRUE(f.app.reportFiles.text.isOpen());
+    f.app.reportFiles.closeAll();
+    EXPECT_EQ(occurrences(readAll(f.path("SIM.PRT")), " ACTIVE CONFIGURATION: "), 1);
+}
+
+TEST(RunMenu, EnablesItsRunCommandsAndLocksThemDuringARun) {
+    ListFixture f;
+    f.app.model = makeModel(1, 100, 0.01, 1);
+    addWorkload(f.app.model, {.type = "S", .pathLength = 1.0, .arrivalRate = 10, .users = 400});
+    QWidget window;
+    window.setObjectName("mdistart");
+    QMenu* menu = new QMenu(&window);
+    QAction* open = new QAction("&Open", &window);
+    open->setObjectName("mnopen");
+    window.addAction(open);
+    for (const char* name : {"mnsrun", "mnmrun", "mnucalib", "mnuwiz", "mnumi", "mnmiwiz"}) {
+        QAction* a = menu->addAction(name);
+        a->setObjectName(name);
+    }
+    connectRunMenu(*menu, f.app, &window);
+    window.show();
+    auto action = [&](const char* name) { return menu->findChild<QAction*>(name); };
+    const struct {
+        const char* name;
+        bool enabled;
+    } idle[] = {{"mnsrun", true},  {"mnmrun", true}, {"mnucalib", true},
+                {"mnuwiz", false}, {"mnumi", false}, {"mnmiwiz", false}};
+    for (const auto& c : idle)
+        EXPECT_EQ(action(c.name)->isEnabled(), c.enabled) << c.name;
+
+    std::vector<bool> during;
+    bool closeRefused = false;
+    QTimer::singleShot(0, [&] {
+        for (const char* name : {"mnsrun", "mnmrun", "mnucalib"})
+            during.push_back(action(name)->isEnabled());
+        during.push_back(open->isEnabled());
+        closeRefused = !window.close();
+    });
+    action("mnsrun")->trigger();
+    EXPECT_EQ(during, (std::vector<bool>{false, false, false, false}));
+    EXPECT_TRUE(closeRefused);
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_EQ(f.port.messages.size(), 1u);
+    EXPECT_EQ(f.port.messages[0].text, "Processing Completed, Press OK to Continue.");
+    for (const auto& c : idle)
+        EXPECT_EQ(action(c.name)->isEnabled(), c.enabled) << c.name;
+    EXPECT_TRUE(open->isEnabled());
+
+    action("mnucalib")->trigger();
+    Calibrat* calibrat = f.registry.find<Calibrat>();
+    ASSERT_NE(calibrat, nullptr);
+    EXPECT_TRUE(calibrat->isVisible());
+    EXPECT_EQ(named<QLineEdit>(calibrat, "ctarg", 0)->text(), "20.00");
+    EXPECT_FALSE(named<QLineEdit>(calibrat, "ctarg", 1)->isVisible());
+    EXPECT_EQ(named<QLineEdit>(calibrat, "numint")->text(), "100");
+    calibrat->close();
+}
+
+} // namespace
+} // namespace quellsim
