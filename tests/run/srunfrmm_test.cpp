@@ -138,3 +138,23 @@ TEST(Srunfrmm, ClosingStopsTheRunAndMinimisingIsRecorded) {
 
 } // namespace
 } // namespace quellsim
+
+namespace quellsim {
+namespace {
+
+TEST(Srunfrmm, TextBoxesAreTabStopsOnlyInExpandedTabMode) {
+    for (int expanded : {0, 1}) {
+        AppContext app;
+        app.view.expandedTab = static_cast<std::int16_t>(expanded);
+        app.scale.fontSize = 11;
+        Srunfrmm monitor(app);
+        const Qt::FocusPolicy expected = expanded ? Qt::StrongFocus : Qt::ClickFocus;
+        for (const char* name : {"xcount", "wklname", "stime", "label1"})
+            EXPECT_EQ(named<QLineEdit>(&monitor, name, 0)->focusPolicy(), expected) << name;
+        EXPECT_EQ(named<QPushButton>(&monitor, "bstop")->focusPolicy(), Qt::StrongFocus);
+        EXPECT_EQ(named<QLineEdit>(&monitor, "cpur", 3)->font().pointSizeF(), 11);
+    }
+}
+
+} // namespace
+} // namespace quellsim

@@ -135,6 +135,12 @@ Calibrat::Calibrat(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
     connect(yota_, &QPushButton::clicked, this, [this] { showType(3); });
     connect(next_, &QPushButton::clicked, this, [this] { page(); });
 
+    // The common font size that start-up computed from the screen; none before start-up.
+    if (app_.scale.fontSize > 0) {
+        QFont f = font();
+        f.setPointSizeF(app_.scale.fontSize);
+        setFont(f);
+    }
     const bool expanded = app_.view.expandedTab == 1;
     for (QLabel* l : label1_)
         l->setFocusPolicy(expanded ? Qt::StrongFocus : Qt::NoFocus);

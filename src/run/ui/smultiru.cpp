@@ -95,6 +95,12 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
     setTabOrder(previous, run_);
     setTabOrder(run_, cancel_);
 
+    // The common font size that start-up computed from the screen; none before start-up.
+    if (app_.scale.fontSize > 0) {
+        QFont f = font();
+        f.setPointSizeF(app_.scale.fontSize);
+        setFont(f);
+    }
     const bool expanded = app_.view.expandedTab == 1;
     picker_->applyTabStops(expanded);
     label1_->setFocusPolicy(expanded ? Qt::StrongFocus : Qt::NoFocus);

@@ -194,7 +194,13 @@ Srunfrmm::Srunfrmm(AppContext& app, QWidget* parent) : QWidget(parent, Qt::Windo
     const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
     app_.run.monitorRowHeight = static_cast<double>(rows_[0][kWklname]->sizeHint().height() * 1440 / dpi);
 
-    applyTabStops(false);
+    // The common font size that start-up computed from the screen; none before start-up.
+    if (app_.scale.fontSize > 0) {
+        QFont f = font();
+        f.setPointSizeF(app_.scale.fontSize);
+        setFont(f);
+    }
+    applyTabStops(app_.view.expandedTab == 1);
     view_.nextVisible = app_.model.configuration.workloadCount > kMonitorRows;
     render();
 }
