@@ -78,7 +78,13 @@ Calibrat::Calibrat(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
     }
     numint_ = box(this, "numint", -1);
     grid_->addWidget(numint_, 1, 4);
+    grid_->setColumnStretch(1, 2);
+    for (int c : {2, 3, 4})
+        grid_->setColumnStretch(c, 1);
+    for (QLineEdit* b : wklnum_)
+        b->setMaximumWidth(b->fontMetrics().horizontalAdvance("0000") + 12);
     outer->addLayout(grid_);
+    outer->addStretch(1);
 
     auto button = [this](const char* name, const char* caption) {
         auto* b = new QPushButton(caption, this);

@@ -68,9 +68,13 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
         rows->addWidget(fileptr_[r], r, 2);
         connect(fileptr_[r], &QPushButton::clicked, this, [this, r] { openPicker(r); });
     }
+    rows->setColumnStretch(1, 1);
+    for (QLineEdit* l : label2_)
+        l->setMaximumWidth(l->fontMetrics().horizontalAdvance("000") + 12);
     body->addLayout(rows, 2);
     body->addWidget(picker_, 3);
     outer->addLayout(body);
+    outer->addStretch(1);
 
     run_ = new QPushButton("Run", this);
     run_->setObjectName("Command1");

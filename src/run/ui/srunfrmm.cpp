@@ -143,6 +143,9 @@ Srunfrmm::Srunfrmm(AppContext& app, QWidget* parent) : QWidget(parent, Qt::Windo
             else
                 grid_->addWidget(box, firstRowLine_ + r, f);
         }
+        for (int f = kXcount; f <= kRespc; ++f)
+            rows_[r][f]->setAlignment(Qt::AlignRight);
+        rows_[r][kWklnum]->setMaximumWidth(rows_[r][kWklnum]->fontMetrics().horizontalAdvance("0000") + 12);
         rows_[r][kWklnum]->setText(QString::number(r + 1));
         rows_[r][kElong]->hide();
         view_.rows[r].field[kWklnum].text = std::to_string(r + 1);
@@ -152,6 +155,8 @@ Srunfrmm::Srunfrmm(AppContext& app, QWidget* parent) : QWidget(parent, Qt::Windo
     outer->addStretch(1);
     for (QLineEdit* box : {rcfname_, stime_, rtime_, pcpu_, mlcpu_, mpcpu_, numcals_, cmiss_})
         box->installEventFilter(this);
+    for (QLineEdit* box : {stime_, rtime_, pcpu_, mlcpu_, mpcpu_, numcals_, cmiss_})
+        box->setAlignment(Qt::AlignRight);
 
     // Tab order: the buttons first, then the rows row by row, left to right.
     QWidget* previous = nullptr;
