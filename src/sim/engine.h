@@ -216,6 +216,7 @@ class Engine {
     void AdmitArrivals();
     void RunPageFaultWaits();
     void RunIoWaits();
+    void RunWaits();  // the two phases above, fused
     void RunBatchJobCycle();
     void DispatchTimeStep();
     int ChooseXetaProcessor();
@@ -239,6 +240,10 @@ class Engine {
     template <Turn T> Grant endGeneralWork(int w, int s);
     template <Turn T> Grant complete(int w, int s);
     template <Turn T> Grant firstGrant(int w, int s);
+    void runSlotPageWait(int w, TransactionSlot& slot, double rate, double elapsed);
+    void runSlotIoWait(int w, TransactionSlot& slot, bool batch);
+    void runSingleTaskPageWait(int w, double elapsed);
+    int waitingSlotCount(int w);
     bool dispatchSingleTaskWorkload(int w); // false: end of dispatch
     bool dispatchMultitaskWorkload(int w);
     bool dispatchBatchWorkload(int w);

@@ -227,9 +227,7 @@ bool Engine::runTimeLoop() {
         cursor[1].lparCapacityLeft = m.xeta.modelLparLogicalCpus;
         cursor[2].lparCapacityLeft = m.yota.modelLparLogicalCpus;
         AdmitArrivals();
-        if (pass.pageFaultsModelled == 1)
-            RunPageFaultWaits();
-        RunIoWaits();
+        RunWaits();
         RunBatchJobCycle();
         DispatchTimeStep();
         TakePageFaults();

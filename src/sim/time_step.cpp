@@ -39,92 +39,138 @@ void Engine::AdmitArrivals() {
     }
 }
 
+// One slot's page-fault wait ("M" and "B"): runs down in this step, and when it ends either
+// releases the slot or, below the model's fault rate, turns into the next fault's wait.
+inline void Engine::runSlotPageWait(int w, TransactionSlot& slot, double rate, double elapsed) {
+    WorkloadStatistics& st = statsOf(w);
+    for (;;) {
+        if (slot.pageWait > slot.stepTimeLeft) {
+            slot.pageWait -= slot.stepTimeLeft;
+            return;
+        }
+        slot.stepTimeLeft -= slot.pageWait;
+        if (st.pageFaultCount / elapsed >= rate) {
+            slot.state = kReady;
+            return;
+        }
+        st.pageFaultCount += 1;
+        slot.pageWait = pass.pageWaitSteps;
+    }
+}
+
+// One slot's I/O wait (online) or disk wait (batch); a batch job that leaves it starts its next
+// transaction.
+inline void Engine::runSlotIoWait(int w, TransactionSlot& slot, bool batch) {
+    if (slot.ioWait > 1) {
+        slot.ioWait -= 1;
+        return;
+    }
+    slot.stepTimeLeft -= slot.ioWait;
+    slot.state = kReady;
+    if (batch)
+        slot.generalDemand = DrawGeneralServiceSteps(w);
+    else
+        slot.burstLeft = workloads[w].burstSteps;
+}
+
+// The page-fault wait of a single-task workload, which waits as a whole.
+void Engine::runSingleTaskPageWait(int w, double elapsed) {
+    WorkloadRunState& ws = workloads[w];
+    WorkloadStatistics& st = statsOf(w);
+    const double rate = model_->workloads[w].pageFaultRate;
+    ws.pageWaitUsed = 0;
+    if (ws.singleTaskState != 2)
+        return;
+    for (;;) {
+        if (1 - ws.pageWaitUsed >= ws.pageWaitLeft) {
+            ws.pageWaitUsed += ws.pageWaitLeft;
+            ws.stepTimeLeft -= ws.pageWaitLeft;
+            if (st.pageFaultCount / elapsed >= rate) {
+                ws.singleTaskState = 0;
+                TransactionSlot* column = slots[w].data();
+                for (int s = 1; s <= st.inSystemCount; ++s)
+                    column[s].stepTimeLeft -= ws.pageWaitUsed;
+                return;
+            }
+            st.pageFaultCount += 1;
+            ws.pageWaitLeft = pass.pageWaitSteps;
+        } else {
+            ws.pageWaitLeft -= 1 - ws.pageWaitUsed;
+            ws.pageWaitUsed = 1.0;
+            return;
+        }
+    }
+}
+
+// Slots 1..n of a workload's column that the waits of this step look at.
+int Engine::waitingSlotCount(int w) {
+    return workloads[w].kind == WorkloadKind::Batch ? workloads[w].activeJobs : statsOf(w).inSystemCount;
+}
+
 void Engine::RunPageFaultWaits() {
-    const Model& m = *model_;
-    const double elapsed = pass.stepNumber * m.configuration.timeInterval;
-    const double waitSteps = pass.pageWaitSteps;
+    const double elapsed = pass.stepNumber * model_->configuration.timeInterval;
     for (int w = 1; w <= workloadCount_; ++w) {
-        WorkloadRunState& ws = workloads[w];
-        WorkloadStatistics& st = statsOf(w);
-        const double rate = m.workloads[w].pageFaultRate;
-        if (ws.kind == WorkloadKind::Multi || ws.kind == WorkloadKind::Batch) {
-            const int count = ws.kind == WorkloadKind::Multi ? st.inSystemCount : ws.activeJobs;
+        const WorkloadKind kind = workloads[w].kind;
+        if (kind == WorkloadKind::Single) {
+            runSingleTaskPageWait(w, elapsed);
+        } else if (kind == WorkloadKind::Multi || kind == WorkloadKind::Batch) {
+            const double rate = model_->workloads[w].pageFaultRate;
+            const int count = waitingSlotCount(w);
             TransactionSlot* column = slots[w].data();
-            for (int s = 1; s <= count; ++s) {
-                TransactionSlot& slot = column[s];
-                if (slot.state != kPageWait)
-                    continue;
-                for (;;) {
-                    if (slot.pageWait > slot.stepTimeLeft) {
-                        slot.pageWait -= slot.stepTimeLeft;
-                        break;
-                    }
-                    slot.stepTimeLeft -= slot.pageWait;
-                    if (st.pageFaultCount / elapsed >= rate) {
-                        slot.state = kReady;
-                        break;
-                    }
-                    st.pageFaultCount += 1;
-                    slot.pageWait = waitSteps;
-                }
-            }
-        } else if (ws.kind == WorkloadKind::Single) {
-            ws.pageWaitUsed = 0;
-            if (ws.singleTaskState != 2)
-                continue;
-            for (;;) {
-                if (1 - ws.pageWaitUsed >= ws.pageWaitLeft) {
-                    ws.pageWaitUsed += ws.pageWaitLeft;
-                    ws.stepTimeLeft -= ws.pageWaitLeft;
-                    if (st.pageFaultCount / elapsed >= rate) {
-                        ws.singleTaskState = 0;
-                        TransactionSlot* column = slots[w].data();
-                        for (int s = 1; s <= st.inSystemCount; ++s)
-                            column[s].stepTimeLeft -= ws.pageWaitUsed;
-                        break;
-                    }
-                    st.pageFaultCount += 1;
-                    ws.pageWaitLeft = waitSteps;
-                } else {
-                    ws.pageWaitLeft -= 1 - ws.pageWaitUsed;
-                    ws.pageWaitUsed = 1.0;
-                    break;
-                }
-            }
+            for (int s = 1; s <= count; ++s)
+                if (column[s].state == kPageWait)
+                    runSlotPageWait(w, column[s], rate, elapsed);
         }
     }
 }
 
 void Engine::RunIoWaits() {
-    const Model& m = *model_;
     for (int w = 1; w <= workloadCount_; ++w) {
-        WorkloadRunState& ws = workloads[w];
+        const bool batch = workloads[w].kind == WorkloadKind::Batch;
+        if (!batch && model_->workloads[w].ioRate == 0)
+            continue;
+        const int count = waitingSlotCount(w);
         TransactionSlot* column = slots[w].data();
-        if (ws.kind == WorkloadKind::Batch) {
-            for (int s = 1; s <= ws.activeJobs; ++s) {
-                TransactionSlot& slot = column[s];
-                if (slot.state != kIoWait)
-                    continue;
-                if (slot.ioWait > 1) {
-                    slot.ioWait -= 1;
-                } else {
-                    slot.stepTimeLeft -= slot.ioWait;
-                    slot.state = kReady;
-                    slot.generalDemand = DrawGeneralServiceSteps(w);
-                }
-            }
-        } else if (m.workloads[w].ioRate != 0) {
+        for (int s = 1; s <= count; ++s)
+            if (column[s].state == kIoWait)
+                runSlotIoWait(w, column[s], batch);
+    }
+}
+
+// The page-fault waits and then the I/O waits, workload by workload. A workload's waits touch
+// only its own slots and counts, and only the I/O waits draw random numbers, in workload order
+// as before, so this gives exactly what the two phases one after the other give, with one walk
+// over the slots of a multitask or batch workload instead of two.
+void Engine::RunWaits() {
+    const bool faults = pass.pageFaultsModelled == 1;
+    const double elapsed = pass.stepNumber * model_->configuration.timeInterval;
+    for (int w = 1; w <= workloadCount_; ++w) {
+        const WorkloadKind kind = workloads[w].kind;
+        const bool batch = kind == WorkloadKind::Batch;
+        const bool io = batch || model_->workloads[w].ioRate != 0;
+        TransactionSlot* column = slots[w].data();
+        if (kind == WorkloadKind::Single) {
+            if (faults)
+                runSingleTaskPageWait(w, elapsed);
+            if (!io)
+                continue;
             const int count = statsOf(w).inSystemCount;
+            for (int s = 1; s <= count; ++s)
+                if (column[s].state == kIoWait)
+                    runSlotIoWait(w, column[s], false);
+        } else if (kind == WorkloadKind::Multi || batch) {
+            const bool pageWaits = faults;
+            if (!pageWaits && !io)
+                continue;
+            const double rate = model_->workloads[w].pageFaultRate;
+            const int count = waitingSlotCount(w);
             for (int s = 1; s <= count; ++s) {
                 TransactionSlot& slot = column[s];
-                if (slot.state != kIoWait)
-                    continue;
-                if (slot.ioWait > 1) {
-                    slot.ioWait -= 1;
-                } else {
-                    slot.stepTimeLeft -= slot.ioWait;
-                    slot.state = kReady;
-                    slot.burstLeft = ws.burstSteps;
+                if (slot.state == kPageWait) {
+                    if (pageWaits)
+                        runSlotPageWait(w, slot, rate, elapsed);
+                } else if (slot.state == kIoWait && io) {
+                    runSlotIoWait(w, slot, batch);
                 }
             }
         }
