@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,9 @@ double performanceGraphValue(const Workload& w, double cpuPercent, double respon
 struct LiveGraphRecords {
     GraphSelection selection;
     PerformanceGraphState performance;
+    // The run monitor's refresh (its figures, then the open graph); the run control sets it so
+    // that Graph 2's type buttons can refresh the monitor as its own type buttons do.
+    std::function<void()> refreshRunMonitor;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -1,0 +1,53 @@
+#pragma once
+// Small pieces shared by the two graph windows: pixel ratios, masked figures and the
+// placing of their labels, value boxes and buttons on the 1024 × 768 design grid.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+
+#include "shell/app_context.h"
+#include "shell/screen_registry.h"
+
+namespace quellsim {
+
+// The screen's pixel ratios; 1 before start-up has measured the screen.
+inline double graphPixelWidthRatio(const AppContext& app) {
+    return app.scale.pixelWidthRatio > 0 ? app.scale.pixelWidthRatio : 1.0;
+}
+inline double graphPixelHeightRatio(const AppContext& app) {
+    return app.scale.pixelHeightRatio > 0 ? app.scale.pixelHeightRatio : 1.0;
+}
+
+// A figure written with a number mask such as "##0.00".
+QString graphMask(double value, const char* mask);
+
+// Places controls at designed positions of the 1024 × 768 grid, scaled to the screen.
+class GraphPlacer {
+  public:
+    GraphPlacer(const AppContext& app, QWidget* parent);
+    QLabel* label(const QString& text, const char* name, int index, int left, int top, int width,
+                  int height) const;
+    // A framed, right-aligned, light grey figure box; index < 0 for a single control.
+    QLabel* valueBox(const char* name, int left, int top, int width, int height, int index = -1) const;
+    QPushButton* button(const QString& text, const char* name, int index, int left, int top, int width,
+                        int height) const;
+
+  private:
+    QRect scaled(int left, int top, int width, int height) const;
+    void named(QWidget* w, const char* name, int index) const;
+    QWidget* parent_;
+    double pwr_, phr_;
+    double fontSize_;
+};
+
+// Unloads a graph window: through the screen registry when there is one, so the next use
+// creates it afresh; the window itself is deleted once control is back in the event loop.
+template <class T> void unloadGraphScreen(AppContext& app, T* screen) {
+    if (app.screens && app.screens->template find<T>() == screen)
+        app.screens->template unload<T>();
+    else
+        screen->deleteLater();
+}
+
+} // namespace quellsim
