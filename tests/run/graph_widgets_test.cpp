@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -118,6 +119,15 @@ TEST_F(GraphTest, CancelStoresNothingAndUnloadsTheScreen) {
     EXPECT_EQ(registry.find<PerformanceGraphScreen>(), nullptr);
     EXPECT_EQ(app.run.openGraph, 0);
     EXPECT_TRUE(monitor.isVisible());
+}
+
+TEST_F(GraphTest, EnterOnTheSelectionScreenPressesOk) {
+    auto* s = selection();
+    box(s, 2)->click();
+    box(s, 2)->setFocus();
+    QTest::keyClick(box(s, 2), Qt::Key_Return);
+    EXPECT_EQ(s->result(), QDialog::Accepted);
+    EXPECT_EQ(app.graphs.selection.workloads, (std::array<std::int16_t, 4>{3, 0, 0, 0}));
 }
 
 // ----- performance tracking graph --------------------------------------------------------
@@ -242,6 +252,21 @@ TEST_F(GraphTest, UtilizationTypeButtonsAskTheMonitorToRefresh) {
     EXPECT_EQ(app.run.displayType, 2);
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(g->windowTitle(), "Processor Utilization Tracking Screen - YOTA CP Display");
+}
+
+TEST_F(GraphTest, UtilizationGraphLeavesWhenAnotherWindowIsActivated) {
+    openUtilizationGraph(app, &monitor);
+    auto* g = registry.find<UtilizationGraphScreen>();
+    ASSERT_NE(g, nullptr);
+    QApplication::setActiveWindow(g);
+    ASSERT_TRUE(g->isActiveWindow());
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    flushDeletes();
+    EXPECT_EQ(registry.find<UtilizationGraphScreen>(), nullptr);
+    EXPECT_EQ(app.run.openGraph, 0);
+    EXPECT_TRUE(monitor.isVisible());
 }
 
 TEST_F(GraphTest, UtilizationReturnAndRunEndUnloadTheGraph) {
