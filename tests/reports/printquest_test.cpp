@@ -1,10 +1,14 @@
 #include "reports/ui/printquest.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -196,6 +200,37 @@ TEST_F(PrintquestTest, EmptyNameOrFailedOpenKeepsTheScreenOpen) {
     EXPECT_EQ(fntext()->text(), missing);
     ASSERT_EQ(port.messages.size(), 1u);
     EXPECT_EQ(port.messages[0].title, "ERROR OPENING " + missing.toStdString());
+}
+
+// F1 in a file name box lists the box's help lines in the field help window.
+TEST_F(PrintquestTest, F1InTheFileNamesGivesFieldHelp) {
+    struct Case {
+        const char* box;
+        std::string first, last;
+    };
+    const Case cases[] = {
+        {"fntext", "Field Name => Disk File Name for Text Report",
+         "Description => Location of file that will contain the output results in Text Format"},
+        {"fnnumeric", "Field Name => Disk File Name for Numeric Report",
+         "Description => Location of file that will contain the output results in Numeric Format"},
+    };
+    for (const Case& c : cases) {
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            QWidget* help = QApplication::activeModalWidget();
+            ASSERT_NE(help, nullptr);
+            auto* list = help->findChild<QListWidget*>("helpbox");
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < list->count(); ++i)
+                shown << list->item(i)->text();
+            help->close();
+        });
+        QTest::keyClick(child<QLineEdit>(c.box), Qt::Key_F1);
+        ASSERT_EQ(shown.size(), 3) << c.box;
+        EXPECT_EQ(shown[0].toStdString(), c.first);
+        EXPECT_EQ(shown[1].toStdString(), " ");
+        EXPECT_EQ(shown[2].toStdString(), c.last);
+    }
 }
 
 TEST_F(PrintquestTest, CancelChangesNothing) {

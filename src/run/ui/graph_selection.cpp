@@ -132,6 +132,7 @@ void GraphSelectionScreen::prepare() {
         check_[i]->setVisible(inUse);
     }
     app_.graphs.selection.selectedCount = 0;
+    setWindowState(windowState() | Qt::WindowMaximized);
     ok_->setDefault(true);
     ok_->setAutoDefault(true);
 }
