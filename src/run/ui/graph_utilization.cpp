@@ -142,12 +142,18 @@ void UtilizationGraphScreen::closeEvent(QCloseEvent* event) {
 
 void UtilizationGraphScreen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // Clicking another window of the program takes the graph away, as Return does.
-    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
-        QWidget* active = QApplication::activeWindow();
-        if (active && active != this)
-            leave();
+    // Clicking another window of the program takes the graph away, as Return does. Only a
+    // graph that has been the active window leaves, so the activation shuffle while it is
+    // first shown cannot close it at once.
+    if (event->type() != QEvent::ActivationChange || !isVisible())
+        return;
+    if (isActiveWindow()) {
+        wasActive_ = true;
+        return;
     }
+    QWidget* active = QApplication::activeWindow();
+    if (wasActive_ && active && active != this)
+        leave();
 }
 
 void UtilizationGraphScreen::paintEvent(QPaintEvent*) {

@@ -61,6 +61,7 @@ class UtilizationGraphScreen : public QWidget {
     UtilizationBar bar_;
     float capacityY_ = 0;
     bool leaving_ = false;
+    bool wasActive_ = false;
     QLabel* getime_ = nullptr;
     QLabel* gcpu_ = nullptr;
     QLabel* lcpulab_ = nullptr;
