@@ -33,6 +33,7 @@ Printquest::Printquest(AppContext& app, MonitorTimes times, QWidget* parent)
     label1_->setObjectName("label1");
     label1_->setReadOnly(true);
     label1_->setFrame(false);
+    label1_->setStyleSheet("background: transparent;");
     label1_->setFocusPolicy(app_.view.expandedTab ? Qt::StrongFocus : Qt::ClickFocus);
 
     auto* frame = new QFrame(this);

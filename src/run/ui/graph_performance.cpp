@@ -22,10 +22,11 @@ PerformanceGraphScreen::PerformanceGraphScreen(AppContext& app, QWidget* parent)
 
     static const char* const kLabels[6] = {"Resp or ",         "Elapsed Time (sec):", "Gen CPU % Busy:",
                                            "XETA CPU % Busy:", "YOTA CPU % Busy:",    "CPU Busy"};
-    const int labelTops[6] = {8, 420, 480, 540, 600, 24};
+    const int labelTops[6] = {0, 420, 480, 540, 600, 14};
     for (int i = 0; i < 6; ++i) {
         int left = (i == 0 || i == 5) ? 20 : 830;
-        label1_[i] = place.label(kLabels[i], "LABEL1", i, left, labelTops[i], 170, 18);
+        label1_[i] =
+            place.label(kLabels[i], "LABEL1", i, left, labelTops[i], 170, (i == 0 || i == 5) ? 14 : 18);
     }
     getime_ = place.valueBox("getime", 830, 440, 110, 20);
     gcpu_ = place.valueBox("GCPU", 830, 500, 110, 20);

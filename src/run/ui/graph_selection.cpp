@@ -57,6 +57,7 @@ GraphSelectionScreen::GraphSelectionScreen(AppContext& app, QWidget* parent) : Q
     grid->addWidget(label1_[7], 0, 5);
     grid->addWidget(label1_[6], 0, 6);
     grid->setColumnMinimumWidth(3, 40);
+    grid->setColumnStretch(7, 1);
     const bool expandedTab = app_.view.expandedTab != 0;
     for (int i = 0; i < kMaxWorkloads; ++i) {
         wklnum_[i] = named(new QLineEdit(twoDigits(i + 1), this), "wklnum", i);
@@ -64,6 +65,7 @@ GraphSelectionScreen::GraphSelectionScreen(AppContext& app, QWidget* parent) : Q
         wklnum_[i]->setMaximumWidth(40);
         wklname_[i] = named(new QLineEdit(this), "wklname", i);
         wklname_[i]->setReadOnly(true);
+        wklname_[i]->setMaximumWidth(120);
         wklname_[i]->installEventFilter(this);
         check_[i] = named(new QCheckBox("  ", this), "Check1", i);
         check_[i]->setToolTip(
@@ -113,6 +115,7 @@ GraphSelectionScreen::GraphSelectionScreen(AppContext& app, QWidget* parent) : Q
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(label1_[0]);
     outer->addLayout(grid);
+    outer->addStretch();
     outer->addLayout(bottom);
 }
 
