@@ -242,6 +242,30 @@ TEST(SingleRun, AnotherRunIsRefusedWhileOneIsInProgress) {
     EXPECT_EQ(f.app.run.runsInProgress, 0);
 }
 
+TEST(SingleRun, Graph2TakesTheMonitorsPlaceUntilTheRunEnds) {
+    RunFixture f(smallModel());
+    int openGraph = -1;
+    bool monitorHidden = false, graphShown = false;
+    f.atStep(20, [&] { f.click("Bgraph2"); });
+    f.atStep(60, [&] {
+        openGraph = f.app.run.openGraph;
+        monitorHidden = !f.monitor()->isVisible();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "sgrapho2" && w->isVisible())
+                graphShown = true;
+    });
+    StartSingleRun(f.app);
+    EXPECT_EQ(openGraph, 2);
+    EXPECT_TRUE(monitorHidden);
+    EXPECT_TRUE(graphShown);
+    EXPECT_EQ(f.app.run.stepsSimulated, 200);
+    EXPECT_EQ(f.app.run.openGraph, 0);
+    EXPECT_TRUE(f.monitor()->isVisible());
+    flushDeletes();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), "sgrapho2");
+}
+
 // A stand-in for a workload screen: its first row number and path-length fields by name.
 std::unique_ptr<QWidget> workloadScreenStandIn(const char* name) {
     auto screen = std::make_unique<QWidget>();

@@ -13,6 +13,7 @@
 #include "run/run_list.h"
 #include "run/run_monitor.h"
 #include "run/ui/calibrat.h"
+#include "run/ui/graphs.h"
 #include "run/ui/qt_engine_host.h"
 #include "run/ui/smultiru.h"
 #include "run/ui/srunfrmm.h"
@@ -36,6 +37,12 @@ void connectMonitor(AppContext& app, Srunfrmm* m) {
     m->onRefresh = [&app] { RefreshRunMonitor(app); };
     m->onRestart = [&app] { restartRun(app); };
     m->onPrint = [&app, m] { showResultsPrintOptions(app, monitorTimes(app), m); };
+    m->onGraph1 = [&app, m] { openPerformanceGraph(app, m); };
+    m->onGraph2 = [&app, m] {
+        openUtilizationGraph(app, m);
+        RefreshRunMonitor(app);
+    };
+    app.graphs.refreshRunMonitor = [&app] { RefreshRunMonitor(app); };
     m->onClosed = [&app] {
         unloadRunMonitor(app);
         if (app.screens) {
@@ -137,6 +144,7 @@ void RefreshRunMonitor(AppContext& app) {
     Srunfrmm* m = runMonitor(app);
     RefreshRunMonitor(m->view(), app.model, app.run, app.calibration, runClockSeconds());
     m->render();
+    refreshOpenGraph(app);
 }
 
 void PrepareRunMonitor(AppContext& app) {
@@ -287,14 +295,8 @@ void openCalibrationFromBuild(AppContext& app) {
     showCalibrationScreen(app);
 }
 
-void closeRunGraphs(AppContext&) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        const QString name = w->objectName();
-        if (name == QLatin1String("sgraphou") || name == QLatin1String("sgrapho2")) {
-            w->hide();
-            w->deleteLater();
-        }
-    }
+void closeRunGraphs(AppContext& app) {
+    closeGraphs(app);
 }
 
 void showRunFieldHelp(AppContext& app, const std::vector<std::string>& lines, QWidget* parent) {
