@@ -14,6 +14,7 @@
 
 #include "shell/app_context.h"
 #include "shell/fieldhlp.h"
+#include "shell/label_box.h"
 
 namespace quellsim {
 
@@ -50,6 +51,9 @@ const char* kConventionsProperty = "quellsimFieldConventions";
 FieldConventions::FieldConventions(QWidget* w, std::function<HelpLines()> help, const AppContext* app)
     : QObject(w), widget_(w), help_(std::move(help)), app_(app) {
     w->installEventFilter(this);
+    // A click into an editable combo box lands on its line edit.
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(this);
     w->setProperty(kConventionsProperty, QVariant::fromValue<QObject*>(this));
     applyColours();
 }
@@ -134,6 +138,9 @@ bool FieldConventions::eventFilter(QObject* watched, QEvent* event) {
             return true;
         break;
     }
+    case QEvent::MouseButtonPress:
+        emit clicked();
+        break;
     case QEvent::KeyRelease:
         emit keyUp(static_cast<QKeyEvent*>(event)->key());
         break;
@@ -185,28 +192,20 @@ QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QStrin
     return button;
 }
 
-LabelBox::LabelBox(QWidget* parent, const QString& name, const QString& text, int index)
-    : QLabel(text, parent) {
-    setObjectName(name);
-    setArrayIndex(this, index);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
+QLabel* makeHeaderBox(QWidget* parent, const QString& name, const QString& text, int index) {
+    auto* box = new QLabel(text, parent);
+    box->setObjectName(name);
+    setArrayIndex(box, index);
+    box->setAutoFillBackground(true);
+    QPalette pal = box->palette();
     pal.setColor(QPalette::Window, labelGrey());
     pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
-    QFont f = font();
+    box->setPalette(pal);
+    QFont f = box->font();
     f.setBold(true);
-    setFont(f);
-    setTabStop(false);
-}
-
-void LabelBox::setTabStop(bool on) {
-    setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
-}
-
-void LabelBox::mousePressEvent(QMouseEvent* event) {
-    QLabel::mousePressEvent(event);
-    emit clicked();
+    box->setFont(f);
+    setTabStop(box, false);
+    return box;
 }
 
 OptionPair::OptionPair(QWidget* parent, int index) : QFrame(parent) {

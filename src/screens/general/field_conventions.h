@@ -59,7 +59,7 @@ class FieldConventions : public QObject {
     void keyPress(int key); // a key that types a character, Enter included (it is then dropped)
     void keyDown(int key);  // every key pressed, F1 and the arrows included
     void keyUp(int key);
-    void labelClicked();
+    void clicked();             // a mouse press on the widget
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,19 +86,10 @@ QComboBox* makeCountCombo(QWidget* parent, const QString& name, int from, int to
 
 QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QString& caption, int index = -1);
 
-// A read-only caption box on the window's grey; a Tab stop only in the expanded Tab mode.
-class LabelBox : public QLabel {
-    Q_OBJECT
-  public:
-    LabelBox(QWidget* parent, const QString& name, const QString& text, int index = -1);
-    void setTabStop(bool on);
-
-  signals:
-    void clicked();
-
-  protected:
-    void mousePressEvent(QMouseEvent* event) override;
-};
+// A column heading of a table screen: a read-only caption of one or more lines on the window's
+// grey, a Tab stop only in the expanded Tab mode (single-line caption boxes come from
+// shell/label_box.h).
+QLabel* makeHeaderBox(QWidget* parent, const QString& name, const QString& text, int index = -1);
 
 // The Y/N option pair of a row (`Picture1` holding `Option1` "Y" and `Option2` "N"). A choice
 // by the program runs the same rule as a click: both raise chosen().

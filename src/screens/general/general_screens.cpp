@@ -1,18 +1,273 @@
 #include "screens/general/general_screens.h"
 
-#include "shell/app_context.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "model/count_sync.h"
+#include "model/gathering.h"
+#include "model/pages.h"
+#include "model/row_ops.h"
+#include "screens/general/field_conventions.h"
+#include "screens/general/screen_text.h"
+#include "shell/screen_registry.h"
 
 namespace quellsim {
 
-void FillConfigurationScreen(AppContext&) {}
-void FillWorkloadScreenPage(AppContext&, int) {}
-void FillLparScreenPage(AppContext&, int) {}
-void StoreWorkloadScreenPage(AppContext&) {}
-void StoreLparScreenPage(AppContext&) {}
-void StoreAndValidateModel(AppContext& app) {
-    app.run.statusCode = 0;
-}
-void SyncModelCounts(AppContext&) {}
-void applyExpandedTab(AppContext&, bool) {}
+namespace {
 
-} // namespace quellsim
+template <class Screen>
+Screen* screen(AppContext& app) {
+    return app.screens ? app.screens->get<Screen>() : nullptr;
+}
+
+void showRow(std::initializer_list<QWidget*> widgets, bool shown) {
+    for (QWidget* w : widgets) w->setHidden(!shown);
+}
+
+std::string text(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+}  // namespace
+
+void FillConfigurationScreen(AppContext& app) {
+    auto* s1 = screen<Screen1s>(app);
+    if (!s1) return;
+    const Model& m = app.model;
+    const QString file = qtext(m.fileName);
+    s1->setWindowTitle("Configuration Screen (1 of 3)  Config Filename = " + file);
+    screen<Screen2s>(app)->setWindowTitle("Workloads Screen (2 of 3)  Config Filename = " + file);
+    screen<Screen3s>(app)->setWindowTitle("LPAR Screen (3 of 3)  Config Filename = " + file);
+    const auto& c = m.configuration;
+    s1->titleField()->setText(qtext(c.title.trimmed()));
+    s1->totime()->setText(masked(c.totalRunTime, "######"));
+    s1->interval()->setText(masked(c.timeInterval, "0.0000"));
+    s1->repinterv()->setText(masked(c.secondsPerReport, "######"));
+    s1->cpudescr()->setText(qtext(c.cpuDescription.trimmed()));
+    s1->cpuspeed()->setText(masked(c.cpuSpeed, "###0.00"));
+    s1->numcpus()->setEditText(masked(c.cpuCount, "#####0"));
+    s1->pgresp()->setText(masked(c.pagePackResponseTime, "#0.000"));
+    s1->esresp()->setText(masked(c.eStorResponseTime, "0.000000"));
+    s1->numwkl()->setEditText(masked(c.workloadCount, "#0"));
+    s1->numlpars()->setEditText(masked(c.lparCount, "#0"));
+}
+
+void FillWorkloadScreenPage(AppContext& app, int first) {
+    auto* s2 = screen<Screen2s>(app);
+    if (!s2) return;
+    const Model& m = app.model;
+    const int count = std::min<int>(m.configuration.workloadCount, kMaxWorkloads);
+    const PageRows page = workloadPageRows(first, count);
+    for (int r = 0; r < Screen2s::kRows; ++r) {
+        const Screen2s::Row& row = s2->row(r);
+        const bool shown = r < page.shown;
+        if (shown) {
+            const int n = page.first + r;
+            const Workload& w = m.workloads[n];
+            row.wklnum->setText(masked(n, "#0"));
+            row.wklname->setText(qtext(w.name.trimmed()));
+            row.prty->setText(masked(w.priority, "##0"));
+            row.plnth->setText(masked(w.pathLength, "#####.0000"));
+            row.arriv->setText(masked(w.arrivalRate, "###0.00"));
+            row.iorate->setText(masked(w.ioRate, "###0"));
+            row.pfrate->setText(masked(w.pageFaultRate, "###0"));
+            row.dskrate->setText(masked(w.diskResponseTime, "##.###0"));
+            row.erate->setText(masked(w.eStorRate, "####0"));
+            row.numterm->setText(masked(w.userCount, w.transactionType.str() == "B" ? "####.00" : "####0"));
+            row.type->setText(qtext(w.transactionType.trimmed()));
+            const bool selected = n - 1 == app.rows.workload;
+            for (QLineEdit* e : {row.wklname, row.prty, row.plnth, row.arriv, row.iorate, row.pfrate, row.dskrate,
+                                 row.erate, row.numterm, row.type})
+                FieldConventions::of(e)->setRowSelected(selected);
+        }
+        showRow({row.del, row.rep, row.sel, row.wklnum, row.wklname, row.prty, row.plnth, row.mult, row.arriv,
+                 row.iorate, row.pfrate, row.dskrate, row.erate, row.numterm, row.type},
+                shown);
+    }
+    const WorkloadPageButton button = workloadPageButton(first, count);
+    QPushButton* next = s2->nextButton();
+    if (button.shown) {
+        next->setText(button.saysNext ? "Next" : "Back");
+        const QRect under = s2->row(button.underRow).wklname->geometry();
+        next->move(next->x(), under.y() + under.height());
+    }
+    next->setHidden(!button.shown);
+}
+
+void StoreWorkloadScreenPage(AppContext& app) {
+    auto* s2 = screen<Screen2s>(app);
+    if (!s2) return;
+    for (int r = 0; r < Screen2s::kRows; ++r) {
+        const Screen2s::Row& row = s2->row(r);
+        if (row.wklnum->isHidden()) break;
+        const int n = valInt16(row.wklnum->text());
+        if (n < 1 || n > kMaxWorkloads) break;
+        Workload& w = app.model.workloads[n];
+        w.name = text(row.wklname);
+        w.priority = valInt16(row.prty->text());
+        w.pathLength = val(row.plnth->text());
+        w.arrivalRate = val(row.arriv->text());
+        w.ioRate = val(row.iorate->text());
+        w.pageFaultRate = val(row.pfrate->text());
+        w.diskResponseTime = val(row.dskrate->text());
+        w.eStorRate = val(row.erate->text());
+        w.userCount = toSingle(val(row.numterm->text()));
+        w.simulatedUserCount = w.userCount;
+        std::string type = text(row.type).substr(0, 1);
+        if (type.empty()) type = " ";
+        if (type == "b" || type == "m" || type == "s") type[0] = static_cast<char>(type[0] - 'a' + 'A');
+        w.transactionType = type;
+    }
+}
+
+void FillLparScreenPage(AppContext& app, int first) {
+    auto* s3 = screen<Screen3s>(app);
+    if (!s3) return;
+    auto& cfg = app.model.configuration;
+    s3->lpohper()->setText(masked(cfg.lparOverhead, "##0"));
+    cfg.lparRows = std::clamp<std::int16_t>(cfg.lparRows, 1, kMaxLpars);
+    const PageRows page = lparPageRows(first, cfg.lparRows);
+    for (int r = 0; r < Screen3s::kRows; ++r) {
+        const Screen3s::Row& row = s3->row(r);
+        const bool shown = r < page.shown;
+        if (shown) {
+            const int n = page.first + r;
+            const Lpar& l = app.model.lpars[n];
+            row.LPNUM->setText(QString::number(n));
+            row.lpnm->setText(qtext(l.name));
+            row.LCPUNUM->setText(masked(l.logicalCpus, "#0.00"));
+            row.lpwt->setText(masked(l.weight, "####0.0"));
+            row.LPMIPS->setText(masked(l.mips, "####0.00"));
+            row.capping->choose(l.capped.str() == "Y");
+            const bool selected = n - 1 == app.rows.lpar;
+            for (QLineEdit* e : {row.lpnm, row.LCPUNUM, row.lpwt, row.LPMIPS})
+                FieldConventions::of(e)->setRowSelected(selected);
+            showRow({row.LPNUM, row.lpnm, row.LCPUNUM, row.lpwt, row.capping, row.lpdel, row.lprep, row.lpsel}, true);
+            // LPAR 1 is the modelled partition: the run computes its MIPS.
+            showRow({row.LPMIPS, row.mult}, n > 1);
+        } else {
+            showRow({row.LPNUM, row.lpnm, row.LCPUNUM, row.lpwt, row.LPMIPS, row.capping, row.lpdel, row.lprep,
+                     row.mult, row.lpsel},
+                    false);
+        }
+    }
+    const LparPageButtons buttons = lparPageButtons(page.first, cfg.lparRows);
+    QPushButton* back = s3->backButton();
+    QPushButton* next = s3->nextButton();
+    if (buttons.shown) {
+        const QRect under = s3->row(buttons.underRow).lpnm->geometry();
+        back->move(back->x(), under.y() + under.height());
+        next->move(next->x(), under.y() + under.height());
+        back->setEnabled(buttons.backEnabled);
+        next->setEnabled(buttons.nextEnabled);
+    }
+    back->setHidden(!buttons.shown);
+    next->setHidden(!buttons.shown);
+}
+
+void StoreLparScreenPage(AppContext& app) {
+    auto* s3 = screen<Screen3s>(app);
+    if (!s3) return;
+    const std::int16_t changed = app.model.changed;
+    auto& cfg = app.model.configuration;
+    cfg.lparOverhead = val(s3->lpohper()->text());
+    int n = s3->firstShown();
+    for (int r = 0; r < Screen3s::kRows && n >= 1 && n <= kMaxLpars; ++r, ++n) {
+        const Screen3s::Row& row = s3->row(r);
+        if (row.LPNUM->isHidden()) break;
+        Lpar& l = app.model.lpars[n];
+        l.logicalCpus = toSingle(val(row.LCPUNUM->text()));
+        if (l.logicalCpus > cfg.cpuCount) {
+            l.logicalCpus = cfg.cpuCount;
+            row.LCPUNUM->setText(" " + QString::number(cfg.cpuCount));
+        }
+        l.weight = toSingle(val(row.lpwt->text()));
+        l.mips = val(row.LPMIPS->text());
+        l.capped = row.capping->yesChosen() ? "Y" : "N";
+        l.name = row.lpnm->text().toStdString();
+    }
+    app.model.changed = changed;
+}
+
+void StoreAndValidateModel(AppContext& app) {
+    const std::int16_t changed = app.model.changed;
+    app.run.statusCode = 0;
+    auto* s1 = screen<Screen1s>(app);
+    if (!s1) return;
+    ConfigurationTexts texts;
+    texts.title = text(s1->titleField());
+    texts.totalRunTime = text(s1->totime());
+    texts.timeInterval = text(s1->interval());
+    texts.secondsPerReport = text(s1->repinterv());
+    texts.cpuDescription = text(s1->cpudescr());
+    texts.cpuSpeed = text(s1->cpuspeed());
+    texts.cpuCount = s1->numcpus()->currentText().toStdString();
+    texts.pagePackResponseTime = text(s1->pgresp());
+    texts.eStorResponseTime = text(s1->esresp());
+    texts.workloadCount = s1->numwkl()->currentText().toStdString();
+    texts.lparCount = s1->numlpars()->currentText().toStdString();
+    const GatherResult result = gatherConfiguration(app.model, texts);
+    if (!result.ok()) {
+        beep(app);
+        s1->showMaximized();
+        if (app.port) app.port->message("SCREEN 1 ERROR", result.failure, MessageButtons::Ok);
+        app.run.statusCode = 9;
+        app.model.changed = changed;
+        return;
+    }
+    const auto& cfg = app.model.configuration;
+    if (result.workloadCountCapped) s1->numwkl()->setEditText(masked(cfg.workloadCount, "#0"));
+    if (result.lparCountCapped) s1->numlpars()->setEditText(masked(cfg.lparCount, "#0"));
+    app.rows.workload = selectionInUse(app.rows.workload, cfg.workloadCount);
+    app.rows.lpar = selectionInUse(app.rows.lpar, cfg.lparRows);
+    StoreWorkloadScreenPage(app);
+    StoreLparScreenPage(app);
+    app.model.changed = changed;
+}
+
+void SyncModelCounts(AppContext& app) {
+    auto* s1 = screen<Screen1s>(app);
+    if (!s1) return;
+    auto& m = app.model;
+    auto& cfg = m.configuration;
+
+    const double typedWorkloads = val(s1->numwkl()->currentText());
+    if (roundToInt16(typedWorkloads) != cfg.workloadCount) {
+        auto* s2 = screen<Screen2s>(app);
+        // What was typed on the workload page reaches the model before rows are copied or refilled.
+        StoreWorkloadScreenPage(app);
+        const WorkloadCountChange change = applyWorkloadCount(m, typedWorkloads);
+        if (change.firstPageOnly) {
+            s2->row(0).wklnum->setText("1");
+            s2->nextButton()->hide();
+        }
+        s1->numwkl()->setEditText(masked(change.count, "#0"));
+        app.rows.workload = selectionInUse(app.rows.workload, change.count);
+        FillWorkloadScreenPage(app, s2->firstShown());
+    }
+
+    // The LPAR count must be a number; a box holding anything else leaves the table alone.
+    const std::optional<double> typedLpars = strictNumber(s1->numlpars()->currentText().toStdString());
+    if (typedLpars) {
+        const std::int16_t previous = std::max<std::int16_t>(cfg.lparRows, 1);
+        const std::int16_t rows = lparRowsForCount(*typedLpars);
+        if (rows != previous) {
+            cfg.previousLparRows = previous;
+            if (*typedLpars > kMaxLpars) s1->numlpars()->setEditText("60");
+            auto* s3 = screen<Screen3s>(app);
+            StoreLparScreenPage(app);
+            if (rows > previous) growLparTable(m.lpars, previous, rows);
+            cfg.lparRows = rows;
+            app.rows.lpar = selectionInUse(app.rows.lpar, rows);
+            FillLparScreenPage(app, s3->firstShown());
+        }
+    }
+}
+
+void applyExpandedTab(AppContext& app, bool on) {
+    if (!app.screens) return;
+    app.screens->get<Screen1s>()->setLabelTabStops(on);
+    app.screens->get<Screen2s>()->setLabelTabStops(on);
+    app.screens->get<Screen3s>()->setLabelTabStops(on);
+}
+
+}  // namespace quellsim

@@ -7,13 +7,13 @@
 #include "screens/general/definition_screen.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
 namespace quellsim {
 
-class LabelBox;
 
 class Screen1s : public DefinitionScreen {
     Q_OBJECT
@@ -65,7 +65,7 @@ class Screen1s : public DefinitionScreen {
     QComboBox* numlpars_ = nullptr;
     QPushButton* sel_ = nullptr;
     QTableWidget* cputable_ = nullptr;
-    std::array<LabelBox*, 12> label1_{}; // elements 1 to 11
+    std::array<QLineEdit*, 12> label1_{}; // elements 1 to 11
 };
 
 } // namespace quellsim

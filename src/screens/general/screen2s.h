@@ -5,12 +5,12 @@
 
 #include "screens/general/definition_screen.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace quellsim {
 
-class LabelBox;
 
 class Screen2s : public DefinitionScreen {
     Q_OBJECT
@@ -21,7 +21,7 @@ class Screen2s : public DefinitionScreen {
         QPushButton* del = nullptr;
         QPushButton* rep = nullptr;
         QPushButton* sel = nullptr;
-        LabelBox* wklnum = nullptr;
+        QLineEdit* wklnum = nullptr;
         QLineEdit* wklname = nullptr;
         QLineEdit* prty = nullptr;
         QLineEdit* plnth = nullptr;
@@ -53,7 +53,7 @@ class Screen2s : public DefinitionScreen {
     void nextClicked();
 
     std::array<Row, kRows> rows_{};
-    std::array<LabelBox*, 11> label1_{};
+    std::array<QLabel*, 11> label1_{};
     QPushButton* multsys_ = nullptr;
     QPushButton* next_ = nullptr;
 };

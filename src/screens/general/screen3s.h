@@ -5,12 +5,12 @@
 
 #include "screens/general/definition_screen.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace quellsim {
 
-class LabelBox;
 class OptionPair;
 
 class Screen3s : public DefinitionScreen {
@@ -22,7 +22,7 @@ class Screen3s : public DefinitionScreen {
         QPushButton* lpdel = nullptr;
         QPushButton* lprep = nullptr;
         QPushButton* lpsel = nullptr;
-        LabelBox* LPNUM = nullptr;
+        QLineEdit* LPNUM = nullptr;
         QLineEdit* lpnm = nullptr;
         QLineEdit* LCPUNUM = nullptr;
         QLineEdit* lpwt = nullptr;
@@ -53,7 +53,7 @@ class Screen3s : public DefinitionScreen {
     void selectRow(int r);
 
     std::array<Row, kRows> rows_{};
-    std::array<LabelBox*, 7> label1_{};
+    std::array<QWidget*, 7> label1_{};
     QLineEdit* lpohper_ = nullptr;
     QPushButton* back_ = nullptr;
     QPushButton* next_ = nullptr;
