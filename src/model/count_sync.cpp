@@ -13,12 +13,14 @@ WorkloadCountChange applyWorkloadCount(Model& model, double typed) {
     const int old = cfg.workloadCount;
     int count = roundToInt16(typed);
     change.count = cfg.workloadCount;
-    if (count == old) return change;
+    if (count == old)
+        return change;
     const int limit = std::clamp<int>(model.workloadLimit, 1, kMaxWorkloads);
     count = std::clamp(count, 1, limit);
     change.changed = true;
     change.firstPageOnly = count <= kMaxWorkloads / 2;
-    if (count > old) growWorkloadTable(model.workloads, old, count);
+    if (count > old)
+        growWorkloadTable(model.workloads, old, count);
     cfg.workloadCount = static_cast<std::int16_t>(count);
     change.count = cfg.workloadCount;
     return change;
@@ -35,7 +37,8 @@ std::int16_t lparCountForText(double typed) {
 void growLparTable(LparTable& table, int from, int to) {
     from = std::max(from, 0);
     to = std::min(to, kMaxLpars);
-    for (int i = from + 1; i <= to; ++i) copyLparDefinition(table[i - 1], table[i]);
+    for (int i = from + 1; i <= to; ++i)
+        copyLparDefinition(table[i - 1], table[i]);
 }
 
 void growWorkloadTable(WorkloadTable& table, int from, int to) {
@@ -47,4 +50,4 @@ void growWorkloadTable(WorkloadTable& table, int from, int to) {
     }
 }
 
-}  // namespace quellsim
+} // namespace quellsim

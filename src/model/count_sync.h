@@ -29,4 +29,4 @@ std::int16_t lparCountForText(double typed);
 void growLparTable(LparTable& table, int from, int to);
 void growWorkloadTable(WorkloadTable& table, int from, int to);
 
-}  // namespace quellsim
+} // namespace quellsim

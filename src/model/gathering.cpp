@@ -64,4 +64,4 @@ GatherResult gatherConfiguration(Model& model, const ConfigurationTexts& texts) 
     return result;
 }
 
-}  // namespace quellsim
+} // namespace quellsim

@@ -24,9 +24,9 @@ struct ConfigurationTexts {
 };
 
 struct GatherResult {
-    std::string failure;             // message of the first failed check; empty when all passed
-    bool workloadCountCapped = false;  // the workload count box is to show the count
-    bool lparCountCapped = false;      // the LPAR count box is to show the count
+    std::string failure;              // message of the first failed check; empty when all passed
+    bool workloadCountCapped = false; // the workload count box is to show the count
+    bool lparCountCapped = false;     // the LPAR count box is to show the count
     bool ok() const { return failure.empty(); }
 };
 
@@ -35,4 +35,4 @@ struct GatherResult {
 // as they were. Model.changed is not touched.
 GatherResult gatherConfiguration(Model& model, const ConfigurationTexts& texts);
 
-}  // namespace quellsim
+} // namespace quellsim

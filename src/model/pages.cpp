@@ -14,33 +14,38 @@ PageRows workloadPageRows(int first, int count) {
 WorkloadPageButton workloadPageButton(int first, int count) {
     WorkloadPageButton button;
     const PageRows page = workloadPageRows(first, count);
-    if (count <= kWorkloadPageRows || page.shown == 0) return button;
+    if (count <= kWorkloadPageRows || page.shown == 0)
+        return button;
     button.shown = true;
     button.saysNext = page.first == 1;
     button.underRow = page.shown - 1;
     return button;
 }
 
-int otherWorkloadPage(int first) { return first == 1 ? kWorkloadPageRows + 1 : 1; }
+int otherWorkloadPage(int first) {
+    return first == 1 ? kWorkloadPageRows + 1 : 1;
+}
 
 int lparPageStart(int first, int rowsInUse) {
     first = std::max(first, 1);
     rowsInUse = std::max(rowsInUse, 1);
-    if (first <= rowsInUse) return first;
-    const int pagesBack = (first - rowsInUse + kLparPageRows - 1) / kLparPageRows;
-    return std::max(first - pagesBack * kLparPageRows, 1);
+    if (first <= rowsInUse)
+        return first;
+    return (rowsInUse - 1) / kLparPageRows * kLparPageRows + 1;
 }
 
 PageRows lparPageRows(int first, int rowsInUse) {
     PageRows page;
     page.first = lparPageStart(first, rowsInUse);
+    rowsInUse = std::max(rowsInUse, 1);
     page.shown = std::clamp(rowsInUse - page.first + 1, 0, kLparPageRows);
     return page;
 }
 
 LparPageButtons lparPageButtons(int first, int rowsInUse) {
     LparPageButtons buttons;
-    if (rowsInUse <= kLparPageRows) return buttons;
+    if (rowsInUse <= kLparPageRows)
+        return buttons;
     const PageRows page = lparPageRows(first, rowsInUse);
     buttons.shown = true;
     buttons.underRow = std::max(page.shown, 1) - 1;
@@ -55,8 +60,9 @@ LparPageButtons lparPageButtons(int first, int rowsInUse) {
 
 int lparPageStep(int first, int step, int rowsInUse) {
     const int n = first + step;
-    if (n < 1 || n > rowsInUse) return 0;
+    if (n < 1 || n > rowsInUse)
+        return 0;
     return n;
 }
 
-}  // namespace quellsim
+} // namespace quellsim

@@ -8,8 +8,8 @@ inline constexpr int kWorkloadPageRows = 20;
 inline constexpr int kLparPageRows = 15;
 
 struct PageRows {
-    int first = 1;  // number shown in screen row 0
-    int shown = 0;  // rows filled from the top; the rest of the page is hidden
+    int first = 1; // number shown in screen row 0
+    int shown = 0; // rows filled from the top; the rest of the page is hidden
 };
 
 // The rows a workload page starting at `first` shows. A first number beyond the count shows no
@@ -21,7 +21,7 @@ PageRows workloadPageRows(int first, int count);
 struct WorkloadPageButton {
     bool shown = false;
     bool saysNext = true;
-    int underRow = 0;  // screen row it stands under
+    int underRow = 0; // screen row it stands under
 };
 WorkloadPageButton workloadPageButton(int first, int count);
 
@@ -29,14 +29,14 @@ WorkloadPageButton workloadPageButton(int first, int count);
 int otherWorkloadPage(int first);
 
 // The first LPAR of the page a fill at `first` shows. A page beyond the rows in use (left
-// behind when the table shrinks) steps back by whole pages to the last page that has rows.
+// behind when the table shrinks) goes to the table's last page (1, 16, 31 or 46).
 int lparPageStart(int first, int rowsInUse);
 PageRows lparPageRows(int first, int rowsInUse);
 
 // Back and Next of the LPAR screen.
 struct LparPageButtons {
     bool shown = false;
-    int underRow = 0;  // screen row they stand under
+    int underRow = 0; // screen row they stand under
     bool backEnabled = false;
     bool nextEnabled = false;
 };
@@ -45,4 +45,4 @@ LparPageButtons lparPageButtons(int first, int rowsInUse);
 // The page Back (-15) or Next (+15) moves to, or 0 when there is none and the step beeps.
 int lparPageStep(int first, int step, int rowsInUse);
 
-}  // namespace quellsim
+} // namespace quellsim

@@ -27,4 +27,4 @@ std::int16_t toggledSelection(std::int16_t selection, int number);
 // acts on a row beyond the table.
 std::int16_t selectionInUse(std::int16_t selection, int rowsInUse);
 
-}  // namespace quellsim
+} // namespace quellsim

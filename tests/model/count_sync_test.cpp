@@ -33,17 +33,12 @@ TEST(WorkloadCount, TypedCountsAreClampedAndSaturated) {
         int count;
         bool firstPage;
     } cases[] = {
-        {3, 40, 5, true, 5, true},
-        {3, 40, 3, false, 3, false},        // the count in use: nothing happens
-        {3, 40, 3.4, false, 3, false},
-        {10, 15, 25, true, 15, true},       // capped at the small-screen limit
-        {10, 40, 0, true, 1, true},
-        {10, 40, -12, true, 1, true},
-        {10, 40, 99999, true, 40, false},   // beyond 16 bits: saturates, then the cap
-        {10, 40, 1e300, true, 40, false},
-        {10, 40, 2.5, true, 2, true},       // half to even
-        {10, 40, 3.5, true, 4, true},
-        {30, 40, 21, true, 21, false},
+        {3, 40, 5, true, 5, true},        {3, 40, 3, false, 3, false},  // the count in use: nothing happens
+        {3, 40, 3.4, false, 3, false},    {10, 15, 25, true, 15, true}, // capped at the small-screen limit
+        {10, 40, 0, true, 1, true},       {10, 40, -12, true, 1, true},
+        {10, 40, 99999, true, 40, false}, // beyond 16 bits: saturates, then the cap
+        {10, 40, 1e300, true, 40, false}, {10, 40, 2.5, true, 2, true}, // half to even
+        {10, 40, 3.5, true, 4, true},     {30, 40, 21, true, 21, false},
         {30, 40, 20, true, 20, true},
     };
     for (const auto& c : cases) {
@@ -103,9 +98,9 @@ TEST(LparCount, GrowthRepeatsTheOldLastRow) {
         EXPECT_EQ(t[i].logicalCpus, 5.0f) << i;
         EXPECT_EQ(t[i].capped.str(), "Y") << i;
     }
-    growLparTable(t, 59, 75);  // never beyond the table
+    growLparTable(t, 59, 75); // never beyond the table
     EXPECT_EQ(t[60].name, t[59].name);
 }
 
-}  // namespace
-}  // namespace quellsim
+} // namespace
+} // namespace quellsim

@@ -29,12 +29,15 @@ TEST(Gathering, ChecksInOrderWithTheirMessages) {
         const char* failure;
     } cases[] = {
         {"run time 0", &ConfigurationTexts::totalRunTime, "0", "Total Run Time must be a positive number"},
-        {"run time text", &ConfigurationTexts::totalRunTime, "abc", "Total Run Time must be a positive number"},
-        {"interval empty", &ConfigurationTexts::timeInterval, "", "Simulation Time Interval must be a positive number"},
+        {"run time text", &ConfigurationTexts::totalRunTime, "abc",
+         "Total Run Time must be a positive number"},
+        {"interval empty", &ConfigurationTexts::timeInterval, "",
+         "Simulation Time Interval must be a positive number"},
         {"interval 0.01", &ConfigurationTexts::timeInterval, "0.01", ""},
         {"interval 0.0101", &ConfigurationTexts::timeInterval, "0.0101",
          "Simulation Time Interval Cannot Be Greater Than .01 Seconds"},
-        {"report -1", &ConfigurationTexts::secondsPerReport, "-1", "Report Interval must be a positive number"},
+        {"report -1", &ConfigurationTexts::secondsPerReport, "-1",
+         "Report Interval must be a positive number"},
         {"cpus 64", &ConfigurationTexts::cpuCount, "64", ""},
         {"cpus 65", &ConfigurationTexts::cpuCount, "65", "Number Of CPUs Must Be Between 1-64"},
         {"cpus 0", &ConfigurationTexts::cpuCount, "0", "Number Of CPUs Must Be Between 1-64"},
@@ -91,7 +94,11 @@ TEST(Gathering, LparCountZeroKeepsOneRow) {
         const char* typed;
         int count, rows;
         bool rewritten;
-    } cases[] = {{"0", 0, 1, false}, {"3", 3, 3, false}, {"60", 60, 60, false}, {"-2", 0, 1, true}, {"x", 0, 1, false}};
+    } cases[] = {{"0", 0, 1, false},
+                 {"3", 3, 3, false},
+                 {"60", 60, 60, false},
+                 {"-2", 0, 1, true},
+                 {"x", 0, 1, false}};
     for (const auto& c : cases) {
         ConfigurationTexts t = goodTexts();
         t.lparCount = c.typed;
@@ -103,5 +110,5 @@ TEST(Gathering, LparCountZeroKeepsOneRow) {
     }
 }
 
-}  // namespace
-}  // namespace quellsim
+} // namespace
+} // namespace quellsim

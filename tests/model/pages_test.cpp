@@ -14,16 +14,13 @@ struct WorkloadPageCase {
 
 TEST(WorkloadPage, RowsAndPageButton) {
     const WorkloadPageCase cases[] = {
-        {1, 20, 20, false, true, 0},  // one page, no button
-        {1, 21, 20, true, true, 19},  // Next under the twentieth row
-        {21, 21, 1, true, false, 0},  // workload 21 alone, Back right under it
-        {21, 40, 20, true, false, 19},
-        {1, 15, 15, false, true, 0},
-        {21, 20, 0, false, true, 0},  // first row beyond the count: nothing shown, no button
-        {41, 40, 0, false, true, 0},
-        {0, 5, 5, false, true, 0},    // never a row 0 or below
-        {-7, 3, 3, false, true, 0},
-        {1, -4, 0, false, true, 0},
+        {1, 20, 20, false, true, 0}, // one page, no button
+        {1, 21, 20, true, true, 19}, // Next under the twentieth row
+        {21, 21, 1, true, false, 0}, // workload 21 alone, Back right under it
+        {21, 40, 20, true, false, 19},  {1, 15, 15, false, true, 0},
+        {21, 20, 0, false, true, 0}, // first row beyond the count: nothing shown, no button
+        {41, 40, 0, false, true, 0},    {0, 5, 5, false, true, 0}, // never a row 0 or below
+        {-7, 3, 3, false, true, 0},     {1, -4, 0, false, true, 0},
         {30000, 40, 0, false, true, 0},
     };
     for (const auto& c : cases) {
@@ -53,11 +50,11 @@ TEST(LparPage, RowsAndBackNext) {
     const LparPageCase cases[] = {
         {1, 15, 1, 15, false, false, false, 0},
         {1, 16, 1, 15, true, false, true, 14},
-        {16, 16, 16, 1, true, true, false, 0},   // LPAR 16 alone, both under row 0
-        {31, 46, 31, 15, true, true, true, 14},  // 46 > 45
+        {16, 16, 16, 1, true, true, false, 0},  // LPAR 16 alone, both under row 0
+        {31, 46, 31, 15, true, true, true, 14}, // 46 > 45
         {31, 45, 31, 15, true, true, false, 14},
         {46, 60, 46, 15, true, true, false, 14},
-        {1, 0, 1, 1, false, false, false, 0},    // no rows in use still shows LPAR 1
+        {1, 0, 1, 1, false, false, false, 0}, // no rows in use still shows LPAR 1
         // A page left behind by a shrinking table steps back to the last page with rows.
         {31, 20, 16, 5, true, true, false, 4},
         {46, 16, 16, 1, true, true, false, 0},
@@ -86,8 +83,9 @@ TEST(LparPage, StepsRefuseBeyondTheTable) {
     } cases[] = {
         {1, -15, 30, 0}, {1, 15, 15, 0}, {1, 15, 16, 16}, {16, -15, 16, 1}, {31, 15, 45, 0}, {31, 15, 46, 46},
     };
-    for (const auto& c : cases) EXPECT_EQ(lparPageStep(c.first, c.step, c.rows), c.to) << c.first << c.step;
+    for (const auto& c : cases)
+        EXPECT_EQ(lparPageStep(c.first, c.step, c.rows), c.to) << c.first << c.step;
 }
 
-}  // namespace
-}  // namespace quellsim
+} // namespace
+} // namespace quellsim

@@ -17,14 +17,15 @@ LparTable numberedTable() {
         t[n].weight = static_cast<float>(n);
         t[n].mips = 10.0 * n;
         t[n].capped = n % 2 ? "Y" : "N";
-        t[n].weightShare = 100 + n;  // a run value: never copied
+        t[n].weightShare = 100 + n; // a run value: never copied
     }
     return t;
 }
 
 std::vector<std::string> names(const LparTable& t, int from, int to) {
     std::vector<std::string> out;
-    for (int i = from; i <= to; ++i) out.push_back(t[i].name);
+    for (int i = from; i <= to; ++i)
+        out.push_back(t[i].name);
     return out;
 }
 
@@ -36,7 +37,7 @@ TEST(LparRows, DeleteMovesLaterRowsUp) {
     EXPECT_EQ(names(t, 1, 5), (std::vector<std::string>{"L1", "L3", "L4", "L5", "L5"}));
     EXPECT_EQ(t[2].mips, 30.0);
     EXPECT_EQ(t[2].capped.str(), "Y");
-    EXPECT_EQ(t[2].weightShare, 102);  // run values stay with the row number
+    EXPECT_EQ(t[2].weightShare, 102); // run values stay with the row number
 
     // LPAR 1 can be deleted; LPAR 2 becomes LPAR 1.
     ASSERT_TRUE(deleteLparRow(t, rows, 1));
@@ -61,16 +62,14 @@ TEST(LparRows, RefusedOperationsChangeNothing) {
         bool repeat;
         int rows, k;
     } cases[] = {
-        {false, 1, 1},    // the only row
-        {true, 60, 3},    // full table
-        {false, 5, 0},    // not a row in use
-        {false, 5, 6},
-        {true, 5, 9},
-        {true, 5, -1},
-        {false, 0, 1},
+        {false, 1, 1}, // the only row
+        {true, 60, 3}, // full table
+        {false, 5, 0}, // not a row in use
+        {false, 5, 6}, {true, 5, 9}, {true, 5, -1}, {false, 0, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.repeat ? "repeat" : "delete") << " rows " << c.rows << " k " << c.k);
+        SCOPED_TRACE(testing::Message()
+                     << (c.repeat ? "repeat" : "delete") << " rows " << c.rows << " k " << c.k);
         LparTable t = numberedTable();
         std::int16_t rows = static_cast<std::int16_t>(c.rows);
         const bool done = c.repeat ? repeatLparRow(t, rows, c.k) : deleteLparRow(t, rows, c.k);
@@ -82,12 +81,12 @@ TEST(LparRows, RefusedOperationsChangeNothing) {
 
 TEST(Selection, ToggleAndStaleRows) {
     EXPECT_EQ(toggledSelection(-1, 3), 2);
-    EXPECT_EQ(toggledSelection(2, 3), -1);  // selecting the selected row again clears it
+    EXPECT_EQ(toggledSelection(2, 3), -1); // selecting the selected row again clears it
     EXPECT_EQ(toggledSelection(2, 5), 4);
     EXPECT_EQ(selectionInUse(4, 5), 4);
-    EXPECT_EQ(selectionInUse(4, 4), -1);  // the last LPAR was selected and deleted
+    EXPECT_EQ(selectionInUse(4, 4), -1); // the last LPAR was selected and deleted
     EXPECT_EQ(selectionInUse(-1, 4), -1);
 }
 
-}  // namespace
-}  // namespace quellsim
+} // namespace
+} // namespace quellsim

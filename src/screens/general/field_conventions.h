@@ -59,7 +59,7 @@ class FieldConventions : public QObject {
     void keyPress(int key); // a key that types a character, Enter included (it is then dropped)
     void keyDown(int key);  // every key pressed, F1 and the arrows included
     void keyUp(int key);
-    void clicked();             // a mouse press on the widget
+    void clicked(); // a mouse press on the widget
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

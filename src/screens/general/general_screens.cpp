@@ -16,22 +16,25 @@ namespace quellsim {
 
 namespace {
 
-template <class Screen>
-Screen* screen(AppContext& app) {
+template <class Screen> Screen* screen(AppContext& app) {
     return app.screens ? app.screens->get<Screen>() : nullptr;
 }
 
 void showRow(std::initializer_list<QWidget*> widgets, bool shown) {
-    for (QWidget* w : widgets) w->setHidden(!shown);
+    for (QWidget* w : widgets)
+        w->setHidden(!shown);
 }
 
-std::string text(const QLineEdit* edit) { return edit->text().toStdString(); }
+std::string text(const QLineEdit* edit) {
+    return edit->text().toStdString();
+}
 
-}  // namespace
+} // namespace
 
 void FillConfigurationScreen(AppContext& app) {
     auto* s1 = screen<Screen1s>(app);
-    if (!s1) return;
+    if (!s1)
+        return;
     const Model& m = app.model;
     const QString file = qtext(m.fileName);
     s1->setWindowTitle("Configuration Screen (1 of 3)  Config Filename = " + file);
@@ -53,7 +56,8 @@ void FillConfigurationScreen(AppContext& app) {
 
 void FillWorkloadScreenPage(AppContext& app, int first) {
     auto* s2 = screen<Screen2s>(app);
-    if (!s2) return;
+    if (!s2)
+        return;
     const Model& m = app.model;
     const int count = std::min<int>(m.configuration.workloadCount, kMaxWorkloads);
     const PageRows page = workloadPageRows(first, count);
@@ -75,8 +79,8 @@ void FillWorkloadScreenPage(AppContext& app, int first) {
             row.numterm->setText(masked(w.userCount, w.transactionType.str() == "B" ? "####.00" : "####0"));
             row.type->setText(qtext(w.transactionType.trimmed()));
             const bool selected = n - 1 == app.rows.workload;
-            for (QLineEdit* e : {row.wklname, row.prty, row.plnth, row.arriv, row.iorate, row.pfrate, row.dskrate,
-                                 row.erate, row.numterm, row.type})
+            for (QLineEdit* e : {row.wklname, row.prty, row.plnth, row.arriv, row.iorate, row.pfrate,
+                                 row.dskrate, row.erate, row.numterm, row.type})
                 FieldConventions::of(e)->setRowSelected(selected);
         }
         showRow({row.del, row.rep, row.sel, row.wklnum, row.wklname, row.prty, row.plnth, row.mult, row.arriv,
@@ -95,12 +99,15 @@ void FillWorkloadScreenPage(AppContext& app, int first) {
 
 void StoreWorkloadScreenPage(AppContext& app) {
     auto* s2 = screen<Screen2s>(app);
-    if (!s2) return;
+    if (!s2)
+        return;
     for (int r = 0; r < Screen2s::kRows; ++r) {
         const Screen2s::Row& row = s2->row(r);
-        if (row.wklnum->isHidden()) break;
+        if (row.wklnum->isHidden())
+            break;
         const int n = valInt16(row.wklnum->text());
-        if (n < 1 || n > kMaxWorkloads) break;
+        if (n < 1 || n > kMaxWorkloads)
+            break;
         Workload& w = app.model.workloads[n];
         w.name = text(row.wklname);
         w.priority = valInt16(row.prty->text());
@@ -113,15 +120,18 @@ void StoreWorkloadScreenPage(AppContext& app) {
         w.userCount = toSingle(val(row.numterm->text()));
         w.simulatedUserCount = w.userCount;
         std::string type = text(row.type).substr(0, 1);
-        if (type.empty()) type = " ";
-        if (type == "b" || type == "m" || type == "s") type[0] = static_cast<char>(type[0] - 'a' + 'A');
+        if (type.empty())
+            type = " ";
+        if (type == "b" || type == "m" || type == "s")
+            type[0] = static_cast<char>(type[0] - 'a' + 'A');
         w.transactionType = type;
     }
 }
 
 void FillLparScreenPage(AppContext& app, int first) {
     auto* s3 = screen<Screen3s>(app);
-    if (!s3) return;
+    if (!s3)
+        return;
     auto& cfg = app.model.configuration;
     s3->lpohper()->setText(masked(cfg.lparOverhead, "##0"));
     cfg.lparRows = std::clamp<std::int16_t>(cfg.lparRows, 1, kMaxLpars);
@@ -141,12 +151,14 @@ void FillLparScreenPage(AppContext& app, int first) {
             const bool selected = n - 1 == app.rows.lpar;
             for (QLineEdit* e : {row.lpnm, row.LCPUNUM, row.lpwt, row.LPMIPS})
                 FieldConventions::of(e)->setRowSelected(selected);
-            showRow({row.LPNUM, row.lpnm, row.LCPUNUM, row.lpwt, row.capping, row.lpdel, row.lprep, row.lpsel}, true);
+            showRow(
+                {row.LPNUM, row.lpnm, row.LCPUNUM, row.lpwt, row.capping, row.lpdel, row.lprep, row.lpsel},
+                true);
             // LPAR 1 is the modelled partition: the run computes its MIPS.
             showRow({row.LPMIPS, row.mult}, n > 1);
         } else {
-            showRow({row.LPNUM, row.lpnm, row.LCPUNUM, row.lpwt, row.LPMIPS, row.capping, row.lpdel, row.lprep,
-                     row.mult, row.lpsel},
+            showRow({row.LPNUM, row.lpnm, row.LCPUNUM, row.lpwt, row.LPMIPS, row.capping, row.lpdel,
+                     row.lprep, row.mult, row.lpsel},
                     false);
         }
     }
@@ -166,14 +178,16 @@ void FillLparScreenPage(AppContext& app, int first) {
 
 void StoreLparScreenPage(AppContext& app) {
     auto* s3 = screen<Screen3s>(app);
-    if (!s3) return;
+    if (!s3)
+        return;
     const std::int16_t changed = app.model.changed;
     auto& cfg = app.model.configuration;
     cfg.lparOverhead = val(s3->lpohper()->text());
     int n = s3->firstShown();
     for (int r = 0; r < Screen3s::kRows && n >= 1 && n <= kMaxLpars; ++r, ++n) {
         const Screen3s::Row& row = s3->row(r);
-        if (row.LPNUM->isHidden()) break;
+        if (row.LPNUM->isHidden())
+            break;
         Lpar& l = app.model.lpars[n];
         l.logicalCpus = toSingle(val(row.LCPUNUM->text()));
         if (l.logicalCpus > cfg.cpuCount) {
@@ -192,7 +206,8 @@ void StoreAndValidateModel(AppContext& app) {
     const std::int16_t changed = app.model.changed;
     app.run.statusCode = 0;
     auto* s1 = screen<Screen1s>(app);
-    if (!s1) return;
+    if (!s1)
+        return;
     ConfigurationTexts texts;
     texts.title = text(s1->titleField());
     texts.totalRunTime = text(s1->totime());
@@ -209,14 +224,17 @@ void StoreAndValidateModel(AppContext& app) {
     if (!result.ok()) {
         beep(app);
         s1->showMaximized();
-        if (app.port) app.port->message("SCREEN 1 ERROR", result.failure, MessageButtons::Ok);
+        if (app.port)
+            app.port->message("SCREEN 1 ERROR", result.failure, MessageButtons::Ok);
         app.run.statusCode = 9;
         app.model.changed = changed;
         return;
     }
     const auto& cfg = app.model.configuration;
-    if (result.workloadCountCapped) s1->numwkl()->setEditText(masked(cfg.workloadCount, "#0"));
-    if (result.lparCountCapped) s1->numlpars()->setEditText(masked(cfg.lparCount, "#0"));
+    if (result.workloadCountCapped)
+        s1->numwkl()->setEditText(masked(cfg.workloadCount, "#0"));
+    if (result.lparCountCapped)
+        s1->numlpars()->setEditText(masked(cfg.lparCount, "#0"));
     app.rows.workload = selectionInUse(app.rows.workload, cfg.workloadCount);
     app.rows.lpar = selectionInUse(app.rows.lpar, cfg.lparRows);
     StoreWorkloadScreenPage(app);
@@ -226,7 +244,8 @@ void StoreAndValidateModel(AppContext& app) {
 
 void SyncModelCounts(AppContext& app) {
     auto* s1 = screen<Screen1s>(app);
-    if (!s1) return;
+    if (!s1)
+        return;
     auto& m = app.model;
     auto& cfg = m.configuration;
 
@@ -252,10 +271,12 @@ void SyncModelCounts(AppContext& app) {
         const std::int16_t rows = lparRowsForCount(*typedLpars);
         if (rows != previous) {
             cfg.previousLparRows = previous;
-            if (*typedLpars > kMaxLpars) s1->numlpars()->setEditText("60");
+            if (*typedLpars > kMaxLpars)
+                s1->numlpars()->setEditText("60");
             auto* s3 = screen<Screen3s>(app);
             StoreLparScreenPage(app);
-            if (rows > previous) growLparTable(m.lpars, previous, rows);
+            if (rows > previous)
+                growLparTable(m.lpars, previous, rows);
             cfg.lparRows = rows;
             app.rows.lpar = selectionInUse(app.rows.lpar, rows);
             FillLparScreenPage(app, s3->firstShown());
@@ -264,10 +285,11 @@ void SyncModelCounts(AppContext& app) {
 }
 
 void applyExpandedTab(AppContext& app, bool on) {
-    if (!app.screens) return;
+    if (!app.screens)
+        return;
     app.screens->get<Screen1s>()->setLabelTabStops(on);
     app.screens->get<Screen2s>()->setLabelTabStops(on);
     app.screens->get<Screen3s>()->setLabelTabStops(on);
 }
 
-}  // namespace quellsim
+} // namespace quellsim

@@ -22,14 +22,15 @@ namespace {
 
 HelpLines helpLines(const char* name, std::initializer_list<const char*> description) {
     HelpLines lines{name, " "};
-    for (const char* d : description) lines.emplace_back(d);
+    for (const char* d : description)
+        lines.emplace_back(d);
     return lines;
 }
 
 // What makes the processor grid hide itself.
 enum GridHide { OnChange = 1, OnClick = 2, OnKeyDown = 4 };
 
-}  // namespace
+} // namespace
 
 Screen1s::Screen1s(AppContext& app, QWidget* parent) : DefinitionScreen(app, parent) {
     setObjectName("screen1s");
@@ -46,7 +47,8 @@ void Screen1s::build() {
     auto label = [&](int i, const char* text, int left, int top) {
         label1_[i] = makeLabelBox("label1", text, this);
         setArrayIndex(label1_[i], i);
-        label1_[i]->setGeometry(scaledX(left), scaledY(top), scaledX(left < 5000 ? 2800 : 2700), scaledY(360));
+        label1_[i]->setGeometry(scaledX(left), scaledY(top), scaledX(left < 5000 ? 2800 : 2700),
+                                scaledY(360));
         QFont f = label1_[i]->font();
         f.setBold(true);
         label1_[i]->setFont(f);
@@ -100,7 +102,8 @@ void Screen1s::build() {
     cputable_->setSelectionMode(QAbstractItemView::SingleSelection);
     QFont gridFont = cputable_->font();
     gridFont.setBold(false);
-    if (app_.scale.fontSize > 0) gridFont.setPointSizeF(app_.scale.fontSize);
+    if (app_.scale.fontSize > 0)
+        gridFont.setPointSizeF(app_.scale.fontSize);
     cputable_->setFont(gridFont);
     const int gridWidth = cputable_->width();
     cputable_->setColumnWidth(0, qRound(gridWidth * 0.48));
@@ -124,15 +127,16 @@ void Screen1s::connectRules() {
          helpLines("Field Name =>TOTAL RUN TIME",
                    {"Description => The total amount of time in seconds that will be simulated."})},
         {interval_, true, false, OnChange | OnClick,
-         helpLines("Field Name =>TIME INTERVAL", {"Description => The smallest increment of time used by the simulator"})},
+         helpLines("Field Name =>TIME INTERVAL",
+                   {"Description => The smallest increment of time used by the simulator"})},
         {repinterv_, true, false, OnChange | OnClick,
          helpLines("Field Name =># OF SECONDS PER REPORT",
                    {"Description => # of simulated seconds before the status report is updated"})},
         {cpudescr_, false, false, 0,
          helpLines("Field Name =>CPU DESCRIPTION", {"Description => Description of CPU being modeled"})},
         {cpuspeed_, false, true, OnKeyDown,
-         helpLines("Field Name =>CPU SPEED (mips)",
-                   {"Description => MIPS rating (Millions of Instructions Per Second) for the CPU (Single CP MIPS)"})},
+         helpLines("Field Name =>CPU SPEED (mips)", {"Description => MIPS rating (Millions of Instructions "
+                                                     "Per Second) for the CPU (Single CP MIPS)"})},
         {numcpus_, false, true, OnClick | OnKeyDown,
          helpLines("Field Name =># OF CPUs (1-64)",
                    {"Description =>The # of CPUs being modeled. For a 5 way MP, the # would be 5."})},
@@ -140,23 +144,32 @@ void Screen1s::connectRules() {
          helpLines("Field Name =>PAGE PACK RESP. TIME",
                    {"Description => The average response time (sec) to resolve a page fault from dasd"})},
         {esresp_, false, true, OnClick | OnKeyDown,
-         helpLines("Field Name =>E-STOR RESP. TIME",
-                   {"Description => The average time (sec) to move a page (4K block) between E-Stor and C-Stor"})},
+         helpLines(
+             "Field Name =>E-STOR RESP. TIME",
+             {"Description => The average time (sec) to move a page (4K block) between E-Stor and C-Stor"})},
         {numwkl_, false, true, OnClick | OnKeyDown,
-         helpLines("Field Name =># OF WORKLOADS", {"Description => The # of workloads that will be modeled"})},
+         helpLines("Field Name =># OF WORKLOADS",
+                   {"Description => The # of workloads that will be modeled"})},
         {numlpars_, false, true, OnClick | OnKeyDown,
          helpLines("Field Name =># OF LPARS (0-60)",
                    {"Description => The # of LPARS to be modeled. A value of 0 means no LPAR modeling."})},
     };
     for (const auto& rule : rules) {
-        auto* conv = FieldConventions::attach(rule.widget, [help = rule.help] { return help; }, &app_);
+        auto* conv = FieldConventions::attach(
+            rule.widget, [help = rule.help] { return help; }, &app_);
         auto* edit = qobject_cast<QLineEdit*>(rule.widget);
-        if (auto* c = qobject_cast<QComboBox*>(rule.widget)) edit = c->lineEdit();
-        if (rule.marksOnChange) connect(edit, &QLineEdit::textChanged, this, markChanged);
-        if (rule.marksOnKeyPress) connect(conv, &FieldConventions::keyPress, this, markChanged);
-        if (rule.hides & OnChange) connect(edit, &QLineEdit::textChanged, this, &Screen1s::hideGrid);
-        if (rule.hides & OnClick) connect(conv, &FieldConventions::clicked, this, &Screen1s::hideGrid);
-        if (rule.hides & OnKeyDown) connect(conv, &FieldConventions::keyDown, this, &Screen1s::hideGrid);
+        if (auto* c = qobject_cast<QComboBox*>(rule.widget))
+            edit = c->lineEdit();
+        if (rule.marksOnChange)
+            connect(edit, &QLineEdit::textChanged, this, markChanged);
+        if (rule.marksOnKeyPress)
+            connect(conv, &FieldConventions::keyPress, this, markChanged);
+        if (rule.hides & OnChange)
+            connect(edit, &QLineEdit::textChanged, this, &Screen1s::hideGrid);
+        if (rule.hides & OnClick)
+            connect(conv, &FieldConventions::clicked, this, &Screen1s::hideGrid);
+        if (rule.hides & OnKeyDown)
+            connect(conv, &FieldConventions::keyDown, this, &Screen1s::hideGrid);
     }
     for (QComboBox* c : {numcpus_, numwkl_, numlpars_})
         connect(c, qOverload<int>(&QComboBox::activated), this, &Screen1s::hideGrid);
@@ -168,12 +181,14 @@ void Screen1s::connectRules() {
         const std::string wanted = TrimTrailingBlanks(text.toStdString());
         const ProcessorList& list = app_.processors.all;
         for (int i = 1; i <= list.rowCount(); ++i)
-            if (TrimTrailingBlanks(list.row(i).description.str()) == wanted) app_.processors.currentRow = i;
+            if (TrimTrailingBlanks(list.row(i).description.str()) == wanted)
+                app_.processors.currentRow = i;
         positionGrid();
     });
 
     connect(FieldConventions::of(numcpus_), &FieldConventions::lostFocus, this, &Screen1s::numcpusLostFocus);
-    connect(FieldConventions::of(numlpars_), &FieldConventions::lostFocus, this, &Screen1s::numlparsLostFocus);
+    connect(FieldConventions::of(numlpars_), &FieldConventions::lostFocus, this,
+            &Screen1s::numlparsLostFocus);
     connect(FieldConventions::of(numwkl_), &FieldConventions::lostFocus, this, &Screen1s::numwklLostFocus);
 
     FieldConventions::attach(
@@ -195,7 +210,8 @@ void Screen1s::connectRules() {
         &app_);
     connect(grid, &FieldConventions::lostFocus, this, &Screen1s::hideGrid);
     connect(grid, &FieldConventions::keyUp, this, [this](int key) {
-        if (key == Qt::Key_Space) pickProcessor(cputable_->currentRow());
+        if (key == Qt::Key_Space)
+            pickProcessor(cputable_->currentRow());
     });
     connect(cputable_, &QTableWidget::cellClicked, this, [this](int row, int) { pickProcessor(row); });
 }
@@ -207,20 +223,23 @@ void Screen1s::loadProcessorGrid() {
     const std::string wanted = app_.model.configuration.cpuDescription.trimmed();
     for (int i = 1; i <= list.rowCount(); ++i) {
         const ProcessorRow& p = list.row(i);
-        const QString cells[3] = {qtext(p.description.str()), qtext(p.cpuCount.str()), qtext(p.totalMips.str())};
+        const QString cells[3] = {qtext(p.description.str()), qtext(p.cpuCount.str()),
+                                  qtext(p.totalMips.str())};
         for (int c = 0; c < 3; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setTextAlignment((c == 0 ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
             cputable_->setItem(i - 1, c, item);
         }
-        if (TrimTrailingBlanks(p.description.str()) == wanted) app_.processors.currentRow = static_cast<std::int16_t>(i);
+        if (TrimTrailingBlanks(p.description.str()) == wanted)
+            app_.processors.currentRow = static_cast<std::int16_t>(i);
     }
     positionGrid();
 }
 
 void Screen1s::positionGrid() {
     const int row = app_.processors.currentRow - 1;
-    if (row < 0 || row >= cputable_->rowCount()) return;
+    if (row < 0 || row >= cputable_->rowCount())
+        return;
     cputable_->setCurrentCell(row, 0);
     cputable_->scrollToItem(cputable_->item(row, 0), QAbstractItemView::PositionAtTop);
 }
@@ -231,10 +250,13 @@ void Screen1s::showGrid() {
     cputable_->setFocus(Qt::OtherFocusReason);
 }
 
-void Screen1s::hideGrid() { cputable_->hide(); }
+void Screen1s::hideGrid() {
+    cputable_->hide();
+}
 
 void Screen1s::pickProcessor(int gridRow) {
-    if (gridRow < 0 || gridRow >= cputable_->rowCount()) return;
+    if (gridRow < 0 || gridRow >= cputable_->rowCount())
+        return;
     // Everything the pick writes comes from the row picked, read before the description
     // change moves the grid to the last row carrying the same description.
     const QString cpus = cputable_->item(gridRow, 1)->text().right(2);
@@ -254,7 +276,8 @@ void Screen1s::pickProcessor(int gridRow) {
 }
 
 void Screen1s::setLabelTabStops(bool on) {
-    for (int i = 1; i <= 11; ++i) setTabStop(label1_[i], on);
+    for (int i = 1; i <= 11; ++i)
+        setTabStop(label1_[i], on);
 }
 
 void Screen1s::focusInEvent(QFocusEvent* event) {
@@ -269,8 +292,10 @@ void Screen1s::mousePressEvent(QMouseEvent* event) {
 }
 
 void Screen1s::numcpusLostFocus() {
-    if (val(numcpus_->currentText()) > kMaxCpus) numcpus_->setEditText("64");
-    if (val(numcpus_->currentText()) < 1) numcpus_->setEditText(" 1");
+    if (val(numcpus_->currentText()) > kMaxCpus)
+        numcpus_->setEditText("64");
+    if (val(numcpus_->currentText()) < 1)
+        numcpus_->setEditText(" 1");
     auto& cfg = app_.model.configuration;
     auto* lparScreen = app_.screens->get<Screen3s>();
     // Logical CPs typed on the LPAR page count too: store them before lowering.
@@ -291,31 +316,39 @@ void Screen1s::numlparsLostFocus() {
     auto& cfg = app_.model.configuration;
     const std::int16_t previous = std::max<std::int16_t>(cfg.lparRows, 1);
     cfg.previousLparRows = previous;
-    if (val(numlpars_->currentText()) > kMaxLpars) numlpars_->setEditText("60");
+    if (val(numlpars_->currentText()) > kMaxLpars)
+        numlpars_->setEditText("60");
     // A negative count means no LPAR modelling, like 0.
-    if (val(numlpars_->currentText()) <= 0) numlpars_->setEditText("0");
+    if (val(numlpars_->currentText()) <= 0)
+        numlpars_->setEditText("0");
     const std::int16_t rows = lparRowsForCount(val(numlpars_->currentText()));
-    if (rows == previous) return;
+    if (rows == previous)
+        return;
     auto* lparScreen = app_.screens->get<Screen3s>();
     StoreLparScreenPage(app_);
-    if (rows > previous) growLparTable(app_.model.lpars, previous, rows);
+    if (rows > previous)
+        growLparTable(app_.model.lpars, previous, rows);
     cfg.lparRows = rows;
     app_.rows.lpar = selectionInUse(app_.rows.lpar, rows);
     FillLparScreenPage(app_, lparScreen->firstShown() == 1 || rows < 16 ? 1 : 16);
 }
 
 void Screen1s::numwklLostFocus() {
-    if (val(numwkl_->currentText()) > kMaxWorkloads) numwkl_->setEditText("40");
-    if (valInt16(numwkl_->currentText()) == app_.model.configuration.workloadCount) return;
+    if (val(numwkl_->currentText()) > kMaxWorkloads)
+        numwkl_->setEditText("40");
+    if (valInt16(numwkl_->currentText()) == app_.model.configuration.workloadCount)
+        return;
     auto* workloadScreen = app_.screens->get<Screen2s>();
     // What was typed on the workload page reaches the model before rows are copied or refilled.
     StoreWorkloadScreenPage(app_);
     const WorkloadCountChange change = applyWorkloadCount(app_.model, val(numwkl_->currentText()));
-    if (!change.changed) return;
-    if (change.firstPageOnly) workloadScreen->row(0).wklnum->setText("1");
+    if (!change.changed)
+        return;
+    if (change.firstPageOnly)
+        workloadScreen->row(0).wklnum->setText("1");
     numwkl_->setEditText(QString::number(change.count));
     app_.rows.workload = selectionInUse(app_.rows.workload, change.count);
     FillWorkloadScreenPage(app_, workloadScreen->firstShown());
 }
 
-}  // namespace quellsim
+} // namespace quellsim

@@ -14,7 +14,6 @@ class QTableWidget;
 
 namespace quellsim {
 
-
 class Screen1s : public DefinitionScreen {
     Q_OBJECT
   public:

@@ -11,7 +11,6 @@ class QPushButton;
 
 namespace quellsim {
 
-
 class Screen2s : public DefinitionScreen {
     Q_OBJECT
   public:

@@ -20,11 +20,12 @@ namespace {
 
 HelpLines helpLines(std::string first, std::initializer_list<const char*> description) {
     HelpLines lines{std::move(first), " "};
-    for (const char* d : description) lines.emplace_back(d);
+    for (const char* d : description)
+        lines.emplace_back(d);
     return lines;
 }
 
-}  // namespace
+} // namespace
 
 Screen3s::Screen3s(AppContext& app, QWidget* parent) : DefinitionScreen(app, parent) {
     setObjectName("screen3s");
@@ -45,9 +46,10 @@ void Screen3s::build() {
     FieldConventions::attach(
         lpohper_,
         [] {
-            return helpLines("Field Name => LPAR OVERHEAD (%)",
-                             {"Description => The % overhead due to running LPAR mode. The MIPS specified on the",
-                              "Configuration Definition Screen will be reduced by this % when the simulator starts."});
+            return helpLines(
+                "Field Name => LPAR OVERHEAD (%)",
+                {"Description => The % overhead due to running LPAR mode. The MIPS specified on the",
+                 "Configuration Definition Screen will be reduced by this % when the simulator starts."});
         },
         &app_);
     connect(lpohper_, &QLineEdit::textChanged, this, markChanged);
@@ -55,8 +57,9 @@ void Screen3s::build() {
     struct HeaderDesign {
         const char* text;
         int left, width;
-    } headers[6] = {{"Del/Rep/Sel", 360, 975},       {"\nLPAR Name", 2280, 1815},   {"\n#  LCPUs", 4560, 732},
-                    {"Weighting\nFactor", 5760, 855}, {"\nMIPS", 7440, 972}, {"Capping\nYes    No", 8880, 1212}};
+    } headers[6] = {{"Del/Rep/Sel", 360, 975}, {"\nLPAR Name", 2280, 1815},
+                    {"\n#  LCPUs", 4560, 732}, {"Weighting\nFactor", 5760, 855},
+                    {"\nMIPS", 7440, 972},     {"Capping\nYes    No", 8880, 1212}};
     for (int i = 1; i <= 6; ++i) {
         label1_[i] = makeHeaderBox(this, "label1", QString::fromLatin1(headers[i - 1].text), i);
         label1_[i]->setGeometry(scaledX(headers[i - 1].left), scaledY(1320), scaledX(headers[i - 1].width),
@@ -77,7 +80,8 @@ void Screen3s::build() {
             place(b, left, 255);
             b->setToolTip(QString::fromLatin1(tip) + " " + QString::number(r + 1));
             FieldConventions::attach(
-                b, [first = std::move(first), description] { return helpLines(first, {description}); }, &app_);
+                b, [first = std::move(first), description] { return helpLines(first, {description}); },
+                &app_);
             return b;
         };
         auto field = [&](const char* name, int maxLength, bool numeric, int left, int width,
@@ -114,10 +118,10 @@ void Screen3s::build() {
             return helpLines("Field Name => WEIGHTING FACTOR - (LPAR #" + pos,
                              {"Description => The Weighting Factor for this LPAR"});
         });
-        row.mult = button("mult", "x", 7080,
-                          "Select or press the Enter Key to Display Multiplication Screen for LPAR #",
-                          "Field Name => Multiply Pushbutton - (LPAR #" + pos,
-                          "Description => Click or press enter to display multiplication screen for this LPAR");
+        row.mult = button(
+            "mult", "x", 7080, "Select or press the Enter Key to Display Multiplication Screen for LPAR #",
+            "Field Name => Multiply Pushbutton - (LPAR #" + pos,
+            "Description => Click or press enter to display multiplication screen for this LPAR");
         row.LPMIPS = field("LPMIPS", 8, true, 7440, 972, [pos] {
             return helpLines(
                 "Field Name => MIPS - (LPAR #" + pos,
@@ -131,7 +135,8 @@ void Screen3s::build() {
         row.capping->no()->setGeometry(scaledX(720), 0, scaledX(480), scaledY(375));
         connect(row.capping, &OptionPair::chosen, this, [this, r](bool yes) {
             app_.model.changed = 1;
-            if (!yes && r == 0) emit firstRowUncapped();
+            if (!yes && r == 0)
+                emit firstRowUncapped();
         });
 
         auto* cpus = FieldConventions::of(row.LCPUNUM);
@@ -139,7 +144,8 @@ void Screen3s::build() {
         connect(cpus, &FieldConventions::lostFocus, this, [this, edit = row.LCPUNUM] {
             // Never more logical CPs than the CPs typed on the configuration screen.
             const double cpus = val(app_.screens->get<Screen1s>()->numcpus()->currentText());
-            if (val(edit->text()) > cpus) edit->setText(masked(cpus, "##.#0"));
+            if (val(edit->text()) > cpus)
+                edit->setText(masked(cpus, "##.#0"));
         });
         if (r > 0)
             connect(FieldConventions::of(row.lpwt), &FieldConventions::gotFocus, this, markChanged);
@@ -165,11 +171,15 @@ void Screen3s::build() {
     connect(next_, &QPushButton::clicked, this, [this] { pageStep(kLparPageRows); });
 }
 
-int Screen3s::firstShown() const { return valInt16(rows_[0].LPNUM->text()); }
+int Screen3s::firstShown() const {
+    return valInt16(rows_[0].LPNUM->text());
+}
 
 void Screen3s::setLabelTabStops(bool on) {
-    for (QWidget* box : label1_) setTabStop(box, on);
-    for (const Row& row : rows_) setTabStop(row.LPNUM, on);
+    for (QWidget* box : label1_)
+        setTabStop(box, on);
+    for (const Row& row : rows_)
+        setTabStop(row.LPNUM, on);
 }
 
 void Screen3s::pageStep(int delta) {
@@ -228,4 +238,4 @@ void Screen3s::selectRow(int r) {
     app_.rows.lpar = -1;
 }
 
-}  // namespace quellsim
+} // namespace quellsim

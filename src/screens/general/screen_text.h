@@ -11,10 +11,18 @@
 namespace quellsim {
 
 // The number a field's text begins with, 0 when it begins with none.
-inline double val(const QString& text) { return LeadingNumber(text.toStdString()); }
-inline std::int16_t valInt16(const QString& text) { return leadingInt16(text.toStdString()); }
-inline QString masked(double value, const char* mask) { return QString::fromStdString(formatMask(value, mask)); }
-inline QString qtext(const std::string& s) { return QString::fromStdString(s); }
+inline double val(const QString& text) {
+    return LeadingNumber(text.toStdString());
+}
+inline std::int16_t valInt16(const QString& text) {
+    return leadingInt16(text.toStdString());
+}
+inline QString masked(double value, const char* mask) {
+    return QString::fromStdString(formatMask(value, mask));
+}
+inline QString qtext(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 inline void beep(AppContext& app) {
     if (app.port)
@@ -23,4 +31,4 @@ inline void beep(AppContext& app) {
         QApplication::beep();
 }
 
-}  // namespace quellsim
+} // namespace quellsim

@@ -1,0 +1,211 @@
+// The configuration screen: counts, the processor grid, gathering with its checks and the
+// count sync.
+#include <QTableWidget>
+
+#include "screens_fixture.h"
+
+namespace quellsim::test {
+namespace {
+
+class ConfigurationScreenTest : public ScreensTest {
+  protected:
+    // Types a text into a count box and leaves it with Tab.
+    void typeCount(QComboBox* box, const QString& text) {
+        focus(s1(), box);
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    void useProcessors(std::initializer_list<ProcessorRow> rows) {
+        for (const ProcessorRow& r : rows)
+            app.processors.all.add(r);
+        s1()->loadProcessorGrid();
+    }
+};
+
+TEST_F(ConfigurationScreenTest, CpuCountIsKeptWithinOneToSixtyFour) {
+    fillAll();
+    struct Case {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"70", "64"}, {"0", " 1"}, {"x", " 1"}, {"12", "12"}, {"-3", " 1"}};
+    for (const auto& c : cases) {
+        typeCount(s1()->numcpus(), c.typed);
+        EXPECT_EQ(s1()->numcpus()->currentText(), c.shown) << c.typed;
+    }
+}
+
+TEST_F(ConfigurationScreenTest, FewerCpusLowerLogicalCpsWithoutLosingTypedLparEdits) {
+    fillAll();
+    child<QLineEdit>(s3(), "lpnm_1")->setText("typed");
+    typeCount(s1()->numcpus(), "1");
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_FLOAT_EQ(app.model.lpars[i].logicalCpus, 1.0f) << i;
+    EXPECT_EQ(child<QLineEdit>(s3(), "LCPUNUM_0")->text(), "1.00");
+    EXPECT_EQ(child<QLineEdit>(s3(), "lpnm_1")->text(), "typed");
+}
+
+TEST_F(ConfigurationScreenTest, LparCountGrowsByCopiesOfTheStoredLastRow) {
+    fillAll();
+    child<QLineEdit>(s3(), "lpnm_2")->setText("LAST");
+    typeCount(s1()->numlpars(), "5");
+    EXPECT_EQ(app.model.configuration.lparRows, 5);
+    EXPECT_EQ(app.model.lpars[4].name, "LAST");
+    EXPECT_EQ(app.model.lpars[5].name, "LAST");
+    EXPECT_EQ(child<QLineEdit>(s3(), "lpnm_4")->text(), "LAST");
+
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int rows;
+    } cases[] = {{"75", "60", 60}, {"0", "0", 1}, {"-7", "0", 1}, {"99999", "60", 60}};
+    for (const auto& c : cases) {
+        typeCount(s1()->numlpars(), c.typed);
+        EXPECT_EQ(s1()->numlpars()->currentText(), c.shown) << c.typed;
+        EXPECT_EQ(app.model.configuration.lparRows, c.rows) << c.typed;
+    }
+}
+
+TEST_F(ConfigurationScreenTest, WorkloadCountRules) {
+    struct Case {
+        int limit, old;
+        const char* typed;
+        const char* shown;
+        int count;
+    } cases[] = {
+        {15, 5, "25", "15", 15}, {40, 5, "5", "5", 5},       {40, 5, "0", "1", 1},
+        {40, 5, "-4", "1", 1},   {40, 5, "99999", "40", 40}, {40, 5, "7.5", "8", 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        app.model.workloadLimit = static_cast<std::int16_t>(c.limit);
+        fillWorkloads(app.model, c.old);
+        fillAll();
+        typeCount(s1()->numwkl(), c.typed);
+        EXPECT_EQ(s1()->numwkl()->currentText(), c.shown);
+        EXPECT_EQ(app.model.configuration.workloadCount, c.count);
+    }
+}
+
+TEST_F(ConfigurationScreenTest, LoweringTheWorkloadCountShowsTheFirstPage) {
+    fillWorkloads(app.model, 30);
+    fillAll();
+    s2()->nextButton()->click();
+    child<QLineEdit>(s2(), "wklname_0")->setText("W21EDIT");
+    typeCount(s1()->numwkl(), "10");
+    EXPECT_EQ(s2()->firstShown(), 1);
+    EXPECT_TRUE(s2()->nextButton()->isHidden());
+    EXPECT_EQ(app.model.workloads[21].name.trimmed(), "W21EDIT"); // stored before the refill
+    EXPECT_EQ(app.model.workloads[25].name.trimmed(), "WKL25");   // beyond the count, kept
+}
+
+TEST_F(ConfigurationScreenTest, ProcessorPickUsesTheClickedRow) {
+    useProcessors({{"Q900-4", " 4", "   252.0"},
+                   {"Q900-4", " 2", "   100.0"},
+                   {"Q800", " 0", "   300.0"},
+                   {"Q700", " 1", "      .5"}});
+    fillAll();
+    QTableWidget* grid = s1()->cputable();
+    struct Case {
+        int row;
+        const char* cpus;
+        const char* description;
+        const char* speed;
+    } cases[] = {
+        {0, " 4", "Q900-4", "63.00"}, // the same description as row 1, but its own figures
+        {1, " 2", "Q900-4", "50.00"},
+        {3, " 1", "Q700", ".50"}, // the table's last row can be picked
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        s1()->showGrid();
+        grid->scrollToItem(grid->item(c.row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(c.row, 0)).center());
+        EXPECT_EQ(s1()->numcpus()->currentText(), c.cpus);
+        EXPECT_EQ(s1()->cpudescr()->text().trimmed(), c.description);
+        EXPECT_EQ(s1()->cpuspeed()->text(), c.speed);
+        EXPECT_TRUE(grid->isHidden());
+    }
+    EXPECT_EQ(app.model.configuration.cpuDescription.trimmed(), "Q700");
+    // A row without CPs only hides the grid.
+    s1()->showGrid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(2, 0)).center());
+    EXPECT_EQ(s1()->cpudescr()->text().trimmed(), "Q700");
+    EXPECT_TRUE(grid->isHidden());
+}
+
+TEST_F(ConfigurationScreenTest, GatheringReportsTheFirstFailedCheck) {
+    fillAll();
+    app.model.changed = 1;
+    s1()->totime()->setText("0");
+    s1()->numcpus()->setEditText("99");
+    StoreAndValidateModel(app);
+    EXPECT_EQ(app.run.statusCode, 9);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].title, "SCREEN 1 ERROR");
+    EXPECT_EQ(port.messages[0].text, "Total Run Time must be a positive number");
+    EXPECT_EQ(port.beeps, 1);
+    EXPECT_EQ(app.model.changed, 1);
+}
+
+TEST_F(ConfigurationScreenTest, GatheringStoresEveryPageAndClampsCounts) {
+    app.model.workloadLimit = 15;
+    fillAll();
+    child<QLineEdit>(s2(), "plnth_1")->setText("7.25");
+    child<QLineEdit>(s3(), "lpwt_0")->setText("42");
+    s1()->numwkl()->setEditText("25");
+    s1()->numlpars()->setEditText("75");
+    app.model.changed = 0;
+    StoreAndValidateModel(app);
+    EXPECT_EQ(app.run.statusCode, 0);
+    EXPECT_EQ(app.model.workloads[2].pathLength, 7.25);
+    EXPECT_FLOAT_EQ(app.model.lpars[1].weight, 42.0f);
+    EXPECT_EQ(s1()->numwkl()->currentText(), "15");
+    EXPECT_EQ(s1()->numlpars()->currentText(), "60");
+    EXPECT_EQ(app.model.configuration.lparRows, 60);
+    EXPECT_EQ(app.model.changed, 0);
+}
+
+TEST_F(ConfigurationScreenTest, CountSyncAppliesTheBoxesWithoutLeavingThem) {
+    fillAll();
+    app.model.workloads[3].yotaPathLength = 7.5;
+    s1()->numwkl()->setEditText("5"); // agrees with the model: nothing happens
+    s1()->numlpars()->setEditText("abc");
+    child<QLineEdit>(s2(), "wklname_0")->setText("typed");
+    SyncModelCounts(app);
+    EXPECT_EQ(app.model.workloads[1].name.trimmed(), "WKL1"); // no store without a change
+    EXPECT_EQ(app.model.configuration.lparRows, 3);
+
+    fillWorkloads(app.model, 3);
+    app.model.workloads[3].yotaPathLength = 7.5;
+    fillAll();
+    s1()->numwkl()->setEditText("5");
+    s1()->numlpars()->setEditText("2");
+    fillLpars(app.model, 20);
+    FillLparScreenPage(app, 16);
+    SyncModelCounts(app);
+    EXPECT_EQ(app.model.configuration.workloadCount, 5);
+    EXPECT_EQ(app.model.workloads[5].yotaPathLength, 7.5);
+    EXPECT_FALSE(s2()->row(4).wklnum->isHidden());
+    EXPECT_EQ(app.model.configuration.lparRows, 2);
+    EXPECT_EQ(s3()->firstShown(), 1); // the page left beyond the rows falls back to the last page
+}
+
+TEST_F(ConfigurationScreenTest, FillShowsTheModelAndItsCaptions) {
+    app.model.configuration.lparCount = 0;
+    app.model.configuration.cpuCount = 4;
+    fillAll();
+    EXPECT_EQ(s1()->windowTitle(), "Configuration Screen (1 of 3)  Config Filename = /models/test.sim");
+    EXPECT_EQ(s2()->windowTitle(), "Workloads Screen (2 of 3)  Config Filename = /models/test.sim");
+    EXPECT_EQ(s3()->windowTitle(), "LPAR Screen (3 of 3)  Config Filename = /models/test.sim");
+    EXPECT_EQ(s1()->interval()->text(), "0.0050");
+    EXPECT_EQ(s1()->numlpars()->currentText(), "0");
+    EXPECT_EQ(s1()->numcpus()->currentText(), "4");
+    s1()->cpudescr()->setText("A description of more than 18");
+    EXPECT_EQ(app.model.configuration.cpuDescription.str(), "A description of m  ");
+}
+
+} // namespace
+} // namespace quellsim::test
