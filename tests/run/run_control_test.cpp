@@ -4,6 +4,7 @@
 #include "sim/sim_fixtures.h"
 
 #include "run/ui/run_control.h"
+#include "screens/general/general_screens.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -66,6 +67,11 @@ struct RunFixture {
         app.model = std::move(m);
         app.port = &port;
         app.screens = &registry;
+        // The screens hold the model as start-up or a model read leaves them: a run gathers them.
+        FillConfigurationScreen(app);
+        FillWorkloadScreenPage(app, 1);
+        FillLparScreenPage(app, 1);
+        app.model.changed = 0;
     }
     ~RunFixture() {
         unloadRunMonitor(app);
@@ -266,21 +272,6 @@ TEST(SingleRun, Graph2TakesTheMonitorsPlaceUntilTheRunEnds) {
         EXPECT_NE(w->objectName(), "sgrapho2");
 }
 
-// A stand-in for a workload screen: its first row number and path-length fields by name.
-std::unique_ptr<QWidget> workloadScreenStandIn(const char* name) {
-    auto screen = std::make_unique<QWidget>();
-    screen->setObjectName(name);
-    for (int r = 0; r < 20; ++r) {
-        auto* number = new QLabel(QString::number(r + 1), screen.get());
-        number->setObjectName("wklnum");
-        number->setProperty("index", r);
-        auto* path = new QLineEdit(screen.get());
-        path->setObjectName("plnth");
-        path->setProperty("index", r);
-    }
-    return screen;
-}
-
 TEST(CalibrationRun, ConvergesToItsTargetsAndTheUnroundedPathLengthsReachModelAndScreen) {
     Model m = makeModel(2, 100, 0.01, 100);
     m.fileName = "/models/cal.sim";
@@ -288,7 +279,7 @@ TEST(CalibrationRun, ConvergesToItsTargetsAndTheUnroundedPathLengthsReachModelAn
     addWorkload(m, {.type = "S", .pathLength = 1.0, .arrivalRate = 10, .users = 400});
     addWorkload(m, {.type = "S", .pathLength = 2.0, .arrivalRate = 10, .users = 400});
     RunFixture f(std::move(m));
-    auto screen2s = workloadScreenStandIn("screen2s");
+    QWidget* screen2s = f.registry.get<Screen2s>();
 
     openCalibrationFromMenu(f.app);
     Calibrat* screen = f.registry.find<Calibrat>();
@@ -320,7 +311,7 @@ TEST(CalibrationRun, ConvergesToItsTargetsAndTheUnroundedPathLengthsReachModelAn
         const double path = f.app.model.workloads[w].pathLength;
         EXPECT_NE(path, w == 1 ? 1.0 : 2.0);
         ASSERT_NE(LeadingNumber(formatMask(path, "#####.0000")), path); // the mask would round it
-        const QString shown = named<QLineEdit>(screen2s.get(), "plnth", w - 1)->text();
+        const QString shown = screen2s->findChild<QLineEdit*>(QString("plnth_%1").arg(w - 1))->text();
         EXPECT_EQ(LeadingNumber(shown.toStdString()), path) << shown.toStdString();
     }
     EXPECT_TRUE(f.enabled("bprint"));

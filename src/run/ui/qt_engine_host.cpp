@@ -37,6 +37,9 @@ QWidget* workloadScreen(int type) {
 QWidget* arrayElement(QWidget* screen, const char* name, int index) {
     if (!screen)
         return nullptr;
+    // The definition screens name an array element after its array and index ("plnth_3").
+    if (auto* w = screen->findChild<QWidget*>(QLatin1String(name) + '_' + QString::number(index)))
+        return w;
     for (QWidget* w : screen->findChildren<QWidget*>(QLatin1String(name)))
         if (w->property("index").toInt() == index)
             return w;
