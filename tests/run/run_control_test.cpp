@@ -67,11 +67,6 @@ struct RunFixture {
         app.model = std::move(m);
         app.port = &port;
         app.screens = &registry;
-        // The screens hold the model as start-up or a model read leaves them: a run gathers them.
-        FillConfigurationScreen(app);
-        FillWorkloadScreenPage(app, 1);
-        FillLparScreenPage(app, 1);
-        app.model.changed = 0;
     }
     ~RunFixture() {
         unloadRunMonitor(app);
@@ -279,7 +274,6 @@ TEST(CalibrationRun, ConvergesToItsTargetsAndTheUnroundedPathLengthsReachModelAn
     addWorkload(m, {.type = "S", .pathLength = 1.0, .arrivalRate = 10, .users = 400});
     addWorkload(m, {.type = "S", .pathLength = 2.0, .arrivalRate = 10, .users = 400});
     RunFixture f(std::move(m));
-    QWidget* screen2s = f.registry.get<Screen2s>();
 
     openCalibrationFromMenu(f.app);
     Calibrat* screen = f.registry.find<Calibrat>();
@@ -311,7 +305,8 @@ TEST(CalibrationRun, ConvergesToItsTargetsAndTheUnroundedPathLengthsReachModelAn
         const double path = f.app.model.workloads[w].pathLength;
         EXPECT_NE(path, w == 1 ? 1.0 : 2.0);
         ASSERT_NE(LeadingNumber(formatMask(path, "#####.0000")), path); // the mask would round it
-        const QString shown = screen2s->findChild<QLineEdit*>(QString("plnth_%1").arg(w - 1))->text();
+        const QString shown =
+            f.registry.get<Screen2s>()->findChild<QLineEdit*>(QString("plnth_%1").arg(w - 1))->text();
         EXPECT_EQ(LeadingNumber(shown.toStdString()), path) << shown.toStdString();
     }
     EXPECT_TRUE(f.enabled("bprint"));

@@ -168,6 +168,16 @@ TEST_F(ConfigurationScreenTest, GatheringStoresEveryPageAndClampsCounts) {
     EXPECT_EQ(app.model.changed, 0);
 }
 
+TEST_F(ConfigurationScreenTest, GatheringScreensNeverFilledKeepsTheModel) {
+    app.model.changed = 1;
+    StoreAndValidateModel(app);
+    EXPECT_EQ(app.run.statusCode, 0);
+    EXPECT_EQ(app.model.configuration.title.trimmed(), "Test model");
+    EXPECT_EQ(app.model.workloads[2].name.trimmed(), "WKL2");
+    EXPECT_EQ(app.model.lpars[3].name, "LP3");
+    EXPECT_EQ(app.model.changed, 1);
+}
+
 TEST_F(ConfigurationScreenTest, CountSyncAppliesTheBoxesWithoutLeavingThem) {
     fillAll();
     app.model.workloads[3].yotaPathLength = 7.5;

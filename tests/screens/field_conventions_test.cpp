@@ -153,7 +153,8 @@ TEST(FieldHelpWindow, ListsEachLineAndEnterClosesIt) {
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), "Help Screen");
         ASSERT_EQ(dialog->helpbox()->count(), 3);
-        EXPECT_EQ(dialog->helpbox()->item(2)->text(), "Description => a line longer than the list is wide, kept whole");
+        EXPECT_EQ(dialog->helpbox()->item(2)->text(),
+                  "Description => a line longer than the list is wide, kept whole");
         QTest::keyClick(dialog, Qt::Key_Return);
         closedByEnter = !dialog->isVisible();
     });
@@ -161,5 +162,5 @@ TEST(FieldHelpWindow, ListsEachLineAndEnterClosesIt) {
     EXPECT_TRUE(closedByEnter);
 }
 
-}  // namespace
-}  // namespace quellsim::test
+} // namespace
+} // namespace quellsim::test

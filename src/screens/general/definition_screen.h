@@ -16,6 +16,9 @@ class DefinitionScreen : public QWidget {
     DefinitionScreen(AppContext& app, QWidget* parent);
 
     AppContext& app() const { return app_; }
+    // Whether a fill has put the model on the screen yet.
+    bool filled() const { return filled_; }
+    void markFilled() { filled_ = true; }
 
     // Pixels of a designed position in twips, stretched by the start-up layout factors.
     int scaledX(double twips) const;
@@ -29,6 +32,7 @@ class DefinitionScreen : public QWidget {
 
   private:
     bool quitting_ = false;
+    bool filled_ = false;
 };
 
 } // namespace quellsim

@@ -29,6 +29,25 @@ std::string text(const QLineEdit* edit) {
     return edit->text().toStdString();
 }
 
+// A screen that was never filled holds no edits: it is first filled from the model, as
+// start-up leaves it, so that gathering or syncing it keeps the model's values.
+void loadUnfilledScreens(AppContext& app) {
+    if (!app.screens)
+        return;
+    const std::int16_t changed = app.model.changed;
+    auto unfilled = [&](DefinitionScreen* s) { return !s || !s->filled(); };
+    const bool configuration = unfilled(app.screens->find<Screen1s>());
+    const bool workloads = unfilled(app.screens->find<Screen2s>());
+    const bool lpars = unfilled(app.screens->find<Screen3s>());
+    if (configuration)
+        FillConfigurationScreen(app);
+    if (workloads)
+        FillWorkloadScreenPage(app, 1);
+    if (lpars)
+        FillLparScreenPage(app, 1);
+    app.model.changed = changed;
+}
+
 } // namespace
 
 void FillConfigurationScreen(AppContext& app) {
@@ -40,6 +59,7 @@ void FillConfigurationScreen(AppContext& app) {
     s1->setWindowTitle("Configuration Screen (1 of 3)  Config Filename = " + file);
     screen<Screen2s>(app)->setWindowTitle("Workloads Screen (2 of 3)  Config Filename = " + file);
     screen<Screen3s>(app)->setWindowTitle("LPAR Screen (3 of 3)  Config Filename = " + file);
+    s1->markFilled();
     const auto& c = m.configuration;
     s1->titleField()->setText(qtext(c.title.trimmed()));
     s1->totime()->setText(masked(c.totalRunTime, "######"));
@@ -58,6 +78,7 @@ void FillWorkloadScreenPage(AppContext& app, int first) {
     auto* s2 = screen<Screen2s>(app);
     if (!s2)
         return;
+    s2->markFilled();
     const Model& m = app.model;
     const int count = std::min<int>(m.configuration.workloadCount, kMaxWorkloads);
     const PageRows page = workloadPageRows(first, count);
@@ -132,6 +153,7 @@ void FillLparScreenPage(AppContext& app, int first) {
     auto* s3 = screen<Screen3s>(app);
     if (!s3)
         return;
+    s3->markFilled();
     auto& cfg = app.model.configuration;
     s3->lpohper()->setText(masked(cfg.lparOverhead, "##0"));
     cfg.lparRows = std::clamp<std::int16_t>(cfg.lparRows, 1, kMaxLpars);
@@ -205,6 +227,7 @@ void StoreLparScreenPage(AppContext& app) {
 void StoreAndValidateModel(AppContext& app) {
     const std::int16_t changed = app.model.changed;
     app.run.statusCode = 0;
+    loadUnfilledScreens(app);
     auto* s1 = screen<Screen1s>(app);
     if (!s1)
         return;
@@ -243,6 +266,7 @@ void StoreAndValidateModel(AppContext& app) {
 }
 
 void SyncModelCounts(AppContext& app) {
+    loadUnfilledScreens(app);
     auto* s1 = screen<Screen1s>(app);
     if (!s1)
         return;
