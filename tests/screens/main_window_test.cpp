@@ -25,6 +25,8 @@ class MainWindowTest : public ::testing::Test {
         fillLpars(app.model, 3);
         fillWorkloads(app.model, 3);
         app.model.configuration.timeInterval = 0.01;
+        app.model.configuration.totalRunTime = 60;
+        app.model.configuration.secondsPerReport = 5;
         FillConfigurationScreen(app);
         FillWorkloadScreenPage(app, 1);
         FillLparScreenPage(app, 1);
@@ -49,6 +51,16 @@ TEST_F(MainWindowTest, TheCloseBoxOfAChildWindowAsksTheQuitCommand) {
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(sub->isVisible());
     EXPECT_EQ(registry->find<Screen3s>(), registry->get<Screen3s>());
+}
+
+TEST_F(MainWindowTest, AFailedCheckBringsTheConfigurationScreenUpMaximised) {
+    auto* s1 = registry->get<Screen1s>();
+    s1->interval()->setText("0.5");
+    StoreAndValidateModel(app);
+    EXPECT_EQ(app.run.statusCode, 9);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].text, "Simulation Time Interval Cannot Be Greater Than .01 Seconds");
+    EXPECT_TRUE(s1->parentWidget()->isMaximized());
 }
 
 TEST_F(MainWindowTest, LogicalCpsEnableTheEditMenuAndTheConfigurationScreenDisablesIt) {

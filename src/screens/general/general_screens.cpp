@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include "model/count_sync.h"
@@ -246,7 +247,13 @@ void StoreAndValidateModel(AppContext& app) {
     const GatherResult result = gatherConfiguration(app.model, texts);
     if (!result.ok()) {
         beep(app);
-        s1->showMaximized();
+        // Inside the main window the child window is what gets maximised.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(s1->parentWidget())) {
+            s1->show();
+            sub->showMaximized();
+        } else {
+            s1->showMaximized();
+        }
         if (app.port)
             app.port->message("SCREEN 1 ERROR", result.failure, MessageButtons::Ok);
         app.run.statusCode = 9;
