@@ -158,7 +158,11 @@ TEST(TextResultsReport, ARunStoppedInItsFirstStepShowsZerosNotAnEarlierRun) {
 class ReportFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        path = (std::filesystem::temp_directory_path() / "quellsim_results_report_test.prt").string();
+        // One file per test: CTest runs the tests of this program side by side.
+        path = (std::filesystem::temp_directory_path() /
+                ("quellsim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 ".prt"))
+                   .string();
     }
     void TearDown() override { std::filesystem::remove(path); }
     static std::string content(const std::string& p) {
