@@ -1,4 +1,5 @@
 // How the definition screens' fields behave where Qt's own behaviour differs from the screens'.
+#include <QMenu>
 #include <QRadioButton>
 
 #include "screens/general/field_conventions.h"
@@ -102,6 +103,21 @@ TEST_F(FieldConventionsTest, AModalWindowTakingTheFocusIsNoLostFocus) {
     EXPECT_EQ(cpus->lineEdit()->palette().color(QPalette::Text), focusTextColour());
     QTest::keyClick(cpus, Qt::Key_Tab);
     EXPECT_EQ(cpus->currentText(), "64");
+}
+
+TEST_F(FieldConventionsTest, AMenuTakingTheFocusIsNoLostFocus) {
+    fillAll();
+    QComboBox* lpars = s1()->numlpars();
+    focus(s1(), lpars);
+    lpars->setEditText("75");
+    QMenu menu;
+    menu.addAction("Configuration");
+    menu.popup(QPoint(10, 10));
+    QApplication::processEvents();
+    menu.close();
+    QApplication::processEvents();
+    EXPECT_EQ(lpars->currentText(), "75");
+    EXPECT_EQ(app.model.configuration.lparRows, 3);
 }
 
 TEST_F(FieldConventionsTest, EachHelpShowsOnlyItsOwnFieldsLines) {
