@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,7 +52,7 @@ class PrintquestTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("quellsim_printquest_" +
+              ("quellsim_printquest_" + std::to_string(::getpid()) + "_" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -278,7 +279,8 @@ TEST_F(PrintquestTest, SingleRunToThePrinterPrintsThroughTheChosenPrinter) {
 // The printer adapter on a PDF: the report's own page breaks, without an empty sheet where two
 // breaks follow each other.
 TEST(PrinterPageWriter, PdfHasTheReportsPages) {
-    const fs::path pdf = fs::temp_directory_path() / "quellsim_printer_page_writer.pdf";
+    const fs::path pdf =
+        fs::temp_directory_path() / ("quellsim_pages_" + std::to_string(::getpid()) + ".pdf");
     fs::remove(pdf);
     test::ReportFixture f;
     f.model.configuration.workloadCount = 40;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -158,10 +159,10 @@ TEST(TextResultsReport, ARunStoppedInItsFirstStepShowsZerosNotAnEarlierRun) {
 class ReportFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // One file per test: CTest runs the tests of this program side by side.
+        // One file per test and process: tests run side by side, also from other build trees.
         path = (std::filesystem::temp_directory_path() /
-                ("quellsim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                 ".prt"))
+                ("quellsim_" + std::to_string(::getpid()) + "_" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".prt"))
                    .string();
     }
     void TearDown() override { std::filesystem::remove(path); }
