@@ -302,5 +302,38 @@ TEST(PrinterPageWriter, PdfHasTheReportsPages) {
     fs::remove(pdf);
 }
 
+// Lines that run off the sheet continue on a new one; page breaks with no line after them add
+// no empty sheet.
+TEST(PrinterPageWriter, BreaksFullSheetsAndSkipsEmptyOnes) {
+    struct Case {
+        int breaksFirst; // page breaks asked for before the first line
+        int lines;
+        bool breakAfter; // a page break after the last line
+        bool moreThanOnePage;
+    };
+    const Case cases[] = {{2, 3, true, false}, {0, 400, false, true}};
+    for (const Case& c : cases) {
+        const fs::path pdf =
+            fs::temp_directory_path() / ("quellsim_sheets_" + std::to_string(::getpid()) + ".pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        PrinterPageWriter writer(printer);
+        writer.setFontSize(10);
+        for (int i = 0; i < c.breaksFirst; ++i)
+            writer.newPage();
+        for (int i = 0; i < c.lines; ++i)
+            writer.printLine("line " + std::to_string(i));
+        if (c.breakAfter)
+            writer.newPage();
+        ASSERT_TRUE(writer.endDocument());
+        const int pages = pdfPages(content(pdf));
+        EXPECT_EQ(pages, writer.pagesStarted()) << c.lines;
+        EXPECT_EQ(pages > 1, c.moreThanOnePage) << c.lines;
+        fs::remove(pdf);
+    }
+}
+
 } // namespace
 } // namespace quellsim

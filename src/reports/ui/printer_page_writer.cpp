@@ -69,12 +69,13 @@ void PrinterPageWriter::printLine(const std::string& text) {
     const QFontMetricsF metrics(font_, &printer_);
     const double height = metrics.lineSpacing();
     const double pageHeight = printer_.pageLayout().paintRectPixels(printer_.resolution()).height();
-    if (pageHasLines_ && y_ + height > pageHeight) {
+    // A break asked for, or a sheet too full for this line: the line starts the next sheet.
+    if (breakPending_ || (pageHasLines_ && y_ + height > pageHeight)) {
         if (!printer_.newPage())
             failed_ = true;
         ++pages_;
         y_ = 0;
-        pageHasLines_ = false;
+        breakPending_ = false;
     }
     painter_->drawText(QPointF(0, y_ + metrics.ascent()), QString::fromStdString(text));
     y_ += height;
@@ -82,13 +83,12 @@ void PrinterPageWriter::printLine(const std::string& text) {
 }
 
 void PrinterPageWriter::newPage() {
-    if (failed_ || !begin() || !pageHasLines_)
-        return;
-    if (!printer_.newPage())
-        failed_ = true;
-    ++pages_;
-    y_ = 0;
-    pageHasLines_ = false;
+    // The sheet is started by the next line, so breaks with nothing printed between them, or
+    // a break at the end, leave no empty sheet.
+    if (pageHasLines_) {
+        breakPending_ = true;
+        pageHasLines_ = false;
+    }
 }
 
 bool PrinterPageWriter::endDocument() {

@@ -1,8 +1,8 @@
 #pragma once
 // The page writer on a real printer (or a PDF file chosen in the printer dialog). It paints
 // fixed-pitch lines top-down and starts a new sheet itself when the next line would run off
-// the printable area. A page break asked for on a sheet that holds nothing yet is dropped,
-// so back-to-back page breaks never leave an empty sheet.
+// the printable area. A page break takes effect with the next line, so breaks with nothing
+// printed between them, or a break at the very end, never leave an empty sheet.
 
 #include <QFont>
 #include <QPainter>
@@ -38,6 +38,7 @@ class PrinterPageWriter : public PageWriter {
     QFont font_;
     double y_ = 0;
     bool pageHasLines_ = false;
+    bool breakPending_ = false;
     bool failed_ = false;
     int pages_ = 0;
 };
