@@ -77,9 +77,10 @@ void FieldConventions::setRowSelected(bool selected) {
 }
 
 void FieldConventions::applyColours() {
-    // Buttons and option buttons keep their own colours; only text fields and combo boxes
-    // are coloured.
-    if (!qobject_cast<QLineEdit*>(widget_) && !qobject_cast<QComboBox*>(widget_))
+    // Buttons, option buttons and read-only caption boxes keep their own colours; only text
+    // fields and combo boxes are coloured.
+    auto* edit = qobject_cast<QLineEdit*>(widget_);
+    if ((!edit || edit->isReadOnly()) && !qobject_cast<QComboBox*>(widget_))
         return;
     QPalette pal = widget_->palette();
     const QColor window = QApplication::palette().color(QPalette::Base);

@@ -53,6 +53,8 @@ void Screen1s::build() {
         f.setBold(true);
         label1_[i]->setFont(f);
         connect(FieldConventions::attach(label1_[i]), &FieldConventions::clicked, this, &Screen1s::hideGrid);
+        // A caption longer than its box shows its beginning.
+        label1_[i]->setCursorPosition(0);
     };
     auto text = [&](const char* name, int maxLength, bool numeric, int left, int top, int width, int height) {
         QLineEdit* edit = makeTextField(this, name, maxLength, numeric);
@@ -61,7 +63,9 @@ void Screen1s::build() {
     };
     auto combo = [&](const char* name, int from, int to, int left, int top) {
         QComboBox* c = makeCountCombo(this, name, from, to);
-        c->setGeometry(scaledX(left), scaledY(top), scaledX(495), c->sizeHint().height());
+        // Wide enough for two digits beside the list arrow whatever the style draws.
+        c->setGeometry(scaledX(left), scaledY(top), std::max(scaledX(495), c->sizeHint().width()),
+                       c->sizeHint().height());
         return c;
     };
     // Created in Tab order, each caption box just before its field.

@@ -57,9 +57,9 @@ void Screen3s::build() {
     struct HeaderDesign {
         const char* text;
         int left, width;
-    } headers[6] = {{"Del/Rep/Sel", 360, 975}, {"\nLPAR Name", 2280, 1815},
-                    {"\n#  LCPUs", 4560, 732}, {"Weighting\nFactor", 5760, 855},
-                    {"\nMIPS", 7440, 972},     {"Capping\nYes    No", 8880, 1212}};
+    } headers[6] = {{"Del/Rep/Sel", 360, 1300}, {"\nLPAR Name", 2280, 1815},
+                    {"\n#  LCPUs", 4560, 1150}, {"Weighting\nFactor", 5760, 1250},
+                    {"\nMIPS", 7440, 972},      {"Capping\nYes    No", 8880, 1212}};
     for (int i = 1; i <= 6; ++i) {
         label1_[i] = makeHeaderBox(this, "label1", QString::fromLatin1(headers[i - 1].text), i);
         label1_[i]->setGeometry(scaledX(headers[i - 1].left), scaledY(1320), scaledX(headers[i - 1].width),
