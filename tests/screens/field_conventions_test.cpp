@@ -23,6 +23,8 @@ TEST_F(FieldConventionsTest, FocusTurnsTextRedAndLeavingTurnsItBlue) {
     QTest::keyClick(totime, Qt::Key_Tab);
     EXPECT_FALSE(totime->hasFocus());
     EXPECT_EQ(textColour(totime), normalTextColour());
+    // Caption boxes are not input fields: they keep their own colours.
+    EXPECT_NE(textColour(child(s1(), "label1_2")), normalTextColour());
 }
 
 TEST_F(FieldConventionsTest, EnterStaysInTheFieldAndPressesAFocusedButton) {
