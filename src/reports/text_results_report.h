@@ -13,7 +13,7 @@
 namespace quellsim {
 
 // The lines of one section, without line ends. Refreshes the run's utilisation report
-// figures (SummarizeUtilization) on the way, as the results part needs them.
+// figures (SummarizeUtilization) on the way, as the results section needs them.
 std::vector<std::string> TextResultsReportLines(const Model& model, RunState& run, const ReportStamp& stamp,
                                                 const MonitorTimes& times);
 

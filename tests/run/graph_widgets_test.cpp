@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -119,6 +120,23 @@ TEST_F(GraphTest, CancelStoresNothingAndUnloadsTheScreen) {
     EXPECT_EQ(registry.find<PerformanceGraphScreen>(), nullptr);
     EXPECT_EQ(app.run.openGraph, 0);
     EXPECT_TRUE(monitor.isVisible());
+}
+
+TEST_F(GraphTest, F1InANameBoxGivesTheWorkloadsFieldHelp) {
+    auto* s = selection();
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        QWidget* help = QApplication::activeModalWidget();
+        ASSERT_NE(help, nullptr);
+        auto* list = help->findChild<QListWidget*>("helpbox");
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->item(i)->text();
+        help->close();
+    });
+    QTest::keyClick(s->findChild<QLineEdit*>("wklname_2"), Qt::Key_F1);
+    EXPECT_EQ(shown, (QStringList{"Field Name => Workload Name - (Workload # 3)", " ",
+                                  "Description => Name of Workload"}));
 }
 
 TEST_F(GraphTest, EnterOnTheSelectionScreenPressesOk) {
