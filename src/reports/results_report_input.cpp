@@ -1,7 +1,6 @@
 #include "reports/results_report_input.h"
 
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 
 #include "common/number_format.h"
