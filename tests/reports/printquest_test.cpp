@@ -276,6 +276,28 @@ TEST_F(PrintquestTest, SingleRunToThePrinterPrintsThroughTheChosenPrinter) {
     resultsPrinter().setOutputFormat(QPrinter::NativeFormat);
 }
 
+// A run list printing into a PDF file keeps every run's document.
+TEST_F(PrintquestTest, AListPrintingToAFileKeepsEveryRunsDocument) {
+    const fs::path pdf = dir / "list.pdf";
+    screen->choosePrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        return true;
+    };
+    app.run.runMode = 1;
+    option(0)->click();
+    ok();
+    ASSERT_TRUE(accepted());
+    for (int run = 0; run < 3; ++run)
+        EXPECT_TRUE(printRunResults(app, test::ReportFixture().times));
+    for (const char* name : {"list.pdf", "list-2.pdf", "list-3.pdf"}) {
+        EXPECT_EQ(pdfPages(content(dir / name)), 1) << name;
+    }
+    EXPECT_EQ(resultsPrinter().outputFileName().toStdString(), pdf.string());
+    resultsPrinter().setOutputFileName(QString());
+    resultsPrinter().setOutputFormat(QPrinter::NativeFormat);
+}
+
 // The printer adapter on a PDF: the report's own page breaks, without an empty sheet where two
 // breaks follow each other.
 TEST(PrinterPageWriter, PdfHasTheReportsPages) {

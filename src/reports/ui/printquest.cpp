@@ -121,6 +121,7 @@ void Printquest::ok() {
         // The printer is the program's own; the dialog never touches the system default.
         if (!choosePrinter || !choosePrinter(resultsPrinter()))
             return;
+        resultsPrinterChosen();
     } else {
         UserPort* port = app_.port;
         if (!port)

@@ -1,5 +1,8 @@
 #include "reports/ui/results_output.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "reports/numeric_results_report.h"
 #include "reports/printed_results_report.h"
 #include "reports/text_results_report.h"
@@ -14,9 +17,36 @@ QPrinter& resultsPrinter() {
     return printer;
 }
 
+namespace {
+
+int documentsSinceChoice = 0;
+
+// "dir/results.pdf" with n = 3 gives "dir/results-3.pdf".
+QString numberedFileName(const QString& name, int n) {
+    const QFileInfo info(name);
+    const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-%1").arg(n) + suffix);
+}
+
+} // namespace
+
+void resultsPrinterChosen() {
+    documentsSinceChoice = 0;
+}
+
 bool printRunResults(AppContext& app, const MonitorTimes& times) {
-    PrinterPageWriter writer(resultsPrinter());
-    return PrintResultsReport(writer, app.model, app.run, reportStampNow(), times);
+    QPrinter& printer = resultsPrinter();
+    const QString chosenFile = printer.outputFileName();
+    ++documentsSinceChoice;
+    if (!chosenFile.isEmpty() && documentsSinceChoice > 1)
+        printer.setOutputFileName(numberedFileName(chosenFile, documentsSinceChoice));
+    bool ok;
+    {
+        PrinterPageWriter writer(printer);
+        ok = PrintResultsReport(writer, app.model, app.run, reportStampNow(), times);
+    }
+    printer.setOutputFileName(chosenFile);
+    return ok;
 }
 
 bool writeTextRunResults(AppContext& app, const MonitorTimes& times) {

@@ -26,7 +26,12 @@ struct AppContext;
 // only: choosing it never changes the system's default printer.
 QPrinter& resultsPrinter();
 
+// Prints one run's report as one document. When the printer writes into a file (PDF), the
+// second and later documents since the printer was last chosen go to numbered files beside it
+// ("results-2.pdf", ...), so a run list never overwrites the reports of its earlier runs.
 bool printRunResults(AppContext& app, const MonitorTimes& times);
+// Starts the document numbering again: the printer has just been chosen.
+void resultsPrinterChosen();
 bool writeTextRunResults(AppContext& app, const MonitorTimes& times);
 bool writeNumericRunResults(AppContext& app);
 
