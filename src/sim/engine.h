@@ -216,7 +216,7 @@ class Engine {
     void AdmitArrivals();
     void RunPageFaultWaits();
     void RunIoWaits();
-    void RunWaits();  // the two phases above, fused
+    void RunWaits(); // the two phases above, fused
     void RunBatchJobCycle();
     void DispatchTimeStep();
     int ChooseXetaProcessor();

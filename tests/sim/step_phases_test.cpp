@@ -216,5 +216,44 @@ TEST(StepTail, BatchJobsStayInTheirSlotsAndAddNoQueue) {
     EXPECT_EQ(b.stats(1).responseTimeSum, 0);
 }
 
+TEST(PassSetUp, TurnsRatesAndTimesIntoSteps) {
+    Model m = makeModel(1, 200, 0.01);
+    m.configuration.eStorResponseTime = 0.002;
+    m.configuration.pagePackResponseTime = 0.025;
+    m.xeta.available = 1;
+    m.xeta.cpuSpeed = 100;
+    const int online = addWorkload(m, {.type = "M",
+                                       .pathLength = 2,
+                                       .arrivalRate = 10,
+                                       .users = 10,
+                                       .ioRate = 3,
+                                       .diskResponseTime = 0.005,
+                                       .eStorRate = 50});
+    const int zeroPath =
+        addWorkload(m, {.type = "S", .pathLength = 0, .arrivalRate = 10, .users = 10, .xetaPathLength = 1});
+    const int batch = addWorkload(m, {.type = "B", .pathLength = 4, .users = 2.5f, .eStorRate = 100});
+    Bench b(std::move(m));
+    ASSERT_TRUE(b.startPass());
+    const Engine& e = *b.engine;
+    const WorkloadRunState& o = e.workloads[online];
+    EXPECT_DOUBLE_EQ(o.serviceSeconds, 2.0 / 200);
+    EXPECT_DOUBLE_EQ(o.eStorWaitSeconds, 0.002 * 50 / 10);
+    EXPECT_DOUBLE_EQ(o.serviceSteps, (0.01 + 0.01) / 0.01);
+    EXPECT_DOUBLE_EQ(o.burstSteps, o.serviceSteps / 4);
+    EXPECT_DOUBLE_EQ(o.diskWaitSteps, 0.5);
+    EXPECT_DOUBLE_EQ(o.meanArrivalSteps, 10);
+    EXPECT_DOUBLE_EQ(e.workloads[zeroPath].serviceSeconds, 0.001 / 200) << "a path of 0 counts as 0.001";
+    EXPECT_DOUBLE_EQ(b.stats(batch).eStorWaitFraction, 0.002 * 100 / 2.5);
+    EXPECT_EQ(b.stats(online).eStorWaitFraction, 0);
+    EXPECT_DOUBLE_EQ(e.pass.pageWaitSteps, 2.5);
+    EXPECT_EQ(e.pass.pageFaultsModelled, 0);
+    EXPECT_DOUBLE_EQ(e.pass.totalSteps, 10000);
+    EXPECT_EQ(e.workloads[batch].drawCount, 0) << "the job slots' first draws are not counted";
+    EXPECT_GT(e.slots[batch][3].generalDemand, 0) << "2.5 jobs: three slots get a first demand";
+    EXPECT_TRUE(b.host.enabled(MonitorButton::Xeta));
+    EXPECT_FALSE(b.host.enabled(MonitorButton::Yota));
+    EXPECT_EQ(b.host.progressMaximum, 10000);
+}
+
 } // namespace
 } // namespace quellsim::test
