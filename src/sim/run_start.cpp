@@ -231,27 +231,27 @@ bool Engine::SetUpLparCapacityShares() {
             continue;
         }
         const bool xeta = type == 1;
-        const std::string name = xeta ? "xETA" : "yOTA";
+        // This set-up also runs every 50 steps: the texts are made only when a check fails.
+        const char* name = xeta ? "xETA" : "yOTA";
         const EngineScreen config = xeta ? EngineScreen::XetaConfiguration : EngineScreen::YotaConfiguration;
-        const std::string title = name + " CONFIG SCREEN ERROR";
         auto fail = [&](EngineScreen screen, const std::string& text) {
-            showRunStartError(screen, false, title, text);
+            showRunStartError(screen, false, std::string(name) + " CONFIG SCREEN ERROR", text);
             return false;
         };
         if (s.cpuCount < 1 || s.cpuCount > kMaxCpus)
-            return fail(config, "Number Of " + name + " CPUs Must Be Between 1-64");
+            return fail(config, std::string("Number Of ") + name + " CPUs Must Be Between 1-64");
         if (s.lparCount < 0 || s.lparCount > kMaxLpars)
-            return fail(config, "Number Of " + name + " LPARs Must Be Between 0-60");
+            return fail(config, std::string("Number Of ") + name + " LPARs Must Be Between 0-60");
         if (!(s.cpuSpeed > 0))
-            return fail(config, name + " CPU Speed must be a positive number");
+            return fail(config, std::string(name) + " CPU Speed must be a positive number");
         LparTable& lpars = lparTable(m, type);
         if (s.lparCount >= 1 && !(s.lparOverhead >= 0 && s.lparOverhead < 100))
             return fail(xeta ? EngineScreen::XetaLpars : EngineScreen::YotaLpars,
-                        name + " LPAR Overhead must be at least 0 and below 100 percent");
+                        std::string(name) + " LPAR Overhead must be at least 0 and below 100 percent");
         for (int i = 1; i <= s.lparCount; ++i) {
             if (lpars[i].weight < 0 || lpars[i].mips < 0)
                 return fail(xeta ? EngineScreen::XetaLpars : EngineScreen::YotaLpars,
-                            "Weight and MIPS of " + name + " LPAR # " + signedNumber(i) +
+                            std::string("Weight and MIPS of ") + name + " LPAR # " + signedNumber(i) +
                                 " cannot be negative!");
         }
         for (int i = 1; i <= s.lparCount; ++i)
