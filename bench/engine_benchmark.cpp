@@ -1,6 +1,11 @@
 // The engine's speed on the three models of bench/models: simulated time steps per second, and
 // transaction-slot steps per second (the transactions and batch jobs in play, summed over the
 // steps). One run of each model per iteration, on one thread.
+//   default.sim  the built-in default model: one multitask workload on one CP, 10-ms steps;
+//   medium.sim   10 workloads of every type on 8 CPs shared by 5 LPARs (one capped), 10-ms steps;
+//   heavy.sim    40 workloads of every type with XETA and YOTA work, 64 general CPs, 16 XETA and
+//                16 YOTA CPs, 30 general LPARs (every third capped) and 6 of each specialty type,
+//                crossover and honour priority on, 1-ms steps.
 
 #include <benchmark/benchmark.h>
 

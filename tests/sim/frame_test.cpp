@@ -175,5 +175,26 @@ TEST(CalibrationFrame, TheCheckFallsAtTheStepAfterTheInterval) {
     EXPECT_TRUE(b.host.enabled(MonitorButton::Print));
 }
 
+// Real time is read only through the host's monotonic clock: a run across midnight still takes
+// the difference of two readings, never a negative time.
+TEST(RunEnd, RealTimeIsTheDifferenceOfTwoClockReadings) {
+    class ClockHost : public HeadlessHost {
+      public:
+        std::vector<double> readings{86399.5, 86402.0};
+        std::size_t next = 0;
+        double clockSeconds() override { return readings[std::min(next++, readings.size() - 1)]; }
+    };
+    Model m = makeModel(1, 100, 0.01, 0.2);
+    RunState run;
+    run.runMode = 1;
+    CalibrationSettings cal;
+    ClockHost host;
+    auto engine = std::make_unique<Engine>();
+    engine->RunSimulation(m, run, cal, host);
+    EXPECT_EQ(host.next, 2u) << "one reading at the pass start, one at the run end";
+    EXPECT_EQ(run.runStartTime, 86399.5);
+    EXPECT_FLOAT_EQ(run.realSecondsUsed, 2.5f);
+}
+
 } // namespace
 } // namespace quellsim::test
