@@ -254,6 +254,20 @@ TEST(ProcessorChoice, OverflowSendsThreeOfEveryTenDecisionsToGeneralCps) {
     EXPECT_EQ(e.ChooseXetaProcessor(), 1) << "without honour priority the work waits for XETA";
 }
 
+TEST(ProcessorChoice, EveryRunStartsTheOverflowCountersAtZero) {
+    Model m = makeModel(1);
+    Bench b(std::move(m));
+    b.engine->stepDispatch.xetaOverflowCount = 5;
+    b.engine->stepDispatch.yotaOverflowCount = 9;
+    ASSERT_TRUE(b.start());
+    EXPECT_EQ(b.engine->stepDispatch.xetaOverflowCount, 0);
+    EXPECT_EQ(b.engine->stepDispatch.yotaOverflowCount, 0);
+    // A new pass of a calibration run keeps them.
+    b.engine->stepDispatch.xetaOverflowCount = 4;
+    b.engine->SetUpPass();
+    EXPECT_EQ(b.engine->stepDispatch.xetaOverflowCount, 4);
+}
+
 TEST(BatchDispatch, AJobRunsShortTransactionsBackToBackWithinItsStep) {
     Model m = makeModel(2, 100, 0.01);
     // 0.01 MI at 100 MIPS is 0.01 steps on average; a disk wait of 0.05 steps.
