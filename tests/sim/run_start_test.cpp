@@ -27,7 +27,7 @@ std::unique_ptr<Bench> runShort(Model m, ScriptedUserPort& port) {
 
 struct WorkloadFault {
     const char* what;
-    WorkloadSpec spec;
+    WorkloadValues workload;
     const char* text;
 };
 
@@ -67,7 +67,7 @@ TEST(RunStartChecks, WorkloadErrorsStopTheRunOverTheWorkloadScreen) {
     for (const WorkloadFault& c : cases) {
         Model m = shortModel();
         addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 1, .users = 10});
-        addWorkload(m, c.spec);
+        addWorkload(m, c.workload);
         ScriptedUserPort port;
         auto b = runShort(std::move(m), port);
         EXPECT_EQ(b->run.statusCode, 9) << c.what;
@@ -84,19 +84,19 @@ TEST(RunStartChecks, WorkloadErrorsStopTheRunOverTheWorkloadScreen) {
 }
 
 TEST(RunStartChecks, AcceptedValuesAtTheLimits) {
-    const WorkloadSpec cases[] = {
+    const WorkloadValues cases[] = {
         {.type = "B", .pathLength = 1, .users = 399},
         {.type = "B", .pathLength = 1, .users = 0.5f},
         {.type = "S", .pathLength = 0, .arrivalRate = 1, .users = 10, .xetaPathLength = 1},
         {.type = "M", .pathLength = 0, .arrivalRate = 1, .users = 400, .yotaPathLength = 1},
         {.type = "S", .pathLength = 1, .arrivalRate = 85, .users = 10}, // exactly 0.85 / interval
     };
-    for (const WorkloadSpec& spec : cases) {
+    for (const WorkloadValues& v : cases) {
         Model m = shortModel();
-        addWorkload(m, spec);
+        addWorkload(m, v);
         ScriptedUserPort port;
         auto b = runShort(std::move(m), port);
-        EXPECT_EQ(b->run.statusCode, 0) << spec.type << " " << spec.users;
+        EXPECT_EQ(b->run.statusCode, 0) << v.type << " " << v.users;
         ASSERT_EQ(port.messages.size(), 1u);
         EXPECT_EQ(port.messages[0].title, "End Of Processing");
         EXPECT_EQ(b->run.stepsSimulated, 10);

@@ -11,7 +11,7 @@
 
 namespace quellsim::test {
 
-struct WorkloadSpec {
+struct WorkloadValues {
     std::string type = "S";
     double pathLength = 1; // millions of instructions
     double arrivalRate = 0;
@@ -49,22 +49,22 @@ inline Model makeModel(int cpus = 1, double mips = 100, double interval = 0.01, 
     return m;
 }
 
-inline int addWorkload(Model& m, const WorkloadSpec& spec) {
+inline int addWorkload(Model& m, const WorkloadValues& v) {
     const int w = ++m.configuration.workloadCount;
     Workload& wl = m.workloads[w];
     wl.name = "WKL" + std::to_string(w);
-    wl.transactionType = spec.type;
-    wl.pathLength = spec.pathLength;
-    wl.arrivalRate = spec.arrivalRate;
-    wl.userCount = spec.users;
-    wl.simulatedUserCount = spec.users;
-    wl.priority = spec.priority;
-    wl.ioRate = spec.ioRate;
-    wl.diskResponseTime = spec.diskResponseTime;
-    wl.pageFaultRate = spec.pageFaultRate;
-    wl.xetaPathLength = spec.xetaPathLength;
-    wl.yotaPathLength = spec.yotaPathLength;
-    wl.eStorRate = spec.eStorRate;
+    wl.transactionType = v.type;
+    wl.pathLength = v.pathLength;
+    wl.arrivalRate = v.arrivalRate;
+    wl.userCount = v.users;
+    wl.simulatedUserCount = v.users;
+    wl.priority = v.priority;
+    wl.ioRate = v.ioRate;
+    wl.diskResponseTime = v.diskResponseTime;
+    wl.pageFaultRate = v.pageFaultRate;
+    wl.xetaPathLength = v.xetaPathLength;
+    wl.yotaPathLength = v.yotaPathLength;
+    wl.eStorRate = v.eStorRate;
     return w;
 }
 
