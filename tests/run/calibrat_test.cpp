@@ -15,11 +15,11 @@
 namespace quellsim {
 namespace {
 
+// A control by its name; an element of a control array by its array name and index ("xcount_3").
 template <class W = QWidget> W* named(QWidget* root, const QString& name, int index = -1) {
-    for (W* w : root->findChildren<W*>(name))
-        if (index < 0 || w->property("index").toInt() == index)
-            return w;
-    return nullptr;
+    if (!root)
+        return nullptr;
+    return root->findChild<W*>(index < 0 ? name : QString("%1_%2").arg(name).arg(index));
 }
 
 struct CalibratFixture {

@@ -33,13 +33,11 @@ namespace {
 using test::addWorkload;
 using test::makeModel;
 
+// A control by its name; an element of a control array by its array name and index ("xcount_3").
 template <class W = QWidget> W* named(QWidget* root, const QString& name, int index = -1) {
     if (!root)
         return nullptr;
-    for (W* w : root->findChildren<W*>(name))
-        if (index < 0 || w->property("index").toInt() == index)
-            return w;
-    return nullptr;
+    return root->findChild<W*>(index < 0 ? name : QString("%1_%2").arg(name).arg(index));
 }
 
 void flushDeletes() {
@@ -70,6 +68,10 @@ struct RunFixture {
     }
     ~RunFixture() {
         unloadRunMonitor(app);
+        registry.unload<Calibrat>();
+        registry.unload<Screen1s>();
+        registry.unload<Screen2s>();
+        registry.unload<Screen3s>();
         flushDeletes();
     }
     Srunfrmm* monitor() { return loadedRunMonitor(app); }
@@ -309,6 +311,11 @@ TEST(CalibrationRun, ConvergesToItsTargetsAndTheUnroundedPathLengthsReachModelAn
             f.registry.get<Screen2s>()->findChild<QLineEdit*>(QString("plnth_%1").arg(w - 1))->text();
         EXPECT_EQ(LeadingNumber(shown.toStdString()), path) << shown.toStdString();
     }
+    // Storing the page, as every later run, page change or save does, keeps the exact values.
+    const double before[2] = {f.app.model.workloads[1].pathLength, f.app.model.workloads[2].pathLength};
+    StoreWorkloadScreenPage(f.app);
+    EXPECT_EQ(f.app.model.workloads[1].pathLength, before[0]);
+    EXPECT_EQ(f.app.model.workloads[2].pathLength, before[1]);
     EXPECT_TRUE(f.enabled("bprint"));
     EXPECT_TRUE(f.enabled("bcontinue"));
     EXPECT_EQ(f.text("callab"), "# of Calibrations");

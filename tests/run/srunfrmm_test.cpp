@@ -13,11 +13,11 @@
 namespace quellsim {
 namespace {
 
+// A control by its name; an element of a control array by its array name and index ("xcount_3").
 template <class W = QWidget> W* named(QWidget* root, const QString& name, int index = -1) {
-    for (W* w : root->findChildren<W*>(name))
-        if (index < 0 || w->property("index").toInt() == index)
-            return w;
-    return nullptr;
+    if (!root)
+        return nullptr;
+    return root->findChild<W*>(index < 0 ? name : QString("%1_%2").arg(name).arg(index));
 }
 
 struct MonitorFixture {
@@ -149,8 +149,12 @@ TEST(Srunfrmm, TextBoxesAreTabStopsOnlyInExpandedTabMode) {
         app.scale.fontSize = 11;
         Srunfrmm monitor(app);
         const Qt::FocusPolicy expected = expanded ? Qt::StrongFocus : Qt::ClickFocus;
-        for (const char* name : {"xcount", "wklname", "stime", "label1"})
-            EXPECT_EQ(named<QLineEdit>(&monitor, name, 0)->focusPolicy(), expected) << name;
+        const struct {
+            const char* name;
+            int index;
+        } boxes[] = {{"xcount", 0}, {"wklname", 7}, {"stime", -1}, {"label1", 3}};
+        for (const auto& b : boxes)
+            EXPECT_EQ(named<QLineEdit>(&monitor, b.name, b.index)->focusPolicy(), expected) << b.name;
         EXPECT_EQ(named<QPushButton>(&monitor, "bstop")->focusPolicy(), Qt::StrongFocus);
         EXPECT_EQ(named<QLineEdit>(&monitor, "cpur", 3)->font().pointSizeF(), 11);
     }

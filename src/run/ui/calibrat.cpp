@@ -19,9 +19,12 @@ namespace {
 
 QLineEdit* box(QWidget* parent, const char* name, int index) {
     auto* b = new QLineEdit(parent);
-    b->setObjectName(name);
-    if (index >= 0)
+    // An element of a control array is named after the array and its index ("xcount_3").
+    b->setObjectName(index >= 0 ? QString("%1_%2").arg(name).arg(index) : QString(name));
+    if (index >= 0) {
         b->setProperty("index", index);
+        b->setProperty("array", name);
+    }
     return b;
 }
 
@@ -50,7 +53,7 @@ Calibrat::Calibrat(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
                                            "Number of Simulated\nSeconds per Calibration"};
     for (int i = 0; i < 4; ++i) {
         label1_[i] = new QLabel(headers[i], this);
-        label1_[i]->setObjectName("label1");
+        label1_[i]->setObjectName(QString("label1_%1").arg(i));
         label1_[i]->setProperty("index", i);
     }
 
@@ -252,8 +255,9 @@ bool Calibrat::eventFilter(QObject* watched, QEvent* event) {
         setColour(b, QColor(0, 0, 255));
     if (b && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
         const QVariant index = b->property("index");
-        const auto lines =
-            calibrationFieldHelp(view_, b->objectName().toStdString(), index.isValid() ? index.toInt() : -1);
+        const auto lines = calibrationFieldHelp(
+            view_, (index.isValid() ? b->property("array").toString() : b->objectName()).toStdString(),
+            index.isValid() ? index.toInt() : -1);
         if (!lines.empty() && onFieldHelp)
             onFieldHelp(lines);
         return true;

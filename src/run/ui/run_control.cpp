@@ -69,7 +69,8 @@ class RunCommandLock : public QObject {
                                              "mnmiwiz", "mnopen", "mnfname",  "mnbuild", "mnquit"};
         for (QWidget* top : QApplication::topLevelWidgets())
             for (QAction* a : top->findChildren<QAction*>())
-                if (a->isEnabled() && commands.contains(a->objectName())) {
+                if (a->isEnabled() && (commands.contains(a->objectName()) ||
+                                       a->objectName().startsWith(QLatin1String("mnfname")))) {
                     a->setEnabled(false);
                     disabled_.push_back(a);
                 }

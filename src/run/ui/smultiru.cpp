@@ -20,9 +20,12 @@ namespace {
 
 QLineEdit* labelBox(QWidget* parent, const char* name, int index, const QString& text) {
     auto* b = new QLineEdit(text, parent);
-    b->setObjectName(name);
-    if (index >= 0)
+    // An element of a control array is named after the array and its index ("xcount_3").
+    b->setObjectName(index >= 0 ? QString("%1_%2").arg(name).arg(index) : QString(name));
+    if (index >= 0) {
         b->setProperty("index", index);
+        b->setProperty("array", name);
+    }
     b->setReadOnly(true);
     b->setFrame(false);
     return b;
@@ -53,11 +56,11 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
     for (int r = 0; r < kRows; ++r) {
         label2_[r] = labelBox(this, "label2", r, QString::number(r + 1));
         mcnames_[r] = new QLineEdit(this);
-        mcnames_[r]->setObjectName("mcnames");
+        mcnames_[r]->setObjectName(QString("mcnames_%1").arg(r));
         mcnames_[r]->setProperty("index", r);
         mcnames_[r]->installEventFilter(this);
         fileptr_[r] = new QPushButton("S", this);
-        fileptr_[r]->setObjectName("fileptr");
+        fileptr_[r]->setObjectName(QString("fileptr_%1").arg(r));
         fileptr_[r]->setProperty("index", r);
         fileptr_[r]->setAutoDefault(true);
         fileptr_[r]->setToolTip("Select or press the Enter Key to display Configuration Files for Run #" +
@@ -191,7 +194,7 @@ void Smultiru::cancel() {
 
 bool Smultiru::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
-    const bool nameBox = w && w->objectName() == QLatin1String("mcnames");
+    const bool nameBox = w && w->objectName().startsWith(QLatin1String("mcnames_"));
     if (nameBox && event->type() == QEvent::FocusIn)
         hidePickerUnlessExpanded();
     if (event->type() == QEvent::KeyPress) {

@@ -21,9 +21,12 @@ QColor toolkitColour(int bgr) {
 
 QLineEdit* textBox(QWidget* parent, const char* name, int index = -1, const QString& text = {}) {
     auto* box = new QLineEdit(text, parent);
-    box->setObjectName(name);
-    if (index >= 0)
+    // An element of a control array is named after the array and its index ("xcount_3").
+    box->setObjectName(index >= 0 ? QString("%1_%2").arg(name).arg(index) : QString(name));
+    if (index >= 0) {
         box->setProperty("index", index);
+        box->setProperty("array", name);
+    }
     box->setReadOnly(true);
     return box;
 }
@@ -306,8 +309,9 @@ bool Srunfrmm::eventFilter(QObject* watched, QEvent* event) {
         auto* box = qobject_cast<QLineEdit*>(watched);
         if (box && onFieldHelp) {
             const QVariant index = box->property("index");
-            const auto lines = monitorFieldHelp(view_, box->objectName().toStdString(),
-                                                index.isValid() ? index.toInt() : -1);
+            const QString field = index.isValid() ? box->property("array").toString() : box->objectName();
+            const auto lines =
+                monitorFieldHelp(view_, field.toStdString(), index.isValid() ? index.toInt() : -1);
             if (!lines.empty())
                 onFieldHelp(lines);
         }
