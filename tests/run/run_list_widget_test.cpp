@@ -178,6 +178,33 @@ TEST(MultipleRun, StopEndsTheListAndKeepsTheFinishedRunsInTheOpenFiles) {
     EXPECT_EQ(occurrences(readAll(f.path("SIM.PRT")), " ACTIVE CONFIGURATION: "), 1);
 }
 
+TEST(MultipleRun, AMinimisedMonitorStaysMinimisedUntilTheListEnds) {
+    ListFixture f;
+    std::vector<int> minimisedAtRunStart;
+    auto* timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [&f, &minimisedAtRunStart, timer] {
+        Srunfrmm* m = loadedRunMonitor(f.app);
+        if (!m || f.app.run.stepsSimulated != 1)
+            return;
+        if (static_cast<int>(minimisedAtRunStart.size()) >= f.app.runList.current)
+            return;
+        minimisedAtRunStart.push_back(m->isMinimized() ? 1 : 0);
+        if (f.app.runList.current == 1)
+            m->setWindowState(Qt::WindowMinimized);
+        if (f.app.runList.current == 3)
+            timer->deleteLater();
+    });
+    timer->start();
+    f.fillAndRun({QString::fromStdString(f.files[0]), QString::fromStdString(f.files[1]),
+                  QString::fromStdString(f.files[2])},
+                 true);
+    multipleRunCommand(f.app, nullptr);
+    EXPECT_EQ(minimisedAtRunStart, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(f.app.run.monitorMinimized, 0);
+    EXPECT_TRUE(loadedRunMonitor(f.app)->windowState() & Qt::WindowMaximized);
+}
+
 TEST(RunMenu, EnablesItsRunCommandsAndLocksThemDuringARun) {
     ListFixture f;
     f.app.model = makeModel(1, 100, 0.01, 1);
