@@ -7,10 +7,13 @@
 #include "screens/general/general_screens.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -132,6 +135,28 @@ TEST(SingleRun, RunsToTheEndAndLeavesTheFinalFiguresOnTheMonitor) {
     EXPECT_TRUE(f.enabled("breturn"));
     EXPECT_TRUE(f.enabled("bprint"));
     EXPECT_EQ(f.monitor()->windowTitle(), "Simulator Running  -  General Purpose CP Display");
+}
+
+TEST(SingleRun, PrintWritesTheReportsWithTheMonitorsTimes) {
+    QTemporaryDir dir;
+    RunFixture f(smallModel());
+    StartSingleRun(f.app);
+    ASSERT_TRUE(f.enabled("bprint"));
+    const QString text = dir.filePath("SIM.PRT");
+    QTimer::singleShot(0, [&] {
+        QWidget* screen = QApplication::activeModalWidget();
+        ASSERT_TRUE(screen && screen->objectName() == "printquest");
+        named<QRadioButton>(screen, "proption", 1)->click();
+        named<QLineEdit>(screen, "fntext")->setText(text);
+        QTest::mouseClick(named<QPushButton>(screen, "Command1"), Qt::LeftButton);
+    });
+    f.click("bprint");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString report = QString::fromLatin1(file.readAll());
+    EXPECT_TRUE(report.contains(" ACTIVE CONFIGURATION: /models/small.sim"));
+    EXPECT_TRUE(report.contains("SIMULATION TIME USED (sec): " + f.text("stime"))) << report.toStdString();
+    EXPECT_FALSE(f.app.reportFiles.text.isOpen()); // a single run's report is complete at once
 }
 
 TEST(SingleRun, StopInTheFirstStepShowsZeroFiguresNotThePreviousRuns) {
