@@ -53,6 +53,7 @@ struct AppContext {
     CalibrationSettings calibration;
     RowSelection rows;
     UserPort* port = nullptr;
+    class FileDialogPort* fileDialogs = nullptr; // the model file dialogs; set by the main window
     class ScreenRegistry* screens = nullptr; // set by the main window
     ScreenScale scale;
     ViewOptions view;

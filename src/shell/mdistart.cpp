@@ -1,13 +1,292 @@
 #include "shell/mdistart.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "model/default_model.h"
+#include "model/two_path_read.h"
+#include "screens/general/general_screens.h"
+#include "shell/app_context.h"
+#include "shell/engine_start.h"
+#include "shell/file_dialogs.h"
+#include "shell/helpform.h"
+#include "shell/merge.h"
+#include "shell/model_commands.h"
+#include "shell/qt_user_port.h"
+#include "shell/run_menu.h"
+#include "shell/screen_registry.h"
+#include "shell/screen_scale.h"
 
 namespace quellsim {
 
-Mdistart::Mdistart(QWidget* parent) : QMainWindow(parent) {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Item {
+    const char* name;
+    const char* caption;
+};
+
+// The Help menu's categories: item, caption, the key of the category it shows.
+struct HelpItem {
+    const char* name;
+    const char* caption;
+    const char* key;
+};
+constexpr HelpItem kHelpItems[] = {
+    {"mnuh1", "Configuration Help", "CONFIGUR"},  {"mnuh2", "Workloads Help", "WORKLOAD"},
+    {"mnuh3", "LPAR Help", "LPAR INP"},           {"mnxhelp", "XETAs Help", "XETAs In"},
+    {"mnyhlp", "YOTAs Help", "YOTAs In"},         {"mnehlp", "Edit Help", "Edit Hel"},
+    {"mnurhelp", "Run Options Help", "RUN MENU"}, {"mnehelp", "Extract Help", "Extract "},
+    {"mnubuild", "Build Help", "Build Fu"},       {"mnuview", "View Help", "View Opt"},
+    {"mnuhr", "Output Help", "OUTPUT R"},
+};
+
+QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption) {
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    return menu;
+}
+
+QAction* addItem(QWidget* menu, const char* name, const char* caption, bool enabled = true) {
+    auto* action = new QAction(caption, menu);
+    action->setObjectName(name);
+    action->setEnabled(enabled);
+    menu->addAction(action);
+    return action;
+}
+
+// An item whose window is not part of the program yet: shown, but disabled.
+void addUnbuilt(QWidget* menu, const Item& item) {
+    addItem(menu, item.name, item.caption, false);
+}
+
+fs::path executableFolder() {
+    return fs::path(QCoreApplication::applicationDirPath().toStdString());
+}
+
+} // namespace
+
+Mdistart::Mdistart(StartupOptions options, QWidget* parent)
+    : QMainWindow(parent), app_(std::make_unique<AppContext>()) {
     setObjectName("mdistart");
     setWindowTitle("Maradyne Solvane Quellsim for Quorix V3.2.15");
-    setCentralWidget(new QMdiArea(this));
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName("mdiArea");
+    setCentralWidget(mdi_);
+
+    AppContext& app = *app_;
+    app.programFolder = options.programFolder.empty() ? executableFolder() : options.programFolder;
+    app.dataFolder = options.dataFolder.empty() ? defaultDataFolder(app.programFolder) : options.dataFolder;
+    if (options.port) {
+        app.port = options.port;
+    } else {
+        ownPort_ = std::make_unique<QtUserPort>(this);
+        app.port = ownPort_.get();
+    }
+    if (options.fileDialogs) {
+        app.fileDialogs = options.fileDialogs;
+    } else {
+        ownDialogs_ = std::make_unique<QtFileDialogs>(this);
+        app.fileDialogs = ownDialogs_.get();
+    }
+    registry_ = std::make_unique<ScreenRegistry>(app, mdi_);
+    app.screens = registry_.get();
+    app.quitProgram = [this] { quitCommand(); };
+
+    buildMenus();
+    startUp();
+}
+
+Mdistart::~Mdistart() {
+    // The screens refer to the shared context: they go before it does.
+    delete mdi_;
+    mdi_ = nullptr;
+}
+
+void Mdistart::buildMenus() {
+    QMenuBar* bar = menuBar();
+    AppContext& app = *app_;
+
+    QMenu* file = addMenu(bar, "mnfile", "&File");
+    connect(addItem(file, "mnopen", "&Open"), &QAction::triggered, this, [this] {
+        OpenModel(*app_);
+        refreshRecentFiles();
+    });
+    connect(addItem(file, "mnsave", "&Save"), &QAction::triggered, this, [this] { SaveModel(*app_); });
+    connect(addItem(file, "mnas", "Save &As"), &QAction::triggered, this, [this] {
+        SaveModelAs(*app_);
+        refreshRecentFiles();
+    });
+    addItem(file, "mnrecent", "______________________", false);
+    for (int i = 0; i < kRecentFileItems; ++i) {
+        QAction* recent = addItem(file, qPrintable(QString("mnfname_%1").arg(i)), "");
+        recent->setProperty("index", i);
+        recent->setCheckable(true);
+        recent->setVisible(false);
+        connect(recent, &QAction::triggered, this, [this, i] {
+            OpenRecentModel(*app_, i);
+            refreshRecentFiles();
+        });
+    }
+    // Other windows (a multiple run's reads, Save As from another screen) change the list too.
+    connect(file, &QMenu::aboutToShow, this, &Mdistart::refreshRecentFiles);
+
+    QMenu* run = addMenu(bar, "mnrun", "&Run");
+    for (const Item& item : {Item{"mnsrun", "&Single Run"}, Item{"mnmrun", "&Multiple Run"},
+                             Item{"mnucalib", "&Calibration Run"}, Item{"mnuwiz", "&Run Wizard"},
+                             Item{"mnumi", "Multi &Image Run"}, Item{"mnmiwiz", "Multi Image Run Wizard"}})
+        addItem(run, item.name, item.caption);
+    connectRunMenu(*run, app, this);
+
+    connect(addItem(bar, "mnscr1", "&Configuration"), &QAction::triggered, this,
+            [this] { showScreenItem(1); });
+    connect(addItem(bar, "mnscr2", "&Workloads"), &QAction::triggered, this, [this] { showScreenItem(2); });
+    connect(addItem(bar, "mnscr3", "&LPAR"), &QAction::triggered, this, [this] { showScreenItem(3); });
+
+    QMenu* xetas = addMenu(bar, "mnxetas", "&XETAs");
+    for (const Item& item :
+         {Item{"mnxConfig", "&XConfiguration"}, Item{"mnXWklds", "&XWorkloads"}, Item{"mnXLPARs", "XLPARs"}})
+        addUnbuilt(xetas, item);
+    QMenu* yotas = addMenu(bar, "mnyotas", "&YOTAS");
+    for (const Item& item :
+         {Item{"mnYconfig", "&YConfiguration"}, Item{"mnYWklds", "&YWorkloads"}, Item{"mnylpars", "YLPARs"}})
+        addUnbuilt(yotas, item);
+
+    QMenu* edit = addMenu(bar, "mnedit", "&Edit");
+    for (const Item& item : {Item{"mncopy", "Copy"}, Item{"mncut", "Cut"}, Item{"mninsert", "Insert"}})
+        addUnbuilt(edit, item);
+
+    addUnbuilt(bar, {"mnextract", "&Extract"});
+    addUnbuilt(bar, {"mnbuild", "&Build"});
+    connect(addItem(bar, "mnmerge", "&Merge"), &QAction::triggered, this, &Mdistart::showMerge);
+
+    QMenu* view = addMenu(bar, "mnview", "&View");
+    QAction* tab = addItem(view, "mntab", "&Expanded Tab");
+    tab->setCheckable(true);
+    connect(tab, &QAction::triggered, this, &Mdistart::toggleExpandedTab);
+
+    connect(addItem(bar, "mnquit", "&Quit"), &QAction::triggered, this, &Mdistart::quitCommand);
+
+    QMenu* help = addMenu(bar, "mnuhelp", "&Help");
+    addUnbuilt(help, {"mnabout", "About QLS"});
+    for (const HelpItem& item : kHelpItems) {
+        const std::string key = item.key;
+        connect(addItem(help, item.name, item.caption), &QAction::triggered, this,
+                [this, key] { showHelpCategory(*app_, key, this); });
+    }
+}
+
+void Mdistart::startUp() {
+    AppContext& app = *app_;
+    app.view.expandedTab = 0;
+
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect geometry = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    app.scale = screenScaleFor(geometry.width(), geometry.height(), dpi);
+    app.model.workloadLimit = workloadLimitFor(screenWidthTwips(geometry.width(), dpi));
+    app.rows.workload = -1;
+    app.rows.lpar = -1;
+
+    const fs::path startFolder = QDir::currentPath().toStdString();
+    readHelpTextFile(app.help, startFolder, app.dataFolder, *app.port);
+    readProcessorTableFile(app.processors, startFolder, app.dataFolder, *app.port);
+    startEngine();
+
+    app.recent.count = 0;
+    QDir::setCurrent(QString::fromStdString(app.programFolder.string()));
+    app.model.fileName = (app.programFolder / "default.sim").string();
+    if (!readModelIntoScreens(app)) {
+        SetUpDefaultModel(app.model);
+        FillConfigurationScreen(app);
+        FillWorkloadScreenPage(app, 1);
+        FillLparScreenPage(app, 1);
+        app.model.changed = 0;
+    }
+    app.screens->get<Screen1s>()->loadProcessorGrid();
+    app.picker.directoryChosen = 0;
+    refreshCaptions(app, false);
+    refreshRecentFiles();
+    showDefinitionScreen(app.screens->get<Screen1s>(), true);
+}
+
+void Mdistart::refreshRecentFiles() {
+    const RecentFiles& recent = app_->recent;
+    for (int i = 0; i < kRecentFileItems; ++i) {
+        auto* item = findChild<QAction*>(QString("mnfname_%1").arg(i));
+        item->setText(QString::fromStdString(recent.captions[i]));
+        item->setVisible(recent.visible(i));
+        item->setChecked(recent.checked[i]);
+    }
+}
+
+void Mdistart::showScreenItem(int which) {
+    AppContext& app = *app_;
+    if (which == 1) {
+        showDefinitionScreen(app.screens->get<Screen1s>(), true);
+        return;
+    }
+    SyncModelCounts(app);
+    if (which == 2) {
+        if (app.model.configuration.lparRows == 0)
+            app.model.configuration.lparRows = 1;
+        showDefinitionScreen(app.screens->get<Screen2s>(), true);
+    } else {
+        showDefinitionScreen(app.screens->get<Screen3s>(), true);
+    }
+}
+
+void Mdistart::showMerge() {
+    Merge* merge = app_->screens->get<Merge>();
+    merge->show();
+    merge->raise();
+    merge->activateWindow();
+}
+
+void Mdistart::toggleExpandedTab() {
+    AppContext& app = *app_;
+    auto* tab = findChild<QAction*>("mntab");
+    const bool on = app.view.expandedTab != 1;
+    tab->setChecked(on);
+    app.view.expandedTab = on ? 1 : 0;
+    applyExpandedTab(app, on);
+    app.port->message("Tab Key", on ? "Expanded Tab Function Turned On" : "Expanded Tab Function Turned Off");
+}
+
+void Mdistart::quitCommand() {
+    if (ending_ || !askSaveFirst(*app_, kQuitPromptTitle))
+        return;
+    endProgram();
+}
+
+void Mdistart::endProgram() {
+    ending_ = true;
+    QApplication::closeAllWindows();
+    close();
+    QCoreApplication::quit();
+}
+
+void Mdistart::closeEvent(QCloseEvent* event) {
+    if (ending_) {
+        event->accept();
+        return;
+    }
+    // The close box does what Quit does: the same prompt, and Cancel keeps the program open.
+    if (!askSaveFirst(*app_, kQuitPromptTitle)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    endProgram();
 }
 
 } // namespace quellsim

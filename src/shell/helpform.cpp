@@ -1,0 +1,103 @@
+#include "shell/helpform.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include "shell/app_context.h"
+
+namespace quellsim {
+
+namespace {
+
+QPointer<Helpform> g_viewer;
+
+// Designed in twips at 15 twips to a pixel; the start-up factors stretch it.
+int designPixels(double twips, double factor) {
+    return qRound(twips / 15.0 * (factor > 0 ? factor : 1.0));
+}
+
+} // namespace
+
+Helpform::Helpform(const ScreenScale* scale, QWidget* parent) : QDialog(parent) {
+    setObjectName("helpform");
+    setWindowTitle("Help Screen");
+    setAttribute(Qt::WA_DeleteOnClose);
+    const double h = scale ? scale->horizontalFactor : 0;
+    const double v = scale ? scale->verticalFactor : 0;
+    const double fontSize = scale && scale->fontSize > 0 ? scale->fontSize : 0;
+
+    helpbox_ = new QListWidget(this);
+    helpbox_->setObjectName("helpbox");
+    QPalette pal = helpbox_->palette();
+    pal.setColor(QPalette::Base, QColor(224, 224, 224));
+    helpbox_->setPalette(pal);
+    QFont listFont("Arial");
+    listFont.setPointSizeF(fontSize > 0 ? fontSize : 7.5);
+    helpbox_->setFont(listFont);
+    helpbox_->setWordWrap(false);
+    helpbox_->move(designPixels(120, h), designPixels(240, v));
+
+    helpquit_ = new QPushButton("Cancel", this);
+    helpquit_->setObjectName("helpquit");
+    helpquit_->setGeometry(designPixels(3360, h), designPixels(6720, v), designPixels(855, h),
+                           designPixels(375, v));
+    helpquit_->setDefault(true);
+    connect(helpquit_, &QPushButton::clicked, this, &QDialog::close);
+
+    if (fontSize > 0) {
+        QFont f = font();
+        f.setPointSizeF(fontSize);
+        setFont(f);
+        helpquit_->setFont(f);
+    }
+    resize(designPixels(9540, h), designPixels(7155, v));
+}
+
+void Helpform::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    helpbox_->resize(qRound(0.87 * width()), qRound(0.8 * height()));
+}
+
+Helpform* openHelpform() {
+    return g_viewer.data();
+}
+
+namespace {
+void discardViewer() {
+    if (g_viewer)
+        delete g_viewer.data();
+}
+} // namespace
+
+void showHelpLines(const std::vector<std::string>& lines, const ScreenScale* scale, QWidget* parent) {
+    discardViewer();
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* viewer = new Helpform(scale, modal ? modal : (parent ? parent->window() : nullptr));
+    g_viewer = viewer;
+    for (const std::string& line : lines)
+        viewer->helpbox()->addItem(QString::fromStdString(line));
+    if (modal) {
+        viewer->exec();
+    } else {
+        viewer->show();
+        viewer->raise();
+    }
+}
+
+// A new request discards the open viewer even when the help is then not found.
+void showHelpCategory(AppContext& app, const std::string& key, QWidget* parent) {
+    discardViewer();
+    if (auto lines = ShowHelpCategory(app.help, key, *app.port))
+        showHelpLines(*lines, &app.scale, parent);
+}
+
+void showHelpItem(AppContext& app, int number, QWidget* parent) {
+    discardViewer();
+    if (auto lines = ShowHelpItem(app.help, number, *app.port))
+        showHelpLines(*lines, &app.scale, parent);
+}
+
+} // namespace quellsim

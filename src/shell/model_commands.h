@@ -1,0 +1,48 @@
+#pragma once
+// Reading, saving and switching the model from the menus: the commands of the File menu,
+// the save prompt that every command discarding edits asks first, and what follows a
+// successful model read. Other windows (the multiple-run screen, the wizards) use the same.
+
+#include <string>
+
+class QWidget;
+
+namespace quellsim {
+
+struct AppContext;
+
+inline constexpr const char* kSavePromptText = "Model has changed. Save Model first? ";
+inline constexpr const char* kOpenPromptTitle = "Open New Model";
+inline constexpr const char* kQuitPromptTitle = "Quit Program";
+
+// Reads the file named by Model.fileName. On success the row selections are cleared, the
+// definition screens are filled from the new model, the model is unchanged and the
+// recent-file list has noted the file. Returns whether the read succeeded
+// (RunState.statusCode 0) or failed (1, reported to the user, model untouched).
+bool readModelIntoScreens(AppContext& app);
+
+// The save prompt: while the model has changed, asks whether to save it first. Cancel ends
+// the command; Yes runs Save As. Returns false when the command must stop: on Cancel, and
+// when the Save As that Yes asked for was cancelled or failed, so no edit is thrown away.
+bool askSaveFirst(AppContext& app, const std::string& title);
+
+// Save As: count sync, the save dialog, name completion, gather and check, the replace
+// question, the write, the recent-file list, the message and the captions. True when the
+// model was written.
+bool SaveModelAs(AppContext& app);
+
+// Save: count sync, gather and check, and the write to Model.fileName. True when written.
+bool SaveModel(AppContext& app);
+
+// File > Open and the recent-file items (index 0..3).
+void OpenModel(AppContext& app);
+void OpenRecentModel(AppContext& app, int index);
+
+// The captions of the general definition screens, and of the XETA screens when asked,
+// followed by Model.fileName.
+void refreshCaptions(AppContext& app, bool withXeta);
+
+// Shows a definition screen in front, maximised when asked.
+void showDefinitionScreen(QWidget* screen, bool maximized);
+
+} // namespace quellsim

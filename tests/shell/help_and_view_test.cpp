@@ -1,0 +1,102 @@
+#include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "shell/helpform.h"
+#include "shell_fixture.h"
+
+namespace quellsim::test {
+namespace {
+
+QStringList trimmedLines(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text().trimmed();
+    return out;
+}
+
+TEST(HelpformTest, ANewRequestReplacesTheOpenViewerAndCancelDiscardsIt) {
+    showHelpLines({"first", " "}, nullptr);
+    QPointer<Helpform> first = openHelpform();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->objectName(), "helpform");
+    EXPECT_EQ(first->windowTitle(), "Help Screen");
+    EXPECT_FALSE(first->isModal());
+    EXPECT_TRUE(first->isVisible());
+
+    showHelpLines({"second"}, nullptr);
+    EXPECT_TRUE(first.isNull());
+    Helpform* second = openHelpform();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(trimmedLines(second->findChild<QListWidget*>("helpbox")), QStringList{"second"});
+
+    auto* cancel = second->findChild<QPushButton*>("helpquit");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->isDefault());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openHelpform(), nullptr);
+}
+
+TEST(HelpformTest, OverAModalWindowTheViewerIsModalToo) {
+    QDialog modal;
+    bool viewerWasModal = false;
+    QTimer::singleShot(0, &modal, [&] {
+        QTimer::singleShot(0, [&] {
+            Helpform* viewer = openHelpform();
+            viewerWasModal = viewer && viewer->isModal();
+            if (viewer)
+                viewer->close();
+        });
+        showHelpLines({"line"}, nullptr); // returns once the viewer is closed
+        modal.accept();
+    });
+    modal.exec();
+    EXPECT_TRUE(viewerWasModal);
+}
+
+using HelpMenuTest = ShellTest;
+
+TEST_F(HelpMenuTest, HelpItemsShowTheirCategoryOrSayItIsMissing) {
+    start();
+    port.messages.clear();
+    action("mnuh1")->trigger();
+    ASSERT_NE(openHelpform(), nullptr);
+    EXPECT_TRUE(port.messages.empty());
+    EXPECT_EQ(trimmedLines(openHelpform()->helpbox()),
+              (QStringList{"CONFIGUR Configuration screen", "", "The configuration line."}));
+    // The first line is the whole stored title line, 90 characters.
+    EXPECT_EQ(openHelpform()->helpbox()->item(0)->text().size(), 90);
+
+    // Workloads Help asks for "WORKLOAD", which our small help text lacks.
+    action("mnuh2")->trigger();
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].title, "HELP");
+    EXPECT_EQ(port.messages[0].text, "HELP not found for this category.");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openHelpform(), nullptr);
+}
+
+TEST_F(HelpMenuTest, ExpandedTabTogglesWithItsCheckMarkAndMessage) {
+    start();
+    struct Step {
+        bool on;
+        const char* text;
+    } steps[] = {{true, "Expanded Tab Function Turned On"},
+                 {false, "Expanded Tab Function Turned Off"},
+                 {true, "Expanded Tab Function Turned On"}};
+    for (const Step& s : steps) {
+        port.messages.clear();
+        action("mntab")->trigger();
+        EXPECT_EQ(action("mntab")->isChecked(), s.on);
+        EXPECT_EQ(app().view.expandedTab, s.on ? 1 : 0);
+        ASSERT_EQ(port.messages.size(), 1u);
+        EXPECT_EQ(port.messages[0].title, "Tab Key");
+        EXPECT_EQ(port.messages[0].text, s.text);
+    }
+}
+
+} // namespace
+} // namespace quellsim::test
