@@ -104,8 +104,9 @@ TEST_F(StartupTest, MainWindowCarriesTheCaptionAndEveryMenuItemByName) {
     for (const MenuCase& c : items) {
         QAction* a = action(c.name);
         ASSERT_NE(a, nullptr) << c.name;
-        if (c.caption)
+        if (c.caption) {
             EXPECT_EQ(a->text().toStdString(), c.caption) << c.name;
+        }
         QWidget* owner = c.menu ? static_cast<QWidget*>(w.findChild<QMenu*>(c.menu)) : w.menuBar();
         ASSERT_NE(owner, nullptr) << c.menu;
         EXPECT_TRUE(owner->actions().contains(a)) << c.name << " not in " << (c.menu ? c.menu : "the bar");
