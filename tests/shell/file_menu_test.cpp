@@ -1,3 +1,4 @@
+#include <QLineEdit>
 #include <QMdiArea>
 
 #include "model/default_model.h"
@@ -39,11 +40,17 @@ class FileMenuTest : public ShellTest {
         start();
         port.messages.clear();
     }
+    QLineEdit* titleField() { return app().screens->get<Screen1s>()->findChild<QLineEdit*>("TITLE"); }
+    // An edit on the configuration screen, as the user types it.
+    void editTitle(const char* title) {
+        titleField()->setText(title);
+        app().model.changed = 1;
+    }
+    std::string shownTitle() { return titleField()->text().toStdString(); }
 };
 
 TEST_F(FileMenuTest, SaveAsCompletesTheNameWritesAndListsTheFile) {
-    app().model.configuration.title = "SAVED";
-    app().model.changed = 1;
+    editTitle("SAVED");
     dialogs.answers = {(root / "plan").string()};
     action("mnas")->trigger();
 
@@ -78,8 +85,7 @@ TEST_F(FileMenuTest, SaveAsCompletesTheNameWritesAndListsTheFile) {
 TEST_F(FileMenuTest, SaveAsOverAnotherFileAsksAndNoKeepsEverything) {
     const auto other = root / "other.sim";
     writeModel(other, "OTHER");
-    app().model.configuration.title = "EDITED";
-    app().model.changed = 1;
+    editTitle("EDITED");
     dialogs.answers = {other.string()};
     port.answers = {Answer::No};
     action("mnas")->trigger();
@@ -142,8 +148,7 @@ TEST_F(FileMenuTest, SavePromptDecidesWhetherOpenGoesOn) {
     };
     for (const Case& c : cases) {
         app().model.fileName = defaultSim().string();
-        app().model.configuration.title = "EDITED";
-        app().model.changed = 1;
+        editTitle("EDITED");
         port.messages.clear();
         port.answers.assign(c.answers.begin(), c.answers.end());
         dialogs.answers.clear();
@@ -158,7 +163,7 @@ TEST_F(FileMenuTest, SavePromptDecidesWhetherOpenGoesOn) {
         EXPECT_EQ(port.messages[0].text, "Model has changed. Save Model first? ") << c.what;
         EXPECT_EQ(port.messages[0].buttons, MessageButtons::YesNoCancel) << c.what;
         EXPECT_EQ(dialogs.opens - opensBefore, c.opened ? 1 : 0) << c.what;
-        EXPECT_EQ(app().model.configuration.title.trimmed(), c.opened ? "NEXT" : "EDITED") << c.what;
+        EXPECT_EQ(shownTitle(), c.opened ? "NEXT" : "EDITED") << c.what;
         EXPECT_EQ(app().model.changed, c.changedAfter) << c.what;
     }
     EXPECT_EQ(titleOf(root / "kept.sim"), "EDITED");
@@ -186,12 +191,11 @@ TEST_F(FileMenuTest, OpenCompletesTheNameAndAFailedReadKeepsThePreviousModel) {
 }
 
 TEST_F(FileMenuTest, NoAtThePromptThenCancelInTheDialogLeavesTheModelUnchanged) {
-    app().model.configuration.title = "EDITED";
-    app().model.changed = 1;
+    editTitle("EDITED");
     port.answers = {Answer::No};
     dialogs.answers = {std::nullopt};
     action("mnopen")->trigger();
-    EXPECT_EQ(app().model.configuration.title.trimmed(), "EDITED");
+    EXPECT_EQ(shownTitle(), "EDITED");
     EXPECT_EQ(app().model.changed, 0);
     port.messages.clear();
     action("mnquit")->trigger(); // asks nothing now
