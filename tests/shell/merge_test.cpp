@@ -6,6 +6,7 @@
 
 #include "shell/fieldhlp.h"
 #include "shell/file_picker.h"
+#include "shell/helpform.h"
 #include "shell/merge.h"
 #include "shell_fixture.h"
 
@@ -154,6 +155,29 @@ TEST_F(MergeTest, F1GivesTheFieldHelpOfTheRow) {
         QTest::keyClick(merge->findChild<QWidget*>(c.widget), Qt::Key_F1);
         EXPECT_EQ(shown, c.lines) << c.widget;
     }
+}
+
+TEST_F(MergeTest, EnterIsDiscardedInABoxAndPressesAFocusedButton) {
+    merge->activateWindow();
+    input(0)->setText("kept");
+    input(0)->setFocus();
+    QTest::keyClick(input(0), Qt::Key_Return);
+    EXPECT_EQ(input(0)->text(), "kept");
+    EXPECT_TRUE(port.messages.empty()); // Run was not pressed
+    EXPECT_TRUE(merge->picker()->isHidden());
+
+    auto* s3 = merge->findChild<QPushButton*>("fileptr_3");
+    s3->setFocus();
+    QTest::keyClick(s3, Qt::Key_Return);
+    EXPECT_FALSE(merge->picker()->isHidden());
+    EXPECT_EQ(app().picker.target, 3);
+}
+
+TEST_F(MergeTest, HelpShowsTheMergeCategory) {
+    QTest::mouseClick(merge->findChild<QPushButton*>("Help"), Qt::LeftButton);
+    ASSERT_NE(openHelpform(), nullptr);
+    EXPECT_TRUE(port.messages.empty());
+    EXPECT_EQ(openHelpform()->helpbox()->item(0)->text().trimmed(), "Merge Fi Merge");
 }
 
 TEST_F(MergeTest, CancelClosesAndTheNextOpeningIsEmpty) {
