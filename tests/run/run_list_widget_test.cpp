@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +25,7 @@
 #include "run/ui/smultiru.h"
 #include "run/ui/srunfrmm.h"
 #include "shell/app_context.h"
+#include "shell/helpform.h"
 #include "shell/run_menu.h"
 #include "shell/screen_registry.h"
 #include "support/qt_print.h"
@@ -255,6 +257,14 @@ TEST(RunMenu, EnablesItsRunCommandsAndLocksThemDuringARun) {
     EXPECT_EQ(named<QLineEdit>(calibrat, "ctarg", 0)->text(), "20.00");
     EXPECT_FALSE(named<QLineEdit>(calibrat, "ctarg", 1)->isVisible());
     EXPECT_EQ(named<QLineEdit>(calibrat, "numint")->text(), "100");
+    // Its Help shows help item 3000.
+    ASSERT_FALSE(loadHelpText({"<item  3000", "Calibration", "Targets are single CPU busy."}, f.app.help));
+    QTest::mouseClick(named<QPushButton>(calibrat, "help"), Qt::LeftButton);
+    Helpform* viewer = openHelpform();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_FALSE(viewer->helpbox()->findItems("Targets are single CPU busy.", Qt::MatchStartsWith).isEmpty());
+    EXPECT_TRUE(f.port.messages.size() == 1u); // no "HELP not found" message
+    viewer->close();
     calibrat->close();
 }
 

@@ -20,6 +20,8 @@
 #include "screens/general/general_screens.h"
 #include "shell/app_context.h"
 #include "shell/fieldhlp.h"
+#include "shell/helpform.h"
+#include "shell/model_commands.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {
@@ -45,11 +47,8 @@ void connectMonitor(AppContext& app, Srunfrmm* m) {
     app.graphs.refreshRunMonitor = [&app] { RefreshRunMonitor(app); };
     m->onClosed = [&app] {
         unloadRunMonitor(app);
-        if (app.screens) {
-            QWidget* configuration = app.screens->get<Screen1s>();
-            configuration->show();
-            configuration->raise();
-        }
+        if (app.screens)
+            showDefinitionScreen(app.screens->get<Screen1s>(), false);
     };
     m->onFieldHelp = [&app, m](const std::vector<std::string>& lines) { showRunFieldHelp(app, lines, m); };
     m->applyTabStops(app.view.expandedTab == 1);
@@ -184,15 +183,7 @@ namespace {
 class QtRunListHost : public RunListHost {
   public:
     explicit QtRunListHost(AppContext& app) : app_(app) {}
-    void readModelFile() override {
-        if (!ReadModelFile(app_.model, app_.run, *app_.port).ok)
-            return;
-        app_.rows = RowSelection{};
-        FillConfigurationScreen(app_);
-        FillWorkloadScreenPage(app_, 1);
-        FillLparScreenPage(app_, 1);
-        app_.model.changed = 0;
-    }
+    void readModelFile() override { readModelIntoScreens(app_); }
     void prepareRunMonitor() override { PrepareRunMonitor(app_); }
     void runSimulation() override { runEngine(app_); }
     void printResultsReport() override { printRunResults(app_, monitorTimes(app_)); }
@@ -253,6 +244,7 @@ void multipleRunCommand(AppContext& app, QWidget* parent) {
             return showResultsPrintOptions(app, monitorTimesOf(app.model, app.run), screen);
         };
         screen->onRunList = [&app] { RunModelList(app); };
+        screen->onSaveModelAs = [&app] { SaveModelAs(app); };
         screen->onFieldHelp = [&app, screen](const std::vector<std::string>& lines) {
             showRunFieldHelp(app, lines, screen);
         };
@@ -280,6 +272,7 @@ static void showCalibrationScreen(AppContext& app) {
     screen->onFieldHelp = [&app, screen](const std::vector<std::string>& lines) {
         showRunFieldHelp(app, lines, screen);
     };
+    screen->onHelp = [&app, screen] { showHelpItem(app, 3000, screen); };
     screen->open();
     screen->show();
     screen->raise();
