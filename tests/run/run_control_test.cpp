@@ -345,6 +345,22 @@ TEST(CalibrationRun, ConvergesToItsTargetsAndTheUnroundedPathLengthsReachModelAn
     EXPECT_TRUE(f.enabled("bcontinue"));
     EXPECT_EQ(f.text("callab"), "# of Calibrations");
     EXPECT_EQ(f.app.run.runsInProgress, 0);
+
+    // Restart runs the calibration again from cleared met-target flags, with the corrected paths.
+    const double corrected = f.app.model.workloads[1].pathLength;
+    std::vector<int> flagsAtStart;
+    f.atStep(1, [&] {
+        for (int t = 0; t < 3; ++t)
+            for (int w = 1; w <= 2; ++w)
+                flagsAtStart.push_back(f.app.calibration.targetMet[t][w]);
+    });
+    f.port.messages.clear();
+    f.click("bcontinue");
+    EXPECT_EQ(flagsAtStart, std::vector<int>(6, 0));
+    ASSERT_FALSE(f.port.messages.empty());
+    EXPECT_EQ(f.port.messages.back().title, "Calibration Ended");
+    EXPECT_EQ(f.app.run.calibrationRun, 1);
+    EXPECT_NEAR(f.app.model.workloads[1].pathLength, corrected, corrected * 0.2);
 }
 
 } // namespace
