@@ -270,5 +270,44 @@ TEST_F(FileMenuTest, ScreenItemsBringTheirScreenUpMaximised) {
     }
 }
 
+TEST_F(FileMenuTest, AFailedCheckStopsSaveAndSaveAsBeforeAnythingIsWritten) {
+    const std::string before = readFile(defaultSim());
+    app().screens->get<Screen1s>()->findChild<QLineEdit*>("TOTIME")->setText("0");
+    struct Case {
+        const char* item;
+    } cases[] = {{"mnsave"}, {"mnas"}};
+    for (const Case& c : cases) {
+        port.messages.clear();
+        dialogs.answers = {(root / "checked.sim").string()};
+        action(c.item)->trigger();
+        ASSERT_EQ(port.messages.size(), 1u) << c.item;
+        EXPECT_EQ(port.messages[0].title, "SCREEN 1 ERROR") << c.item;
+        EXPECT_EQ(port.messages[0].text, "Total Run Time must be a positive number") << c.item;
+        EXPECT_EQ(app().run.statusCode, 9) << c.item;
+        EXPECT_EQ(readFile(defaultSim()), before) << c.item;
+        EXPECT_FALSE(std::filesystem::exists(root / "checked.sim")) << c.item;
+    }
+    // A save prompt answered Yes whose Save As fails its check stops the command too.
+    window->show();
+    app().model.changed = 1;
+    port.messages.clear();
+    port.answers = {Answer::Yes};
+    dialogs.answers = {(root / "checked.sim").string()};
+    action("mnquit")->trigger();
+    ASSERT_EQ(port.messages.size(), 2u);
+    EXPECT_EQ(port.messages[1].title, "SCREEN 1 ERROR");
+    EXPECT_EQ(app().model.changed, 1);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(FileMenuTest, ExpandedTabReachesTheDefinitionScreens) {
+    auto* label = app().screens->get<Screen1s>()->findChild<QWidget*>("label1_1");
+    ASSERT_NE(label, nullptr);
+    for (bool on : {true, false}) {
+        action("mntab")->trigger();
+        EXPECT_EQ(bool(label->focusPolicy() & Qt::TabFocus), on);
+    }
+}
+
 } // namespace
 } // namespace quellsim::test

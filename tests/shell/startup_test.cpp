@@ -182,6 +182,20 @@ TEST_F(StartupTest, WithoutDefaultSimTheBuiltInModelIsShownUnchanged) {
     EXPECT_EQ(window->mdiArea()->activeSubWindow(), sub);
 }
 
+TEST_F(StartupTest, ADamagedDefaultSimIsReportedAndTheBuiltInModelUsed) {
+    Model m;
+    SetUpDefaultModel(m);
+    m.configuration.title = "DAMAGED";
+    m.configuration.timeInterval = 0; // refused by the reader
+    ASSERT_FALSE(writeModelFile(m, defaultSim()).has_value());
+    start();
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].title, "ERROR OPENING <" + defaultSim().string() + ">");
+    EXPECT_EQ(app().model.configuration.title.trimmed(), "DEFAULT");
+    EXPECT_DOUBLE_EQ(app().model.configuration.timeInterval, 0.01);
+    EXPECT_EQ(app().recent.count, 0);
+}
+
 TEST_F(StartupTest, File_SaveWritesTheBuiltInModelToTheDefaultPath) {
     start();
     port.messages.clear();
