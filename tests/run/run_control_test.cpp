@@ -159,6 +159,19 @@ TEST(SingleRun, PrintWritesTheReportsWithTheMonitorsTimes) {
     EXPECT_FALSE(f.app.reportFiles.text.isOpen()); // a single run's report is complete at once
 }
 
+TEST(SingleRun, AFailedModelCheckRunsNothing) {
+    Model m = smallModel();
+    m.configuration.timeInterval = 0.02; // above the largest step the check allows
+    RunFixture f(std::move(m));
+    StartSingleRun(f.app);
+    EXPECT_EQ(f.app.run.statusCode, 9);
+    EXPECT_EQ(f.app.run.stepsSimulated, 0);
+    EXPECT_EQ(loadedRunMonitor(f.app), nullptr);
+    ASSERT_EQ(f.port.messages.size(), 1u);
+    EXPECT_EQ(f.port.messages[0].title, "SCREEN 1 ERROR");
+    EXPECT_EQ(f.app.run.runsInProgress, 0);
+}
+
 TEST(SingleRun, StopInTheFirstStepShowsZeroFiguresNotThePreviousRuns) {
     RunFixture f(smallModel());
     StartSingleRun(f.app);

@@ -130,6 +130,16 @@ TEST(Smultiru, CancelledDestinationRunsNothing) {
     EXPECT_EQ(f.listsRun, 0);
 }
 
+TEST(Smultiru, CancelUnloadsTheScreenAndItsRows) {
+    ScreenFixture f;
+    f.screen->nameBox(0)->setText("/m/a.sim");
+    f.click("Command2");
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.screen.isNull());
+    EXPECT_EQ(f.listsRun, 0);
+}
+
 TEST(Smultiru, FieldHelpAndEnterInANameBox) {
     ScreenFixture f;
     QLineEdit* box = f.screen->nameBox(6);
