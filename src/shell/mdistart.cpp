@@ -270,6 +270,7 @@ void Mdistart::quitCommand() {
 
 void Mdistart::endProgram() {
     ending_ = true;
+    app_->reportFiles.closeAll();
     QApplication::closeAllWindows();
     close();
     QCoreApplication::quit();

@@ -118,8 +118,10 @@ bool SaveModelAs(AppContext& app) {
     app.model.fileName = completeSaveAsName(app.model.fileName, app.model.previousFileName);
 
     StoreAndValidateModel(app);
-    if (app.run.statusCode > 0)
+    if (app.run.statusCode > 0) {
+        app.reportFiles.closeAll();
         return false;
+    }
 
     if (app.model.fileName != oldName && fileExists(app.model.fileName)) {
         if (app.port->message("File Save", replaceFileQuestion(app.model.fileName), MessageButtons::YesNo) ==
@@ -143,8 +145,10 @@ bool SaveModelAs(AppContext& app) {
 bool SaveModel(AppContext& app) {
     SyncModelCounts(app);
     StoreAndValidateModel(app);
-    if (app.run.statusCode >= 1)
+    if (app.run.statusCode >= 1) {
+        app.reportFiles.closeAll();
         return false;
+    }
     if (auto error = writeModelFile(app.model, app.model.fileName)) {
         reportWriteFailure(app, *error);
         return false;

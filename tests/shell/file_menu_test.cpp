@@ -279,7 +279,10 @@ TEST_F(FileMenuTest, AFailedCheckStopsSaveAndSaveAsBeforeAnythingIsWritten) {
     for (const Case& c : cases) {
         port.messages.clear();
         dialogs.answers = {(root / "checked.sim").string()};
+        std::string error;
+        ASSERT_TRUE(app().reportFiles.text.open((root / "SIM.PRT").string(), error)) << error;
         action(c.item)->trigger();
+        EXPECT_FALSE(app().reportFiles.text.isOpen()) << c.item; // every open file is closed
         ASSERT_EQ(port.messages.size(), 1u) << c.item;
         EXPECT_EQ(port.messages[0].title, "SCREEN 1 ERROR") << c.item;
         EXPECT_EQ(port.messages[0].text, "Total Run Time must be a positive number") << c.item;
