@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -157,6 +158,23 @@ TEST(SingleRun, PrintWritesTheReportsWithTheMonitorsTimes) {
     EXPECT_TRUE(report.contains(" ACTIVE CONFIGURATION: /models/small.sim"));
     EXPECT_TRUE(report.contains("SIMULATION TIME USED (sec): " + f.text("stime"))) << report.toStdString();
     EXPECT_FALSE(f.app.reportFiles.text.isOpen()); // a single run's report is complete at once
+}
+
+TEST(SingleRun, F1InAMonitorFieldShowsTheFieldHelpWindow) {
+    RunFixture f(smallModel());
+    StartSingleRun(f.app);
+    QStringList lines;
+    QTimer::singleShot(0, [&] {
+        QWidget* help = QApplication::activeModalWidget();
+        ASSERT_TRUE(help && help->objectName() == "fieldhlp");
+        auto* box = help->findChild<QListWidget*>("helpbox");
+        for (int i = 0; i < box->count(); ++i)
+            lines << box->item(i)->text();
+        QTest::mouseClick(help->findChild<QPushButton*>("helpquit"), Qt::LeftButton);
+    });
+    QTest::keyClick(named<QLineEdit>(f.monitor(), "respc", 1), Qt::Key_F1);
+    EXPECT_EQ(lines, (QStringList{"Field Name => Resp - (Workload # 2)", " ",
+                                  "Description => Average total transaction response time (sec)"}));
 }
 
 TEST(SingleRun, AFailedModelCheckRunsNothing) {
