@@ -12,6 +12,8 @@ const QString kModelFilter = "*.SIM Files (*.[Ss][Ii][Mm])";
 std::optional<std::string> run(QFileDialog& dialog) {
     dialog.setNameFilter(kModelFilter);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // The program's own dialog everywhere, so the case-blind filter works the same on every desktop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     // A typed name need not exist: Open completes a name without extension itself.
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

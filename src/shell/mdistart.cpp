@@ -107,7 +107,9 @@ Mdistart::Mdistart(StartupOptions options, QWidget* parent)
 }
 
 Mdistart::~Mdistart() {
-    // The screens refer to the shared context: they go before it does.
+    // The screens and tool windows refer to the shared context: they go before it does.
+    if (Merge* merge = registry_->find<Merge>())
+        delete merge;
     delete mdi_;
     mdi_ = nullptr;
 }
