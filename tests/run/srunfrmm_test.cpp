@@ -23,7 +23,8 @@ template <class W = QWidget> W* named(QWidget* root, const QString& name, int in
 struct MonitorFixture {
     AppContext app;
     std::unique_ptr<Srunfrmm> monitor;
-    explicit MonitorFixture(int workloads) {
+    explicit MonitorFixture(int workloads, bool xeta = false) {
+        app.model.xeta.available = xeta;
         app.model.configuration.workloadCount = static_cast<std::int16_t>(workloads);
         for (int i = 1; i <= workloads; ++i) {
             app.model.workloads[i].name = "WKL" + std::to_string(i);
@@ -84,7 +85,9 @@ TEST(Srunfrmm, DrawsTheViewIntoItsControls) {
 }
 
 TEST(Srunfrmm, ButtonsSetTheRunFlags) {
-    MonitorFixture f(25);
+    MonitorFixture f(25, true);
+    EXPECT_TRUE(named<QPushButton>(f.monitor.get(), "XETA")->isEnabled());
+    EXPECT_FALSE(named<QPushButton>(f.monitor.get(), "YOTA")->isEnabled());
     int refreshes = 0;
     f.monitor->onRefresh = [&] { ++refreshes; };
     QWidget* m = f.monitor.get();

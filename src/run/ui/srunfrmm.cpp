@@ -210,6 +210,9 @@ Srunfrmm::Srunfrmm(AppContext& app, QWidget* parent) : QWidget(parent, Qt::Windo
     }
     applyTabStops(app_.view.expandedTab == 1);
     view_.nextVisible = app_.model.configuration.workloadCount > kMonitorRows;
+    // Until a run's first pass sets them, the type buttons offer only the types the model has.
+    view_.enabled[kXetaButton] = app_.model.xeta.available != 0;
+    view_.enabled[kYotaButton] = app_.model.yota.available != 0;
     render();
 }
 
