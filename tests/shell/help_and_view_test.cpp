@@ -34,8 +34,14 @@ TEST(HelpformTest, ANewRequestReplacesTheOpenViewerAndCancelDiscardsIt) {
 
     auto* cancel = second->findChild<QPushButton*>("helpquit");
     ASSERT_NE(cancel, nullptr);
-    EXPECT_TRUE(cancel->isDefault());
     QTest::mouseClick(cancel, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openHelpform(), nullptr);
+
+    // Enter presses Cancel, the default button.
+    showHelpLines({"third"}, nullptr);
+    ASSERT_NE(openHelpform(), nullptr);
+    QTest::keyClick(openHelpform(), Qt::Key_Return);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(openHelpform(), nullptr);
 }

@@ -125,6 +125,20 @@ TEST_F(MergeTest, SButtonsOpenThePickerAndAPickFillsTheirBox) {
     EXPECT_TRUE(merge->picker()->isHidden());
 }
 
+TEST_F(MergeTest, AFolderChosenInThePickerIsWhereTheModelDialogStarts) {
+    std::filesystem::create_directories(root / "chosen");
+    QTest::mouseClick(merge->findChild<QPushButton*>("fileptr_0"), Qt::LeftButton);
+    ASSERT_TRUE(merge->picker()->setFolderPath(QString::fromStdString((root / "chosen").string())));
+    EXPECT_EQ(QDir(QDir::currentPath()).canonicalPath().toStdString(),
+              std::filesystem::canonical(root / "chosen").string());
+    QDir::setCurrent(QString::fromStdString(programFolder.string()));
+    dialogs.answers = {std::nullopt};
+    action("mnopen")->trigger();
+    ASSERT_EQ(dialogs.startFolders.size(), 1u);
+    EXPECT_EQ(std::filesystem::canonical(dialogs.startFolders[0]),
+              std::filesystem::canonical(root / "chosen"));
+}
+
 TEST_F(MergeTest, F1GivesTheFieldHelpOfTheRow) {
     struct Case {
         const char* widget;
