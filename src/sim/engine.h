@@ -185,7 +185,7 @@ class Engine {
     // --- The state, public so that tests and the runner can look inside. ---
     UniformGenerator generator;
     ExponentialTable exponential;
-    std::array<std::array<TransactionSlot, kMaxSlots + 1>, kMaxWorkloads + 1> slots{};
+    std::array<std::array<TransactionSlot, kMaxSlots + 1>, kMaxWorkloads + 1> txSlots{};
     std::array<WorkloadRunState, kMaxWorkloads + 1> workloads{};
     std::array<std::array<double, kMaxCpus + 1>, kProcessorTypes> capacityLeft{};
     std::array<CappingState, kProcessorTypes> capping{};

@@ -126,7 +126,7 @@ void Engine::SetUpPass() {
         if (ws.kind == WorkloadKind::Batch) {
             ws.serviceSteps = ws.serviceSeconds / interval;
             for (int s = 1; s <= ws.wholeJobs + 1; ++s) {
-                TransactionSlot& slot = slots[w][s];
+                TransactionSlot& slot = txSlots[w][s];
                 slot.generalDemand = DrawGeneralServiceSteps(w);
                 slot.stepTimeLeft = 1;
                 slot.state = kReady;

@@ -29,7 +29,7 @@ void Engine::AdmitArrivals() {
         if (st.inSystemCount >= wl.simulatedUserCount || st.inSystemCount >= kMaxSlots)
             continue;
         st.inSystemCount += 1;
-        TransactionSlot& slot = slots[w][st.inSystemCount];
+        TransactionSlot& slot = txSlots[w][st.inSystemCount];
         slot.state = kReady;
         slot.generalDemand = DrawGeneralServiceSteps(w);
         if (wl.ioRate > 0)
@@ -87,7 +87,7 @@ void Engine::runSingleTaskPageWait(int w, double elapsed) {
             ws.stepTimeLeft -= ws.pageWaitLeft;
             if (st.pageFaultCount / elapsed >= rate) {
                 ws.singleTaskState = 0;
-                TransactionSlot* column = slots[w].data();
+                TransactionSlot* column = txSlots[w].data();
                 for (int s = 1; s <= st.inSystemCount; ++s)
                     column[s].stepTimeLeft -= ws.pageWaitUsed;
                 return;
@@ -116,7 +116,7 @@ void Engine::RunPageFaultWaits() {
         } else if (kind == WorkloadKind::Multi || kind == WorkloadKind::Batch) {
             const double rate = model_->workloads[w].pageFaultRate;
             const int count = waitingSlotCount(w);
-            TransactionSlot* column = slots[w].data();
+            TransactionSlot* column = txSlots[w].data();
             for (int s = 1; s <= count; ++s)
                 if (column[s].state == kPageWait)
                     runSlotPageWait(w, column[s], rate, elapsed);
@@ -130,7 +130,7 @@ void Engine::RunIoWaits() {
         if (!batch && model_->workloads[w].ioRate == 0)
             continue;
         const int count = waitingSlotCount(w);
-        TransactionSlot* column = slots[w].data();
+        TransactionSlot* column = txSlots[w].data();
         for (int s = 1; s <= count; ++s)
             if (column[s].state == kIoWait)
                 runSlotIoWait(w, column[s], batch);
@@ -148,7 +148,7 @@ void Engine::RunWaits() {
         const WorkloadKind kind = workloads[w].kind;
         const bool batch = kind == WorkloadKind::Batch;
         const bool io = batch || model_->workloads[w].ioRate != 0;
-        TransactionSlot* column = slots[w].data();
+        TransactionSlot* column = txSlots[w].data();
         if (kind == WorkloadKind::Single) {
             if (faults)
                 runSingleTaskPageWait(w, elapsed);
@@ -232,7 +232,7 @@ template <Engine::Turn T> Grant Engine::grantGeneral(int w, int s) {
         if (ws.stepTimeLeft <= 0)
             return Grant::EndTurn;
     }
-    TransactionSlot& slot = slots[w][s];
+    TransactionSlot& slot = txSlots[w][s];
     ProcessorCursor& gen = cursor[0];
     if (gen.full) {
         if (slot.state == kXetaPhase)
@@ -316,7 +316,7 @@ template <Engine::Turn T> Grant Engine::grantXeta(int w, int s) {
     ProcessorCursor& cur = cursor[1];
     if (cur.full)
         return Grant::NextSlot;
-    TransactionSlot& slot = slots[w][s];
+    TransactionSlot& slot = txSlots[w][s];
     const double ratio = stepRatio_[1];
     slot.xetaDemand = slot.generalDemand * ratio;
     double* cap = capacityLeft[1].data();
@@ -367,7 +367,7 @@ template <Engine::Turn T> Grant Engine::grantYota(int w, int s) {
     ProcessorCursor& cur = cursor[2];
     if (cur.full)
         return Grant::NextSlot;
-    TransactionSlot& slot = slots[w][s];
+    TransactionSlot& slot = txSlots[w][s];
     const double ratio = stepRatio_[2];
     slot.yotaDemand = slot.generalDemand * ratio;
     double* cap = capacityLeft[2].data();
@@ -408,7 +408,7 @@ template <Engine::Turn T> Grant Engine::grantYota(int w, int s) {
 }
 
 template <Engine::Turn T> Grant Engine::endGeneralWork(int w, int s) {
-    TransactionSlot& slot = slots[w][s];
+    TransactionSlot& slot = txSlots[w][s];
     WorkloadRunState& ws = workloads[w];
     switch (slot.state) {
     case kXetaPhase:
@@ -437,7 +437,7 @@ template <Engine::Turn T> Grant Engine::endGeneralWork(int w, int s) {
 }
 
 template <Engine::Turn T> Grant Engine::complete(int w, int s) {
-    TransactionSlot& slot = slots[w][s];
+    TransactionSlot& slot = txSlots[w][s];
     WorkloadStatistics& st = statsOf(w);
     if constexpr (T == Turn::Batch) {
         slot.state = kReady;
@@ -489,7 +489,7 @@ template <Engine::Turn T> Grant Engine::serveSlot(int w, int s, Grant next) {
 
 // The first step of a slot at its turn, by its state.
 template <Engine::Turn T> Grant Engine::firstGrant(int w, int s) {
-    switch (slots[w][s].state) {
+    switch (txSlots[w][s].state) {
     case kReady:
     case kRunning:
         return Grant::General;
@@ -619,7 +619,7 @@ void Engine::TakePageFaults() {
             count = ws.activeJobs;
         else
             continue;
-        TransactionSlot* column = slots[w].data();
+        TransactionSlot* column = txSlots[w].data();
         for (int s = 1; s <= count; ++s) {
             if (column[s].state == kRunning) {
                 column[s].state = kPageWait;
@@ -634,7 +634,7 @@ void Engine::TakePageFaults() {
 void Engine::ReleaseCompletedSlots() {
     for (int w = 1; w <= workloadCount_; ++w) {
         WorkloadRunState& ws = workloads[w];
-        TransactionSlot* column = slots[w].data();
+        TransactionSlot* column = txSlots[w].data();
         if (ws.kind == WorkloadKind::Batch) {
             for (int s = 1; s <= ws.wholeJobs + 1; ++s)
                 column[s].stepTimeLeft = 1.0;

@@ -1,7 +1,6 @@
 // The performance tracking graph during a real run: chosen from the monitor, drawn at every
 // report interval, closed while the run goes on.
 
-// The engine's tables have a member named like Qt's `slots` keyword: included before Qt.
 #include "sim/sim_fixtures.h"
 
 #include <QApplication>

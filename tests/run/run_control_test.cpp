@@ -1,6 +1,5 @@
 // Runs of the real engine driven through the run control and the monitor window.
 
-// The engine's tables have a member named like Qt's `slots` keyword: included before Qt.
 #include "sim/sim_fixtures.h"
 
 #include "run/ui/run_control.h"

@@ -1,6 +1,5 @@
 // Run lists from the multiple-run screen and the Run menu, on the real engine and report files.
 
-// The engine's tables have a member named like Qt's `slots` keyword: included before Qt.
 #include "sim/sim_fixtures.h"
 
 #include <QAction>

@@ -21,7 +21,7 @@ struct Step {
             b.run.statistics.workloads[w].inSystemCount = 0;
     }
     Engine& e() { return *b.engine; }
-    TransactionSlot& slot(int w, int s) { return b.engine->slots[w][s]; }
+    TransactionSlot& slot(int w, int s) { return b.engine->txSlots[w][s]; }
     // Transactions of an online workload: generalDemand per slot, state 0, a whole step each.
     void transactions(int w, std::initializer_list<double> demands) {
         int s = 0;

@@ -21,7 +21,7 @@ TEST(Arrivals, EveryOnlineWorkloadGetsOneTransactionInStepOneAndBatchNone) {
     EXPECT_EQ(b.stats(none).inSystemCount, 0);
     EXPECT_EQ(b.stats(batch).inSystemCount, 0);
     EXPECT_GT(b.engine->workloads[s].arrivalCountdown, 0);
-    EXPECT_EQ(b.engine->slots[s][1].stepTimeLeft, 1.0);
+    EXPECT_EQ(b.engine->txSlots[s][1].stepTimeLeft, 1.0);
 }
 
 TEST(Arrivals, HeldBackArrivalsComeInOnePerStepOnceSlotsFree) {
@@ -41,7 +41,7 @@ TEST(Arrivals, HeldBackArrivalsComeInOnePerStepOnceSlotsFree) {
     EXPECT_DOUBLE_EQ(e.workloads[w].arrivalCountdown, 0.5 - 5);
     // The transaction leaves; from the next step on arrivals come one per step until the
     // countdown is above 0 again.
-    e.slots[w][1].state = kCompleted;
+    e.txSlots[w][1].state = kCompleted;
     e.ReleaseCompletedSlots();
     EXPECT_EQ(b.stats(w).inSystemCount, 0);
     e.AdmitArrivals();
@@ -58,7 +58,7 @@ TEST(Waits, PageAndIoWaitsEndInsideTheStepAndLeaveTheRest) {
     ASSERT_TRUE(b.startPass());
     Engine& e = *b.engine;
     b.run.statistics.workloads[mt].inSystemCount = 3;
-    auto& slot = e.slots[mt];
+    auto& slot = e.txSlots[mt];
     slot[1] = {.pageWait = 2.5, .stepTimeLeft = 1, .state = kPageWait};
     slot[2] = {.ioWait = 0.4, .stepTimeLeft = 1, .state = kIoWait};
     slot[3] = {.pageWait = 0.7, .stepTimeLeft = 0.7, .state = kPageWait};
@@ -119,7 +119,7 @@ TEST(BatchCycle, FractionalJobsRunPartOfEveryHundredSteps) {
         EXPECT_EQ(e.workloads[w].wholeJobs, c.whole) << c.users;
         EXPECT_EQ(e.workloads[w].jobHundredths, c.hundredths) << c.users;
         for (int s = 1; s <= c.whole + 1; ++s)
-            EXPECT_EQ(e.slots[w][s].stepTimeLeft, 1) << "slot " << s;
+            EXPECT_EQ(e.txSlots[w][s].stepTimeLeft, 1) << "slot " << s;
         int extra = 0;
         for (int step = 1; step <= 200; ++step) {
             e.RunBatchJobCycle();
@@ -140,7 +140,7 @@ TEST(StepTail, CompletedTransactionsLeaveAndTheRestKeepTheirOrder) {
     Bench b(std::move(m));
     ASSERT_TRUE(b.startPass());
     Engine& e = *b.engine;
-    auto& slot = e.slots[w];
+    auto& slot = e.txSlots[w];
     const std::int16_t states[] = {kCompleted, kRunning, kCompleted, kIoWait, kCompleted};
     for (int s = 1; s <= 5; ++s)
         slot[s] = {.generalDemand = double(s), .stepTimeLeft = 0.25, .state = states[s - 1]};
@@ -249,7 +249,7 @@ TEST(PassSetUp, TurnsRatesAndTimesIntoSteps) {
     EXPECT_EQ(e.pass.pageFaultsModelled, 0);
     EXPECT_DOUBLE_EQ(e.pass.totalSteps, 10000);
     EXPECT_EQ(e.workloads[batch].drawCount, 0) << "the job slots' first draws are not counted";
-    EXPECT_GT(e.slots[batch][3].generalDemand, 0) << "2.5 jobs: three slots get a first demand";
+    EXPECT_GT(e.txSlots[batch][3].generalDemand, 0) << "2.5 jobs: three slots get a first demand";
     EXPECT_TRUE(b.host.enabled(MonitorButton::Xeta));
     EXPECT_FALSE(b.host.enabled(MonitorButton::Yota));
     EXPECT_EQ(b.host.progressMaximum, 10000);

@@ -1,9 +1,5 @@
 #include "run/ui/qt_engine_host.h"
 
-// The engine's tables include a member named like Qt's `slots` keyword, so the engine is
-// included before any Qt header defines that keyword.
-#include "sim/engine.h"
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -16,6 +12,7 @@
 #include "screens/general/general_screens.h"
 #include "shell/app_context.h"
 #include "shell/screen_registry.h"
+#include "sim/engine.h"
 
 namespace quellsim {
 
