@@ -156,6 +156,12 @@ void requestRunStop(RunState& run) {
         run.stopSequenceRequested = 1;
 }
 
+void clickRunStop(RunState& run, double nowSeconds) {
+    requestRunStop(run);
+    if (run.runMode > 0)
+        run.realSecondsUsed = static_cast<float>(nowSeconds - run.runStartTime);
+}
+
 std::vector<std::string> monitorFieldHelp(const RunMonitorView& view, const std::string& field, int row) {
     struct Help {
         const char* field;

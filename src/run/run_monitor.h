@@ -110,6 +110,10 @@ void pageRunMonitor(RunMonitorView& view, const Model& model);
 // run list the whole list ends with it.
 void requestRunStop(RunState& run);
 
+// The Stop button: requestRunStop, and in a run list the real time used is taken at once,
+// since the list moves on without the single run's end-of-run timing.
+void clickRunStop(RunState& run, double nowSeconds);
+
 // F1 in one of the monitor's fields: the three lines of the field help window. field is the
 // control's name; row the 0-based row of a row field. Empty for a field without help.
 std::vector<std::string> monitorFieldHelp(const RunMonitorView& view, const std::string& field, int row = -1);

@@ -161,6 +161,20 @@ TEST(RequestRunStop, AListStopsAsAWhole) {
     }
 }
 
+TEST(RequestRunStop, StopButtonTimesARunListAtOnce) {
+    for (int mode : {0, 1, 2}) {
+        RunState run;
+        run.runMode = static_cast<std::int16_t>(mode);
+        run.runStartTime = 100.0;
+        run.realSecondsUsed = 7.0f;
+        clickRunStop(run, 112.5);
+        EXPECT_EQ(run.stopRequested, 1);
+        EXPECT_EQ(run.stopSequenceRequested, mode > 0 ? 1 : 0);
+        // A single run keeps the figure its own end will replace.
+        EXPECT_FLOAT_EQ(run.realSecondsUsed, mode > 0 ? 12.5f : 7.0f) << mode;
+    }
+}
+
 TEST(MonitorFieldHelp, RowFieldsNameTheWorkloadTheRowShows) {
     Model m = withWorkloads(25);
     RunMonitorView v;

@@ -41,9 +41,10 @@ TEST(QtFileDialogsTest, ModelDialogsStartInTheFolderGivenAndReportCancel) {
         EXPECT_EQ(QDir(shownFolder).canonicalPath(), QDir(dir.path()).canonicalPath()) << c.save;
         EXPECT_EQ(shownFilter, "*.SIM Files (*.[Ss][Ii][Mm])");
         ASSERT_EQ(chosen.has_value(), c.accept) << c.save;
-        if (chosen)
+        if (chosen) {
             EXPECT_EQ(QDir::cleanPath(QString::fromStdString(*chosen)),
                       QDir::cleanPath(dir.filePath("plan.sim")));
+        }
     }
 }
 

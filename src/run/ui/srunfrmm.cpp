@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "run/ui/run_control.h"
 #include "shell/app_context.h"
 
 namespace quellsim {
@@ -175,7 +176,7 @@ Srunfrmm::Srunfrmm(AppContext& app, QWidget* parent) : QWidget(parent, Qt::Windo
             chain(box);
     chain(next_);
 
-    connect(commands_[kStopButton], &QPushButton::clicked, this, [this] { requestRunStop(app_.run); });
+    connect(commands_[kStopButton], &QPushButton::clicked, this, [this] { clickRunStop(app_.run, runClockSeconds()); });
     connect(commands_[kRestartButton], &QPushButton::clicked, this, [this] {
         if (onRestart)
             onRestart();

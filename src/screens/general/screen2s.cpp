@@ -101,6 +101,9 @@ void Screen2s::build() {
     multsys_ = makeScreenButton(this, "multsys", "x");
     multsys_->setGeometry(scaledX(5160), scaledY(120), scaledX(492), scaledY(492));
     multsys_->setToolTip("Click or press Enter to Display Multiplication Screen for All Workloads");
+    // Workload row operations and the multiplication dialogs are not in the program yet: their
+    // buttons stay visibly disabled rather than answer a click with nothing.
+    multsys_->setEnabled(false);
     for (int i = 4; i <= 10; ++i)
         header(i);
 
@@ -149,6 +152,8 @@ void Screen2s::build() {
         place(row.mult, 5280, 255);
         row.mult->setToolTip(
             "Select or press the Enter Key to Display Multiplication Screen for Workload # " + pos);
+        for (QPushButton* b : {row.del, row.rep, row.sel, row.mult})
+            b->setEnabled(false);
         row.arriv = field("arriv", 7, true, 5640, 975, kArrivHelp);
         row.iorate = field("iorate", 4, true, 6720, 735, kIoHelp);
         row.pfrate = field("pfrate", 4, true, 7560, 735, kPfHelp);

@@ -122,6 +122,7 @@ void Screen3s::build() {
             "mult", "x", 7080, "Select or press the Enter Key to Display Multiplication Screen for LPAR #",
             "Field Name => Multiply Pushbutton - (LPAR #" + pos,
             "Description => Click or press enter to display multiplication screen for this LPAR");
+        row.mult->setEnabled(false); // the multiplication dialog is not in the program yet
         row.LPMIPS = field("LPMIPS", 8, true, 7440, 972, [pos] {
             return helpLines(
                 "Field Name => MIPS - (LPAR #" + pos,
