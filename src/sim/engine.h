@@ -235,8 +235,7 @@ class Engine {
     enum class Turn { Single, Multi, Batch };
     template <Turn T> Grant serveSlot(int w, int s, Grant next);
     template <Turn T> Grant grantGeneral(int w, int s);
-    template <Turn T> Grant grantXeta(int w, int s);
-    template <Turn T> Grant grantYota(int w, int s);
+    template <Turn T, int P> Grant grantSpecialty(int w, int s); // P: 1 XETA, 2 YOTA
     template <Turn T> Grant endGeneralWork(int w, int s);
     template <Turn T> Grant complete(int w, int s);
     template <Turn T> Grant firstGrant(int w, int s);

@@ -305,7 +305,32 @@ template <Engine::Turn T> Grant Engine::grantGeneral(int w, int s) {
     return Grant::General;
 }
 
-template <Engine::Turn T> Grant Engine::grantXeta(int w, int s) {
+// What a grant on the processors of specialty type P (1 XETA, 2 YOTA) reads and writes, and where
+// the work goes next: while demand is left, back to the type's choice between its own and the
+// general processors; at the end of the phase, XETA work goes on to the YOTA check and YOTA work
+// completes the transaction.
+template <int P> struct SpecialtyGrant;
+
+template <> struct SpecialtyGrant<1> {
+    static double& demand(TransactionSlot& slot) { return slot.xetaDemand; }
+    static double& busySteps(WorkloadStatistics& st) { return st.xetaBusySteps; }
+    static SpecialtyConfiguration& configuration(Model& m) { return m.xeta; }
+    static int choose(Engine& e) { return e.ChooseXetaProcessor(); }
+    static constexpr Grant more = Grant::Xeta;
+    static constexpr Grant phaseEnd = Grant::EndGeneral;
+};
+
+template <> struct SpecialtyGrant<2> {
+    static double& demand(TransactionSlot& slot) { return slot.yotaDemand; }
+    static double& busySteps(WorkloadStatistics& st) { return st.yotaBusySteps; }
+    static SpecialtyConfiguration& configuration(Model& m) { return m.yota; }
+    static int choose(Engine& e) { return e.ChooseYotaProcessor(); }
+    static constexpr Grant more = Grant::Yota;
+    static constexpr Grant phaseEnd = Grant::Complete;
+};
+
+template <Engine::Turn T, int P> Grant Engine::grantSpecialty(int w, int s) {
+    using Type = SpecialtyGrant<P>;
     if (allFull())
         return Grant::EndDispatch;
     WorkloadRunState& ws = workloads[w];
@@ -313,14 +338,15 @@ template <Engine::Turn T> Grant Engine::grantXeta(int w, int s) {
         if (ws.stepTimeLeft <= 0)
             return Grant::EndTurn;
     }
-    ProcessorCursor& cur = cursor[1];
+    ProcessorCursor& cur = cursor[P];
     if (cur.full)
         return Grant::NextSlot;
     TransactionSlot& slot = txSlots[w][s];
-    const double ratio = stepRatio_[1];
-    slot.xetaDemand = slot.generalDemand * ratio;
-    double* cap = capacityLeft[1].data();
-    double g = std::min(slot.stepTimeLeft, slot.xetaDemand);
+    double& demand = Type::demand(slot);
+    const double ratio = stepRatio_[P];
+    demand = slot.generalDemand * ratio;
+    double* cap = capacityLeft[P].data();
+    double g = std::min(slot.stepTimeLeft, demand);
     if constexpr (T == Turn::Single)
         g = std::min(g, ws.stepTimeLeft);
     g = std::min(g, cur.lparCapacityLeft);
@@ -330,19 +356,19 @@ template <Engine::Turn T> Grant Engine::grantXeta(int w, int s) {
     if (g <= 0)
         return Grant::NextSlot;
 
-    model_->xeta.cpBusySteps[cur.cpIndex] += g;
+    Type::configuration(*model_).cpBusySteps[cur.cpIndex] += g;
     cur.grantedSteps += g;
-    cur.grantedFraction = cur.grantedSteps / cpus_[1];
-    statsOf(w).xetaBusySteps += g;
+    cur.grantedFraction = cur.grantedSteps / cpus_[P];
+    Type::busySteps(statsOf(w)) += g;
     if constexpr (T == Turn::Single)
         ws.stepTimeLeft -= g;
     slot.stepTimeLeft -= g;
-    slot.xetaDemand -= g;
-    slot.generalDemand = slot.xetaDemand / ratio;
+    demand -= g;
+    slot.generalDemand = demand / ratio;
     cap[cur.cpIndex] -= g;
     if (cap[cur.cpIndex] <= 0) {
         ++cur.cpIndex;
-        if (cur.cpIndex > cpus_[1])
+        if (cur.cpIndex > cpus_[P])
             cur.full = cur.exhausted = true;
     }
     cur.lparCapacityLeft -= g;
@@ -351,60 +377,9 @@ template <Engine::Turn T> Grant Engine::grantXeta(int w, int s) {
     if constexpr (T == Turn::Single)
         cur.turnLimit -= g;
 
-    if (slot.xetaDemand > 0)
-        return ChooseXetaProcessor() == 1 ? Grant::Xeta : Grant::General;
-    return Grant::EndGeneral;
-}
-
-template <Engine::Turn T> Grant Engine::grantYota(int w, int s) {
-    if (allFull())
-        return Grant::EndDispatch;
-    WorkloadRunState& ws = workloads[w];
-    if constexpr (T == Turn::Single) {
-        if (ws.stepTimeLeft <= 0)
-            return Grant::EndTurn;
-    }
-    ProcessorCursor& cur = cursor[2];
-    if (cur.full)
-        return Grant::NextSlot;
-    TransactionSlot& slot = txSlots[w][s];
-    const double ratio = stepRatio_[2];
-    slot.yotaDemand = slot.generalDemand * ratio;
-    double* cap = capacityLeft[2].data();
-    double g = std::min(slot.stepTimeLeft, slot.yotaDemand);
-    if constexpr (T == Turn::Single)
-        g = std::min(g, ws.stepTimeLeft);
-    g = std::min(g, cur.lparCapacityLeft);
-    g = std::min(g, cap[cur.cpIndex]);
-    if constexpr (T == Turn::Single)
-        g = std::min(g, cur.turnLimit);
-    if (g <= 0)
-        return Grant::NextSlot;
-
-    model_->yota.cpBusySteps[cur.cpIndex] += g;
-    cur.grantedSteps += g;
-    cur.grantedFraction = cur.grantedSteps / cpus_[2];
-    statsOf(w).yotaBusySteps += g;
-    if constexpr (T == Turn::Single)
-        ws.stepTimeLeft -= g;
-    slot.stepTimeLeft -= g;
-    slot.yotaDemand -= g;
-    slot.generalDemand = slot.yotaDemand / ratio;
-    cap[cur.cpIndex] -= g;
-    if (cap[cur.cpIndex] <= 0) {
-        ++cur.cpIndex;
-        if (cur.cpIndex > cpus_[2])
-            cur.full = cur.exhausted = true;
-    }
-    cur.lparCapacityLeft -= g;
-    if (cur.lparCapacityLeft <= 0)
-        cur.full = cur.exhausted = true;
-    if constexpr (T == Turn::Single)
-        cur.turnLimit -= g;
-
-    if (slot.yotaDemand > 0)
-        return ChooseYotaProcessor() == 1 ? Grant::Yota : Grant::General;
-    return Grant::Complete;
+    if (demand > 0)
+        return Type::choose(*this) == 1 ? Type::more : Grant::General;
+    return Type::phaseEnd;
 }
 
 template <Engine::Turn T> Grant Engine::endGeneralWork(int w, int s) {
@@ -470,10 +445,10 @@ template <Engine::Turn T> Grant Engine::serveSlot(int w, int s, Grant next) {
             next = grantGeneral<T>(w, s);
             break;
         case Grant::Xeta:
-            next = grantXeta<T>(w, s);
+            next = grantSpecialty<T, 1>(w, s);
             break;
         case Grant::Yota:
-            next = grantYota<T>(w, s);
+            next = grantSpecialty<T, 2>(w, s);
             break;
         case Grant::EndGeneral:
             next = endGeneralWork<T>(w, s);
