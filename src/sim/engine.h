@@ -253,6 +253,23 @@ class Engine {
     void updateEffectiveSpeed(int type);
     void copyPassValues();
     int cpuSlots(int type) const; // processor count of a type, limited to the tables
+    // The run values of a processor type in the model: 0 general, 1 XETA, 2 YOTA.
+    static ProcessorRunValues& runValues(Model& m, int type) {
+        if (type == 1)
+            return m.xeta;
+        if (type == 2)
+            return m.yota;
+        return m.configuration;
+    }
+    // The row of workload w on a screen that shows workloads first..first + 19 (1 or 21), or -1
+    // when w is not on it.
+    static int shownRow(int first, int w) {
+        if (first == 1 && w < 21)
+            return w - 1;
+        if (first == 21 && w > 20)
+            return w - 21;
+        return -1;
+    }
     void writeCorrectedPathLength(int type, int w, double value);
     void showRunStartError(EngineScreen screen, bool hideMonitor, const std::string& title,
                            const std::string& text);

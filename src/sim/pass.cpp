@@ -13,14 +13,6 @@ namespace quellsim {
 
 namespace {
 
-ProcessorRunValues& runValues(Model& m, int type) {
-    if (type == 1)
-        return m.xeta;
-    if (type == 2)
-        return m.yota;
-    return m.configuration;
-}
-
 WorkloadKind kindOf(const Workload& w) {
     switch (w.transactionType.str()[0]) {
     case 'S':
@@ -323,13 +315,8 @@ void Engine::RunCappingCycle(int type) {
 }
 
 void Engine::writeCorrectedPathLength(int type, int w, double value) {
-    const int first = host_->workloadScreenFirstWorkload(type);
-    int row;
-    if (first == 1 && w < 21)
-        row = w - 1;
-    else if (first == 21 && w > 20)
-        row = w - 21;
-    else
+    const int row = shownRow(host_->workloadScreenFirstWorkload(type), w);
+    if (row < 0)
         return;
     host_->setWorkloadScreenPathLength(type, row, formatMask(value, "#####.0000"));
 }
@@ -454,13 +441,8 @@ void Engine::EndRun() {
 }
 
 void Engine::MarkTargetMetRow(int w) {
-    const int first = host_->monitorFirstWorkload();
-    int row;
-    if (first == 1 && w < 21)
-        row = w - 1;
-    else if (first == 21 && w > 20)
-        row = w - 21;
-    else
+    const int row = shownRow(host_->monitorFirstWorkload(), w);
+    if (row < 0)
         return;
     host_->setMonitorRowColor(row, 255);
 }

@@ -24,14 +24,6 @@ SpecialtyConfiguration& specialty(Model& m, int type) {
     return type == 1 ? m.xeta : m.yota;
 }
 
-ProcessorRunValues& runValues(Model& m, int type) {
-    if (type == 1)
-        return m.xeta;
-    if (type == 2)
-        return m.yota;
-    return m.configuration;
-}
-
 int lparCountOf(const Model& m, int type) {
     return type == 1 ? m.xeta.lparCount : type == 2 ? m.yota.lparCount : m.configuration.lparCount;
 }
