@@ -34,6 +34,13 @@ struct ScreenScale {
     double fontSize = 0;
     double pixelWidthRatio = 0;
     double pixelHeightRatio = 0;
+    double twipsPerPixel = 15; // 1440 / logical dots per inch of the screen
+
+    // A designed position or size in twips, scaled by a layout factor, in pixels. A factor not
+    // yet set (0) counts as 1.
+    double pixels(double twips, double factor) const {
+        return twips / (twipsPerPixel > 0 ? twipsPerPixel : 15.0) * (factor > 0 ? factor : 1.0);
+    }
 };
 
 struct ViewOptions {

@@ -9,10 +9,6 @@
 namespace quellsim {
 
 namespace {
-// The window is designed in twips at 15 twips to a pixel; the start-up factors stretch it.
-double designPixels(double twips, double factor) {
-    return twips / 15.0 * (factor > 0 ? factor : 1.0);
-}
 } // namespace
 
 Fieldhlp::Fieldhlp(const ScreenScale* scale, QWidget* parent) : QDialog(parent) {
@@ -21,6 +17,9 @@ Fieldhlp::Fieldhlp(const ScreenScale* scale, QWidget* parent) : QDialog(parent) 
     setModal(true);
     const double h = scale ? scale->horizontalFactor : 0;
     const double v = scale ? scale->verticalFactor : 0;
+    // Designed in twips; the start-up factors stretch it.
+    const ScreenScale unit = scale ? *scale : ScreenScale{};
+    auto designPixels = [&unit](double twips, double factor) { return unit.pixels(twips, factor); };
 
     helpbox_ = new QListWidget(this);
     helpbox_->setObjectName("helpbox");

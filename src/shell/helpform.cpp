@@ -14,10 +14,6 @@ namespace {
 
 QPointer<Helpform> g_viewer;
 
-// Designed in twips at 15 twips to a pixel; the start-up factors stretch it.
-int designPixels(double twips, double factor) {
-    return qRound(twips / 15.0 * (factor > 0 ? factor : 1.0));
-}
 
 } // namespace
 
@@ -27,6 +23,9 @@ Helpform::Helpform(const ScreenScale* scale, QWidget* parent) : QDialog(parent) 
     setAttribute(Qt::WA_DeleteOnClose);
     const double h = scale ? scale->horizontalFactor : 0;
     const double v = scale ? scale->verticalFactor : 0;
+    // Designed in twips; the start-up factors stretch it.
+    const ScreenScale unit = scale ? *scale : ScreenScale{};
+    auto designPixels = [&unit](double twips, double factor) { return qRound(unit.pixels(twips, factor)); };
     const double fontSize = scale && scale->fontSize > 0 ? scale->fontSize : 0;
 
     helpbox_ = new QListWidget(this);

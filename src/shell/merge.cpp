@@ -118,9 +118,8 @@ Merge::Merge(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) {
         }
     }
     applyTabStops();
-    const double h = app.scale.horizontalFactor > 0 ? app.scale.horizontalFactor : 1.0;
-    const double v = app.scale.verticalFactor > 0 ? app.scale.verticalFactor : 1.0;
-    resize(qRound(9000 / 15.0 * h), qRound(9000 / 15.0 * v));
+    resize(qRound(app.scale.pixels(9000, app.scale.horizontalFactor)),
+           qRound(app.scale.pixels(9000, app.scale.verticalFactor)));
 }
 
 void Merge::applyTabStops() {

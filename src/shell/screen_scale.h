@@ -22,6 +22,8 @@ inline ScreenScale screenScaleFor(double widthPixels, double heightPixels, doubl
     s.fontSize = 9.0 * r;
     s.pixelWidthRatio = widthPixels / 1024.0;
     s.pixelHeightRatio = heightPixels / 768.0;
+    if (logicalDpiX > 0)
+        s.twipsPerPixel = 1440.0 / logicalDpiX;
     return s;
 }
 

@@ -37,6 +37,8 @@ TEST(ScreenScaleTest, LayoutFactorsAndWorkloadLimitComeFromTheScreenWidth) {
         EXPECT_DOUBLE_EQ(s.fontSize, c.fontSize);
         EXPECT_EQ(workloadLimitFor(screenWidthTwips(c.pixels, c.dpi)), c.limit)
             << c.pixels << " px at " << c.dpi;
+        // Whatever the screen's dots per inch, the whole design (12288 twips) spans the screen.
+        EXPECT_NEAR(s.pixels(12288, s.horizontalFactor), c.pixels, 1e-6) << c.pixels << " px at " << c.dpi;
     }
     const ScreenScale s = screenScaleFor(2048, 1536, 96);
     EXPECT_DOUBLE_EQ(s.pixelWidthRatio, 2.0);

@@ -7,12 +7,6 @@
 
 namespace quellsim {
 
-namespace {
-double factorOr1(double f) {
-    return f > 0 ? f : 1.0;
-}
-} // namespace
-
 DefinitionScreen::DefinitionScreen(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -20,12 +14,12 @@ DefinitionScreen::DefinitionScreen(AppContext& app, QWidget* parent) : QWidget(p
     setPalette(pal);
 }
 
-// Designs are in twips of a 1024-pixel-wide screen at 15 twips to a pixel.
+// Designs are in twips; the start-up factors stretch them to the screen.
 int DefinitionScreen::scaledX(double twips) const {
-    return qRound(twips / 15.0 * factorOr1(app_.scale.horizontalFactor));
+    return qRound(app_.scale.pixels(twips, app_.scale.horizontalFactor));
 }
 int DefinitionScreen::scaledY(double twips) const {
-    return qRound(twips / 15.0 * factorOr1(app_.scale.verticalFactor));
+    return qRound(app_.scale.pixels(twips, app_.scale.verticalFactor));
 }
 
 void DefinitionScreen::applyScreenFont() {
