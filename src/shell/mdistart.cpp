@@ -225,7 +225,8 @@ void Mdistart::refreshRecentFiles() {
     const RecentFiles& recent = app_->recent;
     for (int i = 0; i < kRecentFileItems; ++i) {
         auto* item = findChild<QAction*>(QString("mnfname_%1").arg(i));
-        item->setText(QString::fromStdString(recent.captions[i]));
+        // A "&" in a path is doubled so the menu shows it instead of taking it for a shortcut.
+        item->setText(QString::fromStdString(recent.captions[i]).replace('&', "&&"));
         item->setVisible(recent.visible(i));
         item->setChecked(recent.checked[i]);
     }

@@ -169,6 +169,22 @@ TEST_F(FileMenuTest, SavePromptDecidesWhetherOpenGoesOn) {
     EXPECT_EQ(titleOf(root / "kept.sim"), "EDITED");
 }
 
+TEST_F(FileMenuTest, ARecentFileWithAnAmpersandShowsItsPathAndReopensIt) {
+    const std::string path = (root / "R&D plan.SIM").string();
+    writeModel(path, "R AND D");
+    dialogs.answers = {path};
+    action("mnopen")->trigger();
+    ASSERT_EQ(app().model.fileName, path);
+    // The label the menu draws is the whole path, the ampersand included.
+    EXPECT_EQ(action("mnfname_0")->iconText().toStdString(), path);
+    writeModel(root / "other.SIM", "OTHER");
+    dialogs.answers = {(root / "other.SIM").string()};
+    action("mnopen")->trigger();
+    action("mnfname_1")->trigger();
+    EXPECT_EQ(app().model.fileName, path);
+    EXPECT_EQ(app().model.configuration.title.trimmed(), "R AND D");
+}
+
 TEST_F(FileMenuTest, OpenCompletesTheNameAndAFailedReadKeepsThePreviousModel) {
     writeModel(root / "base.SIM", "BASE");
     dialogs.answers = {(root / "base   ").string()};
