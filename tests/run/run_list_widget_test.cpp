@@ -29,24 +29,16 @@
 #include "shell/screen_registry.h"
 #include "support/qt_print.h"
 #include "support/scripted_user_port.h"
+#include "support/widget_lookup.h"
 
 namespace quellsim {
 namespace {
 
+using test::named;
+using test::flushDeletes;
+
 using test::addWorkload;
 using test::makeModel;
-
-// A control by its name; an element of a control array by its array name and index ("xcount_3").
-template <class W = QWidget> W* named(QWidget* root, const QString& name, int index = -1) {
-    if (!root)
-        return nullptr;
-    return root->findChild<W*>(index < 0 ? name : QString("%1_%2").arg(name).arg(index));
-}
-
-void flushDeletes() {
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 std::string readAll(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -9,16 +9,12 @@
 
 #include "shell/app_context.h"
 #include "support/qt_print.h"
+#include "support/widget_lookup.h"
 
 namespace quellsim {
 namespace {
 
-// A control by its name; an element of a control array by its array name and index ("xcount_3").
-template <class W = QWidget> W* named(QWidget* root, const QString& name, int index = -1) {
-    if (!root)
-        return nullptr;
-    return root->findChild<W*>(index < 0 ? name : QString("%1_%2").arg(name).arg(index));
-}
+using test::named;
 
 struct MonitorFixture {
     AppContext app;
