@@ -51,8 +51,8 @@ bool fileExists(const std::string& name) {
     return in.good();
 }
 
-void reportWriteFailure(AppContext& app, const std::string& error) {
-    app.port->message("File Error", "Model Not Saved as " + app.model.fileName + "\n" + error);
+void reportWriteFailure(AppContext& app, const std::string& name, const std::string& error) {
+    app.port->message("File Error", "Model Not Saved as " + name + "\n" + error);
 }
 
 } // namespace
@@ -113,9 +113,11 @@ bool SaveModelAs(AppContext& app) {
         app.fileDialogs ? app.fileDialogs->saveModelFile(start, app.model.fileName) : std::nullopt;
     if (!chosen || chosen->empty())
         return false;
-    app.model.fileName = *chosen;
     rememberDialogFolder(app, *chosen);
-    app.model.fileName = completeSaveAsName(app.model.fileName, app.model.previousFileName);
+    // The model takes the new name only once it is written under it: a Save As that stops on
+    // the way (a failed check, No to replacing, a failed write) leaves the name it had, so a
+    // later Save cannot overwrite a file the user never saved to.
+    const std::string name = completeSaveAsName(*chosen, app.model.previousFileName);
 
     StoreAndValidateModel(app);
     if (app.run.statusCode > 0) {
@@ -123,17 +125,15 @@ bool SaveModelAs(AppContext& app) {
         return false;
     }
 
-    if (app.model.fileName != oldName && fileExists(app.model.fileName)) {
-        if (app.port->message("File Save", replaceFileQuestion(app.model.fileName), MessageButtons::YesNo) ==
-            Answer::No) {
-            app.model.fileName = oldName;
+    if (name != oldName && fileExists(name)) {
+        if (app.port->message("File Save", replaceFileQuestion(name), MessageButtons::YesNo) == Answer::No)
             return false;
-        }
     }
-    if (auto error = writeModelFile(app.model, app.model.fileName)) {
-        reportWriteFailure(app, *error);
+    if (auto error = writeModelFile(app.model, name)) {
+        reportWriteFailure(app, name, *error);
         return false;
     }
+    app.model.fileName = name;
     if (app.model.fileName == "default.sim")
         app.model.fileName = (app.programFolder / "default.sim").string();
     noteModelSaved(app.recent, app.model.fileName);
@@ -150,7 +150,7 @@ bool SaveModel(AppContext& app) {
         return false;
     }
     if (auto error = writeModelFile(app.model, app.model.fileName)) {
-        reportWriteFailure(app, *error);
+        reportWriteFailure(app, app.model.fileName, *error);
         return false;
     }
     app.port->message("Save Model", "Model Successfully Saved as " + app.model.fileName);

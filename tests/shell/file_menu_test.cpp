@@ -319,6 +319,44 @@ TEST_F(FileMenuTest, AFailedCheckStopsSaveAndSaveAsBeforeAnythingIsWritten) {
     EXPECT_TRUE(window->isVisible());
 }
 
+TEST_F(FileMenuTest, ASaveAsThatStopsKeepsTheModelsName) {
+    const auto other = root / "other.sim";
+    writeModel(other, "OTHER");
+    auto* totime = app().screens->get<Screen1s>()->findChild<QLineEdit*>("TOTIME");
+    struct Case {
+        const char* what;
+        const char* command; // the menu item that runs Save As
+        std::filesystem::path chosen;
+        bool failCheck;
+    } cases[] = {
+        {"failed check", "mnas", other, true},
+        {"failed check after the save prompt", "mnopen", other, true},
+        {"failed write", "mnas", root / "missing folder" / "x.sim", false},
+    };
+    for (const Case& c : cases) {
+        app().model.fileName = defaultSim().string();
+        totime->setText(c.failCheck ? "0" : "10");
+        editTitle("EDITED");
+        port.messages.clear();
+        port.answers = {Answer::Yes}; // the save prompt of Open
+        dialogs.answers = {c.chosen.string(), std::nullopt};
+        action(c.command)->trigger();
+        EXPECT_EQ(app().model.fileName, defaultSim().string()) << c.what;
+        EXPECT_EQ(app().screens->find<Screen1s>()->windowTitle().toStdString(),
+                  "Configuration Screen (1 of 3)  Config Filename = " + defaultSim().string())
+            << c.what;
+
+        // A later Save goes to the model's own file, never to the one Save As stopped at.
+        totime->setText("10");
+        port.messages.clear();
+        action("mnsave")->trigger();
+        ASSERT_EQ(port.messages.size(), 1u) << c.what;
+        EXPECT_EQ(port.messages[0].text, "Model Successfully Saved as " + defaultSim().string()) << c.what;
+        EXPECT_EQ(titleOf(other), "OTHER") << c.what;
+        EXPECT_EQ(titleOf(defaultSim()), "EDITED") << c.what;
+    }
+}
+
 TEST_F(FileMenuTest, ExpandedTabReachesTheDefinitionScreens) {
     auto* label = app().screens->get<Screen1s>()->findChild<QWidget*>("label1_1");
     ASSERT_NE(label, nullptr);
