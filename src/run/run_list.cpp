@@ -41,9 +41,18 @@ void deleteListFiles(const std::vector<std::string>& files, const std::string& o
     }
 }
 
-void reloadOriginal(Model& model, RunListHost& host) {
-    model.fileName = model.originalFileName;
+// Reads the model file `name`. The model takes the name only when the read succeeds: after a
+// failure the model in memory is still the one read before, and saving it must go to its own file.
+void readNamedModel(Model& model, RunState& run, RunListHost& host, const std::string& name) {
+    const std::string loaded = model.fileName;
+    model.fileName = name;
     host.readModelFile();
+    if (run.statusCode == 1)
+        model.fileName = loaded;
+}
+
+void reloadOriginal(Model& model, RunState& run, RunListHost& host) {
+    readNamedModel(model, run, host, model.originalFileName);
 }
 
 } // namespace
@@ -63,8 +72,7 @@ void RunModelList(RunList& list, Model& model, RunState& run, UserPort& port, Ru
         list.current = static_cast<std::int16_t>(current);
         if (current > n)
             break;
-        model.fileName = files[current - 1];
-        host.readModelFile();
+        readNamedModel(model, run, host, files[current - 1]);
         if (run.statusCode == 1)
             return;
         host.prepareRunMonitor();
@@ -109,7 +117,7 @@ void RunModelList(RunList& list, Model& model, RunState& run, UserPort& port, Ru
                              MessageButtons::YesNo, MessageIcon::Question) != Answer::Yes)
                 return;
             deleteListFiles(files, model.originalFileName, host);
-            reloadOriginal(model, host);
+            reloadOriginal(model, run, host);
             return;
         }
         port.beep();
@@ -129,7 +137,7 @@ void RunModelList(RunList& list, Model& model, RunState& run, UserPort& port, Ru
                      MessageIcon::Question) != Answer::Yes)
         return;
     deleteListFiles(files, model.originalFileName, host);
-    reloadOriginal(model, host);
+    reloadOriginal(model, run, host);
     host.unloadRunMonitor();
     run.monitorMinimized = 0;
 }

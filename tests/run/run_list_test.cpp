@@ -141,6 +141,24 @@ TEST(RunModelList, UnreadableEntryEndsTheListWithStatusOne) {
     EXPECT_EQ(f.run.statusCode, 1);
     EXPECT_EQ(f.list.current, 2);
     EXPECT_TRUE(f.port.messages.empty());
+    // The model in memory is still a.sim's, and so is its name: a later Save writes a.sim.
+    EXPECT_EQ(f.model.fileName, "a.sim");
+}
+
+TEST(RunModelList, AnUnreadableFirstEntryOrOriginalKeepsTheLoadedName) {
+    Fixture first({"gone.sim", "b.sim"}, 1, 1);
+    first.model.fileName = "open.sim";
+    first.host.unreadable = {"gone.sim"};
+    first.go();
+    EXPECT_EQ(first.model.fileName, "open.sim");
+
+    // The wizard's model cannot be read back at the end: the last scenario stays loaded.
+    Fixture wizard({"s1.sim"}, 2, 1);
+    wizard.host.unreadable = {"orig.sim"};
+    wizard.port.answers = {Answer::Yes};
+    wizard.go();
+    EXPECT_EQ(wizard.host.log.back(), "read orig.sim");
+    EXPECT_EQ(wizard.model.fileName, "s1.sim");
 }
 
 TEST(RunModelList, ClearsTheStopRequestBeforeEveryRun) {
