@@ -2,9 +2,9 @@
 
 namespace quellsim {
 
-void RecentFiles::checkOnly(int k) {
+void RecentFiles::markLoaded(const std::string& loaded) {
     for (int i = 0; i < kRecentFileItems; ++i)
-        checked[static_cast<std::size_t>(i)] = i == k;
+        checked[static_cast<std::size_t>(i)] = visible(i) && captions[static_cast<std::size_t>(i)] == loaded;
 }
 
 namespace {
@@ -17,21 +17,25 @@ bool addAtTop(RecentFiles& recent, const std::string& path) {
     recent.captions[0] = path;
     if (recent.count < kRecentFileItems)
         ++recent.count;
-    recent.checkOnly(0);
     return true;
 }
 } // namespace
 
 bool noteModelRead(RecentFiles& recent, Model& model, const std::filesystem::path& programFolder) {
-    if (recent.suppressAdd == 1)
-        return false;
-    if (model.fileName == "default.sim")
-        model.fileName = (programFolder / "default.sim").string();
-    return addAtTop(recent, model.fileName);
+    bool changed = false;
+    if (recent.suppressAdd != 1) {
+        if (model.fileName == "default.sim")
+            model.fileName = (programFolder / "default.sim").string();
+        changed = addAtTop(recent, model.fileName);
+    }
+    recent.markLoaded(model.fileName);
+    return changed;
 }
 
 bool noteModelSaved(RecentFiles& recent, const std::string& path) {
-    return addAtTop(recent, path);
+    const bool changed = addAtTop(recent, path);
+    recent.markLoaded(path);
+    return changed;
 }
 
 } // namespace quellsim

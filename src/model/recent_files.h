@@ -22,17 +22,20 @@ struct RecentFiles {
 
     // Whether the k-th item (0-based) is shown.
     bool visible(int k) const { return k >= 0 && k < count; }
-    // Clears every check mark and sets the one of item k (a click on a recent-file item).
-    void checkOnly(int k);
+    // The check mark goes to the shown item whose path is `loaded` (the model in memory), and to
+    // no item when none is. Every read, failed or not, and every Save As ends with this, so the
+    // mark never points at a file other than the one loaded.
+    void markLoaded(const std::string& loaded);
 };
 
 // After a successful model read: unless suppressAdd is set, a bare "default.sim" in Model.fileName
 // gets the program's folder in front (in the model itself), and a path not yet among the shown
-// captions goes to the top with the check mark. Returns true when the list changed.
+// captions goes to the top; the check mark goes to the item of the model read. Returns true when
+// the list changed.
 bool noteModelRead(RecentFiles& recent, Model& model, const std::filesystem::path& programFolder);
 
-// After Save As: a path not yet among the shown captions goes to the top with the check mark;
-// suppressAdd plays no part. Returns true when the list changed.
+// After Save As: a path not yet among the shown captions goes to the top; the check mark goes to
+// the item of the path saved; suppressAdd plays no part. Returns true when the list changed.
 bool noteModelSaved(RecentFiles& recent, const std::string& path);
 
 } // namespace quellsim

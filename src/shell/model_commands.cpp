@@ -185,9 +185,7 @@ void OpenRecentModel(AppContext& app, int index) {
         return;
     app.model.previousFileName = app.model.fileName;
     app.model.fileName = completeOpenName(app.recent.captions[index], app.model.previousFileName);
-    const bool ok = readModelIntoScreens(app);
-    app.recent.checkOnly(index);
-    if (!ok)
+    if (!readModelIntoScreens(app))
         app.model.fileName = app.model.previousFileName;
     refreshCaptions(app, true);
     if (app.screens)

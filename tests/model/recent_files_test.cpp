@@ -26,7 +26,7 @@ TEST(RecentFiles, ReadsPutNewPathsOnTopAndDropTheOldest) {
         {"/m/A.sim", true, {"/m/A.sim *", "/m/b.sim", "/m/a.sim"}}, // case counts
         {"/m/c.sim", true, {"/m/c.sim *", "/m/A.sim", "/m/b.sim", "/m/a.sim"}},
         {"/m/d.sim", true, {"/m/d.sim *", "/m/c.sim", "/m/A.sim", "/m/b.sim"}},
-        {"/m/b.sim", false, {"/m/d.sim *", "/m/c.sim", "/m/A.sim", "/m/b.sim"}},
+        {"/m/b.sim", false, {"/m/d.sim", "/m/c.sim", "/m/A.sim", "/m/b.sim *"}},
     };
     RecentFiles recent;
     Model model;
@@ -37,17 +37,22 @@ TEST(RecentFiles, ReadsPutNewPathsOnTopAndDropTheOldest) {
     }
 }
 
-TEST(RecentFiles, AListedPathKeepsTheCheckMarkWhereItWas) {
+TEST(RecentFiles, TheCheckMarkFollowsTheModelReadEvenWhenTheListStays) {
     RecentFiles recent;
     Model model;
-    for (const char* p : {"/a", "/b"}) {
+    for (const char* p : {"/a", "/b", "/a"}) {
         model.fileName = p;
         noteModelRead(recent, model, "/prog");
     }
-    recent.checkOnly(1); // "/a" chosen from the list
-    model.fileName = "/a";
-    EXPECT_FALSE(noteModelRead(recent, model, "/prog"));
     EXPECT_EQ(shown(recent), (std::vector<std::string>{"/b", "/a *"}));
+    // A read chosen from the list itself leaves the list but still moves the mark.
+    recent.suppressAdd = 1;
+    model.fileName = "/b";
+    EXPECT_FALSE(noteModelRead(recent, model, "/prog"));
+    EXPECT_EQ(shown(recent), (std::vector<std::string>{"/b *", "/a"}));
+    model.fileName = "/elsewhere";
+    noteModelRead(recent, model, "/prog");
+    EXPECT_EQ(shown(recent), (std::vector<std::string>{"/b", "/a"}));
 }
 
 TEST(RecentFiles, BareDefaultSimGetsTheProgramFolder) {

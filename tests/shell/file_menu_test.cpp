@@ -233,7 +233,7 @@ TEST_F(FileMenuTest, RecentItemsReadWithoutReorderingAndMoveTheCheckMark) {
     EXPECT_FALSE(action("mnfname_0")->isChecked());
     EXPECT_EQ(action("mnfname_0")->text().toStdString(), (root / "b.sim").string());
 
-    // A recent file that is gone: the read fails, the model stays, the check mark moves anyway.
+    // A recent file that is gone: the read fails, the model stays, and so does the check mark.
     std::filesystem::remove(root / "b.sim");
     port.messages.clear();
     action("mnfname_0")->trigger();
@@ -241,6 +241,25 @@ TEST_F(FileMenuTest, RecentItemsReadWithoutReorderingAndMoveTheCheckMark) {
     EXPECT_EQ(port.messages[0].title, "ERROR OPENING <" + (root / "b.sim").string() + ">");
     EXPECT_EQ(app().model.configuration.title.trimmed(), "A");
     EXPECT_EQ(app().model.fileName, (root / "a.sim").string());
+    EXPECT_FALSE(action("mnfname_0")->isChecked());
+    EXPECT_TRUE(action("mnfname_1")->isChecked());
+}
+
+TEST_F(FileMenuTest, TheCheckMarkShowsTheLoadedModelAfterOpenAndSaveAs) {
+    writeModel(root / "a.sim", "A");
+    writeModel(root / "b.sim", "B");
+    // Open A, Open B, Open A again: the list stays b, a, default.sim and the mark goes to a.
+    dialogs.answers = {(root / "a.sim").string(), (root / "b.sim").string(), (root / "a.sim").string()};
+    for (int i = 0; i < 3; ++i)
+        action("mnopen")->trigger();
+    EXPECT_EQ(action("mnfname_0")->text().toStdString(), (root / "b.sim").string());
+    EXPECT_FALSE(action("mnfname_0")->isChecked());
+    EXPECT_TRUE(action("mnfname_1")->isChecked());
+
+    // Save As to a file already listed moves the mark to it as well.
+    dialogs.answers = {(root / "b.sim").string()};
+    port.answers = {Answer::Yes};
+    action("mnas")->trigger();
     EXPECT_TRUE(action("mnfname_0")->isChecked());
     EXPECT_FALSE(action("mnfname_1")->isChecked());
 }
