@@ -441,9 +441,14 @@ std::string Engine::unmetTargetText() const {
     return text;
 }
 
-// The end of a calibration run, whether its targets were met or it gave up.
+// The end of a calibration run, whether its targets were met or it gave up. The real time is
+// taken here as at the end of any run, so the monitor and the reports show the time the run
+// took rather than a clock that keeps going while the monitor stays open.
 void Engine::endCalibration(const std::string& title, const std::string& text) {
     RunState& r = *run_;
+    r.realSecondsUsed = static_cast<float>(host_->clockSeconds() - r.runStartTime);
+    r.runEnded = 1;
+    host_->refreshRunMonitor();
     host_->setMonitorButtonEnabled(MonitorButton::Stop, false);
     host_->setMonitorButtonEnabled(MonitorButton::Graph1, false);
     host_->setMonitorButtonEnabled(MonitorButton::Graph2, false);

@@ -242,6 +242,7 @@ TEST(CalibrationRun, GivesUpOnTargetsNoPassCanMeetAndRestoresThePathLengths) {
         }
         EXPECT_TRUE(b.host.enabled(MonitorButton::Restart));
         EXPECT_FALSE(b.host.enabled(MonitorButton::Stop));
+        EXPECT_EQ(b.run.runEnded, 1);
     }
 }
 
