@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "model/model.h"
 #include "run/run_state.h"
@@ -154,12 +155,25 @@ struct StepDispatchState {
     int yotaOverflowCount = 0;
 };
 
+// A calibration gives up after this many passes with a miss, or as soon as a correction would
+// take a path length beyond what the path-length field can hold ("#####.0000"): a target that
+// far away is one no pass can meet (busy pinned at a full CP, targets that add up to more than
+// the CPs give, a workload without arrivals).
+inline constexpr int kCalibrationPassLimit = 100;
+inline constexpr double kLargestCalibratedPathLength = 99999.9999;
+
 struct CalibrationCheckState {
     std::int16_t stopPriority = 999;
     bool generalMissed = false;
     bool xetaMissed = false;
     bool yotaMissed = false;
     double workloadMiss = 0;
+    // The first miss of the check (or the correction that ran out of range), named when the
+    // calibration gives up: workload 0 when nothing missed.
+    int unmetWorkload = 0;
+    int unmetType = 0;
+    double unmetMeasured = 0;
+    bool outOfRange = false;
 };
 
 // Where one step of a transaction's service goes next.
@@ -227,7 +241,7 @@ class Engine {
     void CorrectDrift();
     void RefreshRunProgress();
     void CheckCalibrationTargets();
-    bool EndCalibrationPass(); // true: the run ends
+    bool EndCalibrationPass(); // true: the run ends (every target met, or given up)
     void EndRun();
     void MarkTargetMetRow(int w);
 
@@ -271,6 +285,9 @@ class Engine {
         return -1;
     }
     void writeCorrectedPathLength(int type, int w, double value);
+    void noteMiss(int type, int w, double measured, bool outOfRange);
+    void endCalibration(const std::string& title, const std::string& text);
+    std::string unmetTargetText() const;
     void showRunStartError(EngineScreen screen, bool hideMonitor, const std::string& title,
                            const std::string& text);
 
@@ -281,6 +298,9 @@ class Engine {
     int workloadCount_ = 0;                   // n of the pass, within 0..40
     std::array<int, kProcessorTypes> cpus_{}; // processor counts of the pass, within 0..64
     std::array<double, kProcessorTypes> stepRatio_{1, 1, 1};
+    // Path lengths (general, XETA, YOTA) at the start of a calibration run, put back when the
+    // calibration gives up.
+    std::array<std::array<double, kMaxWorkloads + 1>, kProcessorTypes> pathsBeforeRun_{};
 };
 
 // The program's one engine (its generator continues from run to run).

@@ -31,6 +31,16 @@ double multiprocessorFactor(double x) {
     return 0.00015 * (x * x) - 0.0158 * x + static_cast<double>(1.02f);
 }
 
+// A calibration correction may shrink any path length, but may not grow one beyond what its
+// field can hold.
+bool correctionFits(double before, double after) {
+    return after <= kLargestCalibratedPathLength || after <= before;
+}
+
+const char* typeName(int type) {
+    return type == 1 ? "XETA" : type == 2 ? "YOTA" : "General";
+}
+
 } // namespace
 
 double MultiprocessorSpeedRatio(int cpus, double busyPercent) {
@@ -348,14 +358,22 @@ void Engine::CheckCalibrationTargets() {
         raiseLargest(0);
         if (check.workloadMiss > cal.maxDifference[0][w]) {
             check.generalMissed = true;
+            bool outOfRange = false;
             if (measured > 0) {
                 const double factor = cal.target[0][w] / measured;
-                wl.pathLength = wl.pathLength * factor;
-                if (m.xeta.available == 0)
-                    wl.xetaPathLength = wl.xetaPathLength * factor;
-                if (m.yota.available == 0)
-                    wl.yotaPathLength = wl.yotaPathLength * factor;
+                const double general = wl.pathLength * factor;
+                const double xeta = m.xeta.available == 0 ? wl.xetaPathLength * factor : wl.xetaPathLength;
+                const double yota = m.yota.available == 0 ? wl.yotaPathLength * factor : wl.yotaPathLength;
+                outOfRange = !correctionFits(wl.pathLength, general) ||
+                             !correctionFits(wl.xetaPathLength, xeta) ||
+                             !correctionFits(wl.yotaPathLength, yota);
+                if (!outOfRange) {
+                    wl.pathLength = general;
+                    wl.xetaPathLength = xeta;
+                    wl.yotaPathLength = yota;
+                }
             }
+            noteMiss(0, w, measured, outOfRange);
             check.stopPriority = wl.priority;
             writeCorrectedPathLength(0, w, wl.pathLength);
             writeCorrectedPathLength(1, w, wl.xetaPathLength);
@@ -375,8 +393,14 @@ void Engine::CheckCalibrationTargets() {
             if (check.workloadMiss > cal.maxDifference[type][w]) {
                 (type == 1 ? check.xetaMissed : check.yotaMissed) = true;
                 double& path = type == 1 ? wl.xetaPathLength : wl.yotaPathLength;
-                if (measured > 0)
-                    path = path * cal.target[type][w] / measured;
+                bool outOfRange = false;
+                if (measured > 0) {
+                    const double corrected = path * cal.target[type][w] / measured;
+                    outOfRange = !correctionFits(path, corrected);
+                    if (!outOfRange)
+                        path = corrected;
+                }
+                noteMiss(type, w, measured, outOfRange);
                 check.stopPriority = wl.priority;
                 writeCorrectedPathLength(type, w, path);
             } else {
@@ -388,6 +412,54 @@ void Engine::CheckCalibrationTargets() {
     }
 }
 
+void Engine::noteMiss(int type, int w, double measured, bool outOfRange) {
+    // The walk meets the most important workloads first, so the first miss is the one to name;
+    // a correction out of range outranks it, since that alone ends the calibration.
+    if (check.unmetWorkload != 0 && (check.outOfRange || !outOfRange))
+        return;
+    check.unmetWorkload = w;
+    check.unmetType = type;
+    check.unmetMeasured = measured;
+    check.outOfRange = outOfRange;
+}
+
+std::string Engine::unmetTargetText() const {
+    const int w = check.unmetWorkload;
+    const int type = check.unmetType;
+    std::string name = model_->workloads[w].name.str();
+    name.erase(name.find_last_not_of(' ') + 1);
+    std::string text = "Workload # " + std::to_string(w) + " (" + name + ") ";
+    const std::string target = std::string(typeName(type)) + " CP % Busy Target of " +
+                               formatMask(calibration_->target[type][w], "#####0.00");
+    const std::string measured = " (measured " + formatMask(check.unmetMeasured, "#####0.00") + " % busy).";
+    if (check.outOfRange)
+        text += "cannot reach its " + target + ": its path length would have to grow beyond " +
+                formatMask(kLargestCalibratedPathLength, "#####.0000") + measured;
+    else
+        text += "still misses its " + target + " after " + std::to_string(calibration_->passCount) +
+                " passes" + measured;
+    return text;
+}
+
+// The end of a calibration run, whether its targets were met or it gave up. The real time is
+// taken here as at the end of any run, so the monitor and the reports show the time the run
+// took rather than a clock that keeps going while the monitor stays open.
+void Engine::endCalibration(const std::string& title, const std::string& text) {
+    RunState& r = *run_;
+    r.realSecondsUsed = static_cast<float>(host_->clockSeconds() - r.runStartTime);
+    r.runEnded = 1;
+    host_->refreshRunMonitor();
+    host_->setMonitorButtonEnabled(MonitorButton::Stop, false);
+    host_->setMonitorButtonEnabled(MonitorButton::Graph1, false);
+    host_->setMonitorButtonEnabled(MonitorButton::Graph2, false);
+    host_->setMonitorButtonEnabled(MonitorButton::Restart, true);
+    host_->setMonitorButtonEnabled(MonitorButton::Print, true);
+    host_->setMonitorButtonEnabled(MonitorButton::Return, true);
+    host_->maximizeMonitorAndFocusReturn();
+    r.monitorMinimized = 0;
+    host_->userPort().message(title, text, MessageButtons::Ok);
+}
+
 bool Engine::EndCalibrationPass() {
     CalibrationSettings& cal = *calibration_;
     RunState& r = *run_;
@@ -396,22 +468,28 @@ bool Engine::EndCalibrationPass() {
         host_->setMonitorText(MonitorText::LargestMiss,
                               formatMask(cal.largestMiss[r.displayType], "#####.00"));
     if (!check.generalMissed && !check.xetaMissed && !check.yotaMissed) {
-        host_->setMonitorButtonEnabled(MonitorButton::Stop, false);
-        host_->setMonitorButtonEnabled(MonitorButton::Graph1, false);
-        host_->setMonitorButtonEnabled(MonitorButton::Graph2, false);
-        host_->setMonitorButtonEnabled(MonitorButton::Restart, true);
-        host_->setMonitorButtonEnabled(MonitorButton::Print, true);
-        host_->setMonitorButtonEnabled(MonitorButton::Return, true);
-        host_->maximizeMonitorAndFocusReturn();
-        r.monitorMinimized = 0;
-        host_->userPort().message("Calibration Ended", "Press OK To Continue", MessageButtons::Ok);
+        endCalibration("Calibration Ended", "Press OK To Continue");
         return true;
     }
-    // The pass counter is 16 bits wide; a calibration that never settles keeps running at the
-    // last count until the user stops it.
-    if (cal.passCount < INT16_MAX)
-        ++cal.passCount;
-    return false;
+    ++cal.passCount;
+    if (!check.outOfRange && cal.passCount < kCalibrationPassLimit)
+        return false;
+    // Giving up: the corrections so far chased a target no pass met, so none of them is kept.
+    host_->setMonitorText(MonitorText::CalibrationPasses, " " + std::to_string(cal.passCount));
+    Model& m = *model_;
+    for (int w = 1; w <= workloadCount_; ++w) {
+        Workload& wl = m.workloads[w];
+        wl.pathLength = pathsBeforeRun_[0][w];
+        wl.xetaPathLength = pathsBeforeRun_[1][w];
+        wl.yotaPathLength = pathsBeforeRun_[2][w];
+        writeCorrectedPathLength(0, w, wl.pathLength);
+        writeCorrectedPathLength(1, w, wl.xetaPathLength);
+        writeCorrectedPathLength(2, w, wl.yotaPathLength);
+    }
+    endCalibration("Calibration Stopped", unmetTargetText() +
+                                              " The path lengths from before the run are restored. "
+                                              "Press OK To Continue");
+    return true;
 }
 
 void Engine::EndRun() {

@@ -203,6 +203,11 @@ bool Engine::CheckRunStart() {
     // 6. Per run.
     SetModelLparLogicalCpus();
     calibration_->passCount = 0;
+    for (int w = 1; w <= workloadCount_; ++w) {
+        pathsBeforeRun_[0][w] = m.workloads[w].pathLength;
+        pathsBeforeRun_[1][w] = m.workloads[w].xetaPathLength;
+        pathsBeforeRun_[2][w] = m.workloads[w].yotaPathLength;
+    }
     r.displayType = 0;
     stepDispatch.xetaOverflowCount = 0;
     stepDispatch.yotaOverflowCount = 0;

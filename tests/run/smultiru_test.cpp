@@ -30,6 +30,7 @@ struct ScreenFixture {
     QPointer<Smultiru> screen;
     int listsRun = 0;
     int saves = 0;
+    bool saveWrites = true;
     bool destinationChosen = true;
     std::vector<std::string> help;
     ScreenFixture() {
@@ -40,7 +41,10 @@ struct ScreenFixture {
         }
         screen = new Smultiru(app);
         screen->onRunList = [this] { ++listsRun; };
-        screen->onSaveModelAs = [this] { ++saves; };
+        screen->onSaveModelAs = [this] {
+            ++saves;
+            return saveWrites;
+        };
         screen->onChooseDestination = [this] { return destinationChosen; };
         screen->onFieldHelp = [this](const std::vector<std::string>& lines) { help = lines; };
         screen->show();
@@ -97,14 +101,18 @@ TEST(Smultiru, RunBuildsTheListUpToTheFirstEmptyRow) {
 TEST(Smultiru, SaveQuestionWhenTheModelChanged) {
     const struct {
         Answer answer;
+        bool saveWrites; // false: the Save As was cancelled or failed
         int saves, lists;
         bool stillOpen;
         int changedAfter;
-    } cases[] = {
-        {Answer::Cancel, 0, 0, true, 1}, {Answer::No, 0, 1, false, 0}, {Answer::Yes, 1, 1, false, 0}};
+    } cases[] = {{Answer::Cancel, true, 0, 0, true, 1},
+                 {Answer::No, true, 0, 1, false, 0},
+                 {Answer::Yes, true, 1, 1, false, 0},
+                 {Answer::Yes, false, 1, 0, true, 1}};
     for (const auto& c : cases) {
         ScreenFixture f;
         f.app.model.changed = 1;
+        f.saveWrites = c.saveWrites;
         f.port.answers = {c.answer};
         f.click("Command1");
         ASSERT_EQ(f.port.messages.size(), 1u);

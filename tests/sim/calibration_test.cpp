@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "common/number_format.h"
 #include "sim/utilization.h"
@@ -180,17 +181,91 @@ TEST(CalibrationRun, CorrectsPassByPassUntilEveryTargetIsMet) {
     EXPECT_EQ(b.host.calibrationPassesText, " " + std::to_string(b.calibration.passCount));
 }
 
-TEST(CalibrationRun, ThePassCountStopsAtItsLimitInsteadOfWrapping) {
+// Targets no pass can meet: the run gives up by itself, says which workload and target, and
+// puts the path lengths from before the run back in the model and the screen fields.
+TEST(CalibrationRun, GivesUpOnTargetsNoPassCanMeetAndRestoresThePathLengths) {
+    struct Case {
+        const char* what;
+        int cpus;
+        std::vector<WorkloadValues> workloads;
+        double target;
+        const char* named;   // the start of the message
+        const char* because; // what it says cannot be done
+    };
+    const Case cases[] = {
+        {"a single-task workload pinned at one full CP of four",
+         4,
+         {{.type = "S", .pathLength = 2, .arrivalRate = 50, .users = 400}},
+         150,
+         "Workload # 1 (WKL1) cannot reach its General CP % Busy Target of 150.00",
+         "would have to grow beyond 99999.9999"},
+        {"six workloads asking 20 % each of one CP", 1,
+         std::vector<WorkloadValues>(6, {.type = "M", .pathLength = 1, .arrivalRate = 50, .users = 400}), 20,
+         "Workload # ", "would have to grow beyond 99999.9999"},
+        {"an online workload without arrivals",
+         1,
+         {{.type = "S", .pathLength = 1, .arrivalRate = 0, .users = 1}},
+         20,
+         "Workload # 1 (WKL1) still misses its General CP % Busy Target of 20.00 after 100 passes",
+         "(measured 0.00 % busy)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Model m = makeModel(c.cpus, 100, 0.01, 1);
+        for (const WorkloadValues& v : c.workloads)
+            addWorkload(m, v);
+        ScriptedUserPort port;
+        Bench b(std::move(m));
+        b.host = HeadlessHost(port);
+        b.host.firstScreenWorkload = {1, 0, 0};
+        b.run.calibrationRun = 1;
+        b.calibration.checkIntervalSeconds = 1;
+        const int n = b.model.configuration.workloadCount;
+        for (int w = 1; w <= n; ++w) {
+            b.calibration.target[0][w] = c.target;
+            b.calibration.maxDifference[0][w] = 2;
+        }
+        b.simulate();
+
+        EXPECT_GE(b.calibration.passCount, 1);
+        EXPECT_LE(b.calibration.passCount, kCalibrationPassLimit);
+        EXPECT_EQ(b.host.calibrationPassesText, " " + std::to_string(b.calibration.passCount));
+        ASSERT_EQ(port.messages.size(), 1u) << port.messages[0].title << ": " << port.messages[0].text;
+        EXPECT_EQ(port.messages[0].title, "Calibration Stopped");
+        EXPECT_EQ(port.messages[0].text.rfind(c.named, 0), 0u) << port.messages[0].text;
+        EXPECT_NE(port.messages[0].text.find(c.because), std::string::npos) << port.messages[0].text;
+        EXPECT_NE(port.messages[0].text.find("restored"), std::string::npos);
+        for (int w = 1; w <= n; ++w) {
+            EXPECT_EQ(b.model.workloads[w].pathLength, c.workloads[w - 1].pathLength) << "workload " << w;
+            EXPECT_EQ(b.host.pathLengthFields[0][w - 1],
+                      formatMask(c.workloads[w - 1].pathLength, "#####.0000"));
+        }
+        EXPECT_TRUE(b.host.enabled(MonitorButton::Restart));
+        EXPECT_FALSE(b.host.enabled(MonitorButton::Stop));
+        EXPECT_EQ(b.run.runEnded, 1);
+    }
+}
+
+// The first miss of a check is the one named, unless a later correction ran out of range.
+TEST(CalibrationCheck, NamesTheFirstMissUnlessACorrectionRunsOutOfRange) {
     Model m = makeModel(1, 100, 0.01, 1);
     addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 1, .users = 1});
+    addWorkload(m, {.type = "S", .pathLength = 50000, .arrivalRate = 1, .users = 1});
     Checked k(std::move(m));
-    k.b.calibration.passCount = INT16_MAX;
-    k.busy(1, 0);
-    k.target(0, 1, 50, 1);
+    k.busy(1, 30);
+    k.busy(2, 10);
+    k.target(0, 1, 20, 1);
+    k.target(0, 2, 30, 1);
     k.check();
-    EXPECT_FALSE(k.b.engine->EndCalibrationPass());
-    EXPECT_EQ(k.b.calibration.passCount, INT16_MAX);
-    EXPECT_EQ(k.b.host.largestMissText, "50.00");
+    EXPECT_EQ(k.b.engine->check.unmetWorkload, 2);
+    EXPECT_TRUE(k.b.engine->check.outOfRange);
+    EXPECT_EQ(k.b.model.workloads[2].pathLength, 50000) << "a correction out of range is not applied";
+    EXPECT_NEAR(k.b.model.workloads[1].pathLength, 2.0 / 3, 1e-12);
+
+    k.b.model.workloads[2].pathLength = 1;
+    k.check();
+    EXPECT_EQ(k.b.engine->check.unmetWorkload, 1);
+    EXPECT_FALSE(k.b.engine->check.outOfRange);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -171,7 +171,7 @@ TEST(CalibrationFrame, TheCheckFallsAtTheStepAfterTheInterval) {
     EXPECT_EQ(port.beeps, 0);
     EXPECT_EQ(b.host.calibrationPassesText, " 0");
     EXPECT_EQ(b.host.largestMissText, ".00");
-    EXPECT_EQ(b.run.runEnded, 0) << "a calibration end does not mark the run ended";
+    EXPECT_EQ(b.run.runEnded, 1) << "the monitor's real time stops at the calibration end";
     EXPECT_TRUE(b.host.enabled(MonitorButton::Print));
 }
 
@@ -184,16 +184,25 @@ TEST(RunEnd, RealTimeIsTheDifferenceOfTwoClockReadings) {
         std::size_t next = 0;
         double clockSeconds() override { return readings[std::min(next++, readings.size() - 1)]; }
     };
-    Model m = makeModel(1, 100, 0.01, 0.2);
-    RunState run;
-    run.runMode = 1;
-    CalibrationSettings cal;
-    ClockHost host;
-    auto engine = std::make_unique<Engine>();
-    engine->RunSimulation(m, run, cal, host);
-    EXPECT_EQ(host.next, 2u) << "one reading at the pass start, one at the run end";
-    EXPECT_EQ(run.runStartTime, 86399.5);
-    EXPECT_FLOAT_EQ(run.realSecondsUsed, 2.5f);
+    // A single run of a list ends at its last step; a calibration at the check that meets every
+    // target, after which the monitor must show the time taken, not a clock still running.
+    for (const bool calibration : {false, true}) {
+        SCOPED_TRACE(calibration ? "calibration run" : "single run");
+        Model m = makeModel(1, 100, 0.01, 0.2);
+        RunState run;
+        run.runMode = 1;
+        run.calibrationRun = calibration ? 1 : 0;
+        CalibrationSettings cal;
+        cal.checkIntervalSeconds = 1;
+        ClockHost host;
+        auto engine = std::make_unique<Engine>();
+        engine->RunSimulation(m, run, cal, host);
+        EXPECT_EQ(host.next, 2u) << "one reading at the pass start, one at the run end";
+        EXPECT_EQ(run.runStartTime, 86399.5);
+        EXPECT_FLOAT_EQ(run.realSecondsUsed, 2.5f);
+        EXPECT_EQ(run.runEnded, 1);
+        EXPECT_GE(host.refreshes, 1) << "the monitor shows the final time";
+    }
 }
 
 } // namespace

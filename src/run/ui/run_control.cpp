@@ -244,7 +244,7 @@ void multipleRunCommand(AppContext& app, QWidget* parent) {
             return showResultsPrintOptions(app, monitorTimesOf(app.model, app.run), screen);
         };
         screen->onRunList = [&app] { RunModelList(app); };
-        screen->onSaveModelAs = [&app] { SaveModelAs(app); };
+        screen->onSaveModelAs = [&app] { return SaveModelAs(app); };
         screen->onFieldHelp = [&app, screen](const std::vector<std::string>& lines) {
             showRunFieldHelp(app, lines, screen);
         };

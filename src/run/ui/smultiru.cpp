@@ -165,8 +165,10 @@ void Smultiru::run() {
                                             MessageButtons::YesNoCancel, MessageIcon::Question);
         if (a == Answer::Cancel)
             return;
-        if (a == Answer::Yes && onSaveModelAs)
-            onSaveModelAs();
+        // A Save As that did not write the model stops here: the list would load its first
+        // file over the edits the user just asked to keep.
+        if (a == Answer::Yes && onSaveModelAs && !onSaveModelAs())
+            return;
         app_.model.changed = 0;
     }
     app_.run.runMode = 1;

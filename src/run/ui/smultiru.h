@@ -35,8 +35,8 @@ class Smultiru : public QDialog {
     // Runs app.runList once the destination is chosen.
     std::function<void()> onRunList;
     std::function<void(const std::vector<std::string>&)> onFieldHelp;
-    // Yes to the save question.
-    std::function<void()> onSaveModelAs;
+    // Yes to the save question; false when the model was not written (cancelled or failed).
+    std::function<bool()> onSaveModelAs;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
