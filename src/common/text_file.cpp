@@ -1,6 +1,12 @@
 #include "common/text_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <system_error>
@@ -119,46 +125,118 @@ FileLines readFileLines(const fs::path& path, std::size_t maxLines) {
     return out;
 }
 
+namespace {
+
+// Symbolic links are followed to the file they finally name, so that a save replaces that file
+// and leaves the link a link. A relative link is taken from the folder of the link. A loop (or a
+// chain too long to be meant) is left to the open of the temporary file to report.
+fs::path fileNamedBy(const fs::path& path) {
+    fs::path p = path;
+    std::error_code ec;
+    for (int hop = 0; hop < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hop) {
+        fs::path next = fs::read_symlink(p, ec);
+        if (ec)
+            break;
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return p;
+}
+
+// Temporary files of a save are named ".<file name>.<process>-<count>.partial" in the file's own
+// folder (a rename only replaces atomically within one file system), hidden from the file lists.
+constexpr std::string_view kPartialSuffix = ".partial";
+
+std::string partialPrefix(const fs::path& target) {
+    return "." + target.filename().string() + ".";
+}
+
+bool isPartialOf(const std::string& name, const std::string& prefix) {
+    if (name.size() <= prefix.size() + kPartialSuffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        !std::string_view(name).ends_with(kPartialSuffix))
+        return false;
+    const std::string_view middle =
+        std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - kPartialSuffix.size());
+    return middle.find_first_not_of("0123456789-") == std::string_view::npos;
+}
+
+// A save holds an exclusive lock on its temporary file from creation to rename, and the system
+// drops the lock when the process dies. So a partial file of this target that can be locked, and
+// has not been written to for a while (which covers the moment between a save's create and its
+// lock), belongs to a save that was killed or crashed: it is removed. Anything else is left alone.
+void removeDeadPartials(const fs::path& target) {
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const std::string prefix = partialPrefix(target);
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!isPartialOf(name, prefix) || !it->is_regular_file(ec))
+            continue;
+        std::error_code timeError;
+        const auto written = fs::last_write_time(it->path(), timeError);
+        if (timeError || now - written < std::chrono::seconds(10))
+            continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(it->path().c_str());
+        ::close(fd);
+    }
+}
+
+bool writeAll(int fd, std::string_view content) {
+    while (!content.empty()) {
+        const ssize_t n = ::write(fd, content.data(), content.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        content.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<std::string> writeFileAtomically(const fs::path& path, std::string_view content) {
     std::error_code ec;
-    const fs::path target = path;
+    const fs::path target = fileNamedBy(path);
     if (fs::is_directory(target, ec))
         return "Path/File access error: it is a folder";
     // A file the user may not write stays as it is, even though the folder would allow a rename.
-    if (fs::exists(target, ec)) {
-        std::ofstream probe(target, std::ios::binary | std::ios::app);
-        if (!probe)
-            return "Permission denied";
-    }
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    if (replacing && ::access(target.c_str(), W_OK) != 0)
+        return "Permission denied";
+
+    removeDeadPartials(target);
+
     static std::atomic<unsigned> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    fs::path temp = target;
-    temp += ".tmp" + std::to_string(stamp % 1000000007) + "-" + std::to_string(counter++);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-            if (!fs::is_directory(folder, ec))
-                return "Path not found";
-            return "Permission denied";
-        }
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            return "Device I/O error: the file could not be written completely";
-        }
-        out.close();
-        if (!out) {
-            fs::remove(temp, ec);
-            return "Device I/O error: the file could not be written completely";
-        }
+    fs::path temp = target.parent_path() / (partialPrefix(target) + std::to_string(::getpid()) + "-" +
+                                            std::to_string(counter++) + std::string(kPartialSuffix));
+    // A new file is made as any other (the umask decides); a replaced one keeps its permission bits,
+    // set before any content is written so that a private model is never readable by others.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+    if (fd < 0) {
+        fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+        if (!fs::is_directory(folder, ec))
+            return "Path not found";
+        return "Permission denied";
+    }
+    ::flock(fd, LOCK_EX);
+    const bool written =
+        (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, content) && ::fsync(fd) == 0;
+    // The lock goes with the close; the rename follows, so a save killed in between leaves a
+    // complete partial file that the next save of the target removes.
+    if (::close(fd) != 0 || !written) {
+        ::unlink(temp.c_str());
+        return "Device I/O error: the file could not be written completely";
     }
     fs::rename(temp, target, ec);
     if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
+        ::unlink(temp.c_str());
         return "The file could not be replaced: " + ec.message();
     }
     return std::nullopt;

@@ -40,7 +40,9 @@ struct FileLines {
 FileLines readFileLines(const std::filesystem::path& path, std::size_t maxLines);
 
 // Writes `content` to a temporary file in the target's folder and renames it over the target, so
-// the old file survives any failure. No value on success, else a description of the failure.
+// the old file survives any failure. A symbolic link is saved through to the file it names, and a
+// replaced file keeps its permission bits. Temporary files left by saves of the same target that
+// died are removed. No value on success, else a description of the failure.
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view content);
 
 } // namespace quellsim

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -80,4 +82,91 @@ TEST_F(TextFileTest, FailedWritesKeepTheOldFileAndSayWhy) {
         GTEST_SKIP() << "running with rights that ignore permissions";
     EXPECT_EQ(writeFileAtomically(target, "x"), std::optional<std::string>("Permission denied"));
     EXPECT_EQ(readWholeFile(target).bytes, "keep");
+}
+
+// The mode bits of a file, as `ls -l` shows them.
+static fs::perms modeOf(const fs::path& p) {
+    return fs::status(p).permissions() & fs::perms::mask;
+}
+
+TEST_F(TextFileTest, SavingKeepsTheFilesIdentity) {
+    using P = fs::perms;
+    const P privateMode = P::owner_read | P::owner_write;
+    const P groupMode = privateMode | P::group_read;
+    struct Case {
+        const char* what;
+        fs::path link;   // the name saved to; empty saves the file itself
+        fs::path target; // where the link points, as written in the link
+        P mode;
+    } cases[] = {
+        {"the file itself, private", {}, {}, privateMode},
+        {"the file itself, group-readable", {}, {}, groupMode},
+        {"an absolute link", "abs.sim", dir / "real" / "m.sim", privateMode},
+        {"a relative link", "rel.sim", "real/m.sim", privateMode},
+        {"a link to a link", "chain.sim", "abs.sim", groupMode},
+    };
+    fs::create_directories(dir / "real");
+    const fs::path real = dir / "real" / "m.sim";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.link.empty() && !fs::is_symlink(dir / c.link))
+            fs::create_symlink(c.target, dir / c.link);
+        std::ofstream(real, std::ios::trunc) << "old";
+        fs::permissions(real, c.mode);
+        const fs::path saved = c.link.empty() ? real : dir / c.link;
+        ASSERT_FALSE(writeFileAtomically(saved, std::string("new for ") + c.what));
+        EXPECT_EQ(readWholeFile(real).bytes, std::string("new for ") + c.what);
+        EXPECT_EQ(modeOf(real), c.mode);
+        if (!c.link.empty()) {
+            EXPECT_TRUE(fs::is_symlink(dir / c.link));
+            EXPECT_EQ(fs::read_symlink(dir / c.link), c.target);
+        }
+    }
+    // Only the model and the links remain: no temporary file beside either.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+}
+
+TEST_F(TextFileTest, ASaveThroughADanglingLinkCreatesTheFileItNames) {
+    fs::create_symlink("made.sim", dir / "link.sim");
+    ASSERT_FALSE(writeFileAtomically(dir / "link.sim", "text"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.sim"));
+    EXPECT_EQ(readWholeFile(dir / "made.sim").bytes, "text");
+}
+
+// A save that was killed leaves its temporary file; the next save of the same file removes it,
+// but never the file of a save still running (it holds a lock), one just begun, or another file's.
+TEST_F(TextFileTest, TheNextSaveRemovesTemporaryFilesOfSavesThatDied) {
+    const fs::path target = dir / "m.sim";
+    std::ofstream(target) << "old";
+    auto partial = [&](const std::string& name, bool old) {
+        const fs::path p = dir / name;
+        std::ofstream(p) << "partial text";
+        if (old)
+            fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        return p;
+    };
+    const fs::path dead1 = partial(".m.sim.4242-0.partial", true);
+    const fs::path dead2 = partial(".m.sim.77-3.partial", true);
+    const fs::path running = partial(".m.sim.4243-1.partial", true);
+    const fs::path justBegun = partial(".m.sim.4244-0.partial", false);
+    const fs::path otherFile = partial(".other.sim.4242-0.partial", true);
+    const fs::path notOurs = partial(".m.sim.backup.partial", true);
+    const int lock = ::open(running.c_str(), O_RDONLY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+    ASSERT_FALSE(writeFileAtomically(target, "new"));
+    EXPECT_EQ(readWholeFile(target).bytes, "new");
+    EXPECT_FALSE(fs::exists(dead1));
+    EXPECT_FALSE(fs::exists(dead2));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(justBegun));
+    EXPECT_TRUE(fs::exists(otherFile));
+    EXPECT_TRUE(fs::exists(notOurs));
+
+    // Once the process holding it has gone (its lock with it), the next save takes that one too.
+    ::close(lock);
+    ASSERT_FALSE(writeFileAtomically(target, "newer"));
+    EXPECT_FALSE(fs::exists(running));
 }

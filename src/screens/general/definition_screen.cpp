@@ -14,6 +14,17 @@ DefinitionScreen::DefinitionScreen(AppContext& app, QWidget* parent) : QWidget(p
     setPalette(pal);
 }
 
+// By the time this runs the derived screen is gone, but QWidget's destructor has still to delete
+// the controls, and deleting the focused one moves the focus, which makes controls emit (the count
+// boxes report `activated` as they lose it). A slot of the derived screen called then would run
+// on an object that no longer exists, so the screen stops listening to its controls first. Every
+// sender a screen listens to is one of its own controls, which makes this cover all of them.
+DefinitionScreen::~DefinitionScreen() {
+    const QList<QObject*> children = findChildren<QObject*>();
+    for (QObject* child : children)
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
+
 // Designs are in twips; the start-up factors stretch them to the screen.
 int DefinitionScreen::scaledX(double twips) const {
     return qRound(app_.scale.pixels(twips, app_.scale.horizontalFactor));

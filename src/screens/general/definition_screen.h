@@ -14,6 +14,8 @@ class DefinitionScreen : public QWidget {
   public:
     static constexpr bool kMdiChild = true;
     DefinitionScreen(AppContext& app, QWidget* parent);
+    // Cuts every connection from the screen's own controls to the screen before Qt deletes them.
+    ~DefinitionScreen() override;
 
     AppContext& app() const { return app_; }
     // Whether a fill has put the model on the screen yet.
