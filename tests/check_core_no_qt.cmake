@@ -1,5 +1,5 @@
 # Fails when a file of a core folder includes a Qt header.
-# src/common, src/model and src/sim are core throughout; src/run and src/reports keep
+# src/common, src/model and src/sim are core throughout; src/run, src/reports and src/extract keep
 # their Qt side in a ui/ subfolder.
 file(GLOB_RECURSE core_files
   ${ROOT}/src/common/*.h ${ROOT}/src/common/*.cpp
@@ -7,7 +7,8 @@ file(GLOB_RECURSE core_files
   ${ROOT}/src/sim/*.h ${ROOT}/src/sim/*.cpp)
 file(GLOB mixed_core_files
   ${ROOT}/src/run/*.h ${ROOT}/src/run/*.cpp
-  ${ROOT}/src/reports/*.h ${ROOT}/src/reports/*.cpp)
+  ${ROOT}/src/reports/*.h ${ROOT}/src/reports/*.cpp
+  ${ROOT}/src/extract/*.h ${ROOT}/src/extract/*.cpp)
 list(APPEND core_files ${mixed_core_files})
 set(bad "")
 foreach(f ${core_files})

@@ -38,6 +38,11 @@ CommaItemWriter& CommaItemWriter::integer(std::int32_t value) {
     return *this;
 }
 
+CommaItemWriter& CommaItemWriter::empty() {
+    separate();
+    return *this;
+}
+
 CommaItemWriter& CommaItemWriter::endLine() {
     out_ += "\r\n";
     lineStarted_ = false;

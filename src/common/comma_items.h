@@ -25,6 +25,8 @@ class CommaItemWriter {
     CommaItemWriter& number(double value);
     CommaItemWriter& number(float value);
     CommaItemWriter& integer(std::int32_t value);
+    // An item with nothing in it: two commas side by side.
+    CommaItemWriter& empty();
     // The items of the current line; `endLine` appends CR LF and starts a new line.
     CommaItemWriter& endLine();
     const std::string& str() const { return out_; }

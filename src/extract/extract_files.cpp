@@ -1,0 +1,118 @@
+#include "extract/extract_files.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+#include "common/text_file.h"
+#include "common/user_port.h"
+#include "extract/extract_messages.h"
+
+namespace quellsim {
+
+namespace fs = std::filesystem;
+
+std::string extractHeader(std::initializer_list<std::string_view> columns) {
+    ExtractRecord r;
+    for (std::string_view c : columns)
+        r.text(c);
+    return r.line() + std::string(kQuotedBlankLine);
+}
+
+std::string extractHeader(const std::vector<std::string>& columns) {
+    ExtractRecord r;
+    for (const std::string& c : columns)
+        r.text(c);
+    return r.line() + std::string(kQuotedBlankLine);
+}
+
+void ExtractOutput::endRow() {
+    if (!rowOpen_)
+        return;
+    content_ += row_;
+    content_ += "\r\n";
+    row_.clear();
+    rowOpen_ = false;
+}
+
+std::optional<std::string> ExtractOutput::commit() const {
+    return writeFileAtomically(path_, content_);
+}
+
+bool sameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec))
+        return true;
+    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return !ca.empty() && ca == cb;
+}
+
+std::optional<std::string> outputProblem(const fs::path& path) {
+    std::error_code ec;
+    if (path.empty())
+        return "File not found";
+    if (fs::is_directory(path, ec))
+        return "Path/File access error: it is a folder";
+    if (fs::exists(path, ec)) {
+        // Opened for appending and closed again at once: the file keeps its content.
+        std::ofstream probe(path, std::ios::binary | std::ios::app);
+        if (!probe)
+            return "Permission denied";
+    }
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    if (!fs::is_directory(folder, ec))
+        return "Path not found";
+    // The new content is written beside the file and renamed over it, so the folder must be writable.
+    if (::access(folder.c_str(), W_OK) != 0)
+        return "Permission denied";
+    return std::nullopt;
+}
+
+bool checkOutputs(const std::string& input, const std::vector<const ExtractOutput*>& outputs,
+                  UserPort& port) {
+    for (const ExtractOutput* out : outputs) {
+        if (!input.empty() && sameFile(input, out->path())) {
+            port.message("ERROR", "Output File is also the Input File: " + out->path());
+            return false;
+        }
+        if (auto problem = outputProblem(out->path())) {
+            ShowOpenError(port, out->path(), *problem);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool commitOutputs(const std::vector<const ExtractOutput*>& outputs, UserPort& port) {
+    for (const ExtractOutput* out : outputs) {
+        if (auto failure = out->commit()) {
+            port.message("ERROR", "Error while Writing " + out->path() + " - " + *failure);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<ScratchFolder> ScratchFolder::create(std::string& error) {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec)
+        base = "/tmp";
+    std::string pattern = (base / "quellsim-extract-XXXXXX").string();
+    // mkdtemp makes the folder with mode 0700 under a name nobody could have prepared.
+    if (!::mkdtemp(pattern.data())) {
+        error = "Path/File access error: no temporary folder";
+        return std::nullopt;
+    }
+    return ScratchFolder(fs::path(pattern));
+}
+
+ScratchFolder::~ScratchFolder() {
+    if (path_.empty())
+        return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+} // namespace quellsim

@@ -1,0 +1,134 @@
+#pragma once
+// Writing extract files, shared by every report extraction.
+//
+//   ExtractRecord r; r.text("A1").integer(3).single(45.6f).empty();   WriteExtractRecord's form:
+//   out.append(r.line());                                             "A1",3,45.6,  + CR LF
+//   extractHeader({"Sysid", "Date"})     line 1 (column names) and line 2 (the quoted blank)
+//
+//   ExtractOutput out(path)   an extract built in memory. Rows go through beginRow() .. endRow(),
+//                             so a row the end of the report cuts short is dropped, never kept
+//                             half written. commit() writes the file through a temporary file
+//                             renamed over it: an extraction that fails or is cancelled leaves
+//                             the old extract as it was.
+//   checkOutputs(input, outputs, port)   before any reading: refuses an output that names the
+//                             input report and reports an output that cannot be written
+//   commitOutputs(outputs, port)         writes them all; reports the first failure
+//   ScratchFolder                        a private temporary folder for scratch files, removed
+//                             with everything in it when the extraction is done
+
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/comma_items.h"
+
+namespace quellsim {
+
+class UserPort;
+
+// One record of the comma-separated form: texts quoted, numbers in their shortest form (7
+// significant digits for a single, 15 for a double), an empty item as nothing between commas.
+class ExtractRecord {
+  public:
+    ExtractRecord() : writer_(NumberText::General) {}
+    ExtractRecord& text(std::string_view item) {
+        writer_.text(item);
+        return *this;
+    }
+    ExtractRecord& integer(std::int16_t value) {
+        writer_.integer(value);
+        return *this;
+    }
+    ExtractRecord& single(float value) {
+        writer_.number(value);
+        return *this;
+    }
+    ExtractRecord& number(double value) {
+        writer_.number(value);
+        return *this;
+    }
+    ExtractRecord& empty() {
+        writer_.empty();
+        return *this;
+    }
+    // The record with its CR LF.
+    std::string line() const { return writer_.str() + "\r\n"; }
+
+  private:
+    CommaItemWriter writer_;
+};
+
+// Line 1 (the column names as texts) and line 2 (the quoted blank) of an extract.
+std::string extractHeader(std::initializer_list<std::string_view> columns);
+std::string extractHeader(const std::vector<std::string>& columns);
+inline constexpr std::string_view kQuotedBlankLine = "\" \"\r\n";
+
+class ExtractOutput {
+  public:
+    explicit ExtractOutput(std::string path) : path_(std::move(path)) {}
+    const std::string& path() const { return path_; }
+
+    // Text outside a row (headers) goes straight to the content; inside a row it waits for endRow.
+    void append(std::string_view text) { (rowOpen_ ? row_ : content_) += text; }
+    void beginRow() {
+        row_.clear();
+        rowOpen_ = true;
+    }
+    // Ends the row with CR LF and keeps it.
+    void endRow();
+    // Drops a row that was begun but not ended.
+    void discardRow() {
+        row_.clear();
+        rowOpen_ = false;
+    }
+    bool rowOpen() const { return rowOpen_; }
+    const std::string& content() const { return content_; }
+
+    // Writes the content over the file; no value on success, else the system's text.
+    std::optional<std::string> commit() const;
+
+  private:
+    std::string path_;
+    std::string content_;
+    std::string row_;
+    bool rowOpen_ = false;
+};
+
+// True when both paths name the same file (also when neither exists yet and they are spelled
+// alike once made absolute).
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Why an output could not be written (a folder, a missing folder, no permission), found without
+// touching the file; no value when it can be written.
+std::optional<std::string> outputProblem(const std::filesystem::path& path);
+
+// The checks an extraction makes before it reads its report, in the order of its outputs: an
+// output naming the input report gives "Output File is also the Input File: " + name; an output
+// that cannot be written gives the open-error message. False after such a message.
+bool checkOutputs(const std::string& input, const std::vector<const ExtractOutput*>& outputs, UserPort& port);
+
+// Commits every output in order; on the first failure shows "Error while Writing " + name + " - "
+// + the system's text titled "ERROR" and returns false.
+bool commitOutputs(const std::vector<const ExtractOutput*>& outputs, UserPort& port);
+
+class ScratchFolder {
+  public:
+    // A new folder only this user may enter, in the system's temporary folder. No value (and
+    // `error` set) when it cannot be made.
+    static std::optional<ScratchFolder> create(std::string& error);
+    ScratchFolder(ScratchFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+    ScratchFolder& operator=(ScratchFolder&&) = delete;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ~ScratchFolder();
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path file(std::string_view name) const { return path_ / name; }
+
+  private:
+    explicit ScratchFolder(std::filesystem::path path) : path_(std::move(path)) {}
+    std::filesystem::path path_;
+};
+
+} // namespace quellsim

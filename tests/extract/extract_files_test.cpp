@@ -1,0 +1,115 @@
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "extract/extract_files.h"
+#include "support/scripted_user_port.h"
+
+using namespace quellsim;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ExtractFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        auto made = ScratchFolder::create(error);
+        ASSERT_TRUE(made) << error;
+        dir.emplace(std::move(*made));
+    }
+    fs::path file(const char* name) const { return dir->file(name); }
+    std::optional<ScratchFolder> dir;
+    test::ScriptedUserPort port;
+};
+
+} // namespace
+
+TEST(ExtractRecord, TheCommaSeparatedForm) {
+    ExtractRecord r;
+    r.text("A198000051").single(45.6f).integer(0).empty().integer(-3).number(1.0 / 3).single(12.0f);
+    EXPECT_EQ(r.line(), "\"A198000051\",45.6,0,,-3,0.333333333333333,12\r\n");
+    EXPECT_EQ(ExtractRecord().text("x").empty().line(), "\"x\",\r\n");
+}
+
+TEST(ExtractRecord, HeaderLinesAreColumnNamesThenTheQuotedBlank) {
+    EXPECT_EQ(extractHeader({"Sysid", "Date"}), "\"Sysid\",\"Date\"\r\n\" \"\r\n");
+    EXPECT_EQ(extractHeader(std::vector<std::string>{"Key"}), "\"Key\"\r\n\" \"\r\n");
+}
+
+TEST_F(ExtractFilesTest, ARowCutShortIsDroppedAndTheOldFileStaysUntilCommit) {
+    const fs::path target = file("LPAR.RPT");
+    std::ofstream(target, std::ios::binary) << "old extract";
+    ExtractOutput out(target.string());
+    out.append("head\r\n");
+    out.beginRow();
+    out.append("row 1");
+    out.endRow();
+    out.beginRow();
+    out.append("row 2 without its end");
+    out.discardRow();
+    out.append("tail\r\n");
+    EXPECT_EQ(out.content(), "head\r\nrow 1\r\ntail\r\n");
+    EXPECT_EQ(slurp(target), "old extract");
+    EXPECT_FALSE(out.commit());
+    EXPECT_EQ(slurp(target), "head\r\nrow 1\r\ntail\r\n");
+}
+
+TEST_F(ExtractFilesTest, OutputsNamingTheInputOrUnwritableAreRefusedBeforeAnyRead) {
+    const fs::path input = file("REPORT.TXT");
+    std::ofstream(input, std::ios::binary) << "report";
+    ExtractOutput good(file("LPAR.RPT").string());
+    ExtractOutput sameAsInput((dir->path() / "." / "REPORT.TXT").string());
+    ExtractOutput noFolder(file("missing/LPAR.RPT").string());
+    ExtractOutput folder(dir->path().string());
+
+    EXPECT_TRUE(checkOutputs(input.string(), {&good}, port));
+    EXPECT_TRUE(port.messages.empty());
+
+    EXPECT_FALSE(checkOutputs(input.string(), {&good, &sameAsInput}, port));
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].title, "ERROR");
+    EXPECT_EQ(port.messages[0].text, "Output File is also the Input File: " + sameAsInput.path());
+    EXPECT_EQ(slurp(input), "report");
+
+    EXPECT_FALSE(checkOutputs(input.string(), {&noFolder}, port));
+    EXPECT_EQ(port.messages.back().text, "Error while Opening " + noFolder.path() + " - Path not found");
+    EXPECT_FALSE(checkOutputs(input.string(), {&folder}, port));
+    EXPECT_EQ(port.messages.back().title, "ERROR");
+    EXPECT_FALSE(fs::exists(file("LPAR.RPT"))); // checking creates nothing
+}
+
+TEST_F(ExtractFilesTest, CommitReportsTheFirstFailure) {
+    ExtractOutput a(file("A.RPT").string());
+    a.append("a");
+    ExtractOutput bad(file("missing/B.RPT").string());
+    EXPECT_FALSE(commitOutputs({&a, &bad}, port));
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].text.rfind("Error while Writing " + bad.path() + " - ", 0), 0u);
+    EXPECT_EQ(slurp(file("A.RPT")), "a");
+}
+
+TEST(ScratchFolder, PrivateAndRemovedWithItsFiles) {
+    fs::path where;
+    {
+        std::string error;
+        auto scratch = ScratchFolder::create(error);
+        ASSERT_TRUE(scratch) << error;
+        where = scratch->path();
+        struct stat st {};
+        ASSERT_EQ(::stat(where.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        std::ofstream(scratch->file("WTEMP.TXT")) << "scratch";
+        EXPECT_TRUE(fs::exists(where / "WTEMP.TXT"));
+    }
+    EXPECT_FALSE(fs::exists(where));
+}
