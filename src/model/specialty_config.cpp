@@ -38,6 +38,10 @@ void gatherSpecialtyConfiguration(SpecialtyConfiguration& config, const Specialt
     }
 }
 
+FixedText<1> cappedFlag(bool capped) {
+    return FixedText<1>(capped ? "Y" : "N");
+}
+
 bool lowerLogicalCpus(LparTable& table, int rows, float cpus) {
     bool lowered = false;
     for (int i = 1; i <= std::min(rows, kMaxLpars); ++i) {

@@ -44,6 +44,9 @@ struct SpecialtyConfigurationTexts {
 void gatherSpecialtyConfiguration(SpecialtyConfiguration& config, const SpecialtyConfigurationTexts& texts,
                                   int type);
 
+// The capped flag of an LPAR row: "Y" or "N".
+FixedText<1> cappedFlag(bool capped);
+
 // Lowers every LPAR of rows 1..rows whose logical CPs exceed `cpus` to `cpus`. True when any was
 // lowered.
 bool lowerLogicalCpus(LparTable& table, int rows, float cpus);

@@ -201,8 +201,8 @@ void StoreSpecialtyLparScreenPage(AppContext& app, int type) {
         }
         l.weight = toSingle(val(row.lpwt->text()));
         l.mips = val(row.LPMIPS->text());
-        l.capped = row.capping->yesChosen() ? "Y" : "N";
         l.name = row.lpnm->text().toStdString();
+        l.capped = cappedFlag(row.capping->yesChosen());
     }
     app.model.changed = changed;
 }
@@ -307,11 +307,10 @@ void showSpecialtyLpars(AppContext& app, int type) {
     if (!app.screens)
         return;
     if (specialtyConfiguration(app.model, type).available == 0) {
-        const std::string name = typeName(type);
+        const QString text =
+            QString("%1 CPs must be defined before accessing the %1 LPAR Screen.").arg(typeName(type));
         if (app.port)
-            app.port->message("Warning",
-                              name + " CPs must be defined before accessing the " + name + " LPAR Screen.",
-                              MessageButtons::Ok);
+            app.port->message("Warning", text.toStdString(), MessageButtons::Ok);
         return;
     }
     SpecialtyLparScreen* s = specialtyLparScreen(app, type);
