@@ -11,6 +11,11 @@
 
 namespace quellsim {
 
+// Processor types as the LPAR tables and the specialty configurations number them.
+inline constexpr int kGeneralType = 0;
+inline constexpr int kXetaType = 1;
+inline constexpr int kYotaType = 2;
+
 inline constexpr int kMaxWorkloads = 40;
 inline constexpr int kSmallScreenWorkloads = 15;
 inline constexpr int kMaxLpars = 60;

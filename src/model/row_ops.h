@@ -7,11 +7,6 @@
 
 namespace quellsim {
 
-// Processor types of the LPAR tables.
-inline constexpr int kGeneralType = 0;
-inline constexpr int kXetaType = 1;
-inline constexpr int kYotaType = 2;
-
 // The rows in use of the LPAR table of processor type 0 (general), 1 (XETA) or 2 (YOTA).
 std::int16_t& lparRowsInUse(Model& m, int type);
 std::int16_t lparRowsInUse(const Model& m, int type);

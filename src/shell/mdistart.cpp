@@ -12,6 +12,7 @@
 #include "model/default_model.h"
 #include "model/two_path_read.h"
 #include "screens/general/general_screens.h"
+#include "screens/specialty/specialty_screens.h"
 #include "shell/app_context.h"
 #include "shell/engine_start.h"
 #include "shell/file_dialogs.h"
@@ -154,14 +155,33 @@ void Mdistart::buildMenus() {
     connect(addItem(bar, "mnscr2", "&Workloads"), &QAction::triggered, this, [this] { showScreenItem(2); });
     connect(addItem(bar, "mnscr3", "&LPAR"), &QAction::triggered, this, [this] { showScreenItem(3); });
 
-    QMenu* xetas = addMenu(bar, "mnxetas", "&XETAs");
-    for (const Item& item :
-         {Item{"mnxConfig", "&XConfiguration"}, Item{"mnXWklds", "&XWorkloads"}, Item{"mnXLPARs", "XLPARs"}})
-        addUnbuilt(xetas, item);
-    QMenu* yotas = addMenu(bar, "mnyotas", "&YOTAS");
-    for (const Item& item :
-         {Item{"mnYconfig", "&YConfiguration"}, Item{"mnYWklds", "&YWorkloads"}, Item{"mnylpars", "YLPARs"}})
-        addUnbuilt(yotas, item);
+    // The XETA and YOTA menus: configuration, workload and LPAR screens of the type.
+    struct SpecialtyMenu {
+        const char* menu;
+        const char* caption;
+        Item items[3];
+        int type;
+    };
+    const SpecialtyMenu specialtyMenus[] = {
+        {"mnxetas",
+         "&XETAs",
+         {{"mnxConfig", "&XConfiguration"}, {"mnXWklds", "&XWorkloads"}, {"mnXLPARs", "XLPARs"}},
+         1},
+        {"mnyotas",
+         "&YOTAS",
+         {{"mnYconfig", "&YConfiguration"}, {"mnYWklds", "&YWorkloads"}, {"mnylpars", "YLPARs"}},
+         2},
+    };
+    for (const SpecialtyMenu& m : specialtyMenus) {
+        QMenu* menu = addMenu(bar, m.menu, m.caption);
+        const int type = m.type;
+        connect(addItem(menu, m.items[0].name, m.items[0].caption), &QAction::triggered, this,
+                [this, type] { showSpecialtyConfiguration(*app_, type); });
+        connect(addItem(menu, m.items[1].name, m.items[1].caption), &QAction::triggered, this,
+                [this, type] { showSpecialtyWorkloads(*app_, type); });
+        connect(addItem(menu, m.items[2].name, m.items[2].caption), &QAction::triggered, this,
+                [this, type] { showSpecialtyLpars(*app_, type); });
+    }
 
     QMenu* edit = addMenu(bar, "mnedit", "&Edit");
     for (const Item& item : {Item{"mncopy", "Copy"}, Item{"mncut", "Cut"}, Item{"mninsert", "Insert"}})
@@ -212,11 +232,13 @@ void Mdistart::startUp() {
         FillConfigurationScreen(app);
         FillWorkloadScreenPage(app, 1);
         FillLparScreenPage(app, 1);
+        FillXetaConfigurationScreen(app);
+        FillYotaConfigurationScreen(app);
         app.model.changed = 0;
     }
     app.screens->get<Screen1s>()->loadProcessorGrid();
     app.picker.directoryChosen = 0;
-    refreshCaptions(app, false);
+    refreshCaptions(app, true);
     refreshRecentFiles();
     showDefinitionScreen(app.screens->get<Screen1s>(), true);
 }

@@ -9,6 +9,7 @@
 #include "model/model_file.h"
 #include "model/model_names.h"
 #include "screens/general/general_screens.h"
+#include "screens/specialty/specialty_screens.h"
 #include "shell/app_context.h"
 #include "shell/file_dialogs.h"
 #include "shell/screen_registry.h"
@@ -44,6 +45,8 @@ void fillGeneralScreens(AppContext& app) {
     FillConfigurationScreen(app);
     FillWorkloadScreenPage(app, 1);
     FillLparScreenPage(app, 1);
+    FillXetaConfigurationScreen(app);
+    FillYotaConfigurationScreen(app);
 }
 
 bool fileExists(const std::string& name) {
@@ -64,7 +67,8 @@ void refreshCaptions(AppContext& app, bool withXeta) {
     app.screens->get<Screen1s>()->setWindowTitle("Configuration Screen (1 of 3)  Config Filename = " + name);
     app.screens->get<Screen2s>()->setWindowTitle("Workloads Screen (2 of 3)  Config Filename = " + name);
     app.screens->get<Screen3s>()->setWindowTitle("LPAR Screen (3 of 3)  Config Filename = " + name);
-    (void)withXeta; // the XETA screens take their captions here once they exist
+    if (withXeta)
+        setXetaCaptions(app);
 }
 
 void showDefinitionScreen(QWidget* screen, bool maximized) {

@@ -17,6 +17,7 @@
 
 #include "screens/general/field_conventions.h"
 #include "screens/general/general_screens.h"
+#include "screens/specialty/specialty_screens.h"
 #include "shell/app_context.h"
 #include "shell/fieldhlp.h"
 #include "shell/screen_registry.h"
@@ -71,7 +72,14 @@ class ScreensTest : public ::testing::Test {
         fillLpars(m, 3);
     }
     ~ScreensTest() override {
-        for (QWidget* w : {static_cast<QWidget*>(registry->find<Screen1s>()),
+        // The specialty screens first: they listen to the general ones.
+        for (QWidget* w : {static_cast<QWidget*>(registry->find<Xconfig>()),
+                           static_cast<QWidget*>(registry->find<Xworkl>()),
+                           static_cast<QWidget*>(registry->find<Xlparscr>()),
+                           static_cast<QWidget*>(registry->find<Yconfig>()),
+                           static_cast<QWidget*>(registry->find<Yworkl>()),
+                           static_cast<QWidget*>(registry->find<Ylparscr>()),
+                           static_cast<QWidget*>(registry->find<Screen1s>()),
                            static_cast<QWidget*>(registry->find<Screen2s>()),
                            static_cast<QWidget*>(registry->find<Screen3s>())})
             delete w;

@@ -18,6 +18,7 @@
 #include "run/ui/smultiru.h"
 #include "run/ui/srunfrmm.h"
 #include "screens/general/general_screens.h"
+#include "screens/specialty/specialty_screens.h"
 #include "shell/app_context.h"
 #include "shell/fieldhlp.h"
 #include "shell/helpform.h"
@@ -267,6 +268,7 @@ static void showCalibrationScreen(AppContext& app) {
     Calibrat* screen = app.screens->get<Calibrat>();
     screen->onStartRun = [&app] {
         FillConfigurationScreen(app);
+        FillXetaConfigurationScreen(app);
         StartSingleRun(app);
     };
     screen->onFieldHelp = [&app, screen](const std::vector<std::string>& lines) {

@@ -11,6 +11,7 @@
 #include "model/row_ops.h"
 #include "screens/general/field_conventions.h"
 #include "screens/general/screen_text.h"
+#include "screens/specialty/specialty_screens.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {
@@ -60,6 +61,7 @@ void FillConfigurationScreen(AppContext& app) {
     s1->setWindowTitle("Configuration Screen (1 of 3)  Config Filename = " + file);
     screen<Screen2s>(app)->setWindowTitle("Workloads Screen (2 of 3)  Config Filename = " + file);
     screen<Screen3s>(app)->setWindowTitle("LPAR Screen (3 of 3)  Config Filename = " + file);
+    setXetaCaptions(app);
     s1->markFilled();
     const auto& c = m.configuration;
     s1->titleField()->setText(qtext(c.title.trimmed()));
@@ -269,6 +271,7 @@ void StoreAndValidateModel(AppContext& app) {
     app.rows.lpar = selectionInUse(app.rows.lpar, cfg.lparRows);
     StoreWorkloadScreenPage(app);
     StoreLparScreenPage(app);
+    StoreSpecialtyScreens(app);
     app.model.changed = changed;
 }
 
@@ -293,6 +296,7 @@ void SyncModelCounts(AppContext& app) {
         s1->numwkl()->setEditText(masked(change.count, "#0"));
         app.rows.workload = selectionInUse(app.rows.workload, change.count);
         FillWorkloadScreenPage(app, s2->firstShown());
+        FillSpecialtyWorkloadPages(app, s2->firstShown());
     }
 
     // The LPAR count must be a number; a box holding anything else leaves the table alone.
@@ -313,6 +317,7 @@ void SyncModelCounts(AppContext& app) {
             FillLparScreenPage(app, s3->firstShown());
         }
     }
+    SyncSpecialtyLparCounts(app);
 }
 
 void applyExpandedTab(AppContext& app, bool on) {
@@ -321,6 +326,7 @@ void applyExpandedTab(AppContext& app, bool on) {
     app.screens->get<Screen1s>()->setLabelTabStops(on);
     app.screens->get<Screen2s>()->setLabelTabStops(on);
     app.screens->get<Screen3s>()->setLabelTabStops(on);
+    applySpecialtyExpandedTab(app, on);
 }
 
 } // namespace quellsim

@@ -14,6 +14,7 @@
 #include "screens/general/general_screens.h"
 #include "screens/general/screen_text.h"
 #include "shell/label_box.h"
+#include "screens/specialty/specialty_screens.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {
@@ -353,6 +354,7 @@ void Screen1s::numwklLostFocus() {
     numwkl_->setEditText(QString::number(change.count));
     app_.rows.workload = selectionInUse(app_.rows.workload, change.count);
     FillWorkloadScreenPage(app_, workloadScreen->firstShown());
+    FillSpecialtyWorkloadPages(app_, workloadScreen->firstShown());
 }
 
 } // namespace quellsim

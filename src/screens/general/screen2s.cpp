@@ -8,6 +8,7 @@
 #include "screens/general/field_conventions.h"
 #include "screens/general/general_screens.h"
 #include "screens/general/screen_text.h"
+#include "screens/specialty/specialty_screens.h"
 #include "shell/label_box.h"
 
 namespace quellsim {
@@ -197,7 +198,9 @@ void Screen2s::setLabelTabStops(bool on) {
 
 void Screen2s::nextClicked() {
     StoreWorkloadScreenPage(app_);
-    FillWorkloadScreenPage(app_, otherWorkloadPage(firstShown()));
+    const int first = otherWorkloadPage(firstShown());
+    FillWorkloadScreenPage(app_, first);
+    FillSpecialtyWorkloadPages(app_, first);
 }
 
 } // namespace quellsim

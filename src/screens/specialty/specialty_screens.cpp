@@ -1,0 +1,321 @@
+#include "screens/specialty/specialty_screens.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "model/count_sync.h"
+#include "model/pages.h"
+#include "model/specialty_config.h"
+#include "screens/general/field_conventions.h"
+#include "screens/general/general_screens.h"
+#include "screens/general/screen_text.h"
+#include "shell/model_commands.h"
+#include "shell/screen_registry.h"
+
+namespace quellsim {
+
+namespace {
+
+void showRow(std::initializer_list<QWidget*> widgets, bool shown) {
+    for (QWidget* w : widgets)
+        w->setHidden(!shown);
+}
+
+const char* typeName(int type) {
+    return type == kYotaType ? "YOTA" : "XETA";
+}
+
+QString caption(AppContext& app, int type, const char* screen) {
+    return QString("%1 %2 Screen  Config Filename = ").arg(typeName(type), screen) +
+           qtext(app.model.fileName);
+}
+
+} // namespace
+
+SpecialtyConfigScreen* specialtyConfigScreen(AppContext& app, int type) {
+    if (!app.screens)
+        return nullptr;
+    return type == kYotaType ? static_cast<SpecialtyConfigScreen*>(app.screens->get<Yconfig>())
+                             : app.screens->get<Xconfig>();
+}
+
+SpecialtyWorkloadScreen* specialtyWorkloadScreen(AppContext& app, int type) {
+    if (!app.screens)
+        return nullptr;
+    return type == kYotaType ? static_cast<SpecialtyWorkloadScreen*>(app.screens->get<Yworkl>())
+                             : app.screens->get<Xworkl>();
+}
+
+SpecialtyLparScreen* specialtyLparScreen(AppContext& app, int type) {
+    if (!app.screens)
+        return nullptr;
+    return type == kYotaType ? static_cast<SpecialtyLparScreen*>(app.screens->get<Ylparscr>())
+                             : app.screens->get<Xlparscr>();
+}
+
+void FillSpecialtyConfigurationScreen(AppContext& app, int type) {
+    SpecialtyConfigScreen* s = specialtyConfigScreen(app, type);
+    if (!s)
+        return;
+    s->markFilled();
+    SpecialtyConfiguration& cfg = specialtyConfiguration(app.model, type);
+    // Choosing a button runs its click rule, which also writes the model's flag back.
+    const bool available = cfg.available == 1;
+    s->availability()->choose(available);
+    s->setDependentsEnabled(available);
+    if (!available)
+        applyUnavailableDefaults(cfg, type);
+    s->cpudescr()->setText(qtext(cfg.cpuDescription.str()));
+    s->cpuspeed()->setText(masked(cfg.cpuSpeed, "####.00"));
+    s->setCountText(s->numcpus(), QString::number(cfg.cpuCount));
+    s->setCountText(s->numlpars(), masked(cfg.lparCount, "#0"));
+    if (type == kXetaType) {
+        const bool honor = cfg.honorPriority == 1;
+        s->crossover()->choose(cfg.crossover == 1);
+        s->honorPriority()->choose(honor);
+    }
+    FillSpecialtyWorkloadScreenPage(app, type, 1);
+    FillSpecialtyLparScreenPage(app, type, 1);
+}
+
+void FillSpecialtyWorkloadScreenPage(AppContext& app, int type, int first) {
+    SpecialtyWorkloadScreen* s = specialtyWorkloadScreen(app, type);
+    if (!s)
+        return;
+    s->markFilled();
+    const Model& m = app.model;
+    const int count = std::clamp<int>(m.configuration.workloadCount, 0, kMaxWorkloads);
+    const PageRows page = workloadPageRows(first, count);
+    for (int r = 0; r < SpecialtyWorkloadScreen::kRows; ++r) {
+        const SpecialtyWorkloadScreen::Row& row = s->row(r);
+        const bool shown = r < page.shown;
+        if (shown) {
+            const int n = page.first + r;
+            const Workload& w = m.workloads[n];
+            row.wklnum->setText(masked(n, "#0"));
+            row.wklname->setText(qtext(w.name.trimmed()));
+            row.plnth->setText(masked(type == kYotaType ? w.yotaPathLength : w.xetaPathLength, "#####.0000"));
+            row.arriv->setText(masked(w.arrivalRate, "###0.00"));
+            row.iorate->setText(masked(w.ioRate, "###0"));
+            row.numterm->setText(masked(w.userCount, w.transactionType.str() == "B" ? "####.00" : "####0"));
+            row.type->setText(qtext(w.transactionType.trimmed()));
+        }
+        showRow({row.wklnum, row.wklname, row.plnth, row.arriv, row.iorate, row.numterm, row.type}, shown);
+    }
+    const WorkloadPageButton button = workloadPageButton(first, count);
+    QPushButton* next = s->nextButton();
+    if (button.shown) {
+        next->setText(button.saysNext ? "Next" : "Back");
+        const QRect under = s->row(button.underRow).wklname->geometry();
+        next->move(next->x(), under.y() + under.height());
+    }
+    next->setHidden(!button.shown);
+}
+
+void FillSpecialtyWorkloadPages(AppContext& app, int first) {
+    FillXetaWorkloadScreenPage(app, first);
+    FillYotaWorkloadScreenPage(app, first);
+}
+
+void StoreSpecialtyWorkloadScreenPage(AppContext& app, int type) {
+    SpecialtyWorkloadScreen* s = specialtyWorkloadScreen(app, type);
+    if (!s)
+        return;
+    for (int r = 0; r < SpecialtyWorkloadScreen::kRows; ++r) {
+        const SpecialtyWorkloadScreen::Row& row = s->row(r);
+        if (row.wklnum->isHidden())
+            break;
+        const int n = valInt16(row.wklnum->text());
+        if (n < 1 || n > kMaxWorkloads)
+            break;
+        Workload& w = app.model.workloads[n];
+        (type == kYotaType ? w.yotaPathLength : w.xetaPathLength) = val(row.plnth->text());
+    }
+}
+
+void FillSpecialtyLparScreenPage(AppContext& app, int type, int first) {
+    SpecialtyLparScreen* s = specialtyLparScreen(app, type);
+    if (!s)
+        return;
+    s->markFilled();
+    SpecialtyConfiguration& cfg = specialtyConfiguration(app.model, type);
+    const LparTable& table = lparTable(app.model, type);
+    s->lpohper()->setText(masked(cfg.lparOverhead, "##0"));
+    cfg.lparRows = std::clamp<std::int16_t>(cfg.lparRows, 1, kMaxLpars);
+    // A page beyond the rows in use (left behind by a shrink) shows the table's last page.
+    const PageRows page = lparPageRows(first, cfg.lparRows);
+    for (int r = 0; r < SpecialtyLparScreen::kRows; ++r) {
+        const SpecialtyLparScreen::Row& row = s->row(r);
+        const bool shown = r < page.shown;
+        if (shown) {
+            const int n = page.first + r;
+            const Lpar& l = table[n];
+            row.LPNUM->setText(QString::number(n));
+            row.lpnm->setText(qtext(l.name));
+            row.LCPUNUM->setText(masked(l.logicalCpus, "#0.00"));
+            row.lpwt->setText(masked(l.weight, "####0.0"));
+            row.LPMIPS->setText(masked(l.mips, "####0.00"));
+            row.capping->choose(l.capped.str() == "Y");
+            showRow({row.LPNUM, row.lpnm, row.LCPUNUM, row.lpwt, row.capping, row.lpdel, row.lprep}, true);
+            // LPAR 1 is the modelled partition: the run computes its MIPS.
+            showRow({row.LPMIPS, row.mult}, n > 1);
+        } else {
+            showRow({row.LPNUM, row.lpnm, row.LCPUNUM, row.lpwt, row.LPMIPS, row.capping, row.lpdel,
+                     row.lprep, row.mult},
+                    false);
+        }
+    }
+    const LparPageButtons buttons = lparPageButtons(page.first, cfg.lparRows);
+    QPushButton* back = s->backButton();
+    QPushButton* next = s->nextButton();
+    if (buttons.shown) {
+        const QRect under = s->row(buttons.underRow).lpnm->geometry();
+        back->move(back->x(), under.y() + under.height());
+        next->move(next->x(), under.y() + under.height());
+        back->setEnabled(buttons.backEnabled);
+        next->setEnabled(buttons.nextEnabled);
+    }
+    back->setHidden(!buttons.shown);
+    next->setHidden(!buttons.shown);
+}
+
+void StoreSpecialtyLparScreenPage(AppContext& app, int type) {
+    SpecialtyLparScreen* s = specialtyLparScreen(app, type);
+    if (!s)
+        return;
+    const std::int16_t changed = app.model.changed;
+    SpecialtyConfiguration& cfg = specialtyConfiguration(app.model, type);
+    LparTable& table = lparTable(app.model, type);
+    cfg.lparOverhead = val(s->lpohper()->text());
+    int n = s->firstShown();
+    for (int r = 0; r < SpecialtyLparScreen::kRows && n >= 1 && n <= kMaxLpars; ++r, ++n) {
+        const SpecialtyLparScreen::Row& row = s->row(r);
+        if (row.LPNUM->isHidden())
+            break;
+        Lpar& l = table[n];
+        l.logicalCpus = toSingle(val(row.LCPUNUM->text()));
+        if (l.logicalCpus > cfg.cpuCount) {
+            l.logicalCpus = cfg.cpuCount;
+            row.LCPUNUM->setText(" " + QString::number(cfg.cpuCount));
+        }
+        l.weight = toSingle(val(row.lpwt->text()));
+        l.mips = val(row.LPMIPS->text());
+        l.name = row.lpnm->text().toStdString();
+        l.capped = cappedFlag(row.capping->yesChosen());
+    }
+    app.model.changed = changed;
+}
+
+void StoreSpecialtyScreens(AppContext& app) {
+    if (!app.screens)
+        return;
+    const std::int16_t changed = app.model.changed;
+    for (int type : {kXetaType, kYotaType}) {
+        // A screen that was never filled holds no edits: it shows the model first, as start-up
+        // leaves it, so that gathering it keeps the model's values.
+        SpecialtyConfigScreen* existing =
+            type == kYotaType ? static_cast<SpecialtyConfigScreen*>(app.screens->find<Yconfig>())
+                              : app.screens->find<Xconfig>();
+        if (!existing || !existing->filled())
+            FillSpecialtyConfigurationScreen(app, type);
+        SpecialtyWorkloadScreen* workloads = specialtyWorkloadScreen(app, type);
+        if (!workloads->filled())
+            FillSpecialtyWorkloadScreenPage(app, type, 1);
+        SpecialtyLparScreen* lpars = specialtyLparScreen(app, type);
+        if (!lpars->filled())
+            FillSpecialtyLparScreenPage(app, type, 1);
+
+        SpecialtyConfigScreen* s = specialtyConfigScreen(app, type);
+        SpecialtyConfigurationTexts texts;
+        texts.cpuDescription = s->cpudescr()->text().left(18).toStdString();
+        texts.cpuSpeed = s->cpuspeed()->text().toStdString();
+        texts.cpuCount = s->numcpus()->currentText().toStdString();
+        texts.lparCount = s->numlpars()->currentText().toStdString();
+        texts.available = s->availability()->yesChosen();
+        if (type == kXetaType) {
+            texts.crossover = s->crossover()->yesChosen();
+            texts.honorPriority = s->honorPriority()->yesChosen();
+        }
+        gatherSpecialtyConfiguration(specialtyConfiguration(app.model, type), texts, type);
+        StoreSpecialtyWorkloadScreenPage(app, type);
+        StoreSpecialtyLparScreenPage(app, type);
+    }
+    app.model.changed = changed;
+}
+
+void SyncSpecialtyLparCounts(AppContext& app) {
+    if (!app.screens)
+        return;
+    for (int type : {kXetaType, kYotaType}) {
+        SpecialtyConfigScreen* s = specialtyConfigScreen(app, type);
+        if (!s->filled()) {
+            const std::int16_t changed = app.model.changed;
+            FillSpecialtyConfigurationScreen(app, type);
+            app.model.changed = changed;
+        }
+        // The count must be a number; a box holding anything else leaves the table alone.
+        const std::optional<double> typed = strictNumber(s->numlpars()->currentText().toStdString());
+        if (!typed)
+            continue;
+        SpecialtyConfiguration& cfg = specialtyConfiguration(app.model, type);
+        const LparCountChange change =
+            applySpecialtyLparCount(lparTable(app.model, type), cfg.lparRows, *typed);
+        if (!change.changed)
+            continue;
+        if (change.capped)
+            s->setCountText(s->numlpars(), "60");
+        FillSpecialtyLparScreenPage(app, type, specialtyLparScreen(app, type)->firstShown());
+    }
+}
+
+void setXetaCaptions(AppContext& app) {
+    if (!app.screens)
+        return;
+    specialtyConfigScreen(app, kXetaType)->setWindowTitle(caption(app, kXetaType, "Configuration"));
+    specialtyWorkloadScreen(app, kXetaType)->setWindowTitle(caption(app, kXetaType, "Workload"));
+    specialtyLparScreen(app, kXetaType)->setWindowTitle(caption(app, kXetaType, "LPAR"));
+}
+
+void applySpecialtyExpandedTab(AppContext& app, bool on) {
+    if (!app.screens)
+        return;
+    specialtyConfigScreen(app, kXetaType)->setLabelTabStops(on);
+    specialtyWorkloadScreen(app, kXetaType)->setLabelTabStops(on);
+    specialtyLparScreen(app, kXetaType)->setLabelTabStops(on);
+}
+
+void showSpecialtyConfiguration(AppContext& app, int type) {
+    SpecialtyConfigScreen* s = specialtyConfigScreen(app, type);
+    if (!s)
+        return;
+    s->positionGridForMenu();
+    s->setWindowTitle(caption(app, type, "Configuration"));
+    showDefinitionScreen(s, true);
+}
+
+void showSpecialtyWorkloads(AppContext& app, int type) {
+    if (!app.screens)
+        return;
+    SyncModelCounts(app);
+    SpecialtyWorkloadScreen* s = specialtyWorkloadScreen(app, type);
+    s->setWindowTitle(caption(app, type, "Workload"));
+    showDefinitionScreen(s, true);
+}
+
+void showSpecialtyLpars(AppContext& app, int type) {
+    if (!app.screens)
+        return;
+    if (specialtyConfiguration(app.model, type).available == 0) {
+        const QString text =
+            QString("%1 CPs must be defined before accessing the %1 LPAR Screen.").arg(typeName(type));
+        if (app.port)
+            app.port->message("Warning", text.toStdString(), MessageButtons::Ok);
+        return;
+    }
+    SpecialtyLparScreen* s = specialtyLparScreen(app, type);
+    s->setWindowTitle(caption(app, type, "LPAR"));
+    showDefinitionScreen(s, true);
+}
+
+} // namespace quellsim
