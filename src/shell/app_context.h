@@ -9,8 +9,10 @@
 #include <string>
 
 #include "common/user_port.h"
+#include "model/edit_clipboard.h"
 #include "model/help_text.h"
 #include "model/model.h"
+#include "model/multiplier.h"
 #include "model/processor_table.h"
 #include "model/recent_files.h"
 #include "reports/report_files.h"
@@ -59,9 +61,13 @@ struct AppContext {
     RunState run;
     CalibrationSettings calibration;
     RowSelection rows;
+    // The Edit menu's one-record clipboards and what the multiplication dialogs remember.
+    WorkloadClipboard workloadClipboard;
+    LparClipboard lparClipboard;
+    MultiplierSettings multiplier;
     UserPort* port = nullptr;
     class FileDialogPort* fileDialogs = nullptr; // the model file dialogs; set by the main window
-    class ScreenRegistry* screens = nullptr; // set by the main window
+    class ScreenRegistry* screens = nullptr;     // set by the main window
     ScreenScale scale;
     ViewOptions view;
     FilePickerState picker;

@@ -5,12 +5,14 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 
 #include "model/default_model.h"
 #include "model/two_path_read.h"
+#include "screens/general/edit_commands.h"
 #include "screens/general/general_screens.h"
 #include "screens/specialty/specialty_screens.h"
 #include "shell/app_context.h"
@@ -184,8 +186,16 @@ void Mdistart::buildMenus() {
     }
 
     QMenu* edit = addMenu(bar, "mnedit", "&Edit");
-    for (const Item& item : {Item{"mncopy", "Copy"}, Item{"mncut", "Cut"}, Item{"mninsert", "Insert"}})
-        addUnbuilt(edit, item);
+    for (const auto& [item, command] : {std::pair{Item{"mncopy", "Copy"}, EditCommand::Copy},
+                                        std::pair{Item{"mncut", "Cut"}, EditCommand::Cut},
+                                        std::pair{Item{"mninsert", "Insert"}, EditCommand::Insert}}) {
+        connect(addItem(edit, item.name, item.caption), &QAction::triggered, this, [this, command] {
+            // The commands act on what the child window in front shows.
+            QMdiSubWindow* front = mdi_->currentSubWindow();
+            const QString active = front && front->widget() ? front->widget()->objectName() : objectName();
+            runEditCommand(*app_, command, active);
+        });
+    }
 
     addUnbuilt(bar, {"mnextract", "&Extract"});
     addUnbuilt(bar, {"mnbuild", "&Build"});
@@ -216,6 +226,9 @@ void Mdistart::startUp() {
     const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
     app.scale = screenScaleFor(geometry.width(), geometry.height(), dpi);
     app.model.workloadLimit = workloadLimitFor(screenWidthTwips(geometry.width(), dpi));
+    app.workloadClipboard.full = 0;
+    app.lparClipboard.full = 0;
+    app.multiplier.lastFactor = 1.0;
     app.rows.workload = -1;
     app.rows.lpar = -1;
 

@@ -117,17 +117,24 @@ TEST_F(LparScreenTest, RefusedOperationsOnlyBeep) {
     }
 }
 
-TEST_F(LparScreenTest, SelectionHighlightsTogglesAndFollowsTheNumber) {
+TEST_F(LparScreenTest, SelectionHighlightsTogglesAndStaysWithTheSelectedLpar) {
     fillLpars(app.model, 6);
     fillAll();
     child<QPushButton>(s3(), "lpsel_4")->click();
     EXPECT_EQ(app.rows.lpar, 4);
     EXPECT_TRUE(FieldConventions::of(s3()->row(4).lpnm)->rowSelected());
-    // Deleting LPAR 2 moves the highlight to the LPAR now numbered 5.
+    // Deleting LPAR 2 moves the selected LP5 up to number 4, and the highlight with it.
     child<QPushButton>(s3(), "lpdel_1")->click();
+    EXPECT_EQ(app.rows.lpar, 3);
+    EXPECT_EQ(s3()->row(3).lpnm->text(), "LP5");
+    EXPECT_TRUE(FieldConventions::of(s3()->row(3).lpnm)->rowSelected());
+    EXPECT_FALSE(FieldConventions::of(s3()->row(4).lpnm)->rowSelected());
+    // Repeating LPAR 1 moves it down again; repeating the selected one leaves it where it is.
+    child<QPushButton>(s3(), "lprep_0")->click();
     EXPECT_EQ(app.rows.lpar, 4);
-    EXPECT_EQ(s3()->row(4).lpnm->text(), "LP6");
-    EXPECT_TRUE(FieldConventions::of(s3()->row(4).lpnm)->rowSelected());
+    child<QPushButton>(s3(), "lprep_4")->click();
+    EXPECT_EQ(app.rows.lpar, 4);
+    EXPECT_EQ(app.model.lpars[app.rows.lpar + 1].name, "LP5");
     child<QPushButton>(s3(), "lpsel_4")->click();
     EXPECT_EQ(app.rows.lpar, -1);
     EXPECT_FALSE(FieldConventions::of(s3()->row(4).lpnm)->rowSelected());

@@ -78,6 +78,18 @@ TEST_F(MainWindowTest, LogicalCpsEnableTheEditMenuAndTheConfigurationScreenDisab
     EXPECT_FALSE(edit->isEnabled());
 }
 
+TEST_F(MainWindowTest, SelectingARowForTheEditCommandsEnablesTheEditMenu) {
+    for (const char* button : {"sel_1", "lpsel_1"}) {
+        SCOPED_TRACE(button);
+        edit->setEnabled(false); // as the configuration screen leaves it
+        QWidget* screen = button[0] == 's' ? static_cast<QWidget*>(registry->get<Screen2s>())
+                                           : static_cast<QWidget*>(registry->get<Screen3s>());
+        screen->parentWidget()->show();
+        screen->findChild<QPushButton*>(button)->click();
+        EXPECT_TRUE(edit->isEnabled());
+    }
+}
+
 TEST_F(MainWindowTest, ProcessorGridShowsOnSelectAndHidesWhenLeft) {
     for (const char* d : {"Q100", "Q200"})
         app.processors.all.add({d, " 2", "   100.0"});

@@ -1,15 +1,20 @@
 #include "screens/general/screen2s.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "model/pages.h"
+#include "model/row_ops.h"
+#include "screens/general/edit_commands.h"
 #include "screens/general/field_conventions.h"
 #include "screens/general/general_screens.h"
+#include "screens/general/multiplier_dialogs.h"
 #include "screens/general/screen_text.h"
 #include "screens/specialty/specialty_screens.h"
 #include "shell/label_box.h"
+#include "shell/screen_registry.h"
 
 namespace quellsim {
 
@@ -102,9 +107,7 @@ void Screen2s::build() {
     multsys_ = makeScreenButton(this, "multsys", "x");
     multsys_->setGeometry(scaledX(5160), scaledY(120), scaledX(492), scaledY(492));
     multsys_->setToolTip("Click or press Enter to Display Multiplication Screen for All Workloads");
-    // Workload row operations and the multiplication dialogs are not in the program yet: their
-    // buttons stay visibly disabled rather than answer a click with nothing.
-    multsys_->setEnabled(false);
+    connect(multsys_, &QPushButton::clicked, this, [this] { openWholeModelMultiplier(app_); });
     for (int i = 4; i <= 10; ++i)
         header(i);
 
@@ -153,8 +156,35 @@ void Screen2s::build() {
         place(row.mult, 5280, 255);
         row.mult->setToolTip(
             "Select or press the Enter Key to Display Multiplication Screen for Workload # " + pos);
-        for (QPushButton* b : {row.del, row.rep, row.sel, row.mult})
-            b->setEnabled(false);
+        // The buttons' help numbers the row by its place on the page, with a leading blank.
+        const std::string rowPlace = " " + std::to_string(r + 1) + ")";
+        const struct {
+            QPushButton* button;
+            const char* first;
+            const char* description;
+        } buttonHelp[] = {
+            {row.del, "Field Name => Delete Pushbutton - (Workload #",
+             "Description => Click or press enter to delete this workload"},
+            {row.rep, "Field Name => Repeat Pushbutton - (Workload #",
+             "Description => Click or press enter to replicate this workload"},
+            {row.sel, "Field Name => Select Pushbutton - (Workload #",
+             "Description => Click or press enter to select this workload"},
+            {row.mult, "Field Name => Multiply Pushbutton - (Workload #",
+             "Description => Click or press enter to display multiplication screen for this workload"},
+        };
+        for (const auto& h : buttonHelp) {
+            FieldConventions::attach(
+                h.button,
+                [first = std::string(h.first) + rowPlace, description = std::string(h.description)] {
+                    return HelpLines{first, " ", description};
+                },
+                &app_);
+        }
+        connect(row.del, &QPushButton::clicked, this, [this, r] { deleteRow(r); });
+        connect(row.rep, &QPushButton::clicked, this, [this, r] { repeatRow(r); });
+        connect(row.sel, &QPushButton::clicked, this, [this, r] { selectRow(r); });
+        connect(row.mult, &QPushButton::clicked, this,
+                [this, r] { openWorkloadMultiplier(app_, r, valInt16(rows_[r].wklnum->text())); });
         row.arriv = field("arriv", 7, true, 5640, 975, kArrivHelp);
         row.iorate = field("iorate", 4, true, 6720, 735, kIoHelp);
         row.pfrate = field("pfrate", 4, true, 7560, 735, kPfHelp);
@@ -194,6 +224,65 @@ void Screen2s::setLabelTabStops(bool on) {
         setTabStop(box, on);
     for (const Row& row : rows_)
         setTabStop(row.wklnum, on);
+}
+
+void Screen2s::deleteRow(int r) {
+    Model& m = app_.model;
+    if (m.configuration.workloadCount <= 1) {
+        beep(app_);
+        return;
+    }
+    const int n = valInt16(rows_[r].wklnum->text());
+    StoreWorkloadScreenPage(app_);
+    if (!deleteWorkloadRow(m, n)) {
+        beep(app_);
+        return;
+    }
+    app_.rows.workload = -1;
+    followWorkloadDelete(app_, n);
+    afterTableChange();
+}
+
+void Screen2s::repeatRow(int r) {
+    Model& m = app_.model;
+    if (m.configuration.workloadCount >= workloadRowLimit(m)) {
+        beep(app_);
+        return;
+    }
+    const int n = valInt16(rows_[r].wklnum->text());
+    StoreWorkloadScreenPage(app_);
+    if (!repeatWorkloadRow(m, n)) {
+        beep(app_);
+        return;
+    }
+    app_.rows.workload = -1;
+    followWorkloadInsert(app_, n + 1);
+    afterTableChange();
+}
+
+void Screen2s::afterTableChange() {
+    refillWorkloadPages(app_, firstShown());
+    app_.screens->get<Screen1s>()->numwkl()->setEditText(
+        masked(app_.model.configuration.workloadCount, "#0"));
+}
+
+void Screen2s::selectRow(int r) {
+    // A row is selected for the Edit commands: the Edit menu must be usable, even after the
+    // configuration screen took it away.
+    setEditMenuEnabled(this, true);
+    const int n = valInt16(rows_[r].wklnum->text());
+    if (n - 1 != app_.rows.workload) {
+        // What was typed on the page reaches the model before the refill moves the highlight.
+        StoreWorkloadScreenPage(app_);
+        app_.rows.workload = toggledSelection(app_.rows.workload, n);
+        FillWorkloadScreenPage(app_, firstShown());
+        return;
+    }
+    const Row& row = rows_[r];
+    for (QLineEdit* e : {row.wklname, row.prty, row.plnth, row.arriv, row.iorate, row.pfrate, row.dskrate,
+                         row.erate, row.numterm, row.type})
+        FieldConventions::of(e)->setRowSelected(false);
+    app_.rows.workload = -1;
 }
 
 void Screen2s::nextClicked() {

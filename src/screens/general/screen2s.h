@@ -50,6 +50,10 @@ class Screen2s : public DefinitionScreen {
   private:
     void build();
     void nextClicked();
+    void deleteRow(int r);
+    void repeatRow(int r);
+    void selectRow(int r);
+    void afterTableChange();
 
     std::array<Row, kRows> rows_{};
     std::array<QLabel*, 11> label1_{};

@@ -8,8 +8,10 @@
 
 #include "model/pages.h"
 #include "model/row_ops.h"
+#include "screens/general/edit_commands.h"
 #include "screens/general/field_conventions.h"
 #include "screens/general/general_screens.h"
+#include "screens/general/multiplier_dialogs.h"
 #include "screens/general/screen_text.h"
 #include "shell/label_box.h"
 #include "shell/screen_registry.h"
@@ -122,7 +124,6 @@ void Screen3s::build() {
             "mult", "x", 7080, "Select or press the Enter Key to Display Multiplication Screen for LPAR #",
             "Field Name => Multiply Pushbutton - (LPAR #" + pos,
             "Description => Click or press enter to display multiplication screen for this LPAR");
-        row.mult->setEnabled(false); // the multiplication dialog is not in the program yet
         row.LPMIPS = field("LPMIPS", 8, true, 7440, 972, [pos] {
             return helpLines(
                 "Field Name => MIPS - (LPAR #" + pos,
@@ -153,6 +154,10 @@ void Screen3s::build() {
         connect(row.lpdel, &QPushButton::clicked, this, [this, r] { deleteRow(r); });
         connect(row.lprep, &QPushButton::clicked, this, [this, r] { repeatRow(r); });
         connect(row.lpsel, &QPushButton::clicked, this, [this, r] { selectRow(r); });
+        connect(row.mult, &QPushButton::clicked, this, [this, r] {
+            openLparMultiplier(app_, this, kGeneralType, r, valInt16(rows_[r].LPNUM->text()),
+                               [this](int number) { return mipsFieldOf(number); });
+        });
 
         for (QWidget* w : {static_cast<QWidget*>(row.lpdel), static_cast<QWidget*>(row.lprep),
                            static_cast<QWidget*>(row.lpsel), static_cast<QWidget*>(row.LPNUM),
@@ -200,13 +205,14 @@ void Screen3s::deleteRow(int r) {
         return;
     }
     StoreLparScreenPage(app_);
-    if (!deleteLparRow(app_.model.lpars, cfg.lparRows, valInt16(rows_[r].LPNUM->text()))) {
+    const int k = valInt16(rows_[r].LPNUM->text());
+    if (!deleteLparRow(app_.model.lpars, cfg.lparRows, k)) {
         beep(app_);
         return;
     }
     app_.screens->get<Screen1s>()->numlpars()->setEditText(masked(cfg.lparRows, "#0"));
-    // The selection stays a number, but never one beyond the rows in use.
-    app_.rows.lpar = selectionInUse(app_.rows.lpar, cfg.lparRows);
+    // The selection keeps naming the LPAR the user selected, or none when that one went.
+    followLparDelete(app_, kGeneralType, k);
     FillLparScreenPage(app_, firstShown());
 }
 
@@ -217,15 +223,25 @@ void Screen3s::repeatRow(int r) {
         return;
     }
     StoreLparScreenPage(app_);
-    if (!repeatLparRow(app_.model.lpars, cfg.lparRows, valInt16(rows_[r].LPNUM->text()))) {
+    const int k = valInt16(rows_[r].LPNUM->text());
+    if (!repeatLparRow(app_.model.lpars, cfg.lparRows, k)) {
         beep(app_);
         return;
     }
     app_.screens->get<Screen1s>()->numlpars()->setEditText(masked(cfg.lparRows, "#0"));
+    followLparInsert(app_, kGeneralType, k + 1);
     FillLparScreenPage(app_, firstShown());
 }
 
+QLineEdit* Screen3s::mipsFieldOf(int number) const {
+    for (const Row& row : rows_)
+        if (!row.LPNUM->isHidden() && valInt16(row.LPNUM->text()) == number)
+            return row.LPMIPS;
+    return nullptr;
+}
+
 void Screen3s::selectRow(int r) {
+    setEditMenuEnabled(this, true); // the selection is for the Edit commands
     const int number = valInt16(rows_[r].LPNUM->text());
     if (number - 1 != app_.rows.lpar) {
         // What was typed on the page reaches the model before the refill moves the highlight.

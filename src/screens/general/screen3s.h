@@ -39,6 +39,8 @@ class Screen3s : public DefinitionScreen {
     QPushButton* nextButton() const { return next_; }
     // The LPAR number the page's first row shows (its `LPNUM`(0)).
     int firstShown() const;
+    // The MIPS field of the row that shows LPAR `number`, or null when the page does not show it.
+    QLineEdit* mipsFieldOf(int number) const;
     void setLabelTabStops(bool on);
 
   signals:
