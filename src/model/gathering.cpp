@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/fixed_text.h"
 #include "common/numbers.h"
 #include "model/count_sync.h"
 
@@ -36,7 +37,7 @@ GatherResult gatherConfiguration(Model& model, const ConfigurationTexts& texts) 
     }
     cfg.stepsPerReport = cfg.secondsPerReport / cfg.timeInterval;
 
-    cfg.cpuDescription = std::string_view(texts.cpuDescription).substr(0, 18);
+    cfg.cpuDescription = firstCharacters(texts.cpuDescription, 18);
     cfg.cpuSpeed = LeadingNumber(texts.cpuSpeed);
 
     cfg.cpuCount = leadingInt16(texts.cpuCount);

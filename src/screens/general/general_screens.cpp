@@ -143,7 +143,7 @@ void StoreWorkloadScreenPage(AppContext& app) {
         w.eStorRate = val(row.erate->text());
         w.userCount = toSingle(val(row.numterm->text()));
         w.simulatedUserCount = w.userCount;
-        std::string type = text(row.type).substr(0, 1);
+        std::string type(firstCharacters(text(row.type), 1));
         if (type.empty())
             type = " ";
         if (type == "b" || type == "m" || type == "s")

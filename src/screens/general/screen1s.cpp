@@ -182,7 +182,7 @@ void Screen1s::connectRules() {
     connect(cpudescr_, &QLineEdit::textChanged, this, [this](const QString& text) {
         hideGrid();
         app_.model.changed = 1;
-        app_.model.configuration.cpuDescription = text.toStdString().substr(0, 18);
+        app_.model.configuration.cpuDescription = firstCharacters(text.toStdString(), 18);
         const std::string wanted = TrimTrailingBlanks(text.toStdString());
         const ProcessorList& list = app_.processors.all;
         for (int i = 1; i <= list.rowCount(); ++i)
