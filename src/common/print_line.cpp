@@ -1,5 +1,6 @@
 #include "common/print_line.h"
 
+#include "common/fixed_text.h"
 #include "common/number_format.h"
 
 namespace quellsim {
@@ -22,11 +23,14 @@ PrintLine& PrintLine::masked(double value, std::string_view mask, std::size_t wi
 
 PrintLine& PrintLine::column(std::size_t column) {
     const std::size_t before = column > 0 ? column - 1 : 0; // characters in front of the column
-    if (current_.size() > before) {
+    // Columns count characters: a name with accented letters takes as many columns as letters.
+    std::size_t used = characterCount(current_);
+    if (used > before) {
         done_.push_back(std::move(current_));
         current_.clear();
+        used = 0;
     }
-    current_.resize(before, ' ');
+    current_.append(before - used, ' ');
     return *this;
 }
 

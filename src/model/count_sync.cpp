@@ -7,11 +7,35 @@
 
 namespace quellsim {
 
-WorkloadCountChange applyWorkloadCount(Model& model, double typed) {
+CountReading readCountBox(std::string_view text, int minimum, int maximum) {
+    const int typed = leadingInt16(text);
+    CountReading reading;
+    reading.typed = static_cast<std::int16_t>(typed);
+    reading.count = static_cast<std::int16_t>(std::clamp(typed, minimum, maximum));
+    reading.clamped = reading.count != typed;
+    return reading;
+}
+
+CountReading readWorkloadCountBox(std::string_view text, int workloadLimit) {
+    return readCountBox(text, 1, std::clamp(workloadLimit, 1, kMaxWorkloads));
+}
+
+CountReading readLparCountBox(std::string_view text) {
+    return readCountBox(text, 0, kMaxLpars);
+}
+
+CountReading readCpuCountBox(std::string_view text) {
+    return readCountBox(text, 1, kMaxCpus);
+}
+
+std::int16_t lparRowsForCount(int count) {
+    return static_cast<std::int16_t>(std::clamp(count, 1, kMaxLpars));
+}
+
+WorkloadCountChange applyWorkloadCount(Model& model, int count) {
     WorkloadCountChange change;
     auto& cfg = model.configuration;
     const int old = cfg.workloadCount;
-    int count = roundToInt16(typed);
     change.count = cfg.workloadCount;
     if (count == old)
         return change;
@@ -24,14 +48,6 @@ WorkloadCountChange applyWorkloadCount(Model& model, double typed) {
     cfg.workloadCount = static_cast<std::int16_t>(count);
     change.count = cfg.workloadCount;
     return change;
-}
-
-std::int16_t lparRowsForCount(double typed) {
-    return static_cast<std::int16_t>(std::clamp<int>(roundToInt16(typed), 1, kMaxLpars));
-}
-
-std::int16_t lparCountForText(double typed) {
-    return static_cast<std::int16_t>(std::clamp<int>(roundToInt16(typed), 0, kMaxLpars));
 }
 
 void growLparTable(LparTable& table, int from, int to) {

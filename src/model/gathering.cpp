@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/fixed_text.h"
 #include "common/numbers.h"
 #include "model/count_sync.h"
 
@@ -36,7 +37,7 @@ GatherResult gatherConfiguration(Model& model, const ConfigurationTexts& texts) 
     }
     cfg.stepsPerReport = cfg.secondsPerReport / cfg.timeInterval;
 
-    cfg.cpuDescription = std::string_view(texts.cpuDescription).substr(0, 18);
+    cfg.cpuDescription = firstCharacters(texts.cpuDescription, 18);
     cfg.cpuSpeed = LeadingNumber(texts.cpuSpeed);
 
     cfg.cpuCount = leadingInt16(texts.cpuCount);
@@ -48,19 +49,22 @@ GatherResult gatherConfiguration(Model& model, const ConfigurationTexts& texts) 
     cfg.pagePackResponseTime = LeadingNumber(texts.pagePackResponseTime);
     cfg.eStorResponseTime = LeadingNumber(texts.eStorResponseTime);
 
-    cfg.workloadCount = leadingInt16(texts.workloadCount);
-    const std::int16_t limit = std::clamp<std::int16_t>(model.workloadLimit, 1, kMaxWorkloads);
-    if (cfg.workloadCount > limit) {
-        cfg.workloadCount = limit;
-        result.workloadCountCapped = true;
-    }
+    // The counts are read as their boxes are everywhere else; a table that the count sync has
+    // not grown yet grows here by the same copies, so no row beyond the old count shows stale data.
+    const CountReading workloads = readWorkloadCountBox(texts.workloadCount, model.workloadLimit);
+    if (workloads.count > cfg.workloadCount)
+        growWorkloadTable(model.workloads, std::max<int>(cfg.workloadCount, 1), workloads.count);
+    cfg.workloadCount = workloads.count;
+    result.workloadCountCapped = workloads.clamped;
 
     cfg.previousLparRows = std::max<std::int16_t>(cfg.lparRows, 1);
-    const double typedLpars = LeadingNumber(texts.lparCount);
-    cfg.lparCount = lparCountForText(typedLpars);
-    cfg.lparRows = lparRowsForCount(typedLpars);
+    const CountReading lpars = readLparCountBox(texts.lparCount);
+    cfg.lparCount = lpars.count;
+    cfg.lparRows = lparRowsForCount(lpars.count);
+    if (cfg.lparRows > cfg.previousLparRows)
+        growLparTable(model.lpars, cfg.previousLparRows, cfg.lparRows);
     // A count above 60, or a negative one, is shown as the count actually taken.
-    result.lparCountCapped = leadingInt16(texts.lparCount) != cfg.lparCount;
+    result.lparCountCapped = lpars.clamped;
     return result;
 }
 

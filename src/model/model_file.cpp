@@ -301,7 +301,7 @@ void applySpecialtyDefaults(Model& m, int type) {
     first.logicalCpus = static_cast<float>(m.configuration.cpuCount);
     first.weight = general.weight;
     first.capped = general.capped;
-    first.name = (std::string(type == 1 ? "X" : "Y") + general.name).substr(0, 8);
+    first.name = std::string(firstCharacters(std::string(type == 1 ? "X" : "Y") + general.name, 8));
     for (int i = 1; i <= std::clamp<int>(m.configuration.workloadCount, 0, kMaxWorkloads); ++i)
         (type == 1 ? m.workloads[static_cast<std::size_t>(i)].xetaPathLength
                    : m.workloads[static_cast<std::size_t>(i)].yotaPathLength) = 0;

@@ -2,6 +2,8 @@
 
 #include "common/fixed_text.h"
 
+using quellsim::characterCount;
+using quellsim::firstCharacters;
 using quellsim::FixedText;
 using quellsim::TrimTrailingBlanks;
 
@@ -22,4 +24,45 @@ TEST(FixedText, PadsAndCutsOnAssignment) {
     EXPECT_EQ(title.str(), std::string(60, 'T'));
     FixedText<1> flag;
     EXPECT_EQ(flag.str(), " ");
+}
+
+TEST(FixedText, WidthsCountCharactersNotBytes) {
+    // Eight characters, fifteen bytes: nothing is cut and nothing padded.
+    FixedText<8> name = "a\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5";
+    EXPECT_EQ(name.str(), "a\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5");
+    name = "a\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5x";
+    EXPECT_EQ(name.str(), "a\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5");
+    name = "\u00c5\u00e9";
+    EXPECT_EQ(name.str(), "\u00c5\u00e9      ");
+    FixedText<1> type = "\u00c5M";
+    EXPECT_EQ(type.str(), "\u00c5");
+    FixedText<2> wide = "\U0001F600\u20ac\u00c5"; // four-, three- and two-byte characters
+    EXPECT_EQ(wide.str(), "\U0001F600\u20ac");
+}
+
+TEST(FixedText, CharacterCountAndCutNeverSplitACharacter) {
+    struct Case {
+        const char* text;
+        std::size_t characters;
+        std::size_t cutAt;
+        const char* cut;
+    } cases[] = {
+        {"", 0, 3, ""},
+        {"abc", 3, 2, "ab"},
+        {"\u00c5\u00c5\u00c5", 3, 2, "\u00c5\u00c5"},
+        {"x\u20acy", 3, 2, "x\u20ac"},
+        // Bytes that are no UTF-8 are characters of their own.
+        {"\xff\xfe"
+         "A",
+         3, 2, "\xff\xfe"},
+        {"a\xc3", 2, 2, "a\xc3"}, // a sequence cut short at the end
+        {"\xc3"
+         "A\x80",
+         3, 1, "\xc3"},             // a lead byte followed by no continuation
+        {"\xe2\x82", 2, 1, "\xe2"}, // two bytes of a three-byte sequence
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(characterCount(c.text), c.characters) << c.text;
+        EXPECT_EQ(firstCharacters(c.text, c.cutAt), c.cut) << c.text;
+    }
 }

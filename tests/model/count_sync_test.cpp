@@ -28,23 +28,31 @@ Model modelWithWorkloads(int count, int limit = kMaxWorkloads) {
 TEST(WorkloadCount, TypedCountsAreClampedAndSaturated) {
     struct Case {
         int old, limit;
-        double typed;
+        const char* typed;
         bool changed;
         int count;
         bool firstPage;
     } cases[] = {
-        {3, 40, 5, true, 5, true},        {3, 40, 3, false, 3, false},  // the count in use: nothing happens
-        {3, 40, 3.4, false, 3, false},    {10, 15, 25, true, 15, true}, // capped at the small-screen limit
-        {10, 40, 0, true, 1, true},       {10, 40, -12, true, 1, true},
-        {10, 40, 99999, true, 40, false}, // beyond 16 bits: saturates, then the cap
-        {10, 40, 1e300, true, 40, false}, {10, 40, 2.5, true, 2, true}, // half to even
-        {10, 40, 3.5, true, 4, true},     {30, 40, 21, true, 21, false},
-        {30, 40, 20, true, 20, true},
+        {3, 40, "5", true, 5, true},
+        {3, 40, "3", false, 3, false}, // the count in use: nothing happens
+        {3, 40, "3.4", false, 3, false},
+        {10, 15, "25", true, 15, true}, // capped at the small-screen limit
+        {10, 40, "0", true, 1, true},
+        {10, 40, "-12", true, 1, true},
+        {10, 40, "99999", true, 40, false}, // beyond 16 bits: saturates, then the cap
+        {10, 40, "1E300", true, 40, false},
+        {10, 40, "2.5", true, 2, true}, // half to even
+        {10, 40, "3.5", true, 4, true},
+        {30, 40, "21", true, 21, false},
+        {30, 40, "20", true, 20, true},
+        {10, 40, "4x", true, 4, true},
+        {10, 40, "", true, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "old " << c.old << " typed " << c.typed);
         Model m = modelWithWorkloads(c.old, c.limit);
-        const WorkloadCountChange change = applyWorkloadCount(m, c.typed);
+        const WorkloadCountChange change =
+            applyWorkloadCount(m, readWorkloadCountBox(c.typed, m.workloadLimit).count);
         EXPECT_EQ(change.changed, c.changed);
         EXPECT_EQ(change.count, c.count);
         EXPECT_EQ(m.configuration.workloadCount, c.count);
@@ -52,6 +60,43 @@ TEST(WorkloadCount, TypedCountsAreClampedAndSaturated) {
             EXPECT_EQ(change.firstPageOnly, c.firstPage);
         }
     }
+}
+
+TEST(CountBoxes, OneReadingOfEachBoxWithItsLimits) {
+    struct Case {
+        const char* typed;
+        int workloads; // limit 40
+        bool workloadsClamped;
+        int lpars;
+        bool lparsClamped;
+        int cpus;
+        bool cpusClamped;
+    } cases[] = {
+        {"5", 5, false, 5, false, 5, false},
+        {"4x", 4, false, 4, false, 4, false}, // the number the text begins with
+        {" 7 ", 7, false, 7, false, 7, false},
+        {"x", 1, true, 0, false, 1, true}, // no number reads 0
+        {"", 1, true, 0, false, 1, true},
+        {"0", 1, true, 0, false, 1, true},
+        {"-3", 1, true, 0, true, 1, true},
+        {"2.5", 2, false, 2, false, 2, false}, // half to even
+        {"75", 40, true, 60, true, 64, true},
+        {"99999", 40, true, 60, true, 64, true},
+        {"1E999", 40, true, 60, true, 64, true},
+    };
+    for (const auto& c : cases) {
+        const CountReading w = readWorkloadCountBox(c.typed, 40);
+        const CountReading l = readLparCountBox(c.typed);
+        const CountReading p = readCpuCountBox(c.typed);
+        EXPECT_EQ(w.count, c.workloads) << '"' << c.typed << '"';
+        EXPECT_EQ(w.clamped, c.workloadsClamped) << '"' << c.typed << '"';
+        EXPECT_EQ(l.count, c.lpars) << '"' << c.typed << '"';
+        EXPECT_EQ(l.clamped, c.lparsClamped) << '"' << c.typed << '"';
+        EXPECT_EQ(p.count, c.cpus) << '"' << c.typed << '"';
+        EXPECT_EQ(p.clamped, c.cpusClamped) << '"' << c.typed << '"';
+    }
+    EXPECT_EQ(readWorkloadCountBox("25", 15).count, 15); // the small-screen limit
+    EXPECT_TRUE(readWorkloadCountBox("25", 15).clamped);
 }
 
 TEST(WorkloadCount, GrowthCopiesTheOldLastWorkload) {
@@ -73,15 +118,12 @@ TEST(WorkloadCount, GrowthCopiesTheOldLastWorkload) {
     EXPECT_EQ(m.workloads[5].name.trimmed(), "W3");
 }
 
-TEST(LparCount, RowsAndCountFromTypedNumbers) {
+TEST(LparCount, RowsInUseFromTheCount) {
     struct Case {
-        double typed;
-        int rows, count;
-    } cases[] = {{0, 1, 0}, {5, 5, 5}, {75, 60, 60}, {-4, 1, 0}, {99999, 60, 60}, {2.5, 2, 2}, {60, 60, 60}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(lparRowsForCount(c.typed), c.rows) << c.typed;
-        EXPECT_EQ(lparCountForText(c.typed), c.count) << c.typed;
-    }
+        int count, rows;
+    } cases[] = {{0, 1}, {1, 1}, {5, 5}, {60, 60}, {75, 60}, {-4, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(lparRowsForCount(c.count), c.rows) << c.count;
 }
 
 TEST(LparCount, GrowthRepeatsTheOldLastRow) {

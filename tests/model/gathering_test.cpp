@@ -110,5 +110,27 @@ TEST(Gathering, LparCountZeroKeepsOneRow) {
     }
 }
 
+TEST(Gathering, ATableGrownHereGetsCopiesOfItsLastRow) {
+    ConfigurationTexts t = goodTexts();
+    t.workloadCount = "4x";
+    t.lparCount = "4x";
+    Model m;
+    m.workloadLimit = 40;
+    m.configuration.workloadCount = 2;
+    m.configuration.lparRows = 2;
+    for (int i = 1; i <= 4; ++i) {
+        m.workloads[i].name = i <= 2 ? "W" + std::to_string(i) : "STALE";
+        m.lpars[i].name = i <= 2 ? "L" + std::to_string(i) : "STALE";
+    }
+    ASSERT_TRUE(gatherConfiguration(m, t).ok());
+    EXPECT_EQ(m.configuration.workloadCount, 4);
+    EXPECT_EQ(m.configuration.lparCount, 4);
+    EXPECT_EQ(m.configuration.lparRows, 4);
+    for (int i = 3; i <= 4; ++i) {
+        EXPECT_EQ(m.workloads[i].name.trimmed(), "W2") << i;
+        EXPECT_EQ(m.lpars[i].name, "L2") << i;
+    }
+}
+
 } // namespace
 } // namespace quellsim

@@ -206,6 +206,44 @@ TEST_F(ModelFileTest, MissingOrBrokenYotaPartGetsDefaultsAndTheFileIsCompleted) 
     }
 }
 
+TEST_F(ModelFileTest, TextsOfAccentedLettersAreCutInCharactersAndReadBackAsWritten) {
+    const std::string a = "\u00c5"; // two bytes in UTF-8
+    auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    Model written = richModel();
+    written.configuration.title = times(a, 70);
+    written.configuration.cpuDescription = times("\u00e9", 25);
+    written.workloads[1].name = "a" + times(a, 9);
+    written.workloads[2].transactionType = a + "B";
+    written.lpars[1].name = times(a, 8);
+    EXPECT_EQ(written.configuration.title.str(), times(a, 60));
+    EXPECT_EQ(written.configuration.cpuDescription.str(), times("\u00e9", 20));
+    EXPECT_EQ(written.workloads[1].name.str(), "a" + times(a, 7));
+    EXPECT_EQ(written.workloads[2].transactionType.str(), a);
+
+    // Written without its YOTA part, so that the read names YOTA LPAR 1 after general LPAR 1.
+    std::vector<std::string> lines = splitLines(modelFileText(written)).lines;
+    const std::size_t yotaLines = 1 + 3 + 2 + 1; // configuration, W path lengths, RY rows, overhead
+    ASSERT_GT(lines.size(), yotaLines);
+    lines.resize(lines.size() - yotaLines);
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\r\n";
+    const fs::path path = dir / "accents.sim";
+    std::ofstream(path, std::ios::binary) << text;
+
+    ASSERT_TRUE(read(path.string()).ok);
+    EXPECT_EQ(model.configuration.title, written.configuration.title);
+    EXPECT_EQ(model.configuration.cpuDescription, written.configuration.cpuDescription);
+    EXPECT_EQ(model.workloads[1].name, written.workloads[1].name);
+    EXPECT_EQ(model.workloads[2].transactionType, written.workloads[2].transactionType);
+    EXPECT_EQ(model.yotaLpars[1].name, "Y" + times(a, 7));
+}
+
 TEST_F(ModelFileTest, LegacyFilesGetLparNamesDefaultsAndAreConverted) {
     struct Case {
         const char* name;

@@ -182,7 +182,6 @@ TEST_F(ConfigurationScreenTest, CountSyncAppliesTheBoxesWithoutLeavingThem) {
     fillAll();
     app.model.workloads[3].yotaPathLength = 7.5;
     s1()->numwkl()->setEditText("5"); // agrees with the model: nothing happens
-    s1()->numlpars()->setEditText("abc");
     child<QLineEdit>(s2(), "wklname_0")->setText("typed");
     SyncModelCounts(app);
     EXPECT_EQ(app.model.workloads[1].name.trimmed(), "WKL1"); // no store without a change
@@ -201,6 +200,100 @@ TEST_F(ConfigurationScreenTest, CountSyncAppliesTheBoxesWithoutLeavingThem) {
     EXPECT_FALSE(s2()->row(4).wklnum->isHidden());
     EXPECT_EQ(app.model.configuration.lparRows, 2);
     EXPECT_EQ(s3()->firstShown(), 1); // the page left beyond the rows falls back to the last page
+}
+
+TEST_F(ConfigurationScreenTest, EveryCountRuleReadsTheLparBoxTheSameWay) {
+    // However the count reaches the model (leaving the box, or a save that syncs the counts and
+    // gathers without the box being left) the same text gives the same count, and the LPARs
+    // added are copies of the last one, never stale rows from an earlier, longer model.
+    struct Case {
+        const char* typed;
+        int count, rows;
+        const char* shown;
+    } cases[] = {{"4x", 4, 4, "4x"},
+                 {"5.0", 5, 5, "5.0"},
+                 {"abc", 0, 1, "0"},
+                 {"-2", 0, 1, "0"},
+                 {"75", 60, 60, "60"}};
+    for (bool leave : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << (leave ? "leave " : "save ") << c.typed);
+            fillLpars(app.model, 3);
+            for (int i = 4; i <= kMaxLpars; ++i)
+                app.model.lpars[i].name = "STALE";
+            fillAll();
+            if (leave) {
+                typeCount(s1()->numlpars(), c.typed);
+            } else {
+                s1()->numlpars()->setEditText(c.typed);
+            }
+            SyncModelCounts(app);
+            StoreAndValidateModel(app);
+            ASSERT_EQ(app.run.statusCode, 0);
+            EXPECT_EQ(app.model.configuration.lparCount, c.count);
+            EXPECT_EQ(app.model.configuration.lparRows, c.rows);
+            EXPECT_EQ(s1()->numlpars()->currentText(), c.shown);
+            for (int i = 4; i <= c.rows; ++i)
+                EXPECT_EQ(app.model.lpars[i].name, "LP3") << i;
+        }
+    }
+}
+
+TEST_F(ConfigurationScreenTest, EveryCountRuleReadsTheWorkloadBoxTheSameWay) {
+    struct Case {
+        const char* typed;
+        int count;
+    } cases[] = {{"7x", 7}, {"7.4", 7}, {"0", 1}, {"99", 40}};
+    for (bool leave : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << (leave ? "leave " : "save ") << c.typed);
+            fillWorkloads(app.model, 5);
+            for (int i = 6; i <= kMaxWorkloads; ++i)
+                app.model.workloads[i].name = "STALE";
+            fillAll();
+            if (leave) {
+                typeCount(s1()->numwkl(), c.typed);
+            } else {
+                s1()->numwkl()->setEditText(c.typed);
+            }
+            SyncModelCounts(app);
+            StoreAndValidateModel(app);
+            ASSERT_EQ(app.run.statusCode, 0);
+            EXPECT_EQ(app.model.configuration.workloadCount, c.count);
+            EXPECT_EQ(s1()->numwkl()->currentText(), QString::number(c.count));
+            for (int i = 6; i <= c.count; ++i)
+                EXPECT_EQ(app.model.workloads[i].name.trimmed(), "WKL5") << i;
+        }
+    }
+}
+
+TEST_F(ConfigurationScreenTest, LogicalCpsAreCappedByTheCpCountEntered) {
+    fillLpars(app.model, 20);
+    app.model.configuration.cpuCount = 2; // the model's count until the screens are gathered
+    for (int i = 1; i <= kMaxLpars; ++i)
+        app.model.lpars[i].logicalCpus = 1;
+    fillAll();
+    typeCount(s1()->numcpus(), "8");
+    QLineEdit* lcps = child<QLineEdit>(s3(), "LCPUNUM_1");
+    lcps->setText("6");
+
+    // Merely passing through the CPU box stores nothing: the value typed stays as typed.
+    typeCount(s1()->numcpus(), "8");
+    EXPECT_EQ(lcps->text(), "6");
+    EXPECT_FLOAT_EQ(app.model.lpars[2].logicalCpus, 1.0f);
+
+    // A page change stores the page against the 8 CPs entered.
+    s3()->nextButton()->click();
+    s3()->backButton()->click();
+    EXPECT_FLOAT_EQ(app.model.lpars[2].logicalCpus, 6.0f);
+    EXPECT_EQ(lcps->text(), "6.00");
+
+    // Entering fewer CPs than some LPAR has lowers it, keeping the other edits of the page.
+    child<QLineEdit>(s3(), "lpnm_0")->setText("typed");
+    typeCount(s1()->numcpus(), "4");
+    EXPECT_FLOAT_EQ(app.model.lpars[2].logicalCpus, 4.0f);
+    EXPECT_EQ(lcps->text(), "4.00");
+    EXPECT_EQ(child<QLineEdit>(s3(), "lpnm_0")->text(), "typed");
 }
 
 TEST_F(ConfigurationScreenTest, FillShowsTheModelAndItsCaptions) {

@@ -124,6 +124,31 @@ TEST_F(WorkloadScreenTest, TypeIsUpperCasedAndNamesAreCappedAtEight) {
     EXPECT_EQ(copies.back(), std::make_pair(4, QString("ABCDEFGH")));
 }
 
+TEST_F(WorkloadScreenTest, AccentedNamesTypesAndDescriptionsReachTheModelWhole) {
+    fillAll();
+    const QString eight = QString("a") + QString(7, QChar(0x00C5)); // eight letters, fifteen bytes
+    QLineEdit* name = child<QLineEdit>(s2(), "wklname_0");
+    focus(s2(), name);
+    name->clear();
+    QTest::keyClicks(name, eight + QChar(0x00C5));
+    EXPECT_EQ(name->text(), eight);
+    child<QLineEdit>(s2(), "type_1")->setText(QString(QChar(0x00C5)));
+    StoreWorkloadScreenPage(app);
+    EXPECT_EQ(app.model.workloads[1].name.str(), eight.toStdString());
+    EXPECT_EQ(app.model.workloads[2].transactionType.str(), QString(QChar(0x00C5)).toStdString());
+
+    // The description keeps its first 18 characters, typed or gathered.
+    const QString description(20, QChar(0x00E9));
+    child<QLineEdit>(s1(), "cpudescr")->setText(description);
+    EXPECT_EQ(app.model.configuration.cpuDescription.trimmed(), description.left(18).toStdString());
+    app.model.configuration.cpuDescription = "";
+    StoreAndValidateModel(app);
+    EXPECT_EQ(app.model.configuration.cpuDescription.trimmed(), description.left(18).toStdString());
+
+    FillWorkloadScreenPage(app, 1);
+    EXPECT_EQ(name->text(), eight);
+}
+
 TEST_F(WorkloadScreenTest, SelectedRowIsReversedOnlyWhereItsWorkloadIsShown) {
     fillWorkloads(app.model, 30);
     app.rows.workload = 24;

@@ -191,18 +191,9 @@ void QtEngineHost::setWorkloadScreenPathLength(int type, int row, const std::str
     auto* field = qobject_cast<QLineEdit*>(arrayElement(screen, "plnth", row));
     if (!field)
         return;
-    // The field is read back into the model whenever its page is stored, so it must hold the
-    // corrected value itself: the four-decimal form when that reads back to the same number,
-    // otherwise the exact form.
-    std::string shown = text;
-    const int w = firstShown(screen) + row;
-    if (w >= 1 && w <= kMaxWorkloads) {
-        const Workload& wl = app_.model.workloads[w];
-        const double exact = type == 1 ? wl.xetaPathLength : type == 2 ? wl.yotaPathLength : wl.pathLength;
-        if (LeadingNumber(text) != exact)
-            shown = roundTripNumber(exact);
-    }
-    field->setText(QString::fromStdString(shown));
+    // The engine gives the text in the field's own mask, like every fill: a path length passes
+    // through its four shown decimals when its page is next stored, as a typed one does.
+    field->setText(QString::fromStdString(text));
 }
 
 void runEngine(AppContext& app) {

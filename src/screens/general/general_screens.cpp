@@ -143,7 +143,7 @@ void StoreWorkloadScreenPage(AppContext& app) {
         w.eStorRate = val(row.erate->text());
         w.userCount = toSingle(val(row.numterm->text()));
         w.simulatedUserCount = w.userCount;
-        std::string type = text(row.type).substr(0, 1);
+        std::string type(firstCharacters(text(row.type), 1));
         if (type.empty())
             type = " ";
         if (type == "b" || type == "m" || type == "s")
@@ -207,6 +207,9 @@ void StoreLparScreenPage(AppContext& app) {
         return;
     const std::int16_t changed = app.model.changed;
     auto& cfg = app.model.configuration;
+    // Logical CPs are capped at the CP count the user has entered, which the model takes only
+    // when it is gathered.
+    const int cpuCount = enteredCpuCount(app).count;
     cfg.lparOverhead = val(s3->lpohper()->text());
     int n = s3->firstShown();
     for (int r = 0; r < Screen3s::kRows && n >= 1 && n <= kMaxLpars; ++r, ++n) {
@@ -215,9 +218,9 @@ void StoreLparScreenPage(AppContext& app) {
             break;
         Lpar& l = app.model.lpars[n];
         l.logicalCpus = toSingle(val(row.LCPUNUM->text()));
-        if (l.logicalCpus > cfg.cpuCount) {
-            l.logicalCpus = cfg.cpuCount;
-            row.LCPUNUM->setText(" " + QString::number(cfg.cpuCount));
+        if (l.logicalCpus > cpuCount) {
+            l.logicalCpus = static_cast<float>(cpuCount);
+            row.LCPUNUM->setText(" " + QString::number(cpuCount));
         }
         l.weight = toSingle(val(row.lpwt->text()));
         l.mips = val(row.LPMIPS->text());
@@ -275,48 +278,71 @@ void StoreAndValidateModel(AppContext& app) {
     app.model.changed = changed;
 }
 
-void SyncModelCounts(AppContext& app) {
-    loadUnfilledScreens(app);
+void applyWorkloadCountBox(AppContext& app) {
     auto* s1 = screen<Screen1s>(app);
     if (!s1)
         return;
     auto& m = app.model;
-    auto& cfg = m.configuration;
-
-    const double typedWorkloads = val(s1->numwkl()->currentText());
-    if (roundToInt16(typedWorkloads) != cfg.workloadCount) {
-        auto* s2 = screen<Screen2s>(app);
-        // What was typed on the workload page reaches the model before rows are copied or refilled.
-        StoreWorkloadScreenPage(app);
-        const WorkloadCountChange change = applyWorkloadCount(m, typedWorkloads);
-        if (change.firstPageOnly) {
-            s2->row(0).wklnum->setText("1");
-            s2->nextButton()->hide();
-        }
-        s1->numwkl()->setEditText(masked(change.count, "#0"));
-        app.rows.workload = selectionInUse(app.rows.workload, change.count);
-        FillWorkloadScreenPage(app, s2->firstShown());
-        FillSpecialtyWorkloadPages(app, s2->firstShown());
+    const CountReading typed =
+        readWorkloadCountBox(s1->numwkl()->currentText().toStdString(), m.workloadLimit);
+    // The count in use typed again changes nothing, not even the text.
+    if (typed.typed == m.configuration.workloadCount)
+        return;
+    if (typed.count == m.configuration.workloadCount) {
+        // A number beyond the limits that comes down to the count in use only shows as it.
+        if (typed.clamped)
+            s1->numwkl()->setEditText(masked(typed.count, "#0"));
+        return;
     }
-
-    // The LPAR count must be a number; a box holding anything else leaves the table alone.
-    const std::optional<double> typedLpars = strictNumber(s1->numlpars()->currentText().toStdString());
-    if (typedLpars) {
-        const std::int16_t previous = std::max<std::int16_t>(cfg.lparRows, 1);
-        const std::int16_t rows = lparRowsForCount(*typedLpars);
-        if (rows != previous) {
-            cfg.previousLparRows = previous;
-            if (*typedLpars > kMaxLpars)
-                s1->numlpars()->setEditText("60");
-            auto* s3 = screen<Screen3s>(app);
-            StoreLparScreenPage(app);
-            if (rows > previous)
-                growLparTable(m.lpars, previous, rows);
-            cfg.lparRows = rows;
-            app.rows.lpar = selectionInUse(app.rows.lpar, rows);
-            FillLparScreenPage(app, s3->firstShown());
-        }
+    auto* s2 = screen<Screen2s>(app);
+    // What was typed on the workload page reaches the model before rows are copied or refilled.
+    StoreWorkloadScreenPage(app);
+    const WorkloadCountChange change = applyWorkloadCount(m, typed.count);
+    if (change.firstPageOnly) {
+        s2->row(0).wklnum->setText("1");
+        s2->nextButton()->hide();
     }
+    s1->numwkl()->setEditText(masked(change.count, "#0"));
+    app.rows.workload = selectionInUse(app.rows.workload, change.count);
+    FillWorkloadScreenPage(app, s2->firstShown());
+    FillSpecialtyWorkloadPages(app, s2->firstShown());
+}
+
+void applyLparCountBox(AppContext& app) {
+    auto* s1 = screen<Screen1s>(app);
+    if (!s1)
+        return;
+    auto& cfg = app.model.configuration;
+    const CountReading typed = readLparCountBox(s1->numlpars()->currentText().toStdString());
+    // A count beyond 0 to 60, or no number at all, shows as the count taken.
+    if (typed.clamped || typed.count == 0)
+        s1->numlpars()->setEditText(QString::number(typed.count));
+    const std::int16_t previous = std::max<std::int16_t>(cfg.lparRows, 1);
+    cfg.previousLparRows = previous;
+    const std::int16_t rows = lparRowsForCount(typed.count);
+    if (rows == previous)
+        return;
+    auto* s3 = screen<Screen3s>(app);
+    // Edits typed on the LPAR page reach the model before its last row is copied.
+    StoreLparScreenPage(app);
+    if (rows > previous)
+        growLparTable(app.model.lpars, previous, rows);
+    cfg.lparRows = rows;
+    app.rows.lpar = selectionInUse(app.rows.lpar, rows);
+    FillLparScreenPage(app, s3->firstShown() == 1 || rows < 16 ? 1 : 16);
+}
+
+CountReading enteredCpuCount(AppContext& app) {
+    auto* s1 = app.screens ? app.screens->find<Screen1s>() : nullptr;
+    if (!s1 || !s1->filled())
+        return readCountBox(std::to_string(app.model.configuration.cpuCount), 1, kMaxCpus);
+    return readCpuCountBox(s1->numcpus()->currentText().toStdString());
+}
+
+void SyncModelCounts(AppContext& app) {
+    loadUnfilledScreens(app);
+    applyWorkloadCountBox(app);
+    applyLparCountBox(app);
     SyncSpecialtyLparCounts(app);
 }
 

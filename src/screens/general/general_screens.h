@@ -3,6 +3,7 @@
 // filling a page from the model, storing a page back, gathering and checking everything shown,
 // and applying the typed counts to the tables.
 
+#include "model/count_sync.h"
 #include "screens/general/screen1s.h"
 #include "screens/general/screen2s.h"
 #include "screens/general/screen3s.h"
@@ -26,6 +27,15 @@ void StoreLparScreenPage(AppContext& app);
 void StoreAndValidateModel(AppContext& app);
 // Applies the counts typed on the configuration screen to the workload and LPAR tables.
 void SyncModelCounts(AppContext& app);
+// The count rule of one count box of the configuration screen, run when the box is left and by
+// the count sync: the box read once (readWorkloadCountBox, readLparCountBox), a new count taken
+// into the table (grown by copies of its last row) and the page refilled; a box that agrees with
+// the model changes nothing.
+void applyWorkloadCountBox(AppContext& app);
+void applyLparCountBox(AppContext& app);
+// The general CP count as the user has entered it on the configuration screen (the model's count
+// while the screen was never filled): the cap of every LPAR's logical CPs.
+CountReading enteredCpuCount(AppContext& app);
 // The View menu's Expanded Tab switch: the label boxes of the general screens become Tab stops
 // (on) or stop being Tab stops (off). The caller keeps app.view.expandedTab.
 void applyExpandedTab(AppContext& app, bool on);

@@ -182,7 +182,7 @@ void Screen1s::connectRules() {
     connect(cpudescr_, &QLineEdit::textChanged, this, [this](const QString& text) {
         hideGrid();
         app_.model.changed = 1;
-        app_.model.configuration.cpuDescription = text.toStdString().substr(0, 18);
+        app_.model.configuration.cpuDescription = firstCharacters(text.toStdString(), 18);
         const std::string wanted = TrimTrailingBlanks(text.toStdString());
         const ProcessorList& list = app_.processors.all;
         for (int i = 1; i <= list.rowCount(); ++i)
@@ -297,64 +297,36 @@ void Screen1s::mousePressEvent(QMouseEvent* event) {
 }
 
 void Screen1s::numcpusLostFocus() {
-    if (val(numcpus_->currentText()) > kMaxCpus)
-        numcpus_->setEditText("64");
-    if (val(numcpus_->currentText()) < 1)
-        numcpus_->setEditText(" 1");
+    const CountReading typed = readCpuCountBox(numcpus_->currentText().toStdString());
+    if (typed.clamped)
+        numcpus_->setEditText(typed.count == 1 ? " 1" : QString::number(typed.count));
+    // Only LPARs with more logical CPs than the CPs entered are touched; leaving the box with a
+    // count that lowers nothing stores nothing, so a value typed on the LPAR page stays as typed.
     auto& cfg = app_.model.configuration;
+    const int rows = std::min<int>(cfg.lparRows, kMaxLpars);
+    const float cpus = typed.count;
+    auto above = [&] {
+        for (int i = 1; i <= rows; ++i)
+            if (cpus < app_.model.lpars[i].logicalCpus)
+                return true;
+        return false;
+    };
+    if (!above())
+        return;
     auto* lparScreen = app_.screens->get<Screen3s>();
     // Logical CPs typed on the LPAR page count too: store them before lowering.
     StoreLparScreenPage(app_);
-    const float cpus = toSingle(val(numcpus_->currentText()));
-    bool lowered = false;
-    for (int i = 1; i <= std::min<int>(cfg.lparRows, kMaxLpars); ++i) {
-        if (cpus < app_.model.lpars[i].logicalCpus) {
-            app_.model.lpars[i].logicalCpus = cpus;
-            lowered = true;
-        }
-    }
-    if (lowered)
-        FillLparScreenPage(app_, lparScreen->firstShown() == 1 || cfg.lparRows < 16 ? 1 : 16);
+    for (int i = 1; i <= rows; ++i)
+        app_.model.lpars[i].logicalCpus = std::min(app_.model.lpars[i].logicalCpus, cpus);
+    FillLparScreenPage(app_, lparScreen->firstShown() == 1 || cfg.lparRows < 16 ? 1 : 16);
 }
 
 void Screen1s::numlparsLostFocus() {
-    auto& cfg = app_.model.configuration;
-    const std::int16_t previous = std::max<std::int16_t>(cfg.lparRows, 1);
-    cfg.previousLparRows = previous;
-    if (val(numlpars_->currentText()) > kMaxLpars)
-        numlpars_->setEditText("60");
-    // A negative count means no LPAR modelling, like 0.
-    if (val(numlpars_->currentText()) <= 0)
-        numlpars_->setEditText("0");
-    const std::int16_t rows = lparRowsForCount(val(numlpars_->currentText()));
-    if (rows == previous)
-        return;
-    auto* lparScreen = app_.screens->get<Screen3s>();
-    StoreLparScreenPage(app_);
-    if (rows > previous)
-        growLparTable(app_.model.lpars, previous, rows);
-    cfg.lparRows = rows;
-    app_.rows.lpar = selectionInUse(app_.rows.lpar, rows);
-    FillLparScreenPage(app_, lparScreen->firstShown() == 1 || rows < 16 ? 1 : 16);
+    applyLparCountBox(app_);
 }
 
 void Screen1s::numwklLostFocus() {
-    if (val(numwkl_->currentText()) > kMaxWorkloads)
-        numwkl_->setEditText("40");
-    if (valInt16(numwkl_->currentText()) == app_.model.configuration.workloadCount)
-        return;
-    auto* workloadScreen = app_.screens->get<Screen2s>();
-    // What was typed on the workload page reaches the model before rows are copied or refilled.
-    StoreWorkloadScreenPage(app_);
-    const WorkloadCountChange change = applyWorkloadCount(app_.model, val(numwkl_->currentText()));
-    if (!change.changed)
-        return;
-    if (change.firstPageOnly)
-        workloadScreen->row(0).wklnum->setText("1");
-    numwkl_->setEditText(QString::number(change.count));
-    app_.rows.workload = selectionInUse(app_.rows.workload, change.count);
-    FillWorkloadScreenPage(app_, workloadScreen->firstShown());
-    FillSpecialtyWorkloadPages(app_, workloadScreen->firstShown());
+    applyWorkloadCountBox(app_);
 }
 
 } // namespace quellsim

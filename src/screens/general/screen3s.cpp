@@ -145,7 +145,7 @@ void Screen3s::build() {
         connect(cpus, &FieldConventions::gotFocus, this, [this] { setEditMenuEnabled(this, true); });
         connect(cpus, &FieldConventions::lostFocus, this, [this, edit = row.LCPUNUM] {
             // Never more logical CPs than the CPs typed on the configuration screen.
-            const double cpus = val(app_.screens->get<Screen1s>()->numcpus()->currentText());
+            const double cpus = enteredCpuCount(app_).count;
             if (val(edit->text()) > cpus)
                 edit->setText(masked(cpus, "##.#0"));
         });
