@@ -127,11 +127,18 @@ TEST_F(TextFileTest, SavingKeepsTheFilesIdentity) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
 }
 
-TEST_F(TextFileTest, ASaveThroughADanglingLinkCreatesTheFileItNames) {
+TEST_F(TextFileTest, ASaveThroughADanglingLinkCreatesTheFileItNamesAndALoopFails) {
     fs::create_symlink("made.sim", dir / "link.sim");
     ASSERT_FALSE(writeFileAtomically(dir / "link.sim", "text"));
     EXPECT_TRUE(fs::is_symlink(dir / "link.sim"));
     EXPECT_EQ(readWholeFile(dir / "made.sim").bytes, "text");
+
+    // Links that name each other lead to no file: the save fails and both stay links.
+    fs::create_symlink("loop_b.sim", dir / "loop_a.sim");
+    fs::create_symlink("loop_a.sim", dir / "loop_b.sim");
+    EXPECT_TRUE(writeFileAtomically(dir / "loop_a.sim", "text"));
+    EXPECT_TRUE(fs::is_symlink(dir / "loop_a.sim"));
+    EXPECT_TRUE(fs::is_symlink(dir / "loop_b.sim"));
 }
 
 // A save that was killed leaves its temporary file; the next save of the same file removes it,
