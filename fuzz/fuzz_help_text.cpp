@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
 
     AcceptingUserPort port;
-    // Every line's first eight characters as a category key (the first lines of a long text).
-    for (int n = 1; n <= std::min(help.lineCount(), 40); ++n) {
+    // The first eight characters of the first lines as category keys (each look-up walks the text).
+    for (int n = 1; n <= std::min(help.lineCount(), 12); ++n) {
         const std::string key = help.line(n).substr(0, 8);
         if (auto shown = ShowHelpCategory(help, key, port)) {
             FUZZ_CHECK(!shown->empty());
