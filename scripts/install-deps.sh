@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Quellsim needs to build, run and test.
+# Installs the Debian 12 packages Quellsim needs to build, run and test (clang and its sanitizer and
+# libFuzzer runtimes for the sanitized tests and the fuzz targets).
 # Only packages that are missing are installed; root or sudo is needed then.
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-liberation fonts-urw-base35)
+          fonts-liberation fonts-urw-base35
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -128,8 +128,8 @@ FileLines readFileLines(const fs::path& path, std::size_t maxLines) {
 namespace {
 
 // Symbolic links are followed to the file they finally name, so that a save replaces that file
-// and leaves the link a link. A relative link is taken from the folder of the link. A loop (or a
-// chain too long to be meant) is left to the open of the temporary file to report.
+// and leaves the link a link. A relative link is taken from the folder of the link. A loop, or a
+// chain too long to be meant, ends on a link, which the caller refuses to replace.
 fs::path fileNamedBy(const fs::path& path) {
     fs::path p = path;
     std::error_code ec;
@@ -203,6 +203,8 @@ bool writeAll(int fd, std::string_view content) {
 std::optional<std::string> writeFileAtomically(const fs::path& path, std::string_view content) {
     std::error_code ec;
     const fs::path target = fileNamedBy(path);
+    if (fs::is_symlink(fs::symlink_status(target, ec)))
+        return "Path/File access error: too many levels of symbolic links";
     if (fs::is_directory(target, ec))
         return "Path/File access error: it is a folder";
     // A file the user may not write stays as it is, even though the folder would allow a rename.

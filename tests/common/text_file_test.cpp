@@ -1,7 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -127,11 +130,18 @@ TEST_F(TextFileTest, SavingKeepsTheFilesIdentity) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
 }
 
-TEST_F(TextFileTest, ASaveThroughADanglingLinkCreatesTheFileItNames) {
+TEST_F(TextFileTest, ASaveThroughADanglingLinkCreatesTheFileItNamesAndALoopFails) {
     fs::create_symlink("made.sim", dir / "link.sim");
     ASSERT_FALSE(writeFileAtomically(dir / "link.sim", "text"));
     EXPECT_TRUE(fs::is_symlink(dir / "link.sim"));
     EXPECT_EQ(readWholeFile(dir / "made.sim").bytes, "text");
+
+    // Links that name each other lead to no file: the save fails and both stay links.
+    fs::create_symlink("loop_b.sim", dir / "loop_a.sim");
+    fs::create_symlink("loop_a.sim", dir / "loop_b.sim");
+    EXPECT_TRUE(writeFileAtomically(dir / "loop_a.sim", "text"));
+    EXPECT_TRUE(fs::is_symlink(dir / "loop_a.sim"));
+    EXPECT_TRUE(fs::is_symlink(dir / "loop_b.sim"));
 }
 
 // A save that was killed leaves its temporary file; the next save of the same file removes it,
@@ -169,4 +179,43 @@ TEST_F(TextFileTest, TheNextSaveRemovesTemporaryFilesOfSavesThatDied) {
     ::close(lock);
     ASSERT_FALSE(writeFileAtomically(target, "newer"));
     EXPECT_FALSE(fs::exists(running));
+}
+
+// The same with a real save killed half-way: the killed process's lock goes with it, the model on
+// disk is whole (old or new text, never a mix), and the next save clears what the kill left.
+TEST_F(TextFileTest, ASaveKilledHalfWayLeavesTheModelWholeAndItsTemporaryFileIsClearedLater) {
+    const fs::path target = dir / "m.sim";
+    const std::string oldText(1 << 20, 'o');
+    const std::string newText(1 << 20, 'n');
+    ASSERT_FALSE(writeFileAtomically(target, oldText));
+    auto partials = [&] {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().extension() == ".partial")
+                found.push_back(e.path());
+        return found;
+    };
+    // Kill a process that saves over and over until a kill lands while a temporary file exists.
+    for (int attempt = 0; attempt < 20 && partials().empty(); ++attempt) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;)
+                writeFileAtomically(target, newText);
+        }
+        for (int wait = 0; wait < 2000 && partials().empty(); ++wait)
+            ::usleep(500);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    const auto left = partials();
+    ASSERT_FALSE(left.empty()) << "no kill landed during a save";
+    const std::string onDisk = readWholeFile(target).bytes;
+    EXPECT_TRUE(onDisk == oldText || onDisk == newText);
+
+    for (const auto& p : left)
+        fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    ASSERT_FALSE(writeFileAtomically(target, "after"));
+    EXPECT_TRUE(partials().empty());
+    EXPECT_EQ(readWholeFile(target).bytes, "after");
 }

@@ -334,6 +334,49 @@ TEST_F(ModelFileTest, BrokenFilesAreRefusedAndLeaveTheModelAsItWas) {
     }
 }
 
+// Files whose tables are exactly full are as good as any other: each reads as it is, is not
+// converted, and writes back to the same text, which reads back to the same model.
+TEST_F(ModelFileTest, FullTablesReadWriteAndReadBackTheSame) {
+    const struct {
+        const char* name;
+        int workloads, lpars, xetaLpars, yotaLpars;
+        const char* lastName; // name of the last row of the full table
+    } cases[] = {
+        {"full_40_workloads.sim", kMaxWorkloads, 2, 2, 0, "W40"},
+        {"full_60_lpars.sim", 2, kMaxLpars, 2, 0, "LP60"},
+        {"full_60_xeta_lpars.sim", 2, 2, kMaxLpars, 0, "XLP60"},
+        {"full_60_yota_lpars.sim", 2, 2, 2, kMaxLpars, "YLP60"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model = makeDefaultModel();
+        port = test::ScriptedUserPort{};
+        const std::string path = fixture(c.name);
+        const std::string original = readWholeFile(path).bytes;
+        const ModelReadResult result = read(path);
+        ASSERT_TRUE(result.ok) << (port.messages.empty() ? "" : port.messages[0].text);
+        EXPECT_FALSE(result.rewritten);
+        EXPECT_TRUE(port.messages.empty());
+        EXPECT_EQ(port.beeps, 0);
+        EXPECT_EQ(model.configuration.workloadCount, c.workloads);
+        EXPECT_EQ(model.configuration.lparCount, c.lpars);
+        EXPECT_EQ(model.xeta.lparCount, c.xetaLpars);
+        EXPECT_EQ(model.yota.lparCount, c.yotaLpars);
+        const std::string last = c.workloads == kMaxWorkloads ? model.workloads[kMaxWorkloads].name.trimmed()
+                                 : c.lpars == kMaxLpars       ? model.lpars[kMaxLpars].name
+                                 : c.xetaLpars == kMaxLpars   ? model.xetaLpars[kMaxLpars].name
+                                                              : model.yotaLpars[kMaxLpars].name;
+        EXPECT_EQ(last, c.lastName);
+
+        const fs::path copy = dir / (std::string("copy_") + c.name);
+        ASSERT_FALSE(writeModelFile(model, copy));
+        EXPECT_EQ(readWholeFile(copy).bytes, original);
+        Model first = model;
+        ASSERT_TRUE(read(copy.string()).ok);
+        EXPECT_EQ(modelFileText(model), modelFileText(first));
+    }
+}
+
 TEST_F(ModelFileTest, FolderInsteadOfFileIsRefused) {
     model = richModel();
     const auto result = read(dir.string());

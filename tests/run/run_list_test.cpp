@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,9 +45,10 @@ struct FakeHost : RunListHost {
     void showRunMonitor() override { log.push_back("show"); }
     void maximizeRunMonitor() override { log.push_back("maximize"); }
     void unloadRunMonitor() override { log.push_back("unload"); }
+    bool deletes = false; // whether deleteFile removes the file on disk
     bool deleteFile(const std::string& path) override {
         log.push_back("delete " + path);
-        return true;
+        return !deletes || deleteFileIfPresent(path);
     }
 };
 
@@ -226,6 +231,38 @@ TEST(RunModelList, WizardDeletionTakesTheListAsItStartedAndSparesTheOriginalMode
             deleted.push_back(e);
     EXPECT_EQ(deleted, (Log{"delete s1.sim"}));
     EXPECT_EQ(f.host.runs, 3);
+}
+
+// The list may name the original model in another spelling than the one it was opened by; a Yes
+// must still delete only the list's own files, on disk.
+TEST(RunModelList, WizardDeletionSparesTheOriginalModelHoweverTheListNamesIt) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("quellsim_run_list_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    const fs::path original = dir / "orig.sim";
+    fs::create_symlink(original, dir / "link.sim");
+    const std::string spellings[] = {
+        (dir / "." / "orig.sim").string(),
+        (dir / "sub" / ".." / "orig.sim").string(),
+        fs::relative(original).string(),
+        (dir / "link.sim").string(),
+    };
+    for (const auto& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        for (const char* name : {"orig.sim", "s1.sim"})
+            std::ofstream(dir / name) << "model";
+        Fixture f({(dir / "s1.sim").string(), spelling}, 2, 1);
+        f.model.originalFileName = original.string();
+        f.host.deletes = true;
+        f.port.answers = {Answer::Yes};
+        f.go();
+        EXPECT_TRUE(fs::exists(original));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(spelling))); // a link to it is spared too
+        EXPECT_FALSE(fs::exists(dir / "s1.sim"));
+        EXPECT_EQ(f.model.fileName, original.string());
+    }
+    fs::remove_all(dir);
 }
 
 TEST(RunModelList, RefusedWhileAnotherRunIsInProgress) {
