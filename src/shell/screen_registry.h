@@ -16,6 +16,14 @@ struct AppContext;
 class ScreenRegistry {
   public:
     ScreenRegistry(AppContext& app, QMdiArea* mdiArea) : app_(app), mdi_(mdiArea) {}
+    // Screens refer to the shared context, which outlives the registry: none may outlive it.
+    // Screens already gone (with the main window's child windows) are skipped.
+    ~ScreenRegistry() {
+        for (auto& [type, screen] : screens_)
+            delete screen.data();
+    }
+    ScreenRegistry(const ScreenRegistry&) = delete;
+    ScreenRegistry& operator=(const ScreenRegistry&) = delete;
 
     // The screen of type T, created on first use. T is built as T(AppContext&, QWidget* parent);
     // a T that declares `static constexpr bool kMdiChild = true` becomes a child window of the

@@ -114,8 +114,9 @@ TEST(SpecialtyLparCount, RowsFollowTheCountAndGrowByCopies) {
             EXPECT_EQ(t[i].capped, old % 2 ? "Y" : "N") << i;
         }
         // Rows beyond a lowered count keep their data.
-        if (c.rows < old)
+        if (c.rows < old) {
             EXPECT_EQ(t[old].name, "L" + std::to_string(old));
+        }
     }
 }
 

@@ -461,6 +461,16 @@ TEST_F(SpecialtyScreensTest, LogicalCpsAreCappedAtTheTypedCpuCount) {
     }
 }
 
+TEST_F(SpecialtyScreensTest, AnEmptyCpuCountGatheredCapsNoLogicalCps) {
+    fillEverything();
+    config(kXetaType)->numcpus()->setEditText("");
+    lpars(kXetaType)->row(1).LCPUNUM->setText("3");
+    StoreAndValidateModel(app);
+    EXPECT_EQ(app.model.xeta.cpuCount, 0);
+    EXPECT_EQ(app.model.xetaLpars[1].logicalCpus, 2.0f);
+    EXPECT_EQ(app.model.xetaLpars[2].logicalCpus, 3.0f);
+}
+
 TEST_F(SpecialtyScreensTest, FocusHelpAndTheFirstRowsCapping) {
     app.model.xeta.lparRows = 20;
     fillEverything();

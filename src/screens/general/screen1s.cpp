@@ -10,11 +10,13 @@
 #include "model/count_sync.h"
 #include "model/pages.h"
 #include "model/row_ops.h"
+#include "model/specialty_config.h"
 #include "screens/general/field_conventions.h"
 #include "screens/general/general_screens.h"
+#include "screens/general/processor_grid.h"
 #include "screens/general/screen_text.h"
-#include "shell/label_box.h"
 #include "screens/specialty/specialty_screens.h"
+#include "shell/label_box.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {
@@ -96,24 +98,8 @@ void Screen1s::build() {
     label(9, "# Of LPARS (0-60):", 720, 5160);
     numlpars_ = combo("numlpars", 0, 60, 3600, 5160);
 
-    cputable_ = new QTableWidget(this);
-    cputable_->setObjectName("cputable");
+    cputable_ = new ProcessorGrid(this, app_.scale.fontSize);
     cputable_->setGeometry(scaledX(3600), scaledY(3120), scaledX(5040), scaledY(3495));
-    cputable_->setColumnCount(3);
-    cputable_->setHorizontalHeaderLabels({"Processor", "# Of CPUs", "Total MIPS"});
-    cputable_->verticalHeader()->hide();
-    cputable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cputable_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cputable_->setSelectionMode(QAbstractItemView::SingleSelection);
-    QFont gridFont = cputable_->font();
-    gridFont.setBold(false);
-    if (app_.scale.fontSize > 0)
-        gridFont.setPointSizeF(app_.scale.fontSize);
-    cputable_->setFont(gridFont);
-    const int gridWidth = cputable_->width();
-    cputable_->setColumnWidth(0, qRound(gridWidth * 0.48));
-    cputable_->setColumnWidth(1, qRound(gridWidth * 0.207));
-    cputable_->setColumnWidth(2, qRound(gridWidth * 0.233));
     cputable_->hide();
 }
 
@@ -223,21 +209,12 @@ void Screen1s::connectRules() {
 
 void Screen1s::loadProcessorGrid() {
     const ProcessorList& list = app_.processors.all;
-    cputable_->setRowCount(list.rowCount());
+    static_cast<ProcessorGrid*>(cputable_)->load(list);
     app_.processors.currentRow = 1;
     const std::string wanted = app_.model.configuration.cpuDescription.trimmed();
-    for (int i = 1; i <= list.rowCount(); ++i) {
-        const ProcessorRow& p = list.row(i);
-        const QString cells[3] = {qtext(p.description.str()), qtext(p.cpuCount.str()),
-                                  qtext(p.totalMips.str())};
-        for (int c = 0; c < 3; ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            item->setTextAlignment((c == 0 ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
-            cputable_->setItem(i - 1, c, item);
-        }
-        if (TrimTrailingBlanks(p.description.str()) == wanted)
+    for (int i = 1; i <= list.rowCount(); ++i)
+        if (TrimTrailingBlanks(list.row(i).description.str()) == wanted)
             app_.processors.currentRow = static_cast<std::int16_t>(i);
-    }
     positionGrid();
 }
 
@@ -264,17 +241,18 @@ void Screen1s::pickProcessor(int gridRow) {
         return;
     // Everything the pick writes comes from the row picked, read before the description
     // change moves the grid to the last row carrying the same description.
-    const QString cpus = cputable_->item(gridRow, 1)->text().right(2);
-    const QString description = cputable_->item(gridRow, 0)->text().left(12);
-    const double mips = val(cputable_->item(gridRow, 2)->text().right(8));
-    const double n = val(cpus);
-    if (n == 0) {
+    const auto picked = quellsim::pickProcessor(cputable_->item(gridRow, 0)->text().toStdString(),
+                                                cputable_->item(gridRow, 1)->text().toStdString(),
+                                                cputable_->item(gridRow, 2)->text().toStdString());
+    if (!picked) {
         hideGrid();
         return;
     }
+    const QString cpus = qtext(picked->cpuCountText);
+    const QString description = cputable_->item(gridRow, 0)->text().left(12);
     numcpus_->setEditText(cpus);
     cpudescr_->setText(description);
-    cpuspeed_->setText(masked(mips / n, "#####.00"));
+    cpuspeed_->setText(masked(picked->cpuSpeed, "#####.00"));
     hideGrid();
     cputable_->setCurrentCell(gridRow, 0);
     cputable_->scrollToItem(cputable_->item(gridRow, 0), QAbstractItemView::PositionAtTop);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screens/general/definition_screen.h"
+#include "screens/general/processor_grid.h"
 
 class QComboBox;
 class QLineEdit;
@@ -16,7 +17,6 @@ class QPushButton;
 namespace quellsim {
 
 class OptionPair;
-class ProcessorGrid;
 class ProcessorList;
 
 class SpecialtyConfigScreen : public DefinitionScreen {

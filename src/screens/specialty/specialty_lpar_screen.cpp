@@ -212,7 +212,7 @@ void SpecialtyLparScreen::deleteRow(int r) {
         return;
     }
     StoreSpecialtyLparScreenPage(app_, type_);
-    if (!deleteLparRow(lparTable(app_.model, type_), cfg.lparRows, valInt16(rows_[r].LPNUM->text()))) {
+    if (!deleteLparRow(app_.model, type_, valInt16(rows_[r].LPNUM->text()))) {
         beep(app_);
         return;
     }
@@ -230,7 +230,7 @@ void SpecialtyLparScreen::repeatRow(int r) {
         return;
     }
     StoreSpecialtyLparScreenPage(app_, type_);
-    if (!repeatLparRow(lparTable(app_.model, type_), cfg.lparRows, valInt16(rows_[r].LPNUM->text()))) {
+    if (!repeatLparRow(app_.model, type_, valInt16(rows_[r].LPNUM->text()))) {
         beep(app_);
         return;
     }

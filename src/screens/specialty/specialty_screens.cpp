@@ -195,7 +195,9 @@ void StoreSpecialtyLparScreenPage(AppContext& app, int type) {
             break;
         Lpar& l = table[n];
         l.logicalCpus = toSingle(val(row.LCPUNUM->text()));
-        if (l.logicalCpus > cfg.cpuCount) {
+        // A CP count below 1 (an empty count box gathered as 0) is no count to cap at: the run
+        // start refuses it, and capping at it would wipe out every LPAR's logical CPs.
+        if (cfg.cpuCount >= 1 && l.logicalCpus > cfg.cpuCount) {
             l.logicalCpus = cfg.cpuCount;
             row.LCPUNUM->setText(" " + QString::number(cfg.cpuCount));
         }
