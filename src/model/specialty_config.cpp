@@ -25,12 +25,12 @@ void applyUnavailableDefaults(SpecialtyConfiguration& config, int type) {
 
 void gatherSpecialtyConfiguration(SpecialtyConfiguration& config, const SpecialtyConfigurationTexts& texts,
                                   int type) {
-    config.cpuDescription = std::string_view(texts.cpuDescription).substr(0, 18);
+    config.cpuDescription = firstCharacters(texts.cpuDescription, 18);
     config.cpuSpeed = LeadingNumber(texts.cpuSpeed);
     config.cpuCount = leadingInt16(texts.cpuCount);
-    const double lpars = LeadingNumber(texts.lparCount);
-    config.lparCount = lparCountForText(lpars);
-    config.lparRows = lparRowsForCount(lpars);
+    const CountReading lpars = readLparCountBox(texts.lparCount);
+    config.lparCount = lpars.count;
+    config.lparRows = lparRowsForCount(lpars.count);
     config.available = texts.available ? 1 : 0;
     if (type == kXetaType) {
         config.crossover = texts.crossover ? 1 : 0;
@@ -53,12 +53,12 @@ bool lowerLogicalCpus(LparTable& table, int rows, float cpus) {
     return lowered;
 }
 
-LparCountChange applySpecialtyLparCount(LparTable& table, std::int16_t& rowsInUse, double typed) {
+LparCountChange applySpecialtyLparCount(LparTable& table, std::int16_t& rowsInUse,
+                                        const CountReading& typed) {
     LparCountChange change;
     const std::int16_t old = std::clamp<std::int16_t>(rowsInUse, 1, kMaxLpars);
-    // Rounded with saturation first, so that a huge count ends as 60 and never wraps round.
-    change.capped = roundToInt16(typed) > kMaxLpars;
-    change.rows = lparRowsForCount(typed);
+    change.capped = typed.typed > kMaxLpars;
+    change.rows = lparRowsForCount(typed.count);
     if (change.rows == old) {
         rowsInUse = old;
         return change;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "model/count_sync.h"
 #include "model/model.h"
 
 namespace quellsim {
@@ -47,14 +48,15 @@ FixedText<1> cappedFlag(bool capped);
 // lowered.
 bool lowerLogicalCpus(LparTable& table, int rows, float cpus);
 
-// The LPAR count box of a configuration screen left with `typed` (its Val): the rows in use
-// follow it, 0 meaning one row, above 60 meaning 60; a grown table repeats its old last row.
+// The LPAR count box of a configuration screen, as read by readLparCountBox, taken into the
+// table: the rows in use follow it, 0 meaning one row, above 60 meaning 60; a grown table repeats
+// its old last row.
 struct LparCountChange {
     bool changed = false; // false: the rows in use already agreed, nothing was done
     bool capped = false;  // the count was above 60: the box is to show "60"
     std::int16_t rows = 0;
 };
-LparCountChange applySpecialtyLparCount(LparTable& table, std::int16_t& rowsInUse, double typed);
+LparCountChange applySpecialtyLparCount(LparTable& table, std::int16_t& rowsInUse, const CountReading& typed);
 
 // A row picked from a processor selection grid, from the texts of its three cells.
 struct ProcessorPick {

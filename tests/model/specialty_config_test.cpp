@@ -88,21 +88,28 @@ TEST(SpecialtyGathering, CountsFarOutOfRangeEndAtTheirLimits) {
 TEST(SpecialtyLparCount, RowsFollowTheCountAndGrowByCopies) {
     struct Case {
         int old;
-        double typed;
+        const char* typed;
         bool changed, capped;
         int rows;
     } cases[] = {
-        {3, 5, true, false, 5},     {5, 3, true, false, 3},  {3, 3, false, false, 3},
-        {0, 1, false, false, 1}, // no rows in use counts as one
-        {3, 0, true, false, 1},     {3, 75, true, true, 60}, {60, 75, false, true, 60},
-        {3, 65537, true, true, 60}, // saturates first: 65537 must not wrap round to 1
-        {3, 1e300, true, true, 60}, {3, -4, true, false, 1},
+        {3, "5", true, false, 5},
+        {5, "3", true, false, 3},
+        {3, "3", false, false, 3},
+        {0, "1", false, false, 1}, // no rows in use counts as one
+        {3, "0", true, false, 1},
+        {3, "75", true, true, 60},
+        {60, "75", false, true, 60},
+        {3, "65537", true, true, 60}, // saturates first: 65537 must not wrap round to 1
+        {3, "1E300", true, true, 60},
+        {3, "-4", true, false, 1},
+        {3, "4x", true, false, 4}, // the number the text begins with, as every count rule reads it
+        {3, "abc", true, false, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.old << " -> " << c.typed);
         LparTable t = numberedLpars();
         std::int16_t rows = static_cast<std::int16_t>(c.old);
-        const LparCountChange change = applySpecialtyLparCount(t, rows, c.typed);
+        const LparCountChange change = applySpecialtyLparCount(t, rows, readLparCountBox(c.typed));
         EXPECT_EQ(change.changed, c.changed);
         EXPECT_EQ(change.capped, c.capped);
         EXPECT_EQ(rows, c.rows);

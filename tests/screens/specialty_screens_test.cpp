@@ -544,12 +544,12 @@ TEST_F(SpecialtyScreensTest, GatheringFillsScreensNeverFilledFromTheModel) {
 TEST_F(SpecialtyScreensTest, CountSyncAppliesTheSpecialtyLparCounts) {
     fillEverything();
     config(kXetaType)->numlpars()->setEditText("5");
-    config(kYotaType)->numlpars()->setEditText("abc"); // no number: the table stays
+    config(kYotaType)->numlpars()->setEditText("abc"); // no number reads 0, as the gathering reads it
     SyncModelCounts(app);
     EXPECT_EQ(app.model.xeta.lparRows, 5);
     EXPECT_EQ(app.model.xetaLpars[5].name, "XL3");
     EXPECT_EQ(lparRowsShown(lpars(kXetaType)), 5);
-    EXPECT_EQ(app.model.yota.lparRows, 3);
+    EXPECT_EQ(app.model.yota.lparRows, 1);
     config(kYotaType)->numlpars()->setEditText("99");
     SyncModelCounts(app);
     EXPECT_EQ(app.model.yota.lparRows, 60);
@@ -560,6 +560,21 @@ TEST_F(SpecialtyScreensTest, CountSyncAppliesTheSpecialtyLparCounts) {
     SyncModelCounts(app);
     EXPECT_FALSE(workloads(kXetaType)->row(6).wklnum->isHidden());
     EXPECT_FALSE(workloads(kYotaType)->row(6).wklnum->isHidden());
+}
+
+TEST_F(SpecialtyScreensTest, ASaveReadsTheSpecialtyLparBoxAsItsOwnRuleDoes) {
+    // Saved without leaving the box: the count sync and the gathering take the same count, and
+    // the LPAR added is a copy of the last one, not a stale row.
+    fillEverything();
+    for (int i = 4; i <= kMaxLpars; ++i)
+        app.model.xetaLpars[i].name = "STALE";
+    config(kXetaType)->numlpars()->setEditText("4x");
+    SyncModelCounts(app);
+    StoreAndValidateModel(app);
+    ASSERT_EQ(app.run.statusCode, 0);
+    EXPECT_EQ(app.model.xeta.lparCount, 4);
+    EXPECT_EQ(app.model.xeta.lparRows, 4);
+    EXPECT_EQ(app.model.xetaLpars[4].name, "XL3");
 }
 
 TEST_F(SpecialtyScreensTest, ExpandedTabSwitchesTheXetaScreensOnly) {

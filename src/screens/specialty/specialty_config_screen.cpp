@@ -299,12 +299,12 @@ void SpecialtyConfigScreen::numcpusLostFocus() {
 }
 
 void SpecialtyConfigScreen::numlparsLostFocus() {
+    const CountReading typed = readLparCountBox(numlpars_->currentText().toStdString());
     // A negative count means no LPAR modelling, like 0.
-    if (val(numlpars_->currentText()) <= 0)
+    if (typed.count == 0)
         setCountText(numlpars_, "0");
     SpecialtyConfiguration& cfg = specialtyConfiguration(app_.model, type_);
-    const LparCountChange change =
-        applySpecialtyLparCount(lparTable(app_.model, type_), cfg.lparRows, val(numlpars_->currentText()));
+    const LparCountChange change = applySpecialtyLparCount(lparTable(app_.model, type_), cfg.lparRows, typed);
     if (change.capped)
         setCountText(numlpars_, "60");
     if (change.changed)

@@ -256,13 +256,12 @@ void SyncSpecialtyLparCounts(AppContext& app) {
             FillSpecialtyConfigurationScreen(app, type);
             app.model.changed = changed;
         }
-        // The count must be a number; a box holding anything else leaves the table alone.
-        const std::optional<double> typed = strictNumber(s->numlpars()->currentText().toStdString());
-        if (!typed)
-            continue;
+        // Read as the box's own rule and the gathering read it, so the rows the gathering takes
+        // are the rows grown here.
+        const CountReading typed = readLparCountBox(s->numlpars()->currentText().toStdString());
         SpecialtyConfiguration& cfg = specialtyConfiguration(app.model, type);
         const LparCountChange change =
-            applySpecialtyLparCount(lparTable(app.model, type), cfg.lparRows, *typed);
+            applySpecialtyLparCount(lparTable(app.model, type), cfg.lparRows, typed);
         if (!change.changed)
             continue;
         if (change.capped)
