@@ -4,8 +4,10 @@
 #include <QTableWidget>
 
 #include "model/specialty_config.h"
+#include "screens/general/multiplier_dialogs.h"
 #include "screens/general/processor_grid.h"
 #include "screens_fixture.h"
+#include "support/widget_lookup.h"
 
 namespace quellsim::test {
 namespace {
@@ -333,6 +335,18 @@ TEST_F(SpecialtyScreensTest, NamesTypedOnTheGeneralScreenShowOnBothPathLengthScr
     EXPECT_EQ(workloads(kYotaType)->row(2).wklname->text(), "NEWNAME");
 }
 
+TEST_F(SpecialtyScreensTest, WorkloadRowButtonsRefillThePathLengthPages) {
+    fillEverything();
+    child<QPushButton>(s2(), "del_0")->click();
+    EXPECT_EQ(app.model.configuration.workloadCount, 4);
+    for (int type : {kXetaType, kYotaType}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(workloads(type)->row(0).wklname->text(), "WKL2");
+        EXPECT_TRUE(workloads(type)->row(4).wklnum->isHidden());
+    }
+    EXPECT_EQ(workloads(kYotaType)->row(0).plnth->text(), "4.0000");
+}
+
 TEST_F(SpecialtyScreensTest, LparPagesFillAndStoreTheTypesTable) {
     app.model.xeta.cpuCount = 4;
     app.model.xetaLpars[2].mips = 12.345;
@@ -469,6 +483,28 @@ TEST_F(SpecialtyScreensTest, AnEmptyCpuCountGatheredCapsNoLogicalCps) {
     EXPECT_EQ(app.model.xeta.cpuCount, 0);
     EXPECT_EQ(app.model.xetaLpars[1].logicalCpus, 2.0f);
     EXPECT_EQ(app.model.xetaLpars[2].logicalCpus, 3.0f);
+}
+
+TEST_F(SpecialtyScreensTest, TheXButtonScalesTheMipsShownOnItsOwnScreen) {
+    fillEverything();
+    SpecialtyLparScreen* y = lpars(kYotaType);
+    EXPECT_TRUE(y->row(0).mult->isHidden());
+    app.model.changed = 0;
+    y->row(2).mult->click();
+    auto* dialog = registry->find<Multlpar>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "MIPS Multiplication Factor for LPAR #  3");
+    EXPECT_EQ(app.model.changed, 1); // set by opening it, whatever comes next
+    dialog->multfactor()->setText("1.5");
+    QTest::keyClick(dialog->multfactor(), Qt::Key_Return);
+    EXPECT_EQ(y->row(2).LPMIPS->text(), "45.00");
+    EXPECT_EQ(app.model.yotaLpars[3].mips, 30); // the page is the working copy
+    EXPECT_EQ(app.model.xetaLpars[3].mips, 30);
+    EXPECT_EQ(lpars(kXetaType)->row(2).LPMIPS->text(), "30.00");
+    StoreYotaLparScreenPage(app);
+    EXPECT_EQ(app.model.yotaLpars[3].mips, 45);
+    registry->unload<Multlpar>();
+    flushDeletes();
 }
 
 TEST_F(SpecialtyScreensTest, FocusHelpAndTheFirstRowsCapping) {

@@ -6,6 +6,7 @@
 #include "model/row_ops.h"
 #include "screens/general/general_screens.h"
 #include "screens/general/screen_text.h"
+#include "screens/specialty/specialty_screens.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {
@@ -99,7 +100,7 @@ void refillWorkloadPages(AppContext& app, int first) {
     if (first > app.model.configuration.workloadCount)
         first = 1;
     FillWorkloadScreenPage(app, first);
-    // The XETA and YOTA workload pages follow the same first workload once they exist.
+    FillSpecialtyWorkloadPages(app, first);
 }
 
 void followWorkloadDelete(AppContext& app, int deleted) {

@@ -9,8 +9,10 @@
 #include "model/pages.h"
 #include "model/row_ops.h"
 #include "model/specialty_config.h"
+#include "screens/general/edit_commands.h"
 #include "screens/general/field_conventions.h"
 #include "screens/general/general_screens.h"
+#include "screens/general/multiplier_dialogs.h"
 #include "screens/general/screen_text.h"
 #include "screens/specialty/specialty_screens.h"
 #include "shell/label_box.h"
@@ -125,7 +127,6 @@ void SpecialtyLparScreen::build() {
             "mult", "x", 7080, "Select or press the Enter Key to Display Multiplication Screen for LPAR #",
             "Field Name => Multiply Pushbutton - (LPAR #" + pos,
             "Description => Click or press enter to display multiplication screen for this LPAR");
-        row.mult->setEnabled(false); // the multiplication dialog is not in the program yet
         row.LPMIPS = field("LPMIPS", 8, true, 7440, 972, [pos] {
             return helpLines(
                 "Field Name => MIPS - (LPAR #" + pos,
@@ -150,6 +151,12 @@ void SpecialtyLparScreen::build() {
         }
         connect(row.lpdel, &QPushButton::clicked, this, [this, r] { deleteRow(r); });
         connect(row.lprep, &QPushButton::clicked, this, [this, r] { repeatRow(r); });
+        connect(row.mult, &QPushButton::clicked, this, [this, r] {
+            openLparMultiplier(app_, this, type_, r, valInt16(rows_[r].LPNUM->text()),
+                               [this](int number) { return mipsFieldOf(number); });
+            // Opening the dialog counts as an edit, whatever the dialog's outcome.
+            app_.model.changed = 1;
+        });
 
         for (QWidget* w : {static_cast<QWidget*>(row.lpdel), static_cast<QWidget*>(row.lprep),
                            static_cast<QWidget*>(row.LPNUM), static_cast<QWidget*>(row.lpnm),
@@ -167,6 +174,13 @@ void SpecialtyLparScreen::build() {
     next_->setHidden(true);
     connect(back_, &QPushButton::clicked, this, [this] { pageStep(-kLparPageRows); });
     connect(next_, &QPushButton::clicked, this, [this] { pageStep(kLparPageRows); });
+}
+
+QLineEdit* SpecialtyLparScreen::mipsFieldOf(int number) const {
+    for (const Row& row : rows_)
+        if (!row.LPNUM->isHidden() && valInt16(row.LPNUM->text()) == number)
+            return row.LPMIPS;
+    return nullptr;
 }
 
 int SpecialtyLparScreen::firstShown() const {
@@ -212,10 +226,12 @@ void SpecialtyLparScreen::deleteRow(int r) {
         return;
     }
     StoreSpecialtyLparScreenPage(app_, type_);
-    if (!deleteLparRow(app_.model, type_, valInt16(rows_[r].LPNUM->text()))) {
+    const int k = valInt16(rows_[r].LPNUM->text());
+    if (!deleteLparRow(app_.model, type_, k)) {
         beep(app_);
         return;
     }
+    followLparDelete(app_, type_, k);
     showRowCount();
     int first = firstShown();
     if (first > cfg.lparRows)
@@ -230,10 +246,12 @@ void SpecialtyLparScreen::repeatRow(int r) {
         return;
     }
     StoreSpecialtyLparScreenPage(app_, type_);
-    if (!repeatLparRow(app_.model, type_, valInt16(rows_[r].LPNUM->text()))) {
+    const int k = valInt16(rows_[r].LPNUM->text());
+    if (!repeatLparRow(app_.model, type_, k)) {
         beep(app_);
         return;
     }
+    followLparInsert(app_, type_, k + 1);
     showRowCount();
     FillSpecialtyLparScreenPage(app_, type_, firstShown());
 }

@@ -39,6 +39,8 @@ class SpecialtyLparScreen : public DefinitionScreen {
     QPushButton* nextButton() const { return next_; }
     // The LPAR number the page's first row shows (its `LPNUM`(0)).
     int firstShown() const;
+    // The MIPS field of LPAR `number` while this page shows it, else null.
+    QLineEdit* mipsFieldOf(int number) const;
     void setLabelTabStops(bool on);
 
   private:
