@@ -402,7 +402,7 @@ std::string modelReadErrorTitle(const std::string& fileName) {
     return "ERROR OPENING <" + fileName + ">";
 }
 
-ModelReadResult ReadModelFile(Model& model, RunState& run, UserPort& port) {
+ModelReadResult ReadModelFile(Model& model, RunState& run, UserPort& port, bool writeBack) {
     run.statusCode = 0;
     ModelReadResult result;
     auto refuse = [&](const std::string& why) {
@@ -418,7 +418,7 @@ ModelReadResult ReadModelFile(Model& model, RunState& run, UserPort& port) {
     const ModelParse parse = parseModelText(file.bytes, fresh);
     if (!parse.ok)
         return refuse(parse.error);
-    if (parse.legacyLayout || parse.defaultsApplied) {
+    if (writeBack && (parse.legacyLayout || parse.defaultsApplied)) {
         if (auto error = writeModelFile(fresh, model.fileName))
             port.message("File Error",
                          "The model was read, but it could not be written back in the current layout to " +

@@ -48,7 +48,9 @@ struct ModelReadResult {
 // RunState.statusCode = 1, and the model untouched.
 // What follows a successful read belongs to the caller: row selections to -1, the screen fills,
 // Model.changed = 0 again after the fills, and noteModelRead on the recent-file list.
-ModelReadResult ReadModelFile(Model& model, RunState& run, UserPort& port);
+// With writeBack false the file is only read, never written, whatever its layout (a wizard's
+// baseline stays as the analyst keeps it).
+ModelReadResult ReadModelFile(Model& model, RunState& run, UserPort& port, bool writeBack = true);
 
 // The title of the read failure message.
 std::string modelReadErrorTitle(const std::string& fileName);

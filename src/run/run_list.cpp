@@ -11,28 +11,13 @@ namespace {
 
 constexpr const char* kEndTitle = "End Of Processing";
 
-bool sameFile(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty())
-        return false;
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec))
-        return true;
-    const auto ca = std::filesystem::weakly_canonical(a, ec);
-    if (ec)
-        return a == b;
-    const auto cb = std::filesystem::weakly_canonical(b, ec);
-    if (ec)
-        return a == b;
-    return ca == cb;
-}
-
 // Deletes the files that the list named when it started. The model that was open before
 // the wizard is never among them, even if the wizard happened to name it, and a name
 // given twice is deleted once.
 void deleteListFiles(const std::vector<std::string>& files, const std::string& original, RunListHost& host) {
     std::vector<std::string> done;
     for (const auto& f : files) {
-        if (f.empty() || sameFile(f, original))
+        if (f.empty() || sameModelFile(f, original))
             continue;
         if (std::find(done.begin(), done.end(), f) != done.end())
             continue;
@@ -150,6 +135,21 @@ std::string normalizeRunListName(const std::string& typed) {
     if (j <= 4 || typed[j - 4] != '.')
         return typed.substr(0, j) + ".SIM";
     return typed;
+}
+
+bool sameModelFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec))
+        return true;
+    const auto ca = std::filesystem::weakly_canonical(a, ec);
+    if (ec)
+        return a == b;
+    const auto cb = std::filesystem::weakly_canonical(b, ec);
+    if (ec)
+        return a == b;
+    return ca == cb;
 }
 
 bool deleteFileIfPresent(const std::string& path) {

@@ -1,0 +1,138 @@
+// The growth plan's page operations and the growth of one interval.
+
+#include <gtest/gtest.h>
+
+#include "model/pages.h"
+#include "wizard/growth_plan.h"
+#include "wizard/scenario_generation.h"
+
+namespace quellsim {
+namespace {
+
+Model withLpars(int general, int xeta) {
+    Model m;
+    m.configuration.lparRows = static_cast<std::int16_t>(general);
+    m.xeta.lparRows = static_cast<std::int16_t>(xeta);
+    for (int l = 1; l <= kMaxLpars; ++l) {
+        m.lpars[l].name = "G" + std::to_string(l);
+        m.xetaLpars[l].name = "X" + std::to_string(l);
+    }
+    return m;
+}
+
+TEST(GrowthPage, FillShowsTheKindsRowsAndOpensOnlyTheRatesInUse) {
+    GrowthPlan plan;
+    plan.rateCount = 2;
+    plan.table(LparKind::Xeta)[17][1] = 0.5f;
+    plan.table(LparKind::Xeta)[17][5] = -7;
+    const Model m = withLpars(5, 20);
+    GrowthPage page;
+    FillGrowthPage(page, plan, m, LparKind::Xeta, 16);
+    EXPECT_TRUE(page.pageButtonsShown);
+    EXPECT_EQ(page.buttonsUnderRow, 4);
+    for (int i = 0; i < GrowthPage::kRows; ++i)
+        EXPECT_EQ(page.rows[i].shown, i < 5) << i;
+    EXPECT_EQ(page.rows[1].number, "17");
+    EXPECT_EQ(page.rows[1].name, "X17");
+    EXPECT_EQ(page.rows[1].percent[0], ".5");
+    EXPECT_EQ(page.rows[1].percent[4], "-7");
+    EXPECT_EQ(page.columnEnabled, (std::array<bool, 5>{true, true, false, false, false}));
+
+    FillGrowthPage(page, plan, m, LparKind::Xeta, 1);
+    FillGrowthPage(page, plan, m, LparKind::General, 1);
+    EXPECT_FALSE(page.pageButtonsShown);
+    EXPECT_EQ(page.rows[4].name, "G5");
+    EXPECT_FALSE(page.rows[5].shown);
+    EXPECT_EQ(page.rows[5].name, "X6"); // a hidden row keeps its text
+    // 16 LPARs: Next from page 1 reaches 16 alone, Next there beeps.
+    EXPECT_EQ(lparPageStep(1, 15, 16), 16);
+    EXPECT_EQ(lparPageStep(16, 15, 16), 0);
+    EXPECT_EQ(lparPageStep(1, -15, 16), 0);
+}
+
+TEST(GrowthPage, CheckCoversTheRatesInUseHiddenRowsIncluded) {
+    GrowthPlan plan;
+    const Model m = withLpars(3, 0);
+    GrowthPage page;
+    FillGrowthPage(page, plan, m, LparKind::General, 1);
+    EXPECT_TRUE(checkGrowthPage(page, 0).ok());
+    page.rows[14].percent[1] = "x"; // a hidden row of column 2
+    EXPECT_TRUE(checkGrowthPage(page, 1).ok());
+    const GrowthFieldRef bad = checkGrowthPage(page, 2);
+    EXPECT_EQ(bad.column, 1);
+    EXPECT_EQ(bad.row, 14);
+    page.rows[14].percent[1] = "-2.5E1";
+    page.rows[2].percent[0] = "";
+    EXPECT_EQ(checkGrowthPage(page, 2).row, 2); // an empty field is no number
+}
+
+TEST(GrowthPage, StoreWritesTheShownRowsOfAllFiveColumns) {
+    GrowthPlan plan;
+    plan.table(LparKind::General)[3][1] = 99;
+    const Model m = withLpars(2, 0);
+    GrowthPage page;
+    FillGrowthPage(page, plan, m, LparKind::General, 1);
+    page.rows[0].percent = {"10", " 2.5 ", "-500", "1E39", "abc"};
+    page.rows[2].percent[0] = "77"; // hidden: not stored
+    StoreGrowthPage(page, plan, LparKind::General);
+    const auto& row = plan.table(LparKind::General)[1];
+    EXPECT_FLOAT_EQ(row[1], 10);
+    EXPECT_FLOAT_EQ(row[2], 2.5f);
+    EXPECT_FLOAT_EQ(row[3], -500);
+    EXPECT_FLOAT_EQ(row[4], 0); // beyond single precision
+    EXPECT_FLOAT_EQ(row[5], 0);
+    EXPECT_FLOAT_EQ(plan.table(LparKind::General)[3][1], 99);
+    EXPECT_FLOAT_EQ(plan.table(LparKind::Xeta)[1][1], 0);
+    clearGrowthTables(plan);
+    EXPECT_FLOAT_EQ(plan.table(LparKind::General)[3][1], 0);
+}
+
+TEST(GrowthInterval, WorkloadsFollowLparOneAndOtherLparsTheirOwnRate) {
+    Model m;
+    m.configuration.workloadCount = 3;
+    m.workloads[1].transactionType = "S";
+    m.workloads[1].arrivalRate = 10;
+    m.workloads[2].transactionType = "b";
+    m.workloads[2].userCount = m.workloads[2].simulatedUserCount = 3;
+    m.workloads[3].transactionType = "M";
+    m.workloads[3].arrivalRate = 4;
+    m.configuration.lparRows = 2;
+    m.lpars[1].mips = 100;
+    m.lpars[2].mips = 50;
+    m.xeta.lparRows = 2;
+    m.xetaLpars[2].mips = 20;
+    GrowthPlan plan;
+    plan.table(LparKind::General)[1][1] = 10;
+    plan.table(LparKind::General)[2][1] = -20;
+    plan.table(LparKind::Xeta)[1][1] = 400; // LPAR 1 of a specialty table is never grown
+    plan.table(LparKind::Xeta)[2][1] = 50;
+    ApplyGrowthInterval(m, plan, 1);
+    ApplyGrowthInterval(m, plan, 1);
+    const double f = 1.1f;
+    EXPECT_DOUBLE_EQ(m.workloads[1].arrivalRate, 10 * f * f);
+    EXPECT_DOUBLE_EQ(m.workloads[3].arrivalRate, 4 * f * f);
+    const float users = static_cast<float>(static_cast<float>(3 * f) * f);
+    EXPECT_FLOAT_EQ(m.workloads[2].simulatedUserCount, users);
+    EXPECT_EQ(m.workloads[2].userCount, m.workloads[2].simulatedUserCount);
+    EXPECT_DOUBLE_EQ(m.lpars[1].mips, 100);
+    EXPECT_DOUBLE_EQ(m.lpars[2].mips, 50 * static_cast<double>(0.8f) * static_cast<double>(0.8f));
+    EXPECT_DOUBLE_EQ(m.xetaLpars[2].mips, 45);
+}
+
+TEST(GrowthInterval, MinusHundredAndMinusFiveHundredAreAppliedAsComputed) {
+    Model m;
+    m.configuration.workloadCount = 1;
+    m.workloads[1].transactionType = "S";
+    m.workloads[1].arrivalRate = 10;
+    m.configuration.lparRows = 2;
+    m.lpars[2].mips = 50;
+    GrowthPlan plan;
+    plan.table(LparKind::General)[1][1] = -100;
+    plan.table(LparKind::General)[2][1] = -500;
+    ApplyGrowthInterval(m, plan, 1);
+    EXPECT_DOUBLE_EQ(m.workloads[1].arrivalRate, 0);
+    EXPECT_DOUBLE_EQ(m.lpars[2].mips, -200);
+}
+
+} // namespace
+} // namespace quellsim
