@@ -19,6 +19,8 @@
 #include "run/graph_geometry.h"
 #include "run/run_list.h"
 #include "run/run_state.h"
+#include "wizard/growth_plan.h"
+#include "wizard/wizard_state.h"
 
 namespace quellsim {
 
@@ -87,6 +89,9 @@ struct AppContext {
     ReportFiles reportFiles;
     // The model files of a multiple run or a wizard's run, for the multiple-run driver.
     RunList runList;
+    // The run wizards' shared records: the processor list's state and the growth percentages.
+    WizardState wizard;
+    GrowthPlan growth;
 };
 
 } // namespace quellsim

@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "run/ui/run_control.h"
+#include "wizard/ui/runwizard.h"
 
 namespace quellsim {
 
@@ -20,6 +21,9 @@ void connectRunMenu(QMenu& runMenu, AppContext& app, QWidget* mainWindow) {
         } else if (name == QLatin1String("mnucalib")) {
             item->setEnabled(true);
             QObject::connect(item, &QAction::triggered, item, [&app] { calibrationRunCommand(app); });
+        } else if (name == QLatin1String("mnuwiz")) {
+            item->setEnabled(true);
+            QObject::connect(item, &QAction::triggered, item, [&app] { runWizardCommand(app); });
         } else {
             item->setEnabled(false);
         }

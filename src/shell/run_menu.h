@@ -1,7 +1,7 @@
 #pragma once
 // The Run menu's commands: Single Run, Multiple Run and Calibration Run hand over to the run
-// control; the run wizard and the multi-image items stay disabled until their subsystems
-// exist, so that none of them pretends to run anything.
+// control, Run Wizard opens the run wizard; the multi-image items stay disabled until their
+// subsystem exists, so that neither pretends to run anything.
 
 class QMenu;
 class QWidget;

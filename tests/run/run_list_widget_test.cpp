@@ -219,7 +219,7 @@ TEST(RunMenu, EnablesItsRunCommandsAndLocksThemDuringARun) {
         const char* name;
         bool enabled;
     } idle[] = {{"mnsrun", true},  {"mnmrun", true}, {"mnucalib", true},
-                {"mnuwiz", false}, {"mnumi", false}, {"mnmiwiz", false}};
+                {"mnuwiz", true},  {"mnumi", false}, {"mnmiwiz", false}};
     for (const auto& c : idle)
         EXPECT_EQ(action(c.name)->isEnabled(), c.enabled) << c.name;
 

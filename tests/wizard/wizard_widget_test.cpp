@@ -1,0 +1,393 @@
+// The run wizard's windows on the real widgets: the wizard screen, the growth-rate screen, the
+// LPAR steps, and a whole wizard use from the Run menu through the run list driver.
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "model/model_file.h"
+#include "model/processor_table.h"
+#include "run/ui/run_control.h"
+#include "run/ui/srunfrmm.h"
+#include "screens/general/screen1s.h"
+#include "screens/general/screen2s.h"
+#include "screens/general/screen3s.h"
+#include "shell/app_context.h"
+#include "shell/model_commands.h"
+#include "shell/run_menu.h"
+#include "shell/screen_registry.h"
+#include "support/scripted_user_port.h"
+#include "support/widget_lookup.h"
+#include "wizard/ui/lparwiz.h"
+#include "wizard/ui/ngrowth.h"
+#include "wizard/ui/runwizard.h"
+#include "wizard/ui/specialty_lpar_step.h"
+#include "wizard/ui/wizard_processor_grid.h"
+#include "wizard/wizard_test_models.h"
+
+namespace quellsim {
+namespace {
+
+using test::flushDeletes;
+using test::named;
+
+std::string readAll(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
+        ++n;
+    return n;
+}
+
+void click(QWidget* root, const char* name, int index = -1) {
+    auto* b = named<QAbstractButton>(root, name, index);
+    ASSERT_NE(b, nullptr) << name;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Answers the modal windows as they come up, by their names, until stopped. Each answer runs
+// from its own single-shot call, so a modal window it opens in turn (a step from a step) is
+// answered as well: a timer never fires again while its own slot is running.
+class ModalScript : public QObject {
+  public:
+    std::map<QString, std::function<void(QWidget*)>> answers;
+    std::vector<QString> seen;
+    ModalScript() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || std::find(busy_.begin(), busy_.end(), w) != busy_.end())
+                return;
+            auto it = answers.find(w->objectName());
+            if (it == answers.end())
+                return;
+            busy_.push_back(w);
+            seen.push_back(w->objectName());
+            QTimer::singleShot(0, this, [this, w, answer = it->second] {
+                answer(w);
+                busy_.erase(std::find(busy_.begin(), busy_.end(), w));
+            });
+        });
+        timer_.start();
+    }
+
+  private:
+    QTimer timer_;
+    std::vector<QWidget*> busy_;
+};
+
+struct WizardFixture {
+    test::ScratchFolder folder{"wizard_ui"};
+    AppContext app;
+    test::ScriptedUserPort port;
+    ScreenRegistry registry{app, nullptr};
+    std::string baseline;
+    std::string open;
+
+    WizardFixture() {
+        app.port = &port;
+        app.screens = &registry;
+        EXPECT_FALSE(loadProcessorTable({"Q226-T10           2   964.0 X ", "BIG-8              8  1600.0 XY",
+                                         "SMALL-1            1    50.0   "},
+                                        app.processors)
+                         .has_value());
+        Model base = test::wizardBaseline();
+        base.configuration.secondsPerReport = 5;
+        baseline = folder.file("prod.SIM");
+        EXPECT_FALSE(writeModelFile(base, baseline).has_value());
+        Model opened = test::wizardBaseline();
+        opened.configuration.title = "The open model";
+        open = folder.file("open.SIM");
+        EXPECT_FALSE(writeModelFile(opened, open).has_value());
+        std::ofstream(folder.file("keep.SIM")) << "not the wizard's";
+        app.model.fileName = open;
+        EXPECT_TRUE(readModelIntoScreens(app));
+    }
+    ~WizardFixture() {
+        app.reportFiles.closeAll();
+        unloadRunMonitor(app);
+        registry.unload<Runwizard>();
+        registry.unload<Ngrowth>();
+        registry.unload<Screen1s>();
+        registry.unload<Screen2s>();
+        registry.unload<Screen3s>();
+        flushDeletes();
+    }
+    Runwizard* open_wizard() {
+        runWizardCommand(app);
+        return registry.find<Runwizard>();
+    }
+};
+
+TEST(RunWizardScreen, FirstShowingHoldsTheModelAndTheConfigurationScreensProcessor) {
+    WizardFixture f;
+    Runwizard* w = f.open_wizard();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Run Wizard");
+    EXPECT_EQ(w->basename()->text().toStdString(), f.open);
+    EXPECT_EQ(named<QComboBox>(w, "period")->currentText(), "Yearly");
+    EXPECT_EQ(named<QComboBox>(w, "numyr")->currentText(), "0");
+    EXPECT_EQ(named<QComboBox>(w, "numgr")->currentText(), "0");
+    EXPECT_EQ(named<QLineEdit>(w, "wruntime")->text(), "400");
+    Screen1s* s1 = f.registry.find<Screen1s>();
+    EXPECT_EQ(w->row(0).cpudescr->text(), s1->cpudescr()->text());
+    EXPECT_EQ(w->row(0).CPUSPEED->text(), s1->cpuspeed()->text());
+    EXPECT_EQ(w->row(0).numcpus->text(), s1->numcpus()->currentText());
+    for (int r = 1; r < Runwizard::kRows; ++r)
+        EXPECT_FALSE(w->row(r).cpudescr->isVisible()) << r;
+    EXPECT_FALSE(w->grid()->isVisible());
+    EXPECT_EQ(f.app.model.originalFileName, f.open);
+    EXPECT_EQ(w->row(2).del->toolTip(), "Select or press the Enter Key to Delete Processor # 3");
+}
+
+TEST(RunWizardScreen, GrowthRateCountIsCheckedAsItIsTyped) {
+    WizardFixture f;
+    Runwizard* w = f.open_wizard();
+    QComboBox* numgr = w->numgr();
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int count;
+        int beeps;
+    } cases[] = {{"3", "3", 3, 0},     {"7", " 3", 3, 1},    {"-1", " 0", 0, 1},
+                 {"2.5", "2.5", 2, 0}, {"3.5", "3.5", 4, 0}, {"x", "x", 0, 0}};
+    for (const Case& c : cases) {
+        const int before = f.port.beeps;
+        numgr->lineEdit()->selectAll();
+        QTest::keyClicks(numgr->lineEdit(), c.typed);
+        EXPECT_EQ(numgr->currentText(), c.shown) << c.typed;
+        EXPECT_EQ(f.app.growth.rateCount, c.count) << c.typed;
+        EXPECT_EQ(f.port.beeps - before, c.beeps) << c.typed;
+    }
+}
+
+TEST(RunWizardScreen, ProcessorRowsAreDeletedRepeatedAndPickedFromTheGrid) {
+    WizardFixture f;
+    Runwizard* w = f.open_wizard();
+    w->row(0).cpudescr->setText("A");
+    click(w, "rep", 0);
+    w->row(1).cpudescr->setText("B");
+    click(w, "rep", 1);
+    w->row(2).cpudescr->setText("C");
+    EXPECT_EQ(f.app.wizard.processorCount, 3);
+    click(w, "del", 1);
+    EXPECT_EQ(f.app.wizard.processorCount, 2);
+    EXPECT_EQ(w->row(1).cpudescr->text(), "C");
+    EXPECT_FALSE(w->row(2).cpudescr->isVisible());
+    // "S" of row 1, then a click on BIG-8: 8 CPs of 200 MIPS.
+    click(w, "sel", 1);
+    EXPECT_TRUE(w->grid()->isVisible());
+    EXPECT_EQ(f.app.wizard.gridTargetRow, 1);
+    emit w->grid()->cellClicked(1, 0);
+    EXPECT_FALSE(w->grid()->isVisible());
+    EXPECT_EQ(w->row(1).cpudescr->text(), "BIG-8       ");
+    EXPECT_EQ(w->row(1).numcpus->text(), " 8");
+    EXPECT_EQ(w->row(1).CPUSPEED->text(), "200.00");
+    EXPECT_EQ(w->row(0).cpudescr->text(), "A");
+}
+
+TEST(GrowthScreen, PagesOfTheBaselineAndTheNumericCheck) {
+    WizardFixture f;
+    Runwizard* w = f.open_wizard();
+    w->basename()->setText(QString::fromStdString(f.baseline));
+    w->numgr()->setEditText("2");
+    ModalScript script;
+    script.answers["ngrowth"] = [&](QWidget* g) {
+        EXPECT_EQ(g->windowTitle(), "Wizard Growth Screen for General CP LPARs");
+        EXPECT_EQ(named<QLineEdit>(g, "lpnm", 1)->text(), "TEST");
+        EXPECT_FALSE(named<QLineEdit>(g, "lpnm", 2)->isVisible());
+        EXPECT_TRUE(named<QLineEdit>(g, "lpgr2", 0)->isEnabled());
+        EXPECT_FALSE(named<QLineEdit>(g, "lpgr3", 0)->isEnabled());
+        named<QLineEdit>(g, "lpgr1", 0)->setText("10");
+        named<QLineEdit>(g, "lpgr2", 1)->setText("abc");
+        click(g, "OK"); // refused: column 2 holds no number
+        EXPECT_TRUE(g->isVisible());
+        named<QLineEdit>(g, "lpgr2", 1)->setText("-2.5");
+        click(g, "OK");
+    };
+    click(w, "tabldspl");
+    EXPECT_EQ(script.seen, std::vector<QString>{"ngrowth"}); // no XETA or YOTA page
+    ASSERT_GE(f.port.messages.size(), 1u);
+    EXPECT_EQ(f.port.messages.back().title, "Value Error");
+    EXPECT_EQ(f.port.messages.back().text, "Growth Rates must be Numeric..Press OK to Continue");
+    EXPECT_FLOAT_EQ(f.app.growth.percent(LparKind::General, 1, 1), 10);
+    EXPECT_FLOAT_EQ(f.app.growth.percent(LparKind::General, 2, 2), -2.5f);
+    EXPECT_EQ(w->numgr()->currentText(), " 2");
+    EXPECT_EQ(f.app.model.fileName, f.baseline); // the baseline is now in memory
+}
+
+TEST(LparSteps, CloseBoxesCountAsCancel) {
+    WizardFixture f;
+    Runwizard* w = f.open_wizard();
+    w->basename()->setText(QString::fromStdString(f.baseline));
+    f.app.wizard.lparStepConfirmed = 1; // as an earlier OK left it
+    ModalScript script;
+    int xetaSteps = 0;
+    script.answers["lparwiz"] = [&](QWidget* step) {
+        if (xetaSteps == 0) {
+            click(step, "opt1"); // XETA CPs: Y, with their defaults at once
+            EXPECT_EQ(f.app.model.xeta.available, 1);
+            EXPECT_EQ(f.app.model.xeta.cpuDescription.trimmed(), "Q334-V20");
+            click(step, "OK"); // opens the XETA step, whose close box keeps this step open
+            EXPECT_EQ(xetaSteps, 1);
+            EXPECT_TRUE(step->isVisible());
+            EXPECT_EQ(f.app.wizard.subScreenCancelled, 0);
+        }
+        step->close();
+    };
+    script.answers["xlparwiz"] = [&](QWidget* step) {
+        ++xetaSteps;
+        EXPECT_EQ(named<QLineEdit>(step, "cpudescr")->text(), "Q334-V20");
+        EXPECT_EQ(named<QLineEdit>(step, "lcpu")->text(), " 1");
+        step->close();
+    };
+    click(w, "Run");
+    EXPECT_EQ(f.app.wizard.lparStepConfirmed, 0);
+    EXPECT_EQ(script.seen, (std::vector<QString>{"lparwiz", "xlparwiz"}));
+    EXPECT_EQ(f.app.runList.count, 0);
+    EXPECT_EQ(f.folder.names().size(), 3u); // nothing written
+    EXPECT_EQ(loadedRunMonitor(f.app), nullptr);
+}
+
+TEST(LparSteps, XetaGridPickAndARefusedSpeed) {
+    WizardFixture f;
+    Model& m = f.app.model;
+    m.configuration.lparRows = 2;
+    switchSpecialtyOn(m, LparKind::Xeta);
+    f.app.wizard.processorNumber = 1;
+    SpecialtyLparStep step(f.app, LparKind::Xeta, {"ABC", "100", "4"}, nullptr);
+    EXPECT_EQ(named<QLineEdit>(&step, "lcpunm")->text(), "ABC");
+    step.show();
+    QApplication::setActiveWindow(&step);
+    click(&step, "sel");
+    EXPECT_TRUE(step.grid()->isVisible());
+    emit step.grid()->cellClicked(0, 0); // Q226-T10, 2 CPs of 482
+    EXPECT_EQ(m.xeta.cpuCount, 2);
+    EXPECT_DOUBLE_EQ(m.xeta.cpuSpeed, 482);
+    EXPECT_EQ(named<QLineEdit>(&step, "CPUSPEED")->text(), "482.00");
+    EXPECT_EQ(named<QLineEdit>(&step, "numcpus")->text(), " 2");
+    // A logical-CP box above the CPs is lowered when it loses the focus.
+    QLineEdit* lcpus = named<QLineEdit>(&step, "LCPUNUM", 0);
+    lcpus->setFocus();
+    lcpus->setText("5");
+    named<QLineEdit>(&step, "lpwt", 0)->setFocus();
+    EXPECT_EQ(lcpus->text(), "2.00");
+    named<QLineEdit>(&step, "CPUSPEED")->setText("fast");
+    const int beeps = f.port.beeps;
+    click(&step, "Command1");
+    EXPECT_EQ(f.port.beeps, beeps + 1);
+    EXPECT_TRUE(step.isVisible()); // refused, still open
+    named<QLineEdit>(&step, "CPUSPEED")->setText("500");
+    click(&step, "Command1");
+    EXPECT_FALSE(step.isVisible());
+    EXPECT_DOUBLE_EQ(m.xeta.cpuSpeed, 500);
+    EXPECT_FLOAT_EQ(m.xetaLpars[1].logicalCpus, 2);
+}
+
+// A newcomer's use of the wizard from the Run menu: two processors, one growth rate, two
+// intervals; six scenarios run into SIM.PRT, then exactly those six are offered for deletion.
+TEST(RunWizard, TwoProcessorsOneRateTwoIntervalsRunSixScenariosIntoTheReport) {
+    WizardFixture f;
+    QWidget window;
+    window.setObjectName("mdistart");
+    QMenu* menu = new QMenu(&window);
+    QAction* item = menu->addAction("&Run Wizard");
+    item->setObjectName("mnuwiz");
+    connectRunMenu(*menu, f.app, &window);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    Runwizard* w = f.registry.find<Runwizard>();
+    ASSERT_NE(w, nullptr);
+
+    w->basename()->setText(QString::fromStdString(f.folder.file("prod"))); // ".SIM" is added by Run
+    named<QLineEdit>(w, "wruntime")->setText("10");
+    named<QComboBox>(w, "numyr")->setEditText("2");
+    w->numgr()->setEditText("1");
+    w->row(0).cpudescr->setText("ABC/100");
+    w->row(0).CPUSPEED->setText("100");
+    w->row(0).numcpus->setText("4");
+    click(w, "rep", 0);
+    w->row(1).cpudescr->setText("XYZ");
+    w->row(1).CPUSPEED->setText("150");
+    w->row(1).numcpus->setText("2");
+
+    ModalScript script;
+    script.answers["ngrowth"] = [](QWidget* g) {
+        named<QLineEdit>(g, "lpgr1", 0)->setText("10");
+        click(g, "OK");
+    };
+    script.answers["lparwiz"] = [](QWidget* step) { click(step, "OK"); };
+    script.answers["printquest"] = [&](QWidget* screen) {
+        named<QRadioButton>(screen, "proption_1")->click();
+        named<QLineEdit>(screen, "fntext")->setText(QString::fromStdString(f.folder.file("SIM.PRT")));
+        click(screen, "Command1");
+    };
+    w->basename()->setText(QString::fromStdString(f.baseline));
+    click(w, "tabldspl");
+    w->basename()->setText(QString::fromStdString(f.folder.file("prod")));
+    click(w, "Run");
+
+    const std::string p = f.folder.file("prod");
+    const std::vector<std::string> expected = {p + ".CPU#1.ABC-100.Base.SIM",
+                                               p + ".CPU#1.ABC-100.Yearly1@10%-Growth #1.SIM",
+                                               p + ".CPU#1.ABC-100.Yearly2@10%-Growth #1.SIM",
+                                               p + ".CPU#2.XYZ.Base.SIM",
+                                               p + ".CPU#2.XYZ.Yearly1@10%-Growth #1.SIM",
+                                               p + ".CPU#2.XYZ.Yearly2@10%-Growth #1.SIM"};
+    EXPECT_EQ(script.seen, (std::vector<QString>{"ngrowth", "lparwiz", "lparwiz", "printquest"}));
+    ASSERT_EQ(f.app.runList.count, 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(f.app.runList.modelFile[i], expected[i]) << i;
+    EXPECT_EQ(f.app.run.runMode, 2);
+    EXPECT_FALSE(w->isVisible());
+
+    const std::string report = readAll(f.folder.file("SIM.PRT"));
+    EXPECT_EQ(occurrences(report, " ACTIVE CONFIGURATION: "), 6);
+    for (const auto& file : expected)
+        EXPECT_EQ(occurrences(report, file), 1) << file;
+    ASSERT_FALSE(f.port.messages.empty());
+    EXPECT_EQ(f.port.messages.back().title, "End Of Processing");
+    EXPECT_EQ(f.port.messages.back().text, "Processing Completed, Delete Temporary Config Files?");
+    // Yes deleted exactly the six: the baseline, the open model and other files stay.
+    EXPECT_EQ(f.folder.names(), (std::vector<std::string>{"SIM.PRT", "keep.SIM", "open.SIM", "prod.SIM"}));
+    EXPECT_EQ(f.app.model.fileName, f.open);
+    EXPECT_EQ(f.app.model.configuration.title.trimmed(), "The open model");
+}
+
+TEST(RunWizard, CancelledPrintOptionsAbandonTheList) {
+    WizardFixture f;
+    Runwizard* w = f.open_wizard();
+    w->basename()->setText(QString::fromStdString(f.baseline));
+    ModalScript script;
+    script.answers["lparwiz"] = [](QWidget* step) { click(step, "OK"); };
+    script.answers["printquest"] = [](QWidget* screen) { click(screen, "Command2"); };
+    click(w, "Run");
+    EXPECT_EQ(script.seen, (std::vector<QString>{"lparwiz", "printquest"}));
+    EXPECT_EQ(loadedRunMonitor(f.app), nullptr);
+    EXPECT_EQ(f.app.runList.count, 0);
+    EXPECT_EQ(f.app.model.fileName, f.open);
+    EXPECT_TRUE(f.port.messages.empty());
+}
+
+} // namespace
+} // namespace quellsim
