@@ -35,6 +35,7 @@
 #include "wizard/ui/ngrowth.h"
 #include "wizard/ui/runwizard.h"
 #include "wizard/ui/specialty_lpar_step.h"
+#include "wizard/ui/wizard_lpar_rows.h"
 #include "wizard/ui/wizard_processor_grid.h"
 #include "wizard/wizard_test_models.h"
 
@@ -387,6 +388,64 @@ TEST(RunWizard, CancelledPrintOptionsAbandonTheList) {
     EXPECT_EQ(f.app.runList.count, 0);
     EXPECT_EQ(f.app.model.fileName, f.open);
     EXPECT_TRUE(f.port.messages.empty());
+}
+
+TEST(RunWizardScreen, CancelAndTheCloseBoxPutTheOpenModelBack) {
+    for (bool closeBox : {false, true}) {
+        WizardFixture f;
+        Runwizard* w = f.open_wizard();
+        w->basename()->setText(QString::fromStdString(f.baseline));
+        ModalScript script;
+        script.answers["ngrowth"] = [](QWidget* g) { click(g, "OK"); };
+        click(w, "tabldspl");
+        EXPECT_EQ(f.app.model.fileName, f.baseline);
+        if (closeBox)
+            w->close();
+        else
+            click(w, "cancel");
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(f.app.model.fileName, f.open) << closeBox;
+        EXPECT_EQ(f.app.model.configuration.title.trimmed(), "The open model") << closeBox;
+        // Opened again, it keeps its entries; the growth tables start from zero.
+        f.app.growth.table(LparKind::General)[1][1] = 5;
+        Runwizard* again = f.open_wizard();
+        EXPECT_EQ(again, w);
+        EXPECT_EQ(again->basename()->text().toStdString(), f.baseline);
+        EXPECT_FLOAT_EQ(f.app.growth.percent(LparKind::General, 1, 1), 0);
+    }
+}
+
+TEST(LparSteps, GeneralStepPagesStoreTheLeftPageAndCancelStops) {
+    WizardFixture f;
+    Model& m = f.app.model;
+    m.configuration.lparCount = 16;
+    m.configuration.cpuCount = 8;
+    for (int l = 1; l <= 16; ++l) {
+        m.lpars[l].name = "LP" + std::to_string(l);
+        f.app.wizard.lcpuRatio[l] = 0.25f;
+    }
+    f.app.wizard.processorNumber = 2;
+    f.app.wizard.lparStepConfirmed = 1;
+    Lparwiz step(f.app, {"CAND", "300", "8"}, nullptr);
+    step.show();
+    EXPECT_EQ(named<QLineEdit>(&step, "lcpu")->text(), " 2");
+    EXPECT_EQ(named<QLineEdit>(&step, "lcpunm")->text(), "CAND");
+    EXPECT_EQ(m.configuration.lparRows, 16);
+    EXPECT_EQ(named<QLineEdit>(&step, "LCPUNUM", 0)->text(), "2.00"); // 8 * 0.25
+    EXPECT_TRUE(step.rows().nextButton()->isVisible());
+    EXPECT_FALSE(step.rows().backButton()->isEnabled());
+    named<QLineEdit>(&step, "lpwt", 3)->setText("77");
+    click(&step, "Next");
+    EXPECT_FLOAT_EQ(m.lpars[4].weight, 77);
+    EXPECT_EQ(named<QLineEdit>(&step, "LPNUM", 0)->text(), "16");
+    EXPECT_FALSE(named<QLineEdit>(&step, "LPNUM", 1)->isVisible());
+    named<QLineEdit>(&step, "LCPUNUM", 0)->setText("12");
+    click(&step, "back");
+    EXPECT_FLOAT_EQ(m.lpars[16].logicalCpus, 8); // capped at the candidate's 8 CPs
+    EXPECT_EQ(named<QLineEdit>(&step, "LPNUM", 0)->text(), "1");
+    click(&step, "Cancel");
+    EXPECT_EQ(f.app.wizard.lparStepConfirmed, 0);
+    EXPECT_FALSE(step.isVisible());
 }
 
 } // namespace

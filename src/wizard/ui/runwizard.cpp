@@ -1,5 +1,6 @@
 #include "wizard/ui/runwizard.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -450,6 +451,17 @@ void Runwizard::cancel() {
     readModelIntoScreens(app_);
     if (Screen1s* s1 = app_.screens->find<Screen1s>())
         showDefinitionScreen(s1, false);
+}
+
+void Runwizard::closeEvent(QCloseEvent* event) {
+    if (isVisible())
+        cancel();
+    QWidget::closeEvent(event);
+}
+
+void Runwizard::mousePressEvent(QMouseEvent* event) {
+    hideOverlays();
+    QWidget::mousePressEvent(event);
 }
 
 void Runwizard::run() {

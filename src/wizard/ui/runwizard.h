@@ -48,6 +48,12 @@ class Runwizard : public QWidget {
     void cancel();
     void run();
 
+  protected:
+    // The close box leaves the wizard as Cancel does.
+    void closeEvent(QCloseEvent* event) override;
+    // A click on the screen itself closes the picker and the grid.
+    void mousePressEvent(QMouseEvent* event) override;
+
   private:
     void build();
     void hidePicker();

@@ -263,6 +263,11 @@ void SpecialtyLparStep::ok() {
     accept();
 }
 
+void SpecialtyLparStep::mousePressEvent(QMouseEvent* event) {
+    cputable_->hide();
+    QDialog::mousePressEvent(event);
+}
+
 void SpecialtyLparStep::reject() {
     // Cancel, Escape and the close box: the general step stays open.
     app_.wizard.subScreenCancelled = 1;

@@ -29,6 +29,10 @@ class SpecialtyLparStep : public QDialog {
     QTableWidget* grid() const { return cputable_; }
     void reject() override;
 
+  protected:
+    // A click on the step itself closes the processor grid.
+    void mousePressEvent(QMouseEvent* event) override;
+
   private:
     void fill(int first);
     void storePage();
