@@ -189,7 +189,7 @@ void Mdistart::buildMenus() {
     for (const auto& [item, command] : {std::pair{Item{"mncopy", "Copy"}, EditCommand::Copy},
                                         std::pair{Item{"mncut", "Cut"}, EditCommand::Cut},
                                         std::pair{Item{"mninsert", "Insert"}, EditCommand::Insert}}) {
-        connect(addItem(edit, item.name, item.caption), &QAction::triggered, this, [this, command] {
+        connect(addItem(edit, item.name, item.caption), &QAction::triggered, this, [this, command = command] {
             // The commands act on what the child window in front shows.
             QMdiSubWindow* front = mdi_->currentSubWindow();
             const QString active = front && front->widget() ? front->widget()->objectName() : objectName();

@@ -1,6 +1,7 @@
-// A definition screen stops receiving signals from its controls once it is being destroyed:
-// QWidget deletes the controls only after the derived screen is gone, and a control that emits
-// as it goes (a focused box losing the focus) must not reach a slot of the vanished screen.
+// A definition screen stops receiving signals once it is being destroyed: QWidget deletes the
+// controls only after the derived screen is gone, and a control that emits as it goes (a focused
+// box losing the focus), or another window it sets off, must not reach a slot of the vanished
+// screen.
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -26,12 +27,16 @@ class LastWordControl : public QLineEdit {
 class ProbeScreen : public DefinitionScreen {
     Q_OBJECT
   public:
-    ProbeScreen(AppContext& app) : DefinitionScreen(app, nullptr) {
+    // `other` is a window outside the screen that the screen listens to; the nested control's
+    // last word sets it off.
+    ProbeScreen(AppContext& app, LastWordControl& other) : DefinitionScreen(app, nullptr) {
         auto* direct = new LastWordControl(this);
         auto* frame = new QWidget(this);
         auto* nested = new LastWordControl(frame);
         connect(direct, &LastWordControl::goingAway, this, &ProbeScreen::noteCall);
         connect(nested, &LastWordControl::goingAway, this, [this] { noteCall(); });
+        connect(nested, &LastWordControl::goingAway, &other, &LastWordControl::goingAway);
+        connect(&other, &LastWordControl::goingAway, this, &ProbeScreen::noteCall);
         direct->setFocus();
     }
     void noteCall() {
@@ -45,10 +50,11 @@ class ProbeScreen : public DefinitionScreen {
     int alive_ = kAlive;
 };
 
-TEST(DefinitionScreenTest, ControlsDeletedWithTheScreenReachNoSlotOfIt) {
+TEST(DefinitionScreenTest, NothingEmittedDuringTheScreensDestructionReachesASlotOfIt) {
     AppContext app;
+    LastWordControl other;
     slotCallsDuringDestruction = 0;
-    auto* screen = new ProbeScreen(app);
+    auto* screen = new ProbeScreen(app, other);
     screen->show();
     delete screen;
     EXPECT_EQ(slotCallsDuringDestruction, 0);

@@ -1,5 +1,6 @@
 #include "screens/general/definition_screen.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 
@@ -16,13 +17,18 @@ DefinitionScreen::DefinitionScreen(AppContext& app, QWidget* parent) : QWidget(p
 
 // By the time this runs the derived screen is gone, but QWidget's destructor has still to delete
 // the controls, and deleting the focused one moves the focus, which makes controls emit (the count
-// boxes report `activated` as they lose it). A slot of the derived screen called then would run
-// on an object that no longer exists, so the screen stops listening to its controls first. Every
-// sender a screen listens to is one of its own controls, which makes this cover all of them.
+// boxes report `activated` as they lose it) and may make other windows emit in turn. A slot of the
+// derived screen called then would run on an object that no longer exists, so the screen first
+// stops listening: to its own controls and their helper objects, and to every other window (the
+// specialty screens follow the general ones).
 DefinitionScreen::~DefinitionScreen() {
     const QList<QObject*> children = findChildren<QObject*>();
     for (QObject* child : children)
         QObject::disconnect(child, nullptr, this, nullptr);
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* w : widgets)
+        if (w != this && !isAncestorOf(w))
+            QObject::disconnect(w, nullptr, this, nullptr);
 }
 
 // Designs are in twips; the start-up factors stretch them to the screen.
