@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/fixed_text.h"
+#include "extract/lpar_chooser.h"
 
 namespace quellsim {
 
@@ -41,6 +42,13 @@ struct ExtractionState {
     std::int32_t sortKey = 0;
     std::int16_t workloadCount = 0;
     std::int16_t reportGroupCount = 0;
+};
+
+// What the extractions keep for the whole run of the program: the screen's choices and the
+// chooser's last answer.
+struct ExtractionRecords {
+    ExtractionOptions options;
+    LparChooserResult chooser;
 };
 
 } // namespace quellsim
