@@ -218,7 +218,7 @@ class KpxLparExtraction {
             return Step::Failed;
         TypeScan& general = scan_[0];
         if (!duplicateMode_ && general.someDedicated) {
-            if (!choose(ProcessorType::General, general)) {
+            if (!choose(kGeneral, general)) {
                 port_.message("Warning", "LPAR selection cancelled - no extract files were written");
                 return Step::Cancelled;
             }
@@ -389,7 +389,7 @@ class KpxLparExtraction {
     void chooseSpecialty(ProcessorType type, TypeScan& scan) {
         if (!choose(type, scan)) {
             scan.chooserCancelled = true;
-            const char* which = type == ProcessorType::Xeta ? "xETA" : "yOTA";
+            const char* which = type == kXeta ? "xETA" : "yOTA";
             port_.message("Warning",
                           std::string("LPAR selection cancelled - no ") + which + " extract was written");
             return;
@@ -421,7 +421,7 @@ class KpxLparExtraction {
                 break;
         }
         if (xeta.sharesGeneralLpar && xeta.someDedicated)
-            chooseSpecialty(ProcessorType::Xeta, xeta);
+            chooseSpecialty(kXeta, xeta);
         if (xetaMark_ != "XET")
             return Step::Stage2;
 
@@ -452,7 +452,7 @@ class KpxLparExtraction {
             }
         }
         if (yota.someDedicated)
-            chooseSpecialty(ProcessorType::Yota, yota);
+            chooseSpecialty(kYota, yota);
         return Step::Stage2;
     }
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace quellsim {
+#include "run/calibration_settings.h" // ProcessorType: 0 general, 1 XETA, 2 YOTA
 
-enum class ProcessorType { General = 0, Xeta = 1, Yota = 2 };
+namespace quellsim {
 
 inline constexpr int kMaxExtractedLpars = 60;
 
@@ -44,9 +44,9 @@ inline void chooseLparRow(std::string_view name, std::string_view mark, LparChoo
 // The chooser's title for a processor type.
 inline const char* lparChooserTitle(ProcessorType type) {
     switch (type) {
-    case ProcessorType::Xeta:
+    case kXeta:
         return "For xETA CPs";
-    case ProcessorType::Yota:
+    case kYota:
         return "For yOTA CPs";
     default:
         return "For General Purpose CPs";

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/user_port.h"
+#include "extract/extraction_options.h"
 #include "model/edit_clipboard.h"
 #include "model/help_text.h"
 #include "model/model.h"
@@ -92,6 +93,8 @@ struct AppContext {
     // The run wizards' shared records: the processor list's state and the growth percentages.
     WizardState wizard;
     GrowthPlan growth;
+    // The extraction screen's choices and the LPAR chooser's last answer; they outlive the screen.
+    ExtractionRecords extraction;
 };
 
 } // namespace quellsim

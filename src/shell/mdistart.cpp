@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include "extract/ui/extract_screen.h"
 #include "model/default_model.h"
 #include "model/two_path_read.h"
 #include "screens/general/edit_commands.h"
@@ -113,6 +114,8 @@ Mdistart::~Mdistart() {
     // The screens and tool windows refer to the shared context: they go before it does.
     if (Merge* merge = registry_->find<Merge>())
         delete merge;
+    if (Extract* extract = registry_->find<Extract>())
+        delete extract;
     delete mdi_;
     mdi_ = nullptr;
 }
@@ -197,7 +200,7 @@ void Mdistart::buildMenus() {
         });
     }
 
-    addUnbuilt(bar, {"mnextract", "&Extract"});
+    connect(addItem(bar, "mnextract", "&Extract"), &QAction::triggered, this, &Mdistart::showExtract);
     addUnbuilt(bar, {"mnbuild", "&Build"});
     connect(addItem(bar, "mnmerge", "&Merge"), &QAction::triggered, this, &Mdistart::showMerge);
 
@@ -288,6 +291,19 @@ void Mdistart::showMerge() {
     merge->show();
     merge->raise();
     merge->activateWindow();
+}
+
+void Mdistart::showExtract() {
+    // A window of its own, opened maximised the first time; later it comes back as it was left.
+    Extract* extract = app_->screens->find<Extract>();
+    if (!extract) {
+        extract = app_->screens->get<Extract>();
+        extract->showMaximized();
+    } else {
+        extract->show();
+    }
+    extract->raise();
+    extract->activateWindow();
 }
 
 void Mdistart::toggleExpandedTab() {

@@ -50,6 +50,7 @@ class Mdistart : public QMainWindow {
     void toggleExpandedTab();
     void showScreenItem(int which);
     void showMerge();
+    void showExtract();
 
     std::unique_ptr<AppContext> app_;
     std::unique_ptr<UserPort> ownPort_;

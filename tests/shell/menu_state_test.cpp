@@ -39,7 +39,7 @@ std::vector<ItemState> commonStates() {
         {"mnYconfig", true, true, false},  {"mnYWklds", true, true, false},
         {"mnylpars", true, true, false},   {"mnedit", true, true, false},
         {"mncopy", true, true, false},     {"mncut", true, true, false},
-        {"mninsert", true, true, false},   {"mnextract", false, true, false},
+        {"mninsert", true, true, false},   {"mnextract", true, true, false},
         {"mnbuild", false, true, false},   {"mnmerge", true, true, false},
         {"mnview", true, true, false},     {"mnquit", true, true, false},
         {"mnuhelp", true, true, false},    {"mnabout", false, true, false},

@@ -1,0 +1,19 @@
+#include "extract/run_extraction.h"
+
+#include "common/user_port.h"
+#include "extract/kpx_lpar_extract.h"
+
+namespace quellsim {
+
+void RunExtraction(ExtractionRecords& records, UserPort& port, LparChooser& chooser) {
+    const ExtractionOptions& o = records.options;
+    const bool kpx = o.monitorFormat == static_cast<std::int16_t>(MonitorFormat::Kpx);
+    if (o.reportType == static_cast<std::int16_t>(ExtractReportType::Lpar) && kpx) {
+        ExtractKpxLparReport(o, port, chooser, records.chooser);
+        return;
+    }
+    // The workload reports and the CMF reports are read by extractions the program does not have yet.
+    port.message("Warning", "This report type and format cannot be extracted yet.");
+}
+
+} // namespace quellsim

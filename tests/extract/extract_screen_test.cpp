@@ -1,0 +1,375 @@
+// The extraction screen and the LPAR chooser, driven by their control names.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include "extract/kpx_lpar_fixture.h"
+#include "extract/ui/extract_screen.h"
+#include "extract/ui/lparsel.h"
+#include "screens/general/screen1s.h"
+#include "shell/fieldhlp.h"
+#include "shell/file_picker.h"
+#include "shell/shell_fixture.h"
+#include "support/widget_lookup.h"
+
+using namespace quellsim;
+using namespace quellsim::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ExtractScreenTest : public ShellTest {
+  protected:
+    Extract* open() {
+        if (!window)
+            start();
+        action("mnextract")->trigger();
+        return app().screens->find<Extract>();
+    }
+    template <class W = QWidget> W* control(const char* name, int index = -1) {
+        return named<W>(app().screens->find<Extract>(), name, index);
+    }
+    QString text(const char* name) { return control<QLineEdit>(name)->text(); }
+    // Shown as far as the screen goes (the picker's lists are hidden with the picker).
+    bool shown(const char* name, int index = -1) {
+        return control(name, index)->isVisibleTo(app().screens->find<Extract>());
+    }
+    void click(const char* name, int index = -1) {
+        auto* b = control<QAbstractButton>(name, index);
+        ASSERT_TRUE(b) << name;
+        b->click();
+    }
+    QString inFolder(const fs::path& folder, const char* name) {
+        return FilePicker::joinPath(QString::fromStdString(folder.string()), name);
+    }
+    // The lines a field's F1 help shows.
+    QStringList fieldHelp(QWidget* field) {
+        QStringList lines;
+        QTimer::singleShot(0, [&] {
+            auto* help = qobject_cast<Fieldhlp*>(QApplication::activeModalWidget());
+            if (!help)
+                return;
+            for (int i = 0; i < help->helpbox()->count(); ++i)
+                lines << help->helpbox()->item(i)->text();
+            help->reject();
+        });
+        QTest::keyClick(field, Qt::Key_F1);
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST_F(ExtractScreenTest, TheMenuShowsItInItsDesignedState) {
+    Extract* screen = open();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_TRUE(screen->isMaximized());
+    EXPECT_EQ(screen->windowTitle(), "KPX Extraction Screen");
+    EXPECT_TRUE(control<QRadioButton>("Option1", 0)->isChecked());
+    EXPECT_TRUE(control<QRadioButton>("optformat", 0)->isChecked());
+    EXPECT_TRUE(control<QRadioButton>("Option3", 1)->isChecked());
+    EXPECT_TRUE(control<QRadioButton>("Option5", 1)->isChecked());
+    for (const char* hidden : {"ipsfname", "icsfname", "numcptext", "numxetatext", "numyotatext", "sysidtext",
+                               "tim1hh", "tim2mm", "Drive1", "Dir1", "File1", "fttext", "vollab"})
+        EXPECT_FALSE(shown(hidden)) << hidden;
+    for (const char* visible : {"kpxinf", "out1name", "out2name", "out3name", "run", "cancel", "Help"})
+        EXPECT_TRUE(shown(visible)) << visible;
+    EXPECT_EQ(text("out1name"), inFolder(programFolder, "LPAR.RPT"));
+    EXPECT_EQ(text("out2name"), inFolder(programFolder, "XETA.RPT"));
+    EXPECT_EQ(text("out3name"), inFolder(programFolder, "YOTA.RPT"));
+    auto* count = control<QComboBox>("numcptext");
+    EXPECT_EQ(count->currentText(), "0");
+    ASSERT_EQ(count->count(), 64);
+    EXPECT_EQ(count->itemText(0), "1");
+    EXPECT_EQ(count->itemText(63), "64");
+    EXPECT_EQ(FilePicker::joinPath("/", "LPAR.RPT"), "/LPAR.RPT"); // one separator at a root
+}
+
+TEST_F(ExtractScreenTest, TheReportTypeRelabelsAndRenamesTheOutputs) {
+    open();
+    control<QLineEdit>("out1name")->setText("typed");
+    control<QLineEdit>("ipsfname")->setText("my.ips");
+    struct Case {
+        int type;
+        const char* out1lab;
+        const char* out2lab;
+        const char* out1;
+        const char* out2;
+        bool ips, out3, counts, yota;
+    } cases[] = {
+        {1, "Workload Report File Name", "Reporting Group File Name", "WKL.RPT", "RWKL.RPT", true, false,
+         true, false},
+        {2, "Workload Report File Name", "Reporting Class File Name", "WGL.RPT", "RWGL.RPT", false, false,
+         true, true},
+        {0, "LPAR Report File Name", "XETA Report File Name", "LPAR.RPT", "XETA.RPT", false, true, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        click("Option1", c.type);
+        EXPECT_EQ(app().extraction.options.reportType, c.type);
+        EXPECT_EQ(text("out1lab"), c.out1lab);
+        EXPECT_EQ(text("out2lab"), c.out2lab);
+        EXPECT_EQ(text("out1name"), inFolder(programFolder, c.out1));
+        EXPECT_EQ(text("out2name"), inFolder(programFolder, c.out2));
+        EXPECT_EQ(shown("ipsfname"), c.ips);
+        EXPECT_EQ(shown("icsin"), c.ips);
+        EXPECT_EQ(shown("out3name"), c.out3);
+        EXPECT_EQ(shown("numcptext"), c.counts);
+        EXPECT_EQ(shown("numxetatext"), c.counts);
+        EXPECT_EQ(shown("numyotatext"), c.yota);
+        EXPECT_EQ(text("ipsfname"), "my.ips"); // kept
+    }
+    click("optformat", 1);
+    EXPECT_EQ(text("label1_2"), "CMF Input File Name");
+    EXPECT_EQ(app().extraction.options.monitorFormat, 1);
+    EXPECT_EQ(text("out1name"), inFolder(programFolder, "LPAR.RPT")); // the format names nothing
+}
+
+TEST_F(ExtractScreenTest, PickingAnInputReportFillsTheDefaultNamesOfTheType) {
+    Extract* screen = open();
+    const fs::path reports = root / "reports";
+    fs::create_directories(reports);
+    writeFile(reports / "KPX.TXT", "report");
+    writeFile(reports / "other.dat", "");
+    click("Option1", 1);
+    click("kpxin");
+    ASSERT_TRUE(shown("File1"));
+    EXPECT_EQ(text("fttext"), "*.txt");
+    ASSERT_TRUE(screen->picker()->setFolderPath(QString::fromStdString(reports.string())));
+    auto* files = control<QListWidget>("File1");
+    ASSERT_EQ(files->count(), 1); // the pattern ignores case and leaves other.dat out
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(files->item(0)).center());
+    EXPECT_EQ(text("kpxinf"), inFolder(reports, "KPX.TXT"));
+    EXPECT_EQ(text("ipsfname"), inFolder(reports, "IPS.TXT"));
+    EXPECT_EQ(text("icsfname"), inFolder(reports, "ICS.TXT"));
+    EXPECT_EQ(text("out1name"), inFolder(reports, "WKL.RPT"));
+    EXPECT_EQ(text("out2name"), inFolder(reports, "RWKL.RPT"));
+    EXPECT_FALSE(shown("File1"));
+
+    // An output button lists *.rpt files and fills its own field only.
+    writeFile(reports / "OLD.RPT", "");
+    click("Option1", 0);
+    click("rep3out");
+    EXPECT_EQ(text("fttext"), "*.rpt");
+    ASSERT_EQ(files->count(), 1);
+    files->setCurrentRow(0);
+    QTest::keyClick(files, Qt::Key_Space);
+    EXPECT_EQ(text("out3name"), inFolder(reports, "OLD.RPT"));
+    EXPECT_EQ(text("out1name"), inFolder(reports, "LPAR.RPT"));
+}
+
+TEST_F(ExtractScreenTest, RunCopiesTheFiltersAndRefusesAWorkloadRunWithoutCps) {
+    open();
+    click("Option3", 0);
+    EXPECT_TRUE(shown("sysidtext"));
+    click("Option5", 0);
+    EXPECT_TRUE(shown("tim1hh"));
+    control<QLineEdit>("sysidtext")->setText("ab");
+    control<QLineEdit>("tim1hh")->setText("7");
+    control<QLineEdit>("tim1mm")->setText("30");
+    control<QLineEdit>("tim2hh")->setText("17");
+    control<QLineEdit>("tim2mm")->setText("");
+    click("Option1", 1);
+    struct Case {
+        const char* count;
+        std::int16_t read;
+    } cases[] = {{"0", 0}, {"", 0}, {"abc", 0}, {" 4", 4}, {"4.4", 4}, {"4.5", 4}, {"5.5", 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        port.messages.clear();
+        control<QComboBox>("numcptext")->setEditText(c.count);
+        click("run");
+        const ExtractionOptions& o = app().extraction.options;
+        EXPECT_EQ(o.generalCpuCount, c.read);
+        ASSERT_FALSE(port.messages.empty());
+        if (c.read == 0) {
+            EXPECT_EQ(port.messages[0].title, "Error!");
+            EXPECT_EQ(port.messages[0].text, "Number Of General CPUs cannot be 0. ");
+        }
+    }
+    const ExtractionOptions& o = app().extraction.options;
+    EXPECT_EQ(o.sysid, "AB  ");
+    EXPECT_EQ(o.startMinute, 450);
+    EXPECT_EQ(o.stopMinute, 1020);
+
+    // Filters off: the flags go to 0, the window keeps its minutes.
+    click("Option5", 1);
+    click("Option3", 1);
+    click("run");
+    EXPECT_EQ(o.timeFilterOn, 0);
+    EXPECT_EQ(o.sysidFilterOn, 0);
+    EXPECT_EQ(o.stopMinute, 1020);
+    EXPECT_FALSE(shown("tim1hh"));
+}
+
+TEST_F(ExtractScreenTest, RunExtractsAnLparReportWithTheChooserAnswered) {
+    open();
+    const fs::path data = QUELLSIM_TEST_DATA "/extract";
+    const fs::path out = root / "out";
+    fs::create_directories(out);
+    const fs::path input = out / "CPU.TXT";
+    writeFile(input, slurpFile(data / "kpx_dedicated.txt"));
+    control<QLineEdit>("kpxinf")->setText(QString::fromStdString(input.string()));
+    control<QLineEdit>("out1name")->setText(inFolder(out, "LPAR.RPT"));
+    control<QLineEdit>("out2name")->setText(inFolder(out, "XETA.RPT"));
+    control<QLineEdit>("out3name")->setText(inFolder(out, "YOTA.RPT"));
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<Lparsel*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        title = named<QLineEdit>(chooser, "labels", 5)->text();
+        QTest::mouseClick(chooser->nameBox(1), Qt::LeftButton);
+    });
+    port.messages.clear(); // start-up's own
+    click("run");
+    EXPECT_EQ(title, "For General Purpose CPs");
+    ASSERT_EQ(port.messages.size(), 1u) << port.messages[0].text;
+    EXPECT_EQ(port.messages[0].text, "Processing Completed");
+    for (const char* name : kLparFiles)
+        EXPECT_EQ(slurpFile(out / name), slurpFile(data / "expected/dedicated_shared_chosen" / name)) << name;
+    EXPECT_TRUE(app().screens->find<Extract>()->isVisible()); // Run leaves the screen as it was
+}
+
+TEST_F(ExtractScreenTest, CancelHidesItAndTheNextShowFindsItAsItWasLeft) {
+    Extract* screen = open();
+    click("Option1", 2);
+    click("optformat", 1);
+    control<QLineEdit>("kpxinf")->setText("report.txt");
+    click("kpxin");
+    click("cancel");
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_FALSE(app().screens->find<Screen1s>()->isHidden());
+    EXPECT_EQ(open(), screen);
+    EXPECT_TRUE(control<QRadioButton>("Option1", 2)->isChecked());
+    EXPECT_EQ(text("label1_2"), "CMF Input File Name");
+    EXPECT_EQ(text("kpxinf"), "report.txt");
+    EXPECT_FALSE(shown("File1"));
+
+    // The close box unloads it; the next show loads the designed state, the options stay.
+    screen->close();
+    flushDeletes();
+    Extract* fresh = open();
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(control<QRadioButton>("Option1", 0)->isChecked());
+    EXPECT_EQ(text("kpxinf"), "");
+    EXPECT_EQ(app().extraction.options.reportType, 2);
+}
+
+TEST_F(ExtractScreenTest, FieldHelpFollowsTheReportType) {
+    open();
+    EXPECT_EQ(fieldHelp(control("out2name")),
+              (QStringList{"Field Name => XETA Report File Name", " ",
+                           "Description => This field specifies the location for the Extracted Reports.",
+                           "These reports are the XETA utilization extracts."}));
+    click("Option1", 2);
+    EXPECT_EQ(fieldHelp(control("out2name")),
+              (QStringList{"Field Name => Reporting Class/Group Name", " ",
+                           "Description => This field specifies the location for the Extracted Reports.",
+                           "These reports are the Reporting Group or Reporting Class extracts."}));
+    EXPECT_EQ(fieldHelp(control<QComboBox>("numcptext")->lineEdit()),
+              (QStringList{"Field Name => # of General CPUs", " ",
+                           "Description => # of general purpose CPUs for this processor"}));
+    click("Option5", 0);
+    EXPECT_EQ(
+        fieldHelp(control("tim2mm")),
+        (QStringList{"Field Name => Filter on Time Stop (MM)", " ",
+                     "Description => The Stopping Time in minutes (MM) for the filtered extract report"}));
+    EXPECT_TRUE(fieldHelp(control("out3name")).isEmpty());
+}
+
+// ---- the chooser ----
+
+namespace {
+
+std::vector<ExtractedLpar> lpars(int n) {
+    std::vector<ExtractedLpar> list;
+    for (int i = 1; i <= n; ++i)
+        list.push_back({"LP" + std::to_string(i) + std::string(8 - 2 - std::to_string(i).size(), ' '),
+                        i % 2 ? "DED" : "SHR", 1});
+    return list;
+}
+
+// Shows the chooser for `list` and lets `act` answer it once it is up.
+template <class Act>
+void showChooser(LparChooserResult& result, const std::vector<ExtractedLpar>& list, Act act) {
+    ViewOptions view;
+    QtLparChooser chooser(nullptr, view, nullptr);
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<Lparsel*>(QApplication::activeModalWidget()))
+            act(dialog);
+    });
+    result.cancelled = 0;
+    chooser.choose(kXeta, list, result);
+}
+
+} // namespace
+
+TEST(LparselTest, ChoicesCancelAndTheClosedWindow) {
+    LparChooserResult result;
+    showChooser(result, lpars(3), [](Lparsel* d) { QTest::mouseClick(d->nameBox(0), Qt::LeftButton); });
+    EXPECT_EQ(result.cancelled, 0);
+    EXPECT_EQ(result.sharedChosen, 0);
+    EXPECT_EQ(result.chosenLparName, "LP1     ");
+
+    showChooser(result, lpars(3), [](Lparsel* d) { QTest::keyClick(d->nameBox(1), Qt::Key_Return); });
+    EXPECT_EQ(result.sharedChosen, 1);
+    EXPECT_EQ(result.chosenLparName, "LP1     "); // a shared choice leaves the earlier name
+
+    showChooser(result, lpars(3), [](Lparsel* d) { named<QPushButton>(d, "Cancel")->click(); });
+    EXPECT_EQ(result.cancelled, 1);
+    EXPECT_EQ(result.sharedChosen, 1);
+
+    showChooser(result, lpars(3), [](Lparsel* d) { d->close(); });
+    EXPECT_EQ(result.cancelled, 1);
+    showChooser(result, lpars(3), [](Lparsel* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    EXPECT_EQ(result.cancelled, 1);
+}
+
+TEST(LparselTest, RowsColumnsTitleAndFieldHelp) {
+    struct Case {
+        int n;
+        bool rightTitles;
+    } cases[] = {{1, false}, {30, false}, {31, true}, {60, true}};
+    for (const Case& c : cases) {
+        LparChooserResult result;
+        ViewOptions view;
+        Lparsel dialog(result, nullptr, view);
+        dialog.fill(kYota, lpars(c.n));
+        EXPECT_EQ(named<QLineEdit>(&dialog, "labels", 5)->text(), "For yOTA CPs");
+        EXPECT_EQ(!named(&dialog, "labels", 3)->isHidden(), c.rightTitles) << c.n;
+        EXPECT_FALSE(named(&dialog, "lpnames", c.n - 1)->isHidden());
+        if (c.n < 60) {
+            EXPECT_TRUE(named(&dialog, "lpnames", c.n)->isHidden());
+            EXPECT_TRUE(named(&dialog, "label3", c.n)->isHidden());
+        }
+        EXPECT_EQ(named<QLineEdit>(&dialog, "label3", 0)->text(), "DED");
+    }
+    LparChooserResult result;
+    ViewOptions view;
+    Lparsel dialog(result, nullptr, view);
+    dialog.fill(kGeneral, lpars(60));
+    EXPECT_EQ(named<QLineEdit>(&dialog, "labels", 5)->text(), "For General Purpose CPs");
+    EXPECT_TRUE(
+        named<QPlainTextEdit>(&dialog, "labels", 0)->toPlainText().startsWith("Processor Includes LPARs "));
+    QStringList lines;
+    QTimer::singleShot(0, [&] {
+        auto* help = qobject_cast<Fieldhlp*>(QApplication::activeModalWidget());
+        if (!help)
+            return;
+        for (int i = 0; i < help->helpbox()->count(); ++i)
+            lines << help->helpbox()->item(i)->text();
+        help->reject();
+    });
+    QTest::keyClick(dialog.nameBox(44), Qt::Key_F1);
+    EXPECT_EQ(lines, (QStringList{"Field Name => LPAR Name - (LPAR # 45)", " ",
+                                  "Description => The name of the LPAR"}));
+    EXPECT_FALSE(dialog.chosen());
+}
