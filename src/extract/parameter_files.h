@@ -1,0 +1,44 @@
+#pragma once
+// The IPS and ICS parameter files of a measured system, as the compatibility-mode workload
+// extractions read them: performance group entries ("PGN=") with one dispatching priority
+// ("DP=F3", "DP=M5") and one name (the line's /* comment */) per period, and report
+// performance group entries ("RPGN=") with their names. Lines the readers do not understand
+// are passed over.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quellsim {
+
+inline constexpr std::size_t kMaxParameterEntries = 1200;
+inline constexpr int kMaxGroupPeriods = 30;
+
+struct IpsEntry {
+    std::int16_t performanceGroup = 0;
+    std::array<std::int16_t, kMaxGroupPeriods + 1> priority{}; // by period 0..30
+    std::array<std::string, kMaxGroupPeriods + 1> name;
+};
+
+struct IcsEntry {
+    std::int16_t reportGroup = 0;
+    std::string name;
+};
+
+// Entry 1 is built in: group 0, period 1 with priority 255 named "Highest Priority". At most 1200
+// entries; the entries of a fuller file are passed over, periods above 30 too.
+std::vector<IpsEntry> ReadIpsParameterFile(std::string_view text);
+// At most 1200 entries.
+std::vector<IcsEntry> ReadIcsParameterFile(std::string_view text);
+
+// The first entry of the group, or none.
+const IpsEntry* FindIpsEntry(const std::vector<IpsEntry>& table, int group);
+const IcsEntry* FindIcsEntry(const std::vector<IcsEntry>& table, int group);
+
+// The text between the first "/*" at or after `from` (0-based) and the next "*/", or the end of
+// the line; double quotes become blanks. Empty when there is no "/*".
+std::string commentName(std::string_view line, std::size_t from = 0);
+
+} // namespace quellsim
