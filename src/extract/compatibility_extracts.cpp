@@ -1,0 +1,219 @@
+#include "extract/compatibility_extracts.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "common/comma_items.h"
+#include "common/number_format.h"
+#include "common/numbers.h"
+#include "common/text_file.h"
+#include "extract/extract_files.h"
+
+namespace quellsim {
+
+namespace {
+
+const std::vector<std::string> kWorkloadColumns{"Sysid",  "Date",     "Time",     "Workload",  "PGN",
+                                                "Period", "Priority", "CPU (%)",  "Total (%)", "Cumulative",
+                                                "MPL",    "Xact/Sec", "Velocity", "SSCH",      "Resp"};
+const std::vector<std::string> kReportColumns{"Sysid",  "Date",    "Time",      "Workload", "RPGN",
+                                              "Period", "CPU (%)", "Total (%)", "MPL",      "Xact/Sec"};
+
+std::vector<std::string> workloadColumns(CompatibilityVariant variant) {
+    std::vector<std::string> c(kWorkloadColumns.begin(),
+                               kWorkloadColumns.begin() + (variant == CompatibilityVariant::Kpx ? 15 : 13));
+    return c;
+}
+
+void workloadItems(ExtractRecord& r, const CompatibilityWorkloadRow& row, CompatibilityVariant variant) {
+    r.text(row.sysid).text(row.date).text(row.time).text(row.workload.substr(0, 20));
+    r.integer(row.performanceGroup).integer(row.period).integer(row.priority);
+    r.single(row.cpuPercent).single(row.totalPercent).integer(0).single(row.mpl).number(row.transactionRate);
+    r.single(row.velocity);
+    if (variant == CompatibilityVariant::Kpx)
+        r.number(row.ioStartRate).number(row.responseTime);
+}
+
+void reportItems(ExtractRecord& r, const ReportGroupRow& row) {
+    r.text(row.sysid).text(row.date).text(row.time).text(row.workload.substr(0, 20));
+    r.integer(row.reportGroup).integer(row.period);
+    r.single(row.cpuPercent).single(row.totalPercent).single(row.mpl).number(row.transactionRate);
+}
+
+// One scratch line's items: texts without their quotes, numbers by their leading number.
+class ScratchItems {
+  public:
+    explicit ScratchItems(const std::string& line) : reader_(line) {}
+    std::string text() { return reader_.nextText().value_or(""); }
+    double number() { return LeadingNumber(reader_.nextText().value_or("")); }
+    std::int16_t integer() { return roundToInt16(number()); }
+    float single() { return toSingle(number()); }
+
+  private:
+    CommaItemReader reader_;
+};
+
+CompatibilityWorkloadRow readWorkloadRow(const std::string& line, CompatibilityVariant variant) {
+    ScratchItems in(line);
+    CompatibilityWorkloadRow r;
+    r.sysid = in.text();
+    r.date = in.text();
+    r.time = in.text();
+    r.workload = in.text();
+    r.performanceGroup = in.integer();
+    r.period = in.integer();
+    r.priority = in.integer();
+    r.cpuPercent = in.single();
+    r.totalPercent = in.single();
+    in.integer(); // Cumulative, always 0
+    r.mpl = in.single();
+    r.transactionRate = in.number();
+    r.velocity = in.single();
+    if (variant == CompatibilityVariant::Kpx) {
+        r.ioStartRate = in.number();
+        r.responseTime = in.number();
+    }
+    return r;
+}
+
+ReportGroupRow readReportRow(const std::string& line) {
+    ScratchItems in(line);
+    ReportGroupRow r;
+    r.sysid = in.text();
+    r.date = in.text();
+    r.time = in.text();
+    r.workload = in.text();
+    r.reportGroup = in.integer();
+    r.period = in.integer();
+    r.cpuPercent = in.single();
+    r.totalPercent = in.single();
+    r.mpl = in.single();
+    r.transactionRate = in.number();
+    return r;
+}
+
+// The rows after the two header lines; blank lines carry nothing.
+std::vector<std::string> scratchRows(std::string_view scratch) {
+    std::vector<std::string> lines = splitLines(scratch).lines;
+    std::vector<std::string> rows;
+    for (std::size_t i = 2; i < lines.size(); ++i)
+        if (!lines[i].empty())
+            rows.push_back(std::move(lines[i]));
+    return rows;
+}
+
+using Pair = std::pair<std::int16_t, std::int16_t>;
+
+// Copies rows interval by interval (a run of rows with the same date and time), writing after
+// each interval a zero row for every known pair it lacks, with the system id of the row read last.
+template <class Row, class Known, class ReadRow, class PairOf, class WriteRow, class WriteZero>
+std::string copyByInterval(std::string_view scratch, const std::vector<Known>& known, std::string out,
+                           ReadRow readRow, PairOf pairOf, WriteRow writeRow, WriteZero writeZero) {
+    std::vector<Pair> members;
+    std::string date, time, lastSysid;
+    bool first = true;
+    auto zeros = [&] {
+        for (const Known& k : known)
+            if (std::find(members.begin(), members.end(), pairOf(k)) == members.end())
+                out += writeZero(k, lastSysid, date, time);
+    };
+    for (const std::string& line : scratchRows(scratch)) {
+        const Row row = readRow(line);
+        lastSysid = row.sysid;
+        if (first || row.date != date || row.time != time) {
+            if (!first)
+                zeros();
+            first = false;
+            date = row.date;
+            time = row.time;
+            members.clear();
+        }
+        members.push_back(pairOf(row));
+        out += writeRow(row);
+    }
+    if (!first)
+        zeros();
+    return out;
+}
+
+} // namespace
+
+std::string workloadScratchHeader(CompatibilityVariant variant) {
+    return extractHeader(workloadColumns(variant));
+}
+
+std::string workloadScratchRecord(const CompatibilityWorkloadRow& row, CompatibilityVariant variant) {
+    ExtractRecord r;
+    workloadItems(r, row, variant);
+    return r.line();
+}
+
+std::string reportScratchHeader() {
+    return extractHeader(kReportColumns);
+}
+
+std::string reportScratchRecord(const ReportGroupRow& row) {
+    ExtractRecord r;
+    reportItems(r, row);
+    return r.line();
+}
+
+std::string compatibilityKey(int priority, int group, int period) {
+    return "A" + formatMask(256 - priority, "000") + formatMask(group, "00000") + formatMask(period, "0");
+}
+
+std::string compatibilityWorkloadExtract(std::string_view scratch,
+                                         const std::vector<ExtractedWorkload>& known,
+                                         CompatibilityVariant variant) {
+    std::vector<std::string> columns = workloadColumns(variant);
+    if (variant == CompatibilityVariant::Kpx)
+        columns[13] = "SSCHRT";
+    columns.push_back("Key");
+    const int zeroCount = variant == CompatibilityVariant::Kpx ? 8 : 6;
+    return copyByInterval<CompatibilityWorkloadRow>(
+        scratch, known, extractHeader(columns),
+        [variant](const std::string& line) { return readWorkloadRow(line, variant); },
+        [](const auto& x) {
+            return Pair{x.performanceGroup, x.period};
+        },
+        [variant](const CompatibilityWorkloadRow& row) {
+            ExtractRecord r;
+            workloadItems(r, row, variant);
+            r.text(compatibilityKey(row.priority, row.performanceGroup, row.period));
+            return r.line();
+        },
+        [zeroCount](const ExtractedWorkload& k, const std::string& sysid, const std::string& date,
+                    const std::string& time) {
+            ExtractRecord r;
+            r.text(sysid).text(date).text(time).text(k.name);
+            r.integer(k.performanceGroup).integer(k.period).integer(k.priority);
+            for (int i = 0; i < zeroCount; ++i)
+                r.integer(0);
+            r.text(compatibilityKey(k.priority, k.performanceGroup, k.period));
+            return r.line();
+        });
+}
+
+std::string reportingGroupExtract(std::string_view scratch, const std::vector<ExtractedReportGroup>& known) {
+    return copyByInterval<ReportGroupRow>(
+        scratch, known, extractHeader(kReportColumns),
+        [](const std::string& line) { return readReportRow(line); },
+        [](const auto& x) {
+            return Pair{x.reportGroup, x.period};
+        },
+        [](const ReportGroupRow& row) {
+            ExtractRecord r;
+            reportItems(r, row);
+            return r.line();
+        },
+        [](const ExtractedReportGroup& k, const std::string& sysid, const std::string& date,
+           const std::string& time) {
+            ExtractRecord r;
+            r.text(sysid).text(date).text(time).text(k.name).integer(k.reportGroup).integer(k.period);
+            for (int i = 0; i < 4; ++i)
+                r.integer(0);
+            return r.line();
+        });
+}
+
+} // namespace quellsim
