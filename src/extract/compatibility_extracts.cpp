@@ -104,26 +104,27 @@ std::vector<std::string> scratchRows(std::string_view scratch) {
 
 using Pair = std::pair<std::int16_t, std::int16_t>;
 
-// Copies rows interval by interval (a run of rows with the same date and time), writing after
-// each interval a zero row for every known pair it lacks, with the system id of the row read last.
+// Copies rows interval by interval, writing after each interval a zero row for every known pair
+// it lacks. An interval is a run of rows of one system with the same date and time: two systems
+// measured at the same time stay apart, and each interval's zero rows carry its own system id.
 template <class Row, class Known, class ReadRow, class PairOf, class WriteRow, class WriteZero>
 std::string copyByInterval(std::string_view scratch, const std::vector<Known>& known, std::string out,
                            ReadRow readRow, PairOf pairOf, WriteRow writeRow, WriteZero writeZero) {
     std::vector<Pair> members;
-    std::string date, time, lastSysid;
+    std::string sysid, date, time;
     bool first = true;
     auto zeros = [&] {
         for (const Known& k : known)
             if (std::find(members.begin(), members.end(), pairOf(k)) == members.end())
-                out += writeZero(k, lastSysid, date, time);
+                out += writeZero(k, sysid, date, time);
     };
     for (const std::string& line : scratchRows(scratch)) {
         const Row row = readRow(line);
-        lastSysid = row.sysid;
-        if (first || row.date != date || row.time != time) {
+        if (first || row.sysid != sysid || row.date != date || row.time != time) {
             if (!first)
                 zeros();
             first = false;
+            sysid = row.sysid;
             date = row.date;
             time = row.time;
             members.clear();

@@ -77,8 +77,8 @@ TEST(CompatibilityExtracts, ZeroRowsForKnownPeriodsMissingFromAnInterval) {
         "\"Cumulative\",\"MPL\",\"Xact/Sec\",\"Velocity\",\"SSCHRT\",\"Resp\",\"Key\"\r\n\" \"\r\n"
         "\"SYSA\",\"08/08/2026\",\"10.00.00\",\"ONE\",1,1,58,10,1.25,0" +
             data + "\"A198000011\"\r\n" +
-            // group 2 is missing from the first interval: the system id of the row read last
-            "\"SYSB\",\"08/08/2026\",\"10.00.00\",\"TWO\",2,1,85,0,0,0,0,0,0,0,0,\"A171000021\"\r\n"
+            // group 2 is missing from the first interval: its zero row carries that interval's system
+            "\"SYSA\",\"08/08/2026\",\"10.00.00\",\"TWO\",2,1,85,0,0,0,0,0,0,0,0,\"A171000021\"\r\n"
             "\"SYSB\",\"08/08/2026\",\"10.15.00\",\"TWO\",2,1,85,20,2.5,0" +
             data + "\"A171000021\"\r\n" +
             "\"SYSB\",\"08/08/2026\",\"10.15.00\",\"ONE\",1,1,58,0,0,0,0,0,0,0,0,\"A198000011\"\r\n");
@@ -99,6 +99,17 @@ TEST(CompatibilityExtracts, ZeroRowsForKnownPeriodsMissingFromAnInterval) {
         "\"SYSA\",\"08/08/2026\",\"10.00.00\",\"ONE\",1,1,58,0,0,0,0,0,0,\"A198000011\"\r\n";
     ASSERT_GE(out.size(), last.size());
     EXPECT_EQ(out.substr(out.size() - last.size()), last);
+}
+
+TEST(CompatibilityExtracts, TwoSystemsAtTheSameTimeAreTwoIntervals) {
+    const auto kpx = CompatibilityVariant::Kpx;
+    std::string scratch = workloadScratchHeader(kpx);
+    scratch += workloadScratchRecord(workloadRow("SYSA", "10.00.00", "ONE", 1, 1, 58, 10), kpx);
+    scratch += workloadScratchRecord(workloadRow("SYSB", "10.00.00", "ONE", 1, 1, 58, 20), kpx);
+    const std::string out =
+        compatibilityWorkloadExtract(scratch, {{1, 1, "ONE", 58}, {2, 1, "TWO", 85}}, kpx);
+    EXPECT_NE(out.find("\"SYSA\",\"08/08/2026\",\"10.00.00\",\"TWO\",2,1,85,0"), std::string::npos);
+    EXPECT_NE(out.find("\"SYSB\",\"08/08/2026\",\"10.00.00\",\"TWO\",2,1,85,0"), std::string::npos);
 }
 
 TEST(CompatibilityExtracts, ReportGroupsWithoutRowsAndWithMissingPeriods) {
