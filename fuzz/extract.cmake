@@ -3,3 +3,4 @@
 quellsim_add_fuzzer(fuzz_report_reader fuzz_report_reader.cpp)
 quellsim_add_fuzzer(fuzz_kpx_lpar_report fuzz_kpx_lpar_report.cpp)
 quellsim_add_fuzzer(fuzz_parameter_files fuzz_parameter_files.cpp)
+quellsim_add_fuzzer(fuzz_kpx_compatibility_report fuzz_kpx_compatibility_report.cpp)

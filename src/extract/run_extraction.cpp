@@ -1,6 +1,7 @@
 #include "extract/run_extraction.h"
 
 #include "common/user_port.h"
+#include "extract/kpx_compatibility_extract.h"
 #include "extract/kpx_lpar_extract.h"
 
 namespace quellsim {
@@ -10,6 +11,10 @@ void RunExtraction(ExtractionRecords& records, UserPort& port, LparChooser& choo
     const bool kpx = o.monitorFormat == static_cast<std::int16_t>(MonitorFormat::Kpx);
     if (o.reportType == static_cast<std::int16_t>(ExtractReportType::Lpar) && kpx) {
         ExtractKpxLparReport(o, port, chooser, records.chooser);
+        return;
+    }
+    if (o.reportType == static_cast<std::int16_t>(ExtractReportType::CompatibilityWorkload) && kpx) {
+        ExtractKpxCompatibilityWorkloadReport(o, port);
         return;
     }
     // The workload reports and the CMF reports are read by extractions the program does not have yet.

@@ -1,0 +1,37 @@
+#pragma once
+// The KPX compatibility-mode workload report ("REPORT BY PERFORMANCE GROUP") cut into the
+// workload extract and the report group extract. Every block of a performance group period that
+// passes the filters gives one row: a workload row when the IPS file knows the group, else a
+// report group row named from the ICS file.
+
+#include <string>
+#include <string_view>
+
+#include "extract/extraction_options.h"
+#include "extract/kpx_lpar_extract.h"
+
+namespace quellsim {
+
+class UserPort;
+
+struct CompatibilityOutputs {
+    explicit CompatibilityOutputs(const ExtractionOptions& options)
+        : workload(options.output1FileName), reportGroup(options.output2FileName) {}
+    // The scratch texts of the first pass; they never touch the disk.
+    std::string workloadScratch;
+    std::string reportScratch;
+    ExtractOutput workload;
+    ExtractOutput reportGroup;
+};
+
+// The extraction over the texts of the report and the two parameter files; messages but the
+// closing one go through `port`, the extracts are filled in memory.
+ExtractionEnd extractKpxCompatibilityText(std::string_view report, std::string_view ips, std::string_view ics,
+                                          const ExtractionOptions& options, UserPort& port,
+                                          CompatibilityOutputs& outputs);
+
+// The whole extraction as Run calls it: files in, both extracts replaced on success, one closing
+// message. A failure or an extraction without workload rows leaves the old extracts.
+void ExtractKpxCompatibilityWorkloadReport(const ExtractionOptions& options, UserPort& port);
+
+} // namespace quellsim
