@@ -141,8 +141,8 @@ bool Printquest::writeResults(int destination) {
     bool ok = true;
     if (destination == kToPrinter) {
         ok = printRunResults(app_, times_);
-        if (!ok && app_.port)
-            app_.port->message("ERROR PRINTING", "The printer reported an error.");
+        if (!ok)
+            showPrinterError(app_);
         return ok;
     }
     if (destination == kToTextFile || destination == kToBothFiles)
@@ -153,11 +153,7 @@ bool Printquest::writeResults(int destination) {
     const bool closed = app_.reportFiles.closeAll();
     if (ok && closed)
         return true;
-    if (app_.port) {
-        const ReportFile& failed =
-            !app_.reportFiles.text.errorText().empty() ? app_.reportFiles.text : app_.reportFiles.numeric;
-        app_.port->message("ERROR WRITING " + failed.path(), failed.errorText());
-    }
+    showReportFileError(app_);
     return false;
 }
 
