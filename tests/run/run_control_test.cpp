@@ -405,6 +405,21 @@ TEST(CalibrationRun, ConvergesToItsTargetsAndShowsTheCorrectedPathLengthsInTheFi
     EXPECT_EQ(f.port.messages.back().title, "Calibration Ended");
     EXPECT_EQ(f.app.run.calibrationRun, 1);
     EXPECT_NEAR(f.app.model.workloads[1].pathLength, corrected, corrected * 0.2);
+
+    // An ordinary run that follows starts without the calibration's red rows.
+    bool redAtStep1 = true;
+    f.atStep(1, [&] {
+        redAtStep1 =
+            named<QLineEdit>(f.monitor(), "xcount", 0)->palette().color(QPalette::Text) == QColor(255, 0, 0);
+    });
+    f.port.messages.clear();
+    singleRunCommand(f.app);
+    ASSERT_FALSE(f.port.messages.empty());
+    EXPECT_EQ(f.port.messages.back().title, "End Of Processing");
+    EXPECT_FALSE(redAtStep1);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_NE(named<QLineEdit>(f.monitor(), "xcount", row)->palette().color(QPalette::Text),
+                  QColor(255, 0, 0));
 }
 
 } // namespace
