@@ -7,13 +7,13 @@
 #include <QResizeEvent>
 
 #include "shell/app_context.h"
+#include "shell/screen_fit.h"
 
 namespace quellsim {
 
 namespace {
 
 QPointer<Helpform> g_viewer;
-
 
 } // namespace
 
@@ -53,6 +53,8 @@ Helpform::Helpform(const ScreenScale* scale, QWidget* parent) : QDialog(parent) 
         helpquit_->setFont(f);
     }
     resize(designPixels(9540, h), designPixels(7155, v));
+    if (scale)
+        fitWindowToScreen(this, *scale);
 }
 
 void Helpform::resizeEvent(QResizeEvent* event) {

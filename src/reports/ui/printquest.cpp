@@ -16,6 +16,7 @@
 #include "reports/ui/results_output.h"
 #include "shell/app_context.h"
 #include "shell/fieldhlp.h"
+#include "shell/screen_fit.h"
 
 namespace quellsim {
 
@@ -90,6 +91,7 @@ Printquest::Printquest(AppContext& app, MonitorTimes times, QWidget* parent)
     outer->addLayout(buttons);
     resize(qRound(560 * (app_.scale.horizontalFactor > 0 ? app_.scale.horizontalFactor : 1)),
            qRound(260 * (app_.scale.verticalFactor > 0 ? app_.scale.verticalFactor : 1)));
+    fitWindowToScreen(this, app_.scale);
 }
 
 QString Printquest::defaultName(const char* fileName) const {
