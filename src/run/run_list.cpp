@@ -73,27 +73,33 @@ void RunModelList(RunList& list, Model& model, RunState& run, UserPort& port, Ru
             stopped = true;
             break;
         }
+        bool written = true;
         switch (run.resultsDestination) {
         case 0:
-            host.printResultsReport();
+            written = host.printResultsReport();
             break;
         case 1:
-            host.writeTextResultsReport();
+            written = host.writeTextResultsReport();
             break;
         case 2:
-            host.writeNumericResultsReport();
+            written = host.writeNumericResultsReport();
             break;
         case 3:
-            host.writeTextResultsReport();
-            host.writeNumericResultsReport();
+            written = host.writeTextResultsReport() && host.writeNumericResultsReport();
             break;
         default:
             break;
         }
+        if (!written) {
+            stopped = true;
+            break;
+        }
     }
 
+    // The last buffered lines reach the disk only when the files close.
+    if (!stopped && !host.closeAllFiles())
+        stopped = true;
     if (!stopped) {
-        host.closeAllFiles();
         if (run.runMode == 2) {
             run.monitorMinimized = 0;
             host.maximizeRunMonitor();

@@ -33,11 +33,13 @@ class RunListHost {
     virtual void prepareRunMonitor() = 0;
     // The engine's run of the model in memory.
     virtual void runSimulation() = 0;
-    // One run's results into the printer or the open report files.
-    virtual void printResultsReport() = 0;
-    virtual void writeTextResultsReport() = 0;
-    virtual void writeNumericResultsReport() = 0;
-    virtual void closeAllFiles() = 0;
+    // One run's results into the printer or the open report files, and closing the files.
+    // Each returns false after showing the user its own error when the printer or a write or
+    // close failed.
+    virtual bool printResultsReport() = 0;
+    virtual bool writeTextResultsReport() = 0;
+    virtual bool writeNumericResultsReport() = 0;
+    virtual bool closeAllFiles() = 0;
     // The run monitor's window: shown, maximised, unloaded.
     virtual void showRunMonitor() = 0;
     virtual void maximizeRunMonitor() = 0;
@@ -47,7 +49,9 @@ class RunListHost {
 };
 
 // Runs RunList entries 1..count. Refuses (returns at once with a beep) while another run
-// or list is in progress, so a list is never changed under a running driver.
+// or list is in progress, so a list is never changed under a running driver. A results write
+// or the closing of the report files that fails ends the list as a stopped one: the host has
+// shown the error, and no completion message claims otherwise.
 void RunModelList(RunList& list, Model& model, RunState& run, UserPort& port, RunListHost& host);
 
 // A file name as the multiple-run screen turns a typed row into a list entry: ".SIM" is

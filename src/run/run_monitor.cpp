@@ -61,6 +61,11 @@ void ResetRunMonitor(RunMonitorView& view, const Model& model, const RunState& r
     view.enabled[kRestartButton] = view.enabled[kPrintButton] = view.enabled[kReturnButton] = false;
 
     const bool calibration = run.calibrationRun != 0;
+    // A calibration repaints its rows by the met-target flags at every refresh; an ordinary
+    // run has no such flags, so the red of an earlier calibration must go here.
+    if (!calibration)
+        for (MonitorRow& row : view.rows)
+            row.colour = kFieldBlue;
     view.callab.visible = view.numcals.visible = view.cdiff.visible = view.cmiss.visible = calibration;
     if (calibration) {
         view.numcals.text = "0";

@@ -40,6 +40,9 @@ struct ScreenScale {
     double pixelWidthRatio = 0;
     double pixelHeightRatio = 0;
     double twipsPerPixel = 15; // 1440 / logical dots per inch of the screen
+    // The screen area windows may use, in pixels; 0 until start-up reads the screen.
+    double availableWidth = 0;
+    double availableHeight = 0;
 
     // A designed position or size in twips, scaled by a layout factor, in pixels. A factor not
     // yet set (0) counts as 1.

@@ -8,8 +8,7 @@
 
 namespace quellsim {
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 Fieldhlp::Fieldhlp(const ScreenScale* scale, QWidget* parent) : QDialog(parent) {
     setObjectName("fieldhlp");

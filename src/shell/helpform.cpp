@@ -7,13 +7,13 @@
 #include <QResizeEvent>
 
 #include "shell/app_context.h"
+#include "shell/screen_fit.h"
 
 namespace quellsim {
 
 namespace {
 
 QPointer<Helpform> g_viewer;
-
 
 } // namespace
 
@@ -33,7 +33,10 @@ Helpform::Helpform(const ScreenScale* scale, QWidget* parent) : QDialog(parent) 
     QPalette pal = helpbox_->palette();
     pal.setColor(QPalette::Base, QColor(224, 224, 224));
     helpbox_->setPalette(pal);
-    QFont listFont("Arial");
+    // The help file lines up its columns with blanks, which only a fixed-pitch face keeps.
+    QFont listFont("Liberation Mono");
+    listFont.setStyleHint(QFont::Monospace);
+    listFont.setFixedPitch(true);
     listFont.setPointSizeF(fontSize > 0 ? fontSize : 7.5);
     helpbox_->setFont(listFont);
     helpbox_->setWordWrap(false);
@@ -53,6 +56,8 @@ Helpform::Helpform(const ScreenScale* scale, QWidget* parent) : QDialog(parent) 
         helpquit_->setFont(f);
     }
     resize(designPixels(9540, h), designPixels(7155, v));
+    if (scale)
+        fitWindowToScreen(this, *scale);
 }
 
 void Helpform::resizeEvent(QResizeEvent* event) {

@@ -9,6 +9,18 @@ namespace quellsim {
 
 QLineEdit* makeLabelBox(const QString& objectName, const QString& text, QWidget* parent);
 
+// The widest workload name (8 characters of the widest letter), and a model file path of a
+// usual length, for sizing the boxes that show them.
+inline const QString kWidestWorkloadName = QStringLiteral("WWWWWWWW");
+inline const QString kTypicalPath = QStringLiteral("/home/user/models/capacity/2027/ORDERS01.SIM");
+
+// The width a text box needs to show `text` whole in its current font: the text, the box's
+// frame, text margins and the small inner margin the toolkit keeps on each side. Call it once
+// the box has its final font.
+int boxWidthFor(const QLineEdit* box, const QString& text);
+// Keeps the box at least that wide.
+void fitBoxToText(QLineEdit* box, const QString& text);
+
 // Makes a widget a Tab stop or not; it stays reachable by a click either way.
 void setTabStop(QWidget* widget, bool tabStop);
 

@@ -107,7 +107,7 @@ Mdistart::Mdistart(StartupOptions options, QWidget* parent)
     app.quitProgram = [this] { quitCommand(); };
 
     buildMenus();
-    startUp();
+    startUp(options.screen);
 }
 
 Mdistart::~Mdistart() {
@@ -220,15 +220,22 @@ void Mdistart::buildMenus() {
     }
 }
 
-void Mdistart::startUp() {
+void Mdistart::startUp(const std::optional<ScreenArea>& given) {
     AppContext& app = *app_;
     app.view.expandedTab = 0;
 
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect geometry = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-    app.scale = screenScaleFor(geometry.width(), geometry.height(), dpi);
-    app.model.workloadLimit = workloadLimitFor(screenWidthTwips(geometry.width(), dpi));
+    ScreenArea area;
+    if (given) {
+        area = *given;
+    } else if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        const QRect geometry = screen->geometry();
+        const QRect available = screen->availableGeometry();
+        area = {static_cast<double>(geometry.width()), static_cast<double>(geometry.height()),
+                static_cast<double>(available.width()), static_cast<double>(available.height()),
+                screen->logicalDotsPerInchX()};
+    }
+    app.scale = screenScaleFor(area);
+    app.model.workloadLimit = workloadLimitFor(screenWidthTwips(area.width, area.dpi));
     app.workloadClipboard.full = 0;
     app.lparClipboard.full = 0;
     app.multiplier.lastFactor = 1.0;

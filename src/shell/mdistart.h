@@ -3,6 +3,9 @@
 #include <QMainWindow>
 #include <filesystem>
 #include <memory>
+#include <optional>
+
+#include "shell/screen_scale.h"
 
 class QMdiArea;
 
@@ -21,6 +24,8 @@ struct StartupOptions {
     std::filesystem::path dataFolder;
     UserPort* port = nullptr;
     FileDialogPort* fileDialogs = nullptr;
+    // The screen to lay the windows out for; the screen the window is on when not given.
+    std::optional<ScreenArea> screen;
 };
 
 // The main window: a multiple-document frame whose children are the definition screens,
@@ -44,7 +49,7 @@ class Mdistart : public QMainWindow {
 
   private:
     void buildMenus();
-    void startUp();
+    void startUp(const std::optional<ScreenArea>& screen);
     void quitCommand();
     void endProgram();
     void toggleExpandedTab();

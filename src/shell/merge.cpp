@@ -16,6 +16,7 @@
 #include "shell/file_picker.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
+#include "shell/screen_fit.h"
 
 namespace quellsim {
 
@@ -120,6 +121,7 @@ Merge::Merge(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) {
     applyTabStops();
     resize(qRound(app.scale.pixels(9000, app.scale.horizontalFactor)),
            qRound(app.scale.pixels(9000, app.scale.verticalFactor)));
+    fitWindowToScreen(this, app.scale);
 }
 
 void Merge::applyTabStops() {

@@ -153,6 +153,13 @@ bool Engine::CheckRunStart() {
                                                            "Quit this Run.",
                                                        MessageButtons::OkCancel);
             if (a != Answer::Ok) {
+                // No run follows, so the monitor the run control set up for it offers what
+                // it offers after a run: Restart and Return, and no Stop or graph to act on.
+                host_->setMonitorButtonEnabled(MonitorButton::Stop, false);
+                host_->setMonitorButtonEnabled(MonitorButton::Graph1, false);
+                host_->setMonitorButtonEnabled(MonitorButton::Graph2, false);
+                host_->setMonitorButtonEnabled(MonitorButton::Restart, true);
+                host_->setMonitorButtonEnabled(MonitorButton::Return, true);
                 r.statusCode = 9;
                 return false;
             }

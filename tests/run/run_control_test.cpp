@@ -229,6 +229,32 @@ TEST(SingleRun, StopAfterSomeStepsThenRestartRunsTheWholeModelAgain) {
         f.expectRowShows(i - 1, i);
 }
 
+// Cancel on the arrival-rate warning runs nothing; the monitor set up for the run must not
+// be left with a Stop that has nothing to stop and no way back.
+TEST(SingleRun, ACancelledArrivalRateWarningLeavesOnlyButtonsThatAct) {
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "Restart" : "Single Run");
+        RunFixture f(smallModel());
+        if (restart) {
+            StartSingleRun(f.app);
+            f.port.messages.clear();
+        }
+        f.app.model.workloads[1].arrivalRate = 90; // above 85 % of 1 / 0.01 s
+        f.port.answers = {Answer::Cancel};
+        if (restart)
+            f.click("bcontinue");
+        else
+            StartSingleRun(f.app);
+        ASSERT_EQ(f.port.messages.size(), 1u);
+        EXPECT_EQ(f.port.messages[0].title, "Warning");
+        EXPECT_EQ(f.app.run.runsInProgress, 0);
+        for (const char* name : {"bstop", "Bgraph1", "Bgraph2"})
+            EXPECT_FALSE(f.enabled(name)) << name;
+        EXPECT_TRUE(f.enabled("bcontinue"));
+        EXPECT_TRUE(f.enabled("breturn"));
+    }
+}
+
 TEST(SingleRun, PagingAndTypeSwitchDuringTheRunShowTheirFigures) {
     Model m = smallModel(22); // 25 workloads
     m.xeta.available = 1;
@@ -379,6 +405,21 @@ TEST(CalibrationRun, ConvergesToItsTargetsAndShowsTheCorrectedPathLengthsInTheFi
     EXPECT_EQ(f.port.messages.back().title, "Calibration Ended");
     EXPECT_EQ(f.app.run.calibrationRun, 1);
     EXPECT_NEAR(f.app.model.workloads[1].pathLength, corrected, corrected * 0.2);
+
+    // An ordinary run that follows starts without the calibration's red rows.
+    bool redAtStep1 = true;
+    f.atStep(1, [&] {
+        redAtStep1 =
+            named<QLineEdit>(f.monitor(), "xcount", 0)->palette().color(QPalette::Text) == QColor(255, 0, 0);
+    });
+    f.port.messages.clear();
+    singleRunCommand(f.app);
+    ASSERT_FALSE(f.port.messages.empty());
+    EXPECT_EQ(f.port.messages.back().title, "End Of Processing");
+    EXPECT_FALSE(redAtStep1);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_NE(named<QLineEdit>(f.monitor(), "xcount", row)->palette().color(QPalette::Text),
+                  QColor(255, 0, 0));
 }
 
 } // namespace

@@ -22,7 +22,13 @@ struct FakeHost : RunListHost {
     std::vector<std::string> log;
     std::vector<std::string> unreadable; // files whose load fails
     std::function<void(int)> duringRun;  // called with the 1-based run number
+    std::string failing;                 // the output ("text", "close", ...) that fails
     int runs = 0;
+
+    bool output(const char* what) {
+        log.push_back(what);
+        return failing != what;
+    }
 
     void readModelFile() override {
         log.push_back("read " + model->fileName);
@@ -38,10 +44,10 @@ struct FakeHost : RunListHost {
         if (duringRun)
             duringRun(runs);
     }
-    void printResultsReport() override { log.push_back("print"); }
-    void writeTextResultsReport() override { log.push_back("text"); }
-    void writeNumericResultsReport() override { log.push_back("numeric"); }
-    void closeAllFiles() override { log.push_back("close"); }
+    bool printResultsReport() override { return output("print"); }
+    bool writeTextResultsReport() override { return output("text"); }
+    bool writeNumericResultsReport() override { return output("numeric"); }
+    bool closeAllFiles() override { return output("close"); }
     void showRunMonitor() override { log.push_back("show"); }
     void maximizeRunMonitor() override { log.push_back("maximize"); }
     void unloadRunMonitor() override { log.push_back("unload"); }
@@ -136,6 +142,41 @@ TEST(RunModelList, StopOrFailedCheckEndsTheListWithoutThatRunsResults) {
         EXPECT_TRUE(f.port.messages.empty()); // files stay open, nothing is said
         EXPECT_EQ(f.port.beeps, 0);
     }
+}
+
+// A printer or file that fails ends the list where it failed; the host has shown the error,
+// so nothing claims the list completed.
+TEST(RunModelList, AFailedWriteOrCloseEndsTheListWithoutSayingItCompleted) {
+    const struct {
+        int destination;
+        const char* failing;
+        Log log;
+    } cases[] = {
+        {0, "print", {"read a.sim", "prepare", "run", "print"}},
+        {1, "text", {"read a.sim", "prepare", "run", "text"}},
+        {3, "text", {"read a.sim", "prepare", "run", "text"}},
+        {3, "numeric", {"read a.sim", "prepare", "run", "text", "numeric"}},
+        {1,
+         "close",
+         {"read a.sim", "prepare", "run", "text", "read b.sim", "prepare", "run", "text", "close"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.failing) + " fails, destination " + std::to_string(c.destination));
+        Fixture f({"a.sim", "b.sim"}, 1, c.destination);
+        f.host.failing = c.failing;
+        f.go();
+        EXPECT_EQ(f.host.log, c.log);
+        EXPECT_TRUE(f.port.messages.empty());
+        EXPECT_EQ(f.port.beeps, 0);
+        EXPECT_EQ(f.run.runsInProgress, 0);
+    }
+    // A wizard's list offers the deletion as after a stop, never "Processing Completed".
+    Fixture f({"a.sim"}, 2, 1);
+    f.host.failing = "close";
+    f.port.answers = {Answer::No};
+    f.go();
+    ASSERT_EQ(f.port.messages.size(), 1u);
+    EXPECT_EQ(f.port.messages[0].text, "Processing Stopped, Delete Temporary Config Files?");
 }
 
 TEST(RunModelList, UnreadableEntryEndsTheListWithStatusOne) {

@@ -34,8 +34,8 @@
 namespace quellsim {
 namespace {
 
-using test::named;
 using test::flushDeletes;
+using test::named;
 
 using test::addWorkload;
 using test::makeModel;
@@ -85,26 +85,29 @@ struct ListFixture {
         return (std::filesystem::path(dir.path().toStdString()) / name).string();
     }
     // Answers the print option screen when it comes up: both report files, or Cancel.
-    void answerPrintOptions(bool ok) {
-        QTimer::singleShot(0, [this, ok] {
+    // textFile: where the text report goes instead of SIM.PRT.
+    void answerPrintOptions(bool ok, std::string textFile = {}) {
+        if (textFile.empty())
+            textFile = path("SIM.PRT");
+        QTimer::singleShot(0, [this, ok, textFile] {
             QWidget* screen = QApplication::activeModalWidget();
             ASSERT_TRUE(screen && screen->objectName() == "printquest");
             if (ok) {
                 named<QRadioButton>(screen, "proption_3")->click();
-                named<QLineEdit>(screen, "fntext")->setText(QString::fromStdString(path("SIM.PRT")));
+                named<QLineEdit>(screen, "fntext")->setText(QString::fromStdString(textFile));
                 named<QLineEdit>(screen, "fnnumeric")->setText(QString::fromStdString(path("SIM.NUM")));
             }
             QTest::mouseClick(named<QPushButton>(screen, ok ? "Command1" : "Command2"), Qt::LeftButton);
         });
     }
     // Fills the multiple-run screen when it comes up and presses Run.
-    void fillAndRun(const std::vector<QString>& rows, bool printOk) {
-        QTimer::singleShot(0, [this, rows, printOk] {
+    void fillAndRun(const std::vector<QString>& rows, bool printOk, std::string textFile = {}) {
+        QTimer::singleShot(0, [this, rows, printOk, textFile] {
             Smultiru* screen = registry.find<Smultiru>();
             ASSERT_NE(screen, nullptr);
             for (std::size_t r = 0; r < rows.size(); ++r)
                 screen->nameBox(static_cast<int>(r))->setText(rows[r]);
-            answerPrintOptions(printOk);
+            answerPrintOptions(printOk, textFile);
             QTest::mouseClick(named<QPushButton>(screen, "Command1"), Qt::LeftButton);
         });
     }
@@ -144,6 +147,18 @@ TEST(MultipleRun, CancelledPrintOptionsAbandonTheList) {
     EXPECT_EQ(f.app.model.fileName, f.path("open.sim"));
     EXPECT_TRUE(f.port.messages.empty());
     EXPECT_EQ(loadedRunMonitor(f.app), nullptr);
+}
+
+TEST(MultipleRun, AReportOnAFullDiskIsReportedInsteadOfCompletion) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full on this system";
+    ListFixture f;
+    f.fillAndRun({QString::fromStdString(f.files[0]), QString::fromStdString(f.files[1])}, true, "/dev/full");
+    multipleRunCommand(f.app, nullptr);
+    ASSERT_FALSE(f.port.messages.empty());
+    EXPECT_EQ(f.port.messages.back().title, "ERROR WRITING /dev/full");
+    for (const auto& m : f.port.messages)
+        EXPECT_NE(m.text, "Processing Completed, Press OK to Continue.");
 }
 
 TEST(MultipleRun, StopEndsTheListAndKeepsTheFinishedRunsInTheOpenFiles) {

@@ -87,11 +87,14 @@ TEST(ResetRunMonitor, CalibrationFieldsOnlyInACalibrationRun) {
     for (int calibration : {0, 1}) {
         RunMonitorView v;
         v.cmiss.text = "3.00";
+        v.rows[1].colour = kTargetMetRed; // a met target of the last calibration pass or run
         RunState run;
         run.calibrationRun = static_cast<std::int16_t>(calibration);
         ResetRunMonitor(v, withWorkloads(2), run);
         for (const MonitorBox* b : {&v.callab, &v.numcals, &v.cdiff, &v.cmiss})
             EXPECT_EQ(b->visible, calibration == 1);
+        // A met target stays red for the rest of a calibration, but not into an ordinary run.
+        EXPECT_EQ(v.rows[1].colour, calibration == 1 ? kTargetMetRed : kFieldBlue);
         if (calibration) {
             EXPECT_EQ(v.callab.text, "# of Calibrations");
             EXPECT_EQ(v.cdiff.text, "Max % Miss");

@@ -27,6 +27,25 @@ TEST_F(FieldConventionsTest, FocusTurnsTextRedAndLeavingTurnsItBlue) {
     EXPECT_NE(textColour(child(s1(), "label1_2")), normalTextColour());
 }
 
+// Without a window manager the focus moving to a field of another window reaches the old
+// field as a window change; it must still lose its red, so only the focused field is red.
+TEST_F(FieldConventionsTest, OnlyTheFieldWithTheFocusIsRedAcrossWindows) {
+    fillAll();
+    fillLpars(app.model, 3);
+    FillLparScreenPage(app, 1);
+    QLineEdit* totime = s1()->totime();
+    QLineEdit* weight = child<QLineEdit>(s3(), "lpwt_1");
+    focus(s1(), totime);
+    focus(s3(), weight);
+    ASSERT_TRUE(weight->hasFocus());
+    EXPECT_EQ(textColour(weight), focusTextColour());
+    EXPECT_EQ(textColour(totime), normalTextColour());
+    // And back: the field that has the focus again is red again.
+    focus(s1(), totime);
+    EXPECT_EQ(textColour(totime), focusTextColour());
+    EXPECT_EQ(textColour(weight), normalTextColour());
+}
+
 TEST_F(FieldConventionsTest, EnterStaysInTheFieldAndPressesAFocusedButton) {
     fillAll();
     fillLpars(app.model, 3);

@@ -46,6 +46,19 @@ TEST(HelpformTest, ANewRequestReplacesTheOpenViewerAndCancelDiscardsIt) {
     EXPECT_EQ(openHelpform(), nullptr);
 }
 
+// The help file aligns its columns with blanks: every character must take the same width.
+TEST(HelpformTest, TheHelpTextKeepsItsBlankAlignedColumns) {
+    showHelpLines({"Name      Value", "iiii      1", "MMMM      2"}, nullptr);
+    Helpform* viewer = openHelpform();
+    ASSERT_NE(viewer, nullptr);
+    const QFont font = viewer->findChild<QListWidget*>("helpbox")->font();
+    EXPECT_TRUE(QFontInfo(font).fixedPitch()) << QFontInfo(font).family().toStdString();
+    const QFontMetrics metrics(font);
+    EXPECT_EQ(metrics.horizontalAdvance("iiii      "), metrics.horizontalAdvance("MMMM      "));
+    viewer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(HelpformTest, OverAModalWindowTheViewerIsModalToo) {
     QDialog modal;
     bool viewerWasModal = false;

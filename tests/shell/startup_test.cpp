@@ -31,7 +31,8 @@ TEST(ScreenScaleTest, LayoutFactorsAndWorkloadLimitComeFromTheScreenWidth) {
         {1024, 120, 1.0, 9.0, 40},                                  // 12288 twips: the design itself
     };
     for (const Case& c : cases) {
-        const ScreenScale s = screenScaleFor(c.pixels, 768, c.dpi);
+        // A 4:3 screen: the width decides.
+        const ScreenScale s = screenScaleFor(c.pixels, c.pixels * 0.75, c.dpi);
         EXPECT_DOUBLE_EQ(s.horizontalFactor, c.factor) << c.pixels << " px at " << c.dpi;
         EXPECT_DOUBLE_EQ(s.verticalFactor, c.factor);
         EXPECT_DOUBLE_EQ(s.fontSize, c.fontSize);
@@ -43,6 +44,30 @@ TEST(ScreenScaleTest, LayoutFactorsAndWorkloadLimitComeFromTheScreenWidth) {
     const ScreenScale s = screenScaleFor(2048, 1536, 96);
     EXPECT_DOUBLE_EQ(s.pixelWidthRatio, 2.0);
     EXPECT_DOUBLE_EQ(s.pixelHeightRatio, 2.0);
+}
+
+// On a screen wider than 4:3, or one whose task bar takes height, the usable height decides
+// both factors, so the whole 9216-twip design height fits and proportions stay as designed.
+TEST(ScreenScaleTest, AWideOrShortenedScreenTakesItsFactorFromTheUsableHeight) {
+    struct Case {
+        ScreenArea area;
+        double factor;
+    } cases[] = {
+        {{1920, 1080, 1920, 1080, 96}, 1080 * 15.0 / 9216},  // 16:9
+        {{1600, 1000, 1600, 1000, 96}, 1000 * 15.0 / 9216},  // 16:10
+        {{1920, 1080, 1920, 1040, 96}, 1040 * 15.0 / 9216},  // with a task bar
+        {{1024, 768, 1024, 768, 96}, 1.25},                  // 4:3: the width as before
+        {{1280, 1024, 1280, 1024, 96}, 1280 * 15.0 / 12288}, // 5:4: still the width
+    };
+    for (const Case& c : cases) {
+        const ScreenScale s = screenScaleFor(c.area);
+        EXPECT_DOUBLE_EQ(s.horizontalFactor, c.factor) << c.area.width << "x" << c.area.availableHeight;
+        EXPECT_DOUBLE_EQ(s.verticalFactor, c.factor);
+        EXPECT_DOUBLE_EQ(s.fontSize, 9 * c.factor);
+        EXPECT_LE(s.pixels(9216, s.verticalFactor), c.area.availableHeight + 1e-9);
+        EXPECT_LE(s.pixels(12288, s.horizontalFactor), c.area.width + 1e-9);
+        EXPECT_EQ(s.availableHeight, c.area.availableHeight);
+    }
 }
 
 using StartupTest = ShellTest;

@@ -16,6 +16,7 @@
 #include "reports/ui/results_output.h"
 #include "shell/app_context.h"
 #include "shell/fieldhlp.h"
+#include "shell/screen_fit.h"
 
 namespace quellsim {
 
@@ -90,6 +91,7 @@ Printquest::Printquest(AppContext& app, MonitorTimes times, QWidget* parent)
     outer->addLayout(buttons);
     resize(qRound(560 * (app_.scale.horizontalFactor > 0 ? app_.scale.horizontalFactor : 1)),
            qRound(260 * (app_.scale.verticalFactor > 0 ? app_.scale.verticalFactor : 1)));
+    fitWindowToScreen(this, app_.scale);
 }
 
 QString Printquest::defaultName(const char* fileName) const {
@@ -141,8 +143,8 @@ bool Printquest::writeResults(int destination) {
     bool ok = true;
     if (destination == kToPrinter) {
         ok = printRunResults(app_, times_);
-        if (!ok && app_.port)
-            app_.port->message("ERROR PRINTING", "The printer reported an error.");
+        if (!ok)
+            showPrinterError(app_);
         return ok;
     }
     if (destination == kToTextFile || destination == kToBothFiles)
@@ -153,11 +155,7 @@ bool Printquest::writeResults(int destination) {
     const bool closed = app_.reportFiles.closeAll();
     if (ok && closed)
         return true;
-    if (app_.port) {
-        const ReportFile& failed =
-            !app_.reportFiles.text.errorText().empty() ? app_.reportFiles.text : app_.reportFiles.numeric;
-        app_.port->message("ERROR WRITING " + failed.path(), failed.errorText());
-    }
+    showReportFileError(app_);
     return false;
 }
 

@@ -57,6 +57,19 @@ bool writeNumericRunResults(AppContext& app) {
     return WriteNumericResultsReport(app.reportFiles.numeric, app.model, app.run, reportStampNow());
 }
 
+void showPrinterError(AppContext& app) {
+    if (app.port)
+        app.port->message("ERROR PRINTING", "The printer reported an error.");
+}
+
+void showReportFileError(AppContext& app) {
+    if (!app.port)
+        return;
+    const ReportFile& failed =
+        !app.reportFiles.text.errorText().empty() ? app.reportFiles.text : app.reportFiles.numeric;
+    app.port->message("ERROR WRITING " + failed.path(), failed.errorText());
+}
+
 bool showResultsPrintOptions(AppContext& app, const MonitorTimes& times, QWidget* parent) {
     Printquest screen(app, times, parent);
     return screen.exec() == QDialog::Accepted;

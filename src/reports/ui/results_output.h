@@ -35,6 +35,11 @@ void resultsPrinterChosen();
 bool writeTextRunResults(AppContext& app, const MonitorTimes& times);
 bool writeNumericRunResults(AppContext& app);
 
+// The messages of a failed results output: the printer's, and the report file whose write or
+// close failed (its path in the title, the system's error as the text).
+void showPrinterError(AppContext& app);
+void showReportFileError(AppContext& app);
+
 bool showResultsPrintOptions(AppContext& app, const MonitorTimes& times, QWidget* parent = nullptr);
 
 } // namespace quellsim

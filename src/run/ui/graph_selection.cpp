@@ -13,6 +13,7 @@
 
 #include "shell/app_context.h"
 #include "shell/fieldhlp.h"
+#include "shell/label_box.h"
 
 namespace quellsim {
 
@@ -62,10 +63,11 @@ GraphSelectionScreen::GraphSelectionScreen(AppContext& app, QWidget* parent) : Q
     for (int i = 0; i < kMaxWorkloads; ++i) {
         wklnum_[i] = named(new QLineEdit(twoDigits(i + 1), this), "wklnum", i);
         wklnum_[i]->setReadOnly(true);
-        wklnum_[i]->setMaximumWidth(40);
+        fitBoxToText(wklnum_[i], "00");
+        wklnum_[i]->setMaximumWidth(wklnum_[i]->minimumWidth());
         wklname_[i] = named(new QLineEdit(this), "wklname", i);
         wklname_[i]->setReadOnly(true);
-        wklname_[i]->setMaximumWidth(120);
+        fitBoxToText(wklname_[i], kWidestWorkloadName);
         wklname_[i]->installEventFilter(this);
         check_[i] = named(new QCheckBox("  ", this), "Check1", i);
         check_[i]->setToolTip(

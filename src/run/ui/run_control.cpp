@@ -187,10 +187,15 @@ class QtRunListHost : public RunListHost {
     void readModelFile() override { readModelIntoScreens(app_); }
     void prepareRunMonitor() override { PrepareRunMonitor(app_); }
     void runSimulation() override { runEngine(app_); }
-    void printResultsReport() override { printRunResults(app_, monitorTimes(app_)); }
-    void writeTextResultsReport() override { writeTextRunResults(app_, monitorTimes(app_)); }
-    void writeNumericResultsReport() override { writeNumericRunResults(app_); }
-    void closeAllFiles() override { app_.reportFiles.closeAll(); }
+    bool printResultsReport() override {
+        if (printRunResults(app_, monitorTimes(app_)))
+            return true;
+        showPrinterError(app_);
+        return false;
+    }
+    bool writeTextResultsReport() override { return written(writeTextRunResults(app_, monitorTimes(app_))); }
+    bool writeNumericResultsReport() override { return written(writeNumericRunResults(app_)); }
+    bool closeAllFiles() override { return written(app_.reportFiles.closeAll()); }
     void showRunMonitor() override {
         Srunfrmm* m = runMonitor(app_);
         m->show();
@@ -205,6 +210,12 @@ class QtRunListHost : public RunListHost {
     bool deleteFile(const std::string& path) override { return deleteFileIfPresent(path); }
 
   private:
+    bool written(bool ok) {
+        if (!ok)
+            showReportFileError(app_);
+        return ok;
+    }
+
     AppContext& app_;
 };
 

@@ -12,6 +12,7 @@
 #include "run/run_list.h"
 #include "shell/app_context.h"
 #include "shell/file_picker.h"
+#include "shell/label_box.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {
@@ -72,8 +73,6 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
         connect(fileptr_[r], &QPushButton::clicked, this, [this, r] { openPicker(r); });
     }
     rows->setColumnStretch(1, 1);
-    for (QLineEdit* l : label2_)
-        l->setMaximumWidth(l->fontMetrics().horizontalAdvance("000") + 12);
     body->addLayout(rows, 2);
     body->addWidget(picker_, 3);
     outer->addLayout(body);
@@ -108,6 +107,13 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
         f.setPointSizeF(app_.scale.fontSize);
         setFont(f);
     }
+    // The heading whole, and a name box wide enough for a full path of a usual length, also
+    // while the file picker beside the rows takes its share of the width.
+    fitBoxToText(label1_, label1_->text());
+    for (QLineEdit* box : mcnames_)
+        fitBoxToText(box, kTypicalPath);
+    for (QLineEdit* l : label2_)
+        l->setMaximumWidth(boxWidthFor(l, "00") + 4);
     const bool expanded = app_.view.expandedTab == 1;
     picker_->applyTabStops(expanded);
     label1_->setFocusPolicy(expanded ? Qt::StrongFocus : Qt::NoFocus);

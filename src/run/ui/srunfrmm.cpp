@@ -11,6 +11,7 @@
 
 #include "run/ui/run_control.h"
 #include "shell/app_context.h"
+#include "shell/label_box.h"
 
 namespace quellsim {
 
@@ -149,7 +150,6 @@ Srunfrmm::Srunfrmm(AppContext& app, QWidget* parent) : QWidget(parent, Qt::Windo
         }
         for (int f = kXcount; f <= kRespc; ++f)
             rows_[r][f]->setAlignment(Qt::AlignRight);
-        rows_[r][kWklnum]->setMaximumWidth(rows_[r][kWklnum]->fontMetrics().horizontalAdvance("0000") + 12);
         rows_[r][kWklnum]->setText(QString::number(r + 1));
         rows_[r][kElong]->hide();
         view_.rows[r].field[kWklnum].text = std::to_string(r + 1);
@@ -176,7 +176,8 @@ Srunfrmm::Srunfrmm(AppContext& app, QWidget* parent) : QWidget(parent, Qt::Windo
             chain(box);
     chain(next_);
 
-    connect(commands_[kStopButton], &QPushButton::clicked, this, [this] { clickRunStop(app_.run, runClockSeconds()); });
+    connect(commands_[kStopButton], &QPushButton::clicked, this,
+            [this] { clickRunStop(app_.run, runClockSeconds()); });
     connect(commands_[kRestartButton], &QPushButton::clicked, this, [this] {
         if (onRestart)
             onRestart();
@@ -208,6 +209,12 @@ Srunfrmm::Srunfrmm(AppContext& app, QWidget* parent) : QWidget(parent, Qt::Windo
         QFont f = font();
         f.setPointSizeF(app_.scale.fontSize);
         setFont(f);
+    }
+    // Box widths follow the font the boxes now have.
+    for (auto& row : rows_) {
+        fitBoxToText(row[kWklname], kWidestWorkloadName);
+        row[kWklnum]->setMaximumWidth(boxWidthFor(row[kWklnum], "00"));
+        fitBoxToText(row[kWklnum], "00");
     }
     applyTabStops(app_.view.expandedTab == 1);
     view_.nextVisible = app_.model.configuration.workloadCount > kMonitorRows;

@@ -85,7 +85,7 @@ void FieldConventions::applyColours() {
     QPalette pal = widget_->palette();
     const QColor window = QApplication::palette().color(QPalette::Base);
     pal.setColor(QPalette::Base, selected_ ? normalTextColour() : window);
-    pal.setColor(QPalette::Text, focused_ ? focusTextColour() : selected_ ? window : normalTextColour());
+    pal.setColor(QPalette::Text, drawnFocused_ ? focusTextColour() : selected_ ? window : normalTextColour());
     widget_->setPalette(pal);
     if (auto* combo = qobject_cast<QComboBox*>(widget_); combo && combo->lineEdit())
         combo->lineEdit()->setPalette(pal);
@@ -97,21 +97,27 @@ bool FieldConventions::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::FocusIn: {
         auto* fe = static_cast<QFocusEvent*>(event);
+        drawnFocused_ = true;
+        applyColours();
         if (isPassingFocus(fe->reason()) && focused_)
             break;
         focused_ = true;
-        applyColours();
         emit gotFocus();
         break;
     }
     case QEvent::FocusOut: {
         auto* fe = static_cast<QFocusEvent*>(event);
+        // A menu opening leaves the focus where it is; any other loss, to another window too,
+        // ends the red even when no LostFocus rule runs.
+        if (fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::MenuBarFocusReason) {
+            drawnFocused_ = false;
+            applyColours();
+        }
         if (isPassingFocus(fe->reason()))
             break;
         if (!focused_)
             break;
         focused_ = false;
-        applyColours();
         emit lostFocus();
         break;
     }

@@ -72,6 +72,9 @@ class FieldConventions : public QObject {
     std::function<HelpLines()> help_;
     const AppContext* app_;
     bool focused_ = false;
+    // Drawn red: the field has the keyboard focus. Unlike focused_, another window taking the
+    // focus clears it, so only one field is ever red.
+    bool drawnFocused_ = false;
     bool selected_ = false;
 };
 

@@ -73,7 +73,8 @@ void Screen1s::build() {
     };
     // Created in Tab order, each caption box just before its field.
     label(1, "Title For This Run:", 720, 360);
-    title_ = text("TITLE", 60, false, 3600, 360, 5415, 390);
+    // Wide enough for a title of the full 60 characters of ordinary text.
+    title_ = text("TITLE", 60, false, 3600, 360, 6720, 390);
     label(2, "Total Run Time (sec):", 720, 960);
     totime_ = text("TOTIME", 6, true, 3600, 996, 975, 360);
     label(3, "Time Interval (sec):", 720, 1560);

@@ -36,7 +36,8 @@ const HeaderDesign kHeaders[11] = {
     {"Disk\nResp.\n", 8640, 732},
     {"E-Stor\nRate\n", 9360, 852},
     {"# of\nUsers\n", 10320, 732},
-    {"Trans Type\n(S/M/B/#)\n", 11160, 1332},
+    // Ends at the right edge of the 12288-twip design, so the screen never needs scrolling.
+    {"Trans Type\n(S/M/B/#)\n", 11160, 1128},
 };
 
 // First help line (before the workload number) and description lines of the ten input columns.
