@@ -44,6 +44,15 @@ ExponentialTable BuildExponentialTable();
 // f(x) = 0.00015 x^2 - 0.0158 x + 1.02 (the constant term held in single precision).
 double MultiprocessorSpeedRatio(int cpus, double busyPercent);
 
+// The million instructions a processor of a specialty type executes in one time step.
+double SpecialtyStepMips(const SpecialtyConfiguration& s, const ModelConfiguration& c);
+
+// Most events of one kind (page faults, I/O bursts, batch transactions) a transaction or batch job
+// may have to go through in one time step. Every event of a step is a turn of a loop inside that
+// step, so a model that would need more is refused before it starts: its step would not end in any
+// time a person would wait for, and the Stop button is only read between steps.
+inline constexpr double kMostEventsPerStep = 1e4;
+
 // Transaction (or batch job) slot states.
 enum SlotState : std::int16_t {
     kReady = 0,
@@ -218,6 +227,7 @@ class Engine {
     double DrawYotaServiceSteps(int w);
 
     bool CheckRunStart();           // false: message shown, statusCode 9
+    bool CheckWorkPerStep();        // false: message shown, statusCode 9
     bool SetUpLparCapacityShares(); // false: a specialty processor count is out of range
     void SetModelLparLogicalCpus();
     void BuildDispatchOrder();
