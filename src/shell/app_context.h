@@ -92,6 +92,10 @@ struct AppContext {
     // The run wizards' shared records: the processor list's state and the growth percentages.
     WizardState wizard;
     GrowthPlan growth;
+    // Wall time between two user-interface turns while the engine runs, in seconds: short
+    // enough that Stop and the close box answer at once, long enough that the turns cost the
+    // run little. 0 gives a turn at every time step, for tests that act at a given step.
+    double runEventTurnSeconds = 0.005;
 };
 
 } // namespace quellsim
