@@ -64,10 +64,10 @@ enum SlotState : std::int16_t {
     kYotaPhase = 6,
 };
 
+// The work left of a XETA or YOTA phase is kept in general steps; a grant on the type converts it
+// to the type's steps and back.
 struct TransactionSlot {
     double generalDemand = 0; // general service steps left in the current phase
-    double xetaDemand = 0;    // the same work in XETA steps (XETA phase)
-    double yotaDemand = 0;    // the same work in YOTA steps (YOTA phase)
     double burstLeft = 0;     // service steps until the next I/O
     double ioWait = 0;        // steps of I/O (batch: disk) wait left
     double pageWait = 0;      // steps of page-fault wait left (multitask and batch slots)
@@ -133,8 +133,11 @@ struct ProcessorCursor {
     bool exhausted = false;
     double lparCapacityLeft = 0;
     double grantedSteps = 0;
-    double grantedFraction = 0;
     double turnLimit = 0;
+    // The last granted fraction whose power a single-task turn computed, and that power: turns
+    // between which nothing was granted on the type reuse it.
+    double powerBase = -1;
+    double power = 0;
 };
 
 struct DispatchOrder {

@@ -266,14 +266,11 @@ template <Engine::Turn T> Grant Engine::grantGeneral(int w, int s) {
     }
     model_->configuration.cpBusySteps[gen.cpIndex] += g;
     gen.grantedSteps += g;
-    gen.grantedFraction = gen.grantedSteps / cpus_[0];
     statsOf(w).busySteps += g;
     if constexpr (T == Turn::Single)
         ws.stepTimeLeft -= g;
     slot.stepTimeLeft -= g;
     slot.generalDemand -= g;
-    slot.xetaDemand = slot.generalDemand * stepRatio_[1];
-    slot.yotaDemand = slot.generalDemand * stepRatio_[2];
     cap[gen.cpIndex] -= g;
     if (cap[gen.cpIndex] <= 0) {
         ++gen.cpIndex;
@@ -312,7 +309,6 @@ template <Engine::Turn T> Grant Engine::grantGeneral(int w, int s) {
 template <int P> struct SpecialtyGrant;
 
 template <> struct SpecialtyGrant<1> {
-    static double& demand(TransactionSlot& slot) { return slot.xetaDemand; }
     static double& busySteps(WorkloadStatistics& st) { return st.xetaBusySteps; }
     static SpecialtyConfiguration& configuration(Model& m) { return m.xeta; }
     static int choose(Engine& e) { return e.ChooseXetaProcessor(); }
@@ -321,7 +317,6 @@ template <> struct SpecialtyGrant<1> {
 };
 
 template <> struct SpecialtyGrant<2> {
-    static double& demand(TransactionSlot& slot) { return slot.yotaDemand; }
     static double& busySteps(WorkloadStatistics& st) { return st.yotaBusySteps; }
     static SpecialtyConfiguration& configuration(Model& m) { return m.yota; }
     static int choose(Engine& e) { return e.ChooseYotaProcessor(); }
@@ -342,9 +337,8 @@ template <Engine::Turn T, int P> Grant Engine::grantSpecialty(int w, int s) {
     if (cur.full)
         return Grant::NextSlot;
     TransactionSlot& slot = txSlots[w][s];
-    double& demand = Type::demand(slot);
     const double ratio = stepRatio_[P];
-    demand = slot.generalDemand * ratio;
+    double demand = slot.generalDemand * ratio;
     double* cap = capacityLeft[P].data();
     double g = std::min(slot.stepTimeLeft, demand);
     if constexpr (T == Turn::Single)
@@ -358,7 +352,6 @@ template <Engine::Turn T, int P> Grant Engine::grantSpecialty(int w, int s) {
 
     Type::configuration(*model_).cpBusySteps[cur.cpIndex] += g;
     cur.grantedSteps += g;
-    cur.grantedFraction = cur.grantedSteps / cpus_[P];
     Type::busySteps(statsOf(w)) += g;
     if constexpr (T == Turn::Single)
         ws.stepTimeLeft -= g;
@@ -394,8 +387,7 @@ template <Engine::Turn T> Grant Engine::endGeneralWork(int w, int s) {
     case kRunning:
         if (ws.hasXetaWork) {
             slot.state = kXetaPhase;
-            slot.xetaDemand = DrawXetaServiceSteps(w);
-            slot.generalDemand = slot.xetaDemand / stepRatio_[1];
+            slot.generalDemand = DrawXetaServiceSteps(w) / stepRatio_[1];
             return ChooseXetaProcessor() == 1 ? Grant::Xeta : Grant::General;
         }
         break;
@@ -404,8 +396,7 @@ template <Engine::Turn T> Grant Engine::endGeneralWork(int w, int s) {
     }
     if (ws.hasYotaWork) {
         slot.state = kYotaPhase;
-        slot.yotaDemand = DrawYotaServiceSteps(w);
-        slot.generalDemand = slot.yotaDemand / stepRatio_[2];
+        slot.generalDemand = DrawYotaServiceSteps(w) / stepRatio_[2];
         return ChooseYotaProcessor() == 1 ? Grant::Yota : Grant::General;
     }
     return Grant::Complete;
@@ -486,8 +477,20 @@ bool Engine::dispatchSingleTaskWorkload(int w) {
     for (int t = 0; t < kProcessorTypes; ++t) {
         if (t > 0 && (t == 1 ? model_->xeta.available : model_->yota.available) == 0)
             continue;
-        const double f = cursor[t].grantedFraction;
-        cursor[t].turnLimit = f == 0 ? 1.0 : 1 - std::pow(f, cpus_[t]);
+        ProcessorCursor& c = cursor[t];
+        // A full type grants nothing more in this step, whatever the limit.
+        if (c.full)
+            continue;
+        const double f = c.grantedSteps / cpus_[t];
+        if (f == 0) {
+            c.turnLimit = 1.0;
+            continue;
+        }
+        if (f != c.powerBase) {
+            c.powerBase = f;
+            c.power = std::pow(f, cpus_[t]);
+        }
+        c.turnLimit = 1 - c.power;
     }
     for (int s = 1; s <= count; ++s) {
         const Grant r = serveSlot<Turn::Single>(w, s, firstGrant<Turn::Single>(w, s));
@@ -521,7 +524,7 @@ void Engine::DispatchTimeStep() {
     const Model& m = *model_;
     for (ProcessorCursor& c : cursor) {
         c.grantedSteps = 0;
-        c.grantedFraction = 0;
+        c.powerBase = -1;
         c.cpIndex = 1;
     }
     cursor[0].full = false;
