@@ -212,6 +212,10 @@ class Engine {
     UniformGenerator generator;
     ExponentialTable exponential;
     std::array<std::array<TransactionSlot, kMaxSlots + 1>, kMaxWorkloads + 1> txSlots{};
+    // The slots of each workload in a page-fault or I/O wait, in slot order, as the release of
+    // completed slots at the end of the last step left them: the next step's waits visit only these.
+    std::array<std::array<std::int16_t, kMaxSlots>, kMaxWorkloads + 1> waitingSlots{};
+    std::array<std::int16_t, kMaxWorkloads + 1> waitingCount{};
     std::array<WorkloadRunState, kMaxWorkloads + 1> workloads{};
     std::array<std::array<double, kMaxCpus + 1>, kProcessorTypes> capacityLeft{};
     std::array<CappingState, kProcessorTypes> capping{};
@@ -270,7 +274,8 @@ class Engine {
     void runSlotIoWait(int w, TransactionSlot& slot, bool batch);
     void runSingleTaskPageWait(int w, double elapsed);
     int waitingSlotCount(int w);
-    bool dispatchSingleTaskWorkload(int w); // false: end of dispatch
+    bool dispatchSingleTaskWorkload(int w);                 // false: end of dispatch
+    template <Turn T> bool dispatchSlots(int w, int count); // multitask and batch
     bool dispatchMultitaskWorkload(int w);
     bool dispatchBatchWorkload(int w);
     WorkloadStatistics& statsOf(int w) { return run_->statistics.workloads[w]; }
