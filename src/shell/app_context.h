@@ -95,7 +95,7 @@ struct AppContext {
     // Wall time between two user-interface turns while the engine runs, in seconds: short
     // enough that Stop and the close box answer at once, long enough that the turns cost the
     // run little. 0 gives a turn at every time step, for tests that act at a given step.
-    double runEventTurnSeconds = 0.005;
+    double runEventTurnSeconds = 0.01;
 };
 
 } // namespace quellsim
