@@ -98,6 +98,10 @@ struct AppContext {
     GrowthPlan growth;
     // The extraction screen's choices and the LPAR chooser's last answer; they outlive the screen.
     ExtractionRecords extraction;
+    // Wall time between two user-interface turns while the engine runs, in seconds: short
+    // enough that Stop and the close box answer at once, long enough that the turns cost the
+    // run little. 0 gives a turn at every time step, for tests that act at a given step.
+    double runEventTurnSeconds = 0.01;
 };
 
 } // namespace quellsim

@@ -44,6 +44,15 @@ ExponentialTable BuildExponentialTable();
 // f(x) = 0.00015 x^2 - 0.0158 x + 1.02 (the constant term held in single precision).
 double MultiprocessorSpeedRatio(int cpus, double busyPercent);
 
+// The million instructions a processor of a specialty type executes in one time step.
+double SpecialtyStepMips(const SpecialtyConfiguration& s, const ModelConfiguration& c);
+
+// Most events of one kind (page faults, I/O bursts, batch transactions) a transaction or batch job
+// may have to go through in one time step. Every event of a step is a turn of a loop inside that
+// step, so a model that would need more is refused before it starts: its step would not end in any
+// time a person would wait for, and the Stop button is only read between steps.
+inline constexpr double kMostEventsPerStep = 1e4;
+
 // Transaction (or batch job) slot states.
 enum SlotState : std::int16_t {
     kReady = 0,
@@ -55,10 +64,10 @@ enum SlotState : std::int16_t {
     kYotaPhase = 6,
 };
 
+// The work left of a XETA or YOTA phase is kept in general steps; a grant on the type converts it
+// to the type's steps and back.
 struct TransactionSlot {
     double generalDemand = 0; // general service steps left in the current phase
-    double xetaDemand = 0;    // the same work in XETA steps (XETA phase)
-    double yotaDemand = 0;    // the same work in YOTA steps (YOTA phase)
     double burstLeft = 0;     // service steps until the next I/O
     double ioWait = 0;        // steps of I/O (batch: disk) wait left
     double pageWait = 0;      // steps of page-fault wait left (multitask and batch slots)
@@ -124,8 +133,11 @@ struct ProcessorCursor {
     bool exhausted = false;
     double lparCapacityLeft = 0;
     double grantedSteps = 0;
-    double grantedFraction = 0;
     double turnLimit = 0;
+    // The last granted fraction whose power a single-task turn computed, and that power: turns
+    // between which nothing was granted on the type reuse it.
+    double powerBase = -1;
+    double power = 0;
 };
 
 struct DispatchOrder {
@@ -200,6 +212,10 @@ class Engine {
     UniformGenerator generator;
     ExponentialTable exponential;
     std::array<std::array<TransactionSlot, kMaxSlots + 1>, kMaxWorkloads + 1> txSlots{};
+    // The slots of each workload in a page-fault or I/O wait, in slot order, as the release of
+    // completed slots at the end of the last step left them: the next step's waits visit only these.
+    std::array<std::array<std::int16_t, kMaxSlots>, kMaxWorkloads + 1> waitingSlots{};
+    std::array<std::int16_t, kMaxWorkloads + 1> waitingCount{};
     std::array<WorkloadRunState, kMaxWorkloads + 1> workloads{};
     std::array<std::array<double, kMaxCpus + 1>, kProcessorTypes> capacityLeft{};
     std::array<CappingState, kProcessorTypes> capping{};
@@ -218,6 +234,7 @@ class Engine {
     double DrawYotaServiceSteps(int w);
 
     bool CheckRunStart();           // false: message shown, statusCode 9
+    bool CheckWorkPerStep();        // false: message shown, statusCode 9
     bool SetUpLparCapacityShares(); // false: a specialty processor count is out of range
     void SetModelLparLogicalCpus();
     void BuildDispatchOrder();
@@ -257,7 +274,8 @@ class Engine {
     void runSlotIoWait(int w, TransactionSlot& slot, bool batch);
     void runSingleTaskPageWait(int w, double elapsed);
     int waitingSlotCount(int w);
-    bool dispatchSingleTaskWorkload(int w); // false: end of dispatch
+    bool dispatchSingleTaskWorkload(int w);                 // false: end of dispatch
+    template <Turn T> bool dispatchSlots(int w, int count); // multitask and batch
     bool dispatchMultitaskWorkload(int w);
     bool dispatchBatchWorkload(int w);
     WorkloadStatistics& statsOf(int w) { return run_->statistics.workloads[w]; }

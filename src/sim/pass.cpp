@@ -113,8 +113,10 @@ void Engine::SetUpPass() {
                     wl.eStorRate != 0 ? c.eStorResponseTime * wl.eStorRate / wl.arrivalRate : 0;
         }
     }
-    for (int w = 1; w <= n; ++w)
+    for (int w = 1; w <= n; ++w) {
         statsOf(w).inSystemCount = 0;
+        waitingCount[w] = 0;
+    }
     r.stepsSimulated = 0;
     pass.pageFaultsModelled = 0;
     for (int w = 1; w <= n; ++w) {

@@ -61,10 +61,10 @@ double Engine::DrawGeneralServiceSteps(int w) {
     return d / (c.effectiveCpuSpeed * c.overheadFactor * c.timeInterval);
 }
 
-// The MIPS a processor of a specialty type executes in one step. A type that is not available
-// may hold no overhead factor yet (0 before any run with the type available); its work then runs
-// on the general processors one step for one step, so the general processor's step is taken.
-static double specialtyStepMips(const SpecialtyConfiguration& s, const ModelConfiguration& c) {
+// A type that is not available may hold no overhead factor yet (0 before any run with the type
+// available); its work then runs on the general processors one step for one step, so the general
+// processor's step is taken.
+double SpecialtyStepMips(const SpecialtyConfiguration& s, const ModelConfiguration& c) {
     const double divisor = s.overheadFactor * s.effectiveCpuSpeed * c.timeInterval;
     if (divisor > 0 || s.available != 0)
         return divisor;
@@ -77,7 +77,7 @@ double Engine::DrawXetaServiceSteps(int w) {
     const double d = ws.xetaDriftFactor * v * model_->workloads[w].xetaPathLength;
     ws.xetaDrawCount += 1;
     ws.drawnXetaPathLength += d;
-    return d / specialtyStepMips(model_->xeta, model_->configuration);
+    return d / SpecialtyStepMips(model_->xeta, model_->configuration);
 }
 
 double Engine::DrawYotaServiceSteps(int w) {
@@ -86,7 +86,7 @@ double Engine::DrawYotaServiceSteps(int w) {
     const double d = ws.yotaDriftFactor * v * model_->workloads[w].yotaPathLength;
     ws.yotaDrawCount += 1;
     ws.drawnYotaPathLength += d;
-    return d / specialtyStepMips(model_->yota, model_->configuration);
+    return d / SpecialtyStepMips(model_->yota, model_->configuration);
 }
 
 } // namespace quellsim

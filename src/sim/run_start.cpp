@@ -73,6 +73,9 @@ void Engine::RunSimulation(Model& model, RunState& run, CalibrationSettings& cal
         }
         if (EndCalibrationPass())
             return;
+        // A calibration pass scales path lengths; a pass must still end its steps.
+        if (!CheckWorkPerStep())
+            return;
     }
 }
 
@@ -202,12 +205,16 @@ bool Engine::CheckRunStart() {
     if (!SetUpLparCapacityShares())
         return false;
 
-    // 5. The first dispatch order, from the priorities.
+    // 5. What one step has to do for each transaction stays bounded.
+    if (!CheckWorkPerStep())
+        return false;
+
+    // 6. The first dispatch order, from the priorities.
     for (int w = 1; w <= workloadCount_; ++w)
         dispatch.sortKey[w] = m.workloads[w].priority;
     BuildDispatchOrder();
 
-    // 6. Per run.
+    // 7. Per run.
     SetModelLparLogicalCpus();
     calibration_->passCount = 0;
     for (int w = 1; w <= workloadCount_; ++w) {
@@ -218,6 +225,55 @@ bool Engine::CheckRunStart() {
     r.displayType = 0;
     stepDispatch.xetaOverflowCount = 0;
     stepDispatch.yotaOverflowCount = 0;
+    return true;
+}
+
+// Each page fault, I/O burst or batch transaction takes its wait or service time out of the step,
+// and a workload takes page faults only as fast as its rate asks, so the loops of a step are
+// bounded by whichever of the two is smaller. A value outside any real system (a fault rate of 1E12
+// with a page pack time of 0, a batch path length of 1E-20 with a disk time of 0) makes both
+// enormous; the run refuses it, naming the workload and the value. Needs the overhead factors of
+// the capacity set-up.
+bool Engine::CheckWorkPerStep() {
+    const Model& m = *model_;
+    const ModelConfiguration& c = m.configuration;
+    const double interval = c.timeInterval;
+    const double generalStepMips = c.effectiveCpuSpeed * c.overheadFactor * interval;
+    const double pageWaitSteps = c.pagePackResponseTime / interval;
+    for (int w = 1; w <= workloadCount_; ++w) {
+        const Workload& wl = m.workloads[w];
+        const char type = wl.transactionType.str()[0];
+        const double diskWaitSteps = wl.diskResponseTime / interval;
+        auto fail = [&](const char* what, double value, const char* too, const char* limit,
+                        double limitValue) {
+            showRunStartError(EngineScreen::Workloads, true, kScreen2Title,
+                              std::string(what) + " for Workload # " + signedNumber(w) + " (" +
+                                  generalNumber(value) + ") is too " + too + " for a " + limit + " of " +
+                                  generalNumber(limitValue) + "!");
+            return false;
+        };
+        if (wl.pageFaultRate * interval > kMostEventsPerStep && pageWaitSteps * kMostEventsPerStep < 1)
+            return fail("Page Fault Rate", wl.pageFaultRate, "high", "Page Pack Response Time",
+                        c.pagePackResponseTime);
+        if (type == 'B') {
+            double steps = wl.pathLength / generalStepMips + diskWaitSteps;
+            if (wl.xetaPathLength > 0)
+                steps += wl.xetaPathLength / SpecialtyStepMips(m.xeta, c);
+            if (wl.yotaPathLength > 0)
+                steps += wl.yotaPathLength / SpecialtyStepMips(m.yota, c);
+            if (steps * kMostEventsPerStep < 1)
+                return fail("Path Length", wl.pathLength, "short", "Disk Response Time", wl.diskResponseTime);
+        } else if (wl.ioRate > kMostEventsPerStep) {
+            // The burst between two I/Os, as the pass set-up computes it.
+            const double path = wl.pathLength == 0 ? 0.001 : wl.pathLength;
+            double seconds = path / (c.overheadFactor * c.effectiveCpuSpeed);
+            if (wl.arrivalRate != 0 && wl.eStorRate != 0)
+                seconds += c.eStorResponseTime * wl.eStorRate / wl.arrivalRate;
+            const double burstSteps = seconds / interval / (wl.ioRate + 1);
+            if ((burstSteps + diskWaitSteps) * kMostEventsPerStep < 1)
+                return fail("I/O Rate", wl.ioRate, "high", "Disk Response Time", wl.diskResponseTime);
+        }
+    }
     return true;
 }
 

@@ -11,6 +11,11 @@ namespace quellsim {
 
 void Engine::SetStepCapacities() {
     for (int t = 0; t < kProcessorTypes; ++t) {
+        // A type that is not available is full from the start of every dispatch.
+        if (t == 1 && model_->xeta.available == 0)
+            continue;
+        if (t == 2 && model_->yota.available == 0)
+            continue;
         double* cap = capacityLeft[t].data();
         for (int i = 1; i <= cpus_[t]; ++i)
             cap[i] = 1.0;
@@ -139,8 +144,8 @@ void Engine::RunIoWaits() {
 
 // The page-fault waits and then the I/O waits, workload by workload. A workload's waits touch
 // only its own slots and counts, and only the I/O waits draw random numbers, in workload order
-// as before, so this gives exactly what the two phases one after the other give, with one walk
-// over the slots of a multitask or batch workload instead of two.
+// and slot order as before, so this gives exactly what the two phases one after the other give,
+// visiting only the slots the end of the last step left waiting instead of every slot twice.
 void Engine::RunWaits() {
     const bool faults = pass.pageFaultsModelled == 1;
     const double elapsed = pass.stepNumber * model_->configuration.timeInterval;
@@ -149,25 +154,24 @@ void Engine::RunWaits() {
         const bool batch = kind == WorkloadKind::Batch;
         const bool io = batch || model_->workloads[w].ioRate != 0;
         TransactionSlot* column = txSlots[w].data();
+        const std::int16_t* waiting = waitingSlots[w].data();
+        const int waits = waitingCount[w];
         if (kind == WorkloadKind::Single) {
             if (faults)
                 runSingleTaskPageWait(w, elapsed);
             if (!io)
                 continue;
-            const int count = statsOf(w).inSystemCount;
-            for (int s = 1; s <= count; ++s)
-                if (column[s].state == kIoWait)
-                    runSlotIoWait(w, column[s], false);
+            for (int i = 0; i < waits; ++i)
+                if (column[waiting[i]].state == kIoWait)
+                    runSlotIoWait(w, column[waiting[i]], false);
         } else if (kind == WorkloadKind::Multi || batch) {
-            const bool pageWaits = faults;
-            if (!pageWaits && !io)
+            if (!faults && !io)
                 continue;
             const double rate = model_->workloads[w].pageFaultRate;
-            const int count = waitingSlotCount(w);
-            for (int s = 1; s <= count; ++s) {
-                TransactionSlot& slot = column[s];
+            for (int i = 0; i < waits; ++i) {
+                TransactionSlot& slot = column[waiting[i]];
                 if (slot.state == kPageWait) {
-                    if (pageWaits)
+                    if (faults)
                         runSlotPageWait(w, slot, rate, elapsed);
                 } else if (slot.state == kIoWait && io) {
                     runSlotIoWait(w, slot, batch);
@@ -266,14 +270,11 @@ template <Engine::Turn T> Grant Engine::grantGeneral(int w, int s) {
     }
     model_->configuration.cpBusySteps[gen.cpIndex] += g;
     gen.grantedSteps += g;
-    gen.grantedFraction = gen.grantedSteps / cpus_[0];
     statsOf(w).busySteps += g;
     if constexpr (T == Turn::Single)
         ws.stepTimeLeft -= g;
     slot.stepTimeLeft -= g;
     slot.generalDemand -= g;
-    slot.xetaDemand = slot.generalDemand * stepRatio_[1];
-    slot.yotaDemand = slot.generalDemand * stepRatio_[2];
     cap[gen.cpIndex] -= g;
     if (cap[gen.cpIndex] <= 0) {
         ++gen.cpIndex;
@@ -312,7 +313,6 @@ template <Engine::Turn T> Grant Engine::grantGeneral(int w, int s) {
 template <int P> struct SpecialtyGrant;
 
 template <> struct SpecialtyGrant<1> {
-    static double& demand(TransactionSlot& slot) { return slot.xetaDemand; }
     static double& busySteps(WorkloadStatistics& st) { return st.xetaBusySteps; }
     static SpecialtyConfiguration& configuration(Model& m) { return m.xeta; }
     static int choose(Engine& e) { return e.ChooseXetaProcessor(); }
@@ -321,7 +321,6 @@ template <> struct SpecialtyGrant<1> {
 };
 
 template <> struct SpecialtyGrant<2> {
-    static double& demand(TransactionSlot& slot) { return slot.yotaDemand; }
     static double& busySteps(WorkloadStatistics& st) { return st.yotaBusySteps; }
     static SpecialtyConfiguration& configuration(Model& m) { return m.yota; }
     static int choose(Engine& e) { return e.ChooseYotaProcessor(); }
@@ -342,9 +341,8 @@ template <Engine::Turn T, int P> Grant Engine::grantSpecialty(int w, int s) {
     if (cur.full)
         return Grant::NextSlot;
     TransactionSlot& slot = txSlots[w][s];
-    double& demand = Type::demand(slot);
     const double ratio = stepRatio_[P];
-    demand = slot.generalDemand * ratio;
+    double demand = slot.generalDemand * ratio;
     double* cap = capacityLeft[P].data();
     double g = std::min(slot.stepTimeLeft, demand);
     if constexpr (T == Turn::Single)
@@ -358,7 +356,6 @@ template <Engine::Turn T, int P> Grant Engine::grantSpecialty(int w, int s) {
 
     Type::configuration(*model_).cpBusySteps[cur.cpIndex] += g;
     cur.grantedSteps += g;
-    cur.grantedFraction = cur.grantedSteps / cpus_[P];
     Type::busySteps(statsOf(w)) += g;
     if constexpr (T == Turn::Single)
         ws.stepTimeLeft -= g;
@@ -394,8 +391,7 @@ template <Engine::Turn T> Grant Engine::endGeneralWork(int w, int s) {
     case kRunning:
         if (ws.hasXetaWork) {
             slot.state = kXetaPhase;
-            slot.xetaDemand = DrawXetaServiceSteps(w);
-            slot.generalDemand = slot.xetaDemand / stepRatio_[1];
+            slot.generalDemand = DrawXetaServiceSteps(w) / stepRatio_[1];
             return ChooseXetaProcessor() == 1 ? Grant::Xeta : Grant::General;
         }
         break;
@@ -404,8 +400,7 @@ template <Engine::Turn T> Grant Engine::endGeneralWork(int w, int s) {
     }
     if (ws.hasYotaWork) {
         slot.state = kYotaPhase;
-        slot.yotaDemand = DrawYotaServiceSteps(w);
-        slot.generalDemand = slot.yotaDemand / stepRatio_[2];
+        slot.generalDemand = DrawYotaServiceSteps(w) / stepRatio_[2];
         return ChooseYotaProcessor() == 1 ? Grant::Yota : Grant::General;
     }
     return Grant::Complete;
@@ -486,8 +481,20 @@ bool Engine::dispatchSingleTaskWorkload(int w) {
     for (int t = 0; t < kProcessorTypes; ++t) {
         if (t > 0 && (t == 1 ? model_->xeta.available : model_->yota.available) == 0)
             continue;
-        const double f = cursor[t].grantedFraction;
-        cursor[t].turnLimit = f == 0 ? 1.0 : 1 - std::pow(f, cpus_[t]);
+        ProcessorCursor& c = cursor[t];
+        // A full type grants nothing more in this step, whatever the limit.
+        if (c.full)
+            continue;
+        const double f = c.grantedSteps / cpus_[t];
+        if (f == 0) {
+            c.turnLimit = 1.0;
+            continue;
+        }
+        if (f != c.powerBase) {
+            c.powerBase = f;
+            c.power = std::pow(f, cpus_[t]);
+        }
+        c.turnLimit = 1 - c.power;
     }
     for (int s = 1; s <= count; ++s) {
         const Grant r = serveSlot<Turn::Single>(w, s, firstGrant<Turn::Single>(w, s));
@@ -499,29 +506,40 @@ bool Engine::dispatchSingleTaskWorkload(int w) {
     return true;
 }
 
-bool Engine::dispatchMultitaskWorkload(int w) {
-    const int count = statsOf(w).inSystemCount;
+// Once the general processors are full, only slots in a XETA or YOTA phase can still be granted:
+// a slot in its general phase would only find every type full (the end of the dispatch) or the
+// general processors full (the next slot), and a waiting or completed slot is passed over, so these
+// are decided here without the grant chain.
+template <Engine::Turn T> bool Engine::dispatchSlots(int w, int count) {
+    const TransactionSlot* column = txSlots[w].data();
     for (int s = 1; s <= count; ++s) {
-        if (serveSlot<Turn::Multi>(w, s, firstGrant<Turn::Multi>(w, s)) == Grant::EndDispatch)
+        if (cursor[0].full) {
+            const std::int16_t state = column[s].state;
+            if (state != kXetaPhase && state != kYotaPhase) {
+                if (state <= kRunning && allFull())
+                    return false;
+                continue;
+            }
+        }
+        if (serveSlot<T>(w, s, firstGrant<T>(w, s)) == Grant::EndDispatch)
             return false;
     }
     return true;
 }
 
+bool Engine::dispatchMultitaskWorkload(int w) {
+    return dispatchSlots<Turn::Multi>(w, statsOf(w).inSystemCount);
+}
+
 bool Engine::dispatchBatchWorkload(int w) {
-    const int count = workloads[w].activeJobs;
-    for (int s = 1; s <= count; ++s) {
-        if (serveSlot<Turn::Batch>(w, s, firstGrant<Turn::Batch>(w, s)) == Grant::EndDispatch)
-            return false;
-    }
-    return true;
+    return dispatchSlots<Turn::Batch>(w, workloads[w].activeJobs);
 }
 
 void Engine::DispatchTimeStep() {
     const Model& m = *model_;
     for (ProcessorCursor& c : cursor) {
         c.grantedSteps = 0;
-        c.grantedFraction = 0;
+        c.powerBase = -1;
         c.cpIndex = 1;
     }
     cursor[0].full = false;
@@ -606,19 +624,35 @@ void Engine::TakePageFaults() {
     }
 }
 
+namespace {
+
+inline bool isWaiting(std::int16_t state) {
+    return state == kPageWait || state == kIoWait;
+}
+
+} // namespace
+
+// Frees the slots of completed transactions (the others move up, keeping their order), gives every
+// slot a whole step again and notes the slots left waiting for the next step's waits.
 void Engine::ReleaseCompletedSlots() {
     for (int w = 1; w <= workloadCount_; ++w) {
         WorkloadRunState& ws = workloads[w];
         TransactionSlot* column = txSlots[w].data();
+        std::int16_t* waiting = waitingSlots[w].data();
+        int waits = 0;
         if (ws.kind == WorkloadKind::Batch) {
-            for (int s = 1; s <= ws.wholeJobs + 1; ++s)
+            // The next step's waits look at the jobs active in this step.
+            const int active = ws.activeJobs;
+            for (int s = 1; s <= ws.wholeJobs + 1; ++s) {
                 column[s].stepTimeLeft = 1.0;
+                if (s <= active && isWaiting(column[s].state))
+                    waiting[waits++] = static_cast<std::int16_t>(s);
+            }
+            waitingCount[w] = static_cast<std::int16_t>(waits);
             continue;
         }
         WorkloadStatistics& st = statsOf(w);
         const int n = st.inSystemCount;
-        if (n == 0)
-            continue;
         int d = 1;
         for (int s = 1; s <= n; ++s) {
             if (column[s].state == kCompleted)
@@ -626,9 +660,12 @@ void Engine::ReleaseCompletedSlots() {
             if (s != d)
                 column[d] = column[s];
             column[d].stepTimeLeft = 1.0;
+            if (isWaiting(column[d].state))
+                waiting[waits++] = static_cast<std::int16_t>(d);
             ++d;
         }
         st.inSystemCount = static_cast<std::int16_t>(d - 1);
+        waitingCount[w] = static_cast<std::int16_t>(waits);
     }
 }
 

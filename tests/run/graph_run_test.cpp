@@ -53,6 +53,7 @@ TEST(PerformanceGraphRun, ChosenDrawnAndClosedWhileTheRunGoesOn) {
     ScreenRegistry registry{app, nullptr};
     app.port = &port;
     app.screens = &registry;
+    app.runEventTurnSeconds = 0; // the test acts at given steps
     app.scale.pixelWidthRatio = 1;
     app.scale.pixelHeightRatio = 1;
     app.model = test::makeModel(1, 100, 0.01, 4.0);

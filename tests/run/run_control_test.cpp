@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "common/number_format.h"
@@ -60,6 +62,7 @@ struct RunFixture {
         app.model = std::move(m);
         app.port = &port;
         app.screens = &registry;
+        app.runEventTurnSeconds = 0; // the tests act at given steps
     }
     ~RunFixture() {
         unloadRunMonitor(app);
@@ -253,6 +256,60 @@ TEST(SingleRun, ACancelledArrivalRateWarningLeavesOnlyButtonsThatAct) {
         EXPECT_TRUE(f.enabled("bcontinue"));
         EXPECT_TRUE(f.enabled("breturn"));
     }
+}
+
+// At the program's own pace the run lets events through only every few milliseconds of wall
+// time, yet Stop at a turn ends it at once, and the monitor ends on the figures of the step the run
+// stopped at, not on those of the last report interval.
+TEST(SingleRun, PacedEventTurnsStillAnswerStopAndEndOnTheLastFigures) {
+    RunFixture f(smallModel(0, 2000.0)); // 200000 steps: far more than a few turns take
+    f.app.runEventTurnSeconds = 0.005;
+    int turns = 0;
+    QTimer counter;
+    counter.setInterval(0);
+    QObject::connect(&counter, &QTimer::timeout, [&] {
+        if (++turns == 3)
+            f.click("bstop");
+    });
+    counter.start();
+    const auto start = std::chrono::steady_clock::now();
+    StartSingleRun(f.app);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    counter.stop();
+    EXPECT_EQ(turns, 3);
+    EXPECT_EQ(f.app.run.stopRequested, 1);
+    EXPECT_LT(f.app.run.stepsSimulated, 200000);
+    EXPECT_GT(f.app.run.stepsSimulated, 30) << "a turn every few steps at most";
+    EXPECT_GE(seconds, 0.009) << "two waits between the first and the third turn";
+    EXPECT_EQ(f.text("stime").toStdString(), formatMask(f.app.run.stepsSimulated * 0.01, "####0.00"));
+    for (int i = 1; i <= 3; ++i)
+        f.expectRowShows(i - 1, i);
+}
+
+// A new progress value is painted with the rest of the window at Qt's next turn: painting it on the
+// spot at every report interval cost a run more than its steps.
+TEST(SingleRun, TheProgressBarIsPaintedAtTheNextTurnNotOnTheSpot) {
+    RunFixture f(smallModel());
+    StartSingleRun(f.app);
+    QProgressBar* bar = f.monitor()->progressBar();
+    ASSERT_TRUE(bar->isVisible());
+    QApplication::processEvents();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    bar->installEventFilter(&counter);
+    f.monitor()->view().progressValue = 100;
+    f.monitor()->render();
+    EXPECT_EQ(bar->value(), 100);
+    EXPECT_EQ(counter.paints, 0);
+    QApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+    bar->removeEventFilter(&counter);
 }
 
 TEST(SingleRun, PagingAndTypeSwitchDuringTheRunShowTheirFigures) {

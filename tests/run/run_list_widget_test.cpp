@@ -63,6 +63,7 @@ struct ListFixture {
     ListFixture() {
         app.port = &port;
         app.screens = &registry;
+        app.runEventTurnSeconds = 0; // the tests act at given steps
         app.model = makeModel(1, 100, 0.01, 1);
         app.model.fileName = path("open.sim");
         // Three models, one of them named without its extension in the list.

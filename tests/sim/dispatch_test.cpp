@@ -226,6 +226,31 @@ TEST(SpecialtyDispatch, TheCrossoverWalkGivesWaitingXetaWorkTheGeneralCps) {
     }
 }
 
+// A model with only one of the two specialty types: work with a path length on that type
+// completes and keeps that type busy, whichever type it is (each type's full flag follows its
+// own availability).
+TEST(SpecialtyDispatch, TheOneAvailableSpecialtyTypeServesItsWork) {
+    for (const int type : {1, 2}) {
+        Model m = makeModel(1, 100, 0.01, 5);
+        (type == 1 ? m.xeta : m.yota).available = 1;
+        addWorkload(m, {.type = "M",
+                        .pathLength = 0.1,
+                        .arrivalRate = 20,
+                        .users = 10,
+                        .xetaPathLength = type == 1 ? 0.5 : 0.0,
+                        .yotaPathLength = type == 2 ? 0.5 : 0.0});
+        Bench b(std::move(m));
+        b.run.runMode = 1;
+        b.simulate();
+        const WorkloadStatistics& st = b.stats(1);
+        const SpecialtyConfiguration& used = type == 1 ? b.model.xeta : b.model.yota;
+        EXPECT_GT(st.transactionCount, 50) << "type " << type;
+        EXPECT_GT(type == 1 ? st.xetaBusySteps : st.yotaBusySteps, 0) << "type " << type;
+        EXPECT_EQ(type == 1 ? st.yotaBusySteps : st.xetaBusySteps, 0) << "type " << type;
+        EXPECT_GT(used.cpBusySteps[1], 0) << "type " << type;
+    }
+}
+
 TEST(ProcessorChoice, OverflowSendsThreeOfEveryTenDecisionsToGeneralCps) {
     Model m = makeModel(1);
     m.xeta.available = 1;

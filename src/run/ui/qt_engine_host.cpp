@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <algorithm>
 
 #include "common/number_format.h"
 #include "common/numbers.h"
@@ -65,7 +66,9 @@ void showMaximized(QWidget* w) {
 
 } // namespace
 
+// Whatever the user is shown or asked shows the monitor as it stands.
 UserPort& QtEngineHost::userPort() {
+    drawMonitor();
     return *app_.port;
 }
 
@@ -74,7 +77,41 @@ double QtEngineHost::clockSeconds() {
 }
 
 void QtEngineHost::processEvents() {
+    const double wait = app_.runEventTurnSeconds;
+    if (wait > 0) {
+        // A clock reading costs a tenth of a fast step: the clock is read about eight times a
+        // wait, every so many steps as the steps since the last reading took.
+        if (--stepsToClock_ > 0)
+            return;
+        const double now = runClockSeconds();
+        if (lastClock_ > 0) {
+            const double perStep = (now - lastClock_) / clockStride_;
+            clockStride_ = perStep > 0 ? static_cast<int>(std::clamp(wait / 8 / perStep, 1.0, 256.0)) : 256;
+        }
+        lastClock_ = now;
+        stepsToClock_ = clockStride_;
+        if (nextTurn_ == 0 || now < nextTurn_) {
+            // The first step starts the wait: the monitor was just set up and shown, and a run
+            // shorter than one wait is drawn once, at its end.
+            if (nextTurn_ == 0)
+                nextTurn_ = now + wait;
+            return;
+        }
+    }
+    drawMonitor();
     QCoreApplication::processEvents();
+    if (wait > 0) {
+        lastClock_ = runClockSeconds();
+        nextTurn_ = lastClock_ + wait;
+    }
+}
+
+void QtEngineHost::drawMonitor() {
+    if (!monitorStale_)
+        return;
+    monitorStale_ = false;
+    if (Srunfrmm* m = loadedRunMonitor(app_))
+        m->render();
 }
 
 void QtEngineHost::setMonitorButtonEnabled(MonitorButton button, bool enabled) {
@@ -94,16 +131,17 @@ void QtEngineHost::setProgressRange(float minimum, float maximum) {
     m->view().progressMax = maximum;
     m->view().progressValue = minimum;
     m->render();
+    monitorStale_ = false;
 }
 
+// The engine follows every progress value with a monitor refresh, which draws both.
 void QtEngineHost::setProgressValue(float value) {
-    Srunfrmm* m = runMonitor(app_);
-    m->view().progressValue = value;
-    m->render();
+    runMonitor(app_)->view().progressValue = value;
 }
 
 void QtEngineHost::resetRunMonitor() {
     ResetRunMonitor(app_);
+    monitorStale_ = false;
 }
 
 void QtEngineHost::showMonitor() {
@@ -120,6 +158,7 @@ void QtEngineHost::hideMonitor() {
 }
 
 void QtEngineHost::maximizeMonitorAndFocusReturn() {
+    drawMonitor();
     Srunfrmm* m = runMonitor(app_);
     m->showMaximized();
     m->raise();
@@ -128,13 +167,15 @@ void QtEngineHost::maximizeMonitorAndFocusReturn() {
 }
 
 void QtEngineHost::refreshRunMonitor() {
-    RefreshRunMonitor(app_);
+    RefreshRunMonitor(app_, false);
+    monitorStale_ = true;
 }
 
 void QtEngineHost::setMonitorText(MonitorText field, const std::string& text) {
     Srunfrmm* m = runMonitor(app_);
     (field == MonitorText::CalibrationPasses ? m->view().numcals : m->view().cmiss).text = text;
     m->render();
+    monitorStale_ = false;
 }
 
 int QtEngineHost::monitorFirstWorkload() {
@@ -147,6 +188,7 @@ void QtEngineHost::setMonitorRowColor(int row, int color) {
     Srunfrmm* m = runMonitor(app_);
     m->view().rows[row].colour = color;
     m->render();
+    monitorStale_ = false;
 }
 
 void QtEngineHost::closeGraphs() {
@@ -199,6 +241,7 @@ void QtEngineHost::setWorkloadScreenPathLength(int type, int row, const std::str
 void runEngine(AppContext& app) {
     QtEngineHost host(app);
     RunSimulation(app.model, app.run, app.calibration, host);
+    host.drawMonitor();
 }
 
 } // namespace quellsim

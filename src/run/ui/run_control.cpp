@@ -141,10 +141,11 @@ void ResetRunMonitor(AppContext& app, bool twoDigitNumbers) {
     m->render();
 }
 
-void RefreshRunMonitor(AppContext& app) {
+void RefreshRunMonitor(AppContext& app, bool draw) {
     Srunfrmm* m = runMonitor(app);
     RefreshRunMonitor(m->view(), app.model, app.run, app.calibration, runClockSeconds());
-    m->render();
+    if (draw)
+        m->render();
     refreshOpenGraph(app);
 }
 

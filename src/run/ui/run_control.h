@@ -23,8 +23,10 @@ void unloadRunMonitor(AppContext& app);
 
 // The monitor set-up before a run (Restart writes two-digit row numbers).
 void ResetRunMonitor(AppContext& app, bool twoDigitNumbers = false);
-// The figures of the current pass into the monitor, then the open live graph.
-void RefreshRunMonitor(AppContext& app);
+// The figures of the current pass into the monitor, then the open live graph. draw = false
+// leaves the monitor's controls to be drawn from its record later (the engine host draws them at
+// its next event turn).
+void RefreshRunMonitor(AppContext& app, bool draw = true);
 // The set-up of one run of a list: loaded, set up, shown unless minimised.
 void PrepareRunMonitor(AppContext& app);
 

@@ -270,9 +270,13 @@ void Srunfrmm::render() {
     };
     const int lo = clampToInt(view_.progressMin);
     const int hi = std::max(lo, clampToInt(view_.progressMax));
+    // A progress bar repaints itself on the spot when its value moves; with its updates held
+    // it is painted with the rest of the window at the next turn of the event loop.
+    progress_->setUpdatesEnabled(false);
     if (progress_->minimum() != lo || progress_->maximum() != hi)
         progress_->setRange(lo, hi);
     progress_->setValue(std::clamp(clampToInt(view_.progressValue), lo, hi));
+    progress_->setUpdatesEnabled(true);
 }
 
 void Srunfrmm::placeNextButton() {
