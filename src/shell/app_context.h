@@ -16,6 +16,7 @@
 #include "model/multiplier.h"
 #include "model/processor_table.h"
 #include "model/recent_files.h"
+#include "multiimage/multi_image_model.h"
 #include "reports/report_files.h"
 #include "run/graph_geometry.h"
 #include "run/run_list.h"
@@ -95,6 +96,8 @@ struct AppContext {
     GrowthPlan growth;
     // The extraction screen's choices and the LPAR chooser's last answer; they outlive the screen.
     ExtractionRecords extraction;
+    // The records of the multi-image Run, kept for the program's life.
+    MultiImageModel multiImage;
 };
 
 } // namespace quellsim
