@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -82,6 +83,18 @@ TEST_F(MultiImageWidgetTest, RowsAreDeletedAndReplicatedWithinTwoToTen) {
     named<QRadioButton>(s, "Option1")->click();
     EXPECT_TRUE(xcpud->isEnabled());
     EXPECT_TRUE(s->runInputs().xeta);
+
+    // A pick in the general grid fills the general line: the table's row "Q118-K40", 1 CP,
+    // 63 MIPS in all.
+    QTest::mouseClick(named<QPushButton>(s, "sel"), Qt::LeftButton);
+    auto* grid = named<QTableWidget>(s, "cputable");
+    ASSERT_TRUE(grid->isVisible());
+    grid->setCurrentCell(0, 0);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_FALSE(grid->isVisible());
+    EXPECT_EQ(named<QLineEdit>(s, "NUMCPUS")->text(), " 1");
+    EXPECT_EQ(named<QLineEdit>(s, "CPUDESCR")->text(), "Q118-K40    ");
+    EXPECT_EQ(named<QLineEdit>(s, "CPUSPEED")->text(), "63.00");
 
     // The menu item again keeps the rows; Cancel unloads the screen.
     action("mnumi")->trigger();

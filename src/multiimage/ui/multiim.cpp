@@ -143,8 +143,47 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
         grid_[t] = new ProcessorGrid(this, app_.scale.fontSize);
         grid_[t]->setObjectName(gridNames[t]);
         grid_[t]->hide();
-        for (QLineEdit* e : {description_[t], speed_[t], cpus_[t]})
-            connect(FieldConventions::attach(e), &FieldConventions::clicked, this, &Multiim::closePickers);
+        // Only the general line has field help.
+        const HelpLines none;
+        const HelpLines help[4] = {
+            {"Field Name =>CPU DESCRIPTION - (Processor # 1)", " ", "Description => Description of CPU being modeled"},
+            {"Field Name =>CPU SPEED (mips)  - (Processor # 1)", " ",
+             "Description => MIPS rating (Millions of Instructions Per Second) for the CPU (Single CP MIPS)"},
+            {"Field Name =># OF CPUs (1-64)", " ",
+             "Description =>The # of CPUs being modeled. For a 5 way MP, the # would be 5."},
+            {"Field Name => Select Pushbutton - (Processor # 1)", " ",
+             "Description => Click or press Enter to display processor selection table"},
+        };
+        const auto lines = [&](int i) -> std::function<HelpLines()> {
+            if (t != kGeneralType)
+                return {};
+            const HelpLines l = help[i];
+            return [l] { return l; };
+        };
+        QWidget* fields[3] = {description_[t], speed_[t], cpus_[t]};
+        for (int i = 0; i < 3; ++i)
+            connect(FieldConventions::attach(fields[i], lines(i), &app_), &FieldConventions::clicked, this,
+                    &Multiim::closePickers);
+        if (t == kGeneralType) {
+            FieldConventions::attach(select_[t], lines(3), &app_);
+            FieldConventions* g = FieldConventions::attach(
+                grid_[t],
+                [] {
+                    return HelpLines{"Field Name => Processor Selection Table", " ",
+                                     "Description => Select Processor from table by moving cursor to desired model,",
+                                     "then press the space bar to select processor."};
+                },
+                &app_);
+            connect(g, &FieldConventions::keyUp, this, [this](int key) {
+                if (key == Qt::Key_Space)
+                    pick(kGeneralType, grid_[kGeneralType]->currentListRow());
+            });
+        }
+        // A grid closes when the focus leaves it.
+        FieldConventions* gridConventions = FieldConventions::of(grid_[t]);
+        if (!gridConventions)
+            gridConventions = FieldConventions::attach(grid_[t]);
+        connect(gridConventions, &FieldConventions::lostFocus, grid_[t], &QWidget::hide);
         if (t > 0) {
             auto* frame = new QFrame(this);
             frame->setObjectName(t == kXetaType ? "Picture1" : "Picture2");
