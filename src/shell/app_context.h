@@ -16,6 +16,7 @@
 #include "model/multiplier.h"
 #include "model/processor_table.h"
 #include "model/recent_files.h"
+#include "multiimage/multi_image_model.h"
 #include "reports/report_files.h"
 #include "run/graph_geometry.h"
 #include "run/run_list.h"
@@ -102,6 +103,8 @@ struct AppContext {
     // enough that Stop and the close box answer at once, long enough that the turns cost the
     // run little. 0 gives a turn at every time step, for tests that act at a given step.
     double runEventTurnSeconds = 0.01;
+    // The records of the multi-image Run, kept for the program's life.
+    MultiImageModel multiImage;
 };
 
 } // namespace quellsim

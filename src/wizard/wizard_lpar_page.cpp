@@ -179,15 +179,7 @@ std::int16_t processorRowCpus(const ProcessorRow& row) {
 }
 
 std::optional<ProcessorPick> pickProcessor(const ProcessorRow& row) {
-    const std::int16_t n = processorRowCpus(row);
-    if (n == 0)
-        return std::nullopt;
-    ProcessorPick pick;
-    pick.cpuCount = n;
-    pick.cpuCountText = lastChars(row.cpuCount.str(), 2);
-    pick.description = row.description.str().substr(0, 12);
-    pick.cpuSpeed = LeadingNumber(lastChars(row.totalMips.str(), 8)) / n;
-    return pick;
+    return pickProcessor(row.description.str().substr(0, 12), row.cpuCount.str(), row.totalMips.str());
 }
 
 int lastMatchingProcessorRow(const ProcessorList& list, std::string_view description, int fallback) {

@@ -11,6 +11,7 @@
 #include "model/model.h"
 #include "model/pages.h"
 #include "model/processor_table.h"
+#include "model/specialty_config.h"
 #include "wizard/growth_plan.h"
 #include "wizard/wizard_state.h"
 
@@ -83,14 +84,8 @@ void switchSpecialtyOn(Model& model, LparKind kind);
 std::optional<std::string> cappedLogicalCpuText(const std::string& logicalCpus, const std::string& cpuCount);
 
 // A pick from a processor grid row: the number of CPs read from the last 2 characters of the
-// CP column (no pick when it reads 0), the description, and the MIPS of one CP from the last 8
-// characters of the total MIPS column.
-struct ProcessorPick {
-    std::int16_t cpuCount = 0;
-    std::string cpuCountText; // the last 2 characters as they stand
-    std::string description;  // the 12-character description
-    double cpuSpeed = 0;
-};
+// CP column (no pick when it reads as no CP), the 12-character description, and the MIPS of one
+// CP from the last 8 characters of the total MIPS column.
 std::optional<ProcessorPick> pickProcessor(const ProcessorRow& row);
 // The CP count a grid row reads (0 for none), which a specialty pick writes into the model even
 // when it picks nothing.

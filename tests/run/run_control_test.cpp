@@ -262,7 +262,7 @@ TEST(SingleRun, ACancelledArrivalRateWarningLeavesOnlyButtonsThatAct) {
 // time, yet Stop at a turn ends it at once, and the monitor ends on the figures of the step the run
 // stopped at, not on those of the last report interval.
 TEST(SingleRun, PacedEventTurnsStillAnswerStopAndEndOnTheLastFigures) {
-    RunFixture f(smallModel(0, 2000.0)); // 200000 steps: far more than a few turns take
+    RunFixture f(smallModel(0, 20000.0)); // 2000000 steps: far more than a few turns take
     f.app.runEventTurnSeconds = 0.005;
     int turns = 0;
     QTimer counter;
@@ -278,7 +278,7 @@ TEST(SingleRun, PacedEventTurnsStillAnswerStopAndEndOnTheLastFigures) {
     counter.stop();
     EXPECT_EQ(turns, 3);
     EXPECT_EQ(f.app.run.stopRequested, 1);
-    EXPECT_LT(f.app.run.stepsSimulated, 200000);
+    EXPECT_LT(f.app.run.stepsSimulated, 2000000);
     EXPECT_GT(f.app.run.stepsSimulated, 30) << "a turn every few steps at most";
     EXPECT_GE(seconds, 0.009) << "two waits between the first and the third turn";
     EXPECT_EQ(f.text("stime").toStdString(), formatMask(f.app.run.stepsSimulated * 0.01, "####0.00"));

@@ -1,0 +1,85 @@
+#pragma once
+// The multi-image Run as one operation: file names, target complex, the first pass over the
+// images, gathering and a measuring run of every image, the combined LPAR tables and their
+// review, one output model per image, and the convergence passes. Everything it shows or
+// runs goes through MultiImageRunHost, which the user interface implements with its screens
+// and the run monitor, and tests with headless runs of real model files.
+
+#include <string>
+
+#include "common/user_port.h"
+#include "model/model.h"
+#include "multiimage/multi_image_model.h"
+#include "multiimage/multi_image_steps.h"
+#include "run/run_state.h"
+
+namespace quellsim {
+
+// The texts of the multi-image screen at the moment Run is pressed.
+struct MultiImageRunInputs {
+    int imageCount = kMinImages;
+    ImageTexts inputRow{};  // index 1..imageCount
+    ImageTexts outputRow{}; // index 1..imageCount
+    std::string cpuDescription, cpuSpeed, cpuCount;
+    bool xeta = false;
+    std::string xetaCpuDescription, xetaCpuSpeed, xetaCpuCount;
+    bool yota = false;
+    std::string yotaCpuDescription, yotaCpuSpeed, yotaCpuCount;
+};
+
+class MultiImageRunHost : public InclusionChooser {
+  public:
+    // The model in memory has unsaved edits that the Run would replace: true to go on (after
+    // saving them, or choosing to drop them), false to leave the Run unstarted.
+    virtual bool confirmReplaceEditedModel() = 0;
+    // Reads the model file named by Model.fileName into the model in memory and refills the
+    // definition screens. False after the reader has shown its own message; the model in
+    // memory is then untouched.
+    virtual bool readImageModel() = 0;
+    // The definition windows' captions are to name Model.fileName.
+    virtual void showModelFileName() = 0;
+    // The run-time field of the configuration screen is to show the model's run time.
+    virtual void showRunTime() = 0;
+    // One run of the model in memory as a single run (checks, monitor, engine). False when
+    // the run start or the simulator refused the model, so that no step was simulated.
+    virtual bool startSingleRun() = 0;
+    // Shows the combined LPAR table of the type on its LPAR screen, modally, filled from
+    // page 1; false when the screen was left with Cancel.
+    virtual bool reviewCombinedTable(int type) = 0;
+    // Shows the model in memory on the definition screens and takes it back through their
+    // checks; false (message shown) when a check failed.
+    virtual bool storeAndValidateModel() = 0;
+    // Writes the model in memory to the file; false (message shown) when it could not.
+    virtual bool writeModelFile(const std::string& path) = 0;
+    // The run monitor: shown (not modal), and unloaded at the end of the Run.
+    virtual void showRunMonitor() = 0;
+    virtual void unloadRunMonitor() = 0;
+};
+
+enum class MultiImageRunEnd {
+    Refused,          // another Run or run was in progress, or the user kept unsaved edits
+    BadFileName,      // a name was empty, or an output would overwrite an input or another output
+    UnreadableImage,  // an input image could not be read
+    LparLimit,        // No at the 60-row limit of the gathering
+    Stopped,          // the run monitor stopped a run
+    RunRefused,       // an image model failed the run start's or the simulator's checks
+    Cancelled,        // Cancel on an LPAR screen
+    OutputRefused,    // an output model failed the checks or could not be written
+    UnreadableOutput, // an output model could not be read back during the convergence passes
+    PassLimit,        // the images did not agree within the pass limit
+    Agreed,           // "All models are within 1.25% of each other"
+};
+
+// The most convergence passes a Run makes before it gives up with a message.
+inline constexpr int kConvergencePassLimit = 50;
+
+// The whole Run. Refused with a beep while a Run or another run is in progress.
+MultiImageRunEnd RunMultiImage(MultiImageModel& mi, Model& model, RunState& run, UserPort& port,
+                               MultiImageRunHost& host, const MultiImageRunInputs& inputs);
+
+// The output models written: the convergence passes over them (used by the Run, and by the
+// multi-image run wizard for each of its scenarios). The run monitor is unloaded when they end.
+MultiImageRunEnd ConvergeImageModels(MultiImageModel& mi, Model& model, RunState& run, UserPort& port,
+                                     MultiImageRunHost& host, int passLimit = kConvergencePassLimit);
+
+} // namespace quellsim

@@ -1,0 +1,402 @@
+#include "multiimage/ui/multiim.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "common/number_format.h"
+#include "common/numbers.h"
+#include "screens/general/field_conventions.h"
+#include "screens/general/processor_grid.h"
+#include "screens/general/screen1s.h"
+#include "shell/app_context.h"
+#include "shell/file_picker.h"
+#include "shell/helpform.h"
+#include "shell/label_box.h"
+#include "shell/screen_registry.h"
+
+namespace quellsim {
+
+namespace {
+
+const ProcessorList& listOf(const AppContext& app, int type) {
+    return type == kXetaType   ? app.processors.xeta
+           : type == kYotaType ? app.processors.yota
+                               : app.processors.all;
+}
+
+double val(const QString& s) {
+    return LeadingNumber(s.toStdString());
+}
+
+} // namespace
+
+Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) {
+    setObjectName("multiim");
+    setWindowTitle("Multi Image Model Creation");
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, labelGrey());
+    setPalette(pal);
+    setAutoFillBackground(true);
+    if (app_.scale.fontSize > 0) {
+        QFont f = font();
+        f.setPointSizeF(app_.scale.fontSize);
+        setFont(f);
+    }
+    const bool expanded = app_.view.expandedTab == 1;
+    std::vector<QLineEdit*> labels;
+    auto label = [&](int index, const char* text) {
+        QLineEdit* l = makeLabelBox("label1", text, this);
+        setArrayIndex(l, index);
+        setTabStop(l, expanded);
+        connect(FieldConventions::attach(l), &FieldConventions::clicked, this, &Multiim::closePickers);
+        labels.push_back(l);
+        return l;
+    };
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(label(0, "Create Multi Image Models"), 0, Qt::AlignHCenter);
+    auto* steps = new QGridLayout;
+    steps->addWidget(label(1, "Step 1: Select Input Images (1-10)"), 0, 0, 1, 5);
+    steps->addWidget(label(3, "Step 2: Select Output Images (1-10)"), 0, 5, 1, 2);
+    steps->addWidget(label(6, "Del/Rep Image #  Input Filename"), 1, 0, 1, 5);
+    steps->addWidget(label(2, "Output Filename"), 1, 5, 1, 2);
+    for (int k = 0; k < kRows; ++k) {
+        imdel_[k] = makeScreenButton(this, "imdel", "D", k);
+        imdel_[k]->setToolTip("Click or press Enter to Delete this row");
+        imrep_[k] = makeScreenButton(this, "imrep", "R", k);
+        imrep_[k]->setToolTip("Click or press Enter to Replicate this row");
+        imnum_[k] = makeLabelBox("imnum", QString::number(k + 1), this);
+        setArrayIndex(imnum_[k], k);
+        setTabStop(imnum_[k], expanded);
+        inpimage_[k] = makeTextField(this, "inpimage", 0, false, k);
+        outpimage_[k] = makeTextField(this, "outpimage", 0, false, k);
+        infptr_[k] = makeScreenButton(this, "infptr", "S", k);
+        outfptr_[k] = makeScreenButton(this, "outfptr", "S", k);
+        for (QPushButton* b : {infptr_[k], outfptr_[k]})
+            b->setToolTip("Click or press Enter to Select Baseline Configuration File from avaiable files");
+        const std::string n = " " + std::to_string(k + 1);
+        FieldConventions::attach(
+            inpimage_[k],
+            [n] {
+                return HelpLines{"Field Name => Input Filename #" + n, " ",
+                                 "Description => Input Configuration Filename"};
+            },
+            &app_);
+        FieldConventions::attach(
+            outpimage_[k],
+            [n] {
+                return HelpLines{"Field Name => Output Filename #" + n, " ",
+                                 "Description => Output Configuration Filename"};
+            },
+            &app_);
+        imnum_[k]->setMaximumWidth(imnum_[k]->fontMetrics().horizontalAdvance("000") + 12);
+        int c = 0;
+        for (QWidget* w : {static_cast<QWidget*>(imdel_[k]), static_cast<QWidget*>(imrep_[k]),
+                           static_cast<QWidget*>(imnum_[k]), static_cast<QWidget*>(inpimage_[k]),
+                           static_cast<QWidget*>(infptr_[k]), static_cast<QWidget*>(outpimage_[k]),
+                           static_cast<QWidget*>(outfptr_[k])})
+            steps->addWidget(w, k + 2, c++);
+        connect(imdel_[k], &QPushButton::clicked, this, [this, k] { deleteRow(k); });
+        connect(imrep_[k], &QPushButton::clicked, this, [this, k] { replicateRow(k); });
+        connect(infptr_[k], &QPushButton::clicked, this, [this, k] { openPicker(k); });
+        connect(outfptr_[k], &QPushButton::clicked, this, [this, k] { openPicker(k + 10); });
+    }
+    steps->setColumnStretch(3, 1);
+    steps->setColumnStretch(5, 1);
+    auto* body = new QHBoxLayout;
+    body->addLayout(steps, 3);
+    picker_ = new FilePicker(app_.picker, app_.view, this);
+    picker_->close();
+    connect(picker_, &FilePicker::fileChosen, this, &Multiim::fileChosen);
+    connect(picker_, &FilePicker::folderChanged, this, &Multiim::hideGrids);
+    body->addWidget(picker_, 2);
+    outer->addLayout(body);
+
+    // Step 3: the target processor complex.
+    outer->addWidget(label(5, "Step 3: Select Processor Models for Multi Image  Run"));
+    auto* target = new QGridLayout;
+    target->addWidget(label(4, "CPU Description"), 0, 2);
+    target->addWidget(label(7, "CPU Speeds (mips)"), 0, 4);
+    target->addWidget(label(8, "# Of CPUs (1-64)"), 0, 5);
+    const char* names[3][4] = {{"CPUDESCR", "CPUSPEED", "NUMCPUS", "sel"},
+                               {"xcpud", "xcpuspeed", "xnumcpus", "xsel"},
+                               {"ycpud", "ycpuspeed", "ynumcpus", "ysel"}};
+    const char* gridNames[3] = {"cputable", "xcputable", "ycputable"};
+    const char* rowNames[3] = {"Gen CPs", "XETA CPs", "YOTA CPs"};
+    const char* optionNames[3][2] = {{"", ""}, {"Option1", "Option2"}, {"Option3", "Option4"}};
+    for (int t = 0; t < 3; ++t) {
+        rowLabel_[t] = label(9 + t, rowNames[t]);
+        description_[t] = makeTextField(this, names[t][0], 40, false);
+        speed_[t] = makeTextField(this, names[t][1], 8, true);
+        cpus_[t] = makeTextField(this, names[t][2], 2, true);
+        select_[t] = makeScreenButton(this, names[t][3], "S");
+        select_[t]->setToolTip("Click or press Enter to Select Processor from selection table");
+        grid_[t] = new ProcessorGrid(this, app_.scale.fontSize);
+        grid_[t]->setObjectName(gridNames[t]);
+        grid_[t]->hide();
+        // Only the general line has field help.
+        const HelpLines none;
+        const HelpLines help[4] = {
+            {"Field Name =>CPU DESCRIPTION - (Processor # 1)", " ", "Description => Description of CPU being modeled"},
+            {"Field Name =>CPU SPEED (mips)  - (Processor # 1)", " ",
+             "Description => MIPS rating (Millions of Instructions Per Second) for the CPU (Single CP MIPS)"},
+            {"Field Name =># OF CPUs (1-64)", " ",
+             "Description =>The # of CPUs being modeled. For a 5 way MP, the # would be 5."},
+            {"Field Name => Select Pushbutton - (Processor # 1)", " ",
+             "Description => Click or press Enter to display processor selection table"},
+        };
+        const auto lines = [&](int i) -> std::function<HelpLines()> {
+            if (t != kGeneralType)
+                return {};
+            const HelpLines l = help[i];
+            return [l] { return l; };
+        };
+        QWidget* fields[3] = {description_[t], speed_[t], cpus_[t]};
+        for (int i = 0; i < 3; ++i)
+            connect(FieldConventions::attach(fields[i], lines(i), &app_), &FieldConventions::clicked, this,
+                    &Multiim::closePickers);
+        if (t == kGeneralType) {
+            FieldConventions::attach(select_[t], lines(3), &app_);
+            FieldConventions* g = FieldConventions::attach(
+                grid_[t],
+                [] {
+                    return HelpLines{"Field Name => Processor Selection Table", " ",
+                                     "Description => Select Processor from table by moving cursor to desired model,",
+                                     "then press the space bar to select processor."};
+                },
+                &app_);
+            connect(g, &FieldConventions::keyUp, this, [this](int key) {
+                if (key == Qt::Key_Space)
+                    pick(kGeneralType, grid_[kGeneralType]->currentListRow());
+            });
+        }
+        // A grid closes when the focus leaves it.
+        FieldConventions* gridConventions = FieldConventions::of(grid_[t]);
+        if (!gridConventions)
+            gridConventions = FieldConventions::attach(grid_[t]);
+        connect(gridConventions, &FieldConventions::lostFocus, grid_[t], &QWidget::hide);
+        if (t > 0) {
+            auto* frame = new QFrame(this);
+            frame->setObjectName(t == kXetaType ? "Picture1" : "Picture2");
+            auto* pairLayout = new QHBoxLayout(frame);
+            pairLayout->setContentsMargins(0, 0, 0, 0);
+            yes_[t] = new QRadioButton("Y", frame);
+            yes_[t]->setObjectName(optionNames[t][0]);
+            no_[t] = new QRadioButton("N", frame);
+            no_[t]->setObjectName(optionNames[t][1]);
+            pairLayout->addWidget(yes_[t]);
+            pairLayout->addWidget(no_[t]);
+            no_[t]->setChecked(true);
+            connect(yes_[t], &QRadioButton::toggled, this,
+                    [this, t](bool on) { setSpecialtyEnabled(t, on); });
+            target->addWidget(frame, t + 1, 0);
+            setSpecialtyEnabled(t, false);
+        }
+        target->addWidget(rowLabel_[t], t + 1, 1);
+        target->addWidget(description_[t], t + 1, 2);
+        target->addWidget(select_[t], t + 1, 3);
+        target->addWidget(speed_[t], t + 1, 4);
+        target->addWidget(cpus_[t], t + 1, 5);
+        connect(select_[t], &QPushButton::clicked, this, [this, t] { openGrid(t); });
+        connect(grid_[t], &QTableWidget::cellClicked, this, [this, t](int row, int) { pick(t, row + 1); });
+    }
+    target->setColumnStretch(2, 2);
+    target->setColumnStretch(4, 1);
+    outer->addLayout(target);
+    // The grids open over the image rows.
+    auto* grids = new QHBoxLayout;
+    for (ProcessorGrid* g : grid_)
+        grids->addWidget(g);
+    outer->addLayout(grids, 1);
+
+    auto* buttons = new QHBoxLayout;
+    QPushButton* run = makeScreenButton(this, "Run", "Run");
+    QPushButton* cancel = makeScreenButton(this, "cancel", "Cancel");
+    QPushButton* help = makeScreenButton(this, "Help", "Help");
+    for (QPushButton* b : {run, cancel, help})
+        buttons->addWidget(b);
+    outer->addLayout(buttons);
+    connect(run, &QPushButton::clicked, this, [this] {
+        closePickers();
+        if (onRun)
+            onRun();
+    });
+    connect(cancel, &QPushButton::clicked, this, &Multiim::cancel);
+    connect(help, &QPushButton::clicked, this, [this] { showHelpItem(app_, 3900, this); });
+
+    count_ = kMinImages;
+    showRows();
+    fillTarget();
+}
+
+void Multiim::showRows() {
+    for (int k = 0; k < kRows; ++k) {
+        const bool shown = k < count_;
+        for (QWidget* w : {static_cast<QWidget*>(imdel_[k]), static_cast<QWidget*>(imrep_[k]),
+                           static_cast<QWidget*>(imnum_[k]), static_cast<QWidget*>(inpimage_[k]),
+                           static_cast<QWidget*>(infptr_[k]), static_cast<QWidget*>(outpimage_[k]),
+                           static_cast<QWidget*>(outfptr_[k])})
+            w->setVisible(shown);
+    }
+}
+
+void Multiim::deleteRow(int k) {
+    if (count_ <= kMinImages) {
+        if (app_.port)
+            app_.port->beep();
+        return;
+    }
+    for (int i = k + 1; i < count_; ++i) {
+        inpimage_[i - 1]->setText(inpimage_[i]->text());
+        outpimage_[i - 1]->setText(outpimage_[i]->text());
+    }
+    --count_;
+    showRows();
+}
+
+void Multiim::replicateRow(int k) {
+    if (count_ >= kRows) {
+        if (app_.port)
+            app_.port->beep();
+        return;
+    }
+    for (int j = count_; j >= k + 1; --j) {
+        inpimage_[j]->setText(inpimage_[j - 1]->text());
+        outpimage_[j]->setText(outpimage_[j - 1]->text());
+    }
+    ++count_;
+    showRows();
+}
+
+void Multiim::openPicker(int target) {
+    picker_->open("*.SIM");
+    hideGrids();
+    if (app_.view.expandedTab == 1)
+        picker_->fileList()->setFocus();
+    // The picker's target is kept by this screen: another screen's picker cannot redirect it.
+    target_ = target;
+    app_.picker.target = static_cast<std::int16_t>(target);
+}
+
+void Multiim::fileChosen(const QString& path) {
+    hideGrids();
+    QLineEdit* box = target_ >= 10 ? outpimage_[std::clamp(target_ - 10, 0, kRows - 1)]
+                                   : inpimage_[std::clamp(target_, 0, kRows - 1)];
+    box->setText(path);
+    picker_->close();
+}
+
+void Multiim::hideGrids() {
+    for (ProcessorGrid* g : grid_)
+        g->hide();
+}
+
+void Multiim::closePickers() {
+    picker_->close();
+    hideGrids();
+}
+
+void Multiim::mousePressEvent(QMouseEvent* event) {
+    closePickers();
+    QWidget::mousePressEvent(event);
+}
+
+void Multiim::openGrid(int type) {
+    picker_->close();
+    hideGrids();
+    grid_[type]->show();
+    grid_[type]->setFocus();
+}
+
+void Multiim::pick(int type, int row) {
+    ProcessorGrid* g = grid_[type];
+    const QString count = g->cell(row, 1).right(2);
+    const double n = type == kGeneralType ? val(count) : roundToInt16(val(count));
+    if (n == 0) {
+        g->hide();
+        return;
+    }
+    cpus_[type]->setText(count);
+    description_[type]->setText(g->cell(row, 0).left(12));
+    speed_[type]->setText(QString::fromStdString(formatMask(val(g->cell(row, 2).right(8)) / n, "#####.00")));
+    g->hide();
+    g->putAtTop(row, true);
+    if (type != kGeneralType)
+        description_[type]->setFocus();
+}
+
+void Multiim::setSpecialtyEnabled(int type, bool on) {
+    for (QWidget* w : {static_cast<QWidget*>(description_[type]), static_cast<QWidget*>(speed_[type]),
+                       static_cast<QWidget*>(cpus_[type]), static_cast<QWidget*>(select_[type]),
+                       static_cast<QWidget*>(rowLabel_[type])})
+        w->setEnabled(on);
+}
+
+void Multiim::fillTarget() {
+    // The general line starts from the configuration screen's texts as they stand, stored or not.
+    if (app_.screens) {
+        if (auto* s1 = app_.screens->find<Screen1s>()) {
+            description_[kGeneralType]->setText(s1->cpudescr()->text());
+            speed_[kGeneralType]->setText(s1->cpuspeed()->text());
+            cpus_[kGeneralType]->setText(s1->numcpus()->currentText());
+        }
+    }
+    for (int t : {kXetaType, kYotaType}) {
+        description_[t]->setText("Q334-V20");
+        speed_[t]->setText(QString::fromStdString(formatMask(650.0, "###0.00")));
+        cpus_[t]->setText(QString::fromStdString(formatMask(1, "#####0")));
+    }
+    for (int t = 0; t < 3; ++t) {
+        const ProcessorList& list = listOf(app_, t);
+        grid_[t]->load(list);
+        const std::string wanted =
+            t == kGeneralType ? app_.model.configuration.cpuDescription.str() : std::string("Q334-V20");
+        const int row = findProcessorRow(list, wanted);
+        app_.processors.currentRow = static_cast<std::int16_t>(row);
+        grid_[t]->putAtTop(row, true);
+    }
+}
+
+MultiImageRunInputs Multiim::runInputs() const {
+    MultiImageRunInputs in;
+    in.imageCount = count_;
+    for (int k = 0; k < count_; ++k) {
+        in.inputRow[k + 1] = inpimage_[k]->text().toStdString();
+        in.outputRow[k + 1] = outpimage_[k]->text().toStdString();
+    }
+    in.cpuDescription = description_[kGeneralType]->text().toStdString();
+    in.cpuSpeed = speed_[kGeneralType]->text().toStdString();
+    in.cpuCount = cpus_[kGeneralType]->text().toStdString();
+    in.xeta = yes_[kXetaType]->isChecked();
+    in.xetaCpuDescription = description_[kXetaType]->text().toStdString();
+    in.xetaCpuSpeed = speed_[kXetaType]->text().toStdString();
+    in.xetaCpuCount = cpus_[kXetaType]->text().toStdString();
+    in.yota = yes_[kYotaType]->isChecked();
+    in.yotaCpuDescription = description_[kYotaType]->text().toStdString();
+    in.yotaCpuSpeed = speed_[kYotaType]->text().toStdString();
+    in.yotaCpuCount = cpus_[kYotaType]->text().toStdString();
+    return in;
+}
+
+void Multiim::cancel() {
+    closePickers();
+    app_.reportFiles.closeAll();
+    if (app_.screens) {
+        if (auto* s1 = app_.screens->find<Screen1s>())
+            s1->show();
+        app_.screens->unload<Multiim>();
+    } else {
+        deleteLater();
+    }
+}
+
+} // namespace quellsim

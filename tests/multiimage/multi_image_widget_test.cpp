@@ -1,0 +1,171 @@
+// The multi-image screen from the Run menu of the started program: rows, the target line and a
+// whole Run through the inclusion dialog and the LPAR screen to agreeing output models.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "model/model_file.h"
+#include "multiimage/ui/incllpar.h"
+#include "multiimage/ui/milpar.h"
+#include "multiimage/ui/multiim.h"
+#include "shell/shell_fixture.h"
+#include "sim/sim_fixtures.h"
+#include "support/widget_lookup.h"
+
+namespace quellsim {
+namespace {
+
+using test::named;
+
+class MultiImageWidgetTest : public test::ShellTest {
+  protected:
+    Multiim* openScreen() {
+        start();
+        action("mnumi")->trigger();
+        return app().screens->find<Multiim>();
+    }
+    // An image model on 2 CPs of 100 MIPS modelling `own` beside one other LPAR `other`.
+    std::string image(const char* file, const char* own, const char* other, double arrivalRate) {
+        Model m = test::makeModel(2, 100, 0.01, 10);
+        test::addLpar(m, kGeneralType, 1, 50, 0);
+        test::addLpar(m, kGeneralType, 1, 50, 20);
+        m.lpars[1].name = own;
+        m.lpars[2].name = other;
+        test::addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = arrivalRate});
+        const auto path = root / file;
+        EXPECT_FALSE(writeModelFile(m, path).has_value());
+        return path.string();
+    }
+};
+
+TEST_F(MultiImageWidgetTest, RowsAreDeletedAndReplicatedWithinTwoToTen) {
+    Multiim* s = openScreen();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(s->windowTitle(), "Multi Image Model Creation");
+    EXPECT_EQ(s->imageCount(), 2);
+    EXPECT_FALSE(named(s, "imdel", 2)->isVisible());
+    // Two rows: Delete only beeps.
+    const int beeps = port.beeps;
+    QTest::mouseClick(named<QPushButton>(s, "imdel", 1), Qt::LeftButton);
+    EXPECT_EQ(port.beeps, beeps + 1);
+    EXPECT_EQ(s->imageCount(), 2);
+
+    named<QLineEdit>(s, "inpimage", 0)->setText("one");
+    named<QLineEdit>(s, "outpimage", 0)->setText("out1");
+    named<QLineEdit>(s, "inpimage", 1)->setText("two");
+    QTest::mouseClick(named<QPushButton>(s, "imrep", 0), Qt::LeftButton);
+    EXPECT_EQ(s->imageCount(), 3);
+    EXPECT_TRUE(named(s, "inpimage", 2)->isVisible());
+    EXPECT_EQ(named<QLineEdit>(s, "inpimage", 1)->text(), "one");
+    EXPECT_EQ(named<QLineEdit>(s, "outpimage", 1)->text(), "out1");
+    EXPECT_EQ(named<QLineEdit>(s, "inpimage", 2)->text(), "two");
+    QTest::mouseClick(named<QPushButton>(s, "imdel", 0), Qt::LeftButton);
+    EXPECT_EQ(s->imageCount(), 2);
+    EXPECT_EQ(named<QLineEdit>(s, "inpimage", 0)->text(), "one");
+    EXPECT_EQ(named<QLineEdit>(s, "inpimage", 1)->text(), "two");
+    for (int k = 2; k < 10; ++k)
+        QTest::mouseClick(named<QPushButton>(s, "imrep", 0), Qt::LeftButton);
+    EXPECT_EQ(s->imageCount(), 10);
+    QTest::mouseClick(named<QPushButton>(s, "imrep", 0), Qt::LeftButton);
+    EXPECT_EQ(port.beeps, beeps + 2);
+
+    // The XETA line opens with its defaults, greyed out until "Y".
+    auto* xcpud = named<QLineEdit>(s, "xcpud");
+    EXPECT_EQ(xcpud->text(), "Q334-V20");
+    EXPECT_EQ(named<QLineEdit>(s, "xcpuspeed")->text(), "650.00");
+    EXPECT_FALSE(xcpud->isEnabled());
+    named<QRadioButton>(s, "Option1")->click();
+    EXPECT_TRUE(xcpud->isEnabled());
+    EXPECT_TRUE(s->runInputs().xeta);
+
+    // A pick in the general grid fills the general line: the table's row "Q118-K40", 1 CP,
+    // 63 MIPS in all.
+    QTest::mouseClick(named<QPushButton>(s, "sel"), Qt::LeftButton);
+    auto* grid = named<QTableWidget>(s, "cputable");
+    ASSERT_TRUE(grid->isVisible());
+    grid->setCurrentCell(0, 0);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_FALSE(grid->isVisible());
+    EXPECT_EQ(named<QLineEdit>(s, "NUMCPUS")->text(), " 1");
+    EXPECT_EQ(named<QLineEdit>(s, "CPUDESCR")->text(), "Q118-K40    ");
+    EXPECT_EQ(named<QLineEdit>(s, "CPUSPEED")->text(), "63.00");
+
+    // The menu item again keeps the rows; Cancel unloads the screen.
+    action("mnumi")->trigger();
+    EXPECT_EQ(app().screens->find<Multiim>(), s);
+    EXPECT_EQ(s->imageCount(), 10);
+    QTest::mouseClick(named<QPushButton>(s, "cancel"), Qt::LeftButton);
+    test::flushDeletes();
+    EXPECT_EQ(app().screens->find<Multiim>(), nullptr);
+}
+
+TEST_F(MultiImageWidgetTest, ARunFromTheScreenWritesModelsThatAgree) {
+    Multiim* s = openScreen();
+    ASSERT_NE(s, nullptr);
+    named<QLineEdit>(s, "inpimage", 0)->setText(QString::fromStdString(image("a.sim", "SYSA", "SYSB", 20)));
+    named<QLineEdit>(s, "inpimage", 1)->setText(QString::fromStdString(image("b.sim", "SYSB", "SYSA", 10)));
+    named<QLineEdit>(s, "outpimage", 0)->setText(QString::fromStdString((root / "outa").string()));
+    named<QLineEdit>(s, "outpimage", 1)->setText(QString::fromStdString((root / "outb").string()));
+    named<QLineEdit>(s, "CPUDESCR")->setText("TARGET");
+    named<QLineEdit>(s, "CPUSPEED")->setText("100");
+    named<QLineEdit>(s, "NUMCPUS")->setText("4");
+
+    // Answer the modal windows as they come: OK on the inclusion dialog, an overhead of 2 and
+    // OK on the general LPAR screen.
+    std::vector<std::string> seen;
+    std::vector<QString> inclusionPresets;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        const QString name = modal->objectName();
+        if (name != "incllpar" && name != "milpar")
+            return;
+        if (!seen.empty() && seen.back() == name.toStdString() && !modal->isVisible())
+            return;
+        seen.push_back(name.toStdString());
+        if (name == "incllpar")
+            inclusionPresets.push_back(named<QRadioButton>(modal, "Option1", 1)->isChecked() ? "Y" : "N");
+        if (name == "milpar") {
+            EXPECT_EQ(named<QLineEdit>(modal, "lpnm", 0)->text(), "SYSA");
+            EXPECT_EQ(named<QLineEdit>(modal, "lpnm", 2)->text(), "Other");
+            EXPECT_FALSE(named(modal, "lpnm", 3)->isVisible());
+            named<QLineEdit>(modal, "lpohper")->setText("2");
+        }
+        QTest::mouseClick(named<QPushButton>(modal, "Command1"), Qt::LeftButton);
+    });
+    answer.start(20);
+    QTest::mouseClick(named<QPushButton>(s, "Run"), Qt::LeftButton);
+    answer.stop();
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"incllpar", "incllpar", "milpar"}));
+    // SYSB and SYSA are images of the Run: never preset to be carried.
+    EXPECT_EQ(inclusionPresets, (std::vector<QString>{"N", "N"}));
+    ASSERT_FALSE(port.messages.empty());
+    EXPECT_EQ(port.messages.back().title, "Run Completed");
+    EXPECT_EQ(port.messages.back().text, "All models are within 1.25% of each other");
+
+    Model out;
+    out.fileName = (root / "outb.SIM").string();
+    RunState r;
+    test::ScriptedUserPort p;
+    ASSERT_TRUE(ReadModelFile(out, r, p).ok);
+    EXPECT_EQ(out.configuration.title.trimmed(), "Multi Image Model for SYSB");
+    EXPECT_EQ(out.configuration.lparCount, 3);
+    EXPECT_EQ(out.lpars[1].name, "SYSB");
+    EXPECT_EQ(out.lpars[2].name, "SYSA");
+    EXPECT_EQ(out.lpars[3].name, "Other");
+    EXPECT_EQ(out.configuration.cpuCount, 4);
+    EXPECT_DOUBLE_EQ(out.configuration.lparOverhead, 2);
+    EXPECT_FALSE(app().multiImage.runActive);
+}
+
+} // namespace
+} // namespace quellsim
