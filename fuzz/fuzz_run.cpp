@@ -20,28 +20,12 @@ namespace {
 
 constexpr double kMaxSteps = 20;
 
-// Values that make one time step of today's engine loop without end (work so small, or events so
-// frequent, that a step never runs out of time). The engine is being taught to refuse them at run
-// start; until it does, such models are skipped here so that a fuzzing session finds new faults
-// rather than these again. Remove this once run start refuses them.
-bool hangsWithinOneStep(const Model& m) {
-    for (int w = 1; w <= std::min<int>(m.configuration.workloadCount, kMaxWorkloads); ++w) {
-        const Workload& wl = m.workloads[w];
-        for (double path : {wl.pathLength, wl.xetaPathLength, wl.yotaPathLength})
-            if (path > 0 && path < 1e-6)
-                return true;
-        if (wl.ioRate > 1e6 || wl.pageFaultRate > 1e6 || wl.eStorRate > 1e6)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Model start = makeDefaultModel();
     Model model = start;
-    if (!parseModelText(std::string(fuzz::asText(data, size)), model).ok || hangsWithinOneStep(model))
+    if (!parseModelText(std::string(fuzz::asText(data, size)), model).ok)
         return 0;
     ModelConfiguration& c = model.configuration;
     if (c.timeInterval > 0 && c.totalRunTime / c.timeInterval > kMaxSteps)
