@@ -188,12 +188,16 @@ void FillLparScreenPage(AppContext& app, int first) {
         }
     }
     const LparPageButtons buttons = lparPageButtons(page.first, cfg.lparRows);
-    QPushButton* back = s3->backButton();
-    QPushButton* next = s3->nextButton();
-    if (buttons.shown) {
-        const QRect under = s3->row(buttons.underRow).lpnm->geometry();
-        back->move(back->x(), under.y() + under.height());
-        next->move(next->x(), under.y() + under.height());
+    placeLparPageButtons(s3->backButton(), s3->nextButton(), buttons,
+                         buttons.shown ? s3->row(buttons.underRow).lpnm : nullptr);
+}
+
+void placeLparPageButtons(QPushButton* back, QPushButton* next, const LparPageButtons& buttons,
+                          const QWidget* under) {
+    if (buttons.shown && under) {
+        const QRect r = under->geometry();
+        back->move(back->x(), r.y() + r.height());
+        next->move(next->x(), r.y() + r.height());
         back->setEnabled(buttons.backEnabled);
         next->setEnabled(buttons.nextEnabled);
     }

@@ -167,17 +167,8 @@ void FillSpecialtyLparScreenPage(AppContext& app, int type, int first) {
         }
     }
     const LparPageButtons buttons = lparPageButtons(page.first, cfg.lparRows);
-    QPushButton* back = s->backButton();
-    QPushButton* next = s->nextButton();
-    if (buttons.shown) {
-        const QRect under = s->row(buttons.underRow).lpnm->geometry();
-        back->move(back->x(), under.y() + under.height());
-        next->move(next->x(), under.y() + under.height());
-        back->setEnabled(buttons.backEnabled);
-        next->setEnabled(buttons.nextEnabled);
-    }
-    back->setHidden(!buttons.shown);
-    next->setHidden(!buttons.shown);
+    placeLparPageButtons(s->backButton(), s->nextButton(), buttons,
+                         buttons.shown ? s->row(buttons.underRow).lpnm : nullptr);
 }
 
 void StoreSpecialtyLparScreenPage(AppContext& app, int type) {
