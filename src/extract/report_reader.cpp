@@ -66,21 +66,19 @@ std::optional<KpxHeader> findKpxHeader(std::string_view line, int column) {
     return std::nullopt;
 }
 
-namespace {
-std::string upper(std::string_view text) {
+std::string asciiUpper(std::string_view text) {
     std::string s(text);
     for (char& c : s)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
-} // namespace
 
 std::optional<std::string> KpxReader::takeHeader(std::string line) {
     const Columns col{header_.shift};
     const int L = header_.column;
     if (header_.setsSysid)
-        interval.sysid = upper(col.text(line, 48, 4));
+        interval.sysid = asciiUpper(col.text(line, 48, 4));
     if (header_.form == KpxHeaderForm::Start) {
         interval.date = std::string(col.text(line, L + 6, 10));
         interval.time = std::string(col.text(line, L + 17, 8));
@@ -114,17 +112,20 @@ std::optional<std::string> KpxReader::read(int n) {
     return current;
 }
 
+bool PassesSysidFilter(const ExtractionOptions& options, std::string_view sysid) {
+    return options.sysidFilterOn != 1 || sysid == options.sysid.str();
+}
+
+bool PassesTimeFilter(const ExtractionOptions& options, std::string_view time, ExtractionState& state) {
+    if (options.timeFilterOn != 1)
+        return true;
+    state.intervalMinute = LeadingNumber(columnText(time, 1, 2)) * 60 + LeadingNumber(columnText(time, 4, 2));
+    return state.intervalMinute >= options.startMinute && state.intervalMinute <= options.stopMinute;
+}
+
 bool PassesIntervalFilters(const ExtractionOptions& options, std::string_view sysid, std::string_view time,
                            ExtractionState& state) {
-    if (options.sysidFilterOn == 1 && sysid != options.sysid.str())
-        return false;
-    if (options.timeFilterOn == 1) {
-        state.intervalMinute =
-            LeadingNumber(columnText(time, 1, 2)) * 60 + LeadingNumber(columnText(time, 4, 2));
-        if (state.intervalMinute < options.startMinute || state.intervalMinute > options.stopMinute)
-            return false;
-    }
-    return true;
+    return PassesSysidFilter(options, sysid) && PassesTimeFilter(options, time, state);
 }
 
 } // namespace quellsim

@@ -74,6 +74,9 @@ struct Columns {
 // column + 1 of the same line, else no value.
 std::optional<int> keyShift(std::string_view line, long column, std::string_view literal);
 
+// The text with a to z turned to A to Z (system ids are compared in upper case).
+std::string asciiUpper(std::string_view text);
+
 // The line without its trailing blanks.
 std::string_view trimTrailingBlanks(std::string_view line);
 
@@ -132,5 +135,8 @@ class KpxReader {
 // midnight.
 bool PassesIntervalFilters(const ExtractionOptions& options, std::string_view sysid, std::string_view time,
                            ExtractionState& state);
+// The two tests apart, for the extractions that make them at different points.
+bool PassesSysidFilter(const ExtractionOptions& options, std::string_view sysid);
+bool PassesTimeFilter(const ExtractionOptions& options, std::string_view time, ExtractionState& state);
 
 } // namespace quellsim
