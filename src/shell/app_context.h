@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "build/build_state.h"
 #include "common/user_port.h"
 #include "extract/extraction_options.h"
 #include "model/edit_clipboard.h"
@@ -105,6 +106,8 @@ struct AppContext {
     double runEventTurnSeconds = 0.01;
     // The records of the multi-image Run, kept for the program's life.
     MultiImageModel multiImage;
+    // The model build's records: options, the picked interval, its workload rows and marks.
+    BuildState build;
 };
 
 } // namespace quellsim
