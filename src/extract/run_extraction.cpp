@@ -2,6 +2,7 @@
 
 #include "common/user_port.h"
 #include "extract/kpx_compatibility_extract.h"
+#include "extract/kpx_goal_extract.h"
 #include "extract/kpx_lpar_extract.h"
 
 namespace quellsim {
@@ -17,7 +18,11 @@ void RunExtraction(ExtractionRecords& records, UserPort& port, LparChooser& choo
         ExtractKpxCompatibilityWorkloadReport(o, port);
         return;
     }
-    // The workload reports and the CMF reports are read by extractions the program does not have yet.
+    if (o.reportType == static_cast<std::int16_t>(ExtractReportType::GoalModeWorkload) && kpx) {
+        ExtractKpxGoalModeWorkloadReport(o, port);
+        return;
+    }
+    // The CMF reports are read by extractions the program does not have yet.
     port.message("Warning", "This report type and format cannot be extracted yet.");
 }
 
