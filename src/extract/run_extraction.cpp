@@ -1,6 +1,7 @@
 #include "extract/run_extraction.h"
 
 #include "common/user_port.h"
+#include "extract/cmf_compatibility_extract.h"
 #include "extract/kpx_compatibility_extract.h"
 #include "extract/kpx_lpar_extract.h"
 
@@ -15,6 +16,10 @@ void RunExtraction(ExtractionRecords& records, UserPort& port, LparChooser& choo
     }
     if (o.reportType == static_cast<std::int16_t>(ExtractReportType::CompatibilityWorkload) && kpx) {
         ExtractKpxCompatibilityWorkloadReport(o, port);
+        return;
+    }
+    if (o.reportType == static_cast<std::int16_t>(ExtractReportType::CompatibilityWorkload) && !kpx) {
+        ExtractCmfCompatibilityWorkloadReport(o, port);
         return;
     }
     // The workload reports and the CMF reports are read by extractions the program does not have yet.
