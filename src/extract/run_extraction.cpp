@@ -2,6 +2,7 @@
 
 #include "common/user_port.h"
 #include "extract/cmf_compatibility_extract.h"
+#include "extract/cmf_lpar_extract.h"
 #include "extract/kpx_compatibility_extract.h"
 #include "extract/kpx_lpar_extract.h"
 
@@ -16,6 +17,10 @@ void RunExtraction(ExtractionRecords& records, UserPort& port, LparChooser& choo
     }
     if (o.reportType == static_cast<std::int16_t>(ExtractReportType::CompatibilityWorkload) && kpx) {
         ExtractKpxCompatibilityWorkloadReport(o, port);
+        return;
+    }
+    if (o.reportType == static_cast<std::int16_t>(ExtractReportType::Lpar) && !kpx) {
+        ExtractCmfLparReport(o, port, chooser, records.chooser);
         return;
     }
     if (o.reportType == static_cast<std::int16_t>(ExtractReportType::CompatibilityWorkload) && !kpx) {
