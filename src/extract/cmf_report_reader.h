@@ -63,6 +63,7 @@ class CmfReader {
   public:
     CmfReader(ReportCursor& cursor, int shift) : cursor_(cursor), shift_(shift) {}
     int shift() const { return shift_; }
+    void setShift(int shift) { shift_ = shift; }
     // A step of the extraction's own, run after every "ACTL" line has been taken.
     void onActl(std::function<void(const CmfInterval&)> step) { actl_ = std::move(step); }
 

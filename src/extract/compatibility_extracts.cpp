@@ -7,7 +7,9 @@
 #include "common/number_format.h"
 #include "common/numbers.h"
 #include "common/text_file.h"
+#include "common/user_port.h"
 #include "extract/extract_files.h"
+#include "extract/extract_messages.h"
 
 namespace quellsim {
 
@@ -215,6 +217,97 @@ std::string reportingGroupExtract(std::string_view scratch, const std::vector<Ex
                 r.integer(0);
             return r.line();
         });
+}
+
+CompatibilityFirstPass::CompatibilityFirstPass(CompatibilityVariant variant, std::vector<IpsEntry> ips,
+                                               std::vector<IcsEntry> ics, std::int16_t generalCpuCount,
+                                               CompatibilityOutputs& outputs)
+    : variant_(variant), ips_(std::move(ips)), ics_(std::move(ics)), generalCpuCount_(generalCpuCount),
+      out_(outputs) {
+    out_.reportScratch = reportScratchHeader();
+    out_.workloadScratch = workloadScratchHeader(variant_);
+}
+
+void CompatibilityFirstPass::add(std::string_view sysid, std::string_view date, std::string_view time,
+                                 const CompatibilityMeasurement& m) {
+    const float total = toSingle(double(m.cpuPercent) / generalCpuCount_);
+    if (const IpsEntry* entry = FindIpsEntry(ips_, m.group)) {
+        // Periods beyond the parameter table have no priority or name to give.
+        if (m.period < 0 || m.period > kMaxGroupPeriods)
+            return;
+        const auto p = static_cast<std::size_t>(m.period);
+        CompatibilityWorkloadRow row;
+        row.sysid = sysid;
+        row.date = date;
+        row.time = time;
+        row.workload = entry->name[p].substr(0, 20);
+        row.performanceGroup = m.group;
+        row.period = m.period;
+        row.priority = entry->priority[p];
+        row.cpuPercent = m.cpuPercent;
+        row.totalPercent = total;
+        row.mpl = m.mpl;
+        row.transactionRate = m.transactionRate;
+        row.velocity = m.velocity;
+        row.ioStartRate = m.ioStartRate;
+        row.responseTime = m.responseTime;
+        out_.workloadScratch += workloadScratchRecord(row, variant_);
+        workloadRowWritten_ = true;
+        const bool known = std::any_of(workloads_.begin(), workloads_.end(), [&](const ExtractedWorkload& w) {
+            return w.performanceGroup == m.group && w.period == m.period;
+        });
+        if (!known && workloads_.size() < kMaxParameterEntries)
+            workloads_.push_back({m.group, m.period, row.workload, row.priority});
+        return;
+    }
+    const IcsEntry* ics = FindIcsEntry(ics_, m.group);
+    ReportGroupRow row;
+    row.sysid = sysid;
+    row.date = date;
+    row.time = time;
+    row.workload = ics ? ics->name.substr(0, 20) : "";
+    row.reportGroup = m.group;
+    row.period = m.period;
+    row.cpuPercent = m.cpuPercent;
+    row.totalPercent = total;
+    row.mpl = m.mpl;
+    row.transactionRate = m.transactionRate;
+    out_.reportScratch += reportScratchRecord(row);
+    const bool known =
+        std::any_of(reportGroups_.begin(), reportGroups_.end(), [&](const ExtractedReportGroup& g) {
+            return g.reportGroup == m.group && g.period == m.period;
+        });
+    if (!known && reportGroups_.size() < kMaxParameterEntries)
+        reportGroups_.push_back({m.group, m.period, row.workload});
+}
+
+void CompatibilityFirstPass::writeExtracts() {
+    out_.workload.append(compatibilityWorkloadExtract(out_.workloadScratch, workloads_, variant_));
+    out_.reportGroup.append(reportingGroupExtract(out_.reportScratch, reportGroups_));
+}
+
+void runCompatibilityExtraction(const ExtractionOptions& options, UserPort& port,
+                                const CompatibilityTextExtraction& extract) {
+    CompatibilityOutputs outputs(options);
+    const std::vector<const ExtractOutput*> files{&outputs.workload, &outputs.reportGroup};
+    for (const std::string* input : {&options.inputFileName, &options.ipsFileName, &options.icsFileName})
+        if (!checkOutputs(*input, files, port))
+            return;
+    FileContent texts[3];
+    const std::string* names[3] = {&options.inputFileName, &options.ipsFileName, &options.icsFileName};
+    for (int i = 0; i < 3; ++i) {
+        texts[i] = readWholeFile(*names[i]);
+        if (!texts[i].ok()) {
+            ShowOpenError(port, *names[i], texts[i].error);
+            return;
+        }
+    }
+    if (options.generalCpuCount == 0)
+        return; // Run refuses a count of 0 before calling; nothing is divided by it here
+    if (extract(texts[0].bytes, texts[1].bytes, texts[2].bytes, outputs) != ExtractionEnd::Completed)
+        return;
+    if (commitOutputs(files, port))
+        ShowProcessingCompleted(port);
 }
 
 } // namespace quellsim

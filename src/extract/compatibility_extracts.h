@@ -8,12 +8,20 @@
 //   reportScratchHeader() / reportScratchRecord(row)                         RTEMP.TXT
 //   compatibilityWorkloadExtract(scratch, known, variant)                   WKL.RPT's content
 //   reportingGroupExtract(scratch, known)                                   RWKL.RPT's content
+//   CompatibilityFirstPass pass(...); pass.add(interval, measurement)       a first pass's rows
+//   runCompatibilityExtraction(options, port, extract)                     files in, extracts out
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "extract/extract_files.h"
+#include "extract/extraction_options.h"
+#include "extract/kpx_lpar_extract.h" // ExtractionEnd
+#include "extract/parameter_files.h"
 
 namespace quellsim {
 
@@ -71,5 +79,63 @@ std::string compatibilityWorkloadExtract(std::string_view scratch,
                                          const std::vector<ExtractedWorkload>& known,
                                          CompatibilityVariant variant);
 std::string reportingGroupExtract(std::string_view scratch, const std::vector<ExtractedReportGroup>& known);
+
+// The two extracts and the scratch texts of a compatibility-mode extraction.
+struct CompatibilityOutputs {
+    explicit CompatibilityOutputs(const ExtractionOptions& options)
+        : workload(options.output1FileName), reportGroup(options.output2FileName) {}
+    // The scratch texts of the first pass; they never touch the disk.
+    std::string workloadScratch;
+    std::string reportScratch;
+    ExtractOutput workload;
+    ExtractOutput reportGroup;
+};
+
+// One performance group period as a monitor's report shows it (0 for what it does not show).
+struct CompatibilityMeasurement {
+    std::int16_t group = 0;
+    std::int16_t period = 0;
+    float cpuPercent = 0;
+    float mpl = 0;
+    float velocity = 0;
+    double transactionRate = 0;
+    double ioStartRate = 0;
+    double responseTime = 0;
+};
+
+// The first pass as both monitors make it: a period of a group the IPS file knows becomes a
+// workload row named and prioritised from it; any other becomes a report group row named from
+// the ICS file. Both kinds go to their scratch text and, the first time, to their known list.
+class CompatibilityFirstPass {
+  public:
+    // Writes the scratch texts' header lines into `outputs`.
+    CompatibilityFirstPass(CompatibilityVariant variant, std::vector<IpsEntry> ips, std::vector<IcsEntry> ics,
+                           std::int16_t generalCpuCount, CompatibilityOutputs& outputs);
+    void add(std::string_view sysid, std::string_view date, std::string_view time,
+             const CompatibilityMeasurement& m);
+    bool workloadRowWritten() const { return workloadRowWritten_; }
+    // The second pass: both extracts' contents from the scratch texts.
+    void writeExtracts();
+
+  private:
+    CompatibilityVariant variant_;
+    std::vector<IpsEntry> ips_;
+    std::vector<IcsEntry> ics_;
+    std::int16_t generalCpuCount_;
+    CompatibilityOutputs& out_;
+    std::vector<ExtractedWorkload> workloads_;
+    std::vector<ExtractedReportGroup> reportGroups_;
+    bool workloadRowWritten_ = false;
+};
+
+// The reading of one monitor's report over the texts of the report and the two parameter files.
+using CompatibilityTextExtraction = std::function<ExtractionEnd(
+    std::string_view report, std::string_view ips, std::string_view ics, CompatibilityOutputs& outputs)>;
+
+// A compatibility-mode extraction as Run calls it: the outputs are checked, the three inputs read
+// (the open-error message for the first that cannot be), the report extracted, and both extracts
+// replaced only when it completed; then "Processing Completed".
+void runCompatibilityExtraction(const ExtractionOptions& options, UserPort& port,
+                                const CompatibilityTextExtraction& extract);
 
 } // namespace quellsim

@@ -32,18 +32,14 @@ class KpxCompatibilityExtraction {
         if (!layoutScan())
             return ExtractionEnd::Failed;
         cursor_.rewind();
-        out_.reportScratch = reportScratchHeader();
-        out_.workloadScratch = workloadScratchHeader(CompatibilityVariant::Kpx);
-        ips_ = ReadIpsParameterFile(ipsText);
-        ics_ = ReadIcsParameterFile(icsText);
-        dataReading();
-        if (!workloadRowWritten_) {
+        CompatibilityFirstPass pass(CompatibilityVariant::Kpx, ReadIpsParameterFile(ipsText),
+                                    ReadIcsParameterFile(icsText), options_.generalCpuCount, out_);
+        dataReading(pass);
+        if (!pass.workloadRowWritten()) {
             ShowNoWorkloadRecords(port_);
             return ExtractionEnd::Failed;
         }
-        out_.workload.append(
-            compatibilityWorkloadExtract(out_.workloadScratch, workloads_, CompatibilityVariant::Kpx));
-        out_.reportGroup.append(reportingGroupExtract(out_.reportScratch, reportGroups_));
+        pass.writeExtracts();
         return ExtractionEnd::Completed;
     }
 
@@ -113,7 +109,7 @@ class KpxCompatibilityExtraction {
         }
     }
 
-    void dataReading() {
+    void dataReading(CompatibilityFirstPass& pass) {
         for (;;) {
             auto line = pending_ ? std::exchange(pending_, std::nullopt) : kpx_.read();
             if (!line)
@@ -128,7 +124,7 @@ class KpxCompatibilityExtraction {
             if (col_.text(*line, 6, 3) == "ALL" || col_.text(*line, layout_.secondAll, 3) == "ALL" ||
                 col_.text(*line, layout_.thirdAll, 3) == "ALL")
                 continue;
-            Block b;
+            CompatibilityMeasurement b;
             b.group = roundToInt16(group);
             b.period = roundToInt16(col_.number(*line, 6, 3));
             if (col_.at(*line, 56, "SSCHRT"))
@@ -153,67 +149,8 @@ class KpxCompatibilityExtraction {
             // A block the end of the report cut short is dropped.
             if (ended)
                 return;
-            write(b);
+            pass.add(kpx_.interval.sysid, kpx_.interval.date, kpx_.interval.time, b);
         }
-    }
-
-    struct Block {
-        std::int16_t group = 0, period = 0;
-        double ioStartRate = 0, responseTime = 0, transactionRate = 0;
-        float mpl = 0, cpuPercent = 0, velocity = 0;
-    };
-
-    void write(const Block& b) {
-        const float total = toSingle(double(b.cpuPercent) / options_.generalCpuCount);
-        if (const IpsEntry* entry = FindIpsEntry(ips_, b.group)) {
-            // Periods beyond the parameter table have no priority or name to give.
-            if (b.period < 0 || b.period > kMaxGroupPeriods)
-                return;
-            const auto p = static_cast<std::size_t>(b.period);
-            CompatibilityWorkloadRow row;
-            row.sysid = kpx_.interval.sysid;
-            row.date = kpx_.interval.date;
-            row.time = kpx_.interval.time;
-            row.workload = entry->name[p].substr(0, 20);
-            row.performanceGroup = b.group;
-            row.period = b.period;
-            row.priority = entry->priority[p];
-            row.cpuPercent = b.cpuPercent;
-            row.totalPercent = total;
-            row.mpl = b.mpl;
-            row.transactionRate = b.transactionRate;
-            row.velocity = b.velocity;
-            row.ioStartRate = b.ioStartRate;
-            row.responseTime = b.responseTime;
-            out_.workloadScratch += workloadScratchRecord(row, CompatibilityVariant::Kpx);
-            workloadRowWritten_ = true;
-            const bool known =
-                std::any_of(workloads_.begin(), workloads_.end(), [&](const ExtractedWorkload& w) {
-                    return w.performanceGroup == b.group && w.period == b.period;
-                });
-            if (!known && workloads_.size() < kMaxParameterEntries)
-                workloads_.push_back({b.group, b.period, row.workload, row.priority});
-            return;
-        }
-        const IcsEntry* ics = FindIcsEntry(ics_, b.group);
-        ReportGroupRow row;
-        row.sysid = kpx_.interval.sysid;
-        row.date = kpx_.interval.date;
-        row.time = kpx_.interval.time;
-        row.workload = ics ? ics->name.substr(0, 20) : "";
-        row.reportGroup = b.group;
-        row.period = b.period;
-        row.cpuPercent = b.cpuPercent;
-        row.totalPercent = total;
-        row.mpl = b.mpl;
-        row.transactionRate = b.transactionRate;
-        out_.reportScratch += reportScratchRecord(row);
-        const bool known =
-            std::any_of(reportGroups_.begin(), reportGroups_.end(), [&](const ExtractedReportGroup& g) {
-                return g.reportGroup == b.group && g.period == b.period;
-            });
-        if (!known && reportGroups_.size() < kMaxParameterEntries)
-            reportGroups_.push_back({b.group, b.period, row.workload});
     }
 
     ReportText report_;
@@ -225,12 +162,7 @@ class KpxCompatibilityExtraction {
     UserPort& port_;
     CompatibilityOutputs& out_;
     ExtractionState state_;
-    std::vector<IpsEntry> ips_;
-    std::vector<IcsEntry> ics_;
-    std::vector<ExtractedWorkload> workloads_;
-    std::vector<ExtractedReportGroup> reportGroups_;
     std::optional<std::string> pending_;
-    bool workloadRowWritten_ = false;
 };
 
 } // namespace
@@ -242,27 +174,12 @@ ExtractionEnd extractKpxCompatibilityText(std::string_view report, std::string_v
 }
 
 void ExtractKpxCompatibilityWorkloadReport(const ExtractionOptions& options, UserPort& port) {
-    CompatibilityOutputs outputs(options);
-    const std::vector<const ExtractOutput*> files{&outputs.workload, &outputs.reportGroup};
-    for (const std::string* input : {&options.inputFileName, &options.ipsFileName, &options.icsFileName})
-        if (!checkOutputs(*input, files, port))
-            return;
-    FileContent texts[3];
-    const std::string* names[3] = {&options.inputFileName, &options.ipsFileName, &options.icsFileName};
-    for (int i = 0; i < 3; ++i) {
-        texts[i] = readWholeFile(*names[i]);
-        if (!texts[i].ok()) {
-            ShowOpenError(port, *names[i], texts[i].error);
-            return;
-        }
-    }
-    if (options.generalCpuCount == 0)
-        return; // Run refuses a count of 0 before calling; nothing is divided by it here
-    if (extractKpxCompatibilityText(texts[0].bytes, texts[1].bytes, texts[2].bytes, options, port, outputs) !=
-        ExtractionEnd::Completed)
-        return;
-    if (commitOutputs(files, port))
-        ShowProcessingCompleted(port);
+    runCompatibilityExtraction(options, port,
+                               [&](std::string_view report, std::string_view ips, std::string_view ics,
+                                   CompatibilityOutputs& outputs) {
+                                   return extractKpxCompatibilityText(report, ips, ics, options, port,
+                                                                      outputs);
+                               });
 }
 
 } // namespace quellsim

@@ -7,22 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "extract/compatibility_extracts.h"
 #include "extract/extraction_options.h"
 #include "extract/kpx_lpar_extract.h"
 
 namespace quellsim {
 
 class UserPort;
-
-struct CompatibilityOutputs {
-    explicit CompatibilityOutputs(const ExtractionOptions& options)
-        : workload(options.output1FileName), reportGroup(options.output2FileName) {}
-    // The scratch texts of the first pass; they never touch the disk.
-    std::string workloadScratch;
-    std::string reportScratch;
-    ExtractOutput workload;
-    ExtractOutput reportGroup;
-};
 
 // The extraction over the texts of the report and the two parameter files; messages but the
 // closing one go through `port`, the extracts are filled in memory.

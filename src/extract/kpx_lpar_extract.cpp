@@ -53,12 +53,6 @@ struct TypeScan {
     }
 };
 
-// The factor that rescales a shared LPAR's busy to the shared pool: P / (P - D). With no shared
-// processors left (P - D of 0 or below, which a report can claim) there is nothing to rescale.
-double poolFactor(double physical, double dedicated) {
-    return physical - dedicated > 0 ? physical / (physical - dedicated) : 1.0;
-}
-
 class KpxLparExtraction {
   public:
     KpxLparExtraction(std::string_view bytes, const ExtractionOptions& options, UserPort& port,
@@ -223,7 +217,7 @@ class KpxLparExtraction {
                 return Step::Cancelled;
             }
             if (general.allShared)
-                general.factor = toSingle(poolFactor(general.physicalCount, general.dedicatedCount));
+                general.factor = toSingle(sharedPoolFactor(general.physicalCount, general.dedicatedCount));
         }
         return specialtyLists();
     }
@@ -395,7 +389,7 @@ class KpxLparExtraction {
             return;
         }
         if (scan.allShared && scan.physicalCount != 0)
-            scan.factor = poolFactor(scan.physicalCount, scan.dedicatedCount);
+            scan.factor = sharedPoolFactor(scan.physicalCount, scan.dedicatedCount);
     }
 
     Step specialtyLists() {

@@ -43,6 +43,10 @@ std::optional<std::string> companionName(const std::string& busyExtract) {
     return busyExtract.substr(0, busyExtract.size() - 3) + "LPR";
 }
 
+double sharedPoolFactor(double physical, double excluded) {
+    return physical > 0 && physical - excluded > 0 ? physical / (physical - excluded) : 1.0;
+}
+
 std::string lparRowStart(std::string_view sysid, std::string_view date, std::string_view time) {
     return quotedItem(sysid) + "," + quotedItem(date) + "," + quotedItem(time) + ",";
 }

@@ -24,6 +24,12 @@ std::string maskedItem(float value);
 // names have none.
 std::optional<std::string> companionName(const std::string& busyExtract);
 
+// The factor that rescales a shared LPAR's busy, a percentage of all `physical` processors, to
+// the processors left to the shared LPARs once `excluded` are taken out: P / (P - excluded).
+// With none left (P - excluded of 0 or below, or P not above 0, which a report can claim) there
+// is nothing to rescale and the factor is 1; it is never negative and never divides by zero.
+double sharedPoolFactor(double physical, double excluded);
+
 // The three quoted texts and commas that begin every row: system id, date, time.
 std::string lparRowStart(std::string_view sysid, std::string_view date, std::string_view time);
 

@@ -72,7 +72,7 @@ std::string commentName(std::string_view line, std::size_t from) {
     return name;
 }
 
-std::vector<IpsEntry> ReadIpsParameterFile(std::string_view text) {
+std::vector<IpsEntry> ReadIpsParameterFile(std::string_view text, IpsPeriodNaming naming) {
     std::vector<IpsEntry> table(1);
     table[0].priority[1] = 255;
     table[0].name[1] = "Highest Priority";
@@ -126,9 +126,17 @@ std::vector<IpsEntry> ReadIpsParameterFile(std::string_view text) {
         const auto p = static_cast<std::size_t>(period);
         if (auto priority = dispatchingPriority(letter, digits))
             entry.priority[p] = *priority;
-        if (kept.empty())
-            kept = commentName(line);
-        entry.name[p] = !kept.empty() ? kept
+        std::string name;
+        if (naming == IpsPeriodNaming::LineComment) {
+            name = commentName(line);
+            if (name.empty())
+                name = kept;
+        } else {
+            if (kept.empty())
+                kept = commentName(line);
+            name = kept;
+        }
+        entry.name[p] = !name.empty() ? name
                                       : "PGN " + std::to_string(entry.performanceGroup) + " PER " +
                                             std::to_string(period);
     }

@@ -27,9 +27,16 @@ struct IcsEntry {
     std::string name;
 };
 
+// How a period gets its name. KeptName: the comment of the entry's "PGN=" line, else the comment
+// of the first "DP=" line that has one, for that period and every later one. LineComment: the
+// comment of the period's own "DP=" line, else the comment of the "PGN=" line; a "DP=" line's
+// comment names that period alone. Either way a period without a name is "PGN <group> PER <p>".
+enum class IpsPeriodNaming { KeptName, LineComment };
+
 // Entry 1 is built in: group 0, period 1 with priority 255 named "Highest Priority". At most 1200
 // entries; the entries of a fuller file are passed over, periods above 30 too.
-std::vector<IpsEntry> ReadIpsParameterFile(std::string_view text);
+std::vector<IpsEntry> ReadIpsParameterFile(std::string_view text,
+                                           IpsPeriodNaming naming = IpsPeriodNaming::KeptName);
 // At most 1200 entries.
 std::vector<IcsEntry> ReadIcsParameterFile(std::string_view text);
 

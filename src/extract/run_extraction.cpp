@@ -1,6 +1,8 @@
 #include "extract/run_extraction.h"
 
 #include "common/user_port.h"
+#include "extract/cmf_compatibility_extract.h"
+#include "extract/cmf_lpar_extract.h"
 #include "extract/kpx_compatibility_extract.h"
 #include "extract/kpx_goal_extract.h"
 #include "extract/kpx_lpar_extract.h"
@@ -22,7 +24,15 @@ void RunExtraction(ExtractionRecords& records, UserPort& port, LparChooser& choo
         ExtractKpxGoalModeWorkloadReport(o, port);
         return;
     }
-    // The CMF reports are read by extractions the program does not have yet.
+    if (o.reportType == static_cast<std::int16_t>(ExtractReportType::Lpar) && !kpx) {
+        ExtractCmfLparReport(o, port, chooser, records.chooser);
+        return;
+    }
+    if (o.reportType == static_cast<std::int16_t>(ExtractReportType::CompatibilityWorkload) && !kpx) {
+        ExtractCmfCompatibilityWorkloadReport(o, port);
+        return;
+    }
+    // The CMF workload manager report is read by an extraction the program does not have yet.
     port.message("Warning", "This report type and format cannot be extracted yet.");
 }
 

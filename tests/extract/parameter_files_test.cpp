@@ -60,6 +60,22 @@ TEST(IpsParameterFile, EntriesPrioritiesAndNames) {
     EXPECT_FALSE(FindIpsEntry(ReadIpsParameterFile(""), 1));
 }
 
+TEST(IpsParameterFile, TheCmfNamingGivesADpLinesCommentToItsOwnPeriodOnly) {
+    struct Case {
+        const char* file;
+        std::vector<Period> periods;
+    } cases[] = {
+        {"PGN=2,(DP=M5)\r\n(DP=F32) /* NIGHT */\r\n(DP=F94)\r\n",
+         {{2, 1, 85, "PGN 2 PER 1"}, {2, 2, 61, " NIGHT "}, {2, 3, 159, "PGN 2 PER 3"}}},
+        {"PGN=2,(DP=M5) /* BATCH */\r\n(DP=F32) /* NIGHT */\r\n(DP=F94)\r\n",
+         {{2, 1, 85, " BATCH "}, {2, 2, 61, " NIGHT "}, {2, 3, 159, " BATCH "}}},
+        // A new entry without a comment forgets the last entry's name.
+        {"PGN=3,(DP=F1) /* A */\r\nPGN=4,(DP=F2)\r\n", {{3, 1, 26, " A "}, {4, 1, 42, "PGN 4 PER 1"}}},
+    };
+    for (const Case& c : cases)
+        expectPeriods(ReadIpsParameterFile(c.file, IpsPeriodNaming::LineComment), c.periods, c.file);
+}
+
 TEST(IpsParameterFile, TablesStayWithinTheirLimits) {
     std::string many;
     for (int g = 1; g <= 1300; ++g)
