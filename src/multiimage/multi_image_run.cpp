@@ -171,7 +171,8 @@ MultiImageRunEnd RunMultiImage(MultiImageModel& mi, Model& model, RunState& run,
 }
 
 MultiImageRunEnd ConvergeImageModels(MultiImageModel& mi, Model& model, RunState& run, UserPort& port,
-                                     MultiImageRunHost& host, int passLimit) {
+                                     MultiImageRunHost& host, int passLimit, ConvergenceCaller caller) {
+    const bool scenario = caller == ConvergenceCaller::RunWizardScenario;
     const auto end = [&](MultiImageRunEnd why) {
         host.unloadRunMonitor();
         run.monitorMinimized = 0;
@@ -203,13 +204,16 @@ MultiImageRunEnd ConvergeImageModels(MultiImageModel& mi, Model& model, RunState
         if (pass >= 2 && imagesAgree(mi)) {
             run.monitorMinimized = 0;
             host.showRunMonitor();
+            if (scenario)
+                return MultiImageRunEnd::Agreed;
             port.message("Run Completed", "All models are within 1.25% of each other");
             return end(MultiImageRunEnd::Agreed);
         }
         if (pass >= passLimit) {
+            const std::string models = scenario ? "scenario models" : "output models";
             port.message("Run Stopped", "The models are not within 1.25% of each other after " +
-                                            std::to_string(pass) +
-                                            " passes. The output models hold the figures of the last pass.");
+                                            std::to_string(pass) + " passes. The " + models +
+                                            " hold the figures of the last pass.");
             return end(MultiImageRunEnd::PassLimit);
         }
     }

@@ -77,9 +77,16 @@ inline constexpr int kConvergencePassLimit = 50;
 MultiImageRunEnd RunMultiImage(MultiImageModel& mi, Model& model, RunState& run, UserPort& port,
                                MultiImageRunHost& host, const MultiImageRunInputs& inputs);
 
+// Who converges: the multi-image Run announces the agreement and unloads the run monitor; the
+// multi-image run wizard converges scenario after scenario and leaves the monitor shown after
+// each agreement, without a message.
+enum class ConvergenceCaller { MultiImageRun, RunWizardScenario };
+
 // The output models written: the convergence passes over them (used by the Run, and by the
-// multi-image run wizard for each of its scenarios). The run monitor is unloaded when they end.
+// multi-image run wizard for each of its scenarios). The run monitor is unloaded when they end,
+// except after a wizard scenario's agreement.
 MultiImageRunEnd ConvergeImageModels(MultiImageModel& mi, Model& model, RunState& run, UserPort& port,
-                                     MultiImageRunHost& host, int passLimit = kConvergencePassLimit);
+                                     MultiImageRunHost& host, int passLimit = kConvergencePassLimit,
+                                     ConvergenceCaller caller = ConvergenceCaller::MultiImageRun);
 
 } // namespace quellsim

@@ -200,7 +200,7 @@ double combinedTotal(const MultiImageModel& mi, int type) {
     return total + mi.includedMipsSum[type];
 }
 
-void buildCombinedTable(MultiImageModel& mi, int type) {
+void addOtherRow(MultiImageModel& mi, int type) {
     int& count = mi.combinedLparCount[type];
     // A list the gathering filled to 60 rows has no room for "Other": the table ends with the
     // last gathered row rather than growing past the size of every LPAR table.
@@ -209,17 +209,31 @@ void buildCombinedTable(MultiImageModel& mi, int type) {
         mi.included[type].name[count] = "Other";
         mi.included[type].mips[count] = 0;
     }
+}
+
+void fillCombinedRows(MultiImageModel& mi, int type) {
+    const int count = std::clamp(mi.combinedLparCount[type], 0, kMaxLpars);
     const double total = combinedTotal(mi, type);
     CombinedLparTable& table = mi.combined[type];
-    const float cpus = mi.targetCount(type);
     for (int r = 1; r <= count; ++r) {
         const double mips =
             r <= mi.imageCount ? mi.measurement.modelMips[type][r] : mi.included[type].mips[r];
         table.name[r] = mi.included[type].name[r];
-        table.logicalCpus[r] = cpus;
         table.mips[r] = toSingle(mips);
         table.weight[r] = total > 0 ? toSingle(100 * mips / total) : 0.0f;
     }
+}
+
+void setCombinedLogicalCpus(MultiImageModel& mi, int type, float cpus) {
+    const int count = std::clamp(mi.combinedLparCount[type], 0, kMaxLpars);
+    for (int r = 1; r <= count; ++r)
+        mi.combined[type].logicalCpus[r] = cpus;
+}
+
+void buildCombinedTable(MultiImageModel& mi, int type) {
+    addOtherRow(mi, type);
+    setCombinedLogicalCpus(mi, type, mi.targetCount(type));
+    fillCombinedRows(mi, type);
 }
 
 void prepareLparScreen(MultiImageModel& mi, Model& model, int type) {

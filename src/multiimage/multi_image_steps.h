@@ -104,9 +104,21 @@ void measureImage(MultiImageModel& mi, const Model& model, int i, double stepsSi
 // The table's MIPS total: the images' own MIPS of the type plus the included MIPS.
 double combinedTotal(const MultiImageModel& mi, int type);
 
+// Adds the "Other" row to the type's list where it fits: a list the gathering filled to 60
+// rows has no room for it.
+void addOtherRow(MultiImageModel& mi, int type);
+
+// Names, MIPS and weights of every row of the type's combined table from its list and the
+// measured MIPS, weights in proportion to the MIPS (every weight 0 when the total is 0).
+// Logical CPs, capped flags and XETA flags stay.
+void fillCombinedRows(MultiImageModel& mi, int type);
+
+// The logical CPs of every row of the type's combined table.
+void setCombinedLogicalCpus(MultiImageModel& mi, int type, float cpus);
+
 // Adds the "Other" row where it fits, then builds every row of the type's combined table:
-// names, the target's CPs of the type as logical CPs, MIPS, and weights in proportion to the
-// MIPS (every weight 0 when the total is 0). The capped flags and XETA flags stay.
+// names, the target's CPs of the type as logical CPs, MIPS and weights. The capped flags and
+// XETA flags stay.
 void buildCombinedTable(MultiImageModel& mi, int type);
 
 // What the LPAR screen of the type reads from the model in memory before it is shown: the

@@ -46,12 +46,16 @@ std::string scenarioStem(std::string_view baselinePath) {
     return stem;
 }
 
-std::string fileNamePart(std::string_view text) {
-    std::string part = trimBlanks(text);
+std::string fileNameSafe(std::string_view text) {
+    std::string part(text);
     for (char& c : part)
         if (unsafeInFileName(static_cast<unsigned char>(c)))
             c = '-';
     return part;
+}
+
+std::string fileNamePart(std::string_view text) {
+    return fileNameSafe(trimBlanks(text));
 }
 
 std::string titleDescription(std::string_view description) {
@@ -69,12 +73,8 @@ std::string growthTag(std::string_view intervalType, int interval, float percent
 std::string scenarioFileName(const std::string& stem, int processor, std::string_view description,
                              std::string_view suffix) {
     // The suffix is made safe whole, not trimmed: an interval type such as "3 Mons" keeps its blank.
-    std::string safeSuffix(suffix);
-    for (char& c : safeSuffix)
-        if (unsafeInFileName(static_cast<unsigned char>(c)))
-            c = '-';
-    return stem + ".CPU#" + std::to_string(processor) + "." + fileNamePart(description) + "." + safeSuffix +
-           ".SIM";
+    return stem + ".CPU#" + std::to_string(processor) + "." + fileNamePart(description) + "." +
+           fileNameSafe(suffix) + ".SIM";
 }
 
 std::string baseScenarioTitle(std::string_view description) {

@@ -14,6 +14,10 @@ std::string wizardBaselinePath(std::string_view typed, const std::string& previo
 // without a last ".SIM" in any case.
 std::string scenarioStem(std::string_view baselinePath);
 
+// A text made safe for a file name as it stands (no trimming): every character that would name
+// another folder or that a file system refuses replaced by "-".
+std::string fileNameSafe(std::string_view text);
+
 // A text that goes into a scenario file name: blanks at both ends removed, and every character
 // that would name another folder or that a file system refuses (separators, < > : " | ? *,
 // control characters) replaced by "-", so every scenario lands in the baseline's folder.

@@ -74,6 +74,14 @@ MultiImageLparScreen::MultiImageLparScreen(AppContext& app, int type, QWidget* p
     top->addWidget(lcpunm_, 1, 0);
     top->addWidget(lcpspeed_, 1, 1);
     top->addWidget(lcpnums_, 1, 2);
+    // The candidate processor's number, shown only when the multi-image run wizard opens the
+    // screen for one of its processors.
+    static const int procLabelIndex[3] = {9, 11, 1};
+    procLabel_ = makeLabelBox("label1", "Proc #", this);
+    procLabel_->setProperty("index", procLabelIndex[type]);
+    procLabel_->hide();
+    top->addWidget(procLabel_, 0, 3);
+    top->addWidget(procnum_, 1, 3);
     lpohper_ = makeTextField(this, "lpohper", 3, true);
     FieldConventions::attach(
         lpohper_,
@@ -284,6 +292,12 @@ void MultiImageLparScreen::capLogicalCpus(int k) {
 void MultiImageLparScreen::ok() {
     storePage();
     accept();
+}
+
+void MultiImageLparScreen::showProcessorNumber(int processor) {
+    procnum_->setText(QString::number(processor));
+    procnum_->show();
+    procLabel_->show();
 }
 
 void MultiImageLparScreen::cancel() {

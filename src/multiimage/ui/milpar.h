@@ -27,6 +27,8 @@ class MultiImageLparScreen : public QDialog {
     void fillPage(int first);
     // Stores the page shown into the table.
     void storePage();
+    // "Proc #" and the candidate processor's number shown in the header.
+    void showProcessorNumber(int processor);
     // True once Cancel left the screen.
     bool cancelled() const { return cancelled_; }
 
@@ -56,6 +58,7 @@ class MultiImageLparScreen : public QDialog {
     QLineEdit* lcpnums_ = nullptr;
     QLineEdit* lpohper_ = nullptr;
     QLineEdit* procnum_ = nullptr;
+    QLineEdit* procLabel_ = nullptr;
     std::array<Row, kLparPageRows> rows_{};
     QPushButton* back_ = nullptr;
     QPushButton* next_ = nullptr;

@@ -1,0 +1,483 @@
+// The multi-image run wizard's run from the screens' texts to the run list, on real model files
+// and real engine runs, and the ways it ends early.
+
+#include "miwizard/mi_wizard_run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "miwizard/headless_wizard_host.h"
+#include "sim/sim_fixtures.h"
+
+namespace quellsim {
+namespace {
+
+namespace fs = std::filesystem;
+using test::HeadlessWizardHost;
+using test::ScriptedUserPort;
+
+// Image A models SYSA on 4 CPs of 100 MIPS beside SHARED; image B models SYSB on 2 CPs of 150
+// beside SYSA (an image of the run) and SHARED (carried for image A).
+Model imageA() {
+    Model m = test::makeModel(4, 100, 0.01, 20);
+    m.configuration.title = "Image A";
+    test::addLpar(m, kGeneralType, 2, 60, 0);
+    test::addLpar(m, kGeneralType, 2, 40, 40);
+    m.lpars[1].name = "SYSA";
+    m.lpars[2].name = "SHARED";
+    test::addWorkload(m, {.type = "S", .pathLength = 2, .arrivalRate = 10});
+    return m;
+}
+
+Model imageB() {
+    Model m = test::makeModel(2, 150, 0.01, 20);
+    m.configuration.title = "Image B";
+    test::addLpar(m, kGeneralType, 1, 50, 0);
+    test::addLpar(m, kGeneralType, 1, 25, 30);
+    test::addLpar(m, kGeneralType, 1, 25, 40);
+    m.lpars[1].name = "SYSB";
+    m.lpars[2].name = "SYSA";
+    m.lpars[3].name = "SHARED";
+    test::addWorkload(m, {.type = "S", .pathLength = 3, .arrivalRate = 5});
+    return m;
+}
+
+std::string contents(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class MiWizardRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() /
+              ("quellsim_mi_wizard_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        write(imageA(), "a.sim");
+        write(imageB(), "b.sim");
+        inputs.imageCount = 2;
+        inputs.imageRow[1] = path("a.sim");
+        inputs.imageRow[2] = path("b") + "   "; // no extension, trailing blanks: ".SIM" is added
+        inputs.intervalType = "Yearly";
+        inputs.intervalCount = "0";
+        inputs.rateCount = "0";
+        inputs.runTime = "10";
+        inputs.processorCount = "1";
+        for (auto& row : inputs.processors) {
+            row.description = "T-A";
+            row.speed = "100";
+            row.cpus = "4";
+        }
+        write(imageB(), "b.SIM");
+        fs::remove(dir / "b.sim");
+        model.fileName = path("open.sim");
+        model.originalFileName = model.fileName;
+        write(imageA(), "open.sim");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void write(Model m, const std::string& name) { ASSERT_FALSE(writeModelFile(m, dir / name).has_value()); }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    Model readBack(const std::string& name) {
+        Model m;
+        m.fileName = name;
+        RunState r;
+        ScriptedUserPort p;
+        EXPECT_TRUE(ReadModelFile(m, r, p).ok) << name;
+        return m;
+    }
+    MiWizardEnd runIt() { return RunMultiImageWizard(records, host, inputs); }
+    bool said(const std::string& title, const std::string& text) const {
+        return std::any_of(port.messages.begin(), port.messages.end(),
+                           [&](const auto& m) { return m.title == title && m.text == text; });
+    }
+    std::vector<std::string> filesInDir() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir;
+    Model model;
+    RunState run;
+    RunList runList;
+    MultiImageModel mi;
+    GrowthPlan plan;
+    WizardState wizard;
+    ScriptedUserPort port;
+    MiWizardRecords records{model, run, runList, mi, plan, wizard, port};
+    HeadlessWizardHost host{model, run, runList, plan, port};
+    MiWizardInputs inputs;
+};
+
+TEST_F(MiWizardRunTest, TwoImagesOnTwoProcessorsWithOneGrowthRateListEveryModelInOrder) {
+    inputs.processorCount = "2";
+    inputs.processors[1].description = "T-B";
+    inputs.processors[1].cpus = "6";
+    inputs.rateCount = "1";
+    inputs.intervalCount = "1";
+    host.growthPage = [&](LparKind) {
+        plan.table(LparKind::General)[1][1] = 10;
+        plan.table(LparKind::General)[2][1] = 20;
+        return std::string(" 1");
+    };
+    // A figure an earlier run left for image 2 is never taken for this run's.
+    mi.measurement.modelMips[kXetaType][2] = 999;
+    const std::string a = contents(dir / "a.sim");
+    const std::string b = contents(dir / "b.SIM");
+
+    ASSERT_EQ(runIt(), MiWizardEnd::ListRun) << (port.messages.empty() ? "" : port.messages.back().text);
+
+    const std::string A = path("a"), B = path("b");
+    const std::vector<std::string> expected = {
+        A + ".BaseRun.SIM",
+        A + ".Image #1.T-A.Base.SIM",
+        A + ".Image #1.T-A.Yearly1@10%-Growth #1.SIM",
+        A + ".Image #1.T-B.Base.SIM",
+        A + ".Image #1.T-B.Yearly1@10%-Growth #1.SIM",
+        B + ".BaseRun.SIM",
+        B + ".Image #2.T-A.Base.SIM",
+        B + ".Image #2.T-A.Yearly1@20%-Growth #1.SIM",
+        B + ".Image #2.T-B.Base.SIM",
+        B + ".Image #2.T-B.Yearly1@20%-Growth #1.SIM",
+    };
+    EXPECT_EQ(host.listRun, expected);
+    EXPECT_EQ(host.listRuns, 1);
+    EXPECT_EQ(run.runMode, 2);
+    EXPECT_EQ(host.wizardHides, 1);
+
+    // The base models were written for both processors and are gone at the hand-off.
+    for (const char* p : {"T-A", "T-B"})
+        for (int i : {1, 2}) {
+            const std::string base = (i == 1 ? A : B) + ".BASE" + std::to_string(i) + "." + p + ".SIM";
+            EXPECT_NE(std::find(host.writes.begin(), host.writes.end(), base), host.writes.end()) << base;
+            EXPECT_FALSE(fs::exists(base)) << base;
+        }
+    // Every listed file is on disk, beside its input, and nothing else was added; the inputs and
+    // the open model are untouched.
+    std::vector<std::string> want = {"a.sim", "b.SIM", "open.sim"};
+    for (const auto& f : expected)
+        want.push_back(fs::path(f).filename().string());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(filesInDir(), want);
+    EXPECT_EQ(contents(dir / "a.sim"), a);
+    EXPECT_EQ(contents(dir / "b.SIM"), b);
+
+    // Only a general growth page (no image has XETA or YOTA CPs); LPAR screens per processor.
+    EXPECT_EQ(host.growthPages, std::vector<LparKind>{LparKind::General});
+    EXPECT_EQ(host.reviews, (std::vector<std::pair<int, int>>{{kGeneralType, 1}, {kGeneralType, 2}}));
+    // Four scenarios converged, the monitor shown after each.
+    EXPECT_EQ(host.monitorShows, 4);
+    EXPECT_EQ(mi.combined[kXetaType].mips[2], 0);
+
+    // Image 2's growth scenario on processor 2: its own LPAR first, image 1's in its place,
+    // the wizard's run time, the title, and its workload grown by its own row's 20 %.
+    const Model s = readBack(expected[9]);
+    EXPECT_EQ(s.configuration.title.trimmed(), "Wiz Created for Image #2 on T-B-Yearly1@20%-Growth #1");
+    EXPECT_EQ(s.configuration.totalRunTime, 10);
+    EXPECT_EQ(s.configuration.cpuCount, 6);
+    EXPECT_EQ(s.configuration.cpuDescription.trimmed(), "T-B");
+    ASSERT_EQ(s.configuration.lparCount, 4);
+    EXPECT_EQ(s.lpars[1].name, "SYSB");
+    EXPECT_EQ(s.lpars[2].name, "SYSA");
+    EXPECT_EQ(s.lpars[3].name, "SHARED");
+    EXPECT_EQ(s.lpars[4].name, "Other");
+    EXPECT_DOUBLE_EQ(s.workloads[1].arrivalRate, 5 * static_cast<double>(1.2f));
+    // After the convergence image 1's LPAR holds image 1's latest measured MIPS.
+    EXPECT_GT(s.lpars[2].mips, 0);
+    const Model baseRun = readBack(expected[0]);
+    EXPECT_EQ(baseRun.configuration.title.trimmed(), "Image A");
+    EXPECT_EQ(baseRun.configuration.totalRunTime, 10);
+    EXPECT_EQ(baseRun.configuration.cpuCount, 4);
+}
+
+TEST_F(MiWizardRunTest, EntriesAreCheckedBeforeAnyModelIsRead) {
+    const struct {
+        const char* runTime;
+        const char* rates;
+        const char* intervals;
+        const char* processors;
+        const char* message;
+    } cases[] = {
+        {"9.99", "0", "0", "1", "Model Run Time must be between 10 and 10,000..Press OK to Continue"},
+        {"10000.5", "0", "0", "1", "Model Run Time must be between 10 and 10,000..Press OK to Continue"},
+        {"", "0", "0", "1", "Model Run Time must be between 10 and 10,000..Press OK to Continue"},
+        {"abc", "0", "0", "1", "Model Run Time must be between 10 and 10,000..Press OK to Continue"},
+        {"400", "6", "0", "1", "# of Growth Rates must be between 0 and 5..Press OK to Continue"},
+        {"400", "5.5", "0", "1", "# of Growth Rates must be between 0 and 5..Press OK to Continue"},
+        {"400", "", "0", "1", "# of Growth Rates must be between 0 and 5..Press OK to Continue"},
+        {"400", "0", " 3", "1", "Number Of Intervals must be between 0 and 4..Press OK to Continue"},
+        {"400", "0", "45", "1", "Number Of Intervals must be between 0 and 4..Press OK to Continue"},
+        {"400", "0", "4.5", "1", "Number Of Intervals must be between 0 and 4..Press OK to Continue"},
+        {"400", "0", "", "1", "Number Of Intervals must be between 0 and 4..Press OK to Continue"},
+        {"400", "0", "0", "9", "Number of Processors must be between 1 and 8..Press OK to Continue"},
+        {"400", "0", "0", "0", "Number of Processors must be between 1 and 8..Press OK to Continue"},
+    };
+    for (const auto& c : cases) {
+        inputs.runTime = c.runTime;
+        inputs.rateCount = c.rates;
+        inputs.intervalCount = c.intervals;
+        inputs.processorCount = c.processors;
+        port.messages.clear();
+        EXPECT_EQ(runIt(), MiWizardEnd::BadEntry) << c.message;
+        ASSERT_EQ(port.messages.size(), 1u) << c.message;
+        EXPECT_EQ(port.messages[0].title, "Value Error");
+        EXPECT_EQ(port.messages[0].text, c.message);
+    }
+    // A candidate whose speed or CPs are no numbers the models could run with.
+    inputs.runTime = "400";
+    inputs.rateCount = " 3"; // blanks before the rate count are allowed
+    inputs.intervalCount = "3x";
+    inputs.processorCount = "1";
+    inputs.processors[0].cpus = "0";
+    port.messages.clear();
+    EXPECT_EQ(runIt(), MiWizardEnd::BadEntry);
+    EXPECT_EQ(plan.rateCount, 3);
+    EXPECT_EQ(port.messages.back().text,
+              "Processor # 1 needs a CPU Speed above 0 and 1 to 64 CPUs..Press OK to Continue");
+    EXPECT_TRUE(host.reads.empty());
+    EXPECT_TRUE(host.writes.empty());
+}
+
+TEST_F(MiWizardRunTest, QuestionsAndBadNamesEndTheRunBeforeAnyRead) {
+    inputs.rateCount = "2";
+    port.answers = {Answer::No};
+    EXPECT_EQ(runIt(), MiWizardEnd::Declined);
+    EXPECT_TRUE(said("??", "You selected at least 1 Growth Rate but 0 Time Intervals, Continue Processing?"));
+
+    inputs.rateCount = "0";
+    inputs.intervalCount = "2";
+    port.answers = {Answer::No};
+    EXPECT_EQ(runIt(), MiWizardEnd::Declined);
+    EXPECT_TRUE(said("??", "You selected at least 1 Time Interval but 0 Growth Rates, Continue Processing?"));
+
+    inputs.intervalCount = "0";
+    inputs.imageRow[2] = "    ";
+    EXPECT_EQ(runIt(), MiWizardEnd::BadFileName);
+    EXPECT_TRUE(said("Error", "Bad File Name for Input Image # 2"));
+    EXPECT_EQ(model.fileName, path("open.sim"));
+    EXPECT_TRUE(host.reads.empty());
+}
+
+TEST_F(MiWizardRunTest, GeneratedNamesNeverReplaceAnInputTheOpenModelOrEachOther) {
+    // Two images whose names differ only in their extension would share every generated name.
+    write(imageB(), "a.smx");
+    inputs.imageRow[2] = path("a.smx");
+    EXPECT_EQ(runIt(), MiWizardEnd::BadFileName);
+    EXPECT_TRUE(said("Error", "The model file " + path("a.BaseRun.SIM") +
+                                  " would replace another model file of this run. Give the images or the "
+                                  "processors other names..Press OK to Continue"));
+    EXPECT_TRUE(host.writes.empty());
+
+    // The model that was open when the wizard started.
+    inputs.imageRow[2] = path("b.SIM");
+    model.originalFileName = path("b.BaseRun.SIM");
+    port.messages.clear();
+    EXPECT_EQ(runIt(), MiWizardEnd::BadFileName);
+    EXPECT_NE(port.messages.back().text.find("would replace the model that was open"), std::string::npos);
+
+    // An input image.
+    model.originalFileName = path("open.sim");
+    write(imageB(), "a.Image #1.T-A.Base.SIM");
+    inputs.imageRow[2] = path("a.Image #1.T-A.Base.SIM");
+    port.messages.clear();
+    EXPECT_EQ(runIt(), MiWizardEnd::BadFileName);
+    EXPECT_NE(port.messages.back().text.find("would replace Input Image # 2"), std::string::npos);
+    EXPECT_TRUE(host.writes.empty());
+}
+
+TEST_F(MiWizardRunTest, TwoProcessorsWithOneDescriptionGetFilesOfTheirOwn) {
+    inputs.processorCount = "2";
+    inputs.processors[1].cpus = "8"; // same description, another size
+    ASSERT_EQ(runIt(), MiWizardEnd::ListRun);
+    const std::string A = path("a"), B = path("b");
+    EXPECT_EQ(host.listRun,
+              (std::vector<std::string>{A + ".BaseRun.SIM", A + ".Image #1.T-A.Base.SIM",
+                                        A + ".Image #1.T-A#2.Base.SIM", B + ".BaseRun.SIM",
+                                        B + ".Image #2.T-A.Base.SIM", B + ".Image #2.T-A#2.Base.SIM"}));
+    EXPECT_EQ(readBack(A + ".Image #1.T-A.Base.SIM").configuration.cpuCount, 4);
+    EXPECT_EQ(readBack(A + ".Image #1.T-A#2.Base.SIM").configuration.cpuCount, 8);
+}
+
+TEST_F(MiWizardRunTest, AnUnreadableImageNeverLeadsToAWrite) {
+    fs::remove(dir / "b.SIM");
+    EXPECT_EQ(runIt(), MiWizardEnd::UnreadableImage);
+    EXPECT_TRUE(host.writes.empty());
+    EXPECT_TRUE(host.ranFiles.empty());
+}
+
+TEST_F(MiWizardRunTest, CancelledLparScreenOrPrintOptionsEndWithoutScenarios) {
+    host.cancelledReviews = {{kGeneralType, 1}};
+    EXPECT_EQ(runIt(), MiWizardEnd::Cancelled);
+    EXPECT_TRUE(host.writes.empty());
+
+    // Cancel on the print option screen: no scenario is written or run, the base models go,
+    // and the model that was open is read again.
+    host.cancelledReviews.clear();
+    host.printCancelled = true;
+    host.writes.clear();
+    EXPECT_EQ(runIt(), MiWizardEnd::PrintCancelled);
+    EXPECT_EQ(host.writes.size(), 2u); // the two base models
+    for (const auto& f : host.writes)
+        EXPECT_FALSE(fs::exists(f)) << f;
+    EXPECT_EQ(runList.count, 0);
+    EXPECT_EQ(host.listRuns, 0);
+    EXPECT_EQ(host.reads.back(), path("open.sim"));
+    EXPECT_EQ(model.fileName, path("open.sim"));
+}
+
+TEST_F(MiWizardRunTest, AStopDuringAConvergenceDeletesOnlyThatScenario) {
+    inputs.rateCount = "1";
+    inputs.intervalCount = "1";
+    host.stopWhen = [](const std::string& file) { return file.find("Growth") != std::string::npos; };
+    EXPECT_EQ(runIt(), MiWizardEnd::Stopped);
+    for (const char* f :
+         {"a.Image #1.T-A.Base.SIM", "b.Image #2.T-A.Base.SIM", "a.BASE1.T-A.SIM", "b.BASE2.T-A.SIM"})
+        EXPECT_TRUE(fs::exists(dir / f)) << f;
+    for (const char* f :
+         {"a.Image #1.T-A.Yearly1@0%-Growth #1.SIM", "b.Image #2.T-A.Yearly1@0%-Growth #1.SIM"}) {
+        EXPECT_NE(std::find(host.writes.begin(), host.writes.end(), path(f)), host.writes.end()) << f;
+        EXPECT_FALSE(fs::exists(dir / f)) << f;
+    }
+    EXPECT_EQ(model.fileName, path("open.sim"));
+    EXPECT_EQ(host.listRuns, 0);
+    EXPECT_EQ(host.monitorUnloads, 1);
+}
+
+TEST_F(MiWizardRunTest, AScenarioThatNeverAgreesEndsAtThePassLimit) {
+    host.fakeBusy = [](const std::string& file) {
+        return file.find("Image #1") != std::string::npos ? 10.0 : 50.0;
+    };
+    EXPECT_EQ(runIt(), MiWizardEnd::PassLimit);
+    const auto scenarioRuns =
+        std::count_if(host.ranFiles.begin(), host.ranFiles.end(),
+                      [](const std::string& f) { return f.find(".Image #") != std::string::npos; });
+    EXPECT_EQ(scenarioRuns, 2 * kConvergencePassLimit);
+    EXPECT_EQ(port.messages.back().title, "Run Stopped");
+    EXPECT_EQ(host.listRuns, 0);
+}
+
+TEST_F(MiWizardRunTest, GrowthPercentagesAndTheRateCountAreCheckedAfterThePages) {
+    inputs.rateCount = "1";
+    inputs.intervalCount = "1";
+    host.printCancelled = true; // the run need not go further than the base models
+    const struct {
+        float percent;
+        std::string rateText;
+        MiWizardEnd end;
+        const char* message;
+    } cases[] = {
+        {500, " 1", MiWizardEnd::PrintCancelled, nullptr},
+        {-500, " 1", MiWizardEnd::PrintCancelled, nullptr},
+        {500.5f, " 1", MiWizardEnd::GrowthRejected,
+         "Model Growth % must be between -500 and 500..Press OK to Continue"},
+        {-500.5f, " 1", MiWizardEnd::GrowthRejected,
+         "Model Growth % must be between -500 and 500..Press OK to Continue"},
+        // Rates beyond the count entered on the page are not checked.
+        {900, " 0", MiWizardEnd::PrintCancelled, nullptr},
+        {0, " 6", MiWizardEnd::GrowthRejected, "Error! You cannot specify more than 5 Growth Rates."},
+    };
+    for (const auto& c : cases) {
+        host.growthPage = [&](LparKind) {
+            plan.table(LparKind::General)[3][1] = c.percent;
+            return c.rateText;
+        };
+        port.messages.clear();
+        port.answers = {Answer::Yes};
+        EXPECT_EQ(runIt(), c.end) << c.percent << c.rateText;
+        if (c.message)
+            EXPECT_EQ(port.messages.back().text, c.message);
+    }
+}
+
+TEST_F(MiWizardRunTest, TheFirstBaseScenarioCanBeSkippedWhenItRepeatsTheBaseline) {
+    // Both images on the first candidate's processor, each listing the other's LPAR: the base
+    // model has the images' LPARs and an "Other" row of 0 MIPS.
+    Model one = test::makeModel(4, 100, 0.01, 20);
+    one.configuration.cpuDescription = "T-A";
+    test::addLpar(one, kGeneralType, 2, 50, 0);
+    test::addLpar(one, kGeneralType, 2, 50, 20);
+    one.lpars[1].name = "SYS1";
+    one.lpars[2].name = "SYS2";
+    test::addWorkload(one, {.type = "S", .pathLength = 2, .arrivalRate = 10});
+    Model two = one;
+    two.lpars[1].name = "SYS2";
+    two.lpars[2].name = "SYS1";
+    write(one, "a.sim");
+    write(two, "b.SIM");
+    port.answers = {Answer::Yes};
+    ASSERT_EQ(runIt(), MiWizardEnd::ListRun);
+    EXPECT_TRUE(
+        said("Warning",
+             "Looks like the first Processor to be modeled is the same as the Baseline Processor, Do you "
+             "want to skip the first interval for the first Processor? This may prevent a duplicate Model "
+             "being run."));
+    EXPECT_EQ(host.listRun, (std::vector<std::string>{path("a.BaseRun.SIM"), path("b.BaseRun.SIM")}));
+    EXPECT_FALSE(fs::exists(dir / "a.Image #1.T-A.Base.SIM"));
+}
+
+TEST_F(MiWizardRunTest, XetaIsGatheredShownAndModelledOnlyForTheProcessorsThatChooseIt) {
+    // Both images have XETA CPs with an LPAR of their own and one shared XETA LPAR.
+    for (const char* name : {"a.sim", "b.SIM"}) {
+        Model m = name[0] == 'a' ? imageA() : imageB();
+        m.xeta.available = 1;
+        m.xeta.cpuCount = 2;
+        m.xeta.cpuSpeed = 200;
+        m.xeta.crossover = name[0] == 'b' ? 1 : 0;
+        test::addLpar(m, kXetaType, 1, 60, 0);
+        test::addLpar(m, kXetaType, 1, 40, 50);
+        m.xetaLpars[1].name = m.lpars[1].name;
+        m.xetaLpars[2].name = "ZSHARE";
+        m.xeta.lparRows = 2;
+        m.workloads[1].xetaPathLength = 1;
+        write(m, name);
+    }
+    inputs.processorCount = "2";
+    inputs.processors[1].description = "T-B";
+    inputs.processors[1].xeta = true;
+    inputs.processors[1].xetaDescription = "XP";
+    inputs.processors[1].xetaSpeed = "300";
+    inputs.processors[1].xetaCpus = "3";
+    ASSERT_EQ(runIt(), MiWizardEnd::ListRun) << (port.messages.empty() ? "" : port.messages.back().text);
+
+    EXPECT_TRUE(
+        said("XETA LPARs",
+             "Image # 1 contains Special Purpose CP LPARs, Press OK to choose which LPARs to Include"));
+    // ZSHARE is carried once: image 2's chooser offers it at N.
+    const auto xetaLists = std::count_if(host.lists.begin(), host.lists.end(),
+                                         [](const InclusionList& l) { return l.type == kXetaType; });
+    EXPECT_EQ(xetaLists, 2);
+    EXPECT_EQ(host.lists.back().preset, (std::vector<bool>{false, false}));
+    EXPECT_EQ(host.growthPages, (std::vector<LparKind>{LparKind::General, LparKind::Xeta}));
+    EXPECT_EQ(host.reviews,
+              (std::vector<std::pair<int, int>>{{kGeneralType, 1}, {kGeneralType, 2}, {kXetaType, 2}}));
+
+    const Model onA = readBack(path("b.Image #2.T-A.Base.SIM"));
+    EXPECT_EQ(onA.xeta.available, 0);
+    const Model onB = readBack(path("b.Image #2.T-B.Base.SIM"));
+    EXPECT_EQ(onB.xeta.available, 1);
+    EXPECT_EQ(onB.xeta.cpuCount, 3);
+    EXPECT_EQ(onB.xeta.cpuSpeed, 300);
+    EXPECT_EQ(onB.xeta.crossover, 1); // image 2's own flag
+    ASSERT_EQ(onB.xeta.lparCount, 4);
+    EXPECT_EQ(onB.xetaLpars[1].name, "SYSB");
+    EXPECT_EQ(onB.xetaLpars[2].name, "SYSA");
+    EXPECT_EQ(onB.xetaLpars[3].name, "ZSHARE");
+    EXPECT_EQ(onB.xetaLpars[4].name, "Other");
+    EXPECT_EQ(readBack(path("a.Image #1.T-B.Base.SIM")).xeta.crossover, 0);
+}
+
+} // namespace
+} // namespace quellsim
