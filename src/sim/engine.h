@@ -216,6 +216,13 @@ class Engine {
     // completed slots at the end of the last step left them: the next step's waits visit only these.
     std::array<std::array<std::int16_t, kMaxSlots>, kMaxWorkloads + 1> waitingSlots{};
     std::array<std::int16_t, kMaxWorkloads + 1> waitingCount{};
+    // Of each workload, the first slot from which on no slot is in a XETA or YOTA phase: the
+    // release of completed slots sets it, a slot entering a phase moves it up. Once the general
+    // processors are full, the dispatch passes over the slots from there without looking at each.
+    std::array<std::int16_t, kMaxWorkloads + 1> phaseSlotEnd{};
+    // Of each workload, no slot before this one is running (the release of completed slots sets it,
+    // a slot that starts running moves it down): the page faults at the end of a step look from here.
+    std::array<std::int16_t, kMaxWorkloads + 1> firstRunningSlot{};
     std::array<WorkloadRunState, kMaxWorkloads + 1> workloads{};
     std::array<std::array<double, kMaxCpus + 1>, kProcessorTypes> capacityLeft{};
     std::array<CappingState, kProcessorTypes> capping{};
@@ -274,6 +281,11 @@ class Engine {
     void runSlotIoWait(int w, TransactionSlot& slot, bool batch);
     void runSingleTaskPageWait(int w, double elapsed);
     int waitingSlotCount(int w);
+    void notePhaseSlot(int w, int s) {
+        if (s >= phaseSlotEnd[w])
+            phaseSlotEnd[w] = static_cast<std::int16_t>(s + 1);
+    }
+    bool passOverGeneralPhase(int w, int from, int count);
     bool dispatchSingleTaskWorkload(int w);                 // false: end of dispatch
     template <Turn T> bool dispatchSlots(int w, int count); // multitask and batch
     bool dispatchMultitaskWorkload(int w);

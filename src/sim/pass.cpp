@@ -116,6 +116,8 @@ void Engine::SetUpPass() {
     for (int w = 1; w <= n; ++w) {
         statsOf(w).inSystemCount = 0;
         waitingCount[w] = 0;
+        phaseSlotEnd[w] = kMaxSlots + 1; // nothing known yet: every slot is looked at
+        firstRunningSlot[w] = 1;
     }
     r.stepsSimulated = 0;
     pass.pageFaultsModelled = 0;

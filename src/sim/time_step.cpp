@@ -265,8 +265,11 @@ template <Engine::Turn T> Grant Engine::grantGeneral(int w, int s) {
         if (ws.singleTaskState == 0)
             ws.singleTaskState = 1;
     } else {
-        if (slot.state == kReady)
+        if (slot.state == kReady) {
             slot.state = kRunning;
+            if (s < firstRunningSlot[w])
+                firstRunningSlot[w] = static_cast<std::int16_t>(s);
+        }
     }
     model_->configuration.cpBusySteps[gen.cpIndex] += g;
     gen.grantedSteps += g;
@@ -391,6 +394,7 @@ template <Engine::Turn T> Grant Engine::endGeneralWork(int w, int s) {
     case kRunning:
         if (ws.hasXetaWork) {
             slot.state = kXetaPhase;
+            notePhaseSlot(w, s);
             slot.generalDemand = DrawXetaServiceSteps(w) / stepRatio_[1];
             return ChooseXetaProcessor() == 1 ? Grant::Xeta : Grant::General;
         }
@@ -400,6 +404,7 @@ template <Engine::Turn T> Grant Engine::endGeneralWork(int w, int s) {
     }
     if (ws.hasYotaWork) {
         slot.state = kYotaPhase;
+        notePhaseSlot(w, s);
         slot.generalDemand = DrawYotaServiceSteps(w) / stepRatio_[2];
         return ChooseYotaProcessor() == 1 ? Grant::Yota : Grant::General;
     }
@@ -472,6 +477,20 @@ template <Engine::Turn T> Grant Engine::firstGrant(int w, int s) {
     }
 }
 
+// Slots from..count of workload w when the general processors are full and none of these slots is
+// in a XETA or YOTA phase: nothing can be granted to them. The first one ready or running would
+// end the whole dispatch when every type is full (a single-task turn also ends when its step time
+// is used up, which only ends the turn), and waiting or completed slots are passed over.
+bool Engine::passOverGeneralPhase(int w, int from, int count) {
+    if (!allFull())
+        return true;
+    const TransactionSlot* column = txSlots[w].data();
+    for (int s = from; s <= count; ++s)
+        if (column[s].state <= kRunning)
+            return false;
+    return true;
+}
+
 bool Engine::dispatchSingleTaskWorkload(int w) {
     WorkloadRunState& ws = workloads[w];
     const int count = statsOf(w).inSystemCount;
@@ -497,6 +516,8 @@ bool Engine::dispatchSingleTaskWorkload(int w) {
         c.turnLimit = 1 - c.power;
     }
     for (int s = 1; s <= count; ++s) {
+        if (cursor[0].full && s >= phaseSlotEnd[w])
+            return passOverGeneralPhase(w, s, count);
         const Grant r = serveSlot<Turn::Single>(w, s, firstGrant<Turn::Single>(w, s));
         if (r == Grant::EndTurn)
             return true;
@@ -514,6 +535,8 @@ template <Engine::Turn T> bool Engine::dispatchSlots(int w, int count) {
     const TransactionSlot* column = txSlots[w].data();
     for (int s = 1; s <= count; ++s) {
         if (cursor[0].full) {
+            if (s >= phaseSlotEnd[w])
+                return passOverGeneralPhase(w, s, count);
             const std::int16_t state = column[s].state;
             if (state != kXetaPhase && state != kYotaPhase) {
                 if (state <= kRunning && allFull())
@@ -613,7 +636,7 @@ void Engine::TakePageFaults() {
         else
             continue;
         TransactionSlot* column = txSlots[w].data();
-        for (int s = 1; s <= count; ++s) {
+        for (int s = firstRunningSlot[w]; s <= count; ++s) {
             if (column[s].state == kRunning) {
                 column[s].state = kPageWait;
                 st.pageFaultCount += 1;
@@ -630,6 +653,10 @@ inline bool isWaiting(std::int16_t state) {
     return state == kPageWait || state == kIoWait;
 }
 
+inline bool inSpecialtyPhase(std::int16_t state) {
+    return state == kXetaPhase || state == kYotaPhase;
+}
+
 } // namespace
 
 // Frees the slots of completed transactions (the others move up, keeping their order), gives every
@@ -643,29 +670,49 @@ void Engine::ReleaseCompletedSlots() {
         if (ws.kind == WorkloadKind::Batch) {
             // The next step's waits look at the jobs active in this step.
             const int active = ws.activeJobs;
-            for (int s = 1; s <= ws.wholeJobs + 1; ++s) {
+            const int jobs = ws.wholeJobs + 1;
+            int lastPhase = 0;
+            int firstRunning = jobs + 1;
+            for (int s = jobs; s >= 1; --s) {
+                const std::int16_t state = column[s].state;
                 column[s].stepTimeLeft = 1.0;
-                if (s <= active && isWaiting(column[s].state))
-                    waiting[waits++] = static_cast<std::int16_t>(s);
+                lastPhase = lastPhase == 0 && inSpecialtyPhase(state) ? s : lastPhase;
+                firstRunning = state == kRunning ? s : firstRunning;
+            }
+            for (int s = 1; s <= active; ++s) {
+                waiting[waits] = static_cast<std::int16_t>(s);
+                waits += isWaiting(column[s].state);
             }
             waitingCount[w] = static_cast<std::int16_t>(waits);
+            phaseSlotEnd[w] = static_cast<std::int16_t>(lastPhase + 1);
+            firstRunningSlot[w] = static_cast<std::int16_t>(firstRunning);
             continue;
         }
+        // Without branches on the slot states, which follow no pattern: every slot is moved to
+        // its place (a completed one is overwritten by the next, or left above the count).
         WorkloadStatistics& st = statsOf(w);
         const int n = st.inSystemCount;
         int d = 1;
+        int lastPhase = 0;
+        int running = 0; // running slots so far
+        int firstRunning = 1;
         for (int s = 1; s <= n; ++s) {
-            if (column[s].state == kCompleted)
-                continue;
+            const std::int16_t state = column[s].state;
             if (s != d)
                 column[d] = column[s];
             column[d].stepTimeLeft = 1.0;
-            if (isWaiting(column[d].state))
-                waiting[waits++] = static_cast<std::int16_t>(d);
-            ++d;
+            waiting[waits] = static_cast<std::int16_t>(d);
+            waits += isWaiting(state);
+            lastPhase = inSpecialtyPhase(state) ? d : lastPhase;
+            // Until the first running slot, the first running slot may be the next one.
+            firstRunning = running == 0 ? d + (state != kRunning) : firstRunning;
+            running += state == kRunning;
+            d += state != kCompleted;
         }
         st.inSystemCount = static_cast<std::int16_t>(d - 1);
         waitingCount[w] = static_cast<std::int16_t>(waits);
+        phaseSlotEnd[w] = static_cast<std::int16_t>(lastPhase + 1);
+        firstRunningSlot[w] = static_cast<std::int16_t>(firstRunning);
     }
 }
 
