@@ -1,6 +1,7 @@
 #include "extract/run_extraction.h"
 
 #include "common/user_port.h"
+#include "extract/cmf_goal_extract.h"
 #include "extract/kpx_compatibility_extract.h"
 #include "extract/kpx_goal_extract.h"
 #include "extract/kpx_lpar_extract.h"
@@ -22,7 +23,11 @@ void RunExtraction(ExtractionRecords& records, UserPort& port, LparChooser& choo
         ExtractKpxGoalModeWorkloadReport(o, port);
         return;
     }
-    // The CMF reports are read by extractions the program does not have yet.
+    if (o.reportType == static_cast<std::int16_t>(ExtractReportType::GoalModeWorkload) && !kpx) {
+        ExtractCmfGoalModeWorkloadReport(o, port);
+        return;
+    }
+    // The other CMF reports are read by extractions the program does not have yet.
     port.message("Warning", "This report type and format cannot be extracted yet.");
 }
 
