@@ -1,6 +1,7 @@
 // Fuzz target: the CMF reports' banner searches and interval headers over any bytes.
 // Properties: no crash; every line is taken exactly once; the system id never exceeds four
-// characters and holds no lower-case letter; the date and time never exceed their printed widths.
+// characters and holds no lower-case letter; the date and time never exceed their printed widths
+// (the date 9 characters when the month is printed as a name outside the month table).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(iv.sysid.size() <= 4);
         for (char c : iv.sysid)
             FUZZ_CHECK(!(c >= 'a' && c <= 'z'));
-        FUZZ_CHECK(iv.date.size() <= 8 && iv.time.size() <= 8);
+        FUZZ_CHECK(iv.date.size() <= 9 && iv.time.size() <= 8);
         quellsim::PassesIntervalFilters(options, iv.sysid, iv.time, state);
     }
     return 0;

@@ -1,6 +1,5 @@
 #include "extract/kpx_compatibility_extract.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "common/numbers.h"

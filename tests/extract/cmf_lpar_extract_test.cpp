@@ -3,6 +3,7 @@
 #include "extract/cmf_lpar_extract.h"
 #include "extract/kpx_lpar_fixture.h"
 #include "extract/report_builder.h"
+#include "extract/run_extraction.h"
 
 using namespace quellsim;
 using namespace quellsim::test;
@@ -311,4 +312,19 @@ TEST_F(LparExtractionTest, CmfOldExtractStaysWhenCancelledOrEmpty) {
     ExtractCmfLparReport(options, port, chooser, result);
     ASSERT_EQ(port.messages.size(), 1u);
     EXPECT_EQ(port.messages[0].text.rfind("Output File is also the Input File: ", 0), 0u);
+}
+
+TEST_F(LparExtractionTest, RunSendsBothCmfReportTypesToTheirExtractions) {
+    ExtractionRecords records;
+    records.options = options;
+    records.options.monitorFormat = static_cast<std::int16_t>(MonitorFormat::Cmf);
+    records.options.reportType = static_cast<std::int16_t>(ExtractReportType::Lpar);
+    spill(options.inputFileName, "no system line\r\n");
+    RunExtraction(records, port, chooser);
+    records.options.reportType = static_cast<std::int16_t>(ExtractReportType::CompatibilityWorkload);
+    records.options.generalCpuCount = 8;
+    records.options.ipsFileName = records.options.icsFileName = options.inputFileName;
+    RunExtraction(records, port, chooser);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Couldn't Find CMF REPORT",
+                                                 "Couldn't Find WORKLOAD ACTIVITY REPORT"}));
 }
