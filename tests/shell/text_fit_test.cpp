@@ -2,12 +2,16 @@
 // screens: the longest workload name, the multiple-run heading and a usual model path, a
 // long model title.
 
+#include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTest>
 
+#include "run/ui/graph_performance.h"
 #include "run/ui/graph_selection.h"
+#include "run/ui/graph_utilization.h"
 #include "run/ui/run_control.h"
 #include "run/ui/smultiru.h"
 #include "run/ui/srunfrmm.h"
@@ -43,6 +47,37 @@ int textRoom(const QLineEdit* box) {
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << box->objectName().toStdString() << ": \"" << text.toStdString()
                                          << "\" needs " << needed << " px, the box has " << room;
+}
+
+// A label or button shows its whole text: one line of its font within its contents, less the
+// label's margin and indent or the button's bevel.
+::testing::AssertionResult showsWholeText(const QWidget* w) {
+    QString text;
+    QRect room;
+    if (const auto* l = qobject_cast<const QLabel*>(w)) {
+        text = l->text();
+        const int m = l->margin() + std::max(l->indent(), 0);
+        room = l->contentsRect().marginsRemoved(QMargins(m, l->margin(), m, l->margin()));
+    } else if (const auto* b = qobject_cast<const QPushButton*>(w)) {
+        text = b->text();
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = text;
+        room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+    }
+    const QFontMetrics fm = w->fontMetrics();
+    const QSize needed(fm.horizontalAdvance(text), fm.height());
+    if (text.isEmpty() || (needed.width() <= room.width() && needed.height() <= room.height()))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << w->objectName().toStdString() << ": \"" << text.toStdString() << "\" needs " << needed.width()
+           << "x" << needed.height() << " px, it has " << room.width() << "x" << room.height();
+}
+
+void expectEveryTextShown(const QWidget* window) {
+    for (const QWidget* w : window->findChildren<QWidget*>())
+        if (w->isVisible())
+            EXPECT_TRUE(showsWholeText(w));
 }
 
 class TextFitTest : public ShellTest, public ::testing::WithParamInterface<ScreenArea> {
@@ -88,6 +123,37 @@ TEST_P(TextFitTest, ALongTitleFitsTheTitleBox) {
     auto* screen = app().screens->get<Screen1s>();
     screen->show();
     EXPECT_TRUE(fits(screen->titleField(), title));
+}
+
+// Both graph windows with the widest figures and names they show.
+TEST_P(TextFitTest, EveryTextOfTheGraphWindowsFits) {
+    Model& model = app().model;
+    model.configuration.workloadCount = 4;
+    for (int i = 1; i <= 4; ++i) {
+        model.workloads[i].name = kWidestWorkloadName.toStdString();
+        app().graphs.selection.workloads[i - 1] = static_cast<std::int16_t>(i);
+    }
+    app().graphs.selection.colours = graphSlotColours();
+
+    PerformanceGraphScreen performance(app());
+    performance.start(nullptr);
+    for (int i = 0; i < 3; ++i) // the grid labels at a scale of 2 per gridline: "10.00"
+        QTest::mouseClick(named<QPushButton>(&performance, "Command1", 0), Qt::LeftButton);
+    PerformanceGraphFrame frame;
+    frame.elapsedSeconds = 99999.99;
+    frame.physicalBusy = {100, 100, 100};
+    frame.values.fill(99999.99);
+    performance.refresh(frame);
+    expectEveryTextShown(&performance);
+
+    UtilizationGraphScreen utilization(app());
+    utilization.open(nullptr);
+    UtilizationGraphFrame bar;
+    bar.elapsedSeconds = 99999.99;
+    bar.physicalBusy = 100;
+    bar.workloadBusy = {10, 10, 10, 10};
+    utilization.refresh(bar);
+    expectEveryTextShown(&utilization);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TextFitTest,

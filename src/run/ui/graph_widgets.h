@@ -22,7 +22,8 @@ inline double graphPixelHeightRatio(const AppContext& app) {
 // A figure written with a number mask such as "##0.00".
 QString graphMask(double value, const char* mask);
 
-// Places controls at designed positions of the 1024 × 768 grid, scaled to the screen.
+// Places controls at designed positions of the 1024 × 768 grid, scaled to the screen, in
+// the program's font as far as one line fits the grid's smallest text boxes.
 class GraphPlacer {
   public:
     GraphPlacer(const AppContext& app, QWidget* parent);
@@ -38,7 +39,7 @@ class GraphPlacer {
     void named(QWidget* w, const char* name, int index) const;
     QWidget* parent_;
     double pwr_, phr_;
-    double fontSize_;
+    QFont font_;
 };
 
 // Unloads a graph window: through the screen registry when there is one, so the next use
