@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include "build/ui/build_flow.h"
 #include "extract/ui/extract_screen.h"
 #include "model/default_model.h"
 #include "model/two_path_read.h"
@@ -201,7 +202,7 @@ void Mdistart::buildMenus() {
     }
 
     connect(addItem(bar, "mnextract", "&Extract"), &QAction::triggered, this, &Mdistart::showExtract);
-    addUnbuilt(bar, {"mnbuild", "&Build"});
+    connect(addItem(bar, "mnbuild", "&Build"), &QAction::triggered, this, [this] { runBuildCommand(*app_); });
     connect(addItem(bar, "mnmerge", "&Merge"), &QAction::triggered, this, &Mdistart::showMerge);
 
     QMenu* view = addMenu(bar, "mnview", "&View");

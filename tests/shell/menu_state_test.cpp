@@ -40,7 +40,7 @@ std::vector<ItemState> commonStates() {
         {"mnylpars", true, true, false},   {"mnedit", true, true, false},
         {"mncopy", true, true, false},     {"mncut", true, true, false},
         {"mninsert", true, true, false},   {"mnextract", true, true, false},
-        {"mnbuild", false, true, false},   {"mnmerge", true, true, false},
+        {"mnbuild", true, true, false},    {"mnmerge", true, true, false},
         {"mnview", true, true, false},     {"mnquit", true, true, false},
         {"mnuhelp", true, true, false},    {"mnabout", false, true, false},
         {"mnuh1", true, true, false},      {"mnuh2", true, true, false},
