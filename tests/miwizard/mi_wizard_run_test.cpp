@@ -252,6 +252,15 @@ TEST_F(MiWizardRunTest, EntriesAreCheckedBeforeAnyModelIsRead) {
 }
 
 TEST_F(MiWizardRunTest, QuestionsAndBadNamesEndTheRunBeforeAnyRead) {
+    // A second run while one is going (a click on Run during a simulation) is refused.
+    mi.runActive = true;
+    EXPECT_EQ(runIt(), MiWizardEnd::Refused);
+    EXPECT_EQ(port.beeps, 1);
+    mi.runActive = false;
+    run.runsInProgress = 1;
+    EXPECT_EQ(runIt(), MiWizardEnd::Refused);
+    run.runsInProgress = 0;
+
     inputs.rateCount = "2";
     port.answers = {Answer::No};
     EXPECT_EQ(runIt(), MiWizardEnd::Declined);
