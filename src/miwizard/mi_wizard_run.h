@@ -91,7 +91,8 @@ class MiWizardHost : public MultiImageRunHost {
     virtual void hideWizardScreens() = 0;
     // The run list driver over RunList, with the wizard list's end questions.
     virtual void runModelList() = 0;
-    // Deletes a generated file; false when it could not (a missing file counts as deleted).
+    // Deletes a generated file; false when it could not or it was not there. The run goes on
+    // either way: a file left behind is no harm to the list.
     virtual bool deleteFile(const std::string& path) = 0;
 
     // The menu asked about unsaved edits before the wizard screen opened.

@@ -31,6 +31,9 @@ class HeadlessWizardHost : public MiWizardHost {
     bool printCancelled = false;
     // The run of a model file during which the run monitor's Stop is pressed.
     std::function<bool(const std::string& file)> stopWhen;
+    // The n-th read (from 1) of a file whose name contains the text fails, as an unreadable file.
+    std::string failReadOf;
+    int failReadAt = 1;
     // Instead of the engine: the general physical busy % a run of the file shows.
     std::function<double(const std::string& file)> fakeBusy;
 
@@ -51,6 +54,12 @@ class HeadlessWizardHost : public MiWizardHost {
 
     bool readImageModel() override {
         reads.push_back(model_.fileName);
+        if (!failReadOf.empty() && model_.fileName.find(failReadOf) != std::string::npos &&
+            --failReadAt == 0) {
+            static_cast<UserPort&>(port_).message("ERROR OPENING <" + model_.fileName + ">", "unreadable");
+            run_.statusCode = 1;
+            return false;
+        }
         return ReadModelFile(model_, run_, port_).ok;
     }
     void showModelFileName() override {}

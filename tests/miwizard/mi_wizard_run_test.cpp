@@ -252,6 +252,15 @@ TEST_F(MiWizardRunTest, EntriesAreCheckedBeforeAnyModelIsRead) {
 }
 
 TEST_F(MiWizardRunTest, QuestionsAndBadNamesEndTheRunBeforeAnyRead) {
+    // A second run while one is going (a click on Run during a simulation) is refused.
+    mi.runActive = true;
+    EXPECT_EQ(runIt(), MiWizardEnd::Refused);
+    EXPECT_EQ(port.beeps, 1);
+    mi.runActive = false;
+    run.runsInProgress = 1;
+    EXPECT_EQ(runIt(), MiWizardEnd::Refused);
+    run.runsInProgress = 0;
+
     inputs.rateCount = "2";
     port.answers = {Answer::No};
     EXPECT_EQ(runIt(), MiWizardEnd::Declined);
@@ -316,6 +325,34 @@ TEST_F(MiWizardRunTest, AnUnreadableImageNeverLeadsToAWrite) {
     EXPECT_EQ(runIt(), MiWizardEnd::UnreadableImage);
     EXPECT_TRUE(host.writes.empty());
     EXPECT_TRUE(host.ranFiles.empty());
+}
+
+TEST_F(MiWizardRunTest, AFileThatCanNoLongerBeReadEndsTheRunBeforeTheNextWrite) {
+    // Image 2 fails when read for its base model (its third read: two gathering passes before),
+    // when read for its baseline-run model (its fifth: base model, skip test before), and its
+    // base model fails when read for its scenario. The model in memory is then another file's:
+    // nothing more is written from it.
+    const struct {
+        const char* file;
+        int read;
+        const char* lastWrite;
+        const char* neverWritten;
+    } cases[] = {
+        {"b.SIM", 3, "a.BASE1.T-A.SIM", "b.BASE2.T-A.SIM"},
+        {"b.SIM", 5, "a.BaseRun.SIM", "b.BaseRun.SIM"},
+        {"b.BASE2", 1, "a.Image #1.T-A.Base.SIM", "b.Image #2.T-A.Base.SIM"},
+    };
+    for (const auto& c : cases) {
+        host.failReadOf = c.file;
+        host.failReadAt = c.read;
+        host.writes.clear();
+        EXPECT_EQ(runIt(), MiWizardEnd::UnreadableImage) << c.file << c.read;
+        ASSERT_FALSE(host.writes.empty());
+        EXPECT_EQ(host.writes.back(), path(c.lastWrite)) << c.file << c.read;
+        EXPECT_EQ(std::count(host.writes.begin(), host.writes.end(), path(c.neverWritten)), 0)
+            << c.neverWritten;
+        EXPECT_EQ(host.listRuns, 0);
+    }
 }
 
 TEST_F(MiWizardRunTest, CancelledLparScreenOrPrintOptionsEndWithoutScenarios) {

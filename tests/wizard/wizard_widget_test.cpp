@@ -29,6 +29,7 @@
 #include "shell/model_commands.h"
 #include "shell/run_menu.h"
 #include "shell/screen_registry.h"
+#include "support/modal_script.h"
 #include "support/scripted_user_port.h"
 #include "support/widget_lookup.h"
 #include "wizard/ui/lparwiz.h"
@@ -43,6 +44,7 @@ namespace quellsim {
 namespace {
 
 using test::flushDeletes;
+using test::ModalScript;
 using test::named;
 
 std::string readAll(const std::string& p) {
@@ -64,37 +66,6 @@ void click(QWidget* root, const char* name, int index = -1) {
     ASSERT_NE(b, nullptr) << name;
     QTest::mouseClick(b, Qt::LeftButton);
 }
-
-// Answers the modal windows as they come up, by their names, until stopped. Each answer runs
-// from its own single-shot call, so a modal window it opens in turn (a step from a step) is
-// answered as well: a timer never fires again while its own slot is running.
-class ModalScript : public QObject {
-  public:
-    std::map<QString, std::function<void(QWidget*)>> answers;
-    std::vector<QString> seen;
-    ModalScript() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w || std::find(busy_.begin(), busy_.end(), w) != busy_.end())
-                return;
-            auto it = answers.find(w->objectName());
-            if (it == answers.end())
-                return;
-            busy_.push_back(w);
-            seen.push_back(w->objectName());
-            QTimer::singleShot(0, this, [this, w, answer = it->second] {
-                answer(w);
-                busy_.erase(std::find(busy_.begin(), busy_.end(), w));
-            });
-        });
-        timer_.start();
-    }
-
-  private:
-    QTimer timer_;
-    std::vector<QWidget*> busy_;
-};
 
 struct WizardFixture {
     test::ScratchFolder folder{"wizard_ui"};
