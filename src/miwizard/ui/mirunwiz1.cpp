@@ -13,6 +13,7 @@
 #include "common/numbers.h"
 #include "miwizard/ui/candidate_screen.h"
 #include "miwizard/ui/cputablwiz.h"
+#include "miwizard/ui/mi_wizard_ui.h"
 #include "miwizard/ui/specialty_cputablwiz.h"
 #include "screens/general/field_conventions.h"
 #include "screens/general/general_screens.h"
@@ -333,10 +334,42 @@ void Mirunwiz1::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+MiWizardInputs Mirunwiz1::runInputs() const {
+    MiWizardInputs in;
+    in.imageCount = imageCount_;
+    for (int r = 0; r < imageCount_ && r < kImageRows; ++r)
+        in.imageRow[static_cast<std::size_t>(r + 1)] = inpimage(r)->text().toStdString();
+    in.intervalType = period_->currentText().toStdString();
+    in.intervalCount = numyr_->currentText().toStdString();
+    in.rateCount = numgr_->currentText().toStdString();
+    in.runTime = wruntime_->text().toStdString();
+    in.processorCount = numprocs_->currentText().toStdString();
+    for (int p = 0; p < CandidateProcessorScreen::kRows; ++p) {
+        MiWizardProcessorRow& row = in.processors[static_cast<std::size_t>(p)];
+        const ProcessorRowText general = cputablwiz_->rowText(p);
+        row.description = general.description;
+        row.speed = general.speed;
+        row.cpus = general.cpus;
+        const ProcessorRowText xeta = xcputablwiz_->rowText(p);
+        row.xeta = xcputablwiz_->yesChosen(p);
+        row.xetaDescription = xeta.description;
+        row.xetaSpeed = xeta.speed;
+        row.xetaCpus = xeta.cpus;
+        const ProcessorRowText yota = ycputablwiz_->rowText(p);
+        row.yota = ycputablwiz_->yesChosen(p);
+        row.yotaDescription = yota.description;
+        row.yotaSpeed = yota.speed;
+        row.yotaCpus = yota.cpus;
+    }
+    return in;
+}
+
 void Mirunwiz1::run() {
     closePicker();
-    if (onRun)
-        onRun();
+    for (QWidget* s : {static_cast<QWidget*>(cputablwiz_), static_cast<QWidget*>(xcputablwiz_),
+                       static_cast<QWidget*>(ycputablwiz_)})
+        s->hide();
+    runMultiImageWizardFromScreen(app_, *this, runInputs());
 }
 
 void multiImageRunWizardCommand(AppContext& app) {

@@ -9,6 +9,8 @@
 #include <array>
 #include <functional>
 
+#include "miwizard/mi_wizard_run.h"
+
 class QComboBox;
 class QFrame;
 class QLineEdit;
@@ -41,12 +43,13 @@ class Mirunwiz1 : public QWidget {
     SpecialtyCputablwiz* xetaProcessors() const { return xcputablwiz_; }
     SpecialtyCputablwiz* yotaProcessors() const { return ycputablwiz_; }
 
+    // The entries of this screen and of the three processor screens as the wizard run takes
+    // them: the image rows in use, the counts as typed, all eight processor rows.
+    MiWizardInputs runInputs() const;
+
     // The buttons' handlers, for the tests.
     void cancel();
     void run();
-
-    // The wizard run the Run button starts; the screen only closes its picker first.
-    std::function<void()> onRun;
 
   protected:
     // A click on the screen's background closes the picker.

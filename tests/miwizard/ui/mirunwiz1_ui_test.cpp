@@ -347,6 +347,82 @@ TEST_F(Mirunwiz1Test, CancelReadsTheOriginalModelAgainAndTheEntriesStayForTheNex
     EXPECT_EQ(app().wizard.processorCount, 2);
 }
 
+TEST_F(Mirunwiz1Test, RunHandsEveryEntryToTheWizardRunAsTyped) {
+    start();
+    ASSERT_TRUE(action("mnmiwiz")->isEnabled());
+    action("mnmiwiz")->trigger();
+    Mirunwiz1* w = app().screens->find<Mirunwiz1>();
+    ASSERT_NE(w, nullptr);
+    setRows(w, {"  first ", "second.SIM", "third"});
+    w->period()->setEditText("6 Mons");
+    w->numyr()->setEditText(" 3");
+    w->numgr()->setEditText("2");
+    w->wruntime()->setText("900");
+    w->numprocs()->setEditText("2");
+    general()->setRowText(1, {"BIG-8       ", "250.00", " 8"});
+    general()->setRowText(7, {"HIDDEN", "1.00", "1"});
+    xeta()->choose(1, true);
+    xeta()->setRowText(1, {"TWIN", "50.00", "2"});
+    yota()->choose(0, true);
+
+    const MiWizardInputs in = w->runInputs();
+    EXPECT_EQ(in.imageCount, 3);
+    EXPECT_EQ(in.imageRow[1], "  first ");
+    EXPECT_EQ(in.imageRow[2], "second.SIM");
+    EXPECT_EQ(in.imageRow[3], "third");
+    EXPECT_EQ(in.imageRow[4], "") << "rows beyond the count are not handed over";
+    EXPECT_EQ(in.intervalType, "6 Mons");
+    EXPECT_EQ(in.intervalCount, " 3");
+    EXPECT_EQ(in.rateCount, "2");
+    EXPECT_EQ(in.runTime, "900");
+    EXPECT_EQ(in.processorCount, "2");
+    EXPECT_EQ(in.processor(2).description, "BIG-8       ");
+    EXPECT_EQ(in.processor(2).speed, "250.00");
+    EXPECT_EQ(in.processor(2).cpus, " 8");
+    EXPECT_EQ(in.processor(8).description, "HIDDEN") << "all eight rows, as the screens hold them";
+    EXPECT_FALSE(in.processor(1).xeta);
+    EXPECT_TRUE(in.processor(2).xeta);
+    EXPECT_EQ(in.processor(2).xetaDescription, "TWIN");
+    EXPECT_EQ(in.processor(2).xetaSpeed, "50.00");
+    EXPECT_EQ(in.processor(2).xetaCpus, "2");
+    EXPECT_TRUE(in.processor(1).yota);
+    EXPECT_EQ(in.processor(1).yotaDescription, "Q334-V20");
+    EXPECT_FALSE(in.processor(2).yota);
+}
+
+TEST_F(Mirunwiz1Test, RunReportsABadEntryAndLeavesTheScreenAsItWas) {
+    Mirunwiz1* w = openWizard();
+    struct Case {
+        const char* runTime;
+        QStringList images;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"5",
+         {"a.SIM", "b.SIM"},
+         "Value Error",
+         "Model Run Time must be between 10 and 10,000..Press OK to Continue"},
+        {"400", {"a.SIM", "   "}, "Error", "Bad File Name for Input Image # 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        setRows(w, c.images);
+        w->wruntime()->setText(c.runTime);
+        click(w, "infptr", 0);
+        xeta()->show();
+        port.messages.clear();
+        click(w, "Run");
+        ASSERT_EQ(port.messages.size(), 1u);
+        EXPECT_EQ(port.messages[0].title, c.title);
+        EXPECT_EQ(port.messages[0].text, c.text);
+        EXPECT_FALSE(w->picker()->isVisible());
+        EXPECT_FALSE(xeta()->isVisible()) << "Run hides the processor screens";
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(rowTexts(w), c.images);
+        EXPECT_EQ(w->wruntime()->text(), c.runTime);
+    }
+}
+
 // The screen and its processor screens fit the usable screen area, and their texts their boxes.
 class MiWizardFitTest : public Mirunwiz1Test, public ::testing::WithParamInterface<ScreenArea> {};
 
