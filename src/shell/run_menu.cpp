@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "miwizard/ui/mirunwiz1.h"
 #include "multiimage/ui/multi_image_ui.h"
 #include "run/ui/run_control.h"
 #include "wizard/ui/runwizard.h"
@@ -28,6 +29,9 @@ void connectRunMenu(QMenu& runMenu, AppContext& app, QWidget* mainWindow) {
         } else if (name == QLatin1String("mnumi")) {
             item->setEnabled(true);
             QObject::connect(item, &QAction::triggered, item, [&app] { multiImageRunCommand(app); });
+        } else if (name == QLatin1String("mnmiwiz")) {
+            item->setEnabled(true);
+            QObject::connect(item, &QAction::triggered, item, [&app] { multiImageRunWizardCommand(app); });
         } else {
             item->setEnabled(false);
         }

@@ -1,8 +1,7 @@
 #pragma once
 // The Run menu's commands: Single Run, Multiple Run and Calibration Run hand over to the run
-// control, Run Wizard opens the run wizard, Multi Image Run the multi-image screen; the
-// multi-image wizard item stays disabled until its subsystem exists, so that it does not
-// pretend to run anything.
+// control, Run Wizard opens the run wizard, Multi Image Run the multi-image screen and Multi
+// Image Run Wizard the multi-image run wizard.
 
 class QMenu;
 class QWidget;

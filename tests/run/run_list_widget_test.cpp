@@ -235,20 +235,20 @@ TEST(RunMenu, EnablesItsRunCommandsAndLocksThemDuringARun) {
         const char* name;
         bool enabled;
     } idle[] = {{"mnsrun", true}, {"mnmrun", true}, {"mnucalib", true},
-                {"mnuwiz", true}, {"mnumi", true},  {"mnmiwiz", false}};
+                {"mnuwiz", true}, {"mnumi", true},  {"mnmiwiz", true}};
     for (const auto& c : idle)
         EXPECT_EQ(action(c.name)->isEnabled(), c.enabled) << c.name;
 
     std::vector<bool> during;
     bool closeRefused = false;
     QTimer::singleShot(0, [&] {
-        for (const char* name : {"mnsrun", "mnmrun", "mnucalib", "mnumi"})
+        for (const char* name : {"mnsrun", "mnmrun", "mnucalib", "mnumi", "mnmiwiz"})
             during.push_back(action(name)->isEnabled());
         during.push_back(open->isEnabled());
         closeRefused = !window.close();
     });
     action("mnsrun")->trigger();
-    EXPECT_EQ(during, (std::vector<bool>{false, false, false, false, false}));
+    EXPECT_EQ(during, (std::vector<bool>{false, false, false, false, false, false}));
     EXPECT_TRUE(closeRefused);
     EXPECT_TRUE(window.isVisible());
     ASSERT_EQ(f.port.messages.size(), 1u);

@@ -32,7 +32,7 @@ std::vector<ItemState> commonStates() {
         {"mnrecent", false, true, false},  {"mnrun", true, true, false},
         {"mnsrun", true, true, false},     {"mnmrun", true, true, false},
         {"mnucalib", true, true, false},   {"mnuwiz", true, true, false},
-        {"mnumi", true, true, false},      {"mnmiwiz", false, true, false},
+        {"mnumi", true, true, false},      {"mnmiwiz", true, true, false},
         {"mnscr1", true, true, false},     {"mnscr2", true, true, false},
         {"mnscr3", true, true, false},     {"mnxConfig", true, true, false},
         {"mnXWklds", true, true, false},   {"mnXLPARs", true, true, false},

@@ -19,35 +19,11 @@
 #include "shell/file_picker.h"
 #include "shell/label_box.h"
 #include "shell_fixture.h"
+#include "support/text_room.h"
 #include "support/widget_lookup.h"
 
 namespace quellsim::test {
 namespace {
-
-// The width the toolkit gives a line edit's text: its contents rectangle less the text
-// margins and the 2-pixel margin it keeps on each side.
-int textRoom(const QLineEdit* box) {
-    QStyleOptionFrame option;
-    option.initFrom(box);
-    option.rect = box->rect();
-    option.lineWidth =
-        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
-    option.midLineWidth = 0;
-    option.state |= QStyle::State_Sunken;
-    option.features = QStyleOptionFrame::None;
-    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
-    const QMargins m = box->textMargins();
-    return contents.width() - m.left() - m.right() - 2 * 2;
-}
-
-::testing::AssertionResult fits(const QLineEdit* box, const QString& text) {
-    const int needed = box->fontMetrics().horizontalAdvance(text);
-    const int room = textRoom(box);
-    if (needed <= room)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << box->objectName().toStdString() << ": \"" << text.toStdString()
-                                         << "\" needs " << needed << " px, the box has " << room;
-}
 
 // A label or button shows its whole text: one line of its font within its contents, less the
 // label's margin and indent or the button's bevel.

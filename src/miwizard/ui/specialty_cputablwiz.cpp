@@ -1,0 +1,30 @@
+#include "miwizard/ui/specialty_cputablwiz.h"
+
+#include <QRadioButton>
+
+#include "model/model.h"
+#include "screens/general/field_conventions.h"
+
+namespace quellsim {
+
+SpecialtyCputablwiz::SpecialtyCputablwiz(AppContext& app, int type, QWidget* parent)
+    : CandidateProcessorScreen(app, type, type == kXetaType ? "xcputablwiz" : "ycputablwiz",
+                               "Spec Purpose CPU Selection Form", parent) {
+    const QString kind = type == kXetaType ? "XETA" : "YOTA";
+    addTitle(4, QString("Select up to 8 Processors (%1 CPs)").arg(kind));
+    addHeading(5, QString("%1 CPs").arg(kind), 0, 2);
+    addHeading(1, "Proc #", 2);
+    addHeading(2, "Proc Description", 3);
+    addHeading(3, "CPU Speed (mips)", 5);
+    addHeading(0, "# Of CPUs (1-64)", 6);
+}
+
+bool SpecialtyCputablwiz::yesChosen(int r) const {
+    return row(r).choice->yesChosen();
+}
+
+void SpecialtyCputablwiz::choose(int r, bool yes) {
+    row(r).choice->choose(yes);
+}
+
+} // namespace quellsim

@@ -1,0 +1,34 @@
+#pragma once
+// The XETA and YOTA choice screens `xcputablwiz` and `ycputablwiz` ("Spec Purpose CPU Selection
+// Form"): per candidate processor Y or N for CPs of the type, and which ones, typed or picked
+// from the grid of the processors capable of the type. A row's fields can be used exactly while
+// its Y is chosen.
+
+#include "miwizard/ui/candidate_screen.h"
+
+namespace quellsim {
+
+class SpecialtyCputablwiz : public CandidateProcessorScreen {
+    Q_OBJECT
+  public:
+    bool yesChosen(int r) const;
+    // Chooses Y or N of row r as a click does, enabling or disabling its fields.
+    void choose(int r, bool yes);
+
+  protected:
+    SpecialtyCputablwiz(AppContext& app, int type, QWidget* parent);
+};
+
+class Xcputablwiz : public SpecialtyCputablwiz {
+    Q_OBJECT
+  public:
+    Xcputablwiz(AppContext& app, QWidget* parent = nullptr) : SpecialtyCputablwiz(app, kXetaType, parent) {}
+};
+
+class Ycputablwiz : public SpecialtyCputablwiz {
+    Q_OBJECT
+  public:
+    Ycputablwiz(AppContext& app, QWidget* parent = nullptr) : SpecialtyCputablwiz(app, kYotaType, parent) {}
+};
+
+} // namespace quellsim

@@ -1,0 +1,327 @@
+// The multi-image run wizard's three processor screens on the real widgets: the XETA and YOTA
+// choices, Delete and Repeat moving the rows of all three screens, the grid picks, field help,
+// and the screens keeping everything between uses.
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "miwizard_ui_fixture.h"
+#include "wizard/processor_list.h"
+
+namespace quellsim::test {
+namespace {
+
+using ProcessorScreensTest = MiWizardUiTest;
+
+std::vector<QWidget*> choiceControlled(CandidateProcessorScreen* s, int r) {
+    const auto& row = s->row(r);
+    return {row.cpunum, row.CPUDESCR, row.sel, row.CPUSPEED, row.NUMCPUS};
+}
+
+TEST_F(ProcessorScreensTest, ChoiceScreensStartWithNOnEveryRowAndYEnablesExactlyTheRowsFields) {
+    openWizard();
+    struct Screen {
+        SpecialtyCputablwiz* screen;
+        const char* name;
+        const char* title;
+        const char* heading;
+    } screens[] = {{xeta(), "xcputablwiz", "Select up to 8 Processors (XETA CPs)", "XETA CPs"},
+                   {yota(), "ycputablwiz", "Select up to 8 Processors (YOTA CPs)", "YOTA CPs"}};
+    for (const Screen& s : screens) {
+        ASSERT_NE(s.screen, nullptr) << s.name;
+        EXPECT_EQ(s.screen->objectName(), s.name);
+        EXPECT_EQ(s.screen->windowTitle(), "Spec Purpose CPU Selection Form");
+        EXPECT_EQ(named<QLineEdit>(s.screen, "label1", 4)->text(), s.title);
+        EXPECT_EQ(named<QLineEdit>(s.screen, "label1", 5)->text(), s.heading);
+        for (int r = 0; r < 8; ++r) {
+            EXPECT_TRUE(named<QRadioButton>(s.screen, "Option2", r)->isChecked()) << s.name << " row " << r;
+            for (QWidget* w : choiceControlled(s.screen, r))
+                EXPECT_FALSE(w->isEnabled()) << s.name << " " << w->objectName().toStdString();
+            EXPECT_EQ(s.screen->rowText(r).description, "Q334-V20");
+            EXPECT_EQ(s.screen->rowText(r).speed, "650.00");
+            EXPECT_EQ(s.screen->rowText(r).cpus, "1");
+        }
+        EXPECT_EQ(named<QPushButton>(s.screen, "sel", 2)->toolTip(),
+                  "Select or press the Enter Key to Display Processor Table for Processor # 3");
+
+        s.screen->show();
+        QTest::mouseClick(named<QRadioButton>(s.screen, "Option1", 0), Qt::LeftButton);
+        EXPECT_TRUE(s.screen->yesChosen(0));
+        for (QWidget* w : choiceControlled(s.screen, 0))
+            EXPECT_TRUE(w->isEnabled()) << s.name << " " << w->objectName().toStdString();
+        for (QWidget* w : choiceControlled(s.screen, 1))
+            EXPECT_FALSE(w->isEnabled()) << "the next row stays as it was";
+        s.screen->row(0).CPUSPEED->setText("123.00");
+        QTest::mouseClick(named<QRadioButton>(s.screen, "Option2", 0), Qt::LeftButton);
+        for (QWidget* w : choiceControlled(s.screen, 0))
+            EXPECT_FALSE(w->isEnabled());
+        EXPECT_EQ(s.screen->rowText(0).speed, "123.00") << "N keeps the row's texts";
+        s.screen->hide();
+    }
+}
+
+// Row texts that tell the rows apart on all three screens.
+void markRows(Cputablwiz* g, SpecialtyCputablwiz* x, SpecialtyCputablwiz* y) {
+    for (int r = 0; r < 8; ++r) {
+        const std::string n = std::to_string(r + 1);
+        g->setRowText(r, {"G" + n, n + "00.00", n});
+        x->setRowText(r, {"X" + n, n + "0.00", n});
+        y->setRowText(r, {"Y" + n, n + ".00", n});
+        x->choose(r, r == 1); // only the second candidate has XETA CPs
+        y->choose(r, r == 2); // only the third YOTA CPs
+    }
+}
+
+TEST_F(ProcessorScreensTest, DeleteAndRepeatMoveTheRowsOfAllThreeScreensAndShowTheCount) {
+    struct Case {
+        const char* what;
+        int rowsInUse;
+        const char* button;
+        int row;
+        std::vector<std::string> general; // descriptions of the rows shown afterwards
+        std::vector<bool> xetaChosen;
+        std::vector<bool> yotaChosen;
+        const char* numprocs;
+    } cases[] = {
+        {"Delete the first of three", 3, "del", 0, {"G2", "G3"}, {true, false}, {false, true}, "2"},
+        {"Delete the last of three", 3, "del", 2, {"G1", "G2"}, {false, true}, {false, false}, "2"},
+        {"Repeat the second of three",
+         3,
+         "rep",
+         1,
+         {"G1", "G2", "G2", "G3"},
+         {false, true, true, false},
+         {false, false, false, true},
+         "4"},
+        {"Delete with one row", 1, "del", 0, {"G1"}, {false}, {false}, "1"},
+        {"Repeat with eight rows",
+         8,
+         "rep",
+         7,
+         {"G1", "G2", "G3", "G4", "G5", "G6", "G7", "G8"},
+         {false, true, false, false, false, false, false, false},
+         {false, false, true, false, false, false, false, false},
+         "8"},
+    };
+    Mirunwiz1* w = openWizard();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        markRows(general(), xeta(), yota());
+        w->numprocs()->setEditText(QString::number(c.rowsInUse));
+        const int beeps = port.beeps;
+        const QString shown = clickIntoModal(named<QPushButton>(w, "procdspl"), [&](QWidget* screen) {
+            QTest::mouseClick(named<QPushButton>(screen, c.button, c.row), Qt::LeftButton);
+        });
+        EXPECT_EQ(shown, "cputablwiz");
+        EXPECT_EQ(port.beeps, beeps) << "the limits pass silently";
+        const int count = static_cast<int>(c.general.size());
+        EXPECT_EQ(app().wizard.processorCount, count);
+        EXPECT_EQ(w->numprocs()->currentText().toStdString(), c.numprocs);
+        for (int r = 0; r < count; ++r) {
+            EXPECT_EQ(general()->rowText(r).description, c.general[r]) << "row " << r;
+            EXPECT_EQ(xeta()->rowText(r).description.substr(1), c.general[r].substr(1)) << "row " << r;
+            EXPECT_EQ(yota()->rowText(r).description.substr(1), c.general[r].substr(1)) << "row " << r;
+            EXPECT_EQ(xeta()->yesChosen(r), c.xetaChosen[r]) << "row " << r;
+            EXPECT_EQ(yota()->yesChosen(r), c.yotaChosen[r]) << "row " << r;
+            EXPECT_EQ(xeta()->row(r).CPUDESCR->isEnabled(), c.xetaChosen[r]) << "row " << r;
+        }
+        for (CandidateProcessorScreen* s :
+             {static_cast<CandidateProcessorScreen*>(general()),
+              static_cast<CandidateProcessorScreen*>(xeta()), static_cast<CandidateProcessorScreen*>(yota())})
+            for (int r = 0; r < 8; ++r)
+                EXPECT_EQ(s->row(r).CPUDESCR->isVisibleTo(s), r < count)
+                    << s->objectName().toStdString() << " row " << r;
+    }
+    // A deleted last row keeps its texts while hidden: showing three rows again brings them back.
+    markRows(general(), xeta(), yota());
+    w->numprocs()->setEditText("3");
+    clickIntoModal(named<QPushButton>(w, "procdspl"), [](QWidget* screen) {
+        QTest::mouseClick(named<QPushButton>(screen, "del", 2), Qt::LeftButton);
+    });
+    EXPECT_EQ(w->numprocs()->currentText(), "2");
+    w->numprocs()->setEditText("3");
+    clickIntoModal(named<QPushButton>(w, "xprocdspl"));
+    EXPECT_EQ(app().wizard.processorCount, 3);
+    EXPECT_EQ(general()->rowText(2).description, "G3");
+    EXPECT_TRUE(xeta()->row(2).CPUDESCR->isVisibleTo(xeta()));
+}
+
+TEST_F(ProcessorScreensTest, ListOperationsRefuseCountsOutsideTheList) {
+    // A count the list cannot hold moves nothing (and reads no row beyond the eight).
+    ProcessorRows rows{};
+    for (int r = 0; r < 8; ++r)
+        rows[r].description = std::to_string(r);
+    const ProcessorRows before = rows;
+    struct Case {
+        std::int16_t count;
+        int row;
+        bool repeat;
+    } cases[] = {{9, 0, false}, {9, 0, true}, {0, 0, true}, {-1, 0, false}, {3, 3, false}, {3, -1, true}};
+    for (const Case& c : cases) {
+        std::int16_t count = c.count;
+        const bool moved =
+            c.repeat ? repeatProcessorRow(rows, count, c.row) : deleteProcessorRow(rows, count, c.row);
+        EXPECT_FALSE(moved) << c.count << " " << c.row;
+        EXPECT_EQ(count, c.count);
+        for (int r = 0; r < 8; ++r)
+            EXPECT_EQ(rows[r].description, before[r].description);
+    }
+}
+
+TEST_F(ProcessorScreensTest, APickWritesTheCountTheSpeedAndTwelveCharactersOfDescription) {
+    start();
+    // The later of two rows with the model's processor is where the general grid opens.
+    app().model.configuration.cpuDescription = "TWIN";
+    openWizard();
+    Cputablwiz* g = general();
+    g->show();
+    EXPECT_EQ(g->grid()->rowCount(), 6) << "the whole table";
+    QTest::mouseClick(named<QPushButton>(g, "sel", 0), Qt::LeftButton);
+    EXPECT_EQ(g->grid()->currentRow(), 3);
+    g->grid()->hide();
+
+    g->setRowText(1, {"KEEP", "1.00", "1"});
+    struct Case {
+        int listRow;
+        ProcessorRowText expected;
+    } cases[] = {
+        {3, {"BIG-8       ", "250.00", " 8"}},
+        {4, {"TWIN        ", ".75", " 4"}},
+        {5, {"TWIN        ", ".75", " 4"}},      // no CP count: the row stays as the last pick left it
+        {6, {"HUGE        ", "123456.0", " 1"}}, // 123456.00 does not fit 8 characters
+    };
+    for (const Case& c : cases) {
+        pickRow(g, 1, c.listRow);
+        EXPECT_FALSE(g->grid()->isVisible()) << c.listRow;
+        EXPECT_EQ(g->rowText(1).description, c.expected.description) << c.listRow;
+        EXPECT_EQ(g->rowText(1).speed, c.expected.speed) << c.listRow;
+        EXPECT_EQ(g->rowText(1).cpus, c.expected.cpus) << c.listRow;
+    }
+    EXPECT_EQ(g->rowText(0).description.rfind("TWIN", 0), std::string::npos) << "only the target row changes";
+
+    // After a pick the grid reopens on the row picked.
+    pickRow(g, 2, 3);
+    QTest::mouseClick(named<QPushButton>(g, "sel", 0), Qt::LeftButton);
+    EXPECT_EQ(g->grid()->currentRow(), 2);
+    g->hide();
+
+    // The XETA grid holds the XETA-capable rows only and picks on the space bar too.
+    SpecialtyCputablwiz* x = xeta();
+    x->show();
+    EXPECT_EQ(x->grid()->objectName(), "xcputable");
+    EXPECT_EQ(x->grid()->rowCount(), 4);
+    QTest::mouseClick(named<QRadioButton>(x, "Option1", 0), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(x, "sel", 0), Qt::LeftButton);
+    x->grid()->setCurrentCell(1, 0);
+    QTest::keyClick(x->grid(), Qt::Key_Space);
+    EXPECT_FALSE(x->grid()->isVisible());
+    EXPECT_EQ(x->rowText(0).description, "BIG-8       ");
+    EXPECT_EQ(x->rowText(0).speed, "250.00");
+    EXPECT_EQ(x->rowText(0).cpus, " 8");
+    EXPECT_EQ(x->focusWidget(), x->row(0).CPUDESCR);
+    x->hide();
+    EXPECT_EQ(yota()->grid()->rowCount(), 3);
+    EXPECT_EQ(yota()->grid()->objectName(), "ycputable");
+}
+
+TEST_F(ProcessorScreensTest, APickLandsOnOneOfTheScreensRowsWhateverSetTheTarget) {
+    openWizard();
+    Cputablwiz* g = general();
+    g->show();
+    QTest::mouseClick(named<QPushButton>(g, "sel", 0), Qt::LeftButton);
+    // The target row is shared with every other processor grid of the program.
+    app().wizard.gridTargetRow = 12;
+    QTableWidget* grid = g->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(2, 0)).center());
+    EXPECT_EQ(g->rowText(7).description, "BIG-8       ");
+    g->hide();
+}
+
+TEST_F(ProcessorScreensTest, FieldHelpNamesTheProcessorRow) {
+    openWizard();
+    const std::string speedLine =
+        "Description => MIPS rating (Millions of Instructions Per Second) for the CPU (Single CP MIPS)";
+    struct Case {
+        bool xetaScreen;
+        const char* field;
+        int row;
+        QStringList lines;
+    } cases[] = {
+        {false,
+         "CPUSPEED",
+         4,
+         {"Field Name =>CPU SPEED (mips)  - (Processor # 5)", " ", QString::fromStdString(speedLine)}},
+        {false,
+         "CPUDESCR",
+         0,
+         {"Field Name =>CPU DESCRIPTION - (Processor # 1)", " ",
+          "Description => Description of CPU being modeled"}},
+        {false,
+         "NUMCPUS",
+         7,
+         {"Field Name =># OF CPUs (1-64)  - (Processor # 8)", " ",
+          "Description =>The # of CPUs being modeled. For a 5 way MP, the # would be 5."}},
+        {false,
+         "del",
+         2,
+         {"Field Name => Delete Pushbutton - (Processor # 3)", " ",
+          "Description => Click or press Enter to delete this processor"}},
+        {false,
+         "rep",
+         1,
+         {"Field Name => Repeat Pushbutton - (Processor # 2)", " ",
+          "Description => Click or press Enter to replicate this processor"}},
+        {true,
+         "CPUSPEED",
+         1,
+         {"Field Name =>CPU SPEED (mips)  - (Processor # 2)", " ", QString::fromStdString(speedLine)}},
+    };
+    app().wizard.processorCount = 8;
+    for (CandidateProcessorScreen* s :
+         {static_cast<CandidateProcessorScreen*>(general()), static_cast<CandidateProcessorScreen*>(xeta())})
+        s->showRows(8);
+    xeta()->choose(1, true);
+    for (const Case& c : cases) {
+        CandidateProcessorScreen* s =
+            c.xetaScreen ? static_cast<CandidateProcessorScreen*>(xeta()) : general();
+        s->show();
+        QWidget* field = named(s, c.field, c.row);
+        ASSERT_NE(field, nullptr) << c.field;
+        EXPECT_EQ(fieldHelp(field), c.lines) << c.field << " " << c.row;
+        s->hide();
+    }
+    general()->show();
+    EXPECT_EQ(fieldHelp(general()->grid()),
+              (QStringList{"Field Name => Processor Selection Table", " ",
+                           "Description => Select Processor from table by moving cursor to desired model,",
+                           "then press the space bar to select processor."}));
+    general()->hide();
+}
+
+TEST_F(ProcessorScreensTest, OkHidesTheScreenAndItsChoicesAndTextsStayForTheNextOpening) {
+    Mirunwiz1* w = openWizard();
+    w->numprocs()->setEditText("2");
+    const QString shown = clickIntoModal(named<QPushButton>(w, "xprocdspl"), [](QWidget* screen) {
+        QTest::mouseClick(named<QRadioButton>(screen, "Option1", 1), Qt::LeftButton);
+        named<QLineEdit>(screen, "CPUDESCR", 1)->setText("TYPED");
+        QTest::mouseClick(named<QPushButton>(screen, "OK"), Qt::LeftButton);
+    });
+    EXPECT_EQ(shown, "xcputablwiz");
+    EXPECT_FALSE(xeta()->isVisible());
+    // Cancel and the menu again: the wizard keeps its processor screens as they were.
+    w->cancel();
+    ASSERT_EQ(openWizard(), w);
+    bool chosen = false;
+    QString text;
+    clickIntoModal(named<QPushButton>(w, "xprocdspl"), [&](QWidget* screen) {
+        chosen = named<QRadioButton>(screen, "Option1", 1)->isChecked();
+        text = named<QLineEdit>(screen, "CPUDESCR", 1)->text();
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(text, "TYPED");
+    EXPECT_EQ(xeta(), w->xetaProcessors()) << "never unloaded";
+}
+
+} // namespace
+} // namespace quellsim::test
