@@ -212,8 +212,9 @@ class Engine {
     UniformGenerator generator;
     ExponentialTable exponential;
     std::array<std::array<TransactionSlot, kMaxSlots + 1>, kMaxWorkloads + 1> txSlots{};
-    // The slots of each workload in a page-fault or I/O wait, in slot order, as the release of
-    // completed slots at the end of the last step left them: the next step's waits visit only these.
+    // The slots of each workload whose page-fault or I/O wait ends in this step, in slot order, as
+    // the release of completed slots at the end of the last step left them (it counted the longer
+    // waits down by this step): the step's waits visit only these.
     std::array<std::array<std::int16_t, kMaxSlots>, kMaxWorkloads + 1> waitingSlots{};
     std::array<std::int16_t, kMaxWorkloads + 1> waitingCount{};
     // Of each workload, the first slot from which on no slot is in a XETA or YOTA phase: the

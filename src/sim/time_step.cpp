@@ -145,7 +145,7 @@ void Engine::RunIoWaits() {
 // The page-fault waits and then the I/O waits, workload by workload. A workload's waits touch
 // only its own slots and counts, and only the I/O waits draw random numbers, in workload order
 // and slot order as before, so this gives exactly what the two phases one after the other give,
-// visiting only the slots the end of the last step left waiting instead of every slot twice.
+// visiting only the slots whose waits the end of the last step found ending in this step.
 void Engine::RunWaits() {
     const bool faults = pass.pageFaultsModelled == 1;
     const double elapsed = pass.stepNumber * model_->configuration.timeInterval;
@@ -228,7 +228,8 @@ int Engine::ChooseYotaProcessor() {
 // ---------------------------------------------------------------------------------------------
 // The grant steps. T selects the single-task, multitask or batch form.
 
-template <Engine::Turn T> Grant Engine::grantGeneral(int w, int s) {
+// Inlined into the dispatch loops: the call's register saves cost as much as a grant.
+template <Engine::Turn T> [[gnu::always_inline]] inline Grant Engine::grantGeneral(int w, int s) {
     if (allFull())
         return Grant::EndDispatch;
     WorkloadRunState& ws = workloads[w];
@@ -657,10 +658,21 @@ inline bool inSpecialtyPhase(std::int16_t state) {
     return state == kXetaPhase || state == kYotaPhase;
 }
 
+// A slot waiting at the end of a step: a wait that outlasts the whole next step is counted down
+// by that step here, as the next step's waits would (they start on a whole step), so that they
+// visit only the waits that end in it.
+inline void noteWait(TransactionSlot& slot, std::int16_t* waiting, int& waits, int s) {
+    double& left = slot.state == kIoWait ? slot.ioWait : slot.pageWait;
+    if (left > 1)
+        left -= 1;
+    else
+        waiting[waits++] = static_cast<std::int16_t>(s);
+}
+
 } // namespace
 
 // Frees the slots of completed transactions (the others move up, keeping their order), gives every
-// slot a whole step again and notes the slots left waiting for the next step's waits.
+// slot a whole step again and notes the slots whose waits end in the next step for its waits.
 void Engine::ReleaseCompletedSlots() {
     for (int w = 1; w <= workloadCount_; ++w) {
         WorkloadRunState& ws = workloads[w];
@@ -679,10 +691,9 @@ void Engine::ReleaseCompletedSlots() {
                 lastPhase = lastPhase == 0 && inSpecialtyPhase(state) ? s : lastPhase;
                 firstRunning = state == kRunning ? s : firstRunning;
             }
-            for (int s = 1; s <= active; ++s) {
-                waiting[waits] = static_cast<std::int16_t>(s);
-                waits += isWaiting(column[s].state);
-            }
+            for (int s = 1; s <= active; ++s)
+                if (isWaiting(column[s].state))
+                    noteWait(column[s], waiting, waits, s);
             waitingCount[w] = static_cast<std::int16_t>(waits);
             phaseSlotEnd[w] = static_cast<std::int16_t>(lastPhase + 1);
             firstRunningSlot[w] = static_cast<std::int16_t>(firstRunning);
@@ -701,8 +712,8 @@ void Engine::ReleaseCompletedSlots() {
             if (s != d)
                 column[d] = column[s];
             column[d].stepTimeLeft = 1.0;
-            waiting[waits] = static_cast<std::int16_t>(d);
-            waits += isWaiting(state);
+            if (isWaiting(state))
+                noteWait(column[d], waiting, waits, d);
             lastPhase = inSpecialtyPhase(state) ? d : lastPhase;
             // Until the first running slot, the first running slot may be the next one.
             firstRunning = running == 0 ? d + (state != kRunning) : firstRunning;
