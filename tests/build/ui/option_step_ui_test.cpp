@@ -120,14 +120,15 @@ TEST_F(OptionStepTest, YesAndOkHandTheChoicesToTheBuild) {
 
 TEST_F(OptionStepTest, CountTextsAreRoundedHalfToEven) {
     const std::pair<const char*, int> cases[] = {{"12.5", 12}, {"13.5", 14}, {"abc", 0}};
-    for (const auto& [typed, count] : cases) {
+    for (const auto& c : cases) {
+        const char* typed = c.first;
         SCOPED_TRACE(typed);
         inStep(kYotaType, [&](OptionStep* step) {
             option(step, 1)->click();
             step->numcpus()->setEditText(typed);
             click(step, "OK");
         });
-        EXPECT_EQ(app().build.yotaOptions.cpuCount, count);
+        EXPECT_EQ(app().build.yotaOptions.cpuCount, c.second);
     }
 }
 
