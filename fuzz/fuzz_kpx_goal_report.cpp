@@ -9,7 +9,7 @@
 
 #include "common/user_port.h"
 #include "extract/kpx_goal_extract.h"
-#include "fuzz_check.h"
+#include "extract_shape.h"
 
 namespace {
 class QuietPort : public quellsim::UserPort {
@@ -21,33 +21,6 @@ class QuietPort : public quellsim::UserPort {
     void beep() override {}
 };
 
-// Items of one line: commas outside the quotes of text items end them.
-std::size_t items(std::string_view line) {
-    std::size_t n = 1;
-    bool quoted = false;
-    for (char c : line) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == ',' && !quoted)
-            ++n;
-    }
-    return n;
-}
-
-void checkExtract(const std::string& text) {
-    FUZZ_CHECK(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
-    std::size_t start = 0, width = 0;
-    for (std::size_t end, line = 1; (end = text.find("\r\n", start)) != std::string::npos;
-         start = end + 2, ++line) {
-        const std::string_view l(text.data() + start, end - start);
-        if (line == 1)
-            width = items(l);
-        else if (line == 2)
-            FUZZ_CHECK(l == "\" \"");
-        else
-            FUZZ_CHECK(items(l) == width);
-    }
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -67,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (quellsim::extractKpxGoalModeText(report, options, port, outputs) !=
         quellsim::ExtractionEnd::Completed)
         return 0;
-    checkExtract(outputs.workload.content());
-    checkExtract(outputs.reportClass.content());
+    quellsim::fuzz::checkExtractShape(outputs.workload.content());
+    quellsim::fuzz::checkExtractShape(outputs.reportClass.content());
     return 0;
 }

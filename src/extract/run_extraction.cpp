@@ -2,6 +2,7 @@
 
 #include "common/user_port.h"
 #include "extract/cmf_compatibility_extract.h"
+#include "extract/cmf_goal_extract.h"
 #include "extract/cmf_lpar_extract.h"
 #include "extract/kpx_compatibility_extract.h"
 #include "extract/kpx_goal_extract.h"
@@ -32,7 +33,11 @@ void RunExtraction(ExtractionRecords& records, UserPort& port, LparChooser& choo
         ExtractCmfCompatibilityWorkloadReport(o, port);
         return;
     }
-    // The CMF workload manager report is read by an extraction the program does not have yet.
+    if (o.reportType == static_cast<std::int16_t>(ExtractReportType::GoalModeWorkload) && !kpx) {
+        ExtractCmfGoalModeWorkloadReport(o, port);
+        return;
+    }
+    // Every type and format the screen offers has its extraction above; nothing else is read.
     port.message("Warning", "This report type and format cannot be extracted yet.");
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+// The shape every extract of a completed workload extraction must have: whole lines, the column
+// names on line 1, the quoted blank on line 2, and every row as wide as line 1 names columns (zero
+// rows included), so that the model build never reads one column for another.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.h"
+
+namespace quellsim::fuzz {
+
+// Items of one line: commas outside the quotes of text items end them.
+inline std::size_t extractItems(std::string_view line) {
+    std::size_t n = 1;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            ++n;
+    }
+    return n;
+}
+
+inline void checkExtractShape(const std::string& text) {
+    FUZZ_CHECK(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
+    std::size_t start = 0, width = 0, line = 1;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2, ++line) {
+        const std::string_view l(text.data() + start, end - start);
+        if (line == 1)
+            width = extractItems(l);
+        else if (line == 2)
+            FUZZ_CHECK(l == "\" \"");
+        else
+            FUZZ_CHECK(extractItems(l) == width);
+    }
+    FUZZ_CHECK(line > 2);
+}
+
+} // namespace quellsim::fuzz
