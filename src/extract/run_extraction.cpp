@@ -2,8 +2,8 @@
 
 #include "common/user_port.h"
 #include "extract/cmf_compatibility_extract.h"
-#include "extract/cmf_lpar_extract.h"
 #include "extract/cmf_goal_extract.h"
+#include "extract/cmf_lpar_extract.h"
 #include "extract/kpx_compatibility_extract.h"
 #include "extract/kpx_goal_extract.h"
 #include "extract/kpx_lpar_extract.h"
@@ -37,6 +37,7 @@ void RunExtraction(ExtractionRecords& records, UserPort& port, LparChooser& choo
         ExtractCmfGoalModeWorkloadReport(o, port);
         return;
     }
+    // Every type and format the screen offers has its extraction above; nothing else is read.
     port.message("Warning", "This report type and format cannot be extracted yet.");
 }
 

@@ -374,30 +374,38 @@ TEST(LparselTest, RowsColumnsTitleAndFieldHelp) {
     EXPECT_FALSE(dialog.chosen());
 }
 
-// A goal-mode run writes both extracts and leaves the model alone: the XETA CPs stay available
-// and the model is not marked changed.
+// A goal-mode run of either monitor writes both extracts and leaves the model alone: the XETA
+// CPs stay available and the model is not marked changed.
 TEST_F(ExtractScreenTest, RunExtractsAGoalModeReportAndLeavesTheModelAlone) {
     open();
     app().model.xeta.available = 1;
     app().model.changed = 0;
     const fs::path data = QUELLSIM_TEST_DATA "/extract";
-    const fs::path out = root / "goal";
-    fs::create_directories(out);
-    click("Option1", 2);
-    click("optformat", 0);
-    control<QLineEdit>("kpxinf")->setText(
-        QString::fromStdString((data / "kpx_goal_trans_dasd.txt").string()));
-    control<QLineEdit>("out1name")->setText(inFolder(out, "WGL.RPT"));
-    control<QLineEdit>("out2name")->setText(inFolder(out, "RWGL.RPT"));
-    control<QComboBox>("numcptext")->setEditText("4");
-    control<QComboBox>("numxetatext")->setEditText("2");
-    control<QComboBox>("numyotatext")->setEditText("1");
-    port.messages.clear();
-    click("run");
-    ASSERT_EQ(port.messages.size(), 1u);
-    EXPECT_EQ(port.messages[0].text, "Processing Completed");
-    for (const char* name : {"WGL.RPT", "RWGL.RPT"})
-        EXPECT_EQ(slurpFile(out / name), slurpFile(data / "expected/goal_trans_dasd" / name)) << name;
-    EXPECT_EQ(app().model.xeta.available, 1);
-    EXPECT_EQ(app().model.changed, 0);
+    struct Case {
+        int format;
+        const char* report;
+        const char* expected;
+    } cases[] = {{0, "kpx_goal_trans_dasd.txt", "goal_trans_dasd"},
+                 {1, "cmf_goal_first_layout.txt", "cmf_goal_first_layout"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        const fs::path out = root / c.expected;
+        fs::create_directories(out);
+        click("Option1", 2);
+        click("optformat", c.format);
+        control<QLineEdit>("kpxinf")->setText(QString::fromStdString((data / c.report).string()));
+        control<QLineEdit>("out1name")->setText(inFolder(out, "WGL.RPT"));
+        control<QLineEdit>("out2name")->setText(inFolder(out, "RWGL.RPT"));
+        control<QComboBox>("numcptext")->setEditText("4");
+        control<QComboBox>("numxetatext")->setEditText("2");
+        control<QComboBox>("numyotatext")->setEditText("1");
+        port.messages.clear();
+        click("run");
+        ASSERT_EQ(port.messages.size(), 1u);
+        EXPECT_EQ(port.messages[0].text, "Processing Completed");
+        for (const char* name : {"WGL.RPT", "RWGL.RPT"})
+            EXPECT_EQ(slurpFile(out / name), slurpFile(data / "expected" / c.expected / name)) << name;
+        EXPECT_EQ(app().model.xeta.available, 1);
+        EXPECT_EQ(app().model.changed, 0);
+    }
 }
