@@ -16,18 +16,18 @@
 namespace quellsim {
 
 // Limits of the build's tables. An extract that needs more is refused, never written past.
-inline constexpr int kMaxIntervalLpars = kMaxLpars;  // LPAR columns of one processor type
-inline constexpr int kMaxSelectionRows = 200;        // workload rows of one interval
-inline constexpr int kMaxExtractFields = 120;        // fields of one extract line
-inline constexpr int kMaxExtraValues = 10;           // workload fields after the transaction rate
+inline constexpr int kMaxIntervalLpars = kMaxLpars; // LPAR columns of one processor type
+inline constexpr int kMaxSelectionRows = 200;       // workload rows of one interval
+inline constexpr int kMaxExtractFields = 120;       // fields of one extract line
+inline constexpr int kMaxExtraValues = 10;          // workload fields after the transaction rate
 inline constexpr int kMaxBuildWorkloads = kMaxWorkloads;
 
 // The options of one specialty processor type (XETA or YOTA), written by its option step.
 struct BuildOptions {
-    std::int16_t available = 0;      // 1 = the type's CPs are part of the model being built
-    std::int16_t crossover = 0;      // XETA only; survives a new build
-    std::int16_t honorPriority = 0;  // XETA only; survives a new build
-    double cpuSpeed = 0;             // MIPS of one CP of the type
+    std::int16_t available = 0;     // 1 = the type's CPs are part of the model being built
+    std::int16_t crossover = 0;     // XETA only; survives a new build
+    std::int16_t honorPriority = 0; // XETA only; survives a new build
+    double cpuSpeed = 0;            // MIPS of one CP of the type
     std::int16_t cpuCount = 0;
 };
 
@@ -36,15 +36,15 @@ struct BuildOptions {
 struct IntervalSelection {
     FixedText<10> date;
     FixedText<8> time;
-    float gridRow = 0;  // picked data row, 1 = first; finds the same line in the companions
+    float gridRow = 0; // picked data row, 1 = first; finds the same line in the companions
     std::string lparName;
     double lparBusyPercent = 0;
     double totalBusyPercent = 0;
-    std::int16_t lparCount = 0;  // general LPAR columns: header fields - 4
+    std::int16_t lparCount = 0; // general LPAR columns: header fields - 4
 
     double xetaLparBusyPercent = 0;
     double xetaTotalBusyPercent = 0;
-    std::int16_t xetaLparIndex = 0;  // slot of the chosen LPAR in the XETA table
+    std::int16_t xetaLparIndex = 0; // slot of the chosen LPAR in the XETA table
     double yotaLparBusyPercent = 0;
     double yotaTotalBusyPercent = 0;
     std::int16_t yotaLparIndex = 0;
@@ -56,7 +56,7 @@ struct IntervalSelection {
 
 // Name and busy of one LPAR column of an LPAR extract in the chosen interval.
 struct IntervalLpar {
-    std::string name;  // header text less trailing blanks
+    std::string name; // header text less trailing blanks
     float busyPercent = 0;
 };
 // Slots 1..60 in the order of the extract's header; slot 0 unused. Slots above the count of
@@ -69,37 +69,37 @@ struct WorkloadSelectionRow {
     FixedText<10> date;
     FixedText<8> time;
     FixedText<16> workloadName;
-    std::int16_t performanceGroup = 0;  // when named by performance group
-    FixedText<8> serviceClass;          // when named by service class
+    std::int16_t performanceGroup = 0; // when named by performance group
+    FixedText<8> serviceClass;         // when named by service class
     std::int16_t period = 0;
-    std::int16_t priority = 0;  // dispatching priority or importance, as the extract has it
+    std::int16_t priority = 0; // dispatching priority or importance, as the extract has it
     double cpuPercent = 0;
     double totalPercent = 0;  // never 0 in a taken row
     float xetaCpuPercent = 0; // XETA-eligible work that ran on general CPs
     float xetaPercent = 0;    // busy of the XETA CPs
     float yotaCpuPercent = 0;
     float yotaPercent = 0;
-    double cumulativePercent = 0;  // recomputed after sorting
+    double cumulativePercent = 0; // recomputed after sorting
     double mpl = 0;
     double transactionRate = 0;
-    std::array<double, kMaxExtraValues + 1> extraValue{};  // 1..10: the fields after the rate
+    std::array<double, kMaxExtraValues + 1> extraValue{}; // 1..10: the fields after the rate
     double sschRate = 0;
     double responseTime = 0;
     FixedText<12> sortKey;
-    FixedText<1> workloadType = "M";  // "M", "S" or "B", set on the type dialog
-    bool marked = false;              // the selection grid's column 0 shows "X"
+    FixedText<1> workloadType = "M"; // "M", "S" or "B", set on the type dialog
+    bool marked = false;             // the selection grid's column 0 shows "X"
 };
 
 // The workload rows of the chosen interval in key order and their sums.
 struct WorkloadSelection {
-    std::int16_t rowCount = 0;  // rows taken + 1: rows are 1..rowCount-1
-    std::int16_t classNameMode = 0;   // 1 = named by service class, 0 = by performance group
-    std::int16_t hasXetaColumns = 0;  // the extract carries the XETA pair of columns
-    std::int16_t hasYotaColumns = 0;  // ... and the YOTA pair behind it
+    std::int16_t rowCount = 0;       // rows taken + 1: rows are 1..rowCount-1
+    std::int16_t classNameMode = 0;  // 1 = named by service class, 0 = by performance group
+    std::int16_t hasXetaColumns = 0; // the extract carries the XETA pair of columns
+    std::int16_t hasYotaColumns = 0; // ... and the YOTA pair behind it
     double totalPercentSum = 0;
     double xetaCpuPercentSum = 0;
-    double xetaBusySum = 0;  // summed only with the XETA pair and the XETA option on
-    double yotaBusySum = 0;  // summed only with the YOTA pair and the YOTA option on
+    double xetaBusySum = 0; // summed only with the XETA pair and the XETA option on
+    double yotaBusySum = 0; // summed only with the YOTA pair and the YOTA option on
     // Entry 0 holds only the starting value of the cumulative column.
     std::array<WorkloadSelectionRow, kMaxSelectionRows + 1> rows{};
     // The header fields of the extract (a last "Key" dropped); the grid shows fields 4.. as
@@ -110,7 +110,7 @@ struct WorkloadSelection {
 // The Build's marked rows, in key order.
 struct MarkedRows {
     std::int16_t count = 0;
-    std::array<std::int16_t, kMaxBuildWorkloads + 1> row{};  // 1..40: loaded-row numbers
+    std::array<std::int16_t, kMaxBuildWorkloads + 1> row{}; // 1..40: loaded-row numbers
 };
 
 // One workload of the Build: a marked row, or a "Fill" pool of unmarked rows.
@@ -123,9 +123,9 @@ struct BuildWorkload {
     float yotaBusyPercent = 0;
     float xetaCpuPercent = 0;
     float yotaCpuPercent = 0;
-    float rowXetaBusyPercent = 0;  // marked rows only
+    float rowXetaBusyPercent = 0; // marked rows only
     float rowYotaBusyPercent = 0;
-    float batchMpl = 0;            // batch rows only
+    float batchMpl = 0; // batch rows only
     float diskResponseTime = 0;
     float sschRate = 0;
     // A Fill workload that carries the uncaptured time of the interval. The build can tell it
@@ -135,7 +135,7 @@ struct BuildWorkload {
 
 struct BuildWorkloadList {
     std::int16_t count = 0;
-    std::array<BuildWorkload, kMaxBuildWorkloads + 1> entries{};  // 1..count
+    std::array<BuildWorkload, kMaxBuildWorkloads + 1> entries{}; // 1..count
 };
 
 // The multiprocessor ratio of each processor type for the chosen interval; 0 for a type that is
@@ -148,13 +148,13 @@ struct MultiprocessorRatios {
 
 // What the model build screen holds for the Build: the processor fields and the report files.
 struct BuildScreenFields {
-    std::string cpuSpeed;        // CPUSPEED
-    std::string cpuCount;        // numcpus
-    std::string cpuDescription;  // cpudescr
-    std::string cpuReportFile;       // cputext: the general LPAR extract
-    std::string xetaReportFile;      // xetatext
-    std::string yotaReportFile;      // yotatext
-    std::string workloadReportFile;  // wkltext
+    std::string cpuSpeed;           // CPUSPEED
+    std::string cpuCount;           // numcpus
+    std::string cpuDescription;     // cpudescr
+    std::string cpuReportFile;      // cputext: the general LPAR extract
+    std::string xetaReportFile;     // xetatext
+    std::string yotaReportFile;     // yotatext
+    std::string workloadReportFile; // wkltext
 };
 
 struct BuildState {
@@ -170,9 +170,7 @@ struct BuildState {
     MultiprocessorRatios ratios;
 
     BuildOptions& options(int type) { return type == kYotaType ? yotaOptions : xetaOptions; }
-    const BuildOptions& options(int type) const {
-        return type == kYotaType ? yotaOptions : xetaOptions;
-    }
+    const BuildOptions& options(int type) const { return type == kYotaType ? yotaOptions : xetaOptions; }
 };
 
-}  // namespace quellsim
+} // namespace quellsim
