@@ -332,7 +332,7 @@ template <> struct SpecialtyGrant<2> {
     static constexpr Grant phaseEnd = Grant::Complete;
 };
 
-template <Engine::Turn T, int P> Grant Engine::grantSpecialty(int w, int s) {
+template <Engine::Turn T, int P> [[gnu::always_inline]] inline Grant Engine::grantSpecialty(int w, int s) {
     using Type = SpecialtyGrant<P>;
     if (allFull())
         return Grant::EndDispatch;
@@ -383,7 +383,7 @@ template <Engine::Turn T, int P> Grant Engine::grantSpecialty(int w, int s) {
     return Type::phaseEnd;
 }
 
-template <Engine::Turn T> Grant Engine::endGeneralWork(int w, int s) {
+template <Engine::Turn T> [[gnu::always_inline]] inline Grant Engine::endGeneralWork(int w, int s) {
     TransactionSlot& slot = txSlots[w][s];
     WorkloadRunState& ws = workloads[w];
     switch (slot.state) {
@@ -412,7 +412,7 @@ template <Engine::Turn T> Grant Engine::endGeneralWork(int w, int s) {
     return Grant::Complete;
 }
 
-template <Engine::Turn T> Grant Engine::complete(int w, int s) {
+template <Engine::Turn T> [[gnu::always_inline]] inline Grant Engine::complete(int w, int s) {
     TransactionSlot& slot = txSlots[w][s];
     WorkloadStatistics& st = statsOf(w);
     if constexpr (T == Turn::Batch) {
