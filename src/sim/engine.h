@@ -263,6 +263,7 @@ class Engine {
     void TakePageFaults();
     void ReleaseCompletedSlots();
     void AccumulateStepStatistics();
+    void EndStep(); // the three phases above, fused
     void CorrectDrift();
     void RefreshRunProgress();
     void CheckCalibrationTargets();
@@ -287,6 +288,9 @@ class Engine {
             phaseSlotEnd[w] = static_cast<std::int16_t>(s + 1);
     }
     bool passOverGeneralPhase(int w, int from, int count);
+    void takePageFault(int w, double elapsed, double waitSteps);
+    void releaseSlots(int w);
+    void accumulateWorkload(int w);
     bool dispatchSingleTaskWorkload(int w);                 // false: end of dispatch
     template <Turn T> bool dispatchSlots(int w, int count); // multitask and batch
     bool dispatchMultitaskWorkload(int w);

@@ -236,9 +236,7 @@ bool Engine::runTimeLoop() {
         RunWaits();
         RunBatchJobCycle();
         DispatchTimeStep();
-        TakePageFaults();
-        ReleaseCompletedSlots();
-        AccumulateStepStatistics();
+        EndStep();
         CorrectDrift();
         RefreshRunProgress();
         pass.stepNumber += 1;

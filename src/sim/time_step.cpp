@@ -332,7 +332,7 @@ template <> struct SpecialtyGrant<2> {
     static constexpr Grant phaseEnd = Grant::Complete;
 };
 
-template <Engine::Turn T, int P> Grant Engine::grantSpecialty(int w, int s) {
+template <Engine::Turn T, int P> [[gnu::always_inline]] inline Grant Engine::grantSpecialty(int w, int s) {
     using Type = SpecialtyGrant<P>;
     if (allFull())
         return Grant::EndDispatch;
@@ -383,7 +383,7 @@ template <Engine::Turn T, int P> Grant Engine::grantSpecialty(int w, int s) {
     return Type::phaseEnd;
 }
 
-template <Engine::Turn T> Grant Engine::endGeneralWork(int w, int s) {
+template <Engine::Turn T> [[gnu::always_inline]] inline Grant Engine::endGeneralWork(int w, int s) {
     TransactionSlot& slot = txSlots[w][s];
     WorkloadRunState& ws = workloads[w];
     switch (slot.state) {
@@ -412,7 +412,7 @@ template <Engine::Turn T> Grant Engine::endGeneralWork(int w, int s) {
     return Grant::Complete;
 }
 
-template <Engine::Turn T> Grant Engine::complete(int w, int s) {
+template <Engine::Turn T> [[gnu::always_inline]] inline Grant Engine::complete(int w, int s) {
     TransactionSlot& slot = txSlots[w][s];
     WorkloadStatistics& st = statsOf(w);
     if constexpr (T == Turn::Batch) {
@@ -609,43 +609,46 @@ void Engine::DispatchTimeStep() {
 // ---------------------------------------------------------------------------------------------
 // The step tail.
 
-void Engine::TakePageFaults() {
-    const Model& m = *model_;
-    const double elapsed = pass.stepNumber * m.configuration.timeInterval;
-    const double waitSteps = pass.pageWaitSteps;
-    for (int w = 1; w <= workloadCount_; ++w) {
-        const double rate = m.workloads[w].pageFaultRate;
-        if (rate == 0)
-            continue;
-        WorkloadStatistics& st = statsOf(w);
-        if (!(st.pageFaultCount / elapsed < rate))
-            continue;
-        WorkloadRunState& ws = workloads[w];
-        if (ws.kind == WorkloadKind::Single) {
-            if (ws.singleTaskState == 1) {
-                ws.singleTaskState = 2;
-                st.pageFaultCount += 1;
-                ws.pageWaitLeft = waitSteps;
-            }
-            continue;
+// The page fault of workload w at the end of a step: its first running transaction (a single-task
+// workload: the workload) starts a page-fault wait while the workload is below its fault rate.
+inline void Engine::takePageFault(int w, double elapsed, double waitSteps) {
+    const double rate = model_->workloads[w].pageFaultRate;
+    if (rate == 0)
+        return;
+    WorkloadStatistics& st = statsOf(w);
+    if (!(st.pageFaultCount / elapsed < rate))
+        return;
+    WorkloadRunState& ws = workloads[w];
+    if (ws.kind == WorkloadKind::Single) {
+        if (ws.singleTaskState == 1) {
+            ws.singleTaskState = 2;
+            st.pageFaultCount += 1;
+            ws.pageWaitLeft = waitSteps;
         }
-        int count;
-        if (ws.kind == WorkloadKind::Multi)
-            count = st.inSystemCount;
-        else if (ws.kind == WorkloadKind::Batch)
-            count = ws.activeJobs;
-        else
-            continue;
-        TransactionSlot* column = txSlots[w].data();
-        for (int s = firstRunningSlot[w]; s <= count; ++s) {
-            if (column[s].state == kRunning) {
-                column[s].state = kPageWait;
-                st.pageFaultCount += 1;
-                column[s].pageWait = waitSteps;
-                break;
-            }
+        return;
+    }
+    int count;
+    if (ws.kind == WorkloadKind::Multi)
+        count = st.inSystemCount;
+    else if (ws.kind == WorkloadKind::Batch)
+        count = ws.activeJobs;
+    else
+        return;
+    TransactionSlot* column = txSlots[w].data();
+    for (int s = firstRunningSlot[w]; s <= count; ++s) {
+        if (column[s].state == kRunning) {
+            column[s].state = kPageWait;
+            st.pageFaultCount += 1;
+            column[s].pageWait = waitSteps;
+            break;
         }
     }
+}
+
+void Engine::TakePageFaults() {
+    const double elapsed = pass.stepNumber * model_->configuration.timeInterval;
+    for (int w = 1; w <= workloadCount_; ++w)
+        takePageFault(w, elapsed, pass.pageWaitSteps);
 }
 
 namespace {
@@ -673,66 +676,86 @@ inline void noteWait(TransactionSlot& slot, std::int16_t* waiting, int& waits, i
 
 // Frees the slots of completed transactions (the others move up, keeping their order), gives every
 // slot a whole step again and notes the slots whose waits end in the next step for its waits.
-void Engine::ReleaseCompletedSlots() {
-    for (int w = 1; w <= workloadCount_; ++w) {
-        WorkloadRunState& ws = workloads[w];
-        TransactionSlot* column = txSlots[w].data();
-        std::int16_t* waiting = waitingSlots[w].data();
-        int waits = 0;
-        if (ws.kind == WorkloadKind::Batch) {
-            // The next step's waits look at the jobs active in this step.
-            const int active = ws.activeJobs;
-            const int jobs = ws.wholeJobs + 1;
-            int lastPhase = 0;
-            int firstRunning = jobs + 1;
-            for (int s = jobs; s >= 1; --s) {
-                const std::int16_t state = column[s].state;
-                column[s].stepTimeLeft = 1.0;
-                lastPhase = lastPhase == 0 && inSpecialtyPhase(state) ? s : lastPhase;
-                firstRunning = state == kRunning ? s : firstRunning;
-            }
-            for (int s = 1; s <= active; ++s)
-                if (isWaiting(column[s].state))
-                    noteWait(column[s], waiting, waits, s);
-            waitingCount[w] = static_cast<std::int16_t>(waits);
-            phaseSlotEnd[w] = static_cast<std::int16_t>(lastPhase + 1);
-            firstRunningSlot[w] = static_cast<std::int16_t>(firstRunning);
-            continue;
-        }
-        // Without branches on the slot states, which follow no pattern: every slot is moved to
-        // its place (a completed one is overwritten by the next, or left above the count).
-        WorkloadStatistics& st = statsOf(w);
-        const int n = st.inSystemCount;
-        int d = 1;
+inline void Engine::releaseSlots(int w) {
+    WorkloadRunState& ws = workloads[w];
+    TransactionSlot* column = txSlots[w].data();
+    std::int16_t* waiting = waitingSlots[w].data();
+    int waits = 0;
+    if (ws.kind == WorkloadKind::Batch) {
+        // The next step's waits look at the jobs active in this step.
+        const int active = ws.activeJobs;
+        const int jobs = ws.wholeJobs + 1;
         int lastPhase = 0;
-        int running = 0; // running slots so far
-        int firstRunning = 1;
-        for (int s = 1; s <= n; ++s) {
+        int firstRunning = jobs + 1;
+        for (int s = jobs; s >= 1; --s) {
             const std::int16_t state = column[s].state;
-            if (s != d)
-                column[d] = column[s];
-            column[d].stepTimeLeft = 1.0;
-            if (isWaiting(state))
-                noteWait(column[d], waiting, waits, d);
-            lastPhase = inSpecialtyPhase(state) ? d : lastPhase;
-            // Until the first running slot, the first running slot may be the next one.
-            firstRunning = running == 0 ? d + (state != kRunning) : firstRunning;
-            running += state == kRunning;
-            d += state != kCompleted;
+            column[s].stepTimeLeft = 1.0;
+            lastPhase = lastPhase == 0 && inSpecialtyPhase(state) ? s : lastPhase;
+            firstRunning = state == kRunning ? s : firstRunning;
         }
-        st.inSystemCount = static_cast<std::int16_t>(d - 1);
+        for (int s = 1; s <= active; ++s)
+            if (isWaiting(column[s].state))
+                noteWait(column[s], waiting, waits, s);
         waitingCount[w] = static_cast<std::int16_t>(waits);
         phaseSlotEnd[w] = static_cast<std::int16_t>(lastPhase + 1);
         firstRunningSlot[w] = static_cast<std::int16_t>(firstRunning);
+        return;
     }
+    // Without branches on the slot states, which follow no pattern: every slot is moved to
+    // its place (a completed one is overwritten by the next, or left above the count).
+    WorkloadStatistics& st = statsOf(w);
+    const int n = st.inSystemCount;
+    int d = 1;
+    int lastPhase = 0;
+    int running = 0; // running slots so far
+    int firstRunning = 1;
+    for (int s = 1; s <= n; ++s) {
+        const std::int16_t state = column[s].state;
+        if (s != d)
+            column[d] = column[s];
+        column[d].stepTimeLeft = 1.0;
+        if (isWaiting(state))
+            noteWait(column[d], waiting, waits, d);
+        lastPhase = inSpecialtyPhase(state) ? d : lastPhase;
+        // Until the first running slot, the first running slot may be the next one.
+        firstRunning = running == 0 ? d + (state != kRunning) : firstRunning;
+        running += state == kRunning;
+        d += state != kCompleted;
+    }
+    st.inSystemCount = static_cast<std::int16_t>(d - 1);
+    waitingCount[w] = static_cast<std::int16_t>(waits);
+    phaseSlotEnd[w] = static_cast<std::int16_t>(lastPhase + 1);
+    firstRunningSlot[w] = static_cast<std::int16_t>(firstRunning);
+}
+
+void Engine::ReleaseCompletedSlots() {
+    for (int w = 1; w <= workloadCount_; ++w)
+        releaseSlots(w);
+}
+
+inline void Engine::accumulateWorkload(int w) {
+    WorkloadStatistics& st = statsOf(w);
+    workloads[w].arrivalCountdown -= 1;
+    st.responseTimeSum += st.inSystemCount;
+    st.queueLengthSum += st.inSystemCount;
 }
 
 void Engine::AccumulateStepStatistics() {
+    for (int w = 1; w <= workloadCount_; ++w)
+        accumulateWorkload(w);
+    run_->stepsSimulated += 1;
+}
+
+// The page faults, the release of completed slots and the step statistics, workload by workload:
+// each touches only the workload's own slots and figures and draws no random numbers, so one pass
+// gives exactly what the three one after the other give.
+void Engine::EndStep() {
+    const double elapsed = pass.stepNumber * model_->configuration.timeInterval;
+    const double waitSteps = pass.pageWaitSteps;
     for (int w = 1; w <= workloadCount_; ++w) {
-        WorkloadStatistics& st = statsOf(w);
-        workloads[w].arrivalCountdown -= 1;
-        st.responseTimeSum += st.inSystemCount;
-        st.queueLengthSum += st.inSystemCount;
+        takePageFault(w, elapsed, waitSteps);
+        releaseSlots(w);
+        accumulateWorkload(w);
     }
     run_->stepsSimulated += 1;
 }
