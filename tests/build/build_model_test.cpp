@@ -24,6 +24,7 @@ struct Row {
     float total;
     bool marked = false;
     const char* type = "M";
+    float yota = 0;
 };
 
 BuildState loaded(const std::vector<Row>& rows, double uncaptured = 0) {
@@ -44,6 +45,7 @@ BuildState loaded(const std::vector<Row>& rows, double uncaptured = 0) {
         r.totalPercent = rows[i].total;
         r.marked = rows[i].marked;
         r.workloadType = rows[i].type;
+        r.yotaPercent = rows[i].yota;
     }
     return state;
 }
@@ -90,6 +92,8 @@ TEST(BuildWorkloadList, UnmarkedRowsArePooledIntoFillWorkloadsByPriorityGroup) {
          {{"A", 10, 1}, {"B", 20, 4, true}, {"C", 30, 2}},
          -2,
          {{"B", 20, 4}, {"Fill", 30, 1}}},
+        // YOTA busy alone never makes a Fill workload.
+        {"only YOTA busy pooled", {{"A", 10, 1, false, "M", 3}, {"B", 20, 4, true}}, -1, {{"B", 20, 4}}},
     };
     for (const auto& c : cases) {
         BuildState state = loaded(c.rows, c.uncaptured);
