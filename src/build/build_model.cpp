@@ -238,6 +238,11 @@ namespace {
 // again: with a doubled base, or with the halved time interval the pass has already written.
 enum class PassResult { Done, Stopped, DoubleBase, Restart };
 
+PassResult stopPass(UserPort& port, const std::string& text) {
+    port.message(kBuildErrorTitle, text);
+    return PassResult::Stopped;
+}
+
 PassResult workloadPass(const BuildState& state, Model& model, CalibrationSettings& cal, double base,
                         int& written, UserPort& port) {
     const BuildWorkloadList& list = state.buildWorkloads;
@@ -262,7 +267,7 @@ PassResult workloadPass(const BuildState& state, Model& model, CalibrationSettin
         ++w;
         if (w > limit) {
             if (base >= 8)
-                return stop(port, kBuildErrorTitle, kTooManyWorkloads), PassResult::Stopped;
+                return stopPass(port, kTooManyWorkloads);
             return PassResult::DoubleBase;
         }
         Workload& wl = model.workloads[static_cast<std::size_t>(w)];
@@ -346,7 +351,7 @@ PassResult workloadPass(const BuildState& state, Model& model, CalibrationSettin
         if (wl.transactionType == "M") {
             // More copies than the table can take stop the Build, so the count stays small.
             if (!(wl.arrivalRate / L <= limit))
-                return stop(port, kBuildErrorTitle, kTooManyWorkloads), PassResult::Stopped;
+                return stopPass(port, kTooManyWorkloads);
             int k = 2;
             while (wl.arrivalRate / k > L)
                 ++k;
@@ -356,7 +361,7 @@ PassResult workloadPass(const BuildState& state, Model& model, CalibrationSettin
             for (int c = 2; c <= k; ++c) {
                 ++w;
                 if (w > limit)
-                    return stop(port, kBuildErrorTitle, kTooManyWorkloads), PassResult::Stopped;
+                    return stopPass(port, kTooManyWorkloads);
                 model.workloads[static_cast<std::size_t>(w)] =
                     model.workloads[static_cast<std::size_t>(w - 1)];
                 for (auto& busy : cal.measuredBusy)
@@ -365,11 +370,9 @@ PassResult workloadPass(const BuildState& state, Model& model, CalibrationSettin
         } else {
             const double halved = cfg.timeInterval / 2;
             if (halved < kMinBuildTimeInterval) {
-                return stop(
-                           port, kBuildErrorTitle,
-                           "Arrival rate of " + wl.name.trimmed() +
-                               " needs a time interval below .00001 sec; reduce its rate or its path length"),
-                       PassResult::Stopped;
+                return stopPass(
+                    port, "Arrival rate of " + wl.name.trimmed() +
+                              " needs a time interval below .00001 sec; reduce its rate or its path length");
             }
             model.configuration.timeInterval = halved;
             return PassResult::Restart;
