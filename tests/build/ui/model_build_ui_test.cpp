@@ -141,6 +141,58 @@ TEST_F(ModelBuildTest, FromTwoExtractsToTheCalibrationScreen) {
     EXPECT_GT(app().calibration.measuredBusy[kGeneralType][1], 0);
 }
 
+// With XETA CPs the XETA LPARs are reviewed after the general ones, capped at the XETA step's count.
+TEST_F(ModelBuildTest, XetaLparsAreReviewedAfterTheGeneralOnes) {
+    writeFile(extracts / "XETA.RPT", lparExtract({"PROD", "TEST"}, {{"12/01/2026", "09.45.00", {5, 1, 6}},
+                                                                    {"12/01/2026", "10.00.00", {6, 2, 8}}}));
+    Build2* b = openBuild();
+    ASSERT_NE(b, nullptr);
+    b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
+    b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
+    whileModal([&] { click(b, "xreport"); },
+               [&](QWidget* dialog) {
+                   auto* step = qobject_cast<OptionStep*>(dialog);
+                   ASSERT_NE(step, nullptr);
+                   child<QRadioButton>(step, "Option1")->click();
+                   step->numcpus()->setEditText("2");
+                   step->reportText()->setText(QString::fromStdString((extracts / "XETA.RPT").string()));
+                   click(step, "OK");
+               });
+    EXPECT_EQ(text(b->xetatext()), (extracts / "XETA.RPT").string());
+    click(b, "seldatim");
+    ASSERT_NE(screens().find<Datimsel>(), nullptr);
+    screens().find<Datimsel>()->pick(2, 3);
+    click(b, "selwkl");
+    Wkldsel* w = screens().find<Wkldsel>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    markAs(w, "ONLINE", 1);
+
+    // Each review screen in turn, answered with OK as it comes up.
+    std::vector<std::string> reviewed;
+    std::function<void()> poll = [&] {
+        if (auto* review = qobject_cast<BuildLparScreen*>(QApplication::activeModalWidget())) {
+            reviewed.push_back(review->objectName().toStdString());
+            if (review->type() == kXetaType) {
+                EXPECT_EQ(review->row(0).lpnm->text().toStdString(), "PROD");
+                review->row(1).LCPUNUM->setText("9");
+            }
+            click(review, "Command1");
+        }
+        if (!screens().find<Calibrat>())
+            QTimer::singleShot(10, poll);
+    };
+    QTimer::singleShot(0, poll);
+    click(w, "Command1");
+    QApplication::processEvents();
+    EXPECT_EQ(reviewed, (std::vector<std::string>{"lparscr", "xblparscr"}));
+    EXPECT_EQ(app().model.xeta.available, 1);
+    EXPECT_EQ(app().model.xeta.cpuCount, 2);
+    ASSERT_GE(app().model.xeta.lparRows, 2);
+    EXPECT_EQ(app().model.xetaLpars[2].logicalCpus, 2.0f);
+    ASSERT_NE(screens().find<Calibrat>(), nullptr);
+}
+
 // A workload extract the load refuses leaves the selection screen hidden; the loader said why.
 TEST_F(ModelBuildTest, RefusedWorkloadLoadShowsNoSelection) {
     Build2* b = openBuild();
