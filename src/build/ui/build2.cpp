@@ -183,25 +183,30 @@ void Build2::build() {
     addRow(label1_[8], timlab_);
     fields->addWidget(divider(this), row++, 0, 1, 3);
     fields->setColumnStretch(1, 1);
-    fields->addWidget(cputable_, 1, 3, 8, 1);
 
-    auto* steps = new QVBoxLayout;
-    for (QWidget* b :
-         std::initializer_list<QWidget*>{cpu, cpureport, xreport_, yreport, wklreport_, seldatim_, selwkl})
-        steps->addWidget(b);
-    steps->addWidget(divider(this));
+    // The step buttons in two columns under the fields, in step order down each column.
+    auto* steps = new QGridLayout;
+    const std::initializer_list<QWidget*> stepButtons{cpu,        cpureport, xreport_, yreport,
+                                                      wklreport_, seldatim_, selwkl};
+    int i = 0;
+    for (QWidget* button : stepButtons) {
+        steps->addWidget(button, i % 4, i / 4);
+        ++i;
+    }
+    steps->addWidget(help, 3, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(help);
+    buttons->addStretch();
     buttons->addWidget(cancelButton);
-    steps->addLayout(buttons);
-    steps->addStretch();
+    steps->addLayout(buttons, 4, 1);
 
-    auto* top = new QHBoxLayout;
-    top->addLayout(fields, 3);
-    top->addLayout(steps, 1);
+    // The processor grid and the picker appear on demand below.
+    auto* onDemand = new QHBoxLayout;
+    onDemand->addWidget(cputable_);
+    onDemand->addWidget(picker_, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(picker_, 1);
+    layout->addLayout(fields);
+    layout->addLayout(steps);
+    layout->addLayout(onDemand, 1);
 }
 
 void Build2::connectRules() {

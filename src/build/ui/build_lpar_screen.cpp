@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "build/build_lpar_page.h"
 #include "build/ui/option_step.h"
 #include "model/pages.h"
 #include "screens/general/field_conventions.h"
@@ -101,13 +102,6 @@ double& BuildLparScreen::overhead() {
     return type_ == kXetaType   ? m.xeta.lparOverhead
            : type_ == kYotaType ? m.yota.lparOverhead
                                 : m.configuration.lparOverhead;
-}
-
-std::int16_t BuildLparScreen::cpuCount() const {
-    const Model& m = app_.model;
-    return type_ == kXetaType   ? m.xeta.cpuCount
-           : type_ == kYotaType ? m.yota.cpuCount
-                                : m.configuration.cpuCount;
 }
 
 void BuildLparScreen::build() {
@@ -225,62 +219,54 @@ void BuildLparScreen::build() {
 }
 
 void BuildLparScreen::fillPage(int first) {
-    lpohper_->setText(masked(overhead(), "##0"));
-    if (rowsInUse() == 0)
-        rowsInUse() = 1;
-    const int rows = std::min<int>(rowsInUse(), kMaxLpars);
-    // The general weights show a leading zero below 1, the specialty ones do not.
-    const char* weightMask = type_ == kGeneralType ? "####0.0" : "#####.0";
-    const LparTable& lpars = table();
-    int lastShown = 0;
+    const LparPage page = fillBuildLparPage(app_.model, type_, first);
+    lpohper_->setText(qtext(page.overhead));
     for (int r = 0; r < kRows; ++r) {
         const Row& row = rows_[r];
-        const int n = first + r;
-        const bool shown = n >= 1 && n <= rows;
-        if (shown) {
-            const Lpar& l = lpars[n];
-            row.LPNUM->setText(QString::number(n));
-            row.lpnm->setText(qtext(l.name));
-            row.LCPUNUM->setText(masked(l.logicalCpus, "#0.00"));
-            row.lpwt->setText(masked(l.weight, weightMask));
-            row.LPMIPS->setText(masked(l.mips, "####0.00"));
-            row.capping->choose(l.capped.str() == "Y");
-            lastShown = r;
+        const LparPageRow& p = page.rows[r];
+        if (p.visible) {
+            row.LPNUM->setText(qtext(p.number));
+            row.lpnm->setText(qtext(p.name));
+            row.LCPUNUM->setText(qtext(p.logicalCpus));
+            row.lpwt->setText(qtext(p.weight));
+            row.LPMIPS->setText(qtext(p.mips));
+            row.capping->choose(p.capped);
         }
         for (QWidget* w :
              std::initializer_list<QWidget*>{row.LPNUM, row.lpnm, row.LCPUNUM, row.lpwt, row.capping})
-            w->setVisible(shown);
+            w->setVisible(p.visible);
         // LPAR 1 is the modelled partition: the simulator works its MIPS out.
-        row.LPMIPS->setVisible(shown && n != 1);
+        row.LPMIPS->setVisible(p.visible && p.number != "1");
     }
-    placeLparPageButtons(back_, next_, lparPageButtons(first, rows), rows_[lastShown].lpnm);
+    const int lastShown = std::max(page.shownRows - 1, 0);
+    LparPageButtons buttons;
+    buttons.shown = page.pagingVisible;
+    buttons.underRow = lastShown;
+    buttons.backEnabled = page.backEnabled;
+    buttons.nextEnabled = page.nextEnabled;
+    placeLparPageButtons(back_, next_, buttons, rows_[lastShown].lpnm);
 }
 
 void BuildLparScreen::storePage() {
     const std::int16_t changedBefore = app_.model.changed;
-    overhead() = val(lpohper_->text());
-    int n = static_cast<int>(val(rows_[0].LPNUM->text()));
-    LparTable& lpars = table();
-    const std::int16_t cap = cpuCount();
-    for (int r = 0; r < kRows; ++r, ++n) {
+    LparPage page;
+    page.overhead = lpohper_->text().toStdString();
+    for (int r = 0; r < kRows; ++r) {
         const Row& row = rows_[r];
-        if (row.LPNUM->isHidden())
-            break;
-        // A page number the screen did not write (only the fill writes LPNUM) cannot reach
-        // outside the table.
-        if (n < 1 || n > kMaxLpars)
-            break;
-        Lpar& l = lpars[n];
-        l.logicalCpus = toSingle(val(row.LCPUNUM->text()));
-        if (l.logicalCpus > cap) {
-            l.logicalCpus = cap;
-            row.LCPUNUM->setText(" " + QString::number(cap));
-        }
-        l.weight = toSingle(val(row.lpwt->text()));
-        l.mips = val(row.LPMIPS->text());
-        l.capped = row.capping->yesChosen() ? "Y" : "N";
-        l.name = row.lpnm->text().toStdString();
+        LparPageRow& p = page.rows[r];
+        p.visible = !row.LPNUM->isHidden();
+        p.number = row.LPNUM->text().toStdString();
+        p.name = row.lpnm->text().toStdString();
+        p.logicalCpus = row.LCPUNUM->text().toStdString();
+        p.weight = row.lpwt->text().toStdString();
+        p.mips = row.LPMIPS->text().toStdString();
+        p.capped = row.capping->yesChosen();
     }
+    storeBuildLparPage(app_.model, type_, page);
+    // The store lowers logical CPs above the type's count; the boxes show what it stored.
+    for (int r = 0; r < kRows; ++r)
+        if (page.rows[r].visible && rows_[r].LCPUNUM->text().toStdString() != page.rows[r].logicalCpus)
+            rows_[r].LCPUNUM->setText(qtext(page.rows[r].logicalCpus));
     if (type_ == kGeneralType) {
         if (app_.screens)
             if (auto* numlpars = app_.screens->get<Screen1s>()->findChild<QComboBox*>("numlpars"))

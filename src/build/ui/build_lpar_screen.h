@@ -59,7 +59,6 @@ class BuildLparScreen : public QDialog {
     void capTypedLogicalCpus(int r);
     std::int16_t& rowsInUse();
     double& overhead();
-    std::int16_t cpuCount() const;
     LparTable& table();
 
     AppContext& app_;

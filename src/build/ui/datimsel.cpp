@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "build/build_state.h"
+#include "build/interval_pick.h"
 #include "build/ui/build2.h"
-#include "common/fixed_text.h"
 #include "screens/general/field_conventions.h"
 #include "screens/general/screen_text.h"
 #include "shell/app_context.h"
@@ -20,35 +20,6 @@
 #include "shell/screen_registry.h"
 
 namespace quellsim {
-
-namespace {
-
-// Data rows the grid shows at most; the next data line is refused with a message.
-constexpr int kMaxDataRows = 998;
-
-// The fields of an extract line: double quotes dropped, every comma starts a new field (also one
-// between quotes). Fields beyond the last one the build reads are not kept.
-std::vector<std::string> splitFields(const std::string& line) {
-    std::vector<std::string> fields(1);
-    for (char ch : line) {
-        if (ch == '"')
-            continue;
-        if (ch == ',') {
-            if (static_cast<int>(fields.size()) == kMaxExtractFields)
-                break;
-            fields.emplace_back();
-            continue;
-        }
-        fields.back() += ch;
-    }
-    return fields;
-}
-
-QString field(const std::vector<std::string>& fields, std::size_t i) {
-    return i < fields.size() ? QString::fromStdString(fields[i]) : QString();
-}
-
-} // namespace
 
 Datimsel::Datimsel(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) {
     setObjectName("datimsel");
@@ -104,85 +75,47 @@ Datimsel::Datimsel(AppContext& app, QWidget* parent) : QWidget(parent), app_(app
     layout->addLayout(buttons);
 }
 
-bool Datimsel::load(const std::vector<std::string>& lines) {
-    if (lines.empty())
+bool Datimsel::load(std::string_view extract) {
+    std::optional<LparExtractGrid> read = readLparExtractGrid(extract, *app_.port);
+    if (!read)
         return false;
-    header_ = splitFields(lines[0]);
-    for (std::string& h : header_)
-        h = TrimTrailingBlanks(h);
-    const int columns = static_cast<int>(header_.size());
-    // System id, date, time, the LPARs and the total: fewer offers nothing to pick, more LPARs
-    // than the tables hold cannot be recorded.
-    if (columns < 4 || columns - 4 > kMaxIntervalLpars)
-        return false;
+    grid_ = std::move(*read);
+    const int columns = grid_.columnCount();
     datim_->setColumnCount(columns);
     QStringList labels;
-    for (const std::string& h : header_)
+    for (const std::string& h : grid_.header)
         labels << QString::fromStdString(h);
     datim_->setHorizontalHeaderLabels(labels);
+    datim_->setRowCount(static_cast<int>(grid_.rows.size()));
     for (int c = 0; c < columns; ++c)
         if (auto* item = datim_->horizontalHeaderItem(c))
             item->setTextAlignment(c < 3 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-
-    int rows = 0;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        // The quoted blank under the header, and empty lines, are no interval.
-        if (lines[i].size() < 4)
-            continue;
-        if (rows == kMaxDataRows) {
-            app_.port->message("Row Count Too Large", "Maximum # of Rows exceeds limit of 1000");
-            break;
-        }
-        const std::vector<std::string> fields = splitFields(lines[i]);
-        datim_->setRowCount(rows + 1);
+    for (int r = 0; r < static_cast<int>(grid_.rows.size()); ++r) {
+        const std::vector<std::string>& cells = grid_.rows[static_cast<std::size_t>(r)];
         for (int c = 0; c < columns; ++c) {
-            QTableWidgetItem* item;
+            auto* item = new QTableWidgetItem(c < static_cast<int>(cells.size())
+                                                  ? QString::fromStdString(cells[static_cast<std::size_t>(c)])
+                                                  : QString());
             if (c < 3) {
-                item = new QTableWidgetItem(field(fields, static_cast<std::size_t>(c)));
                 item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
                 // The system id, date and time are not for picking.
                 item->setFlags(Qt::ItemIsEnabled);
             } else {
-                item =
-                    new QTableWidgetItem(masked(val(field(fields, static_cast<std::size_t>(c))), "##0.00"));
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
-            datim_->setItem(rows, c, item);
+            datim_->setItem(r, c, item);
         }
-        ++rows;
     }
-    if (rows == 0)
-        return false;
     datim_->resizeColumnsToContents();
     datim_->setCurrentCell(0, 3);
     return true;
 }
 
 void Datimsel::pick(int row, int column) {
-    const int columns = datim_->columnCount();
-    if (row < 1 || row > datim_->rowCount() || column < 3 || column >= columns ||
-        (column == columns - 1 && columns > 4)) {
+    if (!pickInterval(grid_, row, column, app_.build)) {
         beep(app_);
         return;
     }
-    auto text = [this](int r, int c) {
-        const QTableWidgetItem* item = datim_->item(r - 1, c);
-        return item ? item->text() : QString();
-    };
-    IntervalSelection& s = app_.build.interval;
-    IntervalLparTable& lpars = app_.build.intervalLpars[kGeneralType];
-    s.gridRow = static_cast<float>(row);
-    s.lparName = header_[static_cast<std::size_t>(column)];
-    s.lparCount = static_cast<std::int16_t>(columns - 4);
-    for (int i = 1; i <= s.lparCount; ++i)
-        lpars[static_cast<std::size_t>(i)].name = header_[static_cast<std::size_t>(i + 2)];
-    s.date = text(row, 1).toStdString();
-    s.time = text(row, 2).toStdString();
-    // The busy figures as the grid shows them, rounded to two decimals.
-    s.lparBusyPercent = val(text(row, column));
-    s.totalBusyPercent = val(text(row, columns - 1));
-    for (int i = 1; i <= s.lparCount; ++i)
-        lpars[static_cast<std::size_t>(i)].busyPercent = static_cast<float>(val(text(row, i + 2)));
     if (app_.screens)
         if (Build2* b = app_.screens->find<Build2>()) {
             b->showInterval();

@@ -5,8 +5,9 @@
 // interval, writes them on the build screen and closes this screen.
 
 #include <QWidget>
-#include <string>
-#include <vector>
+#include <string_view>
+
+#include "build/interval_pick.h"
 
 class QTableWidget;
 
@@ -19,10 +20,10 @@ class Datimsel : public QWidget {
   public:
     Datimsel(AppContext& app, QWidget* parent = nullptr);
 
-    // Fills the grid from the extract's lines. False, with nothing shown, for an extract that
+    // Fills the grid from the extract's text. False, with nothing shown, for an extract that
     // offers no interval to pick (no header of at least four fields, no data line) or that has
     // more LPAR columns than the build's tables hold.
-    bool load(const std::vector<std::string>& lines);
+    bool load(std::string_view extract);
     // Picks the cell at data row `row` (1 = first interval) and grid column `column`, as a click
     // on it does.
     void pick(int row, int column);
@@ -35,7 +36,7 @@ class Datimsel : public QWidget {
   private:
     AppContext& app_;
     QTableWidget* datim_ = nullptr;
-    std::vector<std::string> header_;
+    LparExtractGrid grid_;
 };
 
 } // namespace quellsim

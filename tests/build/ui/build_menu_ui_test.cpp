@@ -3,6 +3,7 @@
 
 #include "build_ui_fixture.h"
 #include "screens/general/general_screens.h"
+#include "shell/fieldhlp.h"
 #include "shell/file_picker.h"
 #include "wizard/ui/wizard_processor_grid.h"
 
@@ -183,6 +184,42 @@ TEST_F(BuildMenuTest, Step1TellsHowAndStep6RefusesAnUnreadableFile) {
         EXPECT_EQ(port.messages[0].title, "File Error");
         EXPECT_EQ(port.messages[0].text, "Error Reading CPU Report File..Press OK to Continue");
         EXPECT_EQ(screens().find<Datimsel>(), nullptr);
+    }
+}
+
+// F1 in a field lists its help lines; the YOTA report box has none.
+TEST_F(BuildMenuTest, FieldHelpByField) {
+    start();
+    app().model.changed = 0;
+    Build2* b = openBuild();
+    ASSERT_NE(b, nullptr);
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"cpudescr",
+         {"Field Name => CPU DESCRIPTION", " ", "Description => Description of CPU being modeled"}},
+        {"numcpus",
+         {"Field Name => # OF CPUs (1-20)", " ",
+          "Description => The # of CPUs being modeled. For a 5 way MP, the # would be 5."}},
+        {"lpnlab", {"Field Name => LPAR", " ", "Description => The name of the LPAR chosen for modeling"}},
+        {"yotatext", {}},
+    };
+    for (const auto& [name, expected] : cases) {
+        SCOPED_TRACE(name);
+        QWidget* field = child(b, name);
+        field->setEnabled(true);
+        b->show();
+        QApplication::setActiveWindow(b);
+        field->setFocus(Qt::TabFocusReason);
+        std::vector<std::string> lines;
+        QTimer::singleShot(0, [&] {
+            if (auto* help = qobject_cast<Fieldhlp*>(QApplication::activeModalWidget())) {
+                for (int i = 0; i < help->helpbox()->count(); ++i)
+                    lines.push_back(help->helpbox()->item(i)->text().toStdString());
+                help->close();
+            }
+        });
+        QTest::keyClick(field, Qt::Key_F1);
+        QApplication::processEvents();
+        EXPECT_EQ(lines, expected);
     }
 }
 
