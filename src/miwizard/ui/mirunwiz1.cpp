@@ -317,7 +317,18 @@ void Mirunwiz1::showProcessorScreen(SpecialtyCputablwiz* specialty) {
     screen->exec();
 }
 
+bool Mirunwiz1::runInProgress() const {
+    return app_.multiImage.runActive || app_.run.runsInProgress > 0;
+}
+
 void Mirunwiz1::cancel() {
+    // The screen stays usable while its run proceeds; reading the original model then would
+    // pull the model from under the run, so Cancel waits for the run to end.
+    if (runInProgress()) {
+        if (app_.port)
+            app_.port->beep();
+        return;
+    }
     app_.reportFiles.closeAll();
     closePicker();
     hide();
@@ -329,6 +340,11 @@ void Mirunwiz1::cancel() {
 }
 
 void Mirunwiz1::closeEvent(QCloseEvent* event) {
+    if (isVisible() && runInProgress()) {
+        event->ignore();
+        cancel(); // only beeps
+        return;
+    }
     if (isVisible())
         cancel();
     QWidget::closeEvent(event);

@@ -58,6 +58,7 @@ class Mirunwiz1 : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    bool runInProgress() const;
     void showImageRows();
     void deleteImage(int r);
     void repeatImage(int r);

@@ -423,6 +423,26 @@ TEST_F(Mirunwiz1Test, RunReportsABadEntryAndLeavesTheScreenAsItWas) {
     }
 }
 
+TEST_F(Mirunwiz1Test, CancelAndTheCloseBoxWaitForTheRunToEnd) {
+    Mirunwiz1* w = openWizard();
+    const std::string current = (root / "image.SIM").string();
+    app().model.fileName = current; // as a run reading an image leaves it
+    app().multiImage.runActive = true;
+    int beeps = port.beeps;
+    click(w, "cancel");
+    EXPECT_EQ(port.beeps, beeps + 1);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(app().model.fileName, current) << "the run's model stays in memory";
+    beeps = port.beeps;
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(port.beeps, beeps + 1);
+    EXPECT_TRUE(w->isVisible());
+    app().multiImage.runActive = false;
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(app().model.fileName, app().model.originalFileName);
+}
+
 // The screen and its processor screens fit the usable screen area, and their texts their boxes.
 class MiWizardFitTest : public Mirunwiz1Test, public ::testing::WithParamInterface<ScreenArea> {};
 
