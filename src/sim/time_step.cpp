@@ -707,8 +707,7 @@ inline void Engine::releaseSlots(int w) {
     const int n = st.inSystemCount;
     int d = 1;
     int lastPhase = 0;
-    int running = 0; // running slots so far
-    int firstRunning = 1;
+    int firstRunning = 0; // none yet
     for (int s = 1; s <= n; ++s) {
         const std::int16_t state = column[s].state;
         if (s != d)
@@ -717,15 +716,13 @@ inline void Engine::releaseSlots(int w) {
         if (isWaiting(state))
             noteWait(column[d], waiting, waits, d);
         lastPhase = inSpecialtyPhase(state) ? d : lastPhase;
-        // Until the first running slot, the first running slot may be the next one.
-        firstRunning = running == 0 ? d + (state != kRunning) : firstRunning;
-        running += state == kRunning;
+        firstRunning = firstRunning == 0 && state == kRunning ? d : firstRunning;
         d += state != kCompleted;
     }
     st.inSystemCount = static_cast<std::int16_t>(d - 1);
     waitingCount[w] = static_cast<std::int16_t>(waits);
     phaseSlotEnd[w] = static_cast<std::int16_t>(lastPhase + 1);
-    firstRunningSlot[w] = static_cast<std::int16_t>(firstRunning);
+    firstRunningSlot[w] = static_cast<std::int16_t>(firstRunning != 0 ? firstRunning : d);
 }
 
 void Engine::ReleaseCompletedSlots() {
