@@ -108,7 +108,15 @@ bool loadSpecialtyLparExtract(BuildState& state, Model& model, int type, const F
             continue;
         const double lastValue = LeadingNumber(fields->back());
         if (singleImage) {
+            // The single-image form knows only the type's total: the chosen LPAR carries all of
+            // it and the second LPAR the count gives is an "Other" with none, so nothing of an
+            // extract loaded before this one reaches the Build.
             lparBusy = lastValue;
+            lpars = IntervalLparTable{};
+            lpars[1].name = sel.lparName;
+            lpars[1].busyPercent = toSingle(lastValue);
+            lpars[2].name = "Other";
+            lparIndex = 1;
         } else {
             for (int i = 1; i <= fieldCount - 4; ++i) {
                 lpars[static_cast<std::size_t>(i)].busyPercent =

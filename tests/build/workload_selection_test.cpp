@@ -237,15 +237,20 @@ TEST(WorkloadSelection, TheChosenLparsSpecialtyBusyComesFromTheTypesExtract) {
     EXPECT_EQ(state.intervalLpars[kXetaType][1].name, "TEST");
     EXPECT_FLOAT_EQ(state.intervalLpars[kXetaType][2].busyPercent, 2);
 
-    // The single-image form counts two LPARs and leaves the table and the index alone.
+    // The single-image form counts two LPARs: the chosen one with the whole total and an
+    // "Other" with none; nothing of the extract loaded before it is left in the table.
     ASSERT_TRUE(loadSpecialtyLparExtract(
         state, model, kXetaType, content(test::singleImageExtract({{"12/01/2026", "10.00.00", {9.5}}})),
         port));
     EXPECT_EQ(model.xeta.lparCount, 2);
     EXPECT_DOUBLE_EQ(state.interval.xetaLparBusyPercent, 9.5);
     EXPECT_DOUBLE_EQ(state.interval.xetaTotalBusyPercent, 9.5);
-    EXPECT_EQ(state.interval.xetaLparIndex, 2);
-    EXPECT_EQ(state.intervalLpars[kXetaType][1].name, "TEST");
+    EXPECT_EQ(state.interval.xetaLparIndex, 1);
+    EXPECT_EQ(state.intervalLpars[kXetaType][1].name, state.interval.lparName);
+    EXPECT_FLOAT_EQ(state.intervalLpars[kXetaType][1].busyPercent, 9.5f);
+    EXPECT_EQ(state.intervalLpars[kXetaType][2].name, "Other");
+    EXPECT_FLOAT_EQ(state.intervalLpars[kXetaType][2].busyPercent, 0.0f);
+    EXPECT_EQ(state.intervalLpars[kXetaType][3].name, "");
     EXPECT_TRUE(port.messages.empty());
 }
 
