@@ -103,7 +103,7 @@ struct AppContext {
     // Wall time between two user-interface turns while the engine runs, in seconds: short
     // enough that Stop and the close box answer at once, long enough that the turns cost the
     // run little. 0 gives a turn at every time step, for tests that act at a given step.
-    double runEventTurnSeconds = 0.01;
+    double runEventTurnSeconds = 0.02;
     // The records of the multi-image Run, kept for the program's life.
     MultiImageModel multiImage;
     // The model build's records: options, the picked interval, its workload rows and marks.
