@@ -373,19 +373,7 @@ ExtractionEnd extractCmfGoalModeText(std::string_view report, const ExtractionOp
 }
 
 void ExtractCmfGoalModeWorkloadReport(const ExtractionOptions& options, UserPort& port) {
-    GoalOutputs outputs(options);
-    const std::vector<const ExtractOutput*> files{&outputs.workload, &outputs.reportClass};
-    if (!checkOutputs(options.inputFileName, files, port))
-        return;
-    const FileContent text = readWholeFile(options.inputFileName);
-    if (!text.ok()) {
-        ShowOpenError(port, options.inputFileName, text.error);
-        return;
-    }
-    if (extractCmfGoalModeText(text.bytes, options, port, outputs) != ExtractionEnd::Completed)
-        return;
-    if (commitOutputs(files, port))
-        ShowProcessingCompleted(port);
+    runGoalExtraction(options, port, extractCmfGoalModeText);
 }
 
 } // namespace quellsim
