@@ -215,11 +215,15 @@ class CmfGoalExtraction {
         else if (col_.at(*period, 12, "PERIOD"))
             f = secondLayout(*period, row);
         else {
-            ShowCouldntFind(port_, "GOAL MODE REPORT");
+            // The report was found: what is missing is this class's period line.
+            ShowCouldntFind(port_, "PERIOD Line");
             return Flow::Stop;
         }
         if (f)
             return *f;
+        // Only a period read to its end counts as met: a block cut short must not stop a
+        // complete repeat of it in the same interval from being written.
+        notePeriod(row);
         if (!PassesSysidFilter(options_, row.sysid))
             return Flow::Next;
         if (row.responseTime > 1.0)
@@ -241,7 +245,6 @@ class CmfGoalExtraction {
 
     std::optional<Flow> firstLayout(const std::string& periodLine, GoalWorkloadRow& row) {
         row.period = roundToInt16(col_.number(periodLine, 9, 1));
-        notePeriod(row);
         const std::string_view mark = col_.text(periodLine, 25, 1);
         if (mark == "D")
             importance_ = 6;
@@ -283,11 +286,12 @@ class CmfGoalExtraction {
         if (col_.at(line, 1, "*ALL"))
             if (auto f = readBlockLines(line))
                 return f;
-        // The system line: its id as printed, leading blanks dropped, at most 4 characters.
+        // The system line: its id, leading blanks dropped, at most 4 characters, in upper case as
+        // the filter value and every other system id is. It belongs to this row only: the
+        // interval's id (from its header) stays for the report classes and periods that follow.
         std::string_view id = col_.text(line, 2, 5);
         id.remove_prefix(std::min(id.find_first_not_of(' '), id.size()));
-        cmf_->interval.sysid = std::string(id.substr(0, 4));
-        row.sysid = cmf_->interval.sysid;
+        row.sysid = asciiUpper(id.substr(0, 4));
         row.velocity = toSingle(col_.number(line, goalColumn, 5));
         row.performanceIndex = toSingle(col_.number(line, piColumn, 5));
         return std::nullopt;
@@ -298,7 +302,6 @@ class CmfGoalExtraction {
         // A period printed twice in one interval of one system is written once.
         if (knownPeriod(row))
             return Flow::Next;
-        notePeriod(row);
         std::string line;
         if (auto f = readBlockLines(line))
             return f;
@@ -370,19 +373,7 @@ ExtractionEnd extractCmfGoalModeText(std::string_view report, const ExtractionOp
 }
 
 void ExtractCmfGoalModeWorkloadReport(const ExtractionOptions& options, UserPort& port) {
-    GoalOutputs outputs(options);
-    const std::vector<const ExtractOutput*> files{&outputs.workload, &outputs.reportClass};
-    if (!checkOutputs(options.inputFileName, files, port))
-        return;
-    const FileContent text = readWholeFile(options.inputFileName);
-    if (!text.ok()) {
-        ShowOpenError(port, options.inputFileName, text.error);
-        return;
-    }
-    if (extractCmfGoalModeText(text.bytes, options, port, outputs) != ExtractionEnd::Completed)
-        return;
-    if (commitOutputs(files, port))
-        ShowProcessingCompleted(port);
+    runGoalExtraction(options, port, extractCmfGoalModeText);
 }
 
 } // namespace quellsim

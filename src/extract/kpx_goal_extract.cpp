@@ -554,7 +554,7 @@ ExtractionEnd extractKpxGoalModeText(std::string_view report, const ExtractionOp
     return KpxGoalExtraction(report, options, port, outputs).run();
 }
 
-void ExtractKpxGoalModeWorkloadReport(const ExtractionOptions& options, UserPort& port) {
+void runGoalExtraction(const ExtractionOptions& options, UserPort& port, GoalTextExtraction extract) {
     GoalOutputs outputs(options);
     const std::vector<const ExtractOutput*> files{&outputs.workload, &outputs.reportClass};
     if (!checkOutputs(options.inputFileName, files, port))
@@ -564,10 +564,14 @@ void ExtractKpxGoalModeWorkloadReport(const ExtractionOptions& options, UserPort
         ShowOpenError(port, options.inputFileName, text.error);
         return;
     }
-    if (extractKpxGoalModeText(text.bytes, options, port, outputs) != ExtractionEnd::Completed)
+    if (extract(text.bytes, options, port, outputs) != ExtractionEnd::Completed)
         return;
     if (commitOutputs(files, port))
         ShowProcessingCompleted(port);
+}
+
+void ExtractKpxGoalModeWorkloadReport(const ExtractionOptions& options, UserPort& port) {
+    runGoalExtraction(options, port, extractKpxGoalModeText);
 }
 
 } // namespace quellsim

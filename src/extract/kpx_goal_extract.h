@@ -44,6 +44,14 @@ std::int16_t goalPriority(std::int16_t importance, double goal);
 ExtractionEnd extractKpxGoalModeText(std::string_view report, const ExtractionOptions& options,
                                      UserPort& port, GoalOutputs& outputs);
 
+// A goal-mode extraction over a report's bytes, of either monitor.
+using GoalTextExtraction = ExtractionEnd (*)(std::string_view report, const ExtractionOptions& options,
+                                             UserPort& port, GoalOutputs& outputs);
+
+// The file level both monitors share: the input read whole, the extraction run in memory, both
+// extracts replaced only when it completes, then the closing message.
+void runGoalExtraction(const ExtractionOptions& options, UserPort& port, GoalTextExtraction extract);
+
 // The whole extraction as Run calls it: file in, both extracts replaced on success, one closing
 // message. A failure or an extraction without service-class rows leaves the old extracts.
 void ExtractKpxGoalModeWorkloadReport(const ExtractionOptions& options, UserPort& port);

@@ -203,7 +203,7 @@ TEST_F(CmfGoalTest, ReportNotFoundOrWithoutPeriodLines) {
                  kHead,
                  firstLayout("ONLINE", "2", " 30.0", "PRD1"),
                  {serviceHeader("BAD"), "NO PERIOD LINE"}}),
-         "Couldn't Find GOAL MODE REPORT", "ERROR"},
+         "Couldn't Find PERIOD Line", "ERROR"},
         {report({banner(), kHead, reportClass("RPT", "  5.0")}),
          "No records found that matched search criteria!", "Warning"},
     };
@@ -236,26 +236,39 @@ TEST_F(CmfGoalTest, FirstLayoutPriorities) {
     }
 }
 
-// The system line sets the interval's system id as printed; the report class after a period of
-// another system carries and is filtered by that id.
+// A system line names its own service class's system, compared in upper case like the filter
+// value; the report classes after it keep the interval's system.
 TEST_F(CmfGoalTest, SystemLinesAndTheSysidFilter) {
     const std::string text =
-        report({banner(), kHead, firstLayout("ONLINE", "2", " 30.0", "PRD1"),
+        report({banner(), kHead, firstLayout("ONLINE", "2", " 30.0", "prd1"),
                 firstLayout("OTHER", "2", " 30.0", "prd2"), reportClass("RPTX", "  5.0"),
                 firstLayout("BATCH", "3", " 30.0", "PRD1"), reportClass("RPTY", "  4.0")});
     ASSERT_EQ(run(text), ExtractionEnd::Completed);
-    const auto r = rows(outputs.reportClass.content());
-    ASSERT_FALSE(r.empty());
-    EXPECT_EQ(item(r[0], 0) + item(r[0], 3), "\"prd2\"\"RPTX\"");
+    std::vector<std::string> measured; // the rows read from the report, not the zero rows
+    for (const auto& r : rows(outputs.workload.content()))
+        if (item(r, 7) != "0")
+            measured.push_back(item(r, 4) + item(r, 0));
+    EXPECT_EQ(measured, (std::vector<std::string>{"\"ONLINE  \"\"PRD1\"", "\"OTHER   \"\"PRD2\"",
+                                                  "\"BATCH   \"\"PRD1\""}));
+    auto r = rows(outputs.reportClass.content());
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(item(r[0], 0) + item(r[0], 3), "\"PRD1\"\"RPTX\"");
+    EXPECT_EQ(item(r[1], 0) + item(r[1], 3), "\"PRD1\"\"RPTY\"");
 
     options.sysidFilterOn = 1;
     options.sysid = "PRD1";
     ASSERT_EQ(run(text), ExtractionEnd::Completed);
     EXPECT_EQ(workloads(), (std::vector<std::string>{"\"ONLINE  \"\"PRD1\"270", "\"BATCH   \"\"PRD1\"370"}));
-    ASSERT_EQ(rows(outputs.reportClass.content()).size(), 1u);
-    EXPECT_EQ(item(rows(outputs.reportClass.content())[0], 3), "\"RPTY\"");
+    r = rows(outputs.reportClass.content());
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(item(r[0], 3) + item(r[1], 3), "\"RPTX\"\"RPTY\"");
     // OTHER registered nothing: no zero row for it.
     EXPECT_EQ(outputs.workload.content().find("OTHER"), std::string::npos);
+
+    options.sysid = "PRD2";
+    ASSERT_EQ(run(text), ExtractionEnd::Completed);
+    EXPECT_EQ(workloads(), (std::vector<std::string>{"\"OTHER   \"\"PRD2\"270"}));
+    EXPECT_TRUE(rows(outputs.reportClass.content()).empty());
 }
 
 // A block that lacks a label never reads its neighbour's lines, and the neighbour is still read;
@@ -291,6 +304,24 @@ TEST_F(CmfGoalTest, RepeatedPeriodsAndTwoSystems) {
                                              "\"PRD2\"\"10.45.00\"50 450"}));
 }
 
+// A period block cut short (by a missing label, by the next block) is not a period met: the
+// complete repeat of it in the same interval is still written, and only once.
+TEST_F(CmfGoalTest, ADroppedBlockLeavesItsRepeatToBeWritten) {
+    const std::vector<std::string> noService = {serviceHeader("CICS"), at({{12, "PERIOD"}, {22, "1"}}),
+                                                "NOT THE SERVICE LINE"};
+    const std::vector<std::string> cutByNext = {serviceHeader("CICS"), at({{12, "PERIOD"}, {22, "1"}}),
+                                                at({{54, "SERVICE"}})};
+    for (const auto& dropped : {noService, cutByNext}) {
+        ASSERT_EQ(run(report({banner(), kHead, dropped, secondLayout("CICS", "  20.0"),
+                              secondLayout("CICS", "  30.0")})),
+                  ExtractionEnd::Completed);
+        std::vector<std::string> got;
+        for (const auto& r : rows(outputs.workload.content()))
+            got.push_back(item(r, 0) + item(r, 4) + item(r, 7));
+        EXPECT_EQ(got, (std::vector<std::string>{"\"PRD1\"\"CICS    \"20"})) << dropped.back();
+    }
+}
+
 TEST(CmfGoalFiles, OldExtractsStayUntilAnExtractionCompletes) {
     std::string error;
     auto dir = ScratchFolder::create(error);
@@ -308,7 +339,7 @@ TEST(CmfGoalFiles, OldExtractsStayUntilAnExtractionCompletes) {
                                    {serviceHeader("BAD"), "NO PERIOD LINE"}}));
     ExtractCmfGoalModeWorkloadReport(o, port);
     ASSERT_EQ(port.messages.size(), 1u);
-    EXPECT_EQ(port.messages[0].text, "Couldn't Find GOAL MODE REPORT");
+    EXPECT_EQ(port.messages[0].text, "Couldn't Find PERIOD Line");
     EXPECT_EQ(slurpFile(o.output1FileName), "old");
     EXPECT_FALSE(std::filesystem::exists(o.output2FileName));
 
