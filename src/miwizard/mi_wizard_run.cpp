@@ -13,17 +13,6 @@ namespace quellsim {
 
 namespace {
 
-class ActiveRun {
-  public:
-    explicit ActiveRun(MultiImageModel& mi) : mi_(mi) { mi_.runActive = true; }
-    ~ActiveRun() { mi_.runActive = false; }
-    ActiveRun(const ActiveRun&) = delete;
-    ActiveRun& operator=(const ActiveRun&) = delete;
-
-  private:
-    MultiImageModel& mi_;
-};
-
 // A number as the processor screens' boxes hold it: positive and finite, or no number at all.
 bool positiveNumber(const std::string& text) {
     const double v = LeadingNumber(text);
@@ -221,14 +210,10 @@ void WizardRun::takeCandidate(int p) {
 // on would build or write the next file from whichever model was read before it.
 bool WizardRun::readModel(const std::string& path) {
     model_.fileName = path;
-    const bool ok = host_.readImageModel();
-    if (!ok) {
-        model_.fileName = model_.previousFileName;
-        run_.statusCode = 1;
-    } else {
+    const bool ok = ReadImageModelFile(model_, run_, host_);
+    // The next failed read falls back to this file, the last one the wizard read.
+    if (ok)
         model_.previousFileName = model_.fileName;
-    }
-    host_.showModelFileName();
     return ok;
 }
 
@@ -576,7 +561,7 @@ MiWizardEnd RunMultiImageWizard(MiWizardRecords& records, MiWizardHost& host, co
         records.port.beep();
         return MiWizardEnd::Refused;
     }
-    ActiveRun active(records.mi);
+    ActiveMultiImageRun active(records.mi);
     return WizardRun(records, host, inputs).run();
 }
 

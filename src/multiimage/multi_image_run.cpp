@@ -6,22 +6,7 @@
 
 namespace quellsim {
 
-namespace {
-
-class ActiveRun {
-  public:
-    explicit ActiveRun(MultiImageModel& mi) : mi_(mi) { mi_.runActive = true; }
-    ~ActiveRun() { mi_.runActive = false; }
-    ActiveRun(const ActiveRun&) = delete;
-    ActiveRun& operator=(const ActiveRun&) = delete;
-
-  private:
-    MultiImageModel& mi_;
-};
-
-// Reads Model.fileName; after a failure the name from before the Run comes back, and the
-// captions name whichever file the model in memory now stands for.
-bool readImage(Model& model, RunState& run, MultiImageRunHost& host) {
+bool ReadImageModelFile(Model& model, RunState& run, MultiImageRunHost& host) {
     const bool ok = host.readImageModel();
     if (!ok) {
         model.fileName = model.previousFileName;
@@ -30,6 +15,8 @@ bool readImage(Model& model, RunState& run, MultiImageRunHost& host) {
     host.showModelFileName();
     return ok;
 }
+
+namespace {
 
 // A run that the run start or the simulator refused simulated nothing of this model: the
 // figures it would be measured from belong to an earlier run.
@@ -109,7 +96,7 @@ MultiImageRunEnd RunMultiImage(MultiImageModel& mi, Model& model, RunState& run,
     }
     if (model.changed != 0 && !host.confirmReplaceEditedModel())
         return MultiImageRunEnd::Refused;
-    ActiveRun active(mi);
+    ActiveMultiImageRun active(mi);
     mi.imageCount = std::clamp(inputs.imageCount, kMinImages, kMaxImages);
     model.previousFileName = model.fileName;
     if (!takeFileNames(mi, model, run, port, inputs))
@@ -122,14 +109,14 @@ MultiImageRunEnd RunMultiImage(MultiImageModel& mi, Model& model, RunState& run,
     beginImageLists(mi);
     for (int j = 1; j <= mi.imageCount; ++j) {
         model.fileName = mi.inputFileName[j];
-        if (!readImage(model, run, host))
+        if (!ReadImageModelFile(model, run, host))
             return MultiImageRunEnd::UnreadableImage;
         listImageName(mi, j, model.lpars[1].name);
     }
 
     for (int j = 1; j <= mi.imageCount; ++j) {
         model.fileName = mi.inputFileName[j];
-        if (!readImage(model, run, host))
+        if (!ReadImageModelFile(model, run, host))
             return MultiImageRunEnd::UnreadableImage;
         if (!GatherIncludedLpars(mi, model, j, port, host))
             return MultiImageRunEnd::LparLimit;
@@ -159,7 +146,7 @@ MultiImageRunEnd RunMultiImage(MultiImageModel& mi, Model& model, RunState& run,
 
     for (int i = 1; i <= mi.imageCount; ++i) {
         model.fileName = mi.inputFileName[i];
-        if (!readImage(model, run, host))
+        if (!ReadImageModelFile(model, run, host))
             return MultiImageRunEnd::UnreadableImage;
         putImageOnTarget(mi, model, i);
         if (!host.storeAndValidateModel())
@@ -181,7 +168,7 @@ MultiImageRunEnd ConvergeImageModels(MultiImageModel& mi, Model& model, RunState
     for (int pass = 1;; ++pass) {
         for (int i = 1; i <= mi.imageCount; ++i) {
             model.fileName = mi.outputFileName[i];
-            if (!readImage(model, run, host))
+            if (!ReadImageModelFile(model, run, host))
                 return end(MultiImageRunEnd::UnreadableOutput);
             const bool ran = runOnce(run, host);
             if (run.stopSequenceRequested == 1)
@@ -193,7 +180,7 @@ MultiImageRunEnd ConvergeImageModels(MultiImageModel& mi, Model& model, RunState
                 if (v == i)
                     continue;
                 model.fileName = mi.outputFileName[v];
-                if (!readImage(model, run, host))
+                if (!ReadImageModelFile(model, run, host))
                     return end(MultiImageRunEnd::UnreadableOutput);
                 feedImageMips(mi, model, i, v);
                 if (!host.writeModelFile(model.fileName))

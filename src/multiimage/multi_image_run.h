@@ -56,6 +56,25 @@ class MultiImageRunHost : public InclusionChooser {
     virtual void unloadRunMonitor() = 0;
 };
 
+// Marks a multi-image Run (or a run of the multi-image run wizard) as in progress for as long
+// as it lives, so that a second Run is refused and the screens wait for the end; the mark goes
+// on every way out, early returns included.
+class ActiveMultiImageRun {
+  public:
+    explicit ActiveMultiImageRun(MultiImageModel& mi) : mi_(mi) { mi_.runActive = true; }
+    ~ActiveMultiImageRun() { mi_.runActive = false; }
+    ActiveMultiImageRun(const ActiveMultiImageRun&) = delete;
+    ActiveMultiImageRun& operator=(const ActiveMultiImageRun&) = delete;
+
+  private:
+    MultiImageModel& mi_;
+};
+
+// Reads Model.fileName through the host; after a failure the name from before comes back and
+// the run's status says so. Either way the captions name whichever file the model in memory
+// now stands for.
+bool ReadImageModelFile(Model& model, RunState& run, MultiImageRunHost& host);
+
 enum class MultiImageRunEnd {
     Refused,          // another Run or run was in progress, or the user kept unsaved edits
     BadFileName,      // a name was empty, or an output would overwrite an input or another output

@@ -14,12 +14,14 @@
 
 #include "miwizard/headless_wizard_host.h"
 #include "sim/sim_fixtures.h"
+#include "support/model_file_dir.h"
 
 namespace quellsim {
 namespace {
 
 namespace fs = std::filesystem;
 using test::HeadlessWizardHost;
+using test::fileContents;
 using test::ScriptedUserPort;
 
 // Image A models SYSA on 4 CPs of 100 MIPS beside SHARED; image B models SYSB on 2 CPs of 150
@@ -48,21 +50,10 @@ Model imageB() {
     return m;
 }
 
-std::string contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class MiWizardRunTest : public ::testing::Test {
+class MiWizardRunTest : public ::testing::Test, protected test::ModelFileDir {
   protected:
+    MiWizardRunTest() : ModelFileDir("quellsim_mi_wizard") {}
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("quellsim_mi_wizard_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         write(imageA(), "a.sim");
         write(imageB(), "b.sim");
         inputs.imageCount = 2;
@@ -84,18 +75,7 @@ class MiWizardRunTest : public ::testing::Test {
         model.originalFileName = model.fileName;
         write(imageA(), "open.sim");
     }
-    void TearDown() override { fs::remove_all(dir); }
-
-    void write(Model m, const std::string& name) { ASSERT_FALSE(writeModelFile(m, dir / name).has_value()); }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    Model readBack(const std::string& name) {
-        Model m;
-        m.fileName = name;
-        RunState r;
-        ScriptedUserPort p;
-        EXPECT_TRUE(ReadModelFile(m, r, p).ok) << name;
-        return m;
-    }
+    Model readBack(const std::string& fullPath) const { return readModel(fullPath); }
     MiWizardEnd runIt() { return RunMultiImageWizard(records, host, inputs); }
     bool said(const std::string& title, const std::string& text) const {
         return std::any_of(port.messages.begin(), port.messages.end(),
@@ -109,7 +89,6 @@ class MiWizardRunTest : public ::testing::Test {
         return names;
     }
 
-    fs::path dir;
     Model model;
     RunState run;
     RunList runList;
@@ -135,8 +114,8 @@ TEST_F(MiWizardRunTest, TwoImagesOnTwoProcessorsWithOneGrowthRateListEveryModelI
     };
     // A figure an earlier run left for image 2 is never taken for this run's.
     mi.measurement.modelMips[kXetaType][2] = 999;
-    const std::string a = contents(dir / "a.sim");
-    const std::string b = contents(dir / "b.SIM");
+    const std::string a = fileContents(dir / "a.sim");
+    const std::string b = fileContents(dir / "b.SIM");
 
     ASSERT_EQ(runIt(), MiWizardEnd::ListRun) << (port.messages.empty() ? "" : port.messages.back().text);
 
@@ -172,8 +151,8 @@ TEST_F(MiWizardRunTest, TwoImagesOnTwoProcessorsWithOneGrowthRateListEveryModelI
         want.push_back(fs::path(f).filename().string());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(filesInDir(), want);
-    EXPECT_EQ(contents(dir / "a.sim"), a);
-    EXPECT_EQ(contents(dir / "b.SIM"), b);
+    EXPECT_EQ(fileContents(dir / "a.sim"), a);
+    EXPECT_EQ(fileContents(dir / "b.SIM"), b);
 
     // Only a general growth page (no image has XETA or YOTA CPs); LPAR screens per processor.
     EXPECT_EQ(host.growthPages, std::vector<LparKind>{LparKind::General});

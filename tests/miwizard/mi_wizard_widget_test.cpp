@@ -23,8 +23,10 @@
 #include "shell/model_commands.h"
 #include "shell/screen_registry.h"
 #include "sim/sim_fixtures.h"
+#include "support/file_text.h"
 #include "support/modal_script.h"
 #include "support/scripted_user_port.h"
+#include "support/widget_click.h"
 #include "support/widget_lookup.h"
 #include "wizard/ui/ngrowth.h"
 #include "wizard/wizard_test_models.h"
@@ -32,28 +34,11 @@
 namespace quellsim {
 namespace {
 
+using test::fileContents;
+using test::occurrences;
+using test::click;
 using test::ModalScript;
 using test::named;
-
-std::string readAll(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int occurrences(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
-        ++n;
-    return n;
-}
-
-void click(QWidget* root, const char* name) {
-    auto* b = named<QAbstractButton>(root, name);
-    ASSERT_NE(b, nullptr) << name;
-    QTest::mouseClick(b, Qt::LeftButton);
-}
 
 Model image(const char* own, const char* other, int cpus, double mips, double rate) {
     Model m = test::makeModel(cpus, mips, 0.01, 20);
@@ -165,7 +150,7 @@ TEST(MiWizardRun, TwoImagesOnTwoProcessorsRunTheirListIntoOneReport) {
     for (int n = 0; n < 10; ++n)
         EXPECT_EQ(f.app.runList.modelFile[n], listed[n]) << n;
 
-    const std::string report = readAll(f.folder.file("SIM.PRT"));
+    const std::string report = fileContents(f.folder.file("SIM.PRT"));
     EXPECT_EQ(occurrences(report, " ACTIVE CONFIGURATION: "), 10);
     for (const auto& file : listed)
         EXPECT_EQ(occurrences(report, file), 1) << file;

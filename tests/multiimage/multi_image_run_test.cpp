@@ -13,12 +13,14 @@
 
 #include "multiimage/headless_image_host.h"
 #include "sim/sim_fixtures.h"
+#include "support/model_file_dir.h"
 
 namespace quellsim {
 namespace {
 
 namespace fs = std::filesystem;
 using test::HeadlessImageHost;
+using test::fileContents;
 using test::ScriptedUserPort;
 
 void nameLpar(Model& m, int type, int row, const char* name) {
@@ -53,21 +55,10 @@ Model imageB() {
     return m;
 }
 
-std::string contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class MultiImageRunTest : public ::testing::Test {
+class MultiImageRunTest : public ::testing::Test, protected test::ModelFileDir {
   protected:
+    MultiImageRunTest() : ModelFileDir("quellsim_multi_image") {}
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("quellsim_multi_image_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         write(imageA(), "a.sim");
         write(imageB(), "b.sim");
         inputs.imageCount = 2;
@@ -80,18 +71,7 @@ class MultiImageRunTest : public ::testing::Test {
         inputs.cpuCount = "4";
         model.fileName = "/before/run.sim";
     }
-    void TearDown() override { fs::remove_all(dir); }
-
-    void write(Model m, const std::string& name) { ASSERT_FALSE(writeModelFile(m, dir / name).has_value()); }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    Model readBack(const std::string& name) {
-        Model m;
-        m.fileName = path(name);
-        RunState r;
-        ScriptedUserPort p;
-        EXPECT_TRUE(ReadModelFile(m, r, p).ok) << name;
-        return m;
-    }
+    Model readBack(const std::string& name) const { return readModel(path(name)); }
     MultiImageRunEnd runIt() { return RunMultiImage(mi, model, run, port, host, inputs); }
     bool saidAgreement() const {
         for (const auto& m : port.messages)
@@ -100,7 +80,6 @@ class MultiImageRunTest : public ::testing::Test {
         return false;
     }
 
-    fs::path dir;
     MultiImageModel mi;
     Model model;
     RunState run;
@@ -110,8 +89,8 @@ class MultiImageRunTest : public ::testing::Test {
 };
 
 TEST_F(MultiImageRunTest, TwoImagesCombineIntoTwoModelsThatAgree) {
-    const std::string a = contents(dir / "a.sim");
-    const std::string b = contents(dir / "b.sim");
+    const std::string a = fileContents(dir / "a.sim");
+    const std::string b = fileContents(dir / "b.sim");
     ASSERT_EQ(runIt(), MultiImageRunEnd::Agreed);
 
     // The inclusion lists: image B's own LPAR and SHARED, carried for image A, stand on N.
@@ -167,8 +146,8 @@ TEST_F(MultiImageRunTest, TwoImagesCombineIntoTwoModelsThatAgree) {
     EXPECT_EQ(host.monitorShows, 1);
     EXPECT_EQ(host.monitorUnloads, 1);
     // The input images are never written.
-    EXPECT_EQ(contents(dir / "a.sim"), a);
-    EXPECT_EQ(contents(dir / "b.sim"), b);
+    EXPECT_EQ(fileContents(dir / "a.sim"), a);
+    EXPECT_EQ(fileContents(dir / "b.sim"), b);
     EXPECT_EQ(model.fileName, path("outa.SIM"));
     EXPECT_FALSE(mi.runActive);
 }

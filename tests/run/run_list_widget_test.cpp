@@ -27,6 +27,7 @@
 #include "shell/helpform.h"
 #include "shell/run_menu.h"
 #include "shell/screen_registry.h"
+#include "support/file_text.h"
 #include "support/qt_print.h"
 #include "support/scripted_user_port.h"
 #include "support/widget_lookup.h"
@@ -34,25 +35,13 @@
 namespace quellsim {
 namespace {
 
+using test::fileContents;
+using test::occurrences;
 using test::flushDeletes;
 using test::named;
 
 using test::addWorkload;
 using test::makeModel;
-
-std::string readAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int occurrences(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
-        ++n;
-    return n;
-}
 
 struct ListFixture {
     QTemporaryDir dir;
@@ -130,8 +119,8 @@ TEST(MultipleRun, ThreeModelFilesWriteThreeReportSections) {
     ASSERT_FALSE(f.port.messages.empty());
     EXPECT_EQ(f.port.messages.back().text, "Processing Completed, Press OK to Continue.");
     EXPECT_FALSE(f.app.reportFiles.text.isOpen()); // closed at the end, so complete
-    const std::string text = readAll(f.path("SIM.PRT"));
-    const std::string numeric = readAll(f.path("SIM.NUM"));
+    const std::string text = fileContents(f.path("SIM.PRT"));
+    const std::string numeric = fileContents(f.path("SIM.NUM"));
     EXPECT_EQ(occurrences(text, " ACTIVE CONFIGURATION: "), 3);
     EXPECT_EQ(occurrences(numeric, " ACTIVE CONFIGURATION: "), 3);
     for (const auto& file : f.files)
@@ -184,7 +173,7 @@ TEST(MultipleRun, StopEndsTheListAndKeepsTheFinishedRunsInTheOpenFiles) {
     EXPECT_TRUE(f.port.messages.empty());
     ASSERT_TRUE(f.app.reportFiles.text.isOpen());
     f.app.reportFiles.closeAll();
-    EXPECT_EQ(occurrences(readAll(f.path("SIM.PRT")), " ACTIVE CONFIGURATION: "), 1);
+    EXPECT_EQ(occurrences(fileContents(f.path("SIM.PRT")), " ACTIVE CONFIGURATION: "), 1);
 }
 
 TEST(MultipleRun, AMinimisedMonitorStaysMinimisedUntilTheListEnds) {

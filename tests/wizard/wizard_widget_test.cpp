@@ -29,8 +29,10 @@
 #include "shell/model_commands.h"
 #include "shell/run_menu.h"
 #include "shell/screen_registry.h"
+#include "support/file_text.h"
 #include "support/modal_script.h"
 #include "support/scripted_user_port.h"
+#include "support/widget_click.h"
 #include "support/widget_lookup.h"
 #include "wizard/ui/lparwiz.h"
 #include "wizard/ui/ngrowth.h"
@@ -43,29 +45,12 @@
 namespace quellsim {
 namespace {
 
+using test::fileContents;
+using test::occurrences;
+using test::click;
 using test::flushDeletes;
 using test::ModalScript;
 using test::named;
-
-std::string readAll(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int occurrences(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
-        ++n;
-    return n;
-}
-
-void click(QWidget* root, const char* name, int index = -1) {
-    auto* b = named<QAbstractButton>(root, name, index);
-    ASSERT_NE(b, nullptr) << name;
-    QTest::mouseClick(b, Qt::LeftButton);
-}
 
 struct WizardFixture {
     test::ScratchFolder folder{"wizard_ui"};
@@ -333,7 +318,7 @@ TEST(RunWizard, TwoProcessorsOneRateTwoIntervalsRunSixScenariosIntoTheReport) {
     EXPECT_EQ(f.app.run.runMode, 2);
     EXPECT_FALSE(w->isVisible());
 
-    const std::string report = readAll(f.folder.file("SIM.PRT"));
+    const std::string report = fileContents(f.folder.file("SIM.PRT"));
     EXPECT_EQ(occurrences(report, " ACTIVE CONFIGURATION: "), 6);
     for (const auto& file : expected)
         EXPECT_EQ(occurrences(report, file), 1) << file;

@@ -42,15 +42,7 @@ CandidateProcessorScreen::CandidateProcessorScreen(AppContext& app, int type, co
     setObjectName(name);
     setWindowTitle(title);
     setModal(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, labelGrey());
-    setPalette(pal);
-    setAutoFillBackground(true);
-    if (app_.scale.fontSize > 0) {
-        QFont f = font();
-        f.setPointSizeF(app_.scale.fontSize);
-        setFont(f);
-    }
+    applyScreenLook(this, app_);
     const bool general = type_ == kGeneralType;
     const bool expanded = app_.view.expandedTab == 1;
 

@@ -27,6 +27,7 @@
 #include "shell/screen_registry.h"
 #include "wizard/growth_plan.h"
 #include "wizard/ui/ngrowth.h"
+#include "wizard/ui/wizard_screen_parts.h"
 
 namespace quellsim {
 
@@ -51,15 +52,7 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
     setObjectName("mirunwiz1");
     setWindowTitle("Multi Image Run Wizard");
     setAttribute(Qt::WA_DeleteOnClose, false);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, labelGrey());
-    setPalette(pal);
-    setAutoFillBackground(true);
-    if (app_.scale.fontSize > 0) {
-        QFont f = font();
-        f.setPointSizeF(app_.scale.fontSize);
-        setFont(f);
-    }
+    applyScreenLook(this, app_);
     const bool expanded = app_.view.expandedTab == 1;
     auto label = [&](int index, const QString& text) {
         QLineEdit* l = makeLabelBox("label1", text, this);
@@ -133,31 +126,13 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
     // Step 2: how growth is projected, and the run time of every generated model.
     outer->addWidget(label(2, "Step 2: Select Interval Type and Growth Rates for each Interval"));
     auto* step2 = new QGridLayout;
-    period_ = new QComboBox(this);
-    period_->setObjectName("period");
-    period_->setEditable(true);
-    period_->setInsertPolicy(QComboBox::NoInsert);
-    period_->addItems({"3 Mons", "6 Mons", "Yearly"});
-    period_->setEditText("Yearly");
-    numyr_ = makeCountCombo(this, "numyr", 0, 4);
-    numyr_->setEditText("0");
-    numgr_ = makeCountCombo(this, "numgr", 0, 5);
-    numgr_->setEditText("0");
+    const GrowthChoiceBoxes growthBoxes = makeGrowthChoiceBoxes(this, app_);
+    period_ = growthBoxes.period;
+    numyr_ = growthBoxes.numyr;
+    numgr_ = growthBoxes.numgr;
     wruntime_ = makeTextField(this, "wruntime", 0, true);
     wruntime_->setText("400");
     fitBoxToText(wruntime_, "10000.00");
-    FieldConventions::attach(period_,
-                             lines({"Field Name => Interval Type", " ",
-                                    "Description => The type of time interval between growth projections"}),
-                             &app_);
-    FieldConventions::attach(numyr_,
-                             lines({"Field Name => # of time intervals", " ",
-                                    "Description => The # of time intervals that will be modeled"}),
-                             &app_);
-    FieldConventions::attach(numgr_,
-                             lines({"Field Name => # of Growth Rates", " ",
-                                    "Description => The # of different growth rates to be modeled"}),
-                             &app_);
     FieldConventions::attach(wruntime_, {}, &app_);
     step2->addWidget(label(3, "Interval Type"), 0, 0);
     step2->addWidget(period_, 0, 1);
@@ -189,18 +164,9 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
     outer->addWidget(dividerLine(this, 3));
     outer->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    auto* runButton = makeScreenButton(this, "Run", "Run");
-    auto* cancelButton = makeScreenButton(this, "cancel", "Cancel");
-    auto* helpButton = makeScreenButton(this, "Help", "Help");
-    buttons->addStretch(1);
-    for (QPushButton* b : {runButton, cancelButton, helpButton})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    outer->addLayout(buttons);
-    connect(runButton, &QPushButton::clicked, this, &Mirunwiz1::run);
-    connect(cancelButton, &QPushButton::clicked, this, &Mirunwiz1::cancel);
-    connect(helpButton, &QPushButton::clicked, this, [this] { showHelpItem(app_, 4900, this); });
+    const RunCancelHelpButtons buttons = addRunCancelHelpRow(this, outer, app_, 4900);
+    connect(buttons.run, &QPushButton::clicked, this, &Mirunwiz1::run);
+    connect(buttons.cancel, &QPushButton::clicked, this, &Mirunwiz1::cancel);
 
     imageCount_ = 2;
     showImageRows();

@@ -42,15 +42,7 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     setObjectName("multiim");
     setWindowTitle("Multi Image Model Creation");
     setAttribute(Qt::WA_DeleteOnClose, false);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, labelGrey());
-    setPalette(pal);
-    setAutoFillBackground(true);
-    if (app_.scale.fontSize > 0) {
-        QFont f = font();
-        f.setPointSizeF(app_.scale.fontSize);
-        setFont(f);
-    }
+    applyScreenLook(this, app_);
     const bool expanded = app_.view.expandedTab == 1;
     std::vector<QLineEdit*> labels;
     auto label = [&](int index, const char* text) {

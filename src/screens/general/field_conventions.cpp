@@ -190,6 +190,18 @@ QComboBox* makeCountCombo(QWidget* parent, const QString& name, int from, int to
     return combo;
 }
 
+void applyScreenLook(QWidget* screen, const AppContext& app) {
+    QPalette pal = screen->palette();
+    pal.setColor(QPalette::Window, labelGrey());
+    screen->setPalette(pal);
+    screen->setAutoFillBackground(true);
+    if (app.scale.fontSize > 0) {
+        QFont f = screen->font();
+        f.setPointSizeF(app.scale.fontSize);
+        screen->setFont(f);
+    }
+}
+
 QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QString& caption, int index) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);

@@ -87,6 +87,10 @@ QLineEdit* makeTextField(QWidget* parent, const QString& name, int maxLength, bo
 // the list adds nothing to the list.
 QComboBox* makeCountCombo(QWidget* parent, const QString& name, int from, int to);
 
+// A screen window's own look: the grey of the labels behind every control, and the program's
+// font size once the screen scale has set one (0 leaves the platform's font).
+void applyScreenLook(QWidget* screen, const AppContext& app);
+
 QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QString& caption, int index = -1);
 
 // A column heading of a table screen: a read-only caption of one or more lines on the window's

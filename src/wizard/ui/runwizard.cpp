@@ -28,6 +28,7 @@
 #include "wizard/ui/ngrowth.h"
 #include "wizard/ui/specialty_lpar_step.h"
 #include "wizard/ui/wizard_processor_grid.h"
+#include "wizard/ui/wizard_screen_parts.h"
 
 namespace quellsim {
 
@@ -142,28 +143,10 @@ void Runwizard::build() {
 
     // Step 2: interval type, intervals, growth rates.
     left->addWidget(label("Step 2: Select Interval Type and Growth Rates for each Interval", 2), 3, 0, 1, 3);
-    period_ = new QComboBox(this);
-    period_->setObjectName("period");
-    period_->setEditable(true);
-    period_->setInsertPolicy(QComboBox::NoInsert);
-    period_->addItems({"3 Mons", "6 Mons", "Yearly"});
-    period_->setEditText("Yearly");
-    numyr_ = makeCountCombo(this, "numyr", 0, 4);
-    numyr_->setEditText("0");
-    numgr_ = makeCountCombo(this, "numgr", 0, 5);
-    numgr_->setEditText("0");
-    FieldConventions::attach(period_,
-                             lines({"Field Name => Interval Type", " ",
-                                    "Description => The type of time interval between growth projections"}),
-                             &app_);
-    FieldConventions::attach(numyr_,
-                             lines({"Field Name => # of time intervals", " ",
-                                    "Description => The # of time intervals that will be modeled"}),
-                             &app_);
-    FieldConventions::attach(numgr_,
-                             lines({"Field Name => # of Growth Rates", " ",
-                                    "Description => The # of different growth rates to be modeled"}),
-                             &app_);
+    const GrowthChoiceBoxes growthBoxes = makeGrowthChoiceBoxes(this, app_);
+    period_ = growthBoxes.period;
+    numyr_ = growthBoxes.numyr;
+    numgr_ = growthBoxes.numgr;
     connect(numgr_, &QComboBox::editTextChanged, this, &Runwizard::countTyped);
     connect(numgr_, &QComboBox::activated, this,
             [this] { app_.growth.rateCount = leadingInt16(numgr_->currentText().toStdString()); });
@@ -281,18 +264,9 @@ void Runwizard::build() {
     outer->addLayout(body);
     outer->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    auto* runButton = makeScreenButton(this, "Run", "Run");
-    auto* cancelButton = makeScreenButton(this, "cancel", "Cancel");
-    auto* helpButton = makeScreenButton(this, "Help", "Help");
-    buttons->addStretch(1);
-    for (QPushButton* b : {runButton, cancelButton, helpButton})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    outer->addLayout(buttons);
-    connect(runButton, &QPushButton::clicked, this, &Runwizard::run);
-    connect(cancelButton, &QPushButton::clicked, this, &Runwizard::cancel);
-    connect(helpButton, &QPushButton::clicked, this, [this] { showHelpItem(app_, 2900, this); });
+    const RunCancelHelpButtons buttons = addRunCancelHelpRow(this, outer, app_, 2900);
+    connect(buttons.run, &QPushButton::clicked, this, &Runwizard::run);
+    connect(buttons.cancel, &QPushButton::clicked, this, &Runwizard::cancel);
 
     // The grid starts on the general processor of the model.
     const ProcessorList& all = app_.processors.all;

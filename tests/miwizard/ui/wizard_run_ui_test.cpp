@@ -9,6 +9,7 @@
 #include "miwizard_ui_fixture.h"
 #include "model/model_file.h"
 #include "sim/sim_fixtures.h"
+#include "support/file_text.h"
 #include "support/modal_script.h"
 
 namespace quellsim::test {
@@ -25,13 +26,6 @@ Model image(const char* own, const char* other, int cpus, double mips, double ra
     m.lpars[2].name = other;
     addWorkload(m, {.type = "S", .pathLength = 2, .arrivalRate = rate});
     return m;
-}
-
-int occurrences(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
-        ++n;
-    return n;
 }
 
 TEST_F(WizardRunUiTest, TwoImagesOnTwoProcessorsWithOneGrowthRateFromTheMenuToOneReport) {
