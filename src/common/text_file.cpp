@@ -244,4 +244,20 @@ std::optional<std::string> writeFileAtomically(const fs::path& path, std::string
     return std::nullopt;
 }
 
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec))
+        return true;
+    auto comparable = [](const std::filesystem::path& p) {
+        std::error_code e;
+        std::filesystem::path c = std::filesystem::weakly_canonical(std::filesystem::absolute(p, e), e);
+        if (e)
+            c = std::filesystem::absolute(p, e).lexically_normal();
+        return c;
+    };
+    return comparable(a) == comparable(b);
+}
+
 } // namespace quellsim

@@ -19,6 +19,11 @@ struct FileContent {
 };
 FileContent readWholeFile(const std::filesystem::path& path);
 
+// True when both paths name the same file: the same existing file, or the same path once made
+// absolute and normal, so that a file that does not exist yet is caught too. An empty path
+// names no file.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Splits a text into lines, accepting CR LF, CR and LF. A line end at the very end of the text does
 // not start another line; an empty text has no lines. At most `maxLines` lines are returned; when
 // the text holds more, `truncated` is set and the lines returned are the first maxLines.

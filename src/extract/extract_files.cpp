@@ -39,15 +39,6 @@ std::optional<std::string> ExtractOutput::commit() const {
     return writeFileAtomically(path_, content_);
 }
 
-bool sameFile(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec))
-        return true;
-    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
-    const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
-    return !ca.empty() && ca == cb;
-}
-
 std::optional<std::string> outputProblem(const fs::path& path) {
     std::error_code ec;
     if (path.empty())

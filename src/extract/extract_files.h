@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "common/comma_items.h"
+#include "common/text_file.h"
 
 namespace quellsim {
 
@@ -96,10 +97,6 @@ class ExtractOutput {
     std::string row_;
     bool rowOpen_ = false;
 };
-
-// True when both paths name the same file (also when neither exists yet and they are spelled
-// alike once made absolute).
-bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Why an output could not be written (a folder, a missing folder, no permission), found without
 // touching the file; no value when it can be written.

@@ -12,10 +12,6 @@ namespace {
 constexpr const char* kInvalidFunction = "Invalid Function";
 constexpr const char* kInvalid = "Invalid";
 
-int workloadsInUse(const Model& m) {
-    return std::clamp<int>(m.configuration.workloadCount, 0, kMaxWorkloads);
-}
-
 int generalLparRows(const Model& m) {
     return std::clamp<int>(m.configuration.lparRows, 0, kMaxLpars);
 }

@@ -41,21 +41,6 @@ std::vector<std::string> mergeInputsInUse(const std::vector<std::string>& names)
     return used;
 }
 
-namespace {
-
-bool sameFile(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec))
-        return true;
-    // When the output does not exist yet it cannot be an input that exists; compare the
-    // spelled paths too so that an input that is missing is still caught.
-    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
-    const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
-    return !ca.empty() && ca == cb;
-}
-
-} // namespace
-
 MergeOutcome mergeTextFiles(const std::vector<std::string>& inputs, const std::string& output) {
     for (std::size_t i = 0; i < inputs.size(); ++i)
         if (sameFile(inputs[i], output))

@@ -120,4 +120,20 @@ inline const LparTable& lparTable(const Model& m, int type) {
     return type == 1 ? m.xetaLpars : type == 2 ? m.yotaLpars : m.lpars;
 }
 
+// The run values of a processor type: 0 general, 1 XETA, 2 YOTA.
+inline const ProcessorRunValues& runValues(const Model& m, int type) {
+    if (type == 1)
+        return m.xeta;
+    if (type == 2)
+        return m.yota;
+    return m.configuration;
+}
+
+// The workloads a walk over the table may visit: the workload count within 0..40, whatever
+// a model file put there.
+inline int workloadsInUse(const Model& m) {
+    const int n = m.configuration.workloadCount;
+    return n < 0 ? 0 : n > kMaxWorkloads ? kMaxWorkloads : n;
+}
+
 }  // namespace quellsim

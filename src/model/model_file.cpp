@@ -40,7 +40,7 @@ std::string modelFileText(Model& model) {
     ModelConfiguration& c = model.configuration;
     // Counts are written inside their tables so that the file always reads back; the model's own
     // counts stay as they are.
-    const int workloads = std::clamp<int>(c.workloadCount, 0, kMaxWorkloads);
+    const int workloads = workloadsInUse(model);
     const std::int16_t lparCount = static_cast<std::int16_t>(std::clamp<int>(c.lparCount, 0, kMaxLpars));
     CommaItemWriter w;
     std::string out(kVersionLine);
@@ -302,7 +302,7 @@ void applySpecialtyDefaults(Model& m, int type) {
     first.weight = general.weight;
     first.capped = general.capped;
     first.name = std::string(firstCharacters(std::string(type == 1 ? "X" : "Y") + general.name, 8));
-    for (int i = 1; i <= std::clamp<int>(m.configuration.workloadCount, 0, kMaxWorkloads); ++i)
+    for (int i = 1; i <= workloadsInUse(m); ++i)
         (type == 1 ? m.workloads[static_cast<std::size_t>(i)].xetaPathLength
                    : m.workloads[static_cast<std::size_t>(i)].yotaPathLength) = 0;
 }

@@ -60,7 +60,7 @@ bool multiplyLparMips(Model& m, int type, int number, double factor) {
 bool multiplyAllWorkloads(Model& m, double factor, double interval,
                           const std::function<bool(int)>& askAdjust) {
     bool changed = false;
-    const int count = std::clamp<int>(m.configuration.workloadCount, 0, kMaxWorkloads);
+    const int count = workloadsInUse(m);
     for (int i = 1; i <= count; ++i) {
         Workload& w = m.workloads[i];
         if (!isBatchType(w.transactionType.str())) {

@@ -63,7 +63,7 @@ void moveWorkloadRecord(WorkloadTable& table, int from, int to) {
 }
 
 bool deleteWorkloadRow(Model& m, int n) {
-    const int count = std::min<int>(m.configuration.workloadCount, kMaxWorkloads);
+    const int count = workloadsInUse(m);
     if (count <= 1 || n < 1 || n > count)
         return false;
     for (int i = n; i < count; ++i)

@@ -19,14 +19,6 @@ int rowsOf(const Model& model, int type) {
     return std::clamp(n, 1, kMaxLpars);
 }
 
-const ProcessorRunValues& runValuesOf(const Model& model, int type) {
-    if (type == kXetaType)
-        return model.xeta;
-    if (type == kYotaType)
-        return model.yota;
-    return model.configuration;
-}
-
 bool typeAvailable(const Model& model, int type) {
     return type == kGeneralType || (type == kXetaType ? model.xeta.available : model.yota.available) == 1;
 }
@@ -36,14 +28,6 @@ std::string trimBothEnds(const std::string& s) {
     if (first == std::string::npos)
         return {};
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-std::filesystem::path comparablePath(const std::string& name) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::path(name), ec);
-    if (ec)
-        p = std::filesystem::absolute(std::filesystem::path(name), ec).lexically_normal();
-    return p;
 }
 
 } // namespace
@@ -60,13 +44,6 @@ bool NormaliseImageFileName(std::string& name) {
 
 std::string imageNumberText(int j) {
     return (j < 0 ? "-" : " ") + std::to_string(j < 0 ? -j : j);
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec))
-        return true;
-    return comparablePath(a) == comparablePath(b);
 }
 
 void beginImageLists(MultiImageModel& mi) {
@@ -172,7 +149,7 @@ ImageRunResult measureRun(const Model& model, int type, double stepsSimulated) {
     const UtilizationFigures<double> u = utilizationOf(model, type, stepsSimulated);
     ImageRunResult r;
     r.physicalBusyPercent = keptPrecision(type, u.physicalBusyPercent);
-    r.modelMips = keptPrecision(type, u.modelPcpuBusyPercent * runValuesOf(model, type).totalMips / 100);
+    r.modelMips = keptPrecision(type, u.modelPcpuBusyPercent * runValues(model, type).totalMips / 100);
     return r;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_file.h"
 #include "common/user_port.h"
 #include "model/model.h"
 #include "multiimage/multi_image_model.h"
@@ -24,11 +25,6 @@ bool NormaliseImageFileName(std::string& name);
 
 // An image number as messages append it: a blank in place of the plus sign (" 3").
 std::string imageNumberText(int j);
-
-// True when the two paths name the same file, also through other spellings of its folder or
-// through a link. Paths of files that do not exist yet are compared in their absolute,
-// normalised form.
-bool sameFile(const std::string& a, const std::string& b);
 
 // --- Start of a Run ---------------------------------------------------------------------
 

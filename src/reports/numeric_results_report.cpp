@@ -22,7 +22,7 @@ std::string upper(std::string s) {
 std::vector<int> numericReportWorkloads(const Model& model) {
     std::vector<int> kept;
     std::string previous(8, ' ');
-    const int count = std::min<int>(model.configuration.workloadCount, kMaxWorkloads);
+    const int count = workloadsInUse(model);
     for (int i = 1; i <= count; ++i) {
         std::string name = upper(model.workloads[i].name.str());
         if (name != "FILL    " && name != previous)

@@ -136,7 +136,7 @@ bool PrintResultsReport(PageWriter& printer, const Model& model, RunState& run, 
     const ModelConfiguration& c = model.configuration;
     const bool xeta = model.xeta.available == 1;
     const bool yota = model.yota.available == 1;
-    const int workloads = std::min<int>(c.workloadCount, kMaxWorkloads);
+    const int workloads = workloadsInUse(model);
     selectReportFont(printer);
     Document doc(printer);
 

@@ -133,7 +133,7 @@ std::vector<std::string> TextResultsReportLines(const Model& model, RunState& ru
                     .text("WORKLOAD PRTY    (x 1M)  PATH LEN   PATH LEN    RATE   RATE  RATE  RESP  RATE "
                           "USERS  S/M/B/#")
                     .take());
-    const int workloads = std::min<int>(c.workloadCount, kMaxWorkloads);
+    const int workloads = workloadsInUse(model);
     for (int i = 1; i <= workloads; ++i)
         workloadLine(out, model.workloads[i], i);
     out.push_back(" ");

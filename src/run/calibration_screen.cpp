@@ -16,10 +16,6 @@ const char* captionOf(int type) {
                        : "Calibration Screen for General Purpose CPs";
 }
 
-int workloadCount(const Model& model) {
-    return std::clamp<int>(model.configuration.workloadCount, 0, kMaxWorkloads);
-}
-
 std::string numberText(int k) {
     return " " + std::to_string(k);
 }
@@ -54,7 +50,7 @@ void openCalibrationScreen(CalibrationScreenView& view, const Model& model, Cali
     view.caption = captionOf(1);
     cal.shownType = 1;
     view.numint = "100";
-    const int n = workloadCount(model);
+    const int n = workloadsInUse(model);
     fillRows(view, model, cal, 1, std::min(n, kCalibrationRows), "##0.00");
     view.nextVisible = n > kCalibrationRows;
     view.nextBelowRow = kCalibrationRows - 1;
@@ -97,7 +93,7 @@ bool showCalibrationType(CalibrationScreenView& view, CalibrationSettings& cal, 
 
 void pageCalibrationScreen(CalibrationScreenView& view, const Model& model, CalibrationSettings& cal) {
     storeCalibrationRows(view, cal);
-    const int n = workloadCount(model);
+    const int n = workloadsInUse(model);
     int first, last;
     if (view.nextCaption == "Next") {
         view.nextCaption = "Back";

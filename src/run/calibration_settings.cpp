@@ -64,13 +64,8 @@ double buildMaxDifference(double target) {
     return 10.0;
 }
 
-static int workloadRows(const Model& model) {
-    int n = model.configuration.workloadCount;
-    return n < 0 ? 0 : n > kMaxWorkloads ? kMaxWorkloads : n;
-}
-
 void prepareMenuCalibrationTargets(CalibrationSettings& cal, const Model& model) {
-    const int n = workloadRows(model);
+    const int n = workloadsInUse(model);
     for (int type = 0; type < kProcessorTypes; ++type) {
         if (!processorTypeAvailable(model, type))
             continue;
@@ -83,7 +78,7 @@ void prepareMenuCalibrationTargets(CalibrationSettings& cal, const Model& model)
 }
 
 void prepareBuildCalibrationTargets(CalibrationSettings& cal, const Model& model) {
-    const int n = workloadRows(model);
+    const int n = workloadsInUse(model);
     for (int type = 0; type < kProcessorTypes; ++type) {
         for (int i = 1; i <= n; ++i) {
             cal.target[type][i] = cal.measuredBusy[type][i];
@@ -93,19 +88,23 @@ void prepareBuildCalibrationTargets(CalibrationSettings& cal, const Model& model
 }
 
 void clearTargetMet(CalibrationSettings& cal, const Model& model) {
-    const int n = workloadRows(model);
+    const int n = workloadsInUse(model);
     for (auto& flags : cal.targetMet)
         for (int i = 1; i <= n; ++i)
             flags[i] = 0;
 }
 
+std::optional<std::string> calibrationPassSecondsFault(const CalibrationSettings& cal) {
+    if (cal.checkIntervalSeconds > 0)
+        return std::nullopt;
+    return std::string("The Number of Simulated Seconds per Calibration must be above 0") + kContinue;
+}
+
 std::optional<CalibrationProblem> checkCalibrationTargets(const CalibrationSettings& cal,
                                                           const Model& model) {
-    if (cal.checkIntervalSeconds <= 0)
-        return CalibrationProblem{
-            kGeneral, 0,
-            std::string("The Number of Simulated Seconds per Calibration must be above 0") + kContinue};
-    const int n = workloadRows(model);
+    if (auto fault = calibrationPassSecondsFault(cal))
+        return CalibrationProblem{kGeneral, 0, *fault};
+    const int n = workloadsInUse(model);
     for (int type = 0; type < kProcessorTypes; ++type) {
         if (!processorTypeAvailable(model, type))
             continue;

@@ -45,6 +45,11 @@ struct CalibrationProblem {
     std::string text; // the message shown to the user
 };
 
+// The one check of the simulated seconds per calibration pass, made by the calibration
+// screen's OK and again at run start (a restart does not pass the screen): its message, or
+// nothing when a pass can measure.
+std::optional<std::string> calibrationPassSecondsFault(const CalibrationSettings& cal);
+
 // Checks the targets of every available type for workloads 1 to the workload count and
 // the seconds per pass; returns the first problem, or nothing when the run can start.
 std::optional<CalibrationProblem> checkCalibrationTargets(const CalibrationSettings& cal, const Model& model);

@@ -134,7 +134,7 @@ UtilizationLegend buildUtilizationLegend(const Model& model) {
     UtilizationLegend legend;
     const auto& palette = utilizationPalette();
     int d = 0;
-    int count = std::min<int>(model.configuration.workloadCount, kMaxWorkloads);
+    const int count = workloadsInUse(model);
     for (int i = 1; i <= count; ++i) {
         const std::string& name = model.workloads[i].name.str();
         bool fill = name.compare(0, 4, "Fill") == 0;

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include "common/text_file.h"
+
 namespace quellsim {
 
 namespace {
@@ -17,7 +19,7 @@ constexpr const char* kEndTitle = "End Of Processing";
 void deleteListFiles(const std::vector<std::string>& files, const std::string& original, RunListHost& host) {
     std::vector<std::string> done;
     for (const auto& f : files) {
-        if (f.empty() || sameModelFile(f, original))
+        if (f.empty() || sameFile(f, original))
             continue;
         if (std::find(done.begin(), done.end(), f) != done.end())
             continue;
@@ -141,21 +143,6 @@ std::string normalizeRunListName(const std::string& typed) {
     if (j <= 4 || typed[j - 4] != '.')
         return typed.substr(0, j) + ".SIM";
     return typed;
-}
-
-bool sameModelFile(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty())
-        return false;
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec))
-        return true;
-    const auto ca = std::filesystem::weakly_canonical(a, ec);
-    if (ec)
-        return a == b;
-    const auto cb = std::filesystem::weakly_canonical(b, ec);
-    if (ec)
-        return a == b;
-    return ca == cb;
 }
 
 bool deleteFileIfPresent(const std::string& path) {

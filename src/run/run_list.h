@@ -58,10 +58,6 @@ void RunModelList(RunList& list, Model& model, RunState& run, UserPort& port, Ru
 // added unless the last non-blank character has a "." three places before it.
 std::string normalizeRunListName(const std::string& typed);
 
-// Whether two paths name the same file (the same existing file, or the same path once made
-// absolute and normal); an empty path names no file.
-bool sameModelFile(const std::string& a, const std::string& b);
-
 // Deletes a file through std::filesystem; the RunListHost default for real runs.
 bool deleteFileIfPresent(const std::string& path);
 

@@ -11,10 +11,6 @@ namespace quellsim {
 
 namespace {
 
-int workloadCount(const Model& model) {
-    return std::clamp<int>(model.configuration.workloadCount, 0, kMaxWorkloads);
-}
-
 // Shows workload k in row r: number, name, and the figure fields its kind uses.
 void showWorkloadRow(RunMonitorView& view, const Model& model, int r, int k, const std::string& number) {
     MonitorRow& row = view.rows[r];
@@ -41,8 +37,8 @@ const char* monitorRowFieldName(int field) {
     return field >= 0 && field < kMonitorRowFields ? names[field] : "";
 }
 
-void ResetRunMonitor(RunMonitorView& view, const Model& model, const RunState& run, bool twoDigitNumbers) {
-    const int n = workloadCount(model);
+void resetMonitorView(RunMonitorView& view, const Model& model, const RunState& run, bool twoDigitNumbers) {
+    const int n = workloadsInUse(model);
     for (MonitorBox* b : {&view.stime, &view.rtime, &view.pcpu, &view.mlcpu, &view.mpcpu})
         b->text.clear();
     view.rcfname.text = model.fileName;
@@ -81,8 +77,8 @@ void ResetRunMonitor(RunMonitorView& view, const Model& model, const RunState& r
     }
 }
 
-void RefreshRunMonitor(RunMonitorView& view, const Model& model, RunState& run,
-                       const CalibrationSettings& cal, double nowSeconds) {
+void refreshMonitorView(RunMonitorView& view, const Model& model, RunState& run,
+                        const CalibrationSettings& cal, double nowSeconds) {
     const double steps = run.stepsSimulated;
     const double interval = model.configuration.timeInterval;
     view.stime.text = formatMask(steps * interval, "####0.00");
@@ -106,7 +102,7 @@ void RefreshRunMonitor(RunMonitorView& view, const Model& model, RunState& run,
     view.mlcpu.text = formatMask(current.modelLcpuBusyPercent, "##0.00");
     view.mpcpu.text = formatMask(current.modelPcpuBusyPercent, "##0.00");
 
-    const int n = workloadCount(model);
+    const int n = workloadsInUse(model);
     const int first = monitorFirstWorkload(view) == 1 ? 1 : kMonitorRows + 1;
     const int last = std::min(n, first + kMonitorRows - 1);
     for (int i = first; i <= last; ++i) {
@@ -135,7 +131,7 @@ int monitorFirstWorkload(const RunMonitorView& view) {
 }
 
 void pageRunMonitor(RunMonitorView& view, const Model& model) {
-    const int n = workloadCount(model);
+    const int n = workloadsInUse(model);
     if (n <= kMonitorRows)
         return;
     int first, last;

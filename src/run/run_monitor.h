@@ -83,11 +83,14 @@ struct RunMonitorView {
     const MonitorBox& field(int row, int f) const { return rows[row].field[f]; }
 };
 
+// The record side of the monitor's two operations, ResetRunMonitor and RefreshRunMonitor (in
+// run/ui/run_control.h, which draw the monitor from this record).
+//
 // The monitor set-up before every run: emptied figures, the model file name, the first page
 // of workload rows, the run's buttons, the calibration fields and the paging button. Restart
 // writes the row numbers with two digits ("01"); every other set-up without leading zeros.
-void ResetRunMonitor(RunMonitorView& view, const Model& model, const RunState& run,
-                     bool twoDigitNumbers = false);
+void resetMonitorView(RunMonitorView& view, const Model& model, const RunState& run,
+                      bool twoDigitNumbers = false);
 
 // The refresh at every report interval, after a type switch or paging and at the run end:
 // simulated and real time (nowSeconds read from the engine host's clock), the calibration
@@ -95,8 +98,8 @@ void ResetRunMonitor(RunMonitorView& view, const Model& model, const RunState& r
 // run.statistics.utilization.current), and the figures of the rows of the page shown, painted
 // by their met-target flags in a calibration run. Before the first step of a pass every figure
 // is 0.
-void RefreshRunMonitor(RunMonitorView& view, const Model& model, RunState& run,
-                       const CalibrationSettings& cal, double nowSeconds);
+void refreshMonitorView(RunMonitorView& view, const Model& model, RunState& run,
+                        const CalibrationSettings& cal, double nowSeconds);
 
 // The number of the first workload the monitor shows, read from the first row's number (1 or
 // 21), 0 when that holds no number.

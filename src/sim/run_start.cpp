@@ -6,6 +6,7 @@
 
 #include "common/number_format.h"
 #include "common/numbers.h"
+#include "run/calibration_settings.h"
 #include "sim/engine.h"
 
 namespace quellsim {
@@ -111,11 +112,10 @@ static const char* configurationFault(const Model& m) {
 bool Engine::CheckRunStart() {
     Model& m = *model_;
     RunState& r = *run_;
-    if (r.calibrationRun != 0 && calibration_->checkIntervalSeconds <= 0) {
+    if (auto fault = r.calibrationRun != 0 ? calibrationPassSecondsFault(*calibration_) : std::nullopt) {
         host_->userPort().beep();
         host_->hideMonitor();
-        host_->userPort().message("Error", "Seconds Between Calibration Checks must be a positive number",
-                                  MessageButtons::Ok);
+        host_->userPort().message("Error", *fault, MessageButtons::Ok);
         r.statusCode = 9;
         return false;
     }

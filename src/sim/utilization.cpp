@@ -6,14 +6,6 @@ namespace quellsim {
 
 namespace {
 
-const ProcessorRunValues& runValues(const Model& model, int type) {
-    if (type == 1)
-        return model.xeta;
-    if (type == 2)
-        return model.yota;
-    return model.configuration;
-}
-
 int cpuCountOf(const Model& model, int type) {
     int n = type == 1 ? model.xeta.cpuCount : type == 2 ? model.yota.cpuCount : model.configuration.cpuCount;
     return std::clamp(n, 0, kMaxCpus);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/numbers.h"
+#include "common/text_file.h"
 #include "model/model_file.h"
 #include "wizard/arrival_rate_rule.h"
 #include "wizard/scenario_names.h"
@@ -107,7 +108,7 @@ class Generator {
     bool write(const std::string& name) {
         // A scenario never takes the place of the baseline or of the model that was open.
         const bool protectedFile =
-            sameModelFile(name, baseline_) || sameModelFile(name, r_.model.originalFileName);
+            sameFile(name, baseline_) || sameFile(name, r_.model.originalFileName);
         if (protectedFile || writeModelFile(r_.model, name)) {
             r_.port.message(kFileError, "Error Opening " + name + " ..Press OK to Continue",
                             MessageButtons::Ok, MessageIcon::Critical);
@@ -177,7 +178,7 @@ float growthFactor(float percent) {
 
 void ApplyGrowthInterval(Model& model, const GrowthPlan& plan, int rate) {
     const float f = growthFactor(plan.percent(LparKind::General, 1, rate));
-    const int workloads = std::clamp<int>(model.configuration.workloadCount, 0, kMaxWorkloads);
+    const int workloads = workloadsInUse(model);
     for (int w = 1; w <= workloads; ++w) {
         Workload& wl = model.workloads[w];
         const char type = wl.transactionType.str()[0];

@@ -219,3 +219,31 @@ TEST_F(TextFileTest, ASaveKilledHalfWayLeavesTheModelWholeAndItsTemporaryFileIsC
     EXPECT_TRUE(partials().empty());
     EXPECT_EQ(readWholeFile(target).bytes, "after");
 }
+
+// One answer for every caller that must not write over a file it reads: other spellings and
+// links of an existing file, and the same spelling of a file that does not exist yet.
+TEST_F(TextFileTest, SameFileSeesThroughSpellingsAndLinks) {
+    std::ofstream(dir / "a.sim") << "x";
+    std::ofstream(dir / "b.sim") << "x";
+    fs::create_directories(dir / "sub");
+    fs::create_symlink(dir / "a.sim", dir / "link.sim");
+    struct Case {
+        fs::path a, b;
+        bool same;
+    } cases[] = {
+        {dir / "a.sim", dir / "sub" / ".." / "a.sim", true},
+        {dir / "a.sim", dir / "." / "a.sim", true},
+        {dir / "link.sim", dir / "a.sim", true},
+        {dir / "new.sim", dir / "sub" / ".." / "new.sim", true},
+        {dir / "a.sim", dir / "b.sim", false},
+        {dir / "new.sim", dir / "a.sim", false},
+        {"", dir / "a.sim", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sameFile(c.a, c.b), c.same) << c.a << " / " << c.b;
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+    EXPECT_TRUE(sameFile("a.sim", dir / "a.sim"));
+    fs::current_path(cwd);
+}

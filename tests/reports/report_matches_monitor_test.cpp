@@ -32,8 +32,8 @@ TEST(ReportMatchesMonitor, ResultLinesCarryTheMonitorsFigures) {
     ASSERT_GT(run.stepsSimulated, 0);
 
     RunMonitorView view;
-    ResetRunMonitor(view, model, run);
-    RefreshRunMonitor(view, model, run, calibration, 0);
+    resetMonitorView(view, model, run);
+    refreshMonitorView(view, model, run, calibration, 0);
     const MonitorTimes times{view.stime.text, view.rtime.text};
     const auto lines = TextResultsReportLines(model, run, ReportStamp{"01-02-2026", "03:04:05"}, times);
 

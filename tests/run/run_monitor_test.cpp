@@ -37,7 +37,7 @@ TEST(ResetRunMonitor, RowsAndPagingButtonFollowTheWorkloadCount) {
         v.nextBelowRow = 4;
         for (int r = 0; r < kMonitorRows; ++r)
             v.field(r, kWklnum).text = std::to_string(r + 21);
-        ResetRunMonitor(v, m, RunState{});
+        resetMonitorView(v, m, RunState{});
         EXPECT_EQ(visibleRows(v).size(), static_cast<std::size_t>(c.visible)) << c.workloads;
         EXPECT_EQ(v.nextVisible, c.next) << c.workloads;
         if (c.next) {
@@ -64,7 +64,7 @@ TEST(ResetRunMonitor, EmptiesFiguresShowsNamesAndSetsTheRunButtons) {
     v.field(4, kElong).text = "Elongation=1.00";
     v.enabled[kRestartButton] = v.enabled[kReturnButton] = v.enabled[kPrintButton] = true;
     v.enabled[kStopButton] = false;
-    ResetRunMonitor(v, m, RunState{});
+    resetMonitorView(v, m, RunState{});
 
     EXPECT_EQ(v.rcfname.text, "/models/base.sim");
     EXPECT_EQ(v.stime.text, "");
@@ -90,7 +90,7 @@ TEST(ResetRunMonitor, CalibrationFieldsOnlyInACalibrationRun) {
         v.rows[1].colour = kTargetMetRed; // a met target of the last calibration pass or run
         RunState run;
         run.calibrationRun = static_cast<std::int16_t>(calibration);
-        ResetRunMonitor(v, withWorkloads(2), run);
+        resetMonitorView(v, withWorkloads(2), run);
         for (const MonitorBox* b : {&v.callab, &v.numcals, &v.cdiff, &v.cmiss})
             EXPECT_EQ(b->visible, calibration == 1);
         // A met target stays red for the rest of a calibration, but not into an ordinary run.
@@ -106,7 +106,7 @@ TEST(ResetRunMonitor, CalibrationFieldsOnlyInACalibrationRun) {
 
 TEST(ResetRunMonitor, RestartWritesTwoDigitNumbersThatStillReadAsPageOne) {
     RunMonitorView v;
-    ResetRunMonitor(v, withWorkloads(12), RunState{}, true);
+    resetMonitorView(v, withWorkloads(12), RunState{}, true);
     EXPECT_EQ(v.field(0, kWklnum).text, "01");
     EXPECT_EQ(v.field(8, kWklnum).text, "09");
     EXPECT_EQ(v.field(11, kWklnum).text, "12");
@@ -122,7 +122,7 @@ TEST(PageRunMonitor, NextShowsTheSecondPageAndBackTheFirst) {
         Model m = withWorkloads(c.workloads);
         m.workloads[22].transactionType = "B";
         RunMonitorView v;
-        ResetRunMonitor(v, m, RunState{});
+        resetMonitorView(v, m, RunState{});
         v.field(0, kXcount).text = "5";
         pageRunMonitor(v, m);
         EXPECT_EQ(v.nextCaption, "Back");
@@ -148,7 +148,7 @@ TEST(PageRunMonitor, NextShowsTheSecondPageAndBackTheFirst) {
 TEST(PageRunMonitor, DoesNothingWithTwentyWorkloadsOrFewer) {
     Model m = withWorkloads(20);
     RunMonitorView v;
-    ResetRunMonitor(v, m, RunState{});
+    resetMonitorView(v, m, RunState{});
     pageRunMonitor(v, m);
     EXPECT_EQ(v.nextCaption, "Next");
     EXPECT_EQ(monitorFirstWorkload(v), 1);
@@ -181,7 +181,7 @@ TEST(RequestRunStop, StopButtonTimesARunListAtOnce) {
 TEST(MonitorFieldHelp, RowFieldsNameTheWorkloadTheRowShows) {
     Model m = withWorkloads(25);
     RunMonitorView v;
-    ResetRunMonitor(v, m, RunState{});
+    resetMonitorView(v, m, RunState{});
     using Lines = std::vector<std::string>;
     EXPECT_EQ(monitorFieldHelp(v, "aqlen", 2),
               (Lines{"Field Name => AQLen - (Workload # 3)", " ",
@@ -218,9 +218,9 @@ struct RefreshFixture {
         model.xeta.modelLparLogicalCpus = 1;
         for (int i = 1; i <= 25; ++i)
             model.workloads[i].arrivalRate = 1;
-        ResetRunMonitor(view, model, run);
+        resetMonitorView(view, model, run);
     }
-    void refresh(double now = 0) { RefreshRunMonitor(view, model, run, cal, now); }
+    void refresh(double now = 0) { refreshMonitorView(view, model, run, cal, now); }
 };
 
 TEST(RefreshRunMonitor, TimesFreezeAtTheRunEnd) {

@@ -28,7 +28,7 @@ struct MonitorFixture {
         }
         app.model.fileName = "/m/a.sim";
         monitor = std::make_unique<Srunfrmm>(app);
-        ResetRunMonitor(monitor->view(), app.model, app.run);
+        resetMonitorView(monitor->view(), app.model, app.run);
         monitor->render();
         monitor->show();
     }

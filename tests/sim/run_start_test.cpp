@@ -267,7 +267,9 @@ TEST(RunStartChecks, FileValuesARunCannotTakeAreRefusedWithAMessage) {
     b.simulate();
     EXPECT_EQ(b.run.statusCode, 9);
     ASSERT_EQ(port.messages.size(), 1u);
-    EXPECT_EQ(port.messages[0].text, "Seconds Between Calibration Checks must be a positive number");
+    // The same words as the calibration screen's own check.
+    EXPECT_EQ(port.messages[0].text,
+              "The Number of Simulated Seconds per Calibration must be above 0..Press OK to Continue");
 }
 
 TEST(RunStartChecks, AModelWithoutWorkloadsRuns) {

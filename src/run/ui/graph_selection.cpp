@@ -122,7 +122,7 @@ GraphSelectionScreen::GraphSelectionScreen(AppContext& app, QWidget* parent) : Q
 }
 
 void GraphSelectionScreen::prepare() {
-    const int count = std::clamp<int>(app_.model.configuration.workloadCount, 0, kMaxWorkloads);
+    const int count = workloadsInUse(app_.model);
     // Unticking happens before the count is cleared; blocking the signals keeps the count
     // from moving while the rows are reset.
     for (int i = 0; i < kMaxWorkloads; ++i) {

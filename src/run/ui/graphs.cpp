@@ -19,14 +19,6 @@ double physicalBusy(const AppContext& app, int type) {
     return utilizationOf(app.model, type, app.run.stepsSimulated).physicalBusyPercent;
 }
 
-const ProcessorRunValues& runValues(const Model& m, int type) {
-    if (type == 1)
-        return m.xeta;
-    if (type == 2)
-        return m.yota;
-    return m.configuration;
-}
-
 } // namespace
 
 PerformanceGraphFrame performanceGraphFrame(const AppContext& app) {
@@ -54,7 +46,7 @@ UtilizationGraphFrame utilizationGraphFrame(const AppContext& app) {
     f.cpuCount = f.type == 1 ? m.xeta.cpuCount : f.type == 2 ? m.yota.cpuCount : m.configuration.cpuCount;
     f.otherLparsFraction = runValues(m, f.type).otherLparsBusyFraction;
     f.logicalCpus = lparTable(m, f.type)[1].logicalCpus;
-    const int count = std::clamp<int>(m.configuration.workloadCount, 0, kMaxWorkloads);
+    const int count = workloadsInUse(m);
     for (int i = 1; i <= count; ++i) {
         const WorkloadResult r = ComputeWorkloadResult(m, app.run, i);
         f.workloadBusy.push_back(f.type == 1   ? r.xetaCpuPercent

@@ -41,9 +41,11 @@ void connectMonitor(AppContext& app, Srunfrmm* m) {
     m->onRestart = [&app] { restartRun(app); };
     m->onPrint = [&app, m] { showResultsPrintOptions(app, monitorTimes(app), m); };
     m->onGraph1 = [&app, m] { openPerformanceGraph(app, m); };
+    // The monitor is brought up to date before the graph opens, which draws it once; the other
+    // way round the refresh would draw the new graph a second time.
     m->onGraph2 = [&app, m] {
-        openUtilizationGraph(app, m);
         RefreshRunMonitor(app);
+        openUtilizationGraph(app, m);
     };
     app.graphs.refreshRunMonitor = [&app] { RefreshRunMonitor(app); };
     m->onClosed = [&app] {
@@ -137,13 +139,13 @@ void unloadRunMonitor(AppContext& app) {
 
 void ResetRunMonitor(AppContext& app, bool twoDigitNumbers) {
     Srunfrmm* m = runMonitor(app);
-    ResetRunMonitor(m->view(), app.model, app.run, twoDigitNumbers);
+    resetMonitorView(m->view(), app.model, app.run, twoDigitNumbers);
     m->render();
 }
 
 void RefreshRunMonitor(AppContext& app, bool draw) {
     Srunfrmm* m = runMonitor(app);
-    RefreshRunMonitor(m->view(), app.model, app.run, app.calibration, runClockSeconds());
+    refreshMonitorView(m->view(), app.model, app.run, app.calibration, runClockSeconds());
     if (draw)
         m->render();
     refreshOpenGraph(app);

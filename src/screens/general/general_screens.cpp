@@ -83,7 +83,7 @@ void FillWorkloadScreenPage(AppContext& app, int first) {
         return;
     s2->markFilled();
     const Model& m = app.model;
-    const int count = std::min<int>(m.configuration.workloadCount, kMaxWorkloads);
+    const int count = workloadsInUse(m);
     const PageRows page = workloadPageRows(first, count);
     for (int r = 0; r < Screen2s::kRows; ++r) {
         const Screen2s::Row& row = s2->row(r);

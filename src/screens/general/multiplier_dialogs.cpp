@@ -164,7 +164,7 @@ Multplier::Multplier(AppContext& app, QWidget* parent)
 void Multplier::apply(double factor) {
     Model& m = app_.model;
     const int n = app_.multiplier.workloadNumber;
-    if (n < 1 || n > std::min<int>(m.configuration.workloadCount, kMaxWorkloads))
+    if (n < 1 || n > workloadsInUse(m))
         return;
     const int k = app_.multiplier.workloadRow + 1;
     const int r = workloadScreenRow(app_, n);

@@ -85,7 +85,7 @@ void FillSpecialtyWorkloadScreenPage(AppContext& app, int type, int first) {
         return;
     s->markFilled();
     const Model& m = app.model;
-    const int count = std::clamp<int>(m.configuration.workloadCount, 0, kMaxWorkloads);
+    const int count = workloadsInUse(m);
     const PageRows page = workloadPageRows(first, count);
     for (int r = 0; r < SpecialtyWorkloadScreen::kRows; ++r) {
         const SpecialtyWorkloadScreen::Row& row = s->row(r);

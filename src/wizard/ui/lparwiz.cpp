@@ -112,18 +112,10 @@ Lparwiz::Lparwiz(AppContext& app, const ProcessorRowText& processor, QWidget* pa
     outer->addLayout(grid);
     outer->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    QPushButton* okButton = makeScreenButton(this, "OK", "OK");
-    QPushButton* cancel = makeScreenButton(this, "Cancel", "Cancel");
-    QPushButton* helpButton = makeScreenButton(this, "help", "Help");
-    buttons->addStretch(1);
-    for (QPushButton* b : {okButton, cancel, helpButton})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    outer->addLayout(buttons);
-    connect(okButton, &QPushButton::clicked, this, &Lparwiz::ok);
-    connect(cancel, &QPushButton::clicked, this, &Lparwiz::reject);
-    connect(helpButton, &QPushButton::clicked, this, [this] { showHelpCategory(app_, "WIZ LPAR", this); });
+    const WizardStepButtons buttons = addWizardStepButtons(this, outer, "OK");
+    connect(buttons.ok, &QPushButton::clicked, this, &Lparwiz::ok);
+    connect(buttons.cancel, &QPushButton::clicked, this, &Lparwiz::reject);
+    connect(buttons.help, &QPushButton::clicked, this, [this] { showHelpCategory(app_, "WIZ LPAR", this); });
 
     for (QLineEdit* f : {lcpu_, lcpunm_, lcpspeed_, lcpnums_})
         setTabStop(f, app_.view.expandedTab == 1);

@@ -159,15 +159,19 @@ void Ngrowth::pageStep(int step) {
     fillPage(kind, target);
 }
 
-void Ngrowth::countTyped(const QString& text) {
+void readGrowthRateCount(AppContext& app, QComboBox* numgr, const QString& text) {
     const double v = LeadingNumber(text.toStdString());
     if (v < 0 || v > kMaxGrowthRates) {
-        if (app_.port)
-            app_.port->beep();
-        numgr_->setEditText(QString::fromStdString(blankLedNumber(app_.growth.rateCount)));
+        if (app.port)
+            app.port->beep();
+        numgr->setEditText(QString::fromStdString(blankLedNumber(app.growth.rateCount)));
         return;
     }
-    app_.growth.rateCount = roundToInt16(v);
+    app.growth.rateCount = roundToInt16(v);
+}
+
+void Ngrowth::countTyped(const QString& text) {
+    readGrowthRateCount(app_, numgr_, text);
 }
 
 void Ngrowth::ok() {

@@ -18,6 +18,10 @@ namespace quellsim {
 
 struct AppContext;
 
+// A rate count typed into a wizard's "numgr" combo: kept when it lies within 0 to the most
+// growth rates, else a beep and the combo shows the count kept before.
+void readGrowthRateCount(AppContext& app, QComboBox* numgr, const QString& text);
+
 class Ngrowth : public QDialog {
     Q_OBJECT
   public:

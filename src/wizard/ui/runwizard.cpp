@@ -391,14 +391,7 @@ void Runwizard::pick(int listRow) {
 }
 
 void Runwizard::countTyped(const QString& text) {
-    const double v = LeadingNumber(text.toStdString());
-    if (v < 0 || v > kMaxGrowthRates) {
-        if (app_.port)
-            app_.port->beep();
-        numgr_->setEditText(QString::fromStdString(blankLedNumber(app_.growth.rateCount)));
-        return;
-    }
-    app_.growth.rateCount = roundToInt16(v);
+    readGrowthRateCount(app_, numgr_, text);
 }
 
 void Runwizard::showGrowthPages() {

@@ -169,18 +169,10 @@ SpecialtyLparStep::SpecialtyLparStep(AppContext& app, LparKind kind, const Proce
     outer->addLayout(body);
     outer->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    QPushButton* okButton = makeScreenButton(this, "Command1", "OK");
-    QPushButton* cancel = makeScreenButton(this, "Cancel", "Cancel");
-    QPushButton* helpButton = makeScreenButton(this, "help", "Help");
-    buttons->addStretch(1);
-    for (QPushButton* b : {okButton, cancel, helpButton})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    outer->addLayout(buttons);
-    connect(okButton, &QPushButton::clicked, this, &SpecialtyLparStep::ok);
-    connect(cancel, &QPushButton::clicked, this, &SpecialtyLparStep::reject);
-    connect(helpButton, &QPushButton::clicked, this, [this] { showHelpCategory(app_, "WIZXLPAR", this); });
+    const WizardStepButtons buttons = addWizardStepButtons(this, outer, "Command1");
+    connect(buttons.ok, &QPushButton::clicked, this, &SpecialtyLparStep::ok);
+    connect(buttons.cancel, &QPushButton::clicked, this, &SpecialtyLparStep::reject);
+    connect(buttons.help, &QPushButton::clicked, this, [this] { showHelpCategory(app_, "WIZXLPAR", this); });
 
     for (QLineEdit* f : {lcpu_, lcpunm_, lcpspeed_, lcpnums_})
         setTabStop(f, app_.view.expandedTab == 1);

@@ -142,4 +142,16 @@ void WizardLparRows::applyTabStops(bool expanded) {
         setTabStop(row.LPNUM, expanded);
 }
 
+WizardStepButtons addWizardStepButtons(QWidget* step, QBoxLayout* outer, const char* okName) {
+    WizardStepButtons b{makeScreenButton(step, okName, "OK"), makeScreenButton(step, "Cancel", "Cancel"),
+                        makeScreenButton(step, "help", "Help")};
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QPushButton* button : {b.ok, b.cancel, b.help})
+        row->addWidget(button);
+    row->addStretch(1);
+    outer->addLayout(row);
+    return b;
+}
+
 } // namespace quellsim

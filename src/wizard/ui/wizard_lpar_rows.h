@@ -9,6 +9,7 @@
 
 #include "wizard/wizard_lpar_page.h"
 
+class QBoxLayout;
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
@@ -57,5 +58,13 @@ class WizardLparRows : public QObject {
     QPushButton* next_ = nullptr;
     QGridLayout* grid_ = nullptr;
 };
+
+// OK (named okName), Cancel and Help side by side and centred at the foot of a wizard LPAR step.
+struct WizardStepButtons {
+    QPushButton* ok;
+    QPushButton* cancel;
+    QPushButton* help;
+};
+WizardStepButtons addWizardStepButtons(QWidget* step, QBoxLayout* outer, const char* okName);
 
 } // namespace quellsim
