@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_check.h"
+#include "extraction_fuzz.h"
 
 namespace quellsim::fuzz {
 
@@ -25,7 +25,7 @@ inline std::size_t extractItems(std::string_view line) {
 }
 
 inline void checkExtractShape(const std::string& text) {
-    FUZZ_CHECK(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
+    FUZZ_CHECK(endsWithLineEnd(text));
     std::size_t start = 0, width = 0, line = 1;
     for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2, ++line) {
         const std::string_view l(text.data() + start, end - start);

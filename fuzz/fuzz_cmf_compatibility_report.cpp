@@ -6,20 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/user_port.h"
 #include "extract/cmf_compatibility_extract.h"
-#include "fuzz_check.h"
-
-namespace {
-class QuietPort : public quellsim::UserPort {
-  public:
-    quellsim::Answer message(const std::string&, const std::string&, quellsim::MessageButtons,
-                             quellsim::MessageIcon) override {
-        return quellsim::Answer::Ok;
-    }
-    void beep() override {}
-};
-} // namespace
+#include "extraction_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
@@ -30,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.sysidFilterOn = (data[0] >> 1) & 1;
     options.sysid = "SYS1";
     options.stopMinute = 720;
-    QuietPort port;
+    quellsim::fuzz::QuietPort port;
     quellsim::CompatibilityOutputs outputs(options);
-    const std::string_view report(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string_view report = quellsim::fuzz::reportAfterOptionByte(data, size);
     const auto end = quellsim::extractCmfCompatibilityText(
         report, "PGN=5,(DP=F3) /* ONLINE */\r\nPGN=6,(DP=M5)\r\n(DP=F32) /* NIGHT */\r\n",
         "RPGN=100 /* PROD */\r\n", options, port, outputs);
@@ -40,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     FUZZ_CHECK(outputs.workloadScratch.find("\" \"\r\n") + 5 < outputs.workloadScratch.size());
     for (const std::string* text : {&outputs.workload.content(), &outputs.reportGroup.content()})
-        FUZZ_CHECK(text->size() >= 2 && text->compare(text->size() - 2, 2, "\r\n") == 0);
+        FUZZ_CHECK(quellsim::fuzz::endsWithLineEnd(*text));
     return 0;
 }

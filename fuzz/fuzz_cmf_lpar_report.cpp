@@ -8,20 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/user_port.h"
 #include "extract/cmf_lpar_extract.h"
-#include "fuzz_check.h"
+#include "extraction_fuzz.h"
 
 namespace {
-class QuietPort : public quellsim::UserPort {
-  public:
-    quellsim::Answer message(const std::string&, const std::string&, quellsim::MessageButtons,
-                             quellsim::MessageIcon) override {
-        return quellsim::Answer::Ok;
-    }
-    void beep() override {}
-};
-
 class ByteChooser : public quellsim::LparChooser {
   public:
     explicit ByteChooser(std::uint8_t b) : b_(b) {}
@@ -49,17 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.sysidFilterOn = (data[0] >> 1) & 1;
     options.sysid = "SYS1";
     options.stopMinute = 720;
-    QuietPort port;
+    quellsim::fuzz::QuietPort port;
     ByteChooser chooser(data[0]);
     quellsim::LparChooserResult result;
     quellsim::ExtractOutput busy("LPAR.RPT");
-    const std::string_view report(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string_view report = quellsim::fuzz::reportAfterOptionByte(data, size);
     if (quellsim::extractCmfLparText(report, options, port, chooser, result, busy) !=
         quellsim::ExtractionEnd::Completed)
         return 0;
     const std::string& text = busy.content();
     FUZZ_CHECK(!busy.rowOpen());
-    FUZZ_CHECK(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
+    FUZZ_CHECK(quellsim::fuzz::endsWithLineEnd(text));
     FUZZ_CHECK(text.rfind("\"Sysid\",\"Date\",\"Time\",", 0) == 0);
     FUZZ_CHECK(std::count(text.begin(), text.end(), '\n') >= 3);
     return 0;

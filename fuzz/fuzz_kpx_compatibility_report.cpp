@@ -2,23 +2,11 @@
 // files. Properties: no crash or hang; a completed extraction's extracts hold whole lines only.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "common/user_port.h"
 #include "extract/kpx_compatibility_extract.h"
-
-namespace {
-class QuietPort : public quellsim::UserPort {
-  public:
-    quellsim::Answer message(const std::string&, const std::string&, quellsim::MessageButtons,
-                             quellsim::MessageIcon) override {
-        return quellsim::Answer::Ok;
-    }
-    void beep() override {}
-};
-} // namespace
+#include "extraction_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
@@ -27,16 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.generalCpuCount = static_cast<std::int16_t>(1 + data[0] % 64);
     options.timeFilterOn = data[0] & 1;
     options.stopMinute = 720;
-    QuietPort port;
+    quellsim::fuzz::QuietPort port;
     quellsim::CompatibilityOutputs outputs(options);
-    const std::string_view report(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string_view report = quellsim::fuzz::reportAfterOptionByte(data, size);
     const auto end =
         quellsim::extractKpxCompatibilityText(report, "PGN=5,(DP=F3) /* ONLINE */\r\nPGN=6,(DP=M5)\r\n",
                                               "RPGN=100 /* PROD */\r\n", options, port, outputs);
     if (end != quellsim::ExtractionEnd::Completed)
         return 0;
     for (const std::string* text : {&outputs.workload.content(), &outputs.reportGroup.content()})
-        if (text->size() < 2 || text->compare(text->size() - 2, 2, "\r\n") != 0)
-            std::abort();
+        FUZZ_CHECK(quellsim::fuzz::endsWithLineEnd(*text));
     return 0;
 }

@@ -7,21 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/user_port.h"
 #include "extract/kpx_goal_extract.h"
 #include "extract_shape.h"
-
-namespace {
-class QuietPort : public quellsim::UserPort {
-  public:
-    quellsim::Answer message(const std::string&, const std::string&, quellsim::MessageButtons,
-                             quellsim::MessageIcon) override {
-        return quellsim::Answer::Ok;
-    }
-    void beep() override {}
-};
-
-} // namespace
+#include "extraction_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
@@ -34,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.stopMinute = 720;
     options.sysidFilterOn = (data[0] >> 6) & 1;
     options.sysid = "SYS1";
-    QuietPort port;
+    quellsim::fuzz::QuietPort port;
     quellsim::GoalOutputs outputs(options);
-    const std::string_view report(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string_view report = quellsim::fuzz::reportAfterOptionByte(data, size);
     if (quellsim::extractKpxGoalModeText(report, options, port, outputs) !=
         quellsim::ExtractionEnd::Completed)
         return 0;

@@ -7,19 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/user_port.h"
 #include "extract/kpx_lpar_extract.h"
+#include "extraction_fuzz.h"
 
 namespace {
-
-class QuietPort : public quellsim::UserPort {
-  public:
-    quellsim::Answer message(const std::string&, const std::string&, quellsim::MessageButtons,
-                             quellsim::MessageIcon) override {
-        return quellsim::Answer::Ok;
-    }
-    void beep() override {}
-};
 
 // Answers the chooser from the input's first byte: Cancel, or one of the rows.
 class ByteChooser : public quellsim::LparChooser {
@@ -56,18 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.timeFilterOn = (data[0] >> 1) & 1;
     options.startMinute = 480;
     options.stopMinute = 1020;
-    QuietPort port;
+    quellsim::fuzz::QuietPort port;
     ByteChooser chooser(data[0]);
     quellsim::LparChooserResult result;
     quellsim::LparExtractOutputs outputs(options);
-    const std::string_view report(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string_view report = quellsim::fuzz::reportAfterOptionByte(data, size);
     const auto end = quellsim::extractKpxLparText(report, options, port, chooser, result, outputs);
     if (end != quellsim::ExtractionEnd::Completed)
         return 0;
     for (const quellsim::ExtractOutput* out : outputs.all()) {
         const std::string& text = out->content();
-        if (!text.empty() && (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0))
-            std::abort();
+        FUZZ_CHECK(text.empty() || quellsim::fuzz::endsWithLineEnd(text));
     }
     const std::string& general = outputs.busy[0].content();
     if (general.rfind("\"Sysid\",\"Date\",\"Time\",", 0) != 0 ||
