@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/comma_items.h"
 #include "common/number_format.h"
 #include "common/numbers.h"
-#include "common/text_file.h"
 #include "common/user_port.h"
 #include "extract/extract_files.h"
 #include "extract/extract_messages.h"
+#include "extract/scratch_copy.h"
 
 namespace quellsim {
 
@@ -41,19 +40,6 @@ void reportItems(ExtractRecord& r, const ReportGroupRow& row) {
     r.integer(row.reportGroup).integer(row.period);
     r.single(row.cpuPercent).single(row.totalPercent).single(row.mpl).number(row.transactionRate);
 }
-
-// One scratch line's items: texts without their quotes, numbers by their leading number.
-class ScratchItems {
-  public:
-    explicit ScratchItems(const std::string& line) : reader_(line) {}
-    std::string text() { return reader_.nextText().value_or(""); }
-    double number() { return LeadingNumber(reader_.nextText().value_or("")); }
-    std::int16_t integer() { return roundToInt16(number()); }
-    float single() { return toSingle(number()); }
-
-  private:
-    CommaItemReader reader_;
-};
 
 CompatibilityWorkloadRow readWorkloadRow(const std::string& line, CompatibilityVariant variant) {
     ScratchItems in(line);
@@ -94,50 +80,7 @@ ReportGroupRow readReportRow(const std::string& line) {
     return r;
 }
 
-// The rows after the two header lines; blank lines carry nothing.
-std::vector<std::string> scratchRows(std::string_view scratch) {
-    std::vector<std::string> lines = splitLines(scratch).lines;
-    std::vector<std::string> rows;
-    for (std::size_t i = 2; i < lines.size(); ++i)
-        if (!lines[i].empty())
-            rows.push_back(std::move(lines[i]));
-    return rows;
-}
-
 using Pair = std::pair<std::int16_t, std::int16_t>;
-
-// Copies rows interval by interval, writing after each interval a zero row for every known pair
-// it lacks. An interval is a run of rows of one system with the same date and time: two systems
-// measured at the same time stay apart, and each interval's zero rows carry its own system id.
-template <class Row, class Known, class ReadRow, class PairOf, class WriteRow, class WriteZero>
-std::string copyByInterval(std::string_view scratch, const std::vector<Known>& known, std::string out,
-                           ReadRow readRow, PairOf pairOf, WriteRow writeRow, WriteZero writeZero) {
-    std::vector<Pair> members;
-    std::string sysid, date, time;
-    bool first = true;
-    auto zeros = [&] {
-        for (const Known& k : known)
-            if (std::find(members.begin(), members.end(), pairOf(k)) == members.end())
-                out += writeZero(k, sysid, date, time);
-    };
-    for (const std::string& line : scratchRows(scratch)) {
-        const Row row = readRow(line);
-        if (first || row.sysid != sysid || row.date != date || row.time != time) {
-            if (!first)
-                zeros();
-            first = false;
-            sysid = row.sysid;
-            date = row.date;
-            time = row.time;
-            members.clear();
-        }
-        members.push_back(pairOf(row));
-        out += writeRow(row);
-    }
-    if (!first)
-        zeros();
-    return out;
-}
 
 } // namespace
 
@@ -173,7 +116,7 @@ std::string compatibilityWorkloadExtract(std::string_view scratch,
         columns[13] = "SSCHRT";
     columns.push_back("Key");
     const int zeroCount = variant == CompatibilityVariant::Kpx ? 8 : 6;
-    return copyByInterval<CompatibilityWorkloadRow>(
+    return copyByInterval<CompatibilityWorkloadRow, Pair>(
         scratch, known, extractHeader(columns),
         [variant](const std::string& line) { return readWorkloadRow(line, variant); },
         [](const auto& x) {
@@ -198,7 +141,7 @@ std::string compatibilityWorkloadExtract(std::string_view scratch,
 }
 
 std::string reportingGroupExtract(std::string_view scratch, const std::vector<ExtractedReportGroup>& known) {
-    return copyByInterval<ReportGroupRow>(
+    return copyByInterval<ReportGroupRow, Pair>(
         scratch, known, extractHeader(kReportColumns),
         [](const std::string& line) { return readReportRow(line); },
         [](const auto& x) {

@@ -4,11 +4,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "common/comma_items.h"
 #include "common/number_format.h"
-#include "common/numbers.h"
-#include "common/text_file.h"
 #include "extract/extract_files.h"
+#include "extract/scratch_copy.h"
 
 namespace quellsim {
 
@@ -88,26 +86,6 @@ void reportItems(ExtractRecord& r, const ReportClassRow& row, int pairs) {
     r.single(row.mpl).single(row.transactionRate);
 }
 
-// One scratch line's items: texts without their quotes, numbers by their leading number, an
-// empty item as no value.
-class ScratchItems {
-  public:
-    explicit ScratchItems(const std::string& line) : reader_(line) {}
-    std::string text() { return reader_.nextText().value_or(""); }
-    double number() { return LeadingNumber(text()); }
-    std::optional<double> optionalNumber() {
-        const std::string item = text();
-        if (item.empty())
-            return std::nullopt;
-        return LeadingNumber(item);
-    }
-    std::int16_t integer() { return roundToInt16(number()); }
-    float single() { return toSingle(number()); }
-
-  private:
-    CommaItemReader reader_;
-};
-
 template <class Row> void readPairs(ScratchItems& in, Row& r, int pairs) {
     if (pairs >= 1) {
         r.xetaOnGeneral = in.number();
@@ -156,50 +134,6 @@ ReportClassRow readReportRow(const std::string& line, GoalVariant variant) {
     r.mpl = in.single();
     r.transactionRate = in.single();
     return r;
-}
-
-// The rows after the two header lines; blank lines carry nothing.
-std::vector<std::string> scratchRows(std::string_view scratch) {
-    std::vector<std::string> lines = splitLines(scratch).lines;
-    std::vector<std::string> rows;
-    for (std::size_t i = 2; i < lines.size(); ++i)
-        if (!lines[i].empty())
-            rows.push_back(std::move(lines[i]));
-    return rows;
-}
-
-// Copies rows interval by interval, writing after each interval a zero row for every known member
-// it lacks. An interval is a run of rows of one system with the same date and time, so two
-// systems measured at the same time stay apart and each interval's zero rows carry its own system.
-template <class Row, class Known, class Member, class ReadRow, class MemberOf, class WriteRow,
-          class WriteZero>
-std::string copyByInterval(std::string_view scratch, const std::vector<Known>& known, std::string out,
-                           ReadRow readRow, MemberOf memberOf, WriteRow writeRow, WriteZero writeZero) {
-    std::vector<Member> members;
-    std::string sysid, date, time;
-    bool first = true;
-    auto zeros = [&] {
-        for (const Known& k : known)
-            if (std::find(members.begin(), members.end(), memberOf(k)) == members.end())
-                out += writeZero(k, sysid, date, time);
-    };
-    for (const std::string& line : scratchRows(scratch)) {
-        Row row = readRow(line);
-        if (first || row.sysid != sysid || row.date != date || row.time != time) {
-            if (!first)
-                zeros();
-            first = false;
-            sysid = row.sysid;
-            date = row.date;
-            time = row.time;
-            members.clear();
-        }
-        members.push_back(memberOf(row));
-        out += writeRow(row);
-    }
-    if (!first)
-        zeros();
-    return out;
 }
 
 using ClassPeriod = std::pair<std::string, std::int16_t>;
@@ -253,7 +187,7 @@ std::string goalWorkloadExtract(std::string_view scratch, const std::vector<Extr
     columns.push_back("Key");
     // CPU, Total, the pairs, Cumulative, MPL, Xrate, Velocity, PI, Goal, SSCHRT, Resp.
     const int zeroCount = 10 + 2 * pairs;
-    return copyByInterval<GoalWorkloadRow, ExtractedServiceClass, ClassPeriod>(
+    return copyByInterval<GoalWorkloadRow, ClassPeriod>(
         scratch, known, extractHeader(columns),
         [variant](const std::string& line) { return readWorkloadRow(line, variant); },
         [](const auto& x) {
@@ -281,7 +215,7 @@ std::string reportingClassExtract(std::string_view scratch, const std::vector<st
                                   GoalColumnSet set, GoalVariant variant) {
     const int pairs = extractPairs(set, variant);
     const int zeroCount = 4 + 2 * pairs; // CPU, Total, the pairs, MPL, Xrate
-    return copyByInterval<ReportClassRow, std::string, std::string>(
+    return copyByInterval<ReportClassRow, std::string>(
         scratch, known, extractHeader(reportColumns(pairs, variant, "Rep Class")),
         [variant](const std::string& line) { return readReportRow(line, variant); },
         [](const auto& x) -> const std::string& {
