@@ -26,12 +26,7 @@ class CmfCompatibilityExtraction {
                                     ReadIpsParameterFile(ipsText, IpsPeriodNaming::LineComment),
                                     ReadIcsParameterFile(icsText), options_.generalCpuCount, out_);
         dataReading(cmf, pass);
-        if (!pass.workloadRowWritten()) {
-            ShowNoWorkloadRecords(port_);
-            return ExtractionEnd::Failed;
-        }
-        pass.writeExtracts();
-        return ExtractionEnd::Completed;
+        return pass.secondPass(port_);
     }
 
   private:
@@ -82,12 +77,7 @@ ExtractionEnd extractCmfCompatibilityText(std::string_view report, std::string_v
 }
 
 void ExtractCmfCompatibilityWorkloadReport(const ExtractionOptions& options, UserPort& port) {
-    runCompatibilityExtraction(options, port,
-                               [&](std::string_view report, std::string_view ips, std::string_view ics,
-                                   CompatibilityOutputs& outputs) {
-                                   return extractCmfCompatibilityText(report, ips, ics, options, port,
-                                                                      outputs);
-                               });
+    runCompatibilityExtraction(options, port, extractCmfCompatibilityText);
 }
 
 } // namespace quellsim

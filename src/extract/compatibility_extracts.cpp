@@ -224,13 +224,18 @@ void CompatibilityFirstPass::add(std::string_view sysid, std::string_view date, 
         reportGroups_.push_back({m.group, m.period, row.workload});
 }
 
-void CompatibilityFirstPass::writeExtracts() {
+ExtractionEnd CompatibilityFirstPass::secondPass(UserPort& port) {
+    if (!workloadRowWritten_) {
+        ShowNoWorkloadRecords(port);
+        return ExtractionEnd::Failed;
+    }
     out_.workload.append(compatibilityWorkloadExtract(out_.workloadScratch, workloads_, variant_));
     out_.reportGroup.append(reportingGroupExtract(out_.reportScratch, reportGroups_));
+    return ExtractionEnd::Completed;
 }
 
 void runCompatibilityExtraction(const ExtractionOptions& options, UserPort& port,
-                                const CompatibilityTextExtraction& extract) {
+                                CompatibilityTextExtraction extract) {
     CompatibilityOutputs outputs(options);
     const std::vector<const ExtractOutput*> files{&outputs.workload, &outputs.reportGroup};
     for (const std::string* input : {&options.inputFileName, &options.ipsFileName, &options.icsFileName})
@@ -247,7 +252,8 @@ void runCompatibilityExtraction(const ExtractionOptions& options, UserPort& port
     }
     if (options.generalCpuCount == 0)
         return; // Run refuses a count of 0 before calling; nothing is divided by it here
-    if (extract(texts[0].bytes, texts[1].bytes, texts[2].bytes, outputs) != ExtractionEnd::Completed)
+    if (extract(texts[0].bytes, texts[1].bytes, texts[2].bytes, options, port, outputs) !=
+        ExtractionEnd::Completed)
         return;
     if (commitOutputs(files, port))
         ShowProcessingCompleted(port);

@@ -12,7 +12,6 @@
 //   runCompatibilityExtraction(options, port, extract)                     files in, extracts out
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,9 +112,9 @@ class CompatibilityFirstPass {
                            std::int16_t generalCpuCount, CompatibilityOutputs& outputs);
     void add(std::string_view sysid, std::string_view date, std::string_view time,
              const CompatibilityMeasurement& m);
-    bool workloadRowWritten() const { return workloadRowWritten_; }
-    // The second pass: both extracts' contents from the scratch texts.
-    void writeExtracts();
+    // The second pass: both extracts' contents from the scratch texts, Completed. A first pass that
+    // wrote no workload row leaves nothing to model: the no-records warning through `port`, Failed.
+    ExtractionEnd secondPass(UserPort& port);
 
   private:
     CompatibilityVariant variant_;
@@ -129,13 +128,14 @@ class CompatibilityFirstPass {
 };
 
 // The reading of one monitor's report over the texts of the report and the two parameter files.
-using CompatibilityTextExtraction = std::function<ExtractionEnd(
-    std::string_view report, std::string_view ips, std::string_view ics, CompatibilityOutputs& outputs)>;
+using CompatibilityTextExtraction = ExtractionEnd (*)(std::string_view report, std::string_view ips,
+                                                      std::string_view ics, const ExtractionOptions& options,
+                                                      UserPort& port, CompatibilityOutputs& outputs);
 
 // A compatibility-mode extraction as Run calls it: the outputs are checked, the three inputs read
 // (the open-error message for the first that cannot be), the report extracted, and both extracts
 // replaced only when it completed; then "Processing Completed".
 void runCompatibilityExtraction(const ExtractionOptions& options, UserPort& port,
-                                const CompatibilityTextExtraction& extract);
+                                CompatibilityTextExtraction extract);
 
 } // namespace quellsim

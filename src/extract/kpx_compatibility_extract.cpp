@@ -34,12 +34,7 @@ class KpxCompatibilityExtraction {
         CompatibilityFirstPass pass(CompatibilityVariant::Kpx, ReadIpsParameterFile(ipsText),
                                     ReadIcsParameterFile(icsText), options_.generalCpuCount, out_);
         dataReading(pass);
-        if (!pass.workloadRowWritten()) {
-            ShowNoWorkloadRecords(port_);
-            return ExtractionEnd::Failed;
-        }
-        pass.writeExtracts();
-        return ExtractionEnd::Completed;
+        return pass.secondPass(port_);
     }
 
   private:
@@ -173,12 +168,7 @@ ExtractionEnd extractKpxCompatibilityText(std::string_view report, std::string_v
 }
 
 void ExtractKpxCompatibilityWorkloadReport(const ExtractionOptions& options, UserPort& port) {
-    runCompatibilityExtraction(options, port,
-                               [&](std::string_view report, std::string_view ips, std::string_view ics,
-                                   CompatibilityOutputs& outputs) {
-                                   return extractKpxCompatibilityText(report, ips, ics, options, port,
-                                                                      outputs);
-                               });
+    runCompatibilityExtraction(options, port, extractKpxCompatibilityText);
 }
 
 } // namespace quellsim
