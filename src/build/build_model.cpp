@@ -521,7 +521,8 @@ void buildLparTable(const BuildState& state, Model& model, int type) {
         ++row;
         Lpar& lpar = table[static_cast<std::size_t>(row)];
         define(lpar, i, false);
-        lpar.mips = mips(column.busyPercent);
+        // A negative busy in a damaged extract is no work at all, never negative MIPS.
+        lpar.mips = std::max(0.0, mips(column.busyPercent));
         lpar.name = column.name;
         sum += lpar.mips;
         lastOther = row;

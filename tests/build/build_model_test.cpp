@@ -485,6 +485,12 @@ TEST(BuildLparTable, TheRestOfTheTotalGoesToTheLastOtherLparOrAnOtherRow) {
          50,
          3,
          {{"PROD", 4, 50, 0, "N"}, {"TEST", 4, 50, 80, "N"}, {"DEV", 4, 50, 0, "N"}}},
+        {"a negative busy in the extract",
+         {"PROD", "TEST", "DEV"},
+         {40, -10, 10},
+         75,
+         3,
+         {{"PROD", 4, 50, 0, "N"}, {"TEST", 4, 50, 0, "N"}, {"DEV", 4, 50, 140, "N"}}},
     };
     for (const auto& c : cases) {
         LparFixture f(c.names, c.busy, c.total);
