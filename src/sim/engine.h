@@ -273,30 +273,15 @@ class Engine {
 
   private:
     enum class Turn { Single, Multi, Batch };
-    template <Turn T> Grant serveSlot(int w, int s, Grant next);
-    template <Turn T> Grant grantGeneral(int w, int s);
-    template <Turn T, int P> Grant grantSpecialty(int w, int s); // P: 1 XETA, 2 YOTA
-    template <Turn T> Grant endGeneralWork(int w, int s);
-    template <Turn T> Grant complete(int w, int s);
-    template <Turn T> Grant firstGrant(int w, int s);
+    struct DispatchLanes; // the dispatch of one step, in locals (time_step.cpp)
     void runSlotPageWait(int w, TransactionSlot& slot, double rate, double elapsed);
     void runSlotIoWait(int w, TransactionSlot& slot, bool batch);
     void runSingleTaskPageWait(int w, double elapsed);
     int waitingSlotCount(int w);
-    void notePhaseSlot(int w, int s) {
-        if (s >= phaseSlotEnd[w])
-            phaseSlotEnd[w] = static_cast<std::int16_t>(s + 1);
-    }
-    bool passOverGeneralPhase(int w, int from, int count);
     void takePageFault(int w, double elapsed, double waitSteps);
     void releaseSlots(int w);
     void accumulateWorkload(int w);
-    bool dispatchSingleTaskWorkload(int w);                 // false: end of dispatch
-    template <Turn T> bool dispatchSlots(int w, int count); // multitask and batch
-    bool dispatchMultitaskWorkload(int w);
-    bool dispatchBatchWorkload(int w);
     WorkloadStatistics& statsOf(int w) { return run_->statistics.workloads[w]; }
-    bool allFull() const { return cursor[0].full && cursor[1].full && cursor[2].full; }
     bool runTimeLoop(); // false: the run ended
     void setUpTypeCapacity(int type);
     void updateEffectiveSpeed(int type);

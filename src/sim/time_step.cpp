@@ -226,384 +226,556 @@ int Engine::ChooseYotaProcessor() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The grant steps. T selects the single-task, multitask or batch form.
+// The dispatch of one step.
+//
+// Everything the grants read and write over and over (the three processor cursors, the capacity
+// left and busy steps of each type's current processor, the served slot, the workload's figures)
+// is held in this local record while the dispatch runs and written back when it ends. Held in
+// members, every store to a double (a processor's busy steps, a workload figure) would make the
+// compiler read every other value again, since it may not prove that the store missed them. The
+// arithmetic is the same, operation for operation, so the figures are the same to the last bit.
 
-// Inlined into the dispatch loops: the call's register saves cost as much as a grant.
-template <Engine::Turn T> [[gnu::always_inline]] inline Grant Engine::grantGeneral(int w, int s) {
-    if (allFull())
-        return Grant::EndDispatch;
-    WorkloadRunState& ws = workloads[w];
-    if constexpr (T == Turn::Single) {
-        if (ws.stepTimeLeft <= 0)
-            return Grant::EndTurn;
-    }
-    TransactionSlot& slot = txSlots[w][s];
-    ProcessorCursor& gen = cursor[0];
-    if (gen.full) {
-        if (slot.state == kXetaPhase)
-            return cursor[1].full ? Grant::NextSlot : Grant::Xeta;
-        if (slot.state == kYotaPhase)
-            return cursor[2].full ? Grant::NextSlot : Grant::Yota;
-        return Grant::NextSlot;
-    }
-    if (slot.generalDemand <= 0)
-        return Grant::EndGeneral;
-    double* cap = capacityLeft[0].data();
-    double g = std::min(slot.stepTimeLeft, slot.generalDemand);
-    if constexpr (T == Turn::Single)
-        g = std::min(g, ws.stepTimeLeft);
-    g = std::min(g, gen.lparCapacityLeft);
-    g = std::min(g, cap[gen.cpIndex]);
-    if constexpr (T == Turn::Single)
-        g = std::min(g, gen.turnLimit);
-    const bool burst = T != Turn::Batch && ws.hasIo;
-    if (burst && slot.state < kXetaPhase)
-        g = std::min(g, slot.burstLeft);
-    if (g <= 0)
-        return Grant::NextSlot;
+namespace {
 
-    if constexpr (T == Turn::Single) {
-        if (ws.singleTaskState == 0)
-            ws.singleTaskState = 1;
-    } else {
-        if (slot.state == kReady) {
-            slot.state = kRunning;
-            if (s < firstRunningSlot[w])
-                firstRunningSlot[w] = static_cast<std::int16_t>(s);
+// One processor type's cursor, with the capacity left and the busy steps of its current processor.
+struct Lane {
+    double* cap = nullptr;  // the type's capacity left this step, per processor
+    double* busy = nullptr; // the type's busy steps, per processor
+    int cpIndex = 1;
+    int cpus = 0;
+    double capCur = 0;  // cap[cpIndex]
+    double busyCur = 0; // busy[cpIndex]
+    double lparLeft = 0;
+    double granted = 0;
+    double turnLimit = 0;
+    double powerBase = -1;
+    double power = 0;
+    bool full = false;
+    bool exhausted = false;
+    bool held = false; // capCur and busyCur hold the current processor's figures
+
+    // The cursor stands one past the type's last processor once it is full, and then nothing is
+    // read or written there (for a type of 64 processors that is past the tables' end).
+    void load() {
+        capCur = cap[cpIndex];
+        busyCur = busy[cpIndex];
+        held = true;
+    }
+    void store() {
+        if (held) {
+            cap[cpIndex] = capCur;
+            busy[cpIndex] = busyCur;
+            held = false;
         }
     }
-    model_->configuration.cpBusySteps[gen.cpIndex] += g;
-    gen.grantedSteps += g;
-    statsOf(w).busySteps += g;
-    if constexpr (T == Turn::Single)
-        ws.stepTimeLeft -= g;
-    slot.stepTimeLeft -= g;
-    slot.generalDemand -= g;
-    cap[gen.cpIndex] -= g;
-    if (cap[gen.cpIndex] <= 0) {
-        ++gen.cpIndex;
-        if (gen.cpIndex > cpus_[0])
-            gen.full = true;
+    void take(double g) {
+        busyCur += g;
+        granted += g;
     }
-    gen.lparCapacityLeft -= g;
-    if (gen.lparCapacityLeft <= 0)
-        gen.full = true;
-    if constexpr (T == Turn::Single)
-        gen.turnLimit -= g;
-    if (burst)
-        slot.burstLeft -= g;
-
-    if (slot.generalDemand <= 0)
-        return Grant::EndGeneral;
-    if (burst && slot.state < kXetaPhase && slot.burstLeft <= 0) {
-        slot.ioWait = ws.diskWaitSteps - slot.stepTimeLeft;
-        if (slot.ioWait <= 0) {
-            slot.stepTimeLeft -= ws.diskWaitSteps;
-            slot.burstLeft = ws.burstSteps;
-            return Grant::General;
+    // Once the current processor is used up the cursor moves on; past the last one the type is full.
+    void nextProcessorIfUsedUp(bool& filled) {
+        if (capCur <= 0) {
+            store();
+            ++cpIndex;
+            if (cpIndex > cpus)
+                filled = true;
+            else
+                load();
         }
-        slot.state = kIoWait;
-        if constexpr (T == Turn::Single)
-            ws.singleTaskState = 0;
-        return Grant::NextSlot;
     }
-    return Grant::General;
-}
-
-// What a grant on the processors of specialty type P (1 XETA, 2 YOTA) reads and writes, and where
-// the work goes next: while demand is left, back to the type's choice between its own and the
-// general processors; at the end of the phase, XETA work goes on to the YOTA check and YOTA work
-// completes the transaction.
-template <int P> struct SpecialtyGrant;
-
-template <> struct SpecialtyGrant<1> {
-    static double& busySteps(WorkloadStatistics& st) { return st.xetaBusySteps; }
-    static SpecialtyConfiguration& configuration(Model& m) { return m.xeta; }
-    static int choose(Engine& e) { return e.ChooseXetaProcessor(); }
-    static constexpr Grant more = Grant::Xeta;
-    static constexpr Grant phaseEnd = Grant::EndGeneral;
 };
 
-template <> struct SpecialtyGrant<2> {
-    static double& busySteps(WorkloadStatistics& st) { return st.yotaBusySteps; }
-    static SpecialtyConfiguration& configuration(Model& m) { return m.yota; }
-    static int choose(Engine& e) { return e.ChooseYotaProcessor(); }
-    static constexpr Grant more = Grant::Yota;
-    static constexpr Grant phaseEnd = Grant::Complete;
+// The served slot, in locals.
+struct SlotRegs {
+    double generalDemand;
+    double burstLeft;
+    double ioWait;
+    double stepTimeLeft;
+    std::int16_t state;
 };
 
-template <Engine::Turn T, int P> [[gnu::always_inline]] inline Grant Engine::grantSpecialty(int w, int s) {
-    using Type = SpecialtyGrant<P>;
-    if (allFull())
-        return Grant::EndDispatch;
-    WorkloadRunState& ws = workloads[w];
-    if constexpr (T == Turn::Single) {
-        if (ws.stepTimeLeft <= 0)
-            return Grant::EndTurn;
-    }
-    ProcessorCursor& cur = cursor[P];
-    if (cur.full)
-        return Grant::NextSlot;
-    TransactionSlot& slot = txSlots[w][s];
-    const double ratio = stepRatio_[P];
-    double demand = slot.generalDemand * ratio;
-    double* cap = capacityLeft[P].data();
-    double g = std::min(slot.stepTimeLeft, demand);
-    if constexpr (T == Turn::Single)
-        g = std::min(g, ws.stepTimeLeft);
-    g = std::min(g, cur.lparCapacityLeft);
-    g = std::min(g, cap[cur.cpIndex]);
-    if constexpr (T == Turn::Single)
-        g = std::min(g, cur.turnLimit);
-    if (g <= 0)
-        return Grant::NextSlot;
+} // namespace
 
-    Type::configuration(*model_).cpBusySteps[cur.cpIndex] += g;
-    cur.grantedSteps += g;
-    Type::busySteps(statsOf(w)) += g;
-    if constexpr (T == Turn::Single)
-        ws.stepTimeLeft -= g;
-    slot.stepTimeLeft -= g;
-    demand -= g;
-    slot.generalDemand = demand / ratio;
-    cap[cur.cpIndex] -= g;
-    if (cap[cur.cpIndex] <= 0) {
-        ++cur.cpIndex;
-        if (cur.cpIndex > cpus_[P])
-            cur.full = cur.exhausted = true;
-    }
-    cur.lparCapacityLeft -= g;
-    if (cur.lparCapacityLeft <= 0)
-        cur.full = cur.exhausted = true;
-    if constexpr (T == Turn::Single)
-        cur.turnLimit -= g;
+struct Engine::DispatchLanes {
+    Engine& e;
+    Lane lane[kProcessorTypes];
+    bool xetaAvailable;
+    bool yotaAvailable;
+    bool xetaHonorPriority;
+    int walkNumber;
+    int xetaOverflow;
+    int yotaOverflow;
 
-    if (demand > 0)
-        return Type::choose(*this) == 1 ? Type::more : Grant::General;
-    return Type::phaseEnd;
-}
+    // The workload being dispatched.
+    int w = 0;
+    TransactionSlot* column = nullptr;
+    double busy[kProcessorTypes] = {};
+    double transactionCount = 0;
+    double responseTimeSum = 0;
+    double wsStepTimeLeft = 0;
+    std::int16_t singleTaskState = 0;
+    std::int16_t firstRunning = 0;
+    std::int16_t phaseEnd = 0;
+    bool hasIo = false;
+    bool hasXetaWork = false;
+    bool hasYotaWork = false;
+    double diskWaitSteps = 0;
+    double burstSteps = 0;
 
-template <Engine::Turn T> [[gnu::always_inline]] inline Grant Engine::endGeneralWork(int w, int s) {
-    TransactionSlot& slot = txSlots[w][s];
-    WorkloadRunState& ws = workloads[w];
-    switch (slot.state) {
-    case kXetaPhase:
-        break; // to the YOTA check
-    case kYotaPhase:
-        return Grant::Complete;
-    case kReady:
-    case kRunning:
-        if (ws.hasXetaWork) {
-            slot.state = kXetaPhase;
-            notePhaseSlot(w, s);
-            slot.generalDemand = DrawXetaServiceSteps(w) / stepRatio_[1];
-            return ChooseXetaProcessor() == 1 ? Grant::Xeta : Grant::General;
+    explicit DispatchLanes(Engine& engine) : e(engine) {
+        Model& m = *e.model_;
+        xetaAvailable = m.xeta.available != 0;
+        yotaAvailable = m.yota.available != 0;
+        xetaHonorPriority = m.xeta.honorPriority == 1;
+        walkNumber = e.stepDispatch.walkNumber;
+        xetaOverflow = e.stepDispatch.xetaOverflowCount;
+        yotaOverflow = e.stepDispatch.yotaOverflowCount;
+        for (int t = 0; t < kProcessorTypes; ++t) {
+            const ProcessorCursor& c = e.cursor[t];
+            Lane& l = lane[t];
+            l.cap = e.capacityLeft[t].data();
+            l.busy = runValues(m, t).cpBusySteps.data();
+            l.cpIndex = 1;
+            l.cpus = e.cpus_[t];
+            l.lparLeft = c.lparCapacityLeft;
+            l.granted = 0;
+            l.turnLimit = c.turnLimit;
+            l.powerBase = -1;
+            l.power = c.power;
+            l.exhausted = c.exhausted;
+            l.load();
         }
-        break;
-    default:
-        return Grant::NextSlot;
+        lane[0].full = false;
+        lane[1].full = !xetaAvailable;
+        lane[2].full = !yotaAvailable;
+        for (int t = 0; t < kProcessorTypes; ++t)
+            if (e.capping[t].cappedNow == 1)
+                lane[t].full = true;
     }
-    if (ws.hasYotaWork) {
-        slot.state = kYotaPhase;
-        notePhaseSlot(w, s);
-        slot.generalDemand = DrawYotaServiceSteps(w) / stepRatio_[2];
-        return ChooseYotaProcessor() == 1 ? Grant::Yota : Grant::General;
-    }
-    return Grant::Complete;
-}
 
-template <Engine::Turn T> [[gnu::always_inline]] inline Grant Engine::complete(int w, int s) {
-    TransactionSlot& slot = txSlots[w][s];
-    WorkloadStatistics& st = statsOf(w);
-    if constexpr (T == Turn::Batch) {
-        slot.state = kReady;
-        st.transactionCount += 1;
-        const double diskWait = workloads[w].diskWaitSteps;
-        slot.ioWait = diskWait - slot.stepTimeLeft;
-        if (slot.ioWait > 0) {
-            slot.state = kIoWait;
+    void writeBack() {
+        for (int t = 0; t < kProcessorTypes; ++t) {
+            ProcessorCursor& c = e.cursor[t];
+            Lane& l = lane[t];
+            l.store();
+            c.cpIndex = l.cpIndex;
+            c.full = l.full;
+            c.exhausted = l.exhausted;
+            c.lparCapacityLeft = l.lparLeft;
+            c.grantedSteps = l.granted;
+            c.turnLimit = l.turnLimit;
+            c.powerBase = l.powerBase;
+            c.power = l.power;
+        }
+        e.stepDispatch.walkNumber = walkNumber;
+        e.stepDispatch.xetaOverflowCount = xetaOverflow;
+        e.stepDispatch.yotaOverflowCount = yotaOverflow;
+    }
+
+    bool allFull() const { return lane[0].full && lane[1].full && lane[2].full; }
+
+    void beginWorkload(int workload) {
+        w = workload;
+        column = e.txSlots[w].data();
+        const WorkloadStatistics& st = e.statsOf(w);
+        busy[0] = st.busySteps;
+        busy[1] = st.xetaBusySteps;
+        busy[2] = st.yotaBusySteps;
+        transactionCount = st.transactionCount;
+        responseTimeSum = st.responseTimeSum;
+        const WorkloadRunState& ws = e.workloads[w];
+        wsStepTimeLeft = ws.stepTimeLeft;
+        singleTaskState = ws.singleTaskState;
+        firstRunning = e.firstRunningSlot[w];
+        phaseEnd = e.phaseSlotEnd[w];
+        hasIo = ws.hasIo;
+        hasXetaWork = ws.hasXetaWork;
+        hasYotaWork = ws.hasYotaWork;
+        diskWaitSteps = ws.diskWaitSteps;
+        burstSteps = ws.burstSteps;
+    }
+
+    void endWorkload() {
+        WorkloadStatistics& st = e.statsOf(w);
+        st.busySteps = busy[0];
+        st.xetaBusySteps = busy[1];
+        st.yotaBusySteps = busy[2];
+        st.transactionCount = transactionCount;
+        st.responseTimeSum = responseTimeSum;
+        WorkloadRunState& ws = e.workloads[w];
+        ws.stepTimeLeft = wsStepTimeLeft;
+        ws.singleTaskState = singleTaskState;
+        e.firstRunningSlot[w] = firstRunning;
+        e.phaseSlotEnd[w] = phaseEnd;
+    }
+
+    int chooseXeta() {
+        if (!xetaAvailable || walkNumber == 2)
+            return 0;
+        if (xetaHonorPriority && lane[1].exhausted)
+            return overflowChoice(xetaOverflow);
+        return 1;
+    }
+
+    int chooseYota() {
+        if (!yotaAvailable)
+            return 0;
+        if (!lane[2].exhausted)
+            return 1;
+        return overflowChoice(yotaOverflow);
+    }
+
+    void notePhaseSlot(int s) {
+        if (s >= phaseEnd)
+            phaseEnd = static_cast<std::int16_t>(s + 1);
+    }
+
+    template <Turn T> [[gnu::always_inline]] Grant grantGeneral(SlotRegs& slot, int s) {
+        if (allFull())
+            return Grant::EndDispatch;
+        if constexpr (T == Turn::Single) {
+            if (wsStepTimeLeft <= 0)
+                return Grant::EndTurn;
+        }
+        Lane& gen = lane[0];
+        if (gen.full) {
+            if (slot.state == kXetaPhase)
+                return lane[1].full ? Grant::NextSlot : Grant::Xeta;
+            if (slot.state == kYotaPhase)
+                return lane[2].full ? Grant::NextSlot : Grant::Yota;
             return Grant::NextSlot;
         }
-        slot.stepTimeLeft -= diskWait;
-        slot.generalDemand = DrawGeneralServiceSteps(w);
-        return Grant::General;
-    } else {
-        slot.state = kCompleted;
+        if (slot.generalDemand <= 0)
+            return Grant::EndGeneral;
+        double g = std::min(slot.stepTimeLeft, slot.generalDemand);
         if constexpr (T == Turn::Single)
-            workloads[w].singleTaskState = 0;
-        st.transactionCount += 1;
-        st.responseTimeSum += 1 - slot.stepTimeLeft;
-        return Grant::NextSlot;
-    }
-}
+            g = std::min(g, wsStepTimeLeft);
+        g = std::min(g, gen.lparLeft);
+        g = std::min(g, gen.capCur);
+        if constexpr (T == Turn::Single)
+            g = std::min(g, gen.turnLimit);
+        const bool burst = T != Turn::Batch && hasIo;
+        if (burst && slot.state < kXetaPhase)
+            g = std::min(g, slot.burstLeft);
+        if (g <= 0)
+            return Grant::NextSlot;
 
-// Runs the chain of grant steps of one slot until it ends in a next slot, the end of the turn
-// or the end of the dispatch.
-template <Engine::Turn T> Grant Engine::serveSlot(int w, int s, Grant next) {
-    for (;;) {
-        switch (next) {
-        case Grant::General:
-            next = grantGeneral<T>(w, s);
-            break;
-        case Grant::Xeta:
-            next = grantSpecialty<T, 1>(w, s);
-            break;
-        case Grant::Yota:
-            next = grantSpecialty<T, 2>(w, s);
-            break;
-        case Grant::EndGeneral:
-            next = endGeneralWork<T>(w, s);
-            break;
-        case Grant::Complete:
-            next = complete<T>(w, s);
-            break;
-        default:
-            return next;
-        }
-    }
-}
-
-// The first step of a slot at its turn, by its state.
-template <Engine::Turn T> Grant Engine::firstGrant(int w, int s) {
-    switch (txSlots[w][s].state) {
-    case kReady:
-    case kRunning:
-        return Grant::General;
-    case kXetaPhase:
-        return ChooseXetaProcessor() == 1 ? Grant::Xeta : Grant::General;
-    case kYotaPhase:
-        return ChooseYotaProcessor() == 1 ? Grant::Yota : Grant::General;
-    default:
-        return Grant::NextSlot;
-    }
-}
-
-// Slots from..count of workload w when the general processors are full and none of these slots is
-// in a XETA or YOTA phase: nothing can be granted to them. The first one ready or running would
-// end the whole dispatch when every type is full (a single-task turn also ends when its step time
-// is used up, which only ends the turn), and waiting or completed slots are passed over.
-bool Engine::passOverGeneralPhase(int w, int from, int count) {
-    if (!allFull())
-        return true;
-    const TransactionSlot* column = txSlots[w].data();
-    for (int s = from; s <= count; ++s)
-        if (column[s].state <= kRunning)
-            return false;
-    return true;
-}
-
-bool Engine::dispatchSingleTaskWorkload(int w) {
-    WorkloadRunState& ws = workloads[w];
-    const int count = statsOf(w).inSystemCount;
-    if (count == 0 || ws.singleTaskState == 2)
-        return true;
-    // What one turn may still receive on a type shrinks with what earlier turns of the step took.
-    for (int t = 0; t < kProcessorTypes; ++t) {
-        if (t > 0 && (t == 1 ? model_->xeta.available : model_->yota.available) == 0)
-            continue;
-        ProcessorCursor& c = cursor[t];
-        // A full type grants nothing more in this step, whatever the limit.
-        if (c.full)
-            continue;
-        const double f = c.grantedSteps / cpus_[t];
-        if (f == 0) {
-            c.turnLimit = 1.0;
-            continue;
-        }
-        if (f != c.powerBase) {
-            c.powerBase = f;
-            c.power = std::pow(f, cpus_[t]);
-        }
-        c.turnLimit = 1 - c.power;
-    }
-    for (int s = 1; s <= count; ++s) {
-        if (cursor[0].full && s >= phaseSlotEnd[w])
-            return passOverGeneralPhase(w, s, count);
-        const Grant r = serveSlot<Turn::Single>(w, s, firstGrant<Turn::Single>(w, s));
-        if (r == Grant::EndTurn)
-            return true;
-        if (r == Grant::EndDispatch)
-            return false;
-    }
-    return true;
-}
-
-// Once the general processors are full, only slots in a XETA or YOTA phase can still be granted:
-// a slot in its general phase would only find every type full (the end of the dispatch) or the
-// general processors full (the next slot), and a waiting or completed slot is passed over, so these
-// are decided here without the grant chain.
-template <Engine::Turn T> bool Engine::dispatchSlots(int w, int count) {
-    const TransactionSlot* column = txSlots[w].data();
-    for (int s = 1; s <= count; ++s) {
-        if (cursor[0].full) {
-            if (s >= phaseSlotEnd[w])
-                return passOverGeneralPhase(w, s, count);
-            const std::int16_t state = column[s].state;
-            if (state != kXetaPhase && state != kYotaPhase) {
-                if (state <= kRunning && allFull())
-                    return false;
-                continue;
+        if constexpr (T == Turn::Single) {
+            if (singleTaskState == 0)
+                singleTaskState = 1;
+        } else {
+            if (slot.state == kReady) {
+                slot.state = kRunning;
+                if (s < firstRunning)
+                    firstRunning = static_cast<std::int16_t>(s);
             }
         }
-        if (serveSlot<T>(w, s, firstGrant<T>(w, s)) == Grant::EndDispatch)
-            return false;
+        gen.take(g);
+        busy[0] += g;
+        if constexpr (T == Turn::Single)
+            wsStepTimeLeft -= g;
+        slot.stepTimeLeft -= g;
+        slot.generalDemand -= g;
+        gen.capCur -= g;
+        bool filled = false;
+        gen.nextProcessorIfUsedUp(filled);
+        gen.lparLeft -= g;
+        if (filled || gen.lparLeft <= 0)
+            gen.full = true;
+        if constexpr (T == Turn::Single)
+            gen.turnLimit -= g;
+        if (burst)
+            slot.burstLeft -= g;
+
+        if (slot.generalDemand <= 0)
+            return Grant::EndGeneral;
+        if (burst && slot.state < kXetaPhase && slot.burstLeft <= 0) {
+            slot.ioWait = diskWaitSteps - slot.stepTimeLeft;
+            if (slot.ioWait <= 0) {
+                slot.stepTimeLeft -= diskWaitSteps;
+                slot.burstLeft = burstSteps;
+                return Grant::General;
+            }
+            slot.state = kIoWait;
+            if constexpr (T == Turn::Single)
+                singleTaskState = 0;
+            return Grant::NextSlot;
+        }
+        return Grant::General;
     }
-    return true;
-}
 
-bool Engine::dispatchMultitaskWorkload(int w) {
-    return dispatchSlots<Turn::Multi>(w, statsOf(w).inSystemCount);
-}
+    // A grant on the processors of specialty type P (1 XETA, 2 YOTA). While demand is left the work
+    // goes back to the type's choice between its own and the general processors; at the end of the
+    // phase XETA work goes on to the YOTA check and YOTA work completes the transaction.
+    template <Turn T, int P> [[gnu::always_inline]] Grant grantSpecialty(SlotRegs& slot) {
+        if (allFull())
+            return Grant::EndDispatch;
+        if constexpr (T == Turn::Single) {
+            if (wsStepTimeLeft <= 0)
+                return Grant::EndTurn;
+        }
+        Lane& cur = lane[P];
+        if (cur.full)
+            return Grant::NextSlot;
+        const double ratio = e.stepRatio_[P];
+        double demand = slot.generalDemand * ratio;
+        double g = std::min(slot.stepTimeLeft, demand);
+        if constexpr (T == Turn::Single)
+            g = std::min(g, wsStepTimeLeft);
+        g = std::min(g, cur.lparLeft);
+        g = std::min(g, cur.capCur);
+        if constexpr (T == Turn::Single)
+            g = std::min(g, cur.turnLimit);
+        if (g <= 0)
+            return Grant::NextSlot;
 
-bool Engine::dispatchBatchWorkload(int w) {
-    return dispatchSlots<Turn::Batch>(w, workloads[w].activeJobs);
-}
+        cur.take(g);
+        busy[P] += g;
+        if constexpr (T == Turn::Single)
+            wsStepTimeLeft -= g;
+        slot.stepTimeLeft -= g;
+        demand -= g;
+        slot.generalDemand = demand / ratio;
+        cur.capCur -= g;
+        bool filled = false;
+        cur.nextProcessorIfUsedUp(filled);
+        cur.lparLeft -= g;
+        if (filled || cur.lparLeft <= 0)
+            cur.full = cur.exhausted = true;
+        if constexpr (T == Turn::Single)
+            cur.turnLimit -= g;
 
-void Engine::DispatchTimeStep() {
-    const Model& m = *model_;
-    for (ProcessorCursor& c : cursor) {
-        c.grantedSteps = 0;
-        c.powerBase = -1;
-        c.cpIndex = 1;
+        if (demand > 0) {
+            if constexpr (P == 1)
+                return chooseXeta() == 1 ? Grant::Xeta : Grant::General;
+            else
+                return chooseYota() == 1 ? Grant::Yota : Grant::General;
+        }
+        return P == 1 ? Grant::EndGeneral : Grant::Complete;
     }
-    cursor[0].full = false;
-    cursor[1].full = m.xeta.available == 0;
-    cursor[2].full = m.yota.available == 0;
-    for (int t = 0; t < kProcessorTypes; ++t)
-        if (capping[t].cappedNow == 1)
-            cursor[t].full = true;
-    if (allFull())
-        return;
-    stepDispatch.walkNumber = 1;
-    for (;;) {
-        for (int p = 1; p <= workloadCount_; ++p) {
-            const int w = dispatch.order[p];
-            const WorkloadRunState& ws = workloads[w];
-            if (stepDispatch.walkNumber == 2 && !ws.hasXetaWork && !ws.hasYotaWork)
+
+    [[gnu::always_inline]] Grant endGeneralWork(SlotRegs& slot, int s) {
+        switch (slot.state) {
+        case kXetaPhase:
+            break; // to the YOTA check
+        case kYotaPhase:
+            return Grant::Complete;
+        case kReady:
+        case kRunning:
+            if (hasXetaWork) {
+                slot.state = kXetaPhase;
+                notePhaseSlot(s);
+                slot.generalDemand = e.DrawXetaServiceSteps(w) / e.stepRatio_[1];
+                return chooseXeta() == 1 ? Grant::Xeta : Grant::General;
+            }
+            break;
+        default:
+            return Grant::NextSlot;
+        }
+        if (hasYotaWork) {
+            slot.state = kYotaPhase;
+            notePhaseSlot(s);
+            slot.generalDemand = e.DrawYotaServiceSteps(w) / e.stepRatio_[2];
+            return chooseYota() == 1 ? Grant::Yota : Grant::General;
+        }
+        return Grant::Complete;
+    }
+
+    template <Turn T> [[gnu::always_inline]] Grant complete(SlotRegs& slot) {
+        if constexpr (T == Turn::Batch) {
+            slot.state = kReady;
+            transactionCount += 1;
+            slot.ioWait = diskWaitSteps - slot.stepTimeLeft;
+            if (slot.ioWait > 0) {
+                slot.state = kIoWait;
+                return Grant::NextSlot;
+            }
+            slot.stepTimeLeft -= diskWaitSteps;
+            slot.generalDemand = e.DrawGeneralServiceSteps(w);
+            return Grant::General;
+        } else {
+            slot.state = kCompleted;
+            if constexpr (T == Turn::Single)
+                singleTaskState = 0;
+            transactionCount += 1;
+            responseTimeSum += 1 - slot.stepTimeLeft;
+            return Grant::NextSlot;
+        }
+    }
+
+    // The first step of a slot at its turn, by its state.
+    Grant firstGrant(std::int16_t state) {
+        switch (state) {
+        case kReady:
+        case kRunning:
+            return Grant::General;
+        case kXetaPhase:
+            return chooseXeta() == 1 ? Grant::Xeta : Grant::General;
+        case kYotaPhase:
+            return chooseYota() == 1 ? Grant::Yota : Grant::General;
+        default:
+            return Grant::NextSlot;
+        }
+    }
+
+    // Runs the chain of grant steps of slot s until it ends in a next slot, the end of the turn or
+    // the end of the dispatch.
+    template <Turn T> Grant serveSlot(int s) {
+        TransactionSlot& stored = column[s];
+        Grant next = firstGrant(stored.state);
+        if (next == Grant::NextSlot)
+            return next;
+        SlotRegs slot{stored.generalDemand, stored.burstLeft, stored.ioWait, stored.stepTimeLeft, stored.state};
+        for (;;) {
+            switch (next) {
+            case Grant::General:
+                next = grantGeneral<T>(slot, s);
                 continue;
-            bool goOn = true;
-            switch (ws.kind) {
-            case WorkloadKind::Single:
-                goOn = dispatchSingleTaskWorkload(w);
-                break;
-            case WorkloadKind::Multi:
-                goOn = dispatchMultitaskWorkload(w);
-                break;
-            case WorkloadKind::Batch:
-                goOn = dispatchBatchWorkload(w);
-                break;
+            case Grant::Xeta:
+                next = grantSpecialty<T, 1>(slot);
+                continue;
+            case Grant::Yota:
+                next = grantSpecialty<T, 2>(slot);
+                continue;
+            case Grant::EndGeneral:
+                next = endGeneralWork(slot, s);
+                continue;
+            case Grant::Complete:
+                next = complete<T>(slot);
+                continue;
             default:
                 break;
             }
-            if (!goOn)
-                return;
+            break;
         }
-        if (m.xeta.available == 1)
-            ++stepDispatch.walkNumber;
-        if (stepDispatch.walkNumber == 2 && m.xeta.crossover == 1)
-            continue;
-        return;
+        stored.generalDemand = slot.generalDemand;
+        stored.burstLeft = slot.burstLeft;
+        stored.ioWait = slot.ioWait;
+        stored.stepTimeLeft = slot.stepTimeLeft;
+        stored.state = slot.state;
+        return next;
     }
+
+    // Slots from..count when the general processors are full and none of these slots is in a XETA
+    // or YOTA phase: nothing can be granted to them. The first one ready or running would end the
+    // whole dispatch when every type is full (a single-task turn also ends when its step time is
+    // used up, which only ends the turn), and waiting or completed slots are passed over.
+    bool passOverGeneralPhase(int from, int count) const {
+        if (!allFull())
+            return true;
+        for (int s = from; s <= count; ++s)
+            if (column[s].state <= kRunning)
+                return false;
+        return true;
+    }
+
+    bool dispatchSingleTask() {
+        const int count = e.statsOf(w).inSystemCount;
+        if (count == 0 || singleTaskState == 2)
+            return true;
+        // What one turn may still receive on a type shrinks with what earlier turns of the step took.
+        for (int t = 0; t < kProcessorTypes; ++t) {
+            if ((t == 1 && !xetaAvailable) || (t == 2 && !yotaAvailable))
+                continue;
+            Lane& c = lane[t];
+            // A full type grants nothing more in this step, whatever the limit.
+            if (c.full)
+                continue;
+            const double f = c.granted / c.cpus;
+            if (f == 0) {
+                c.turnLimit = 1.0;
+                continue;
+            }
+            if (f != c.powerBase) {
+                c.powerBase = f;
+                c.power = std::pow(f, c.cpus);
+            }
+            c.turnLimit = 1 - c.power;
+        }
+        for (int s = 1; s <= count; ++s) {
+            if (lane[0].full && s >= phaseEnd)
+                return passOverGeneralPhase(s, count);
+            const Grant r = serveSlot<Turn::Single>(s);
+            if (r == Grant::EndTurn)
+                return true;
+            if (r == Grant::EndDispatch)
+                return false;
+        }
+        return true;
+    }
+
+    // Once the general processors are full, only slots in a XETA or YOTA phase can still be
+    // granted: a slot in its general phase would only find every type full (the end of the
+    // dispatch) or the general processors full (the next slot), and a waiting or completed slot is
+    // passed over, so these are decided here without the grant chain.
+    template <Turn T> bool dispatchSlots(int count) {
+        for (int s = 1; s <= count; ++s) {
+            if (lane[0].full) {
+                if (s >= phaseEnd)
+                    return passOverGeneralPhase(s, count);
+                const std::int16_t state = column[s].state;
+                if (state != kXetaPhase && state != kYotaPhase) {
+                    if (state <= kRunning && allFull())
+                        return false;
+                    continue;
+                }
+            }
+            if (serveSlot<T>(s) == Grant::EndDispatch)
+                return false;
+        }
+        return true;
+    }
+
+    // One workload's turn in the walk; false ends the dispatch.
+    bool dispatchWorkload(int workload, WorkloadKind kind) {
+        beginWorkload(workload);
+        bool goOn = true;
+        switch (kind) {
+        case WorkloadKind::Single:
+            goOn = dispatchSingleTask();
+            break;
+        case WorkloadKind::Multi:
+            goOn = dispatchSlots<Turn::Multi>(e.statsOf(w).inSystemCount);
+            break;
+        case WorkloadKind::Batch:
+            goOn = dispatchSlots<Turn::Batch>(e.workloads[w].activeJobs);
+            break;
+        default:
+            break;
+        }
+        endWorkload();
+        return goOn;
+    }
+
+    void run() {
+        if (allFull())
+            return;
+        const Model& m = *e.model_;
+        walkNumber = 1;
+        for (;;) {
+            for (int p = 1; p <= e.workloadCount_; ++p) {
+                const int wl = e.dispatch.order[p];
+                const WorkloadRunState& ws = e.workloads[wl];
+                if (walkNumber == 2 && !ws.hasXetaWork && !ws.hasYotaWork)
+                    continue;
+                if (ws.kind == WorkloadKind::Other)
+                    continue;
+                if (!dispatchWorkload(wl, ws.kind))
+                    return;
+            }
+            if (m.xeta.available == 1)
+                ++walkNumber;
+            if (walkNumber == 2 && m.xeta.crossover == 1)
+                continue;
+            return;
+        }
+    }
+};
+
+void Engine::DispatchTimeStep() {
+    DispatchLanes lanes(*this);
+    lanes.run();
+    lanes.writeBack();
 }
 
 // ---------------------------------------------------------------------------------------------
