@@ -239,20 +239,20 @@ namespace {
 
 // One processor type's cursor, with the capacity left and the busy steps of its current processor.
 struct Lane {
-    double* cap = nullptr;  // the type's capacity left this step, per processor
-    double* busy = nullptr; // the type's busy steps, per processor
-    int cpIndex = 1;
-    int cpus = 0;
-    double capCur = 0;  // cap[cpIndex]
-    double busyCur = 0; // busy[cpIndex]
-    double lparLeft = 0;
-    double granted = 0;
-    double turnLimit = 0;
-    double powerBase = -1;
-    double power = 0;
-    bool full = false;
-    bool exhausted = false;
-    bool held = false; // capCur and busyCur hold the current processor's figures
+    double* cap;  // the type's capacity left this step, per processor
+    double* busy; // the type's busy steps, per processor
+    int cpIndex;
+    int cpus;
+    double capCur;  // cap[cpIndex]
+    double busyCur; // busy[cpIndex]
+    double lparLeft;
+    double granted;
+    double turnLimit;
+    double powerBase;
+    double power;
+    bool full;
+    bool exhausted;
+    bool held; // capCur and busyCur hold the current processor's figures
 
     // The cursor stands one past the type's last processor once it is full, and then nothing is
     // read or written there (for a type of 64 processors that is past the tables' end).
@@ -305,22 +305,23 @@ struct Engine::DispatchLanes {
     int walkNumber;
     int xetaOverflow;
     int yotaOverflow;
+    std::array<bool, kProcessorTypes> skipped; // the types that are not available
 
-    // The workload being dispatched.
-    int w = 0;
-    TransactionSlot* column = nullptr;
-    double busy[kProcessorTypes] = {};
-    double transactionCount = 0;
-    double responseTimeSum = 0;
-    double wsStepTimeLeft = 0;
-    std::int16_t singleTaskState = 0;
-    std::int16_t firstRunning = 0;
-    std::int16_t phaseEnd = 0;
-    bool hasIo = false;
-    bool hasXetaWork = false;
-    bool hasYotaWork = false;
-    double diskWaitSteps = 0;
-    double burstSteps = 0;
+    // The workload being dispatched (beginWorkload sets these).
+    int w;
+    TransactionSlot* column;
+    double busy[kProcessorTypes];
+    double transactionCount;
+    double responseTimeSum;
+    double wsStepTimeLeft;
+    std::int16_t singleTaskState;
+    std::int16_t firstRunning;
+    std::int16_t phaseEnd;
+    bool hasIo;
+    bool hasXetaWork;
+    bool hasYotaWork;
+    double diskWaitSteps;
+    double burstSteps;
 
     explicit DispatchLanes(Engine& engine) : e(engine) {
         Model& m = *e.model_;
@@ -330,41 +331,46 @@ struct Engine::DispatchLanes {
         walkNumber = e.stepDispatch.walkNumber;
         xetaOverflow = e.stepDispatch.xetaOverflowCount;
         yotaOverflow = e.stepDispatch.yotaOverflowCount;
+        const bool unavailable[kProcessorTypes] = {false, !xetaAvailable, !yotaAvailable};
         for (int t = 0; t < kProcessorTypes; ++t) {
             const ProcessorCursor& c = e.cursor[t];
             Lane& l = lane[t];
+            l.cpIndex = 1;
+            l.granted = 0;
+            l.powerBase = -1;
+            l.exhausted = c.exhausted;
+            l.held = false;
+            // A type that is not available, or capped now, is full from the start of the dispatch.
+            // Of a type that is not available nothing but these is read before the dispatch ends.
+            l.full = unavailable[t] || e.capping[t].cappedNow == 1;
+            if (unavailable[t])
+                continue;
             l.cap = e.capacityLeft[t].data();
             l.busy = runValues(m, t).cpBusySteps.data();
-            l.cpIndex = 1;
             l.cpus = e.cpus_[t];
             l.lparLeft = c.lparCapacityLeft;
-            l.granted = 0;
             l.turnLimit = c.turnLimit;
-            l.powerBase = -1;
             l.power = c.power;
-            l.exhausted = c.exhausted;
-            l.load();
+            if (!l.full)
+                l.load();
         }
-        lane[0].full = false;
-        lane[1].full = !xetaAvailable;
-        lane[2].full = !yotaAvailable;
-        for (int t = 0; t < kProcessorTypes; ++t)
-            if (e.capping[t].cappedNow == 1)
-                lane[t].full = true;
+        std::copy(unavailable, unavailable + kProcessorTypes, skipped.begin());
     }
 
     void writeBack() {
         for (int t = 0; t < kProcessorTypes; ++t) {
             ProcessorCursor& c = e.cursor[t];
-            Lane& l = lane[t];
-            l.store();
+            const Lane& l = lane[t];
             c.cpIndex = l.cpIndex;
             c.full = l.full;
+            c.grantedSteps = l.granted;
+            c.powerBase = l.powerBase;
+            if (skipped[t])
+                continue;
+            lane[t].store();
             c.exhausted = l.exhausted;
             c.lparCapacityLeft = l.lparLeft;
-            c.grantedSteps = l.granted;
             c.turnLimit = l.turnLimit;
-            c.powerBase = l.powerBase;
             c.power = l.power;
         }
         e.stepDispatch.walkNumber = walkNumber;
@@ -464,11 +470,10 @@ struct Engine::DispatchLanes {
             if (singleTaskState == 0)
                 singleTaskState = 1;
         } else {
-            if (slot.state == kReady) {
-                slot.state = kRunning;
-                if (s < firstRunning)
-                    firstRunning = static_cast<std::int16_t>(s);
-            }
+            // Whether a slot was ready follows no pattern: decided without a jump.
+            const bool starts = slot.state == kReady;
+            slot.state = starts ? std::int16_t{kRunning} : slot.state;
+            firstRunning = starts && s < firstRunning ? static_cast<std::int16_t>(s) : firstRunning;
         }
         gen.take(g);
         busy[0] += g;
@@ -660,19 +665,17 @@ struct Engine::DispatchLanes {
     // or YOTA phase: nothing can be granted to them. The first one ready or running would end the
     // whole dispatch when every type is full (a single-task turn also ends when its step time is
     // used up, which only ends the turn), and waiting or completed slots are passed over.
-    bool passOverGeneralPhase(int from, int count) const {
+    bool passOverGeneralPhase(int from, int count) const { return passOverGeneralPhase(column, from, count); }
+    bool passOverGeneralPhase(const TransactionSlot* slots, int from, int count) const {
         if (!allFull())
             return true;
         for (int s = from; s <= count; ++s)
-            if (column[s].state <= kRunning)
+            if (slots[s].state <= kRunning)
                 return false;
         return true;
     }
 
-    bool dispatchSingleTask() {
-        const int count = e.statsOf(w).inSystemCount;
-        if (count == 0 || singleTaskState == 2)
-            return true;
+    bool dispatchSingleTask(int count) {
         // What one turn may still receive on a type shrinks with what earlier turns of the step took.
         for (int t = 0; t < kProcessorTypes; ++t) {
             if ((t == 1 && !xetaAvailable) || (t == 2 && !yotaAvailable))
@@ -728,19 +731,26 @@ struct Engine::DispatchLanes {
 
     // One workload's turn in the walk; false ends the dispatch.
     bool dispatchWorkload(int workload, WorkloadKind kind) {
+        const int count = kind == WorkloadKind::Batch ? e.workloads[workload].activeJobs
+                                                      : e.statsOf(workload).inSystemCount;
+        if (count == 0 || (kind == WorkloadKind::Single && e.workloads[workload].singleTaskState == 2))
+            return true;
+        // Once the general processors are full, most turns find no slot in a XETA or YOTA phase:
+        // they are decided without taking up the workload (a single-task turn's limits are only
+        // read by its grants, so there is nothing to work out for it either).
+        if (lane[0].full && e.phaseSlotEnd[workload] <= 1)
+            return passOverGeneralPhase(e.txSlots[workload].data(), 1, count);
         beginWorkload(workload);
         bool goOn = true;
         switch (kind) {
         case WorkloadKind::Single:
-            goOn = dispatchSingleTask();
+            goOn = dispatchSingleTask(count);
             break;
         case WorkloadKind::Multi:
-            goOn = dispatchSlots<Turn::Multi>(e.statsOf(w).inSystemCount);
-            break;
-        case WorkloadKind::Batch:
-            goOn = dispatchSlots<Turn::Batch>(e.workloads[w].activeJobs);
+            goOn = dispatchSlots<Turn::Multi>(count);
             break;
         default:
+            goOn = dispatchSlots<Turn::Batch>(count);
             break;
         }
         endWorkload();
