@@ -731,9 +731,13 @@ struct Engine::DispatchLanes {
 
     // One workload's turn in the walk; false ends the dispatch.
     bool dispatchWorkload(int workload, WorkloadKind kind) {
-        const int count = kind == WorkloadKind::Batch ? e.workloads[workload].activeJobs
-                                                      : e.statsOf(workload).inSystemCount;
-        if (count == 0 || (kind == WorkloadKind::Single && e.workloads[workload].singleTaskState == 2))
+        // Taken without jumps: which kind of workload comes next follows no pattern.
+        const WorkloadRunState& ws = e.workloads[workload];
+        const int jobs = ws.activeJobs;
+        const int inSystem = e.statsOf(workload).inSystemCount;
+        const int count = kind == WorkloadKind::Batch ? jobs : inSystem;
+        const bool waiting = (kind == WorkloadKind::Single) & (ws.singleTaskState == 2);
+        if ((count == 0) | waiting)
             return true;
         // Once the general processors are full, most turns find no slot in a XETA or YOTA phase:
         // they are decided without taking up the workload (a single-task turn's limits are only
@@ -757,28 +761,44 @@ struct Engine::DispatchLanes {
         return goOn;
     }
 
+    // One walk over the workloads in the list, in its order; false ends the dispatch.
+    bool walk(const std::int16_t* list, int count) {
+        for (int p = 0; p < count; ++p) {
+            const int wl = list[p];
+            const WorkloadKind kind = e.workloads[wl].kind;
+            if (kind == WorkloadKind::Other)
+                continue;
+            if (!dispatchWorkload(wl, kind))
+                return false;
+        }
+        return true;
+    }
+
     void run() {
         if (allFull())
             return;
         const Model& m = *e.model_;
+        const int n = e.workloadCount_;
+        const std::int16_t* order = e.dispatch.order.data() + 1;
         walkNumber = 1;
-        for (;;) {
-            for (int p = 1; p <= e.workloadCount_; ++p) {
-                const int wl = e.dispatch.order[p];
-                const WorkloadRunState& ws = e.workloads[wl];
-                if (walkNumber == 2 && !ws.hasXetaWork && !ws.hasYotaWork)
-                    continue;
-                if (ws.kind == WorkloadKind::Other)
-                    continue;
-                if (!dispatchWorkload(wl, ws.kind))
-                    return;
-            }
-            if (m.xeta.available == 1)
-                ++walkNumber;
-            if (walkNumber == 2 && m.xeta.crossover == 1)
-                continue;
+        if (!walk(order, n))
             return;
+        if (m.xeta.available == 1)
+            ++walkNumber;
+        if (walkNumber != 2 || m.xeta.crossover != 1)
+            return;
+        // The crossover walk takes the workloads with XETA or YOTA work, in the same order.
+        std::int16_t specialty[kMaxWorkloads];
+        int k = 0;
+        for (int p = 0; p < n; ++p) {
+            const WorkloadRunState& ws = e.workloads[order[p]];
+            specialty[k] = order[p];
+            k += ws.hasXetaWork | ws.hasYotaWork;
         }
+        if (!walk(specialty, k))
+            return;
+        if (m.xeta.available == 1)
+            ++walkNumber;
     }
 };
 
