@@ -138,6 +138,10 @@ struct ProcessorCursor {
     // between which nothing was granted on the type reuse it.
     double powerBase = -1;
     double power = 0;
+    // Fractions up to powerFloor raised to the power of floorCpus leave 1 - power at 1 exactly, so
+    // the power is not worked out for them (floorCpus: the processor count it was set for).
+    int floorCpus = -1;
+    double powerFloor = 0;
 };
 
 struct DispatchOrder {
@@ -287,6 +291,7 @@ class Engine {
     void updateEffectiveSpeed(int type);
     void copyPassValues();
     int cpuSlots(int type) const; // processor count of a type, limited to the tables
+    double powerFloor(int type); // see ProcessorCursor::powerFloor
     // The run values of a processor type in the model: 0 general, 1 XETA, 2 YOTA.
     static ProcessorRunValues& runValues(Model& m, int type) {
         if (type == 1)

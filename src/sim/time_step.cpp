@@ -225,6 +225,18 @@ int Engine::ChooseYotaProcessor() {
     return overflowChoice(stepDispatch.yotaOverflowCount);
 }
 
+// The largest fraction whose power to the type's processor count std::pow gives as at most 2^-54,
+// so that one minus it rounds to 1: at or below 2^(-55/n) the true power is at most 2^-55, and pow
+// errs by less than a unit in the last place. Worked out again only when the count changes.
+double Engine::powerFloor(int type) {
+    ProcessorCursor& c = cursor[type];
+    if (c.floorCpus != cpus_[type]) {
+        c.floorCpus = cpus_[type];
+        c.powerFloor = cpus_[type] > 0 ? std::pow(2.0, -55.0 / cpus_[type]) : 0;
+    }
+    return c.powerFloor;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The dispatch of one step.
 //
@@ -250,6 +262,7 @@ struct Lane {
     double turnLimit;
     double powerBase;
     double power;
+    double powerFloor;
     bool full;
     bool exhausted;
     bool held; // capCur and busyCur hold the current processor's figures
@@ -351,6 +364,7 @@ struct Engine::DispatchLanes {
             l.lparLeft = c.lparCapacityLeft;
             l.turnLimit = c.turnLimit;
             l.power = c.power;
+            l.powerFloor = e.powerFloor(t);
             if (!l.full)
                 l.load();
         }
@@ -691,7 +705,7 @@ struct Engine::DispatchLanes {
             }
             if (f != c.powerBase) {
                 c.powerBase = f;
-                c.power = std::pow(f, c.cpus);
+                c.power = f <= c.powerFloor ? 0 : std::pow(f, c.cpus);
             }
             c.turnLimit = 1 - c.power;
         }
