@@ -113,6 +113,40 @@ TEST(MultitaskDispatch, EachTransactionTakesUpToOneCpStepWithinTheLparCapacity) 
     }
 }
 
+// The cursor of a type whose last processor is used up stands one past it, where nothing may be
+// read or written: for a type of 64 processors that is past the end of the processor tables.
+TEST(MultitaskDispatch, EveryCpIsUsedUpAndNothingPastTheLastIsTouched) {
+    for (int cpus : {8, 64}) {
+        Model m = makeModel(cpus);
+        const int w = addWorkload(m, {.type = "M", .pathLength = 1, .arrivalRate = 1, .users = 100});
+        Step st(std::move(m));
+        st.transactions(w, {});
+        for (int s = 1; s <= cpus + 6; ++s) {
+            TransactionSlot& t = st.slot(w, s);
+            t = TransactionSlot{};
+            t.generalDemand = 5;
+            t.stepTimeLeft = 1;
+        }
+        st.b.run.statistics.workloads[w].inSystemCount = static_cast<std::int16_t>(cpus + 6);
+        st.e().capacityLeft[1][0] = 42; // the first double past the general processors' capacities
+        st.dispatch();
+        EXPECT_TRUE(st.e().cursor[0].full) << cpus;
+        EXPECT_EQ(st.e().cursor[0].cpIndex, cpus + 1) << cpus;
+        for (int cp = 1; cp <= cpus; ++cp) {
+            EXPECT_EQ(st.b.model.configuration.cpBusySteps[cp], 1) << cpus << " CP " << cp;
+            EXPECT_EQ(st.e().capacityLeft[0][cp], 0) << cpus << " CP " << cp;
+        }
+        if (cpus < kMaxCpus) {
+            EXPECT_EQ(st.b.model.configuration.cpBusySteps[cpus + 1], 0) << cpus;
+            EXPECT_EQ(st.e().capacityLeft[0][cpus + 1], 0) << cpus;
+        }
+        EXPECT_EQ(st.e().capacityLeft[1][0], 42) << cpus;
+        EXPECT_EQ(st.stats(w).busySteps, cpus) << cpus;
+        EXPECT_EQ(st.slot(w, cpus).generalDemand, 4) << cpus;
+        EXPECT_EQ(st.slot(w, cpus + 1).generalDemand, 5) << cpus << ": every CP is used up";
+    }
+}
+
 TEST(MultitaskDispatch, ATransactionContinuesOnTheNextCpAndCompletesPartWay) {
     Model m = makeModel(4);
     const int first =
