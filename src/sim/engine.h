@@ -142,6 +142,14 @@ struct ProcessorCursor {
     // the power is not worked out for them (floorCpus: the processor count it was set for).
     int floorCpus = -1;
     double powerFloor = 0;
+    // While a dispatch runs: the type's tables, and the capacity left and busy steps of the current
+    // processor, held here and written back when the cursor moves on or the dispatch ends (held).
+    double* cap = nullptr;
+    double* busy = nullptr;
+    int cpus = 0;
+    double capCur = 0;
+    double busyCur = 0;
+    bool held = false;
 };
 
 struct DispatchOrder {

@@ -240,63 +240,47 @@ double Engine::powerFloor(int type) {
 // ---------------------------------------------------------------------------------------------
 // The dispatch of one step.
 //
-// Everything the grants read and write over and over (the three processor cursors, the capacity
-// left and busy steps of each type's current processor, the served slot, the workload's figures)
-// is held in this local record while the dispatch runs and written back when it ends. Held in
-// members, every store to a double (a processor's busy steps, a workload figure) would make the
-// compiler read every other value again, since it may not prove that the store missed them. The
-// arithmetic is the same, operation for operation, so the figures are the same to the last bit.
+// What the grants read and write over and over (the capacity left and busy steps of each type's
+// current processor, the served slot, the workload's figures) is held apart while the dispatch
+// runs and written back once: the processor's figures when its cursor moves on, the slot when its
+// turn ends, the workload's figures when its turn ends. Written through to their tables at every
+// grant, each store to a double would make the compiler read every other value again, since it may
+// not prove that the store missed them. The arithmetic is the same, operation for operation, so
+// the figures are the same to the last bit.
 
 namespace {
 
-// One processor type's cursor, with the capacity left and the busy steps of its current processor.
-struct Lane {
-    double* cap;  // the type's capacity left this step, per processor
-    double* busy; // the type's busy steps, per processor
-    int cpIndex;
-    int cpus;
-    double capCur;  // cap[cpIndex]
-    double busyCur; // busy[cpIndex]
-    double lparLeft;
-    double granted;
-    double turnLimit;
-    double powerBase;
-    double power;
-    double powerFloor;
-    bool full;
-    bool exhausted;
-    bool held; // capCur and busyCur hold the current processor's figures
+// The cursor stands one past the type's last processor once it is full, and then nothing is read
+// or written there (for a type of 64 processors that is past the tables' end).
+inline void loadProcessor(ProcessorCursor& c) {
+    c.capCur = c.cap[c.cpIndex];
+    c.busyCur = c.busy[c.cpIndex];
+    c.held = true;
+}
 
-    // The cursor stands one past the type's last processor once it is full, and then nothing is
-    // read or written there (for a type of 64 processors that is past the tables' end).
-    void load() {
-        capCur = cap[cpIndex];
-        busyCur = busy[cpIndex];
-        held = true;
+inline void storeProcessor(ProcessorCursor& c) {
+    if (c.held) {
+        c.cap[c.cpIndex] = c.capCur;
+        c.busy[c.cpIndex] = c.busyCur;
+        c.held = false;
     }
-    void store() {
-        if (held) {
-            cap[cpIndex] = capCur;
-            busy[cpIndex] = busyCur;
-            held = false;
-        }
+}
+
+// g taken from the current processor; once it is used up the cursor moves on, and past the last
+// one the type is full (filled).
+inline void takeFromProcessor(ProcessorCursor& c, double g, bool& filled) {
+    c.busyCur += g;
+    c.grantedSteps += g;
+    c.capCur -= g;
+    if (c.capCur <= 0) {
+        storeProcessor(c);
+        ++c.cpIndex;
+        if (c.cpIndex > c.cpus)
+            filled = true;
+        else
+            loadProcessor(c);
     }
-    void take(double g) {
-        busyCur += g;
-        granted += g;
-    }
-    // Once the current processor is used up the cursor moves on; past the last one the type is full.
-    void nextProcessorIfUsedUp(bool& filled) {
-        if (capCur <= 0) {
-            store();
-            ++cpIndex;
-            if (cpIndex > cpus)
-                filled = true;
-            else
-                load();
-        }
-    }
-};
+}
 
 // The served slot, in locals.
 struct SlotRegs {
@@ -311,14 +295,13 @@ struct SlotRegs {
 
 struct Engine::DispatchLanes {
     Engine& e;
-    Lane lane[kProcessorTypes];
+    ProcessorCursor* lane; // the engine's cursors
     bool xetaAvailable;
     bool yotaAvailable;
     bool xetaHonorPriority;
     int walkNumber;
     int xetaOverflow;
     int yotaOverflow;
-    std::array<bool, kProcessorTypes> skipped; // the types that are not available
 
     // The workload being dispatched (beginWorkload sets these).
     int w;
@@ -345,48 +328,29 @@ struct Engine::DispatchLanes {
         xetaOverflow = e.stepDispatch.xetaOverflowCount;
         yotaOverflow = e.stepDispatch.yotaOverflowCount;
         const bool unavailable[kProcessorTypes] = {false, !xetaAvailable, !yotaAvailable};
+        lane = e.cursor.data();
         for (int t = 0; t < kProcessorTypes; ++t) {
-            const ProcessorCursor& c = e.cursor[t];
-            Lane& l = lane[t];
-            l.cpIndex = 1;
-            l.granted = 0;
-            l.powerBase = -1;
-            l.exhausted = c.exhausted;
-            l.held = false;
+            ProcessorCursor& c = lane[t];
+            c.cpIndex = 1;
+            c.grantedSteps = 0;
+            c.powerBase = -1;
+            c.held = false;
             // A type that is not available, or capped now, is full from the start of the dispatch.
-            // Of a type that is not available nothing but these is read before the dispatch ends.
-            l.full = unavailable[t] || e.capping[t].cappedNow == 1;
+            c.full = unavailable[t] || e.capping[t].cappedNow == 1;
             if (unavailable[t])
                 continue;
-            l.cap = e.capacityLeft[t].data();
-            l.busy = runValues(m, t).cpBusySteps.data();
-            l.cpus = e.cpus_[t];
-            l.lparLeft = c.lparCapacityLeft;
-            l.turnLimit = c.turnLimit;
-            l.power = c.power;
-            l.powerFloor = e.powerFloor(t);
-            if (!l.full)
-                l.load();
+            c.cap = e.capacityLeft[t].data();
+            c.busy = runValues(m, t).cpBusySteps.data();
+            c.cpus = e.cpus_[t];
+            e.powerFloor(t);
+            if (!c.full)
+                loadProcessor(c);
         }
-        std::copy(unavailable, unavailable + kProcessorTypes, skipped.begin());
     }
 
     void writeBack() {
-        for (int t = 0; t < kProcessorTypes; ++t) {
-            ProcessorCursor& c = e.cursor[t];
-            const Lane& l = lane[t];
-            c.cpIndex = l.cpIndex;
-            c.full = l.full;
-            c.grantedSteps = l.granted;
-            c.powerBase = l.powerBase;
-            if (skipped[t])
-                continue;
-            lane[t].store();
-            c.exhausted = l.exhausted;
-            c.lparCapacityLeft = l.lparLeft;
-            c.turnLimit = l.turnLimit;
-            c.power = l.power;
-        }
+        for (int t = 0; t < kProcessorTypes; ++t)
+            storeProcessor(lane[t]);
         e.stepDispatch.walkNumber = walkNumber;
         e.stepDispatch.xetaOverflowCount = xetaOverflow;
         e.stepDispatch.yotaOverflowCount = yotaOverflow;
@@ -457,7 +421,7 @@ struct Engine::DispatchLanes {
             if (wsStepTimeLeft <= 0)
                 return Grant::EndTurn;
         }
-        Lane& gen = lane[0];
+        ProcessorCursor& gen = lane[0];
         if (gen.full) {
             if (slot.state == kXetaPhase)
                 return lane[1].full ? Grant::NextSlot : Grant::Xeta;
@@ -470,7 +434,7 @@ struct Engine::DispatchLanes {
         double g = std::min(slot.stepTimeLeft, slot.generalDemand);
         if constexpr (T == Turn::Single)
             g = std::min(g, wsStepTimeLeft);
-        g = std::min(g, gen.lparLeft);
+        g = std::min(g, gen.lparCapacityLeft);
         g = std::min(g, gen.capCur);
         if constexpr (T == Turn::Single)
             g = std::min(g, gen.turnLimit);
@@ -489,17 +453,15 @@ struct Engine::DispatchLanes {
             slot.state = starts ? std::int16_t{kRunning} : slot.state;
             firstRunning = starts && s < firstRunning ? static_cast<std::int16_t>(s) : firstRunning;
         }
-        gen.take(g);
         busy[0] += g;
         if constexpr (T == Turn::Single)
             wsStepTimeLeft -= g;
         slot.stepTimeLeft -= g;
         slot.generalDemand -= g;
-        gen.capCur -= g;
         bool filled = false;
-        gen.nextProcessorIfUsedUp(filled);
-        gen.lparLeft -= g;
-        if (filled || gen.lparLeft <= 0)
+        takeFromProcessor(gen, g, filled);
+        gen.lparCapacityLeft -= g;
+        if (filled || gen.lparCapacityLeft <= 0)
             gen.full = true;
         if constexpr (T == Turn::Single)
             gen.turnLimit -= g;
@@ -533,7 +495,7 @@ struct Engine::DispatchLanes {
             if (wsStepTimeLeft <= 0)
                 return Grant::EndTurn;
         }
-        Lane& cur = lane[P];
+        ProcessorCursor& cur = lane[P];
         if (cur.full)
             return Grant::NextSlot;
         const double ratio = e.stepRatio_[P];
@@ -541,25 +503,23 @@ struct Engine::DispatchLanes {
         double g = std::min(slot.stepTimeLeft, demand);
         if constexpr (T == Turn::Single)
             g = std::min(g, wsStepTimeLeft);
-        g = std::min(g, cur.lparLeft);
+        g = std::min(g, cur.lparCapacityLeft);
         g = std::min(g, cur.capCur);
         if constexpr (T == Turn::Single)
             g = std::min(g, cur.turnLimit);
         if (g <= 0)
             return Grant::NextSlot;
 
-        cur.take(g);
         busy[P] += g;
         if constexpr (T == Turn::Single)
             wsStepTimeLeft -= g;
         slot.stepTimeLeft -= g;
         demand -= g;
         slot.generalDemand = demand / ratio;
-        cur.capCur -= g;
         bool filled = false;
-        cur.nextProcessorIfUsedUp(filled);
-        cur.lparLeft -= g;
-        if (filled || cur.lparLeft <= 0)
+        takeFromProcessor(cur, g, filled);
+        cur.lparCapacityLeft -= g;
+        if (filled || cur.lparCapacityLeft <= 0)
             cur.full = cur.exhausted = true;
         if constexpr (T == Turn::Single)
             cur.turnLimit -= g;
@@ -694,11 +654,11 @@ struct Engine::DispatchLanes {
         for (int t = 0; t < kProcessorTypes; ++t) {
             if ((t == 1 && !xetaAvailable) || (t == 2 && !yotaAvailable))
                 continue;
-            Lane& c = lane[t];
+            ProcessorCursor& c = lane[t];
             // A full type grants nothing more in this step, whatever the limit.
             if (c.full)
                 continue;
-            const double f = c.granted / c.cpus;
+            const double f = c.grantedSteps / c.cpus;
             if (f == 0) {
                 c.turnLimit = 1.0;
                 continue;
