@@ -342,7 +342,7 @@ struct Engine::DispatchLanes {
             c.cap = e.capacityLeft[t].data();
             c.busy = runValues(m, t).cpBusySteps.data();
             c.cpus = e.cpus_[t];
-            e.powerFloor(t);
+            e.powerFloor(t); // brings c.powerFloor up to date for the count
             if (!c.full)
                 loadProcessor(c);
         }
