@@ -10,6 +10,7 @@
 #include "common/user_port.h"
 #include "extract/cmf_report_reader.h"
 #include "extract/extract_messages.h"
+#include "extract/goal_block_pass.h"
 #include "extract/goal_extracts.h"
 #include "extract/report_reader.h"
 
@@ -34,18 +35,11 @@ std::optional<std::int16_t> cmfImportanceNumber(std::string_view field) {
 
 namespace {
 
-enum class Flow {
-    Next,    // the block is written or dropped; the pass goes on with the next line
-    Restart, // the block met the line that starts the next one; the pass goes on with that line
-    End,     // the report ended
-    Stop,    // the extraction stops (a message said why)
-};
-
-class CmfGoalExtraction {
+class CmfGoalExtraction final : public GoalBlockPass {
   public:
     CmfGoalExtraction(std::string_view report, const ExtractionOptions& options, UserPort& port,
                       GoalOutputs& out)
-        : report_(report), cursor_(report_), options_(options), port_(port), out_(out) {}
+        : GoalBlockPass(GoalVariant::Cmf, options, port, out), report_(report), cursor_(report_) {}
 
     ExtractionEnd run() {
         const auto shift = findCmfBanner(cursor_, kCmfWorkloadManagerBanner);
@@ -64,85 +58,19 @@ class CmfGoalExtraction {
                 periodsTime_ = iv.time;
             }
         });
-        out_.workloadScratch = goalWorkloadScratchHeader(GoalVariant::Cmf);
-        out_.reportScratch = reportClassScratchHeader(GoalVariant::Cmf);
-        if (!firstPass())
-            return ExtractionEnd::Failed;
-        if (!rowsWritten_) {
-            ShowNoWorkloadRecords(port_);
-            return ExtractionEnd::Failed;
-        }
-        const GoalColumnSet set = qxe_ ? GoalColumnSet::XetaPair : GoalColumnSet::NoPairs;
-        out_.workload.append(
-            goalWorkloadExtract(out_.workloadScratch, known_.serviceClasses, set, GoalVariant::Cmf));
-        out_.reportClass.append(
-            reportingClassExtract(out_.reportScratch, known_.reportClasses, set, GoalVariant::Cmf));
-        return ExtractionEnd::Completed;
+        return passAndWrite();
     }
 
   private:
-    bool reportClassHeader(std::string_view line) const { return col_.at(line, 67, "-REPORT CLASS"); }
-    bool serviceClassHeader(std::string_view line) const { return col_.at(line, 67, "SERVICE CLASS"); }
-    bool startsBlock(std::string_view line) const {
-        return reportClassHeader(line) || serviceClassHeader(line);
+    std::optional<std::string> nextLine() override { return cmf_->read(); }
+    bool reportClassHeader(std::string_view line) const override {
+        return col_.at(line, 67, "-REPORT CLASS");
     }
-
-    // False when the extraction stopped.
-    bool firstPass() {
-        std::optional<std::string> restart;
-        for (;;) {
-            std::string line;
-            if (restart) {
-                line = std::move(*restart);
-                restart.reset();
-            } else if (auto next = cmf_->read()) {
-                line = std::move(*next);
-            } else {
-                return true;
-            }
-            Flow flow = Flow::Next;
-            if (reportClassHeader(line))
-                flow = reportClassBlock(line);
-            else if (serviceClassHeader(line))
-                flow = serviceClassBlock(line);
-            switch (flow) {
-            case Flow::Next:
-                break;
-            case Flow::Restart:
-                restart = std::move(restart_);
-                break;
-            case Flow::End:
-                return true;
-            case Flow::Stop:
-                return false;
-            }
-        }
+    bool serviceClassHeader(std::string_view line) const override {
+        return col_.at(line, 67, "SERVICE CLASS");
     }
-
-    // Reads the block's n next lines, leaving the last in `line`; no value then. A line that starts
-    // another block ends this one (the line is kept for the pass), so a block never takes a
-    // neighbour's values and the neighbour is still read.
-    std::optional<Flow> readBlockLines(std::string& line, int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            auto next = cmf_->read();
-            if (!next)
-                return Flow::End;
-            if (startsBlock(*next)) {
-                restart_ = std::move(*next);
-                return Flow::Restart;
-            }
-            line = std::move(*next);
-        }
-        return std::nullopt;
-    }
-
-    std::optional<Flow> readUntil(std::string& line, std::string_view label, int column) {
-        for (;;) {
-            if (auto f = readBlockLines(line))
-                return f;
-            if (col_.at(line, column, label))
-                return std::nullopt;
-        }
+    GoalColumnSet columnSet() const override {
+        return qxe_ ? GoalColumnSet::XetaPair : GoalColumnSet::NoPairs;
     }
 
     // The CPU figures after the "SERVICE" line's group: one line marked "APPL %", or three APPL
@@ -169,9 +97,7 @@ class CmfGoalExtraction {
         return std::nullopt;
     }
 
-    double perGeneralCp(double figure) const { return figure / options_.generalCpuCount; }
-
-    Flow reportClassBlock(const std::string& header) {
+    Flow reportClassBlock(const std::string& header) override {
         if (!PassesTimeFilter(options_, cmf_->interval.time, state_) ||
             !PassesSysidFilter(options_, cmf_->interval.sysid))
             return Flow::Next;
@@ -194,13 +120,11 @@ class CmfGoalExtraction {
         row.sysid = cmf_->interval.sysid;
         row.date = cmf_->interval.date;
         row.time = cmf_->interval.time;
-        row.totalPercent = toSingle(perGeneralCp(row.cpuPercent));
-        out_.reportScratch += reportClassScratchRecord(row, GoalVariant::Cmf);
-        known_.noteReportClass(row.name);
+        writeReportClass(row);
         return Flow::Next;
     }
 
-    Flow serviceClassBlock(const std::string& header) {
+    Flow serviceClassBlock(const std::string& header) override {
         if (!PassesTimeFilter(options_, cmf_->interval.time, state_))
             return Flow::Next;
         GoalWorkloadRow row;
@@ -232,10 +156,7 @@ class CmfGoalExtraction {
                                      : roundToInt16(importance_ * 100.0 + (100 - row.goal));
         row.date = cmf_->interval.date;
         row.time = cmf_->interval.time;
-        row.totalPercent = toSingle(perGeneralCp(row.cpuPercent));
-        out_.workloadScratch += goalWorkloadScratchRecord(row, GoalVariant::Cmf);
-        rowsWritten_ = true;
-        known_.noteServiceClass(row.serviceClass, row.period, row.priority);
+        writeServiceClass(row);
         return Flow::Next;
     }
 
@@ -349,27 +270,16 @@ class CmfGoalExtraction {
     ReportText report_;
     ReportCursor cursor_;
     std::optional<CmfReader> cmf_; // from the banner on, which fixes its shift
-    Columns col_;
-    const ExtractionOptions& options_;
-    UserPort& port_;
-    GoalOutputs& out_;
-    ExtractionState state_;
-    GoalKnownLists known_;
     std::vector<PeriodKey> periods_;
     std::string periodsDate_, periodsTime_;
-    std::string restart_;
-    std::int16_t importance_ = 0;
     bool qxe_ = false;
-    bool rowsWritten_ = false;
 };
 
 } // namespace
 
 ExtractionEnd extractCmfGoalModeText(std::string_view report, const ExtractionOptions& options,
                                      UserPort& port, GoalOutputs& outputs) {
-    if (options.generalCpuCount == 0)
-        return ExtractionEnd::Failed; // Run refuses a count of 0 before calling; nothing is divided by it
-    return CmfGoalExtraction(report, options, port, outputs).run();
+    return extractGoalBlocks<CmfGoalExtraction>(report, options, port, outputs);
 }
 
 void ExtractCmfGoalModeWorkloadReport(const ExtractionOptions& options, UserPort& port) {

@@ -6,6 +6,7 @@
 #include "common/text_file.h"
 #include "common/user_port.h"
 #include "extract/extract_messages.h"
+#include "extract/goal_block_pass.h"
 #include "extract/goal_extracts.h"
 #include "extract/report_reader.h"
 
@@ -67,44 +68,29 @@ LayoutColumns columnsOf(GoalReportLayout layout) {
     return {12, 84, 74};
 }
 
-// How a block ends, or how the first pass goes on after it.
-enum class Flow {
-    Next,    // the block is written or dropped; the pass goes on with the next line
-    Restart, // the block met the line that starts the next one; the pass goes on with that line
-    End,     // the report ended
-    Stop,    // the extraction stops (a message said why)
-};
-
-class KpxGoalExtraction {
+class KpxGoalExtraction final : public GoalBlockPass {
   public:
     KpxGoalExtraction(std::string_view report, const ExtractionOptions& options, UserPort& port,
                       GoalOutputs& out)
-        : report_(report), cursor_(report_), kpx_(cursor_, KpxHeader{}), options_(options), port_(port),
-          out_(out) {}
+        : GoalBlockPass(GoalVariant::Kpx, options, port, out), report_(report), cursor_(report_),
+          kpx_(cursor_, KpxHeader{}) {}
 
     ExtractionEnd run() {
         if (!firstLook())
             return ExtractionEnd::Failed;
         cursor_.rewind();
-        out_.workloadScratch = goalWorkloadScratchHeader(GoalVariant::Kpx);
-        out_.reportScratch = reportClassScratchHeader(GoalVariant::Kpx);
-        if (!firstPass())
-            return ExtractionEnd::Failed;
-        if (!rowsWritten_) {
-            ShowNoWorkloadRecords(port_);
-            return ExtractionEnd::Failed;
-        }
-        const GoalColumnSet set = layout_ == GoalReportLayout::TransDasd ? GoalColumnSet::BothPairs
-                                  : xetaPair_                            ? GoalColumnSet::XetaPair
-                                                                         : GoalColumnSet::NoPairs;
-        out_.workload.append(
-            goalWorkloadExtract(out_.workloadScratch, known_.serviceClasses, set, GoalVariant::Kpx));
-        out_.reportClass.append(
-            reportingClassExtract(out_.reportScratch, known_.reportClasses, set, GoalVariant::Kpx));
-        return ExtractionEnd::Completed;
+        return passAndWrite();
     }
 
   private:
+    std::optional<std::string> nextLine() override { return kpx_.read(); }
+
+    GoalColumnSet columnSet() const override {
+        return layout_ == GoalReportLayout::TransDasd ? GoalColumnSet::BothPairs
+               : xetaPair_                            ? GoalColumnSet::XetaPair
+                                                      : GoalColumnSet::NoPairs;
+    }
+
     // Heading, interval header and layout, read from the top without the header test.
     bool firstLook() {
         std::optional<std::string> line;
@@ -152,80 +138,25 @@ class KpxGoalExtraction {
         return true;
     }
 
-    bool serviceClassHeader(std::string_view line) const {
+    bool serviceClassHeader(std::string_view line) const override {
         return col_.at(line, 52, "SERVICE CLASS") && col_.at(line, 103, "PERIOD");
     }
-    bool reportClassHeader(std::string_view line) const { return col_.at(line, 52, "REPORT CLASS="); }
-    bool startsBlock(std::string_view line) const {
-        return serviceClassHeader(line) || reportClassHeader(line);
+    bool reportClassHeader(std::string_view line) const override {
+        return col_.at(line, 52, "REPORT CLASS=");
     }
 
     // The time filter and the SYSID filter are applied at different lines of a block.
     bool timePasses() { return PassesTimeFilter(options_, kpx_.interval.time, state_); }
     bool sysidPasses() const { return PassesSysidFilter(options_, kpx_.interval.sysid); }
 
-    // False when the extraction stopped.
-    bool firstPass() {
-        std::optional<std::string> restart;
-        for (;;) {
-            std::string line;
-            if (restart) {
-                line = std::move(*restart);
-                restart.reset();
-            } else if (auto next = kpx_.read()) {
-                line = std::move(*next);
-            } else {
-                return true;
-            }
-            Flow flow = Flow::Next;
-            if (reportClassHeader(line)) {
-                if (timePasses())
-                    flow = reportClassBlock(line);
-            } else if (serviceClassHeader(line)) {
-                flow = serviceClassBlock(line);
-            }
-            switch (flow) {
-            case Flow::Next:
-                break;
-            case Flow::Restart:
-                restart = std::move(restart_);
-                break;
-            case Flow::End:
-                return true;
-            case Flow::Stop:
-                return false;
-            }
-        }
-    }
+    // A block whose figures are all zero says so at this column and is dropped.
+    static constexpr std::string_view kAllDataZero = "ALL DATA ZERO";
+    static constexpr int kAllDataZeroColumn = 21;
+    bool allDataZero(std::string_view line) const { return col_.at(line, kAllDataZeroColumn, kAllDataZero); }
 
-    // Reads the block's next line into `line`; no value then. A line that starts another block
-    // ends this one (the line is kept for the pass), so a block never takes a neighbour's values
-    // and the neighbour is still read.
-    std::optional<Flow> readBlockLine(std::string& line) {
-        auto next = kpx_.read();
-        if (!next)
-            return Flow::End;
-        if (startsBlock(*next)) {
-            restart_ = std::move(*next);
-            return Flow::Restart;
-        }
-        line = std::move(*next);
-        return std::nullopt;
-    }
-
-    bool allDataZero(std::string_view line) const { return col_.at(line, 21, "ALL DATA ZERO"); }
-
-    // Reads lines until `label` stands at `column`; "ALL DATA ZERO" on the way drops the block
-    // when `zeroDrops`.
-    std::optional<Flow> readUntil(std::string& line, std::string_view label, int column, bool zeroDrops) {
-        for (;;) {
-            if (auto f = readBlockLine(line))
-                return f;
-            if (zeroDrops && allDataZero(line))
-                return Flow::Next;
-            if (col_.at(line, column, label))
-                return std::nullopt;
-        }
+    // Reads lines until `label` stands at `column`; "ALL DATA ZERO" on the way drops the block.
+    std::optional<Flow> readUntilOrZero(std::string& line, std::string_view label, int column) {
+        return readUntil(line, label, column, kAllDataZero, kAllDataZeroColumn);
     }
 
     // An XETA or YOTA figure on its own CPs: refused while the analyst counted none of them,
@@ -238,9 +169,7 @@ class KpxGoalExtraction {
         return figure > 0 ? figure / count : figure;
     }
 
-    double perGeneralCp(double figure) const { return figure / options_.generalCpuCount; }
-
-    Flow serviceClassBlock(const std::string& header) {
+    Flow serviceClassBlock(const std::string& header) override {
         if (!timePasses())
             return Flow::Next;
         GoalWorkloadRow row;
@@ -269,70 +198,67 @@ class KpxGoalExtraction {
         row.sysid = kpx_.interval.sysid;
         row.date = kpx_.interval.date;
         row.time = kpx_.interval.time;
-        row.totalPercent = toSingle(perGeneralCp(row.cpuPercent));
-        out_.workloadScratch += goalWorkloadScratchRecord(row, GoalVariant::Kpx);
-        rowsWritten_ = true;
-        known_.noteServiceClass(row.serviceClass, row.period, row.priority);
+        writeServiceClass(row);
         return Flow::Next;
     }
 
     // The figures of a TransDasd block, leaving `line` on its GOAL line.
     std::optional<Flow> transDasdFigures(std::string& line, GoalWorkloadRow& row) {
-        if (auto f = readUntil(line, "AVG", 3, true))
+        if (auto f = readUntilOrZero(line, "AVG", 3))
             return f;
         if (col_.text(line, 56, 1).empty())
             return Flow::Next;
         row.ioStartRate = toSingle(col_.number(line, 50, 6));
         row.cpuPercent = toSingle(col_.number(line, 94, 7));
-        if (auto f = readBlockLine(line))
+        if (auto f = readBlockLines(line))
             return f;
         row.mpl = toSingle(col_.number(line, 10, 6));
         row.responseTime = col_.number(line, 51, 5) / 1000;
         row.xetaOnGeneral = perGeneralCp(col_.number(line, 94, 7));
-        if (auto f = readBlockLine(line))
+        if (auto f = readBlockLines(line))
             return f;
         row.yotaOnGeneral = perGeneralCp(col_.number(line, 94, 7));
-        if (auto f = readBlockLine(line))
+        if (auto f = readBlockLines(line))
             return f;
         row.transactionRate = toSingle(col_.number(line, 10, 6));
-        if (auto f = readBlockLine(line))
+        if (auto f = readBlockLines(line))
             return f;
         auto xeta = specialtyFigure(col_.number(line, 94, 7), options_.xetaCpuCount,
                                     "You specified 0 xETA CPUs but xETA CPs are present.");
         if (!xeta)
             return Flow::Stop;
         row.xetaPercent = *xeta;
-        if (auto f = readBlockLine(line))
+        if (auto f = readBlockLines(line))
             return f;
         auto yota = specialtyFigure(col_.number(line, 94, 7), options_.yotaCpuCount,
                                     "You specified 0 yOTA CPUs but yOTA CPs are present.");
         if (!yota)
             return Flow::Stop;
         row.yotaPercent = *yota;
-        return readUntil(line, "GOAL", 3, false);
+        return readUntil(line, "GOAL", 3);
     }
 
     // The figures of a Trans or DashTran block, leaving `line` on its GOAL line.
     std::optional<Flow> transFigures(std::string& line, GoalWorkloadRow& row) {
-        if (auto f = readUntil(line, "AVG", 3, true))
+        if (auto f = readUntilOrZero(line, "AVG", 3))
             return f;
         if (col_.at(line, 48, "SSCHRT"))
             row.ioStartRate = toSingle(col_.number(line, 54, 6));
-        if (auto f = readUntil(line, "MPL", 3, false))
+        if (auto f = readUntil(line, "MPL", 3))
             return f;
         row.mpl = toSingle(col_.number(line, lc_.transactionValue, 6));
         if (layout_ == GoalReportLayout::Trans)
             row.responseTime = col_.number(line, 55, 5);
-        if (auto f = readUntil(line, "END/S", 3, false))
+        if (auto f = readUntil(line, "END/S", 3))
             return f;
         row.transactionRate = toSingle(col_.number(line, lc_.transactionValue, 6));
         if (layout_ == GoalReportLayout::DashTran) {
-            if (auto f = readUntil(line, "EXECUTD", 3, false))
+            if (auto f = readUntil(line, "EXECUTD", 3))
                 return f;
             row.responseTime = col_.number(line, 48, 4);
         }
         for (;;) {
-            if (auto f = readBlockLine(line))
+            if (auto f = readBlockLines(line))
                 return f;
             if (col_.at(line, 32, "WORKLOAD="))
                 return Flow::Next;
@@ -345,7 +271,7 @@ class KpxGoalExtraction {
         // The XETA figures follow the APPL line, each only where the report prints it.
         for (int step = 0; step < 2; ++step) {
             for (;;) {
-                if (auto f = readBlockLine(line))
+                if (auto f = readBlockLines(line))
                     return f;
                 if (col_.at(line, 3, "GOAL"))
                     return std::nullopt;
@@ -368,17 +294,17 @@ class KpxGoalExtraction {
                 }
             }
         }
-        return readUntil(line, "GOAL", 3, false);
+        return readUntil(line, "GOAL", 3);
     }
 
     // Velocity, performance index and the system id from the goal section after the GOAL line.
     std::optional<Flow> systemLine(std::string& line, GoalWorkloadRow& row) {
         for (;;) {
-            if (auto f = readBlockLine(line))
+            if (auto f = readBlockLines(line))
                 return f;
             if (col_.at(line, 3, "ACTUALS")) {
                 if (col_.text(line, 31, 4) == "    " || col_.text(line, 34, 1).empty()) {
-                    if (auto f = readBlockLine(line))
+                    if (auto f = readBlockLines(line))
                         return f;
                     kpx_.interval.sysid = asciiUpper(col_.text(line, 3, 4));
                 }
@@ -391,7 +317,7 @@ class KpxGoalExtraction {
             const bool all = col_.at(line, 3, "*ALL");
             if (all || col_.at(line, 3, "SYSTEM")) {
                 for (int i = 0; i < (all ? 1 : 2); ++i)
-                    if (auto f = readBlockLine(line))
+                    if (auto f = readBlockLines(line))
                         return f;
                 kpx_.interval.sysid = asciiUpper(col_.text(line, 3, 4));
                 row.velocity = toSingle(col_.number(line, 25, 5));
@@ -401,7 +327,9 @@ class KpxGoalExtraction {
         }
     }
 
-    Flow reportClassBlock(const std::string& header) {
+    Flow reportClassBlock(const std::string& header) override {
+        if (!timePasses())
+            return Flow::Next;
         ReportClassRow row;
         row.name = std::string(col_.text(header, 65, 8));
         if (col_.at(header, 103, "PERIOD"))
@@ -410,7 +338,7 @@ class KpxGoalExtraction {
         row.date = kpx_.interval.date;
         row.time = kpx_.interval.time;
         std::string line;
-        if (auto f = readBlockLine(line))
+        if (auto f = readBlockLines(line))
             return *f;
         if (allDataZero(line))
             return Flow::Next;
@@ -420,27 +348,27 @@ class KpxGoalExtraction {
     }
 
     Flow transDasdReportClass(std::string& line, ReportClassRow& row) {
-        if (auto f = readUntil(line, "AVG", 3, true))
+        if (auto f = readUntilOrZero(line, "AVG", 3))
             return *f;
         row.cpuPercent = toSingle(col_.number(line, 94, 6));
-        if (auto f = readBlockLine(line))
+        if (auto f = readBlockLines(line))
             return *f;
         row.mpl = toSingle(col_.number(line, 10, 6));
         row.xetaOnGeneral = perGeneralCp(col_.number(line, 94, 6));
-        if (auto f = readBlockLine(line))
+        if (auto f = readBlockLines(line))
             return *f;
         row.yotaOnGeneral = perGeneralCp(col_.number(line, 94, 6));
-        if (auto f = readBlockLine(line))
+        if (auto f = readBlockLines(line))
             return *f;
         row.transactionRate = toSingle(col_.number(line, 10, 6));
-        if (auto f = readBlockLine(line))
+        if (auto f = readBlockLines(line))
             return *f;
         auto xeta = specialtyFigure(col_.number(line, 94, 6), options_.xetaCpuCount,
                                     "You specified 0 xETA CPUs but xETA CPs are present.");
         if (!xeta)
             return Flow::Stop;
         row.xetaPercent = *xeta;
-        if (auto f = readBlockLine(line))
+        if (auto f = readBlockLines(line))
             return *f;
         auto yota = specialtyFigure(col_.number(line, 94, 6), options_.yotaCpuCount,
                                     "You specified 0 yOTA CPUs but yOTA CPs are present.");
@@ -458,17 +386,17 @@ class KpxGoalExtraction {
                 return Flow::Next;
             if (col_.at(line, 3, "MPL"))
                 break;
-            if (auto f = readBlockLine(line))
+            if (auto f = readBlockLines(line))
                 return *f;
         }
         row.mpl = toSingle(col_.number(line, lc_.transactionValue, 6));
-        if (auto f = readUntil(line, "END/S", 3, false))
+        if (auto f = readUntil(line, "END/S", 3))
             return *f;
         row.transactionRate = toSingle(col_.number(line, lc_.transactionValue, 6));
         if (layout_ == GoalReportLayout::DashTran)
-            if (auto f = readUntil(line, "EXECUTD", 3, false))
+            if (auto f = readUntil(line, "EXECUTD", 3))
                 return *f;
-        if (auto f = readUntil(line, "APPL", lc_.applLabel, false))
+        if (auto f = readUntil(line, "APPL", lc_.applLabel))
             return *f;
         row.cpuPercent = toSingle(col_.number(line, lc_.applValue, 6));
         // The row waits for its XETA figures and for the system line that settles it.
@@ -522,36 +450,19 @@ class KpxGoalExtraction {
         writeReportClass(row);
     }
 
-    void writeReportClass(ReportClassRow& row) {
-        row.totalPercent = toSingle(perGeneralCp(row.cpuPercent));
-        out_.reportScratch += reportClassScratchRecord(row, GoalVariant::Kpx);
-        known_.noteReportClass(row.name);
-    }
-
     ReportText report_;
     ReportCursor cursor_;
     KpxReader kpx_;
-    Columns col_;
     GoalReportLayout layout_ = GoalReportLayout::Trans;
     LayoutColumns lc_{};
-    const ExtractionOptions& options_;
-    UserPort& port_;
-    GoalOutputs& out_;
-    ExtractionState state_;
-    GoalKnownLists known_;
-    std::string restart_;
-    std::int16_t importance_ = 0;
     bool xetaPair_ = false;
-    bool rowsWritten_ = false;
 };
 
 } // namespace
 
 ExtractionEnd extractKpxGoalModeText(std::string_view report, const ExtractionOptions& options,
                                      UserPort& port, GoalOutputs& outputs) {
-    if (options.generalCpuCount == 0)
-        return ExtractionEnd::Failed; // Run refuses a count of 0 before calling; nothing is divided by it
-    return KpxGoalExtraction(report, options, port, outputs).run();
+    return extractGoalBlocks<KpxGoalExtraction>(report, options, port, outputs);
 }
 
 void runGoalExtraction(const ExtractionOptions& options, UserPort& port, GoalTextExtraction extract) {

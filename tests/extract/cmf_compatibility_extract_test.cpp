@@ -1,16 +1,14 @@
 // The CMF workload activity report extraction: the fixture report against its hand-written
 // extracts, and small reports written for each case.
 #include "extract/cmf_compatibility_extract.h"
-#include "extract/kpx_lpar_fixture.h"
+#include "extract/compatibility_extract_fixture.h"
+#include "extract/report_blocks.h"
 #include "extract/report_builder.h"
 
 using namespace quellsim;
 using namespace quellsim::test;
 
 namespace {
-
-const std::string kIps = "PGN=5,(DP=F3) /* ONLINE */\r\nPGN=6,(DP=M5) /* BATCH */\r\n";
-const std::string kIcs = "RPGN=100 /* PROD */\r\n";
 
 std::string sh(int shift, std::string line) {
     return std::string(static_cast<std::size_t>(shift), ' ') + line;
@@ -29,14 +27,6 @@ std::vector<std::string> group(const char* g, const char* p, const char* cpu, in
                                std::string third = "  TRANSACTIONS") {
     return {sh(shift, at({{1, g}, {5, p}, {9, "  **"}})), sh(shift, at({{106, "  55.0"}})), sh(shift, third),
             sh(shift, at({{35, "    1.5"}, {77, "   2.25"}})), sh(shift, at({{120, cpu}}))};
-}
-
-std::string report(std::vector<std::vector<std::string>> parts) {
-    std::string out;
-    for (const auto& part : parts)
-        for (const std::string& l : part)
-            out += l + "\r\n";
-    return out;
 }
 
 // What follows the two header lines of a scratch text or an extract.
@@ -220,15 +210,7 @@ TEST(CmfCompatibilityFiles, OldExtractsStayWhenNoWorkloadRowIsFound) {
     std::string error;
     auto dir = ScratchFolder::create(error);
     ASSERT_TRUE(dir);
-    ExtractionOptions o;
-    o.generalCpuCount = 8;
-    o.inputFileName = dir->file("WA.TXT").string();
-    o.ipsFileName = dir->file("IPS.TXT").string();
-    o.icsFileName = dir->file("ICS.TXT").string();
-    o.output1FileName = dir->file("WKL.RPT").string();
-    o.output2FileName = dir->file("RWKL.RPT").string();
-    spill(o.ipsFileName, kIps);
-    spill(o.icsFileName, kIcs);
+    ExtractionOptions o = compatibilityFileOptions(*dir, "WA.TXT");
     spill(o.output1FileName, "old");
     spill(o.output2FileName, "old too");
     spill(o.inputFileName,

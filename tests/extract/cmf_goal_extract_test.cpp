@@ -1,7 +1,8 @@
 // The CMF workload manager report extraction: each fixture report (one per block layout) against
 // the extracts written for it by hand, and small reports written for the cases between.
 #include "extract/cmf_goal_extract.h"
-#include "extract/kpx_lpar_fixture.h"
+#include "extract/goal_extract_fixture.h"
+#include "extract/report_blocks.h"
 #include "extract/report_builder.h"
 
 using namespace quellsim;
@@ -9,40 +10,17 @@ using namespace quellsim::test;
 
 namespace {
 
-struct GoldenCase {
-    const char* report;
-    const char* expected;
-};
-
-class CmfGoalGolden : public ::testing::TestWithParam<GoldenCase> {};
+class CmfGoalGolden : public ::testing::TestWithParam<GoalGoldenCase> {};
 
 TEST_P(CmfGoalGolden, WritesTheExtractsOfTheReport) {
-    std::string error;
-    auto dir = ScratchFolder::create(error);
-    ASSERT_TRUE(dir) << error;
-    const GoldenCase& c = GetParam();
-    const std::filesystem::path data = QUELLSIM_TEST_DATA "/extract";
-    ExtractionOptions options;
-    options.inputFileName = (data / c.report).string();
-    options.output1FileName = dir->file("WGL.RPT").string();
-    options.output2FileName = dir->file("RWGL.RPT").string();
-    options.generalCpuCount = 4;
-    ScriptedUserPort port;
-    ExtractCmfGoalModeWorkloadReport(options, port);
-    ASSERT_EQ(port.messages.size(), 1u);
-    EXPECT_EQ(port.messages[0].text, "Processing Completed");
-    for (const char* name : {"WGL.RPT", "RWGL.RPT"}) {
-        const std::string want = slurpFile(data / "expected" / c.expected / name);
-        const std::string got = slurpFile(dir->file(name));
-        EXPECT_EQ(got, want) << name << ": " << firstDifference(got, want);
-    }
+    expectGoldenGoalExtracts(ExtractCmfGoalModeWorkloadReport, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, CmfGoalGolden,
-    ::testing::Values(GoldenCase{"cmf_goal_first_layout.txt", "cmf_goal_first_layout"},
-                      GoldenCase{"cmf_goal_second_layout.txt", "cmf_goal_second_layout"}),
-    [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.expected); });
+    ::testing::Values(GoalGoldenCase{"cmf_goal_first_layout.txt", "cmf_goal_first_layout"},
+                      GoalGoldenCase{"cmf_goal_second_layout.txt", "cmf_goal_second_layout"}),
+    goldenCaseName);
 
 } // namespace
 
@@ -115,49 +93,15 @@ std::vector<std::string> reportClass(const char* name, const char* cpu) {
             at({{80, "APPL %"}, {92, cpu}})};
 }
 
-std::string report(std::initializer_list<std::vector<std::string>> parts) {
-    std::string out;
-    for (const auto& part : parts)
-        for (const std::string& l : part)
-            out += l + "\r\n";
-    return out;
-}
-
-std::vector<std::string> rows(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        out.push_back(text.substr(start, end - start));
-    if (out.size() >= 2)
-        out.erase(out.begin(), out.begin() + 2);
-    return out;
-}
-
-std::string item(const std::string& row, int index) {
-    std::size_t start = 0;
-    for (int i = 0; i < index; ++i)
-        start = row.find(',', start) + 1;
-    return row.substr(start, row.find(',', start) - start);
-}
-
-class CmfGoalTest : public ::testing::Test {
+class CmfGoalTest : public GoalExtractionTest<extractCmfGoalModeText> {
   protected:
-    CmfGoalTest() : outputs(options) { options.generalCpuCount = 4; }
-    ExtractionEnd run(const std::string& text) {
-        outputs = GoalOutputs(options);
-        port.messages.clear();
-        return extractCmfGoalModeText(text, options, port, outputs);
-    }
     // Serv Class, Sysid and Priority of every workload row.
     std::vector<std::string> workloads() const {
         std::vector<std::string> out;
-        for (const auto& r : rows(outputs.workload.content()))
+        for (const auto& r : workloadRows())
             out.push_back(item(r, 4) + item(r, 0) + item(r, 6));
         return out;
     }
-    ExtractionOptions options;
-    ScriptedUserPort port;
-    GoalOutputs outputs;
 };
 
 const std::vector<std::string> kHead = {systemId("PRD1"), actl("10.30.00")};
@@ -326,11 +270,7 @@ TEST(CmfGoalFiles, OldExtractsStayUntilAnExtractionCompletes) {
     std::string error;
     auto dir = ScratchFolder::create(error);
     ASSERT_TRUE(dir);
-    ExtractionOptions o;
-    o.generalCpuCount = 4;
-    o.inputFileName = dir->file("WLM.TXT").string();
-    o.output1FileName = dir->file("WGL.RPT").string();
-    o.output2FileName = dir->file("RWGL.RPT").string();
+    const ExtractionOptions o = goalFileOptions(*dir);
     spill(o.output1FileName, "old");
     ScriptedUserPort port;
     spill(o.inputFileName, report({banner(),

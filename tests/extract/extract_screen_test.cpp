@@ -91,6 +91,19 @@ TEST_F(ExtractScreenTest, TheMenuShowsItInItsDesignedState) {
     EXPECT_EQ(FilePicker::joinPath("/", "LPAR.RPT"), "/LPAR.RPT"); // one separator at a root
 }
 
+// The screen and its controls take the program's font size once the screen scale has set one;
+// without one they keep the platform's font.
+TEST(ExtractScreenLook, TakesTheProgramFontSize) {
+    for (double size : {0.0, 11.0}) {
+        AppContext app;
+        app.scale.fontSize = size;
+        Extract screen(app);
+        const double want = size > 0 ? size : QApplication::font().pointSizeF();
+        EXPECT_EQ(screen.font().pointSizeF(), want) << size;
+        EXPECT_EQ(named<QLineEdit>(&screen, "kpxinf")->font().pointSizeF(), want) << size;
+    }
+}
+
 TEST_F(ExtractScreenTest, TheReportTypeRelabelsAndRenamesTheOutputs) {
     open();
     control<QLineEdit>("out1name")->setText("typed");

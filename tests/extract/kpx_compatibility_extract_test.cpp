@@ -1,15 +1,13 @@
 // The KPX performance-group report extraction over small reports written for each case.
+#include "extract/compatibility_extract_fixture.h"
 #include "extract/kpx_compatibility_extract.h"
-#include "extract/kpx_lpar_fixture.h"
+#include "extract/report_blocks.h"
 #include "extract/report_builder.h"
 
 using namespace quellsim;
 using namespace quellsim::test;
 
 namespace {
-
-const std::string kIps = "PGN=5,(DP=F3) /* ONLINE */\r\nPGN=6,(DP=M5) /* BATCH */\r\n";
-const std::string kIcs = "RPGN=100 /* PROD */\r\n";
 
 std::string title(int shift = 0) {
     return std::string(shift, ' ') + at({{47, "REPORT BY PERFORMANCE GROUP"}});
@@ -30,14 +28,6 @@ std::vector<std::string> block(const char* group, const char* period, const char
     if (withVelocity)
         lines.push_back(at({{41, "EX V"}, {52, velocity}}));
     return lines;
-}
-
-std::string report(std::vector<std::vector<std::string>> parts) {
-    std::string out;
-    for (const auto& part : parts)
-        for (const std::string& l : part)
-            out += l + "\r\n";
-    return out;
 }
 
 class KpxCompatibilityTest : public ::testing::Test {
@@ -121,15 +111,7 @@ TEST(KpxCompatibilityFiles, OldExtractsStayWhenNothingIsFound) {
     std::string error;
     auto dir = ScratchFolder::create(error);
     ASSERT_TRUE(dir);
-    ExtractionOptions o;
-    o.generalCpuCount = 8;
-    o.inputFileName = dir->file("PG.TXT").string();
-    o.ipsFileName = dir->file("IPS.TXT").string();
-    o.icsFileName = dir->file("ICS.TXT").string();
-    o.output1FileName = dir->file("WKL.RPT").string();
-    o.output2FileName = dir->file("RWKL.RPT").string();
-    spill(o.ipsFileName, kIps);
-    spill(o.icsFileName, kIcs);
+    ExtractionOptions o = compatibilityFileOptions(*dir, "PG.TXT");
     spill(o.output1FileName, "old");
     spill(o.inputFileName, report({{title(), header("08.00.00")}, block(" 100", "  1", "   4.0", "     0")}));
     ScriptedUserPort port;

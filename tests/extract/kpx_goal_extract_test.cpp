@@ -1,6 +1,7 @@
 // The KPX goal-mode workload report extraction over small reports written for each case.
+#include "extract/goal_extract_fixture.h"
 #include "extract/kpx_goal_extract.h"
-#include "extract/kpx_lpar_fixture.h"
+#include "extract/report_blocks.h"
 #include "extract/report_builder.h"
 
 using namespace quellsim;
@@ -83,55 +84,16 @@ std::vector<std::string> dasdBlock(const char* name, const char* xet, const char
     return b;
 }
 
-std::string report(std::initializer_list<std::vector<std::string>> parts) {
-    std::string out;
-    for (const auto& part : parts)
-        for (const std::string& l : part)
-            out += l + "\r\n";
-    return out;
-}
-
-// The rows of an extract (its two header lines left out), without their CR LF.
-std::vector<std::string> rows(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        out.push_back(text.substr(start, end - start));
-    if (out.size() >= 2)
-        out.erase(out.begin(), out.begin() + 2);
-    return out;
-}
-
-// Item `index` (0-based) of a comma-separated row whose texts hold no commas.
-std::string item(const std::string& row, int index) {
-    std::size_t start = 0;
-    for (int i = 0; i < index; ++i)
-        start = row.find(',', start) + 1;
-    return row.substr(start, row.find(',', start) - start);
-}
-
-class KpxGoalTest : public ::testing::Test {
+class KpxGoalTest : public GoalExtractionTest<extractKpxGoalModeText> {
   protected:
-    KpxGoalTest() : outputs(options) {
-        options.generalCpuCount = 4;
+    KpxGoalTest() {
         options.xetaCpuCount = 2;
         options.yotaCpuCount = 1;
     }
-    ExtractionEnd run(const std::string& text) {
-        outputs = GoalOutputs(options);
-        port.messages.clear();
-        return extractKpxGoalModeText(text, options, port, outputs);
-    }
-    std::vector<std::string> workloadRows() const { return rows(outputs.workload.content()); }
-    std::vector<std::string> reportRows() const { return rows(outputs.reportClass.content()); }
     std::string header() const {
         const std::string& w = outputs.workload.content();
         return w.substr(0, w.find("\r\n"));
     }
-
-    ExtractionOptions options;
-    ScriptedUserPort port;
-    GoalOutputs outputs;
 };
 
 } // namespace
@@ -455,11 +417,7 @@ TEST(KpxGoalFiles, OldExtractsStayUntilAnExtractionCompletes) {
     std::string error;
     auto dir = ScratchFolder::create(error);
     ASSERT_TRUE(dir);
-    ExtractionOptions o;
-    o.generalCpuCount = 4;
-    o.inputFileName = dir->file("WLM.TXT").string();
-    o.output1FileName = dir->file("WGL.RPT").string();
-    o.output2FileName = dir->file("RWGL.RPT").string();
+    ExtractionOptions o = goalFileOptions(*dir);
     spill(o.output1FileName, "old");
     spill(o.output2FileName, "old too");
     ScriptedUserPort port;

@@ -10,6 +10,7 @@
 #include <array>
 
 #include "model/model.h"
+#include "screens/general/lpar_row.h"
 
 class QLineEdit;
 class QPushButton;
@@ -24,14 +25,7 @@ class BuildLparScreen : public QDialog {
   public:
     static constexpr int kRows = 15;
 
-    struct Row {
-        QLineEdit* LPNUM = nullptr;
-        QLineEdit* lpnm = nullptr;
-        QLineEdit* LCPUNUM = nullptr;
-        QLineEdit* lpwt = nullptr;
-        QLineEdit* LPMIPS = nullptr;
-        OptionPair* capping = nullptr; // `Picture1` with `Option1` "Y" and `Option2` "N"
-    };
+    using Row = LparRowFields;
 
     // type: kGeneralType, kXetaType or kYotaType. Loading makes a table of no rows one row long
     // and fills page 1.

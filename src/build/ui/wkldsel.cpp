@@ -52,11 +52,7 @@ Wkldsel::Wkldsel(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     setObjectName("WKLDSEL");
     setWindowTitle("Workload Selection Screen");
     setAttribute(Qt::WA_DeleteOnClose);
-    if (app_.scale.fontSize > 0) {
-        QFont f = font();
-        f.setPointSizeF(app_.scale.fontSize);
-        setFont(f);
-    }
+    applyProgramFont(this, app_);
     const char* titles[4] = {"Date Selected", "CPU % Busy this Image", "Time Selected",
                              "Total Processor % Busy"};
     QLineEdit* label2[5];
@@ -214,11 +210,7 @@ Seltype::Seltype(AppContext& app, QTableWidget* grid, int row, QWidget* parent)
     setObjectName("seltype");
     setWindowTitle("Select Workload Type");
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    if (app_.scale.fontSize > 0) {
-        QFont f = font();
-        f.setPointSizeF(app_.scale.fontSize);
-        setFont(f);
-    }
+    applyProgramFont(this, app_);
     swklname_ = makeTextField(this, "swklname", 8, false);
     fitBoxToText(swklname_, kWidestWorkloadName);
     FieldConventions::attach(

@@ -15,6 +15,7 @@
 #include "common/numbers.h"
 #include "extract/run_extraction.h"
 #include "extract/ui/lparsel.h"
+#include "screens/general/field_conventions.h"
 #include "screens/general/screen1s.h"
 #include "shell/app_context.h"
 #include "shell/fieldhlp.h"
@@ -98,11 +99,7 @@ Extract::Extract(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     setObjectName("extract");
     setWindowTitle("KPX Extraction Screen");
     setAttribute(Qt::WA_DeleteOnClose);
-    if (app.scale.fontSize > 0) {
-        QFont f = font();
-        f.setPointSizeF(app.scale.fontSize);
-        setFont(f);
-    }
+    applyProgramFont(this, app);
     const char* const captions[] = {"Select Report Type",      "Filter on SYSID", "KPX Input File Name",
                                     "Extract KPX/CMF Reports", "Select Format",   "Filter on Time"};
     for (int i = 0; i < 6; ++i) {

@@ -195,10 +195,14 @@ void applyScreenLook(QWidget* screen, const AppContext& app) {
     pal.setColor(QPalette::Window, labelGrey());
     screen->setPalette(pal);
     screen->setAutoFillBackground(true);
+    applyProgramFont(screen, app);
+}
+
+void applyProgramFont(QWidget* window, const AppContext& app) {
     if (app.scale.fontSize > 0) {
-        QFont f = screen->font();
+        QFont f = window->font();
         f.setPointSizeF(app.scale.fontSize);
-        screen->setFont(f);
+        window->setFont(f);
     }
 }
 

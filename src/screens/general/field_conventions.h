@@ -88,8 +88,12 @@ QLineEdit* makeTextField(QWidget* parent, const QString& name, int maxLength, bo
 QComboBox* makeCountCombo(QWidget* parent, const QString& name, int from, int to);
 
 // A screen window's own look: the grey of the labels behind every control, and the program's
-// font size once the screen scale has set one (0 leaves the platform's font).
+// font size (applyProgramFont).
 void applyScreenLook(QWidget* screen, const AppContext& app);
+
+// The program's font size on a window once the screen scale has set one (0 leaves the
+// platform's font); the window's controls take it from there.
+void applyProgramFont(QWidget* window, const AppContext& app);
 
 QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QString& caption, int index = -1);
 

@@ -1,243 +1,75 @@
 #include "screens/general/screen3s.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 
 #include "model/pages.h"
 #include "model/row_ops.h"
 #include "screens/general/edit_commands.h"
 #include "screens/general/field_conventions.h"
 #include "screens/general/general_screens.h"
-#include "screens/general/multiplier_dialogs.h"
 #include "screens/general/screen_text.h"
-#include "shell/label_box.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {
 
-namespace {
-
-HelpLines helpLines(std::string first, std::initializer_list<const char*> description) {
-    HelpLines lines{std::move(first), " "};
-    for (const char* d : description)
-        lines.emplace_back(d);
-    return lines;
-}
-
-} // namespace
-
-Screen3s::Screen3s(AppContext& app, QWidget* parent) : DefinitionScreen(app, parent) {
+Screen3s::Screen3s(AppContext& app, QWidget* parent) : LparPageScreen(app, parent, kGeneralType) {
     setObjectName("screen3s");
     setWindowTitle("LPAR Definition Screen (3 of 3)");
     applyScreenFont();
-    build();
+    buildPage({2400,
+               {{"Del/Rep/Sel", 360, 1300},
+                {"\nLPAR Name", 2280, 1815},
+                {"\n#  LCPUs", 4560, 1150},
+                {"Weighting\nFactor", 5760, 1250},
+                {"\nMIPS", 7440, 972},
+                {"Capping\nYes    No", 8880, 1212}},
+               1680,
+               2280,
+               4560,
+               /*selectButton=*/true,
+               /*nameHelp=*/true,
+               "MIPS can only be entered for LPARS # 2 thru 30. The model always runs as",
+               /*mipsFocusCountsAsEdit=*/false,
+               /*multiplierCountsAsEdit=*/false});
     setLabelTabStops(app.view.expandedTab == 1);
 }
 
-void Screen3s::build() {
-    auto markChanged = [this] { app_.model.changed = 1; };
-
-    label1_[0] = makeLabelBox("label1", "LPAR Overhead (%):", this);
-    setArrayIndex(label1_[0], 0);
-    label1_[0]->setGeometry(scaledX(360), scaledY(720), scaledX(2400), scaledY(375));
-    lpohper_ = makeTextField(this, "lpohper", 3, true);
-    lpohper_->setGeometry(scaledX(2880), scaledY(720), scaledX(615), scaledY(375));
-    FieldConventions::attach(
-        lpohper_,
-        [] {
-            return helpLines(
-                "Field Name => LPAR OVERHEAD (%)",
-                {"Description => The % overhead due to running LPAR mode. The MIPS specified on the",
-                 "Configuration Definition Screen will be reduced by this % when the simulator starts."});
-        },
-        &app_);
-    connect(lpohper_, &QLineEdit::textChanged, this, markChanged);
-
-    struct HeaderDesign {
-        const char* text;
-        int left, width;
-    } headers[6] = {{"Del/Rep/Sel", 360, 1300}, {"\nLPAR Name", 2280, 1815},
-                    {"\n#  LCPUs", 4560, 1150}, {"Weighting\nFactor", 5760, 1250},
-                    {"\nMIPS", 7440, 972},      {"Capping\nYes    No", 8880, 1212}};
-    for (int i = 1; i <= 6; ++i) {
-        label1_[i] = makeHeaderBox(this, "label1", QString::fromLatin1(headers[i - 1].text), i);
-        label1_[i]->setGeometry(scaledX(headers[i - 1].left), scaledY(1320), scaledX(headers[i - 1].width),
-                                scaledY(600));
-    }
-
-    for (int r = 0; r < kRows; ++r) {
-        Row& row = rows_[r];
-        const int top = 2040 + 360 * r;
-        auto place = [&](QWidget* w, int left, int width, int height = 375, int down = 0) {
-            w->setGeometry(scaledX(left), scaledY(top + down), scaledX(width), scaledY(height));
-        };
-        // Help lines number the row by its place on the page, with a leading blank.
-        const std::string pos = " " + std::to_string(r + 1) + ")";
-        auto button = [&](const char* name, const char* caption, int left, const char* tip, std::string first,
-                          const char* description) {
-            QPushButton* b = makeScreenButton(this, name, caption, r);
-            place(b, left, 255);
-            b->setToolTip(QString::fromLatin1(tip) + " " + QString::number(r + 1));
-            FieldConventions::attach(
-                b, [first = std::move(first), description] { return helpLines(first, {description}); },
-                &app_);
-            return b;
-        };
-        auto field = [&](const char* name, int maxLength, bool numeric, int left, int width,
-                         std::function<HelpLines()> help) {
-            QLineEdit* edit = makeTextField(this, name, maxLength, numeric, r);
-            place(edit, left, width);
-            FieldConventions::attach(edit, std::move(help), &app_);
-            connect(edit, &QLineEdit::textChanged, this, markChanged);
-            return edit;
-        };
-
-        row.lpdel = button("lpdel", "D", 360, "Select or press the Enter Key to Delete LPAR #",
-                           "Field Name => Delete Pushbutton - (LPAR #" + pos,
-                           "Description => Click or press enter to delete this LPAR");
-        row.lprep = button("lprep", "R", 720, "Select or press the Enter Key to Repeat LPAR #",
-                           "Field Name => Repeat Pushbutton - (LPAR #" + pos,
-                           "Description => Click or press enter to replicate this LPAR");
-        row.lpsel = button("lpsel", "S", 1080, "Select or press the Enter Key to Select LPAR #",
-                           "Field Name => Select Pushbutton - (LPAR #" + pos,
-                           "Description => Click or press enter to select this LPAR");
-        row.LPNUM = makeLabelBox("LPNUM", QString(), this);
-        setArrayIndex(row.LPNUM, r);
-        row.LPNUM->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        place(row.LPNUM, 1680, 492, 288, 120);
-        row.lpnm = field("lpnm", 16, false, 2280, 1815, [this, r] {
-            return helpLines("Field Name =>LPAR Name - (LPAR #" + rows_[r].LPNUM->text().toStdString() + ")",
-                             {"Description => Name Assigned to this LPAR"});
-        });
-        row.LCPUNUM = field("LCPUNUM", 5, true, 4560, 732, [pos] {
-            return helpLines("Field Name => # OF LCPUs - (LPAR #" + pos,
-                             {"Description => # of logical CPUs allocated to this LPAR"});
-        });
-        row.lpwt = field("lpwt", 7, true, 5760, 855, [pos] {
-            return helpLines("Field Name => WEIGHTING FACTOR - (LPAR #" + pos,
-                             {"Description => The Weighting Factor for this LPAR"});
-        });
-        row.mult = button(
-            "mult", "x", 7080, "Select or press the Enter Key to Display Multiplication Screen for LPAR #",
-            "Field Name => Multiply Pushbutton - (LPAR #" + pos,
-            "Description => Click or press enter to display multiplication screen for this LPAR");
-        row.LPMIPS = field("LPMIPS", 8, true, 7440, 972, [pos] {
-            return helpLines(
-                "Field Name => MIPS - (LPAR #" + pos,
-                {"Description => The total amount of MIPS that represent the workloads in this LPAR.",
-                 "MIPS can only be entered for LPARS # 2 thru 30. The model always runs as",
-                 "LPAR # 1. The MIPS consumed by the model is dynamically calculated by the model."});
-        });
-        row.capping = new OptionPair(this, r);
-        place(row.capping, 8880, 1212);
-        row.capping->yes()->setGeometry(scaledX(240), 0, scaledX(480), scaledY(375));
-        row.capping->no()->setGeometry(scaledX(720), 0, scaledX(480), scaledY(375));
-        connect(row.capping, &OptionPair::chosen, this, [this, r](bool yes) {
-            app_.model.changed = 1;
-            if (!yes && r == 0)
-                emit firstRowUncapped();
-        });
-
-        auto* cpus = FieldConventions::of(row.LCPUNUM);
-        connect(cpus, &FieldConventions::gotFocus, this, [this] { setEditMenuEnabled(this, true); });
-        connect(cpus, &FieldConventions::lostFocus, this, [this, edit = row.LCPUNUM] {
-            // Never more logical CPs than the CPs typed on the configuration screen.
-            const double cpus = enteredCpuCount(app_).count;
-            if (val(edit->text()) > cpus)
-                edit->setText(masked(cpus, "##.#0"));
-        });
-        if (r > 0)
-            connect(FieldConventions::of(row.lpwt), &FieldConventions::gotFocus, this, markChanged);
-        connect(row.lpdel, &QPushButton::clicked, this, [this, r] { deleteRow(r); });
-        connect(row.lprep, &QPushButton::clicked, this, [this, r] { repeatRow(r); });
-        connect(row.lpsel, &QPushButton::clicked, this, [this, r] { selectRow(r); });
-        connect(row.mult, &QPushButton::clicked, this, [this, r] {
-            openLparMultiplier(app_, this, kGeneralType, r, valInt16(rows_[r].LPNUM->text()),
-                               [this](int number) { return mipsFieldOf(number); });
-        });
-
-        for (QWidget* w : {static_cast<QWidget*>(row.lpdel), static_cast<QWidget*>(row.lprep),
-                           static_cast<QWidget*>(row.lpsel), static_cast<QWidget*>(row.LPNUM),
-                           static_cast<QWidget*>(row.lpnm), static_cast<QWidget*>(row.LCPUNUM),
-                           static_cast<QWidget*>(row.lpwt), static_cast<QWidget*>(row.mult),
-                           static_cast<QWidget*>(row.LPMIPS), static_cast<QWidget*>(row.capping)})
-            w->setHidden(true);
-    }
-
-    back_ = makeScreenButton(this, "back", "Back");
-    back_->setGeometry(scaledX(2280), scaledY(2040 + 360 * kRows), scaledX(852), scaledY(252));
-    next_ = makeScreenButton(this, "Next", "Next");
-    next_->setGeometry(scaledX(3240), scaledY(2040 + 360 * kRows), scaledX(852), scaledY(252));
-    back_->setHidden(true);
-    next_->setHidden(true);
-    connect(back_, &QPushButton::clicked, this, [this] { pageStep(-kLparPageRows); });
-    connect(next_, &QPushButton::clicked, this, [this] { pageStep(kLparPageRows); });
-}
-
-int Screen3s::firstShown() const {
-    return valInt16(rows_[0].LPNUM->text());
-}
-
-void Screen3s::setLabelTabStops(bool on) {
-    for (QWidget* box : label1_)
-        setTabStop(box, on);
-    for (const Row& row : rows_)
-        setTabStop(row.LPNUM, on);
-}
-
-void Screen3s::pageStep(int delta) {
+void Screen3s::storePage() {
     StoreLparScreenPage(app_);
-    const int first = lparPageStep(firstShown(), delta, app_.model.configuration.lparRows);
-    if (first == 0) {
-        beep(app_);
-        return;
-    }
+}
+
+void Screen3s::fillPage(int first) {
     FillLparScreenPage(app_, first);
 }
 
-void Screen3s::deleteRow(int r) {
-    auto& cfg = app_.model.configuration;
-    if (cfg.lparRows <= 1) {
-        beep(app_);
-        return;
-    }
-    StoreLparScreenPage(app_);
-    const int k = valInt16(rows_[r].LPNUM->text());
-    if (!deleteLparRow(app_.model.lpars, cfg.lparRows, k)) {
-        beep(app_);
-        return;
-    }
-    app_.screens->get<Screen1s>()->numlpars()->setEditText(masked(cfg.lparRows, "#0"));
+void Screen3s::showRowCount() {
+    app_.screens->get<Screen1s>()->numlpars()->setEditText(masked(app_.model.configuration.lparRows, "#0"));
+}
+
+void Screen3s::rowDeleted(int k) {
+    showRowCount();
     // The selection keeps naming the LPAR the user selected, or none when that one went.
     followLparDelete(app_, kGeneralType, k);
     FillLparScreenPage(app_, firstShown());
 }
 
-void Screen3s::repeatRow(int r) {
-    auto& cfg = app_.model.configuration;
-    if (cfg.lparRows >= kMaxLpars) {
-        beep(app_);
-        return;
-    }
-    StoreLparScreenPage(app_);
-    const int k = valInt16(rows_[r].LPNUM->text());
-    if (!repeatLparRow(app_.model.lpars, cfg.lparRows, k)) {
-        beep(app_);
-        return;
-    }
-    app_.screens->get<Screen1s>()->numlpars()->setEditText(masked(cfg.lparRows, "#0"));
+void Screen3s::rowRepeated(int k) {
+    showRowCount();
     followLparInsert(app_, kGeneralType, k + 1);
     FillLparScreenPage(app_, firstShown());
 }
 
-QLineEdit* Screen3s::mipsFieldOf(int number) const {
-    for (const Row& row : rows_)
-        if (!row.LPNUM->isHidden() && valInt16(row.LPNUM->text()) == number)
-            return row.LPMIPS;
-    return nullptr;
+void Screen3s::capLogicalCpus(QLineEdit* edit) {
+    // Never more logical CPs than the CPs typed on the configuration screen.
+    const double cpus = enteredCpuCount(app_).count;
+    if (val(edit->text()) > cpus)
+        edit->setText(masked(cpus, "##.#0"));
+}
+
+void Screen3s::cappingChosen(int r, bool yes) {
+    if (!yes && r == 0)
+        emit firstRowUncapped();
 }
 
 void Screen3s::selectRow(int r) {
