@@ -430,9 +430,11 @@ std::optional<std::vector<std::string>> readCompanionLine(const std::string& ext
         if (auto fields = ofInterval(lines.lines[position]))
             return fields;
     }
-    // Elsewhere the rows do not follow the busy rows one for one: a dedicated LPAR's companion
-    // has rows only for some figure lines, and a companion without its header line starts its
-    // rows a line early. The interval's own line, nearest to the position, is then the one.
+    // Elsewhere the rows do not follow the picked rows one for one: a dedicated LPAR's companion
+    // has rows only for some figure lines, a XETA or YOTA extract has no row for an interval
+    // without the type's LPARs while the position counts the general extract's rows, and a
+    // companion without its header line starts its rows a line early. The interval's own line,
+    // nearest to the position, is then the one.
     std::optional<std::vector<std::string>> nearest;
     std::size_t distance = 0;
     for (std::size_t l = 0; l < lines.lines.size(); ++l) {
