@@ -410,18 +410,43 @@ std::optional<std::vector<std::string>> readCompanionLine(const std::string& ext
     const std::optional<std::string> name = companionName(extractName);
     if (!name)
         return std::nullopt;
-    if (!(interval.gridRow >= 1 && interval.gridRow <= 100000))
+    if (!(interval.gridRow >= 1 && interval.gridRow <= kMaxCompanionLines))
         return std::nullopt;
-    const std::size_t wanted = static_cast<std::size_t>(interval.gridRow) + 1; // 0-based line
-    const FileLines lines = readFileLines(*name, wanted + 1);
-    if (!lines.ok() || lines.lines.size() <= wanted)
+    const FileLines lines = readFileLines(*name, kMaxCompanionLines);
+    if (!lines.ok())
         return std::nullopt;
-    auto fields = splitExtractLine(lines.lines[wanted], QuoteRule::DropQuotes, kMaxExtractFields);
-    if (!fields)
-        return std::nullopt;
-    if (extractField(*fields, 2) != interval.date.str() || extractField(*fields, 3) != interval.time.str())
-        return std::nullopt;
-    return fields;
+    const auto ofInterval = [&](const std::string& line) -> std::optional<std::vector<std::string>> {
+        auto fields = splitExtractLine(line, QuoteRule::DropQuotes, kMaxExtractFields);
+        if (!fields || extractField(*fields, 2) != interval.date.str() ||
+            extractField(*fields, 3) != interval.time.str() ||
+            (!interval.sysid.empty() && extractField(*fields, 1) != interval.sysid))
+            return std::nullopt;
+        return fields;
+    };
+    // The line of the picked row's position (header, quoted blank, the rows before it) is the
+    // interval's wherever the companion has a row for every busy row.
+    const std::size_t position = static_cast<std::size_t>(interval.gridRow) + 1; // 0-based
+    if (position < lines.lines.size()) {
+        if (auto fields = ofInterval(lines.lines[position]))
+            return fields;
+    }
+    // Elsewhere the rows do not follow the picked rows one for one: a dedicated LPAR's companion
+    // has rows only for some figure lines, a XETA or YOTA extract has no row for an interval
+    // without the type's LPARs while the position counts the general extract's rows, and a
+    // companion without its header line starts its rows a line early. The interval's own line,
+    // nearest to the position, is then the one.
+    std::optional<std::vector<std::string>> nearest;
+    std::size_t distance = 0;
+    for (std::size_t l = 0; l < lines.lines.size(); ++l) {
+        const std::size_t d = l > position ? l - position : position - l;
+        if (nearest && d >= distance)
+            continue;
+        if (auto fields = ofInterval(lines.lines[l])) {
+            nearest = std::move(fields);
+            distance = d;
+        }
+    }
+    return nearest;
 }
 
 bool buildReviewsType(const Model& model, int type) {

@@ -8,6 +8,7 @@
 // place only when it has run to its end, so a Build stopped by a message or by the analyst's
 // Cancel leaves the model as it was.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,10 +53,15 @@ bool buildModelWorkloads(BuildState& state, Model& model, CalibrationSettings& c
 // definition companion of the type's extract (looked up through the file name of the extract).
 void buildLparTable(const BuildState& state, Model& model, int type);
 
-// The companion line of the chosen interval: the data line gridRow of the companion of
-// `extractName`, split into fields, when its date and time are the chosen ones.
+// The companion line of the chosen interval, split into fields: the line of the companion of
+// `extractName` whose system id (when the pick knows one), date and time are the picked row's.
+// That is the data line gridRow where the companion has a row for every busy row; where it has
+// not (rows only for some intervals, no header line), the interval's line nearest to it.
 std::optional<std::vector<std::string>> readCompanionLine(const std::string& extractName,
                                                           const IntervalSelection& interval);
+
+// The lines of a companion the Build looks at: far more than the 998 rows a pick can reach.
+inline constexpr std::size_t kMaxCompanionLines = 100000;
 
 // The shortest time interval the rate limit halves to. A single-task workload that would need a
 // shorter one stops the Build: so many time steps per second would make a run useless.

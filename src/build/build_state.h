@@ -37,6 +37,7 @@ struct IntervalSelection {
     FixedText<10> date;
     FixedText<8> time;
     float gridRow = 0; // picked data row, 1 = first; finds the same line in the companions
+    std::string sysid; // the picked row's system id: the companion line must be that system's
     std::string lparName;
     double lparBusyPercent = 0;
     double totalBusyPercent = 0;

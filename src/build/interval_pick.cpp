@@ -59,6 +59,7 @@ bool pickInterval(const LparExtractGrid& grid, int row, int column, BuildState& 
         lpars[static_cast<std::size_t>(i)].name =
             TrimTrailingBlanks(grid.header[static_cast<std::size_t>(i + 2)]);
     }
+    sel.sysid = cells[0];
     sel.date = cells[1];
     sel.time = cells[2];
     sel.lparBusyPercent = LeadingNumber(cells[static_cast<std::size_t>(column)]);

@@ -462,6 +462,109 @@ TEST(BuildLparTable, DefinitionsComeFromTheCompanionLineOfTheInterval) {
     }
 }
 
+// Extract pairs as the extraction writes them, each with the cell the analyst picks: the
+// definitions must be those of the picked row's own interval and system, whichever lines the
+// companion holds.
+TEST(BuildLparTable, TheCompanionLineIsThatOfThePickedRowsInterval) {
+    const auto row = [](const char* sysid, const char* time, const std::vector<double>& figures) {
+        std::string line = lparRowStart(sysid, "03/02/2026", time);
+        for (std::size_t i = 0; i < figures.size(); ++i)
+            line += (i ? "," : "") + printItem(figures[i]);
+        return line + "\r\n";
+    };
+    struct Definition {
+        float cpus, weight;
+        const char* capping;
+    };
+    const auto shared = [](const char* sysid, const char* time, const std::vector<Definition>& lpars) {
+        std::string line = lparRowStart(sysid, "03/02/2026", time);
+        for (const Definition& d : lpars)
+            line += printItem(d.cpus) + "," + printItem(d.weight) + "," + d.capping + ",";
+        return line + quotedItem("X") + "\r\n";
+    };
+    const auto dedicated = [](const char* sysid, const char* time, float cpus) {
+        return lparRowStart(sysid, "03/02/2026", time) + printItem(cpus) + "," + quotedItem("DED") + "," +
+               quotedItem("NO") + "\r\n";
+    };
+    const std::vector<std::string> sharedNames{"PROD    ", "TEST    "};
+    const std::string sharedBusy = lparBusyHeader(LparHeaderVariant::AllShared, sharedNames, true) +
+                                   row("SYS1", "09.45.00", {30, 10, 45}) +
+                                   row("SYS1", "10.00.00", {40, 20, 70});
+    const std::string sharedRows = shared("SYS1", "09.45.00", {{1, 1, "NO "}, {1, 1, "NO "}}) +
+                                   shared("SYS1", "10.00.00", {{4, 60, "NO "}, {2, 40, "YES"}});
+    const std::string dedicatedBusy = lparBusyHeader(LparHeaderVariant::OneDedicated, {"SYSA    "}, true);
+    const std::string dedicatedHeader =
+        lparCompanionHeader(LparHeaderVariant::OneDedicated, {"SYSA    "}, true);
+
+    const struct {
+        const char* what;
+        std::string busy, companion;
+        int pickRow;
+        int rows;
+        std::vector<LparExpect> lpars;
+    } cases[] = {
+        {"all shared LPARs, one companion row per interval",
+         sharedBusy,
+         lparCompanionHeader(LparHeaderVariant::AllShared, sharedNames, true) + sharedRows,
+         2,
+         2,
+         {{"PROD", 4, 60, 0, "N"}, {"TEST", 2, 40, 300, "Y"}}},
+        // Only "CP   TOTAL/" figure lines give a dedicated LPAR's companion row, so the companion
+        // can hold fewer rows than the busy extract.
+        {"one dedicated LPAR whose first interval has no companion row",
+         dedicatedBusy + row("SYS1", "10.00.00", {40, 40}) + row("SYS1", "10.15.00", {42.5, 42.5}),
+         dedicatedHeader + dedicated("SYS1", "10.15.00", 4),
+         2,
+         2,
+         {{"SYSA", 4, 50, 0, "N"}, {"Other", 10, 50, 0, "N"}}},
+        {"one dedicated LPAR, the picked interval without a companion row",
+         dedicatedBusy + row("SYS1", "10.00.00", {40, 40}) + row("SYS1", "10.15.00", {42.5, 42.5}),
+         dedicatedHeader + dedicated("SYS1", "10.15.00", 4),
+         1,
+         2,
+         {{"SYSA", 10, 50, 0, "N"}, {"Other", 10, 50, 0, "N"}}},
+        {"two systems at one time, only the other one with a companion row",
+         dedicatedBusy + row("SYS1", "10.00.00", {40, 40}) + row("SYS2", "10.00.00", {30, 30}),
+         dedicatedHeader + dedicated("SYS2", "10.00.00", 2),
+         1,
+         2,
+         {{"SYSA", 10, 50, 0, "N"}, {"Other", 10, 50, 0, "N"}}},
+        // CPU activity figures only: no LPAR columns and a companion of line 2 alone.
+        {"CPU activity figures only",
+         lparBusyHeader(LparHeaderVariant::CpuActivityOnly, {}, true) + row("SYS1", "09.00.00", {41.5}) +
+             row("SYS1", "09.15.00", {7.25}),
+         lparCompanionHeader(LparHeaderVariant::CpuActivityOnly, {}, true),
+         2,
+         2,
+         {{"Total", 10, 50, 0, "N"}, {"Other", 10, 50, 0, "N"}}},
+        {"a companion whose header line is missing",
+         sharedBusy,
+         std::string(kQuotedBlankLine) + sharedRows,
+         2,
+         2,
+         {{"PROD", 4, 60, 0, "N"}, {"TEST", 2, 40, 300, "Y"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string busy = folder.write("LPAR.RPT", c.busy);
+        folder.write("LPAR.LPR", c.companion);
+        BuildState state;
+        state.fields.cpuReportFile = busy;
+        state.ratios.general = 1;
+        ScriptedUserPort port;
+        const auto grid = readLparExtractGrid(c.busy, port);
+        ASSERT_TRUE(grid);
+        ASSERT_TRUE(pickInterval(*grid, c.pickRow, 3, state));
+        Model model;
+        model.configuration.cpuSpeed = 100;
+        model.configuration.cpuCount = 10;
+        buildLparTable(state, model, kGeneralType);
+        EXPECT_EQ(model.configuration.lparRows, c.rows);
+        expectLpars(model, kGeneralType, c.lpars, c.what);
+    }
+}
+
 TEST(BuildLparTable, TheRestOfTheTotalGoesToTheLastOtherLparOrAnOtherRow) {
     const struct {
         const char* what;
