@@ -20,8 +20,8 @@ namespace quellsim {
 namespace {
 
 namespace fs = std::filesystem;
-using test::HeadlessWizardHost;
 using test::fileContents;
+using test::HeadlessWizardHost;
 using test::ScriptedUserPort;
 
 // Image A models SYSA on 4 CPs of 100 MIPS beside SHARED; image B models SYSB on 2 CPs of 150
@@ -493,6 +493,132 @@ TEST_F(MiWizardRunTest, XetaIsGatheredShownAndModelledOnlyForTheProcessorsThatCh
     EXPECT_EQ(onB.xetaLpars[3].name, "ZSHARE");
     EXPECT_EQ(onB.xetaLpars[4].name, "Other");
     EXPECT_EQ(readBack(path("a.Image #1.T-B.Base.SIM")).xeta.crossover, 0);
+}
+
+TEST_F(MiWizardRunTest, YotaIsGatheredShownAndModelledOnlyForTheProcessorsThatChooseIt) {
+    // Both images have YOTA CPs with an LPAR of their own and YSHARE; image A also lists image
+    // B's own LPAR, which the gathering already holds.
+    for (const char* name : {"a.sim", "b.SIM"}) {
+        const bool a = name[0] == 'a';
+        Model m = a ? imageA() : imageB();
+        m.yota.available = 1;
+        m.yota.cpuCount = 2;
+        m.yota.cpuSpeed = 200;
+        test::addLpar(m, kYotaType, 1, 60, 0);
+        test::addLpar(m, kYotaType, 1, 40, 40);
+        m.yotaLpars[1].name = m.lpars[1].name;
+        m.yotaLpars[2].name = "YSHARE";
+        if (a) {
+            test::addLpar(m, kYotaType, 1, 10, 30);
+            m.yotaLpars[3].name = "SYSB";
+        }
+        m.yota.lparRows = m.yota.lparCount;
+        m.workloads[1].yotaPathLength = 1;
+        write(m, name);
+    }
+    // Only the second candidate has YOTA CPs; the first row's count is still the logical CPs of
+    // every combined YOTA row.
+    inputs.processorCount = "2";
+    for (auto& row : inputs.processors)
+        row.yotaCpus = "2";
+    inputs.processors[1].description = "T-B";
+    inputs.processors[1].yota = true;
+    inputs.processors[1].yotaDescription = "YP";
+    inputs.processors[1].yotaSpeed = "300";
+    inputs.processors[1].yotaCpus = "3";
+    inputs.rateCount = "1";
+    inputs.intervalCount = "1";
+    host.growthPage = [&](LparKind kind) {
+        if (kind == LparKind::Yota)
+            plan.table(LparKind::Yota)[3][1] = 10; // YSHARE grows 10 % a year
+        return std::string(" 1");
+    };
+    // What the YOTA LPAR screen of processor 2 is offered, and an overhead typed on it.
+    std::string offeredDescription;
+    double offeredSpeed = 0, offeredOverhead = -1;
+    int offeredCpus = 0, offeredRows = 0;
+    host.onReview = [&](int type, int) {
+        if (type != kYotaType)
+            return;
+        offeredDescription = model.yota.cpuDescription.trimmed();
+        offeredSpeed = model.yota.cpuSpeed;
+        offeredCpus = model.yota.cpuCount;
+        offeredRows = model.yota.lparRows;
+        offeredOverhead = model.yota.lparOverhead;
+        model.yota.lparOverhead = 2;
+    };
+    ASSERT_EQ(runIt(), MiWizardEnd::ListRun) << (port.messages.empty() ? "" : port.messages.back().text);
+
+    // The gathering: a message and a chooser per image, YSHARE carried once, an image's own
+    // LPAR name never offered at Y.
+    for (const char* j : {"1", "2"})
+        EXPECT_TRUE(
+            said("YOTA LPARs", std::string("Image # ") + j +
+                                   " contains YOTA CP LPARs, Press OK to choose which LPARs to Include"))
+            << j;
+    EXPECT_FALSE(std::any_of(port.messages.begin(), port.messages.end(),
+                             [](const auto& m) { return m.title == "XETA LPARs"; }));
+    std::vector<InclusionList> yotaLists;
+    std::copy_if(host.lists.begin(), host.lists.end(), std::back_inserter(yotaLists),
+                 [](const InclusionList& l) { return l.type == kYotaType; });
+    ASSERT_EQ(yotaLists.size(), 2u);
+    EXPECT_EQ(yotaLists[0].title, "Choose LPARs from Image # 1 to be included in Target Configurations for ");
+    EXPECT_EQ(yotaLists[0].processorType, "YOTA CPs");
+    EXPECT_EQ(yotaLists[0].names, (std::vector<std::string>{"SYSA", "YSHARE", "SYSB"}));
+    EXPECT_EQ(yotaLists[0].preset, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(yotaLists[1].preset, (std::vector<bool>{false, false}));
+    EXPECT_GT(mi.measurement.modelMips[kYotaType][1], 0);
+    EXPECT_GT(mi.measurement.modelMips[kYotaType][2], 0);
+
+    // A YOTA growth page, and a YOTA LPAR screen for the processor that has YOTA CPs only, with
+    // that processor's YOTA CPs in its header and the overhead at 0.
+    EXPECT_EQ(host.growthPages, (std::vector<LparKind>{LparKind::General, LparKind::Yota}));
+    EXPECT_EQ(host.reviews,
+              (std::vector<std::pair<int, int>>{{kGeneralType, 1}, {kGeneralType, 2}, {kYotaType, 2}}));
+    EXPECT_EQ(offeredDescription, "YP");
+    EXPECT_EQ(offeredSpeed, 300);
+    EXPECT_EQ(offeredCpus, 3);
+    EXPECT_EQ(offeredRows, 4);
+    EXPECT_EQ(offeredOverhead, 0);
+
+    // Processor 1's models have no YOTA CPs; processor 2's have its YOTA processor and the
+    // combined YOTA table with the image's own LPAR first.
+    EXPECT_EQ(readBack(path("a.Image #1.T-A.Base.SIM")).yota.available, 0);
+    EXPECT_EQ(readBack(path("b.Image #2.T-A.Base.SIM")).yota.available, 0);
+    const Model onB = readBack(path("b.Image #2.T-B.Base.SIM"));
+    EXPECT_EQ(onB.yota.available, 1);
+    EXPECT_EQ(onB.yota.cpuDescription.trimmed(), "YP");
+    EXPECT_EQ(onB.yota.cpuSpeed, 300);
+    EXPECT_EQ(onB.yota.cpuCount, 3);
+    EXPECT_EQ(onB.yota.lparOverhead, 2);
+    ASSERT_EQ(onB.yota.lparCount, 4);
+    const char* rows[] = {"", "SYSB", "SYSA", "YSHARE", "Other"};
+    for (int r = 1; r <= 4; ++r) {
+        EXPECT_EQ(onB.yotaLpars[r].name, rows[r]) << r;
+        EXPECT_EQ(onB.yotaLpars[r].logicalCpus, 2) << r;
+    }
+    EXPECT_EQ(onB.yotaLpars[3].mips, 40);
+    EXPECT_EQ(onB.yotaLpars[4].mips, 0);
+    EXPECT_EQ(readBack(path("a.Image #1.T-B.Base.SIM")).yotaLpars[1].name, "SYSA");
+    // The growth scenario grows every YOTA row by its own row's growth.
+    const Model grown = readBack(path("b.Image #2.T-B.Yearly1@0%-Growth #1.SIM"));
+    EXPECT_NEAR(grown.yotaLpars[3].mips, 44, 0.01);
+
+    // A Y on a candidate row beyond the processors in use chooses nothing: no YOTA gathering
+    // and no YOTA LPAR screen, while the last image's YOTA LPARs still get their growth page.
+    inputs.processorCount = "1";
+    host.lists.clear();
+    host.reviews.clear();
+    host.growthPages.clear();
+    port.messages.clear();
+    ASSERT_EQ(runIt(), MiWizardEnd::ListRun) << (port.messages.empty() ? "" : port.messages.back().text);
+    EXPECT_FALSE(std::any_of(port.messages.begin(), port.messages.end(),
+                             [](const auto& m) { return m.title == "YOTA LPARs"; }));
+    EXPECT_TRUE(std::none_of(host.lists.begin(), host.lists.end(),
+                             [](const InclusionList& l) { return l.type == kYotaType; }));
+    EXPECT_EQ(host.reviews, (std::vector<std::pair<int, int>>{{kGeneralType, 1}}));
+    EXPECT_EQ(host.growthPages, (std::vector<LparKind>{LparKind::General, LparKind::Yota}));
+    EXPECT_EQ(readBack(path("b.Image #2.T-A.Base.SIM")).yota.available, 0);
 }
 
 } // namespace
