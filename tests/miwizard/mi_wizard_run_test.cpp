@@ -230,6 +230,26 @@ TEST_F(MiWizardRunTest, EntriesAreCheckedBeforeAnyModelIsRead) {
     EXPECT_TRUE(host.writes.empty());
 }
 
+TEST_F(MiWizardRunTest, AFractionalNumberOfProcessorsModelsItsWholePart) {
+    const char* names[] = {"P1", "P2", "P3", "P4"};
+    for (int p = 0; p < 4; ++p)
+        inputs.processors[static_cast<std::size_t>(p)].description = names[p];
+    host.printCancelled = true; // the base models show which processors were modelled
+    const struct {
+        const char* typed;
+        int modelled;
+    } cases[] = {{"1.9", 1}, {"2.5", 2}, {"3.5", 3}, {"3", 3}};
+    for (const auto& c : cases) {
+        inputs.processorCount = c.typed;
+        host.reviews.clear();
+        EXPECT_EQ(runIt(), MiWizardEnd::PrintCancelled) << c.typed;
+        std::vector<std::pair<int, int>> expected;
+        for (int p = 1; p <= c.modelled; ++p)
+            expected.emplace_back(kGeneralType, p);
+        EXPECT_EQ(host.reviews, expected) << c.typed;
+    }
+}
+
 TEST_F(MiWizardRunTest, QuestionsAndBadNamesEndTheRunBeforeAnyRead) {
     // A second run while one is going (a click on Run during a simulation) is refused.
     mi.runActive = true;
