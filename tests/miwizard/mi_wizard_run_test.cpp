@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -180,6 +181,40 @@ TEST_F(MiWizardRunTest, TwoImagesOnTwoProcessorsWithOneGrowthRateListEveryModelI
     EXPECT_EQ(baseRun.configuration.title.trimmed(), "Image A");
     EXPECT_EQ(baseRun.configuration.totalRunTime, 10);
     EXPECT_EQ(baseRun.configuration.cpuCount, 4);
+}
+
+TEST_F(MiWizardRunTest, ScenariosFollowTheBaseRateByRateAndEachGrowsFromTheBaseModel) {
+    // One image, two growth rates, 2.5 intervals (the whole part counts).
+    inputs.imageCount = 1;
+    inputs.rateCount = "2";
+    inputs.intervalCount = "2.5";
+    host.growthPage = [&](LparKind) {
+        plan.table(LparKind::General)[1][1] = 10;
+        plan.table(LparKind::General)[1][2] = 50;
+        return std::string(" 2");
+    };
+    ASSERT_EQ(runIt(), MiWizardEnd::ListRun) << (port.messages.empty() ? "" : port.messages.back().text);
+    const std::string A = path("a") + ".Image #1.T-A.";
+    EXPECT_EQ(host.listRun,
+              (std::vector<std::string>{path("a.BaseRun.SIM"), A + "Base.SIM",
+                                        A + "Yearly1@10%-Growth #1.SIM", A + "Yearly2@10%-Growth #1.SIM",
+                                        A + "Yearly1@50%-Growth #2.SIM", A + "Yearly2@50%-Growth #2.SIM"}));
+    // Built in the order listed, each converged in two passes of its one image.
+    std::vector<std::string> scenarioRuns;
+    std::copy_if(host.ranFiles.begin(), host.ranFiles.end(), std::back_inserter(scenarioRuns),
+                 [](const std::string& f) { return f.find(".Image #") != std::string::npos; });
+    std::vector<std::string> expectedRuns;
+    for (std::size_t n = 1; n < host.listRun.size(); ++n)
+        expectedRuns.insert(expectedRuns.end(), 2, host.listRun[n]);
+    EXPECT_EQ(scenarioRuns, expectedRuns);
+    // Growth compounds over the intervals of one scenario and starts again from the base model
+    // for the next: 10 a second grown by 1.1 twice, then by 1.5 once.
+    const auto rate = [&](const std::string& tag) {
+        return readBack(A + tag + ".SIM").workloads[1].arrivalRate;
+    };
+    EXPECT_NEAR(rate("Base"), 10, 1e-9);
+    EXPECT_NEAR(rate("Yearly2@10%-Growth #1"), 10 * std::pow(static_cast<double>(1.1f), 2), 1e-6);
+    EXPECT_NEAR(rate("Yearly1@50%-Growth #2"), 15, 1e-6);
 }
 
 TEST_F(MiWizardRunTest, EntriesAreCheckedBeforeAnyModelIsRead) {
