@@ -150,7 +150,9 @@ bool WizardRun::checkCandidates() {
     const double count = LeadingNumber(in_.processorCount);
     if (!(count >= 1 && count <= kMaxWizardProcessors))
         return valueError("Number of Processors must be between 1 and 8..Press OK to Continue");
-    processors_ = std::clamp<int>(roundToInt16(count), 1, kMaxWizardProcessors);
+    // The run goes over processors 1, 2, ... while p is at most the typed number, so a
+    // fraction counts as its whole part, as it does for the number of intervals.
+    processors_ = std::clamp(static_cast<int>(std::floor(count)), 1, kMaxWizardProcessors);
     for (int p = 1; p <= processors_; ++p) {
         const MiWizardProcessorRow& row = in_.processor(p);
         bool ok = positiveNumber(row.speed) && cpuCountInRange(row.cpus);

@@ -28,6 +28,8 @@ class HeadlessWizardHost : public MiWizardHost {
     // A growth page: may set percentages; returns the wizard screen's numgr text after OK.
     std::function<std::string(LparKind)> growthPage;
     std::set<std::pair<int, int>> cancelledReviews; // (type, processor) left with Cancel
+    // What the analyst does on the LPAR screen of (type, processor) before its OK.
+    std::function<void(int type, int processor)> onReview;
     bool printCancelled = false;
     // The run of a model file during which the run monitor's Stop is pressed.
     std::function<bool(const std::string& file)> stopWhen;
@@ -104,6 +106,8 @@ class HeadlessWizardHost : public MiWizardHost {
     }
     bool reviewProcessorLpars(int type, int processor) override {
         reviews.emplace_back(type, processor);
+        if (onReview)
+            onReview(type, processor);
         return cancelledReviews.count({type, processor}) == 0;
     }
     bool choosePrintOptions() override { return !printCancelled; }

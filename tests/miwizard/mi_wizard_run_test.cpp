@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,8 +21,8 @@ namespace quellsim {
 namespace {
 
 namespace fs = std::filesystem;
-using test::HeadlessWizardHost;
 using test::fileContents;
+using test::HeadlessWizardHost;
 using test::ScriptedUserPort;
 
 // Image A models SYSA on 4 CPs of 100 MIPS beside SHARED; image B models SYSB on 2 CPs of 150
@@ -182,6 +183,40 @@ TEST_F(MiWizardRunTest, TwoImagesOnTwoProcessorsWithOneGrowthRateListEveryModelI
     EXPECT_EQ(baseRun.configuration.cpuCount, 4);
 }
 
+TEST_F(MiWizardRunTest, ScenariosFollowTheBaseRateByRateAndEachGrowsFromTheBaseModel) {
+    // One image, two growth rates, 2.5 intervals (the whole part counts).
+    inputs.imageCount = 1;
+    inputs.rateCount = "2";
+    inputs.intervalCount = "2.5";
+    host.growthPage = [&](LparKind) {
+        plan.table(LparKind::General)[1][1] = 10;
+        plan.table(LparKind::General)[1][2] = 50;
+        return std::string(" 2");
+    };
+    ASSERT_EQ(runIt(), MiWizardEnd::ListRun) << (port.messages.empty() ? "" : port.messages.back().text);
+    const std::string A = path("a") + ".Image #1.T-A.";
+    EXPECT_EQ(host.listRun,
+              (std::vector<std::string>{path("a.BaseRun.SIM"), A + "Base.SIM",
+                                        A + "Yearly1@10%-Growth #1.SIM", A + "Yearly2@10%-Growth #1.SIM",
+                                        A + "Yearly1@50%-Growth #2.SIM", A + "Yearly2@50%-Growth #2.SIM"}));
+    // Built in the order listed, each converged in two passes of its one image.
+    std::vector<std::string> scenarioRuns;
+    std::copy_if(host.ranFiles.begin(), host.ranFiles.end(), std::back_inserter(scenarioRuns),
+                 [](const std::string& f) { return f.find(".Image #") != std::string::npos; });
+    std::vector<std::string> expectedRuns;
+    for (std::size_t n = 1; n < host.listRun.size(); ++n)
+        expectedRuns.insert(expectedRuns.end(), 2, host.listRun[n]);
+    EXPECT_EQ(scenarioRuns, expectedRuns);
+    // Growth compounds over the intervals of one scenario and starts again from the base model
+    // for the next: 10 a second grown by 1.1 twice, then by 1.5 once.
+    const auto rate = [&](const std::string& tag) {
+        return readBack(A + tag + ".SIM").workloads[1].arrivalRate;
+    };
+    EXPECT_NEAR(rate("Base"), 10, 1e-9);
+    EXPECT_NEAR(rate("Yearly2@10%-Growth #1"), 10 * std::pow(static_cast<double>(1.1f), 2), 1e-6);
+    EXPECT_NEAR(rate("Yearly1@50%-Growth #2"), 15, 1e-6);
+}
+
 TEST_F(MiWizardRunTest, EntriesAreCheckedBeforeAnyModelIsRead) {
     const struct {
         const char* runTime;
@@ -228,6 +263,26 @@ TEST_F(MiWizardRunTest, EntriesAreCheckedBeforeAnyModelIsRead) {
               "Processor # 1 needs a CPU Speed above 0 and 1 to 64 CPUs..Press OK to Continue");
     EXPECT_TRUE(host.reads.empty());
     EXPECT_TRUE(host.writes.empty());
+}
+
+TEST_F(MiWizardRunTest, AFractionalNumberOfProcessorsModelsItsWholePart) {
+    const char* names[] = {"P1", "P2", "P3", "P4"};
+    for (int p = 0; p < 4; ++p)
+        inputs.processors[static_cast<std::size_t>(p)].description = names[p];
+    host.printCancelled = true; // the base models show which processors were modelled
+    const struct {
+        const char* typed;
+        int modelled;
+    } cases[] = {{"1.9", 1}, {"2.5", 2}, {"3.5", 3}, {"3", 3}};
+    for (const auto& c : cases) {
+        inputs.processorCount = c.typed;
+        host.reviews.clear();
+        EXPECT_EQ(runIt(), MiWizardEnd::PrintCancelled) << c.typed;
+        std::vector<std::pair<int, int>> expected;
+        for (int p = 1; p <= c.modelled; ++p)
+            expected.emplace_back(kGeneralType, p);
+        EXPECT_EQ(host.reviews, expected) << c.typed;
+    }
 }
 
 TEST_F(MiWizardRunTest, QuestionsAndBadNamesEndTheRunBeforeAnyRead) {
@@ -493,6 +548,132 @@ TEST_F(MiWizardRunTest, XetaIsGatheredShownAndModelledOnlyForTheProcessorsThatCh
     EXPECT_EQ(onB.xetaLpars[3].name, "ZSHARE");
     EXPECT_EQ(onB.xetaLpars[4].name, "Other");
     EXPECT_EQ(readBack(path("a.Image #1.T-B.Base.SIM")).xeta.crossover, 0);
+}
+
+TEST_F(MiWizardRunTest, YotaIsGatheredShownAndModelledOnlyForTheProcessorsThatChooseIt) {
+    // Both images have YOTA CPs with an LPAR of their own and YSHARE; image A also lists image
+    // B's own LPAR, which the gathering already holds.
+    for (const char* name : {"a.sim", "b.SIM"}) {
+        const bool a = name[0] == 'a';
+        Model m = a ? imageA() : imageB();
+        m.yota.available = 1;
+        m.yota.cpuCount = 2;
+        m.yota.cpuSpeed = 200;
+        test::addLpar(m, kYotaType, 1, 60, 0);
+        test::addLpar(m, kYotaType, 1, 40, 40);
+        m.yotaLpars[1].name = m.lpars[1].name;
+        m.yotaLpars[2].name = "YSHARE";
+        if (a) {
+            test::addLpar(m, kYotaType, 1, 10, 30);
+            m.yotaLpars[3].name = "SYSB";
+        }
+        m.yota.lparRows = m.yota.lparCount;
+        m.workloads[1].yotaPathLength = 1;
+        write(m, name);
+    }
+    // Only the second candidate has YOTA CPs; the first row's count is still the logical CPs of
+    // every combined YOTA row.
+    inputs.processorCount = "2";
+    for (auto& row : inputs.processors)
+        row.yotaCpus = "2";
+    inputs.processors[1].description = "T-B";
+    inputs.processors[1].yota = true;
+    inputs.processors[1].yotaDescription = "YP";
+    inputs.processors[1].yotaSpeed = "300";
+    inputs.processors[1].yotaCpus = "3";
+    inputs.rateCount = "1";
+    inputs.intervalCount = "1";
+    host.growthPage = [&](LparKind kind) {
+        if (kind == LparKind::Yota)
+            plan.table(LparKind::Yota)[3][1] = 10; // YSHARE grows 10 % a year
+        return std::string(" 1");
+    };
+    // What the YOTA LPAR screen of processor 2 is offered, and an overhead typed on it.
+    std::string offeredDescription;
+    double offeredSpeed = 0, offeredOverhead = -1;
+    int offeredCpus = 0, offeredRows = 0;
+    host.onReview = [&](int type, int) {
+        if (type != kYotaType)
+            return;
+        offeredDescription = model.yota.cpuDescription.trimmed();
+        offeredSpeed = model.yota.cpuSpeed;
+        offeredCpus = model.yota.cpuCount;
+        offeredRows = model.yota.lparRows;
+        offeredOverhead = model.yota.lparOverhead;
+        model.yota.lparOverhead = 2;
+    };
+    ASSERT_EQ(runIt(), MiWizardEnd::ListRun) << (port.messages.empty() ? "" : port.messages.back().text);
+
+    // The gathering: a message and a chooser per image, YSHARE carried once, an image's own
+    // LPAR name never offered at Y.
+    for (const char* j : {"1", "2"})
+        EXPECT_TRUE(
+            said("YOTA LPARs", std::string("Image # ") + j +
+                                   " contains YOTA CP LPARs, Press OK to choose which LPARs to Include"))
+            << j;
+    EXPECT_FALSE(std::any_of(port.messages.begin(), port.messages.end(),
+                             [](const auto& m) { return m.title == "XETA LPARs"; }));
+    std::vector<InclusionList> yotaLists;
+    std::copy_if(host.lists.begin(), host.lists.end(), std::back_inserter(yotaLists),
+                 [](const InclusionList& l) { return l.type == kYotaType; });
+    ASSERT_EQ(yotaLists.size(), 2u);
+    EXPECT_EQ(yotaLists[0].title, "Choose LPARs from Image # 1 to be included in Target Configurations for ");
+    EXPECT_EQ(yotaLists[0].processorType, "YOTA CPs");
+    EXPECT_EQ(yotaLists[0].names, (std::vector<std::string>{"SYSA", "YSHARE", "SYSB"}));
+    EXPECT_EQ(yotaLists[0].preset, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(yotaLists[1].preset, (std::vector<bool>{false, false}));
+    EXPECT_GT(mi.measurement.modelMips[kYotaType][1], 0);
+    EXPECT_GT(mi.measurement.modelMips[kYotaType][2], 0);
+
+    // A YOTA growth page, and a YOTA LPAR screen for the processor that has YOTA CPs only, with
+    // that processor's YOTA CPs in its header and the overhead at 0.
+    EXPECT_EQ(host.growthPages, (std::vector<LparKind>{LparKind::General, LparKind::Yota}));
+    EXPECT_EQ(host.reviews,
+              (std::vector<std::pair<int, int>>{{kGeneralType, 1}, {kGeneralType, 2}, {kYotaType, 2}}));
+    EXPECT_EQ(offeredDescription, "YP");
+    EXPECT_EQ(offeredSpeed, 300);
+    EXPECT_EQ(offeredCpus, 3);
+    EXPECT_EQ(offeredRows, 4);
+    EXPECT_EQ(offeredOverhead, 0);
+
+    // Processor 1's models have no YOTA CPs; processor 2's have its YOTA processor and the
+    // combined YOTA table with the image's own LPAR first.
+    EXPECT_EQ(readBack(path("a.Image #1.T-A.Base.SIM")).yota.available, 0);
+    EXPECT_EQ(readBack(path("b.Image #2.T-A.Base.SIM")).yota.available, 0);
+    const Model onB = readBack(path("b.Image #2.T-B.Base.SIM"));
+    EXPECT_EQ(onB.yota.available, 1);
+    EXPECT_EQ(onB.yota.cpuDescription.trimmed(), "YP");
+    EXPECT_EQ(onB.yota.cpuSpeed, 300);
+    EXPECT_EQ(onB.yota.cpuCount, 3);
+    EXPECT_EQ(onB.yota.lparOverhead, 2);
+    ASSERT_EQ(onB.yota.lparCount, 4);
+    const char* rows[] = {"", "SYSB", "SYSA", "YSHARE", "Other"};
+    for (int r = 1; r <= 4; ++r) {
+        EXPECT_EQ(onB.yotaLpars[r].name, rows[r]) << r;
+        EXPECT_EQ(onB.yotaLpars[r].logicalCpus, 2) << r;
+    }
+    EXPECT_EQ(onB.yotaLpars[3].mips, 40);
+    EXPECT_EQ(onB.yotaLpars[4].mips, 0);
+    EXPECT_EQ(readBack(path("a.Image #1.T-B.Base.SIM")).yotaLpars[1].name, "SYSA");
+    // The growth scenario grows every YOTA row by its own row's growth.
+    const Model grown = readBack(path("b.Image #2.T-B.Yearly1@0%-Growth #1.SIM"));
+    EXPECT_NEAR(grown.yotaLpars[3].mips, 44, 0.01);
+
+    // A Y on a candidate row beyond the processors in use chooses nothing: no YOTA gathering
+    // and no YOTA LPAR screen, while the last image's YOTA LPARs still get their growth page.
+    inputs.processorCount = "1";
+    host.lists.clear();
+    host.reviews.clear();
+    host.growthPages.clear();
+    port.messages.clear();
+    ASSERT_EQ(runIt(), MiWizardEnd::ListRun) << (port.messages.empty() ? "" : port.messages.back().text);
+    EXPECT_FALSE(std::any_of(port.messages.begin(), port.messages.end(),
+                             [](const auto& m) { return m.title == "YOTA LPARs"; }));
+    EXPECT_TRUE(std::none_of(host.lists.begin(), host.lists.end(),
+                             [](const InclusionList& l) { return l.type == kYotaType; }));
+    EXPECT_EQ(host.reviews, (std::vector<std::pair<int, int>>{{kGeneralType, 1}}));
+    EXPECT_EQ(host.growthPages, (std::vector<LparKind>{LparKind::General, LparKind::Yota}));
+    EXPECT_EQ(readBack(path("b.Image #2.T-A.Base.SIM")).yota.available, 0);
 }
 
 } // namespace

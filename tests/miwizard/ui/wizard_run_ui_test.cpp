@@ -8,6 +8,7 @@
 
 #include "miwizard_ui_fixture.h"
 #include "model/model_file.h"
+#include "screens/general/field_conventions.h"
 #include "sim/sim_fixtures.h"
 #include "support/file_text.h"
 #include "support/modal_script.h"
@@ -108,6 +109,108 @@ TEST_F(WizardRunUiTest, TwoImagesOnTwoProcessorsWithOneGrowthRateFromTheMenuToOn
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->inpimage(1)->text().toStdString(), (work / "b.sim").string());
     EXPECT_EQ(general()->rowText(1).description, "T-B");
+}
+
+TEST_F(WizardRunUiTest, AYotaProcessorPickedOnItsScreenReachesTheLparScreenAndTheBaseModel) {
+    const std::filesystem::path work = root / "work";
+    std::filesystem::create_directories(work);
+    Model a = image("SYSA", "SYSB", 4, 100, 10);
+    a.yota.available = 1;
+    a.yota.cpuCount = 2;
+    a.yota.cpuSpeed = 200;
+    addLpar(a, kYotaType, 2, 60, 0);
+    addLpar(a, kYotaType, 1, 40, 40);
+    a.yotaLpars[1].name = "SYSA";
+    a.yotaLpars[2].name = "YSHARE";
+    a.yota.lparRows = 2;
+    a.workloads[1].yotaPathLength = 1;
+    ASSERT_FALSE(writeModelFile(a, work / "a.sim").has_value());
+    start();
+    app().runEventTurnSeconds = 1;
+    dialogs.answers = {(root / "orig").string()};
+    action("mnas")->trigger();
+    action("mnmiwiz")->trigger();
+    Mirunwiz1* w = app().screens->find<Mirunwiz1>();
+    ASSERT_NE(w, nullptr);
+    w->inpimage(0)->setText(QString::fromStdString((work / "a.sim").string()));
+    QTest::mouseClick(named<QPushButton>(w, "imdel", 1), Qt::LeftButton); // one image
+    w->wruntime()->setText("10");
+    clickIntoModal(named<QPushButton>(w, "procdspl"), [](QWidget* screen) {
+        named<QLineEdit>(screen, "CPUDESCR", 0)->setText("T-A");
+        named<QLineEdit>(screen, "CPUSPEED", 0)->setText("100");
+        named<QLineEdit>(screen, "NUMCPUS", 0)->setText("4");
+    });
+    // Y for the candidate, and BIG-8 (8 CPs, 2000 MIPS) picked from the YOTA grid.
+    const QString shown = clickIntoModal(named<QPushButton>(w, "yprocdspl"), [this](QWidget*) {
+        QTest::mouseClick(named<QRadioButton>(yota(), "Option1", 0), Qt::LeftButton);
+        pickRow(yota(), 0, 1);
+    });
+    EXPECT_EQ(shown, "ycputablwiz");
+    EXPECT_EQ(yota()->rowText(0).description, "BIG-8       ");
+
+    ModalScript script;
+    QStringList processorTypes;
+    QColor processorTypeColour;
+    script.answers["incllpar"] = [&](QWidget* d) {
+        auto* proctype = named<QLineEdit>(d, "proctype");
+        processorTypes << proctype->text();
+        processorTypeColour = proctype->palette().color(QPalette::Text);
+        QTest::mouseClick(named<QPushButton>(d, "Command1"), Qt::LeftButton);
+    };
+    script.answers["ngrowth"] = [](QWidget* g) {
+        QTest::mouseClick(named<QPushButton>(g, "OK"), Qt::LeftButton);
+    };
+    script.answers["milpar"] = [](QWidget* s) {
+        QTest::mouseClick(named<QPushButton>(s, "Command1"), Qt::LeftButton);
+    };
+    QStringList yotaHeader;
+    bool processorNumberShown = false;
+    script.answers["ymilpar"] = [&](QWidget* s) {
+        auto* procnum = named<QLineEdit>(s, "procnum");
+        processorNumberShown = procnum->isVisible();
+        yotaHeader << procnum->text() << named<QLineEdit>(s, "lcpunm")->text().trimmed()
+                   << named<QLineEdit>(s, "lcpspeed")->text().trimmed()
+                   << named<QLineEdit>(s, "lcpnums")->text().trimmed();
+        named<QLineEdit>(s, "lpohper")->setText("2");
+        QTest::mouseClick(named<QPushButton>(s, "Command1"), Qt::LeftButton);
+    };
+    // The base model is on disk while the results destination is asked for.
+    Model base;
+    const std::string baseName = (work / "a.BASE1.T-A.SIM").string();
+    script.answers["printquest"] = [&](QWidget* screen) {
+        base.fileName = baseName;
+        RunState status;
+        ScriptedUserPort quiet;
+        EXPECT_TRUE(ReadModelFile(base, status, quiet).ok) << baseName;
+        named<QRadioButton>(screen, "proption_1")->click();
+        named<QLineEdit>(screen, "fntext")->setText(QString::fromStdString((work / "SIM.PRT").string()));
+        QTest::mouseClick(named<QPushButton>(screen, "Command1"), Qt::LeftButton);
+    };
+    QTest::mouseClick(named<QPushButton>(w, "Run"), Qt::LeftButton);
+
+    EXPECT_EQ(script.seen, (std::vector<QString>{"incllpar", "incllpar", "ngrowth", "ngrowth", "milpar",
+                                                 "ymilpar", "printquest"}));
+    EXPECT_TRUE(std::any_of(port.messages.begin(), port.messages.end(), [](const RecordedMessage& m) {
+        return m.title == "YOTA LPARs" &&
+               m.text == "Image # 1 contains YOTA CP LPARs, Press OK to choose which LPARs to Include";
+    }));
+    EXPECT_EQ(processorTypes, (QStringList{"General Purpose CPs", "YOTA CPs"}));
+    EXPECT_EQ(processorTypeColour, normalTextColour()) << "the wizard's chooser names every type in blue";
+    EXPECT_TRUE(processorNumberShown);
+    EXPECT_EQ(yotaHeader, (QStringList{"1", "BIG-8", "250.00", "8"}));
+
+    EXPECT_EQ(base.yota.available, 1);
+    EXPECT_EQ(base.yota.cpuDescription.trimmed(), "BIG-8");
+    EXPECT_EQ(base.yota.cpuSpeed, 250);
+    EXPECT_EQ(base.yota.cpuCount, 8);
+    EXPECT_EQ(base.yota.lparOverhead, 2);
+    ASSERT_EQ(base.yota.lparCount, 3);
+    EXPECT_EQ(base.yotaLpars[1].name, "SYSA");
+    EXPECT_EQ(base.yotaLpars[2].name, "YSHARE");
+    EXPECT_EQ(base.yotaLpars[2].mips, 40);
+    EXPECT_EQ(base.yotaLpars[2].logicalCpus, 8) << "the first candidate's YOTA CPs";
+    EXPECT_EQ(base.yotaLpars[3].name, "Other");
+    EXPECT_EQ(app().runList.count, 2) << "its baseline run and its Base scenario";
 }
 
 } // namespace
