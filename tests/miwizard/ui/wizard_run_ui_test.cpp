@@ -157,7 +157,10 @@ TEST_F(WizardRunUiTest, AYotaProcessorPickedOnItsScreenReachesTheLparScreenAndTh
         processorTypeColour = proctype->palette().color(QPalette::Text);
         QTest::mouseClick(named<QPushButton>(d, "Command1"), Qt::LeftButton);
     };
-    script.answers["ngrowth"] = [](QWidget* g) {
+    // The growth pages: the number of rates can be changed on the general page only.
+    QStringList growthPages;
+    script.answers["ngrowth"] = [&](QWidget* g) {
+        growthPages << g->windowTitle() + (named<QComboBox>(g, "numgr")->isEnabled() ? " (rates)" : "");
         QTest::mouseClick(named<QPushButton>(g, "OK"), Qt::LeftButton);
     };
     script.answers["milpar"] = [](QWidget* s) {
@@ -194,6 +197,8 @@ TEST_F(WizardRunUiTest, AYotaProcessorPickedOnItsScreenReachesTheLparScreenAndTh
         return m.title == "YOTA LPARs" &&
                m.text == "Image # 1 contains YOTA CP LPARs, Press OK to choose which LPARs to Include";
     }));
+    EXPECT_EQ(growthPages, (QStringList{"Wizard Growth Screen for General CP LPARs (rates)",
+                                        "Wizard Growth Screen for YOTA CP LPARs"}));
     EXPECT_EQ(processorTypes, (QStringList{"General Purpose CPs", "YOTA CPs"}));
     EXPECT_EQ(processorTypeColour, normalTextColour()) << "the wizard's chooser names every type in blue";
     EXPECT_TRUE(processorNumberShown);
