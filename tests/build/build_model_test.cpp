@@ -419,8 +419,9 @@ void expectLpars(const Model& model, int type, const std::vector<LparExpect>& ro
         EXPECT_EQ(l.name, rows[i].name) << what << " row " << i + 1;
         EXPECT_EQ(l.logicalCpus, rows[i].cpus) << what << " row " << i + 1;
         EXPECT_EQ(l.weight, rows[i].weight) << what << " row " << i + 1;
-        if (i > 0 || type != kGeneralType)
+        if (i > 0 || type != kGeneralType) {
             EXPECT_DOUBLE_EQ(l.mips, rows[i].mips) << what << " row " << i + 1;
+        }
         EXPECT_EQ(l.capped.str(), rows[i].capped) << what << " row " << i + 1;
     }
 }
