@@ -291,7 +291,7 @@ class Engine {
     void runSingleTaskPageWait(int w, double elapsed);
     int waitingSlotCount(int w);
     void takePageFault(int w, double elapsed, double waitSteps);
-    void releaseSlots(int w);
+    void releaseSlots(int w, bool fault, double waitSteps);
     void accumulateWorkload(int w);
     WorkloadStatistics& statsOf(int w) { return run_->statistics.workloads[w]; }
     bool runTimeLoop(); // false: the run ended

@@ -829,81 +829,123 @@ void Engine::TakePageFaults() {
 
 namespace {
 
-inline bool isWaiting(std::int16_t state) {
-    return state == kPageWait || state == kIoWait;
-}
+// The release of one workload's column at the end of a step (see releaseColumn).
+template <bool Batch> class ColumnRelease {
+  public:
+    ColumnRelease(std::int16_t* waiting, int active, bool fault, double waitSteps)
+        : waiting_(waiting), active_(active), fault_(fault), waitSteps_(waitSteps) {}
 
-inline bool inSpecialtyPhase(std::int16_t state) {
-    return state == kXetaPhase || state == kYotaPhase;
-}
+    int waits = 0;        // slots whose waits end in the next step
+    int lastPhase = 0;    // last slot in a XETA or YOTA phase, 0 for none
+    int firstRunning = 0; // first running slot, 0 for none
+    bool faulted = false; // the first running slot took the page fault
 
-// A slot waiting at the end of a step: a wait that outlasts the whole next step is counted down
-// by that step here, as the next step's waits would (they start on a whole step), so that they
-// visit only the waits that end in it.
-inline void noteWait(TransactionSlot& slot, std::int16_t* waiting, int& waits, int s) {
-    double& left = slot.state == kIoWait ? slot.ioWait : slot.pageWait;
-    if (left > 1)
-        left -= 1;
-    else
-        waiting[waits++] = static_cast<std::int16_t>(s);
+    // Slot `slot`, now at place d, in a state other than ready (nothing to note for those).
+    [[gnu::always_inline]] void note(TransactionSlot& slot, int state, int d) {
+        if (state == kRunning) {
+            if (firstRunning != 0)
+                return;
+            if (!fault_ || (Batch && d > active_)) {
+                firstRunning = d;
+                return;
+            }
+            fault_ = false;
+            faulted = true;
+            slot.state = kPageWait;
+            slot.pageWait = waitSteps_;
+            state = kPageWait;
+        }
+        if (state == kIoWait || state == kPageWait) {
+            if (Batch && d > active_)
+                return;
+            // A wait that outlasts the whole next step is counted down by that step here, as the
+            // next step's waits would (they start on a whole step), so that they visit only the
+            // waits that end in it.
+            double& left = state == kIoWait ? slot.ioWait : slot.pageWait;
+            if (left > 1)
+                left -= 1;
+            else
+                waiting_[waits++] = static_cast<std::int16_t>(d);
+        } else if (state == kXetaPhase || state == kYotaPhase) {
+            lastPhase = d;
+        }
+    }
+
+  private:
+    std::int16_t* waiting_;
+    int active_;
+    bool fault_;
+    double waitSteps_;
+};
+
+// Slots 1..n of a column at the end of a step: frees completed slots (online columns; the others
+// move up, keeping their order), gives every slot a whole step again and notes the slots whose
+// waits end in the next step (batch: among the first `active` jobs of the step). With a fault
+// due, the first running slot among those first starts a page-fault wait. Returns the slots kept.
+// Most slots keep their state from step to step, so the branches on it are well predicted.
+template <bool Batch>
+[[gnu::always_inline]] inline int releaseColumn(TransactionSlot* column, int n, ColumnRelease<Batch>& r) {
+    int s = 1;
+    // Up to the first completed slot nothing moves.
+    for (; s <= n; ++s) {
+        TransactionSlot& slot = column[s];
+        const int state = slot.state;
+        if (!Batch && state == kCompleted)
+            break;
+        slot.stepTimeLeft = 1.0;
+        if (state != kReady)
+            r.note(slot, state, s);
+    }
+    int d = s;
+    if constexpr (!Batch) {
+        for (++s; s <= n; ++s) {
+            const int state = column[s].state;
+            if (state == kCompleted)
+                continue;
+            TransactionSlot& slot = column[d];
+            slot = column[s];
+            slot.stepTimeLeft = 1.0;
+            if (state != kReady)
+                r.note(slot, state, d);
+            ++d;
+        }
+    }
+    return d - 1;
 }
 
 } // namespace
 
-// Frees the slots of completed transactions (the others move up, keeping their order), gives every
-// slot a whole step again and notes the slots whose waits end in the next step for its waits.
-inline void Engine::releaseSlots(int w) {
+// Frees the slots of completed transactions, gives every slot a whole step again and notes the
+// slots whose waits end in the next step for its waits; with `fault`, the first running slot
+// takes the workload's page fault first.
+inline void Engine::releaseSlots(int w, bool fault, double waitSteps) {
     WorkloadRunState& ws = workloads[w];
+    WorkloadStatistics& st = statsOf(w);
     TransactionSlot* column = txSlots[w].data();
     std::int16_t* waiting = waitingSlots[w].data();
-    int waits = 0;
+    auto keep = [&](const auto& r, int count) {
+        if (r.faulted)
+            st.pageFaultCount += 1;
+        waitingCount[w] = static_cast<std::int16_t>(r.waits);
+        phaseSlotEnd[w] = static_cast<std::int16_t>(r.lastPhase + 1);
+        firstRunningSlot[w] = static_cast<std::int16_t>(r.firstRunning != 0 ? r.firstRunning : count + 1);
+    };
     if (ws.kind == WorkloadKind::Batch) {
-        // The next step's waits look at the jobs active in this step.
-        const int active = ws.activeJobs;
-        const int jobs = ws.wholeJobs + 1;
-        int lastPhase = 0;
-        int firstRunning = jobs + 1;
-        for (int s = jobs; s >= 1; --s) {
-            const std::int16_t state = column[s].state;
-            column[s].stepTimeLeft = 1.0;
-            lastPhase = lastPhase == 0 && inSpecialtyPhase(state) ? s : lastPhase;
-            firstRunning = state == kRunning ? s : firstRunning;
-        }
-        for (int s = 1; s <= active; ++s)
-            if (isWaiting(column[s].state))
-                noteWait(column[s], waiting, waits, s);
-        waitingCount[w] = static_cast<std::int16_t>(waits);
-        phaseSlotEnd[w] = static_cast<std::int16_t>(lastPhase + 1);
-        firstRunningSlot[w] = static_cast<std::int16_t>(firstRunning);
-        return;
+        // Every job slot gets its step back; the faults and the next step's waits look at the
+        // jobs active in this step.
+        ColumnRelease<true> r(waiting, ws.activeJobs, fault, waitSteps);
+        keep(r, releaseColumn(column, ws.wholeJobs + 1, r));
+    } else {
+        ColumnRelease<false> r(waiting, 0, fault, waitSteps);
+        const int count = releaseColumn(column, st.inSystemCount, r);
+        st.inSystemCount = static_cast<std::int16_t>(count);
+        keep(r, count);
     }
-    // Without branches on the slot states, which follow no pattern: every slot is moved to
-    // its place (a completed one is overwritten by the next, or left above the count).
-    WorkloadStatistics& st = statsOf(w);
-    const int n = st.inSystemCount;
-    int d = 1;
-    int lastPhase = 0;
-    int firstRunning = 0; // none yet
-    for (int s = 1; s <= n; ++s) {
-        const std::int16_t state = column[s].state;
-        if (s != d)
-            column[d] = column[s];
-        column[d].stepTimeLeft = 1.0;
-        if (isWaiting(state))
-            noteWait(column[d], waiting, waits, d);
-        lastPhase = inSpecialtyPhase(state) ? d : lastPhase;
-        firstRunning = firstRunning == 0 && state == kRunning ? d : firstRunning;
-        d += state != kCompleted;
-    }
-    st.inSystemCount = static_cast<std::int16_t>(d - 1);
-    waitingCount[w] = static_cast<std::int16_t>(waits);
-    phaseSlotEnd[w] = static_cast<std::int16_t>(lastPhase + 1);
-    firstRunningSlot[w] = static_cast<std::int16_t>(firstRunning != 0 ? firstRunning : d);
 }
 
 void Engine::ReleaseCompletedSlots() {
     for (int w = 1; w <= workloadCount_; ++w)
-        releaseSlots(w);
+        releaseSlots(w, false, 0);
 }
 
 inline void Engine::accumulateWorkload(int w) {
@@ -921,13 +963,28 @@ void Engine::AccumulateStepStatistics() {
 
 // The page faults, the release of completed slots and the step statistics, workload by workload:
 // each touches only the workload's own slots and figures and draws no random numbers, so one pass
-// gives exactly what the three one after the other give.
+// gives exactly what the three one after the other give. A multitask or batch workload's page
+// fault is taken inside the release's walk over its slots.
 void Engine::EndStep() {
-    const double elapsed = pass.stepNumber * model_->configuration.timeInterval;
+    const Model& m = *model_;
+    const double elapsed = pass.stepNumber * m.configuration.timeInterval;
     const double waitSteps = pass.pageWaitSteps;
     for (int w = 1; w <= workloadCount_; ++w) {
-        takePageFault(w, elapsed, waitSteps);
-        releaseSlots(w);
+        WorkloadRunState& ws = workloads[w];
+        WorkloadStatistics& st = statsOf(w);
+        const double rate = m.workloads[w].pageFaultRate;
+        bool fault = rate != 0 && st.pageFaultCount / elapsed < rate;
+        if (ws.kind == WorkloadKind::Single) {
+            if (fault && ws.singleTaskState == 1) {
+                ws.singleTaskState = 2;
+                st.pageFaultCount += 1;
+                ws.pageWaitLeft = waitSteps;
+            }
+            fault = false;
+        } else if (ws.kind != WorkloadKind::Multi && ws.kind != WorkloadKind::Batch) {
+            fault = false;
+        }
+        releaseSlots(w, fault, waitSteps);
         accumulateWorkload(w);
     }
     run_->stepsSimulated += 1;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "sim_fixtures.h"
 
 namespace quellsim::test {
@@ -156,6 +159,158 @@ TEST(StepTail, CompletedTransactionsLeaveAndTheRestKeepTheirOrder) {
     EXPECT_EQ(b.stats(w).queueLengthSum, 2);
     EXPECT_EQ(b.stats(w).responseTimeSum, 2);
     EXPECT_EQ(b.run.stepsSimulated, 1);
+}
+
+// Besides freeing slots, the release leaves the next step what it needs to skip work: the slots
+// whose waits end in it (longer waits counted down by one step), the end of the slots in a XETA
+// or YOTA phase and the first running slot.
+TEST(StepTail, TheReleaseNotesEndingWaitsThePhaseEndAndTheFirstRunningSlot) {
+    Model m = makeModel(1);
+    const int w = addWorkload(m, {.type = "M", .pathLength = 1, .arrivalRate = 1, .users = 20});
+    Bench b(std::move(m));
+    ASSERT_TRUE(b.startPass());
+    Engine& e = *b.engine;
+    auto& slot = e.txSlots[w];
+    const std::int16_t states[] = {kCompleted, kReady,     kIoWait, kRunning,   kCompleted, kRunning,
+                                   kPageWait,  kXetaPhase, kIoWait, kYotaPhase, kPageWait,  kCompleted};
+    const double waits[] = {0, 0, 0.5, 0, 0, 0, 3, 0, 2.5, 0, 0.25, 0};
+    for (int s = 1; s <= 12; ++s) {
+        slot[s] = {.generalDemand = double(s), .stepTimeLeft = 0.25, .state = states[s - 1]};
+        (states[s - 1] == kIoWait ? slot[s].ioWait : slot[s].pageWait) = waits[s - 1];
+    }
+    b.run.statistics.workloads[w].inSystemCount = 12;
+    e.ReleaseCompletedSlots();
+    ASSERT_EQ(b.stats(w).inSystemCount, 9);
+    for (int s = 1; s <= 9; ++s)
+        EXPECT_EQ(slot[s].stepTimeLeft, 1) << s;
+    ASSERT_EQ(e.waitingCount[w], 2);
+    EXPECT_EQ(e.waitingSlots[w][0], 2) << "the I/O wait of 0.5, moved up from slot 3";
+    EXPECT_EQ(e.waitingSlots[w][1], 9) << "the page wait of 0.25";
+    EXPECT_EQ(slot[5].pageWait, 2) << "a wait of 3 steps runs on through the next step";
+    EXPECT_EQ(slot[7].ioWait, 1.5);
+    EXPECT_EQ(e.phaseSlotEnd[w], 9) << "the YOTA phase slot moved up to 8";
+    EXPECT_EQ(e.firstRunningSlot[w], 3);
+
+    // No slot running, none in a phase: both point past the last slot.
+    b.run.statistics.workloads[w].inSystemCount = 2;
+    slot[1].state = kReady;
+    slot[2].state = kIoWait;
+    slot[2].ioWait = 1;
+    e.ReleaseCompletedSlots();
+    EXPECT_EQ(e.firstRunningSlot[w], 3);
+    EXPECT_EQ(e.phaseSlotEnd[w], 1);
+    ASSERT_EQ(e.waitingCount[w], 1) << "a wait of exactly one step ends in the next step";
+    EXPECT_EQ(e.waitingSlots[w][0], 2);
+}
+
+// The step as it runs ends with one walk over each workload's slots (EndStep); it has to leave
+// exactly what the page faults, the release and the statistics leave one after the other.
+TEST(StepTail, TheOneWalkLeavesWhatTheThreePhasesLeave) {
+    struct Slot {
+        std::int16_t state;
+        double wait = 0; // the I/O or page wait of a waiting slot
+    };
+    struct Case {
+        const char* what;
+        const char* type;
+        double faultRate; // 0: no fault due; else the fault is due (no faults yet)
+        double pageWaitSeconds;
+        float users;
+        int activeJobs; // batch only
+        std::vector<Slot> slots;
+    };
+    const std::vector<Slot> mixed = {{kCompleted},   {kReady},     {kIoWait, 0.5},    {kRunning},
+                                     {kCompleted},   {kRunning},   {kPageWait, 3},    {kXetaPhase},
+                                     {kIoWait, 2.5}, {kYotaPhase}, {kPageWait, 0.25}, {kCompleted}};
+    const Case cases[] = {
+        {"fault due, long fault wait", "M", 50, 0.025, 20, 0, mixed},
+        {"fault due, short fault wait", "M", 50, 0.005, 20, 0, mixed},
+        {"no fault due", "M", 0, 0.025, 20, 0, mixed},
+        {"fault due, no slot running", "M", 50, 0.025, 20, 0, {{kReady}, {kIoWait, 0.5}, {kCompleted}}},
+        {"first running slot completes nothing",
+         "M",
+         50,
+         0.005,
+         20,
+         0,
+         {{kRunning}, {kRunning}, {kCompleted}}},
+        {"batch, running job past the active ones",
+         "B",
+         50,
+         0.025,
+         3.5f,
+         2,
+         {{kIoWait, 0.5}, {kReady}, {kRunning}, {kPageWait, 0.5}}},
+        {"batch, running job among the active ones",
+         "B",
+         50,
+         0.005,
+         3.5f,
+         3,
+         {{kIoWait, 3}, {kReady}, {kRunning}, {kRunning}}},
+        {"single task, running", "S", 50, 0.025, 20, 0, {{kReady}, {kIoWait, 0.5}, {kCompleted}}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Bench> benches[2];
+        for (auto& b : benches) {
+            Model m = makeModel(1, 100, 0.01);
+            m.configuration.pagePackResponseTime = c.pageWaitSeconds;
+            addWorkload(m, {.type = "M", .pathLength = 1, .arrivalRate = 1, .users = 20});
+            const int w = addWorkload(m, {.type = c.type,
+                                          .pathLength = 1,
+                                          .arrivalRate = c.type[0] == 'B' ? 0 : 1,
+                                          .users = c.users,
+                                          .pageFaultRate = c.faultRate});
+            b = std::make_unique<Bench>(std::move(m));
+            ASSERT_TRUE(b->startPass());
+            Engine& e = *b->engine;
+            e.pass.stepNumber = 10;
+            if (c.type[0] == 'B')
+                e.workloads[w].activeJobs = static_cast<std::int16_t>(c.activeJobs);
+            else
+                b->run.statistics.workloads[w].inSystemCount = static_cast<std::int16_t>(c.slots.size());
+            if (c.type[0] == 'S')
+                e.workloads[w].singleTaskState = 1;
+            for (std::size_t i = 0; i < c.slots.size(); ++i) {
+                TransactionSlot& slot = e.txSlots[w][i + 1];
+                slot = {.generalDemand = double(i + 1), .stepTimeLeft = 0.25, .state = c.slots[i].state};
+                (slot.state == kIoWait ? slot.ioWait : slot.pageWait) = c.slots[i].wait;
+            }
+        }
+        Engine& phases = *benches[0]->engine;
+        Engine& walk = *benches[1]->engine;
+        phases.TakePageFaults();
+        phases.ReleaseCompletedSlots();
+        phases.AccumulateStepStatistics();
+        walk.EndStep();
+        SCOPED_TRACE(c.what);
+        for (int w = 1; w <= 2; ++w) {
+            const WorkloadStatistics& p = benches[0]->stats(w);
+            const WorkloadStatistics& o = benches[1]->stats(w);
+            ASSERT_EQ(o.inSystemCount, p.inSystemCount);
+            EXPECT_EQ(o.pageFaultCount, p.pageFaultCount);
+            EXPECT_EQ(o.queueLengthSum, p.queueLengthSum);
+            EXPECT_EQ(o.responseTimeSum, p.responseTimeSum);
+            EXPECT_EQ(walk.workloads[w].singleTaskState, phases.workloads[w].singleTaskState);
+            EXPECT_EQ(walk.workloads[w].pageWaitLeft, phases.workloads[w].pageWaitLeft);
+            EXPECT_EQ(walk.workloads[w].arrivalCountdown, phases.workloads[w].arrivalCountdown);
+            for (std::size_t s = 1; s <= c.slots.size(); ++s) {
+                const TransactionSlot& a = phases.txSlots[w][s];
+                const TransactionSlot& b = walk.txSlots[w][s];
+                EXPECT_EQ(b.state, a.state) << "slot " << s;
+                EXPECT_EQ(b.generalDemand, a.generalDemand) << "slot " << s;
+                EXPECT_EQ(b.ioWait, a.ioWait) << "slot " << s;
+                EXPECT_EQ(b.pageWait, a.pageWait) << "slot " << s;
+                EXPECT_EQ(b.stepTimeLeft, a.stepTimeLeft) << "slot " << s;
+            }
+            ASSERT_EQ(walk.waitingCount[w], phases.waitingCount[w]);
+            for (int i = 0; i < phases.waitingCount[w]; ++i)
+                EXPECT_EQ(walk.waitingSlots[w][i], phases.waitingSlots[w][i]) << i;
+            EXPECT_EQ(walk.phaseSlotEnd[w], phases.phaseSlotEnd[w]);
+            EXPECT_EQ(walk.firstRunningSlot[w], phases.firstRunningSlot[w]);
+        }
+        EXPECT_EQ(benches[1]->run.stepsSimulated, benches[0]->run.stepsSimulated);
+    }
 }
 
 TEST(StepTail, PageFaultsFollowTheModelRateOneAtMostPerStep) {
