@@ -258,7 +258,7 @@ TEST(StepTail, TheOneWalkLeavesWhatTheThreePhasesLeave) {
             addWorkload(m, {.type = "M", .pathLength = 1, .arrivalRate = 1, .users = 20});
             const int w = addWorkload(m, {.type = c.type,
                                           .pathLength = 1,
-                                          .arrivalRate = c.type[0] == 'B' ? 0 : 1,
+                                          .arrivalRate = c.type[0] == 'B' ? 0.0 : 1.0,
                                           .users = c.users,
                                           .pageFaultRate = c.faultRate});
             b = std::make_unique<Bench>(std::move(m));
