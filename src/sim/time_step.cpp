@@ -918,7 +918,7 @@ template <bool Batch>
 // Frees the slots of completed transactions, gives every slot a whole step again and notes the
 // slots whose waits end in the next step for its waits; with `fault`, the first running slot
 // takes the workload's page fault first.
-inline void Engine::releaseSlots(int w, bool fault, double waitSteps) {
+[[gnu::always_inline]] inline void Engine::releaseSlots(int w, bool fault, double waitSteps) {
     WorkloadRunState& ws = workloads[w];
     WorkloadStatistics& st = statsOf(w);
     TransactionSlot* column = txSlots[w].data();
