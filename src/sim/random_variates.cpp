@@ -4,6 +4,7 @@
 
 #include "common/numbers.h"
 #include "sim/engine.h"
+#include "sim/variates.h"
 
 namespace quellsim {
 
@@ -33,32 +34,14 @@ Engine& ProgramEngine() {
     return engine;
 }
 
-namespace {
-
-// Entry 1..100 picked by one uniform draw.
-inline double tableDraw(UniformGenerator& generator, const ExponentialTable& table) {
-    int k = static_cast<int>(100.0 * generator.next()) + 1;
-    if (k > 100)
-        k = 100;
-    return table.variate[k];
-}
-
-} // namespace
-
 double Engine::DrawInterarrivalSteps(int w) {
-    const double v = tableDraw(generator, exponential);
-    WorkloadRunState& ws = workloads[w];
-    return ws.arrivalDriftFactor * v * ws.meanArrivalSteps;
+    return interarrivalSteps(workloads[w], tableDraw(generator, exponential));
 }
 
 double Engine::DrawGeneralServiceSteps(int w) {
     const double v = tableDraw(generator, exponential);
-    WorkloadRunState& ws = workloads[w];
-    const double d = ws.driftFactor * v * model_->workloads[w].pathLength;
-    ws.drawCount += 1;
-    ws.drawnPathLength += d;
-    const ModelConfiguration& c = model_->configuration;
-    return d / (c.effectiveCpuSpeed * c.overheadFactor * c.timeInterval);
+    return generalServiceSteps(workloads[w], v, model_->workloads[w].pathLength,
+                               GeneralStepMips(model_->configuration));
 }
 
 // A type that is not available may hold no overhead factor yet (0 before any run with the type
@@ -68,7 +51,7 @@ double SpecialtyStepMips(const SpecialtyConfiguration& s, const ModelConfigurati
     const double divisor = s.overheadFactor * s.effectiveCpuSpeed * c.timeInterval;
     if (divisor > 0 || s.available != 0)
         return divisor;
-    return c.effectiveCpuSpeed * c.overheadFactor * c.timeInterval;
+    return GeneralStepMips(c);
 }
 
 double Engine::DrawXetaServiceSteps(int w) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "sim/engine.h"
+#include "sim/variates.h"
 
 namespace quellsim {
 
@@ -24,6 +25,7 @@ void Engine::SetStepCapacities() {
 
 void Engine::AdmitArrivals() {
     const Model& m = *model_;
+    const double stepMips = GeneralStepMips(m.configuration);
     for (int w = 1; w <= workloadCount_; ++w) {
         WorkloadRunState& ws = workloads[w];
         ws.stepTimeLeft = 1.0;
@@ -36,11 +38,14 @@ void Engine::AdmitArrivals() {
         st.inSystemCount += 1;
         TransactionSlot& slot = txSlots[w][st.inSystemCount];
         slot.state = kReady;
-        slot.generalDemand = DrawGeneralServiceSteps(w);
+        // The service draw, then the draw of the next arrival (DrawGeneralServiceSteps and
+        // DrawInterarrivalSteps without the calls).
+        slot.generalDemand =
+            generalServiceSteps(ws, tableDraw(generator, exponential), wl.pathLength, stepMips);
         if (wl.ioRate > 0)
             slot.burstLeft = ws.burstSteps;
         slot.stepTimeLeft = 1.0;
-        ws.arrivalCountdown = ws.arrivalCountdown + DrawInterarrivalSteps(w);
+        ws.arrivalCountdown = ws.arrivalCountdown + interarrivalSteps(ws, tableDraw(generator, exponential));
     }
 }
 
