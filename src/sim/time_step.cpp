@@ -155,32 +155,27 @@ void Engine::RunWaits() {
     const bool faults = pass.pageFaultsModelled == 1;
     const double elapsed = pass.stepNumber * model_->configuration.timeInterval;
     for (int w = 1; w <= workloadCount_; ++w) {
-        const WorkloadKind kind = workloads[w].kind;
+        const WorkloadRunState& ws = workloads[w];
+        const WorkloadKind kind = ws.kind;
+        if (kind == WorkloadKind::Single && faults)
+            runSingleTaskPageWait(w, elapsed);
+        const int waits = waitingCount[w];
+        if (waits == 0 || kind == WorkloadKind::Other)
+            continue;
         const bool batch = kind == WorkloadKind::Batch;
-        const bool io = batch || model_->workloads[w].ioRate != 0;
+        // As the two phases: I/O waits of workloads with I/O and batch disk waits, and the page
+        // waits of multitask and batch slots (a single-task workload page-waits as a whole).
+        const bool io = batch || ws.hasIo;
+        const bool pageWaits = faults && kind != WorkloadKind::Single;
         TransactionSlot* column = txSlots[w].data();
         const std::int16_t* waiting = waitingSlots[w].data();
-        const int waits = waitingCount[w];
-        if (kind == WorkloadKind::Single) {
-            if (faults)
-                runSingleTaskPageWait(w, elapsed);
-            if (!io)
-                continue;
-            for (int i = 0; i < waits; ++i)
-                if (column[waiting[i]].state == kIoWait)
-                    runSlotIoWait(w, column[waiting[i]], false);
-        } else if (kind == WorkloadKind::Multi || batch) {
-            if (!faults && !io)
-                continue;
-            const double rate = model_->workloads[w].pageFaultRate;
-            for (int i = 0; i < waits; ++i) {
-                TransactionSlot& slot = column[waiting[i]];
-                if (slot.state == kPageWait) {
-                    if (faults)
-                        runSlotPageWait(w, slot, rate, elapsed);
-                } else if (slot.state == kIoWait && io) {
+        for (int i = 0; i < waits; ++i) {
+            TransactionSlot& slot = column[waiting[i]];
+            if (slot.state == kIoWait) {
+                if (io)
                     runSlotIoWait(w, slot, batch);
-                }
+            } else if (slot.state == kPageWait && pageWaits) {
+                runSlotPageWait(w, slot, model_->workloads[w].pageFaultRate, elapsed);
             }
         }
     }
