@@ -29,8 +29,11 @@ void Engine::AdmitArrivals() {
     for (int w = 1; w <= workloadCount_; ++w) {
         WorkloadRunState& ws = workloads[w];
         ws.stepTimeLeft = 1.0;
+        // Most workloads wait for their next arrival: decided without the model's row.
+        if (ws.arrivalCountdown > 0 || ws.kind == WorkloadKind::Batch)
+            continue;
         const Workload& wl = m.workloads[w];
-        if (ws.kind == WorkloadKind::Batch || wl.arrivalRate == 0 || ws.arrivalCountdown > 0)
+        if (wl.arrivalRate == 0)
             continue;
         WorkloadStatistics& st = statsOf(w);
         if (st.inSystemCount >= wl.simulatedUserCount || st.inSystemCount >= kMaxSlots)
@@ -890,11 +893,12 @@ template <bool Batch>
     for (; s <= n; ++s) {
         TransactionSlot& slot = column[s];
         const int state = slot.state;
-        if (!Batch && state == kCompleted)
-            break;
-        slot.stepTimeLeft = 1.0;
-        if (state != kReady)
+        if (state != kReady) {
+            if (!Batch && state == kCompleted)
+                break;
             r.note(slot, state, s);
+        }
+        slot.stepTimeLeft = 1.0;
     }
     int d = s;
     if constexpr (!Batch) {
