@@ -87,13 +87,13 @@ inline void Engine::runSlotIoWait(int w, TransactionSlot& slot, bool batch) {
 }
 
 // The page-fault wait of a single-task workload, which waits as a whole.
-void Engine::runSingleTaskPageWait(int w, double elapsed) {
+inline void Engine::runSingleTaskPageWait(int w, double elapsed) {
     WorkloadRunState& ws = workloads[w];
-    WorkloadStatistics& st = statsOf(w);
-    const double rate = model_->workloads[w].pageFaultRate;
     ws.pageWaitUsed = 0;
     if (ws.singleTaskState != 2)
         return;
+    WorkloadStatistics& st = statsOf(w);
+    const double rate = model_->workloads[w].pageFaultRate;
     for (;;) {
         if (1 - ws.pageWaitUsed >= ws.pageWaitLeft) {
             ws.pageWaitUsed += ws.pageWaitLeft;
