@@ -607,7 +607,8 @@ struct Engine::DispatchLanes {
         Grant next = firstGrant(stored.state);
         if (next == Grant::NextSlot)
             return next;
-        SlotRegs slot{stored.generalDemand, stored.burstLeft, stored.ioWait, stored.stepTimeLeft, stored.state};
+        SlotRegs slot{stored.generalDemand, stored.burstLeft, stored.ioWait, stored.stepTimeLeft,
+                      stored.state};
         for (;;) {
             switch (next) {
             case Grant::General:
@@ -976,17 +977,21 @@ void Engine::EndStep() {
     for (int w = 1; w <= workloadCount_; ++w) {
         WorkloadRunState& ws = workloads[w];
         WorkloadStatistics& st = statsOf(w);
-        const double rate = m.workloads[w].pageFaultRate;
-        bool fault = rate != 0 && st.pageFaultCount / elapsed < rate;
+        // Below its fault rate, the workload's first running transaction (a single-task
+        // workload: the workload while it runs) takes a page fault.
+        auto faultDue = [&] {
+            const double rate = m.workloads[w].pageFaultRate;
+            return rate != 0 && st.pageFaultCount / elapsed < rate;
+        };
+        bool fault = false;
         if (ws.kind == WorkloadKind::Single) {
-            if (fault && ws.singleTaskState == 1) {
+            if (ws.singleTaskState == 1 && faultDue()) {
                 ws.singleTaskState = 2;
                 st.pageFaultCount += 1;
                 ws.pageWaitLeft = waitSteps;
             }
-            fault = false;
-        } else if (ws.kind != WorkloadKind::Multi && ws.kind != WorkloadKind::Batch) {
-            fault = false;
+        } else if (ws.kind == WorkloadKind::Multi || ws.kind == WorkloadKind::Batch) {
+            fault = faultDue();
         }
         releaseSlots(w, fault, waitSteps);
         accumulateWorkload(w);
