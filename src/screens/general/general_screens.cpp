@@ -160,36 +160,7 @@ void FillLparScreenPage(AppContext& app, int first) {
     auto& cfg = app.model.configuration;
     s3->lpohper()->setText(masked(cfg.lparOverhead, "##0"));
     cfg.lparRows = std::clamp<std::int16_t>(cfg.lparRows, 1, kMaxLpars);
-    const PageRows page = lparPageRows(first, cfg.lparRows);
-    for (int r = 0; r < Screen3s::kRows; ++r) {
-        const Screen3s::Row& row = s3->row(r);
-        const bool shown = r < page.shown;
-        if (shown) {
-            const int n = page.first + r;
-            const Lpar& l = app.model.lpars[n];
-            row.LPNUM->setText(QString::number(n));
-            row.lpnm->setText(qtext(l.name));
-            row.LCPUNUM->setText(masked(l.logicalCpus, "#0.00"));
-            row.lpwt->setText(masked(l.weight, "####0.0"));
-            row.LPMIPS->setText(masked(l.mips, "####0.00"));
-            row.capping->choose(l.capped.str() == "Y");
-            const bool selected = n - 1 == app.rows.lpar;
-            for (QLineEdit* e : {row.lpnm, row.LCPUNUM, row.lpwt, row.LPMIPS})
-                FieldConventions::of(e)->setRowSelected(selected);
-            showRow(
-                {row.LPNUM, row.lpnm, row.LCPUNUM, row.lpwt, row.capping, row.lpdel, row.lprep, row.lpsel},
-                true);
-            // LPAR 1 is the modelled partition: the run computes its MIPS.
-            showRow({row.LPMIPS, row.mult}, n > 1);
-        } else {
-            showRow({row.LPNUM, row.lpnm, row.LCPUNUM, row.lpwt, row.LPMIPS, row.capping, row.lpdel,
-                     row.lprep, row.mult, row.lpsel},
-                    false);
-        }
-    }
-    const LparPageButtons buttons = lparPageButtons(page.first, cfg.lparRows);
-    placeLparPageButtons(s3->backButton(), s3->nextButton(), buttons,
-                         buttons.shown ? s3->row(buttons.underRow).lpnm : nullptr);
+    s3->showLpars(app.model.lpars, cfg.lparRows, first);
 }
 
 void placeLparPageButtons(QPushButton* back, QPushButton* next, const LparPageButtons& buttons,

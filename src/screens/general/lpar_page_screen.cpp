@@ -10,6 +10,7 @@
 #include "model/row_ops.h"
 #include "screens/general/edit_commands.h"
 #include "screens/general/field_conventions.h"
+#include "screens/general/general_screens.h"
 #include "screens/general/multiplier_dialogs.h"
 #include "screens/general/screen_text.h"
 #include "shell/label_box.h"
@@ -189,6 +190,45 @@ void LparPageScreen::setLabelTabStops(bool on) {
         setTabStop(box, on);
     for (const Row& row : rows_)
         setTabStop(row.LPNUM, on);
+}
+
+void LparPageScreen::showLpars(const LparTable& table, int rowsInUse, int first) {
+    const auto showRow = [](std::initializer_list<QWidget*> widgets, bool shown) {
+        for (QWidget* w : widgets)
+            if (w)
+                w->setHidden(!shown);
+    };
+    const PageRows page = lparPageRows(first, rowsInUse);
+    for (int r = 0; r < kRows; ++r) {
+        const Row& row = rows_[r];
+        const bool shown = r < page.shown;
+        if (shown) {
+            const int n = page.first + r;
+            const Lpar& l = table[n];
+            row.LPNUM->setText(QString::number(n));
+            row.lpnm->setText(qtext(l.name));
+            row.LCPUNUM->setText(masked(l.logicalCpus, "#0.00"));
+            row.lpwt->setText(masked(l.weight, "####0.0"));
+            row.LPMIPS->setText(masked(l.mips, "####0.00"));
+            row.capping->choose(l.capped.str() == "Y");
+            if (row.lpsel) {
+                const bool selected = n - 1 == app_.rows.lpar;
+                for (QLineEdit* e : {row.lpnm, row.LCPUNUM, row.lpwt, row.LPMIPS})
+                    FieldConventions::of(e)->setRowSelected(selected);
+            }
+            showRow(
+                {row.LPNUM, row.lpnm, row.LCPUNUM, row.lpwt, row.capping, row.lpdel, row.lprep, row.lpsel},
+                true);
+            // LPAR 1 is the modelled partition: the run computes its MIPS.
+            showRow({row.LPMIPS, row.mult}, n > 1);
+        } else {
+            showRow({row.LPNUM, row.lpnm, row.LCPUNUM, row.lpwt, row.LPMIPS, row.capping, row.lpdel,
+                     row.lprep, row.mult, row.lpsel},
+                    false);
+        }
+    }
+    const LparPageButtons buttons = lparPageButtons(page.first, rowsInUse);
+    placeLparPageButtons(back_, next_, buttons, buttons.shown ? rows_[buttons.underRow].lpnm : nullptr);
 }
 
 void LparPageScreen::pageStep(int delta) {

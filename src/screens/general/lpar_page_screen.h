@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "model/model.h"
 #include "screens/general/definition_screen.h"
 #include "screens/general/lpar_row.h"
 
@@ -30,6 +31,10 @@ class LparPageScreen : public DefinitionScreen {
     // The MIPS field of the row that shows LPAR `number`, or null when the page does not show it.
     QLineEdit* mipsFieldOf(int number) const;
     void setLabelTabStops(bool on);
+    // The LPARs of `table` from about LPAR `first` on the page's rows (lparPageRows; rowsInUse
+    // already held to 1..kMaxLpars) and Back and Next under the last one. A page with Select
+    // buttons also shows which row is selected.
+    void showLpars(const LparTable& table, int rowsInUse, int first);
 
   protected:
     // Where a screen's page differs: positions in twips, texts, and which moves count as edits.

@@ -144,31 +144,7 @@ void FillSpecialtyLparScreenPage(AppContext& app, int type, int first) {
     s->lpohper()->setText(masked(cfg.lparOverhead, "##0"));
     cfg.lparRows = std::clamp<std::int16_t>(cfg.lparRows, 1, kMaxLpars);
     // A page beyond the rows in use (left behind by a shrink) shows the table's last page.
-    const PageRows page = lparPageRows(first, cfg.lparRows);
-    for (int r = 0; r < SpecialtyLparScreen::kRows; ++r) {
-        const SpecialtyLparScreen::Row& row = s->row(r);
-        const bool shown = r < page.shown;
-        if (shown) {
-            const int n = page.first + r;
-            const Lpar& l = table[n];
-            row.LPNUM->setText(QString::number(n));
-            row.lpnm->setText(qtext(l.name));
-            row.LCPUNUM->setText(masked(l.logicalCpus, "#0.00"));
-            row.lpwt->setText(masked(l.weight, "####0.0"));
-            row.LPMIPS->setText(masked(l.mips, "####0.00"));
-            row.capping->choose(l.capped.str() == "Y");
-            showRow({row.LPNUM, row.lpnm, row.LCPUNUM, row.lpwt, row.capping, row.lpdel, row.lprep}, true);
-            // LPAR 1 is the modelled partition: the run computes its MIPS.
-            showRow({row.LPMIPS, row.mult}, n > 1);
-        } else {
-            showRow({row.LPNUM, row.lpnm, row.LCPUNUM, row.lpwt, row.LPMIPS, row.capping, row.lpdel,
-                     row.lprep, row.mult},
-                    false);
-        }
-    }
-    const LparPageButtons buttons = lparPageButtons(page.first, cfg.lparRows);
-    placeLparPageButtons(s->backButton(), s->nextButton(), buttons,
-                         buttons.shown ? s->row(buttons.underRow).lpnm : nullptr);
+    s->showLpars(table, cfg.lparRows, first);
 }
 
 void StoreSpecialtyLparScreenPage(AppContext& app, int type) {
