@@ -180,29 +180,10 @@ void StoreLparScreenPage(AppContext& app) {
     auto* s3 = screen<Screen3s>(app);
     if (!s3)
         return;
-    const std::int16_t changed = app.model.changed;
-    auto& cfg = app.model.configuration;
     // Logical CPs are capped at the CP count the user has entered, which the model takes only
     // when it is gathered.
     const int cpuCount = enteredCpuCount(app).count;
-    cfg.lparOverhead = val(s3->lpohper()->text());
-    int n = s3->firstShown();
-    for (int r = 0; r < Screen3s::kRows && n >= 1 && n <= kMaxLpars; ++r, ++n) {
-        const Screen3s::Row& row = s3->row(r);
-        if (row.LPNUM->isHidden())
-            break;
-        Lpar& l = app.model.lpars[n];
-        l.logicalCpus = toSingle(val(row.LCPUNUM->text()));
-        if (l.logicalCpus > cpuCount) {
-            l.logicalCpus = static_cast<float>(cpuCount);
-            row.LCPUNUM->setText(" " + QString::number(cpuCount));
-        }
-        l.weight = toSingle(val(row.lpwt->text()));
-        l.mips = val(row.LPMIPS->text());
-        l.capped = row.capping->yesChosen() ? "Y" : "N";
-        l.name = row.lpnm->text().toStdString();
-    }
-    app.model.changed = changed;
+    s3->storeLpars(app.model.configuration.lparOverhead, app.model.lpars, cpuCount);
 }
 
 void StoreAndValidateModel(AppContext& app) {

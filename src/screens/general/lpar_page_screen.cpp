@@ -8,6 +8,7 @@
 
 #include "model/pages.h"
 #include "model/row_ops.h"
+#include "model/specialty_config.h"
 #include "screens/general/edit_commands.h"
 #include "screens/general/field_conventions.h"
 #include "screens/general/general_screens.h"
@@ -229,6 +230,28 @@ void LparPageScreen::showLpars(const LparTable& table, int rowsInUse, int first)
     }
     const LparPageButtons buttons = lparPageButtons(page.first, rowsInUse);
     placeLparPageButtons(back_, next_, buttons, buttons.shown ? rows_[buttons.underRow].lpnm : nullptr);
+}
+
+void LparPageScreen::storeLpars(double& overhead, LparTable& table, std::optional<int> cpuCap) {
+    const std::int16_t changed = app_.model.changed;
+    overhead = val(lpohper_->text());
+    int n = firstShown();
+    for (int r = 0; r < kRows && n >= 1 && n <= kMaxLpars; ++r, ++n) {
+        const Row& row = rows_[r];
+        if (row.LPNUM->isHidden())
+            break;
+        Lpar& l = table[n];
+        l.logicalCpus = toSingle(val(row.LCPUNUM->text()));
+        if (cpuCap && l.logicalCpus > *cpuCap) {
+            l.logicalCpus = static_cast<float>(*cpuCap);
+            row.LCPUNUM->setText(" " + QString::number(*cpuCap));
+        }
+        l.weight = toSingle(val(row.lpwt->text()));
+        l.mips = val(row.LPMIPS->text());
+        l.capped = cappedFlag(row.capping->yesChosen());
+        l.name = row.lpnm->text().toStdString();
+    }
+    app_.model.changed = changed;
 }
 
 void LparPageScreen::pageStep(int delta) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "model/model.h"
 #include "screens/general/definition_screen.h"
@@ -35,6 +36,10 @@ class LparPageScreen : public DefinitionScreen {
     // already held to 1..kMaxLpars) and Back and Next under the last one. A page with Select
     // buttons also shows which row is selected.
     void showLpars(const LparTable& table, int rowsInUse, int first);
+    // The page back into the type's overhead and the LPARs it shows, logical CPs held to
+    // `cpuCap` when there is one. Storing is no edit of the user's: the model's changed flag
+    // stays as it was.
+    void storeLpars(double& overhead, LparTable& table, std::optional<int> cpuCap);
 
   protected:
     // Where a screen's page differs: positions in twips, texts, and which moves count as edits.

@@ -151,29 +151,11 @@ void StoreSpecialtyLparScreenPage(AppContext& app, int type) {
     SpecialtyLparScreen* s = specialtyLparScreen(app, type);
     if (!s)
         return;
-    const std::int16_t changed = app.model.changed;
     SpecialtyConfiguration& cfg = specialtyConfiguration(app.model, type);
-    LparTable& table = lparTable(app.model, type);
-    cfg.lparOverhead = val(s->lpohper()->text());
-    int n = s->firstShown();
-    for (int r = 0; r < SpecialtyLparScreen::kRows && n >= 1 && n <= kMaxLpars; ++r, ++n) {
-        const SpecialtyLparScreen::Row& row = s->row(r);
-        if (row.LPNUM->isHidden())
-            break;
-        Lpar& l = table[n];
-        l.logicalCpus = toSingle(val(row.LCPUNUM->text()));
-        // A CP count below 1 (an empty count box gathered as 0) is no count to cap at: the run
-        // start refuses it, and capping at it would wipe out every LPAR's logical CPs.
-        if (cfg.cpuCount >= 1 && l.logicalCpus > cfg.cpuCount) {
-            l.logicalCpus = cfg.cpuCount;
-            row.LCPUNUM->setText(" " + QString::number(cfg.cpuCount));
-        }
-        l.weight = toSingle(val(row.lpwt->text()));
-        l.mips = val(row.LPMIPS->text());
-        l.name = row.lpnm->text().toStdString();
-        l.capped = cappedFlag(row.capping->yesChosen());
-    }
-    app.model.changed = changed;
+    // A CP count below 1 (an empty count box gathered as 0) is no count to cap at: the run start
+    // refuses it, and capping at it would wipe out every LPAR's logical CPs.
+    const std::optional<int> cap = cfg.cpuCount >= 1 ? std::optional<int>(cfg.cpuCount) : std::nullopt;
+    s->storeLpars(cfg.lparOverhead, lparTable(app.model, type), cap);
 }
 
 void StoreSpecialtyScreens(AppContext& app) {
