@@ -168,5 +168,22 @@ TEST_F(LparScreenTest, FieldHelpNumbersRowsByPlaceAndNamesByLpar) {
     EXPECT_EQ(f1Lines(s3(), child(s3(), "lpdel_2")).front(), "Field Name => Delete Pushbutton - (LPAR # 3)");
 }
 
+// Unlike the specialty pages, moving into a MIPS field is no edit here; the weight of any row but
+// the first is. The MIPS help names the LPARs that take MIPS on this screen.
+TEST_F(LparScreenTest, WeightFocusCountsAsAnEditAndMipsHelpSaysWhichLparsTakeMips) {
+    fillLpars(app.model, 20);
+    fillAll();
+    app.model.changed = 0;
+    focus(s3(), child<QLineEdit>(s3(), "LPMIPS_2"));
+    focus(s3(), child<QLineEdit>(s3(), "lpwt_0"));
+    EXPECT_EQ(app.model.changed, 0);
+    focus(s3(), child<QLineEdit>(s3(), "lpwt_2"));
+    EXPECT_EQ(app.model.changed, 1);
+    const std::vector<std::string> help = f1Lines(s3(), child(s3(), "LPMIPS_2"));
+    ASSERT_EQ(help.size(), 5u);
+    EXPECT_EQ(help[0], "Field Name => MIPS - (LPAR # 3)");
+    EXPECT_EQ(help[3], "MIPS can only be entered for LPARS # 2 thru 30. The model always runs as");
+}
+
 } // namespace
 } // namespace quellsim::test
