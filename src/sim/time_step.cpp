@@ -602,7 +602,7 @@ struct Engine::DispatchLanes {
 
     // Runs the chain of grant steps of slot s until it ends in a next slot, the end of the turn or
     // the end of the dispatch.
-    template <Turn T> Grant serveSlot(int s) {
+    template <Turn T> [[gnu::always_inline]] Grant serveSlot(int s) {
         TransactionSlot& stored = column[s];
         Grant next = firstGrant(stored.state);
         if (next == Grant::NextSlot)
