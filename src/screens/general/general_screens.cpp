@@ -11,6 +11,7 @@
 #include "model/row_ops.h"
 #include "screens/general/field_conventions.h"
 #include "screens/general/screen_text.h"
+#include "screens/general/workload_page.h"
 #include "screens/specialty/specialty_screens.h"
 #include "shell/screen_registry.h"
 
@@ -20,11 +21,6 @@ namespace {
 
 template <class Screen> Screen* screen(AppContext& app) {
     return app.screens ? app.screens->get<Screen>() : nullptr;
-}
-
-void showRow(std::initializer_list<QWidget*> widgets, bool shown) {
-    for (QWidget* w : widgets)
-        w->setHidden(!shown);
 }
 
 std::string text(const QLineEdit* edit) {
@@ -81,58 +77,30 @@ void FillWorkloadScreenPage(AppContext& app, int first) {
     auto* s2 = screen<Screen2s>(app);
     if (!s2)
         return;
-    s2->markFilled();
-    const Model& m = app.model;
-    const int count = workloadsInUse(m);
-    const PageRows page = workloadPageRows(first, count);
-    for (int r = 0; r < Screen2s::kRows; ++r) {
-        const Screen2s::Row& row = s2->row(r);
-        const bool shown = r < page.shown;
-        if (shown) {
-            const int n = page.first + r;
-            const Workload& w = m.workloads[n];
-            row.wklnum->setText(masked(n, "#0"));
-            row.wklname->setText(qtext(w.name.trimmed()));
-            row.prty->setText(masked(w.priority, "##0"));
-            row.plnth->setText(masked(w.pathLength, "#####.0000"));
-            row.arriv->setText(masked(w.arrivalRate, "###0.00"));
-            row.iorate->setText(masked(w.ioRate, "###0"));
-            row.pfrate->setText(masked(w.pageFaultRate, "###0"));
-            row.dskrate->setText(masked(w.diskResponseTime, "##.###0"));
-            row.erate->setText(masked(w.eStorRate, "####0"));
-            row.numterm->setText(masked(w.userCount, w.transactionType.str() == "B" ? "####.00" : "####0"));
-            row.type->setText(qtext(w.transactionType.trimmed()));
-            const bool selected = n - 1 == app.rows.workload;
-            for (QLineEdit* e : {row.wklname, row.prty, row.plnth, row.arriv, row.iorate, row.pfrate,
-                                 row.dskrate, row.erate, row.numterm, row.type})
-                FieldConventions::of(e)->setRowSelected(selected);
-        }
-        showRow({row.del, row.rep, row.sel, row.wklnum, row.wklname, row.prty, row.plnth, row.mult, row.arriv,
-                 row.iorate, row.pfrate, row.dskrate, row.erate, row.numterm, row.type},
-                shown);
-    }
-    const WorkloadPageButton button = workloadPageButton(first, count);
-    QPushButton* next = s2->nextButton();
-    if (button.shown) {
-        next->setText(button.saysNext ? "Next" : "Back");
-        const QRect under = s2->row(button.underRow).wklname->geometry();
-        next->move(next->x(), under.y() + under.height());
-    }
-    next->setHidden(!button.shown);
+    auto fillRow = [&app](const Screen2s::Row& row, int n, const Workload& w) {
+        showWorkloadColumns(row, n, w, w.pathLength);
+        row.prty->setText(masked(w.priority, "##0"));
+        row.pfrate->setText(masked(w.pageFaultRate, "###0"));
+        row.dskrate->setText(masked(w.diskResponseTime, "##.###0"));
+        row.erate->setText(masked(w.eStorRate, "####0"));
+        const bool selected = n - 1 == app.rows.workload;
+        for (QLineEdit* e : {row.wklname, row.prty, row.plnth, row.arriv, row.iorate, row.pfrate, row.dskrate,
+                             row.erate, row.numterm, row.type})
+            FieldConventions::of(e)->setRowSelected(selected);
+    };
+    auto showRow = [](const Screen2s::Row& row, bool shown) {
+        showWorkloadRow({row.del, row.rep, row.sel, row.wklnum, row.wklname, row.prty, row.plnth, row.mult,
+                         row.arriv, row.iorate, row.pfrate, row.dskrate, row.erate, row.numterm, row.type},
+                        shown);
+    };
+    fillWorkloadPage(*s2, app.model, first, fillRow, showRow);
 }
 
 void StoreWorkloadScreenPage(AppContext& app) {
     auto* s2 = screen<Screen2s>(app);
     if (!s2)
         return;
-    for (int r = 0; r < Screen2s::kRows; ++r) {
-        const Screen2s::Row& row = s2->row(r);
-        if (row.wklnum->isHidden())
-            break;
-        const int n = valInt16(row.wklnum->text());
-        if (n < 1 || n > kMaxWorkloads)
-            break;
-        Workload& w = app.model.workloads[n];
+    storeWorkloadPage(*s2, app.model, [](const Screen2s::Row& row, Workload& w) {
         w.name = text(row.wklname);
         w.priority = valInt16(row.prty->text());
         w.pathLength = val(row.plnth->text());
@@ -149,7 +117,7 @@ void StoreWorkloadScreenPage(AppContext& app) {
         if (type == "b" || type == "m" || type == "s")
             type[0] = static_cast<char>(type[0] - 'a' + 'A');
         w.transactionType = type;
-    }
+    });
 }
 
 void FillLparScreenPage(AppContext& app, int first) {

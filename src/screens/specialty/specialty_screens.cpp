@@ -10,17 +10,13 @@
 #include "screens/general/field_conventions.h"
 #include "screens/general/general_screens.h"
 #include "screens/general/screen_text.h"
+#include "screens/general/workload_page.h"
 #include "shell/model_commands.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {
 
 namespace {
-
-void showRow(std::initializer_list<QWidget*> widgets, bool shown) {
-    for (QWidget* w : widgets)
-        w->setHidden(!shown);
-}
 
 const char* typeName(int type) {
     return type == kYotaType ? "YOTA" : "XETA";
@@ -83,34 +79,14 @@ void FillSpecialtyWorkloadScreenPage(AppContext& app, int type, int first) {
     SpecialtyWorkloadScreen* s = specialtyWorkloadScreen(app, type);
     if (!s)
         return;
-    s->markFilled();
-    const Model& m = app.model;
-    const int count = workloadsInUse(m);
-    const PageRows page = workloadPageRows(first, count);
-    for (int r = 0; r < SpecialtyWorkloadScreen::kRows; ++r) {
-        const SpecialtyWorkloadScreen::Row& row = s->row(r);
-        const bool shown = r < page.shown;
-        if (shown) {
-            const int n = page.first + r;
-            const Workload& w = m.workloads[n];
-            row.wklnum->setText(masked(n, "#0"));
-            row.wklname->setText(qtext(w.name.trimmed()));
-            row.plnth->setText(masked(type == kYotaType ? w.yotaPathLength : w.xetaPathLength, "#####.0000"));
-            row.arriv->setText(masked(w.arrivalRate, "###0.00"));
-            row.iorate->setText(masked(w.ioRate, "###0"));
-            row.numterm->setText(masked(w.userCount, w.transactionType.str() == "B" ? "####.00" : "####0"));
-            row.type->setText(qtext(w.transactionType.trimmed()));
-        }
-        showRow({row.wklnum, row.wklname, row.plnth, row.arriv, row.iorate, row.numterm, row.type}, shown);
-    }
-    const WorkloadPageButton button = workloadPageButton(first, count);
-    QPushButton* next = s->nextButton();
-    if (button.shown) {
-        next->setText(button.saysNext ? "Next" : "Back");
-        const QRect under = s->row(button.underRow).wklname->geometry();
-        next->move(next->x(), under.y() + under.height());
-    }
-    next->setHidden(!button.shown);
+    auto fillRow = [type](const SpecialtyWorkloadScreen::Row& row, int n, const Workload& w) {
+        showWorkloadColumns(row, n, w, type == kYotaType ? w.yotaPathLength : w.xetaPathLength);
+    };
+    auto showRow = [](const SpecialtyWorkloadScreen::Row& row, bool shown) {
+        showWorkloadRow({row.wklnum, row.wklname, row.plnth, row.arriv, row.iorate, row.numterm, row.type},
+                        shown);
+    };
+    fillWorkloadPage(*s, app.model, first, fillRow, showRow);
 }
 
 void FillSpecialtyWorkloadPages(AppContext& app, int first) {
@@ -122,16 +98,9 @@ void StoreSpecialtyWorkloadScreenPage(AppContext& app, int type) {
     SpecialtyWorkloadScreen* s = specialtyWorkloadScreen(app, type);
     if (!s)
         return;
-    for (int r = 0; r < SpecialtyWorkloadScreen::kRows; ++r) {
-        const SpecialtyWorkloadScreen::Row& row = s->row(r);
-        if (row.wklnum->isHidden())
-            break;
-        const int n = valInt16(row.wklnum->text());
-        if (n < 1 || n > kMaxWorkloads)
-            break;
-        Workload& w = app.model.workloads[n];
+    storeWorkloadPage(*s, app.model, [type](const SpecialtyWorkloadScreen::Row& row, Workload& w) {
         (type == kYotaType ? w.yotaPathLength : w.xetaPathLength) = val(row.plnth->text());
-    }
+    });
 }
 
 void FillSpecialtyLparScreenPage(AppContext& app, int type, int first) {
