@@ -30,6 +30,7 @@
 #include "shell/run_menu.h"
 #include "shell/screen_registry.h"
 #include "support/file_text.h"
+#include "support/lpar_row_checks.h"
 #include "support/modal_script.h"
 #include "support/scripted_user_port.h"
 #include "support/widget_click.h"
@@ -94,6 +95,23 @@ struct WizardFixture {
         return registry.find<Runwizard>();
     }
 };
+
+// The steps' rows show the names they are given (read-only) and take no MIPS.
+TEST(WizardLparRowsTest, RowsTabThroughTheirFieldsAndEveryEditCounts) {
+    AppContext app;
+    QWidget owner;
+    auto* grid = new QGridLayout(&owner);
+    // The headings go under what the grid already holds, the rows under them.
+    const int headRow = grid->rowCount();
+    WizardLparRows rows(app, &owner, grid, [] { return QString("4"); });
+    for (int r : {0, 14}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(rows.row(r).LPMIPS, nullptr);
+        test::expectLparRowInOrder(rows.row(r), &owner, grid, headRow + 1 + r);
+        EXPECT_TRUE(rows.row(r).lpnm->isReadOnly());
+        test::expectLparRowEditsMarkChanged(rows.row(r), app);
+    }
+}
 
 TEST(RunWizardScreen, FirstShowingHoldsTheModelAndTheConfigurationScreensProcessor) {
     WizardFixture f;

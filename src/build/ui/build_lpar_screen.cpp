@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -47,14 +46,6 @@ const char* screenName(int type) {
     default:
         return "lparscr";
     }
-}
-
-HelpLines rowHelp(const char* field, int r, std::initializer_list<const char*> description) {
-    // The row's place on the page, after one blank, whatever LPAR the row holds.
-    HelpLines lines{std::string(field) + " " + std::to_string(r + 1) + ")", " "};
-    for (const char* d : description)
-        lines.emplace_back(d);
-    return lines;
 }
 
 } // namespace
@@ -127,37 +118,16 @@ void BuildLparScreen::build() {
     auto markChanged = [this] { app_.model.changed = 1; };
     for (int r = 0; r < kRows; ++r) {
         Row& row = rows_[r];
-        row.LPNUM = makeLabelBox("LPNUM", QString(), this);
-        setArrayIndex(row.LPNUM, r);
-        row.LPNUM->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* lcpu = makeLparRowFields(row, this, app_, r, {.withMips = true}, grid, r + 1);
         fitBoxToText(row.LPNUM, "000");
-        row.lpnm = makeTextField(this, "lpnm", 16, false, r);
         fitBoxToText(row.lpnm, "WWWWWWWWWWWWWWWW");
-        row.LCPUNUM = makeTextField(this, "LCPUNUM", 5, true, r);
-        row.lpwt = makeTextField(this, "lpwt", 7, true, r);
-        row.LPMIPS = makeTextField(this, "LPMIPS", 8, true, r);
         fitBoxToText(row.LCPUNUM, "00.00 ");
         fitBoxToText(row.lpwt, "00000.0 ");
         fitBoxToText(row.LPMIPS, "00000.00 ");
-        FieldConventions::attach(row.lpnm, {}, &app_);
-        auto* lcpu = FieldConventions::attach(
-            row.LCPUNUM,
-            [r] {
-                return rowHelp("Field Name => # OF LCPUs - (LPAR #", r,
-                               {"Description => # of logical CPUs allocated to this LPAR"});
-            },
-            &app_);
-        FieldConventions::attach(
-            row.lpwt,
-            [r] {
-                return rowHelp("Field Name => WEIGHTING FACTOR - (LPAR #", r,
-                               {"Description => The Weighting Factor for this LPAR"});
-            },
-            &app_);
         FieldConventions::attach(
             row.LPMIPS,
             [r] {
-                return rowHelp(
+                return lparRowHelp(
                     "Field Name => MIPS - (LPAR #", r,
                     {"Description => The total amount of MIPS that represent the workloads in this LPAR.",
                      "MIPS can only be entered for LPARS # 2 thru 15. The model always runs as",
@@ -165,23 +135,6 @@ void BuildLparScreen::build() {
             },
             &app_);
         connect(lcpu, &FieldConventions::lostFocus, this, [this, r] { capTypedLogicalCpus(r); });
-        for (QLineEdit* e : {row.lpnm, row.LCPUNUM, row.lpwt, row.LPMIPS})
-            connect(e, &QLineEdit::textChanged, this, markChanged);
-        row.capping = new OptionPair(this, r);
-        auto* pairLayout = new QHBoxLayout(row.capping);
-        pairLayout->setContentsMargins(0, 0, 0, 0);
-        pairLayout->addWidget(row.capping->yes());
-        pairLayout->addWidget(row.capping->no());
-        connect(row.capping, &OptionPair::chosen, this, [this](bool yes) {
-            if (yes)
-                app_.model.changed = 1;
-        });
-        grid->addWidget(row.LPNUM, r + 1, 0);
-        grid->addWidget(row.lpnm, r + 1, 1);
-        grid->addWidget(row.LCPUNUM, r + 1, 2);
-        grid->addWidget(row.lpwt, r + 1, 3);
-        grid->addWidget(row.LPMIPS, r + 1, 4);
-        grid->addWidget(row.capping, r + 1, 5);
     }
     back_ = makeScreenButton(this, "back", "Back");
     next_ = makeScreenButton(this, "Next", "Next");
@@ -232,9 +185,7 @@ void BuildLparScreen::fillPage(int first) {
             row.LPMIPS->setText(qtext(p.mips));
             row.capping->choose(p.capped);
         }
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{row.LPNUM, row.lpnm, row.LCPUNUM, row.lpwt, row.capping})
-            w->setVisible(p.visible);
+        showLparRowFields(row, p.visible);
         // LPAR 1 is the modelled partition: the simulator works its MIPS out.
         row.LPMIPS->setVisible(p.visible && p.number != "1");
     }

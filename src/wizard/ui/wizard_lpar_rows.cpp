@@ -5,22 +5,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 
 #include "screens/general/field_conventions.h"
 #include "shell/app_context.h"
 #include "shell/label_box.h"
 
 namespace quellsim {
-
-namespace {
-
-HelpLines rowHelp(const char* field, int r, const char* description) {
-    // The row's place on the page, not its LPAR number, after one blank.
-    return {std::string(field) + " " + std::to_string(r + 1) + ")", " ", description};
-}
-
-} // namespace
 
 WizardLparRows::WizardLparRows(AppContext& app, QWidget* owner, QGridLayout* grid,
                                std::function<QString()> cpuCountText)
@@ -32,32 +22,9 @@ WizardLparRows::WizardLparRows(AppContext& app, QWidget* owner, QGridLayout* gri
         headings_[i] = makeHeaderBox(owner, "rowhead", QString::fromLatin1(heads[i]), i);
         grid->addWidget(headings_[i], headRow, headColumn[i]);
     }
-    auto markChanged = [this] { app_.model.changed = 1; };
     for (int r = 0; r < WizardLparPage::kRows; ++r) {
         Row& row = rows_[r];
-        const int gridRow = headRow + 1 + r;
-        row.LPNUM = makeLabelBox("LPNUM", QString(), owner);
-        setArrayIndex(row.LPNUM, r);
-        row.LPNUM->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row.lpnm = makeTextField(owner, "lpnm", 16, false, r);
-        row.lpnm->setReadOnly(true);
-        row.LCPUNUM = makeTextField(owner, "LCPUNUM", 5, true, r);
-        row.lpwt = makeTextField(owner, "lpwt", 7, true, r);
-        FieldConventions::attach(row.lpnm, {}, &app_);
-        auto* lcpu = FieldConventions::attach(
-            row.LCPUNUM,
-            [r] {
-                return rowHelp("Field Name => # OF LCPUs - (LPAR #", r,
-                               "Description => # of logical CPUs allocated to this LPAR");
-            },
-            &app_);
-        FieldConventions::attach(
-            row.lpwt,
-            [r] {
-                return rowHelp("Field Name => WEIGHTING FACTOR - (LPAR #", r,
-                               "Description => The Weighting Factor for this LPAR");
-            },
-            &app_);
+        auto* lcpu = makeLparRowFields(row, owner, app_, r, {.nameReadOnly = true}, grid, headRow + 1 + r);
         connect(FieldConventions::of(row.lpnm), &FieldConventions::gotFocus, this,
                 &WizardLparRows::fieldFocused);
         connect(lcpu, &FieldConventions::gotFocus, this, &WizardLparRows::fieldFocused);
@@ -67,22 +34,6 @@ WizardLparRows::WizardLparRows(AppContext& app, QWidget* owner, QGridLayout* gri
             if (auto capped = cappedLogicalCpuText(box->text().toStdString(), cpuCountText().toStdString()))
                 box->setText(QString::fromStdString(*capped));
         });
-        for (QLineEdit* e : {row.lpnm, row.LCPUNUM, row.lpwt})
-            connect(e, &QLineEdit::textChanged, this, markChanged);
-        row.capping = new OptionPair(owner, r);
-        auto* pairLayout = new QHBoxLayout(row.capping);
-        pairLayout->setContentsMargins(0, 0, 0, 0);
-        pairLayout->addWidget(row.capping->yes());
-        pairLayout->addWidget(row.capping->no());
-        connect(row.capping, &OptionPair::chosen, this, [this](bool yes) {
-            if (yes)
-                app_.model.changed = 1;
-        });
-        grid->addWidget(row.LPNUM, gridRow, 0);
-        grid->addWidget(row.lpnm, gridRow, 1);
-        grid->addWidget(row.LCPUNUM, gridRow, 2);
-        grid->addWidget(row.lpwt, gridRow, 3);
-        grid->addWidget(row.capping, gridRow, 4);
     }
     back_ = makeScreenButton(owner, "back", "Back");
     next_ = makeScreenButton(owner, "Next", "Next");
@@ -104,10 +55,7 @@ void WizardLparRows::show(const WizardLparPage& page) {
             row.capping->choose(p.capped);
             lastShown = r;
         }
-        for (QWidget* w : {static_cast<QWidget*>(row.LPNUM), static_cast<QWidget*>(row.lpnm),
-                           static_cast<QWidget*>(row.LCPUNUM), static_cast<QWidget*>(row.lpwt),
-                           static_cast<QWidget*>(row.capping)})
-            w->setVisible(p.shown);
+        showLparRowFields(row, p.shown);
     }
     // The paging buttons stand just under the last row shown.
     grid_->removeWidget(back_);

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 
+#include "screens/general/lpar_row.h"
 #include "wizard/wizard_lpar_page.h"
 
 class QBoxLayout;
@@ -23,13 +24,8 @@ class OptionPair;
 class WizardLparRows : public QObject {
     Q_OBJECT
   public:
-    struct Row {
-        QLineEdit* LPNUM = nullptr;
-        QLineEdit* lpnm = nullptr;
-        QLineEdit* LCPUNUM = nullptr;
-        QLineEdit* lpwt = nullptr;
-        OptionPair* capping = nullptr;
-    };
+    // The MIPS box stays null: the wizard's steps take no MIPS.
+    using Row = LparRowFields;
 
     // Builds the headings, rows and paging buttons into `grid` of `owner`. cpuCountText gives the
     // text the logical-CP boxes are capped at when they lose the focus.

@@ -3,6 +3,7 @@
 #include "build_ui_fixture.h"
 #include "screens/general/field_conventions.h"
 #include "screens/general/general_screens.h"
+#include "support/lpar_row_checks.h"
 
 namespace quellsim::test {
 namespace {
@@ -104,6 +105,20 @@ TEST_F(BuildLparScreenTest, EmptyTableShowsOneRowAndFifteenHideThePaging) {
         EXPECT_FALSE(s.row(1).LPNUM->isVisibleTo(&s));
         EXPECT_FALSE(s.nextButton()->isVisibleTo(&s));
         EXPECT_FALSE(s.backButton()->isVisibleTo(&s));
+    }
+}
+
+TEST_F(BuildLparScreenTest, RowsTabThroughTheirFieldsAndEveryEditCounts) {
+    fillTable(kXetaType, 15);
+    BuildLparScreen s(app(), kXetaType);
+    auto* grid = s.findChild<QGridLayout*>();
+    ASSERT_NE(grid, nullptr);
+    for (int r : {0, 14}) {
+        SCOPED_TRACE(r);
+        ASSERT_NE(s.row(r).LPMIPS, nullptr);
+        test::expectLparRowInOrder(s.row(r), &s, grid, r + 1);
+        EXPECT_FALSE(s.row(r).lpnm->isReadOnly());
+        test::expectLparRowEditsMarkChanged(s.row(r), app());
     }
 }
 
