@@ -285,7 +285,7 @@ class Engine {
 
   private:
     enum class Turn { Single, Multi, Batch };
-    struct DispatchLanes; // the dispatch of one step, in locals (time_step.cpp)
+    struct DispatchLanes; // the dispatch of one step (time_step.cpp)
     void runSlotPageWait(int w, TransactionSlot& slot, double rate, double elapsed);
     void runSlotIoWait(int w, TransactionSlot& slot, bool batch);
     void runSingleTaskPageWait(int w, double elapsed);
