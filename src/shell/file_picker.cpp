@@ -111,6 +111,13 @@ QString FilePicker::joinPath(const QString& folder, const QString& name) {
     return folder.endsWith('/') || folder.endsWith(sep) ? folder + name : folder + sep + name;
 }
 
+void FilePicker::openWithPattern(const QString& pattern) {
+    // Through another pattern first, so that the list is always read again.
+    setFilePattern("*.x");
+    pattern_box_->setText(pattern);
+    open(pattern);
+}
+
 void FilePicker::open(const QString& pattern) {
     pattern_ = pattern;
     refreshFiles();

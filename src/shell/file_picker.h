@@ -27,6 +27,9 @@ class FilePicker : public QWidget {
     // Re-reads the file list with `pattern`, moves to the folder chosen last when there is
     // one, and shows the eight controls. The file type box keeps its text.
     void open(const QString& pattern);
+    // open() with the file type box showing `pattern`; the list is read afresh even when the
+    // pattern is the one it already had.
+    void openWithPattern(const QString& pattern);
     // Hides the eight controls.
     void close();
 

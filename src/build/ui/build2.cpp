@@ -358,10 +358,7 @@ void Build2::step1SelectProcessor() {
 void Build2::openPicker(int target) {
     hideGrid();
     app_.picker.target = static_cast<std::int16_t>(target);
-    // Through another pattern first, so the list is read afresh even when it already was *.RPT.
-    picker_->setFilePattern("*.x");
-    picker_->patternBox()->setText("*.RPT");
-    picker_->open("*.RPT");
+    picker_->openWithPattern("*.RPT");
     if (app_.view.expandedTab == 1)
         if (auto* vol = picker_->findChild<QLineEdit*>("vollab"))
             vol->setFocus(Qt::OtherFocusReason);

@@ -384,9 +384,7 @@ void OptionStep::openPicker() {
     hideGrid();
     if (type_ == kXetaType)
         app_.picker.target = kXetaReportTarget;
-    picker_->setFilePattern("*.x");
-    picker_->patternBox()->setText("*.RPT");
-    picker_->open("*.RPT");
+    picker_->openWithPattern("*.RPT");
     if (app_.view.expandedTab == 1)
         if (auto* vol = picker_->findChild<QLineEdit*>("vollab"))
             vol->setFocus(Qt::OtherFocusReason);

@@ -354,10 +354,7 @@ void Extract::setTimeFilter(bool on) {
 
 void Extract::openPicker(int target, const QString& pattern) {
     app_.picker.target = static_cast<std::int16_t>(target);
-    // Through another pattern first, so that the list is always read again.
-    picker_->setFilePattern("*.x");
-    picker_->patternBox()->setText(pattern);
-    picker_->open(pattern);
+    picker_->openWithPattern(pattern);
     if (app_.view.expandedTab == 1)
         picker_->fileList()->setFocus();
 }
