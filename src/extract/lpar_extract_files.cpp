@@ -51,9 +51,7 @@ std::string lparRowStart(std::string_view sysid, std::string_view date, std::str
     return quotedItem(sysid) + "," + quotedItem(date) + "," + quotedItem(time) + ",";
 }
 
-namespace {
-
-std::vector<std::string> listedNames(const std::vector<std::string>& names, bool skipRepeats) {
+std::vector<std::string> lparColumnNames(const std::vector<std::string>& names, bool skipRepeats) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < names.size(); ++i)
         if (!skipRepeats || i == 0 || names[i] != names[i - 1])
@@ -61,11 +59,13 @@ std::vector<std::string> listedNames(const std::vector<std::string>& names, bool
     return out;
 }
 
+namespace {
+
 std::vector<std::string> headerNames(LparHeaderVariant variant, const std::vector<std::string>& names,
                                      bool skipRepeats) {
     switch (variant) {
     case LparHeaderVariant::AllShared:
-        return listedNames(names, skipRepeats);
+        return lparColumnNames(names, skipRepeats);
     case LparHeaderVariant::OneDedicated:
         return names.empty() ? std::vector<std::string>{""} : std::vector<std::string>{names.front()};
     default:

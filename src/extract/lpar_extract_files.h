@@ -33,6 +33,10 @@ double sharedPoolFactor(double physical, double excluded);
 // The three quoted texts and commas that begin every row: system id, date, time.
 std::string lparRowStart(std::string_view sysid, std::string_view date, std::string_view time);
 
+// The LPARs that get a column of their own, in order: with `skipRepeats` a name equal to the one
+// just before it shares that LPAR's column.
+std::vector<std::string> lparColumnNames(const std::vector<std::string>& names, bool skipRepeats);
+
 enum class LparHeaderVariant { CpuActivityOnly, AllShared, OneDedicated, OneDedicatedCmf };
 
 // Line 1 and line 2 of a busy extract. `names` are the LPARs of the list (AllShared) or the one
