@@ -146,7 +146,18 @@ TEST(KpxCompatibilityFiles, OldExtractsStayWhenNothingIsFound) {
     // No scratch file is left in any folder the user sees.
     EXPECT_FALSE(std::filesystem::exists(dir->file("WTEMP.TXT")));
 
+    // Both extracts named alike (written another way): refused before anything is written.
+    spill(o.output1FileName, "old");
+    o.output2FileName = (dir->path() / "." / "WKL.RPT").string();
+    port.messages.clear();
+    ExtractKpxCompatibilityWorkloadReport(o, port);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].title, "ERROR");
+    EXPECT_EQ(port.messages[0].text, "Output File is also another Output File: " + o.output2FileName);
+    EXPECT_EQ(slurpFile(o.output1FileName), "old");
+
     std::filesystem::remove(o.icsFileName);
+    o.output2FileName = dir->file("RWKL.RPT").string();
     port.messages.clear();
     ExtractKpxCompatibilityWorkloadReport(o, port);
     ASSERT_EQ(port.messages.size(), 1u);
