@@ -611,7 +611,7 @@ class KpxLparExtraction {
                 if (!f.met) {
                     f.met = true;
                     f.dedicated = dedicated;
-                    f.capping = std::string(col_.text(*line, layoutA ? 38 : 33, 3));
+                    f.capping = bareItem(col_.text(*line, layoutA ? 38 : 33, 3));
                     if (!dedicated)
                         f.weight = toSingle(col_.number(*line, layoutA ? 19 : 14, 5));
                 }

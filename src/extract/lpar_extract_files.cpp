@@ -15,6 +15,17 @@ std::string quotedItem(std::string_view text) {
     return s + "\"";
 }
 
+std::string bareItem(std::string_view text) {
+    std::string s(text);
+    for (char& c : s) {
+        if (c == '"')
+            c = kQuoteReplacement;
+        else if (c == ',')
+            c = ' ';
+    }
+    return s;
+}
+
 std::string printItem(double value) {
     return printNumber(value);
 }

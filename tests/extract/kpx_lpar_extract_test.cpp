@@ -360,6 +360,20 @@ TEST_F(LparExtractionTest, AnLparOnConsecutiveRowsFillsItsOneColumnWithTheirSum)
               "\"SYS1\",\"07/07/2026\",\"08.45.00\", 2 , 50 ,NO , 0 , 0 , 0 , 2 , 50 ,NO ,\"X\"\r\n");
 }
 
+TEST_F(LparExtractionTest, ACappingFieldNeverMovesTheCompanionsLaterItems) {
+    // A double quote and a comma printed in the capping columns of the first LPAR.
+    extract(join(interval("08.00.00", {at({{1, "PRODA"},
+                                           {11, " A"},
+                                           {14, "   50"},
+                                           {33, "N\","},
+                                           {43, "   2"},
+                                           {51, "CP "},
+                                           {60, " 20.00"}}),
+                                       row("PRODB", " 30.00"), total(" 50.00")})));
+    EXPECT_EQ(rowsOf(out("LPAR.LPR")),
+              "\"SYS1\",\"07/07/2026\",\"08.00.00\", 2 , 50 ,N' , 2 , 50 ,NO ,\"X\"\r\n");
+}
+
 TEST_F(LparExtractionTest, ALineWithControlCodeThreeAtColumn28IsMovedRight) {
     // As printed, everything after the control code stands three columns to the left.
     std::string figure = at({{1, "CP   TOTAL/AVERAGE"}, {44, " 50.00"}, {59, "99.00"}});
