@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "common/text_file.h"
+#include "support/ordinary_user.h"
 
 using namespace quellsim;
 namespace fs = std::filesystem;
@@ -78,12 +79,16 @@ TEST_F(TextFileTest, FailedWritesKeepTheOldFileAndSayWhy) {
     EXPECT_EQ(writeFileAtomically(dir / "no" / "such" / "m.sim", "x"),
               std::optional<std::string>("Path not found"));
     EXPECT_TRUE(writeFileAtomically(dir, "x")); // a folder is not a file
+    // The user's own read-only file in the user's own folder: the folder would allow a rename.
     const fs::path target = dir / "ro.sim";
     std::ofstream(target) << "keep";
     fs::permissions(target, fs::perms::owner_read);
-    if (std::ofstream(target, std::ios::app))
-        GTEST_SKIP() << "running with rights that ignore permissions";
-    EXPECT_EQ(writeFileAtomically(target, "x"), std::optional<std::string>("Permission denied"));
+    ASSERT_TRUE(test::OrdinaryUser::handOver(dir) && test::OrdinaryUser::handOver(target));
+    {
+        test::OrdinaryUser user;
+        ASSERT_TRUE(user.ok()) << "root's rights could not be given up";
+        EXPECT_EQ(writeFileAtomically(target, "x"), std::optional<std::string>("Permission denied"));
+    }
     EXPECT_EQ(readWholeFile(target).bytes, "keep");
 }
 
