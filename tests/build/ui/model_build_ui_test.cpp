@@ -13,6 +13,7 @@
 #include "screens/general/general_screens.h"
 #include "screens/general/processor_grid.h"
 #include "shell/file_picker.h"
+#include "support/modal_script.h"
 
 namespace quellsim::test {
 namespace {
@@ -50,6 +51,17 @@ class ModelBuildTest : public BuildUiTest {
                        child<QRadioButton>(dialog, QString("Option%1").arg(option))->click();
                        click(dialog, "Command1");
                    });
+    }
+
+    // Answers each LPAR review screen of the Build with `review` as it comes up. The script's
+    // timers go with it at the end of the test, so none fires in a later one.
+    void answerReviews(ModalScript& script, const std::function<void(BuildLparScreen*)>& review) {
+        for (const char* name : {"lparscr", "xblparscr", "yblparscr"})
+            script.answers[name] = [review](QWidget* modal) {
+                auto* screen = qobject_cast<BuildLparScreen*>(modal);
+                ASSERT_NE(screen, nullptr);
+                review(screen);
+            };
     }
 
     std::filesystem::path extracts;
@@ -173,19 +185,15 @@ TEST_F(ModelBuildTest, XetaLparsAreReviewedAfterTheGeneralOnes) {
 
     // Each review screen in turn, answered with OK as it comes up.
     std::vector<std::string> reviewed;
-    std::function<void()> poll = [&] {
-        if (auto* review = qobject_cast<BuildLparScreen*>(QApplication::activeModalWidget())) {
-            reviewed.push_back(review->objectName().toStdString());
-            if (review->type() == kXetaType) {
-                EXPECT_EQ(review->row(0).lpnm->text().toStdString(), "PROD");
-                review->row(1).LCPUNUM->setText("9");
-            }
-            click(review, "Command1");
+    ModalScript reviews;
+    answerReviews(reviews, [&](BuildLparScreen* review) {
+        reviewed.push_back(review->objectName().toStdString());
+        if (review->type() == kXetaType) {
+            EXPECT_EQ(review->row(0).lpnm->text().toStdString(), "PROD");
+            review->row(1).LCPUNUM->setText("9");
         }
-        if (!screens().find<Calibrat>())
-            QTimer::singleShot(10, poll);
-    };
-    QTimer::singleShot(0, poll);
+        click(review, "Command1");
+    });
     click(w, "Command1");
     QApplication::processEvents();
     EXPECT_EQ(reviewed, (std::vector<std::string>{"lparscr", "xblparscr"}));
@@ -337,19 +345,15 @@ TEST_F(ModelBuildTest, XetaAndYotaFromTheOptionStepsToTheCalibrationScreen) {
     // Build: every review screen in turn shows the chosen LPAR first and is answered with OK.
     std::vector<std::string> reviewed;
     std::vector<std::string> firstRows;
-    std::function<void()> poll = [&] {
-        if (auto* review = qobject_cast<BuildLparScreen*>(QApplication::activeModalWidget())) {
-            reviewed.push_back(review->objectName().toStdString());
-            firstRows.push_back(review->row(0).lpnm->text().toStdString() + " " +
-                                review->row(0).LCPUNUM->text().trimmed().toStdString() + " / " +
-                                review->row(1).lpnm->text().toStdString() + " " +
-                                review->row(1).LCPUNUM->text().trimmed().toStdString());
-            click(review, "Command1");
-        }
-        if (!screens().find<Calibrat>())
-            QTimer::singleShot(10, poll);
-    };
-    QTimer::singleShot(0, poll);
+    ModalScript reviews;
+    answerReviews(reviews, [&](BuildLparScreen* review) {
+        reviewed.push_back(review->objectName().toStdString());
+        firstRows.push_back(review->row(0).lpnm->text().toStdString() + " " +
+                            review->row(0).LCPUNUM->text().trimmed().toStdString() + " / " +
+                            review->row(1).lpnm->text().toStdString() + " " +
+                            review->row(1).LCPUNUM->text().trimmed().toStdString());
+        click(review, "Command1");
+    });
     port.messages.clear();
     click(w, "Command1");
     QApplication::processEvents();
