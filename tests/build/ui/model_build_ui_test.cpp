@@ -5,6 +5,7 @@
 #include <QRadioButton>
 
 #include "build/build_fixtures.h"
+#include "build/ui/build_flow.h"
 #include "build_ui_fixture.h"
 #include "common/number_format.h"
 #include "extract/goal_extracts.h"
@@ -456,40 +457,75 @@ TEST_F(ModelBuildTest, RefusedWorkloadLoadShowsNoSelection) {
     EXPECT_TRUE(w == nullptr || !w->isVisible());
 }
 
-// Cancel at the Build's question about a negative uncaptured time stops the Build: no review,
-// the model as it was, the selection still open for other marks.
-TEST_F(ModelBuildTest, CancelledBuildLeavesTheModelAsItWas) {
-    Build2* b = openBuild();
-    ASSERT_NE(b, nullptr);
-    const std::string fileBefore = app().model.fileName;
-    const Model& m = app().model;
-    const std::string workloadBefore = m.workloads[1].name.str();
-    const int countBefore = m.configuration.workloadCount;
-    b->numcpus()->setEditText("7");
-    b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
-    b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
-    click(b, "seldatim");
-    Datimsel* d = screens().find<Datimsel>();
-    ASSERT_NE(d, nullptr);
-    d->pick(2, 4); // TEST: 10 % busy under 35 % of workloads
-    click(b, "selwkl");
-    Wkldsel* w = screens().find<Wkldsel>();
-    ASSERT_NE(w, nullptr);
-    markAs(w, "ONLINE", 1);
-    port.messages.clear();
-    port.answers = {Answer::Cancel};
-    click(w, "Command1");
-    ASSERT_FALSE(port.messages.empty());
-    EXPECT_EQ(port.messages[0].title, "Warning");
-    EXPECT_EQ(port.messages.size(), 1u);
-    EXPECT_EQ(app().model.fileName, fileBefore);
-    EXPECT_EQ(m.workloads[1].name.str(), workloadBefore);
-    EXPECT_EQ(m.configuration.workloadCount, countBefore);
-    EXPECT_NE(m.configuration.cpuCount, 7);
-    EXPECT_EQ(app().model.changed, 0);
-    EXPECT_EQ(screens().find<Wkldsel>(), w);
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(screens().find<Calibrat>(), nullptr);
+// A Build the analyst's answer or the core stops: no review, the model as it was, the selection
+// still open for other marks. Each case picks an LPAR of the 10:00 interval, marks `mark` (or
+// nothing), answers the question about a negative uncaptured time with `answer` and expects
+// the Build to end on the message `title`, `text`.
+TEST_F(ModelBuildTest, AStoppedBuildLeavesTheModelAsItWas) {
+    // PROD and an LPAR without busy at 10:00, beside the workloads' 35 %.
+    writeFile(extracts / "IDLE.RPT",
+              lparExtract({"PROD", "IDLE"}, {{"12/01/2026", "09.45.00", {30, 10, 40}},
+                                             {"12/01/2026", "10.00.00", {40, 0, 40}}}));
+    const struct {
+        const char* what;
+        const char* lparFile;
+        const char* mark; // nullptr: no row marked
+        Answer answer;
+        std::size_t messages;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        // TEST: 10 % busy under 35 % of workloads.
+        {"Cancel at the question", "LPAR.RPT", "ONLINE", Answer::Cancel, 1, "Warning",
+         "Uncaptured time is a negative value, Continue or Cancel Build?"},
+        // IDLE: the workloads' 35 % less the uncaptured -35 % leave no busy for a Fill workload.
+        {"nothing to build", "IDLE.RPT", nullptr, Answer::Ok, 2, "Model Build Error",
+         "No Workload to Build..Mark a Workload or Choose an Interval in which the LPAR was Busy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        closeBuildScreens(app());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Build2* b = openBuild();
+        ASSERT_NE(b, nullptr);
+        const std::string fileBefore = app().model.fileName;
+        const Model& m = app().model;
+        const std::string workloadBefore = m.workloads[1].name.str();
+        const int countBefore = m.configuration.workloadCount;
+        b->numcpus()->setEditText("7");
+        b->cputext()->setText(QString::fromStdString((extracts / c.lparFile).string()));
+        b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
+        click(b, "seldatim");
+        Datimsel* d = screens().find<Datimsel>();
+        ASSERT_NE(d, nullptr);
+        d->pick(2, 4);
+        click(b, "selwkl");
+        Wkldsel* w = screens().find<Wkldsel>();
+        ASSERT_NE(w, nullptr);
+        if (c.mark)
+            markAs(w, c.mark, 1);
+        port.messages.clear();
+        port.answers = {c.answer};
+        // A Build that went on would show its review screens: answered, so that the test ends.
+        ModalScript reviews;
+        answerReviews(reviews, [&](BuildLparScreen* review) { click(review, "Command1"); });
+        click(w, "Command1");
+        EXPECT_TRUE(reviews.seen.empty());
+        ASSERT_EQ(port.messages.size(), c.messages);
+        EXPECT_EQ(port.messages[0].title, "Warning");
+        EXPECT_EQ(port.messages.back().title, c.title);
+        EXPECT_EQ(port.messages.back().text, c.text);
+        for (const auto& message : port.messages)
+            EXPECT_NE(message.title, "Build") << message.text;
+        EXPECT_EQ(app().model.fileName, fileBefore);
+        EXPECT_EQ(m.workloads[1].name.str(), workloadBefore);
+        EXPECT_EQ(m.configuration.workloadCount, countBefore);
+        EXPECT_NE(m.configuration.cpuCount, 7);
+        EXPECT_EQ(app().model.changed, 0);
+        EXPECT_EQ(screens().find<Wkldsel>(), w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(screens().find<Calibrat>(), nullptr);
+    }
 }
 
 } // namespace
