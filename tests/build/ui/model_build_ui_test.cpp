@@ -406,8 +406,9 @@ TEST_F(ModelBuildTest, XetaAndYotaFromTheOptionStepsToTheCalibrationScreen) {
         EXPECT_EQ(lpars[1].logicalCpus, t.prodCpus);
         EXPECT_EQ(lpars[1].weight, t.prodWeight);
         EXPECT_EQ(lpars[1].capped.str(), t.prodCapped);
-        if (t.prodMips >= 0)
+        if (t.prodMips >= 0) {
             EXPECT_NEAR(lpars[1].mips, t.prodMips, 1e-9);
+        }
         EXPECT_EQ(lpars[2].name, "TEST");
         EXPECT_EQ(lpars[2].logicalCpus, t.testCpus);
         EXPECT_EQ(lpars[2].weight, t.testWeight);
