@@ -49,6 +49,8 @@ TEST(ExtractRecord, HeaderLinesAreColumnNamesThenTheQuotedBlank) {
     EXPECT_EQ(extractHeader(std::vector<std::string>{"Key"}), "\"Key\"\r\n\" \"\r\n");
 }
 
+namespace {
+
 // While it lives, the process may write no file beyond `bytes` (root too): a write past it fails as
 // on a full disk, instead of stopping the process.
 class FileSizeLimit {
@@ -77,6 +79,8 @@ class FileSizeLimit {
 std::size_t filesIn(const fs::path& folder) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
+
+} // namespace
 
 TEST_F(ExtractFilesTest, ARowCutShortIsDroppedAndTheOldFileStaysUntilCommit) {
     const fs::path target = file("LPAR.RPT");
