@@ -13,6 +13,7 @@
 #include <array>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 #include "common/text_file.h"
@@ -103,3 +104,10 @@ inline QString widestShippedProcessorName(const QFontMetrics& metrics) {
 }
 
 } // namespace quellsim::test
+
+namespace quellsim {
+// Parameterised tests name a screen by its size.
+inline void PrintTo(const ScreenArea& area, std::ostream* out) {
+    *out << test::screenName(area);
+}
+} // namespace quellsim
