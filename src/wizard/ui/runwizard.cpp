@@ -105,6 +105,7 @@ void Runwizard::build() {
     auto label = [&](const QString& text, int index) {
         QLineEdit* l = makeLabelBox("label1", text, this);
         setArrayIndex(l, index);
+        fitBoxToText(l, text);
         label1[index] = l;
         connect(FieldConventions::attach(l, {}, &app_), &FieldConventions::clicked, this,
                 &Runwizard::hideOverlays);
@@ -240,6 +241,8 @@ void Runwizard::build() {
                 if (key != Qt::Key_F1)
                     cputable_->hide();
             });
+        for (QPushButton* b : {row.del, row.rep, row.sel})
+            makeLetterButtonNarrow(b);
         connect(row.del, &QPushButton::clicked, this, [this, r] { deleteRow(r); });
         connect(row.rep, &QPushButton::clicked, this, [this, r] { repeatRow(r); });
         connect(row.sel, &QPushButton::clicked, this, [this, r] { openGrid(r); });
