@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <algorithm>
 
 #include "shell/app_context.h"
@@ -19,6 +20,23 @@ namespace quellsim {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
+
+// The lists are sized to show a file or folder name of this length whole, and this many lines,
+// so that names that differ only near their ends ("analyst.sim", "analyst_cal.SIM") can be told
+// apart and a choice can be seen among its neighbours.
+const QString kTypicalName = QStringLiteral("ORDERS01_CAL.SIM");
+constexpr int kListLines = 6;
+
+// The width and height an item list needs for `lines` lines of `text` in its font, with its
+// frame, the items' margins and a vertical scroll bar.
+QSize listSizeFor(const QListWidget* list, const QString& text, int lines) {
+    const QFontMetrics fm = list->fontMetrics();
+    const int frame = 2 * list->frameWidth();
+    const int itemMargin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    const int lineHeight = std::max(fm.height(), list->sizeHintForRow(0));
+    return {fm.horizontalAdvance(text) + itemMargin + scrollBar + frame, lines * lineHeight + frame};
+}
 
 QString cleanFolder(const QString& folder) {
     QString p = QDir::cleanPath(QDir(folder).absolutePath());
@@ -84,7 +102,25 @@ FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget*
         drive_->setCurrentText(driveOf(folder_));
     }
     applyTabStops(false);
+    fitToFont();
     hide();
+}
+
+void FilePicker::fitToFont() {
+    for (QListWidget* list : {dirs_, files_}) {
+        const QSize size = listSizeFor(list, kTypicalName, kListLines);
+        list->setMinimumSize(size);
+    }
+    for (QLineEdit* label : labels_)
+        fitBoxToText(label, label->text());
+    fitBoxToText(pattern_box_, "*.SIM;*.RPT");
+}
+
+void FilePicker::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The window a picker sits in sets its font after making it.
+    if (event->type() == QEvent::FontChange)
+        fitToFont();
 }
 
 QStringList FilePicker::drives() {
