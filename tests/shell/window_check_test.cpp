@@ -40,9 +40,8 @@ namespace quellsim::test {
 namespace {
 
 // Windows whose layout is being mended elsewhere: their problems are printed, not failed.
-const std::set<QString> kKnownFailing = {"lparsel",  "cputablwiz", "multiim",  "screen1s",  "screen2s",
-                                         "xworkl",   "yworkl",     "ngrowth",  "runwizard", "xlparwiz",
-                                         "ylparwiz", "sgraphou",   "incllpar", "milpar"};
+const std::set<QString> kKnownFailing = {"incllpar",  "milpar",   "multiim",
+                                         "runwizard", "screen1s", "screen2s"};
 
 class WindowCheckTest : public ShellTest {
   protected:
