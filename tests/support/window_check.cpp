@@ -1,5 +1,7 @@
 #include "support/window_check.h"
 
+#include "support/text_room.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -18,7 +20,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStyleOptionFrame>
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTest>
@@ -174,22 +175,6 @@ void labelText(const QLabel* l, const QString& who, Problems& out) {
                            QString(" needs %1 px of height, has %2").arg(height).arg(room.height())));
 }
 
-// Room for the text in a line edit: its contents less the text margins and the 2 pixels the
-// toolkit keeps free on each side.
-int lineEditRoom(const QLineEdit* box) {
-    QStyleOptionFrame option;
-    option.initFrom(box);
-    option.rect = box->rect();
-    option.lineWidth =
-        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
-    option.midLineWidth = 0;
-    option.state |= QStyle::State_Sunken;
-    option.features = QStyleOptionFrame::None;
-    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
-    const QMargins m = box->textMargins();
-    return contents.width() - m.left() - m.right() - 2 * 2;
-}
-
 void lineEditText(const QLineEdit* box, const QString& who, Problems& out) {
     // Fields the user types in scroll their text; labels and displays must show all of it.
     if (!box->isReadOnly())
@@ -198,7 +183,7 @@ void lineEditText(const QLineEdit* box, const QString& who, Problems& out) {
     if (s.isEmpty())
         return;
     const int needed = box->fontMetrics().horizontalAdvance(s);
-    const int room = lineEditRoom(box);
+    const int room = textRoom(box);
     if (needed > room)
         out.push_back(text(who + " \"" + s + "\"" + needsHas(needed, room)));
     else if (box->fontMetrics().height() > box->height())
