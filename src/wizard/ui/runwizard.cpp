@@ -22,6 +22,7 @@
 #include "shell/helpform.h"
 #include "shell/label_box.h"
 #include "shell/model_commands.h"
+#include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "wizard/scenario_generation.h"
 #include "wizard/ui/lparwiz.h"
@@ -478,6 +479,8 @@ void runWizardCommand(AppContext& app) {
     app.model.originalFileName = app.model.fileName;
     clearGrowthTables(app.growth);
     Runwizard* wizard = app.screens->get<Runwizard>();
+    if (!wizard->isVisible())
+        centreOnScreen(wizard);
     wizard->show();
     wizard->raise();
     wizard->activateWindow();
