@@ -40,8 +40,7 @@ namespace quellsim::test {
 namespace {
 
 // Windows whose layout is being mended elsewhere: their problems are printed, not failed.
-const std::set<QString> kKnownFailing = {"incllpar",  "milpar",   "multiim",
-                                         "runwizard", "screen1s", "screen2s"};
+const std::set<QString> kKnownFailing = {"incllpar", "milpar"};
 
 class WindowCheckTest : public ShellTest {
   protected:

@@ -36,8 +36,9 @@ const HeaderDesign kHeaders[11] = {
     {"Disk\nResp.\n", 8640, 732},
     {"E-Stor\nRate\n", 9360, 852},
     {"# of\nUsers\n", 10320, 732},
-    // Ends at the right edge of the 12288-twip design, so the screen never needs scrolling.
-    {"Trans Type\n(S/M/B/#)\n", 11160, 1128},
+    // Ends a few pixels short of the 12288-twip design's right edge: the child window's frame
+    // takes those from a screen-wide work area, and the heading must not run past the window.
+    {"Trans Type\n(S/M/B/#)\n", 11100, 1128},
 };
 
 // First help line (before the workload number) and description lines of the ten input columns.
