@@ -2,9 +2,18 @@
 #include <QFont>
 #include <QScreen>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/display_check.h"
 #include "shell/mdistart.h"
 
 int main(int argc, char* argv[]) {
+    if (const auto missing =
+            quellsim::missingDisplayMessage([](const char* name) { return std::getenv(name); }, argc, argv)) {
+        std::fprintf(stderr, "%s\n", missing->c_str());
+        return 2;
+    }
     QApplication app(argc, argv);
     // The screens are laid out for Arial-sized text; Liberation Sans has Arial's metrics.
     // Where it is missing, the font system picks the nearest sans-serif face.
