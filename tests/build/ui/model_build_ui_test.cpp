@@ -173,7 +173,9 @@ TEST_F(ModelBuildTest, XetaLparsAreReviewedAfterTheGeneralOnes) {
 
     // Each review screen in turn, answered with OK as it comes up.
     std::vector<std::string> reviewed;
-    std::function<void()> poll = [&] {
+    // The poll belongs to this test: it stops with it, never to fire in the next one.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         if (auto* review = qobject_cast<BuildLparScreen*>(QApplication::activeModalWidget())) {
             reviewed.push_back(review->objectName().toStdString());
             if (review->type() == kXetaType) {
@@ -182,12 +184,13 @@ TEST_F(ModelBuildTest, XetaLparsAreReviewedAfterTheGeneralOnes) {
             }
             click(review, "Command1");
         }
-        if (!screens().find<Calibrat>())
-            QTimer::singleShot(10, poll);
-    };
-    QTimer::singleShot(0, poll);
+        if (screens().find<Calibrat>())
+            poll.stop();
+    });
+    poll.start(10);
     click(w, "Command1");
     QApplication::processEvents();
+    poll.stop();
     EXPECT_EQ(reviewed, (std::vector<std::string>{"lparscr", "xblparscr"}));
     EXPECT_EQ(app().model.xeta.available, 1);
     EXPECT_EQ(app().model.xeta.cpuCount, 2);
@@ -337,7 +340,8 @@ TEST_F(ModelBuildTest, XetaAndYotaFromTheOptionStepsToTheCalibrationScreen) {
     // Build: every review screen in turn shows the chosen LPAR first and is answered with OK.
     std::vector<std::string> reviewed;
     std::vector<std::string> firstRows;
-    std::function<void()> poll = [&] {
+    QTimer poll; // stops with this test
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         if (auto* review = qobject_cast<BuildLparScreen*>(QApplication::activeModalWidget())) {
             reviewed.push_back(review->objectName().toStdString());
             firstRows.push_back(review->row(0).lpnm->text().toStdString() + " " +
@@ -346,13 +350,14 @@ TEST_F(ModelBuildTest, XetaAndYotaFromTheOptionStepsToTheCalibrationScreen) {
                                 review->row(1).LCPUNUM->text().trimmed().toStdString());
             click(review, "Command1");
         }
-        if (!screens().find<Calibrat>())
-            QTimer::singleShot(10, poll);
-    };
-    QTimer::singleShot(0, poll);
+        if (screens().find<Calibrat>())
+            poll.stop();
+    });
+    poll.start(10);
     port.messages.clear();
     click(w, "Command1");
     QApplication::processEvents();
+    poll.stop();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const auto& m : port.messages)
         EXPECT_EQ(m.title, "Build") << m.text;
