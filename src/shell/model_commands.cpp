@@ -79,12 +79,6 @@ void showDefinitionScreen(QWidget* screen, bool maximized) {
         screen->raise();
         return;
     }
-    // A child window shown for the first time gets the size of its screen, which it keeps when
-    // it is later restored from maximised.
-    if (sub->isHidden() && !sub->isMaximized()) {
-        screen->adjustSize();
-        sub->adjustSize();
-    }
     maximized ? sub->showMaximized() : sub->show();
     if (QMdiArea* area = sub->mdiArea())
         area->setActiveSubWindow(sub);
