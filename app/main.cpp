@@ -1,10 +1,19 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/display_check.h"
 #include "shell/mdistart.h"
 #include "shell/screen_fit.h"
 
 int main(int argc, char* argv[]) {
+    if (const auto missing =
+            quellsim::missingDisplayMessage([](const char* name) { return std::getenv(name); }, argc, argv)) {
+        std::fprintf(stderr, "%s\n", missing->c_str());
+        return 2;
+    }
     QApplication app(argc, argv);
     quellsim::useShippedFont();
     quellsim::Mdistart window;

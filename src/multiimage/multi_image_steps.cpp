@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/fixed_text.h"
+#include "model/model_names.h"
 #include "sim/utilization.h"
 
 namespace quellsim {
@@ -39,6 +40,7 @@ bool NormaliseImageFileName(std::string& name) {
     name.resize(last + 1);
     if (name.find('.') == std::string::npos)
         name += ".SIM";
+    name = matchExtensionCase(name);
     return true;
 }
 

@@ -19,7 +19,8 @@ namespace quellsim {
 // --- File names -------------------------------------------------------------------------
 
 // Cuts trailing blanks and appends ".SIM" when the name holds no "." at all (a "." in a folder
-// name counts). Leading blanks stay. False, with the name unchanged, for an empty or all-blank
+// name counts), then takes the existing file that differs only in the case of its extension
+// (matchExtensionCase). Leading blanks stay. False, with the name unchanged, for an empty or all-blank
 // name.
 bool NormaliseImageFileName(std::string& name);
 

@@ -121,7 +121,7 @@ bool SaveModelAs(AppContext& app) {
     // The model takes the new name only once it is written under it: a Save As that stops on
     // the way (a failed check, No to replacing, a failed write) leaves the name it had, so a
     // later Save cannot overwrite a file the user never saved to.
-    const std::string name = completeSaveAsName(*chosen, app.model.previousFileName);
+    const std::string name = matchExtensionCase(completeSaveAsName(*chosen, app.model.previousFileName));
 
     StoreAndValidateModel(app);
     if (app.run.statusCode > 0) {
@@ -172,7 +172,7 @@ void OpenModel(AppContext& app) {
         return;
     rememberDialogFolder(app, *chosen);
     app.model.previousFileName = app.model.fileName;
-    app.model.fileName = completeOpenName(*chosen, app.model.previousFileName);
+    app.model.fileName = matchExtensionCase(completeOpenName(*chosen, app.model.previousFileName));
     if (!readModelIntoScreens(app))
         app.model.fileName = app.model.previousFileName;
     refreshCaptions(app, false);
@@ -188,7 +188,8 @@ void OpenRecentModel(AppContext& app, int index) {
     if (!askSaveFirst(app, kOpenPromptTitle))
         return;
     app.model.previousFileName = app.model.fileName;
-    app.model.fileName = completeOpenName(app.recent.captions[index], app.model.previousFileName);
+    app.model.fileName =
+        matchExtensionCase(completeOpenName(app.recent.captions[index], app.model.previousFileName));
     if (!readModelIntoScreens(app))
         app.model.fileName = app.model.previousFileName;
     refreshCaptions(app, true);

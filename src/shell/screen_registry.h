@@ -27,7 +27,9 @@ class ScreenRegistry {
 
     // The screen of type T, created on first use. T is built as T(AppContext&, QWidget* parent);
     // a T that declares `static constexpr bool kMdiChild = true` becomes a child window of the
-    // main window's MDI area, others are top-level windows.
+    // main window's MDI area, hidden until the command that shows it (a child window added while
+    // the area is not yet shown would otherwise appear with it, and Ctrl+Tab would reach it);
+    // others are top-level windows.
     template <class T> T* get() {
         auto it = screens_.find(typeid(T));
         if (it != screens_.end() && it->second)
@@ -36,7 +38,7 @@ class ScreenRegistry {
         if constexpr (requires { T::kMdiChild; }) {
             if (T::kMdiChild && mdi_) {
                 screen = new T(app_, nullptr);
-                mdi_->addSubWindow(screen);
+                mdi_->addSubWindow(screen)->hide();
             }
         }
         if (!screen)

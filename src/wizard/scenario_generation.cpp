@@ -6,6 +6,7 @@
 #include "common/numbers.h"
 #include "common/text_file.h"
 #include "model/model_file.h"
+#include "model/model_names.h"
 #include "wizard/arrival_rate_rule.h"
 #include "wizard/scenario_names.h"
 #include "wizard/wizard_lpar_page.h"
@@ -28,7 +29,7 @@ class Generator {
     bool run() {
         if (!checkInputs())
             return false;
-        baseline_ = wizardBaselinePath(in_.baseline, r_.model.previousFileName);
+        baseline_ = matchExtensionCase(wizardBaselinePath(in_.baseline, r_.model.previousFileName));
         r_.model.fileName = baseline_;
         r_.runList.count = 0;
         const int processors = std::min<int>(static_cast<int>(in_.processors.size()), kMaxWizardProcessors);
@@ -107,8 +108,7 @@ class Generator {
 
     bool write(const std::string& name) {
         // A scenario never takes the place of the baseline or of the model that was open.
-        const bool protectedFile =
-            sameFile(name, baseline_) || sameFile(name, r_.model.originalFileName);
+        const bool protectedFile = sameFile(name, baseline_) || sameFile(name, r_.model.originalFileName);
         if (protectedFile || writeModelFile(r_.model, name)) {
             r_.port.message(kFileError, "Error Opening " + name + " ..Press OK to Continue",
                             MessageButtons::Ok, MessageIcon::Critical);

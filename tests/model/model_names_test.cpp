@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 namespace quellsim {
 namespace {
 
@@ -46,6 +50,33 @@ TEST(ModelNames, OpenAddsTheExtensionOnlyWithoutAnyDot) {
 
 TEST(ModelNames, ReplaceQuestionNamesTheFileWithoutTrailingBlanks) {
     EXPECT_EQ(replaceFileQuestion("/m/a.sim  "), "File /m/a.sim already exists, replace it anyway?");
+}
+
+TEST(ModelNames, AnExtensionInAnotherCaseFindsTheOneFileThatHasIt) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("model_names_case_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "plan.SIM.d");
+    for (const char* file :
+         {"analyst.sim", "exact.SIM", "exact.sim", "twice.Sim", "twice.sim", "plan.sim.bak", "noext"})
+        std::ofstream(dir / file) << "x";
+    fs::create_directories(dir / "folder.sim");
+    const auto at = [&](const char* name) { return (dir / name).string(); };
+    const NameCase cases[] = {
+        {at("analyst.SIM"), at("analyst.sim")}, // only the other case exists
+        {at("exact.SIM"), at("exact.SIM")},     // the name itself exists
+        {at("exact.sim"), at("exact.sim")},
+        {at("twice.SIM"), at("twice.SIM")},     // two candidates: the name stays
+        {at("nothing.SIM"), at("nothing.SIM")}, // no file at all
+        {at("plan.SIM"), at("plan.SIM")},       // "plan.sim.bak" and "plan.SIM.d" are other names
+        {at("folder.SIM"), at("folder.SIM")},   // a folder is no model file
+        {at("NOEXT"), at("NOEXT")},             // no extension to match
+        {(dir / "missing" / "analyst.SIM").string(), (dir / "missing" / "analyst.SIM").string()},
+        {"", ""},
+    };
+    for (const NameCase& c : cases)
+        EXPECT_EQ(matchExtensionCase(c.name), c.expected) << c.name;
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -163,8 +163,11 @@ TEST_F(MultiImageRunTest, BadOrCollidingNamesEndTheRunBeforeAnyRead) {
         {"empty input 2", path("outa"), "", path("outb"), "Bad File Name for Input Image # 2"},
         {"output names an input", (dir / "sub" / ".." / "b.sim").string(), path("b.sim"), path("outb"),
          "Output Image # 1 would overwrite Input Image # 2"},
-        {"two outputs name one file", path("a"), path("b.sim"), path("a.SIM"),
+        {"two outputs name one file", path("c"), path("b.sim"), path("c.SIM"),
          "Output Image # 2 would overwrite Output Image # 1"},
+        // "a" stands for the existing a.sim, input 1, rather than for a second file a.SIM.
+        {"an output named as an input but for the case of its extension", path("a"), path("b.sim"), path("outb"),
+         "Output Image # 1 would overwrite Input Image # 1"},
     };
     fs::create_directories(dir / "sub");
     for (const Case& c : cases) {

@@ -4,6 +4,10 @@
 #include "multiimage/multi_image_steps.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "support/scripted_user_port.h"
 
@@ -27,6 +31,14 @@ TEST(ImageFileName, NormalisedAsTheRunNeedsIt) {
         EXPECT_EQ(NormaliseImageFileName(name), c.usable) << c.typed;
         EXPECT_EQ(name, c.result) << c.typed;
     }
+    // An image saved with a lower-case extension is found by its bare name.
+    const auto folder = std::filesystem::temp_directory_path() / ("image_case_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "east.sim") << "x";
+    std::string east = (folder / "east").string();
+    EXPECT_TRUE(NormaliseImageFileName(east));
+    EXPECT_EQ(east, (folder / "east.sim").string());
+    std::filesystem::remove_all(folder);
     EXPECT_EQ(imageNumberText(3), " 3");
     EXPECT_EQ(imageNumberText(10), " 10");
 }

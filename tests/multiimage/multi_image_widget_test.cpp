@@ -2,9 +2,12 @@
 // whole Run through the inclusion dialog and the LPAR screen to agreeing output models.
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +19,7 @@
 #include "shell/shell_fixture.h"
 #include "sim/sim_fixtures.h"
 #include "support/fit_checks.h"
+#include "support/grid_keys.h"
 #include "support/text_room.h"
 #include "support/widget_lookup.h"
 
@@ -44,6 +48,127 @@ class MultiImageWidgetTest : public test::ShellTest {
         return path.string();
     }
 };
+
+// A click where a person sees the radio button's round indicator.
+void clickIndicator(QRadioButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QRect indicator = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, indicator.center());
+}
+
+// Each Y/N pair shows two buttons side by side, each with room for its letter.
+void expectPairsApart(QWidget* dialog) {
+    for (auto* yes : dialog->findChildren<QRadioButton*>()) {
+        if (!yes->isVisible() || yes->text() != "Y")
+            continue;
+        SCOPED_TRACE(yes->objectName().toStdString());
+        const auto* no =
+            qobject_cast<QRadioButton*>(yes->parentWidget()->findChildren<QRadioButton*>().value(1));
+        ASSERT_NE(no, nullptr);
+        EXPECT_EQ(no->text(), "N");
+        EXPECT_FALSE(yes->geometry().intersects(no->geometry()));
+        for (const QRadioButton* b : {static_cast<const QRadioButton*>(yes), no})
+            EXPECT_GE(b->width(), b->sizeHint().width());
+    }
+}
+
+// Every text of the dialog fits its box and the dialog fits a 1024 x 768 screen.
+void expectTextsFit(QWidget* dialog) {
+    for (auto* box : dialog->findChildren<QLineEdit*>()) {
+        if (box->isVisible())
+            EXPECT_TRUE(test::fits(box, box->text()));
+    }
+    for (auto* label : dialog->findChildren<QLabel*>()) {
+        if (label->isVisible())
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    }
+    EXPECT_LE(dialog->minimumSizeHint().width(), 1024);
+    EXPECT_LE(dialog->minimumSizeHint().height(), 768 - 40);
+}
+
+TEST_F(MultiImageWidgetTest, InclusionChoicesArePairsAPersonCanClick) {
+    start();
+    Incllpar dialog(app());
+    InclusionList list;
+    list.title = "Choose additional LPARs from Image # 1 to be included in Target Configurations for ";
+    list.processorType = "General Purpose CPs";
+    for (int i = 1; i <= 60; ++i) {
+        list.names.push_back("LPAR" + std::to_string(i));
+        list.preset.push_back(i % 2 == 0);
+    }
+    dialog.fill(list);
+    dialog.show();
+    QApplication::processEvents();
+    expectPairsApart(&dialog);
+    expectTextsFit(&dialog);
+    for (int row : {1, 2, 59}) {
+        SCOPED_TRACE(row);
+        clickIndicator(named<QRadioButton>(&dialog, "Option2", row));
+        EXPECT_FALSE(dialog.choices()[static_cast<std::size_t>(row)]);
+        clickIndicator(named<QRadioButton>(&dialog, "Option1", row));
+        EXPECT_TRUE(dialog.choices()[static_cast<std::size_t>(row)]);
+    }
+}
+
+TEST_F(MultiImageWidgetTest, LparScreenChoicesArePairsAPersonCanClick) {
+    start();
+    MultiImageModel& mi = app().multiImage;
+    mi.imageCount = 2;
+    mi.targetXeta.cpuCount = 4;
+    app().model.xeta.cpuCount = 4;
+    app().model.xeta.cpuDescription = "Q334-V20";
+    app().model.xeta.lparRows = 2;
+    CombinedLparTable& t = mi.combined[kXetaType];
+    for (int n = 1; n <= 2; ++n) {
+        t.name[n] = "SYS" + std::to_string(n);
+        t.capped[n] = "N";
+        t.logicalCpus[n] = 1;
+    }
+    MultiImageLparScreen screen(app(), kXetaType);
+    screen.fillPage(1);
+    screen.show();
+    QApplication::processEvents();
+    expectPairsApart(&screen);
+    expectTextsFit(&screen);
+    struct Pair {
+        const char* yes;
+        const char* no;
+        std::function<bool()> stored;
+    } pairs[] = {
+        {"Option1", "Option2", [&] { return t.capped[2] == "Y"; }},
+        {"Option3", "Option4", [&] { return t.crossover[2] == 1; }},
+        {"Option5", "Option6", [&] { return t.honorPriority[2] == 1; }},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.yes);
+        clickIndicator(named<QRadioButton>(&screen, p.yes, 1));
+        screen.storePage();
+        EXPECT_TRUE(p.stored());
+        clickIndicator(named<QRadioButton>(&screen, p.no, 1));
+        screen.storePage();
+        EXPECT_FALSE(p.stored());
+    }
+}
+
+TEST_F(MultiImageWidgetTest, SpaceBarPicksTheHighlightedRowAndGivesTheFocusBack) {
+    // The CPU counts start with blanks: a search on the space would move to the next row.
+    test::writeFile(dataFolder / "CPUMIPSZ.DAT", "Q090-E2            2    44.1\r\n"
+                                                 "Q090-E3            4    84.6\r\n");
+    Multiim* s = openScreen();
+    ASSERT_NE(s, nullptr);
+    auto* sel = named<QPushButton>(s, "sel");
+    sel->setFocus();
+    QTest::keyClick(sel, Qt::Key_Space);
+    auto* grid = named<QTableWidget>(s, "cputable");
+    ASSERT_TRUE(grid->isVisible());
+    test::spacePick(grid, 0, 1);
+    EXPECT_FALSE(grid->isVisible());
+    EXPECT_EQ(named<QLineEdit>(s, "CPUDESCR")->text(), "Q090-E2     ");
+    EXPECT_EQ(named<QLineEdit>(s, "NUMCPUS")->text(), " 2");
+    EXPECT_EQ(named<QLineEdit>(s, "CPUSPEED")->text(), "22.05");
+    EXPECT_EQ(s->focusWidget(), sel);
+}
 
 TEST_F(MultiImageWidgetTest, RowsAreDeletedAndReplicatedWithinTwoToTen) {
     Multiim* s = openScreen();

@@ -98,6 +98,18 @@ TEST(Smultiru, RunBuildsTheListUpToTheFirstEmptyRow) {
     EXPECT_EQ(f.screen->nameBox(0)->text(), "/m/a");
 }
 
+TEST(Smultiru, ARowWithoutExtensionTakesTheFileWhoseExtensionDiffersInCase) {
+    ScreenFixture f;
+    f.screen->nameBox(0)->setText(f.dir.filePath("one"));
+    f.screen->nameBox(1)->setText(f.dir.filePath("two"));
+    f.screen->nameBox(2)->setText(f.dir.filePath("three"));
+    f.click("Command1");
+    ASSERT_EQ(f.app.runList.count, 3);
+    EXPECT_EQ(f.app.runList.modelFile[0], f.dir.filePath("one.sim").toStdString());
+    EXPECT_EQ(f.app.runList.modelFile[1], f.dir.filePath("two.SIM").toStdString());
+    EXPECT_EQ(f.app.runList.modelFile[2], f.dir.filePath("three.SIM").toStdString()); // no such file
+}
+
 TEST(Smultiru, SaveQuestionWhenTheModelChanged) {
     const struct {
         Answer answer;

@@ -6,6 +6,7 @@
 #include "support/fit_checks.h"
 #include "support/text_room.h"
 #include "support/widget_lookup.h"
+#include "support/grid_keys.h"
 
 namespace quellsim::test {
 namespace {
@@ -137,6 +138,37 @@ TEST_F(ConfigurationScreenTest, ProcessorPickUsesTheClickedRow) {
                       grid->visualRect(grid->model()->index(2, 0)).center());
     EXPECT_EQ(s1()->cpudescr()->text().trimmed(), "Q700");
     EXPECT_TRUE(grid->isHidden());
+}
+
+TEST_F(ConfigurationScreenTest, SpaceBarPicksTheHighlightedRowAndGivesTheFocusBack) {
+    // The CPU counts and the MIPS start with blanks: a search on the space would move down.
+    useProcessors({{"Q090-E1", " 1", "    22.5"},
+                   {"Q090-E2", " 2", "    44.1"},
+                   {"Q090-E3", " 4", "    84.6"},
+                   {"Q118-K10", " 1", "    41.0"}});
+    fillAll();
+    QTableWidget* grid = s1()->cputable();
+    struct Case {
+        int row, column;
+        const char* cpus;
+        const char* description;
+        const char* speed;
+    } cases[] = {
+        {1, 1, " 2", "Q090-E2", "22.05"},
+        {0, 2, " 1", "Q090-E1", "22.50"},
+        {2, 1, " 4", "Q090-E3", "21.15"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        QPushButton* sel = openGridFromSel(s1());
+        ASSERT_TRUE(grid->isVisible());
+        spacePick(grid, c.row, c.column);
+        EXPECT_EQ(s1()->numcpus()->currentText(), c.cpus);
+        EXPECT_EQ(s1()->cpudescr()->text().trimmed(), c.description);
+        EXPECT_EQ(s1()->cpuspeed()->text(), c.speed);
+        EXPECT_TRUE(grid->isHidden());
+        EXPECT_EQ(QApplication::focusWidget(), sel);
+    }
 }
 
 TEST_F(ConfigurationScreenTest, GatheringReportsTheFirstFailedCheck) {

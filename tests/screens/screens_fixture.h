@@ -111,6 +111,14 @@ class ScreensTest : public ::testing::Test {
         QApplication::processEvents();
     }
 
+    // Opens the screen's processor grid from its "S" button with the keyboard; returns the button.
+    QPushButton* openGridFromSel(QWidget* screen) {
+        auto* sel = child<QPushButton>(screen, "sel");
+        focus(screen, sel);
+        QTest::keyClick(sel, Qt::Key_Space);
+        return sel;
+    }
+
     // Presses F1 in w and returns the lines the help window showed (and closes it).
     std::vector<std::string> f1Lines(QWidget* screen, QWidget* w) {
         focus(screen, w);

@@ -7,6 +7,7 @@
 #include "screens/general/multiplier_dialogs.h"
 #include "screens/general/processor_grid.h"
 #include "screens_fixture.h"
+#include "support/grid_keys.h"
 #include "support/widget_lookup.h"
 
 namespace quellsim::test {
@@ -187,6 +188,29 @@ TEST_F(SpecialtyScreensTest, ProcessorGridPicksByMouseIntoTheModelAndBySpaceInto
     EXPECT_EQ(app.model.xeta.cpuSpeed, 220);
     EXPECT_EQ(app.model.xeta.cpuDescription, "QX-4                ");
     EXPECT_EQ(app.model.changed, 1);
+}
+
+TEST_F(SpecialtyScreensTest, SpaceBarPicksTheHighlightedRowAndGivesTheFocusBack) {
+    // The CPU counts start with blanks: a search on the space would move to the next row.
+    for (ProcessorList* list : {&app.processors.xeta, &app.processors.yota})
+        for (ProcessorRow row :
+             {ProcessorRow{"Q226-T14", " 6", "  2530.5"}, ProcessorRow{"Q226-T15", " 8", "  3181.2"},
+              ProcessorRow{"Q334-V20", " 1", "   650.0"}})
+            list->add(row);
+    fillEverything();
+    for (int type : {kXetaType, kYotaType}) {
+        SCOPED_TRACE(type);
+        SpecialtyConfigScreen* screen = config(type);
+        QPushButton* sel = openGridFromSel(screen);
+        ASSERT_TRUE(screen->cputable()->isVisible());
+        spacePick(screen->cputable(), 1, 1);
+        EXPECT_EQ(screen->cpudescr()->text(), "Q226-T15    ");
+        EXPECT_EQ(screen->numcpus()->currentText(), " 8");
+        EXPECT_EQ(screen->cpuspeed()->text(), "397.65");
+        EXPECT_TRUE(screen->cputable()->isHidden());
+        EXPECT_EQ(QApplication::focusWidget(), sel);
+        screen->hide();
+    }
 }
 
 TEST_F(SpecialtyScreensTest, CpuCountIsKeptInRangeAndLowersLogicalCps) {

@@ -206,6 +206,24 @@ TEST_F(FileMenuTest, OpenCompletesTheNameAndAFailedReadKeepsThePreviousModel) {
               "Configuration Screen (1 of 3)  Config Filename = " + (root / "base.SIM").string());
 }
 
+TEST_F(FileMenuTest, ANameWithoutExtensionUsesTheFileWhoseExtensionIsInLowerCase) {
+    const auto lower = root / "analyst.sim";
+    writeModel(lower, "ANALYST");
+    dialogs.answers = {(root / "analyst").string()};
+    action("mnopen")->trigger();
+    EXPECT_TRUE(port.messages.empty());
+    EXPECT_EQ(app().model.fileName, lower.string());
+    EXPECT_EQ(app().model.configuration.title.trimmed(), "ANALYST");
+
+    // Saving under the same typed name writes that file, never a second one beside it.
+    editTitle("CHANGED");
+    dialogs.answers = {(root / "analyst").string()};
+    action("mnas")->trigger();
+    EXPECT_EQ(titleOf(lower), "CHANGED");
+    EXPECT_FALSE(std::filesystem::exists(root / "analyst.SIM"));
+    EXPECT_EQ(app().model.fileName, lower.string());
+}
+
 TEST_F(FileMenuTest, NoAtThePromptThenCancelInTheDialogLeavesTheModelUnchanged) {
     editTitle("EDITED");
     port.answers = {Answer::No};

@@ -1,7 +1,12 @@
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <set>
+#include <string>
+#include <vector>
 
 #include "model/default_model.h"
 #include "model/model_file.h"
@@ -207,6 +212,42 @@ TEST_F(StartupTest, WithoutDefaultSimTheBuiltInModelIsShownUnchanged) {
     ASSERT_NE(sub, nullptr);
     EXPECT_TRUE(sub->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(window->mdiArea()->activeSubWindow(), sub);
+}
+
+TEST_F(StartupTest, OnlyTheConfigurationScreenIsUpAndCtrlTabReachesOnlyScreensShown) {
+    start();
+    window->show();
+    QApplication::processEvents();
+    QMdiArea* area = window->mdiArea();
+    const auto shown = [&] {
+        std::vector<std::string> names;
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (sub->isVisible())
+                names.push_back(sub->widget()->objectName().toStdString());
+        return names;
+    };
+    const auto reachedByCtrlTab = [&] {
+        std::set<std::string> names;
+        for (qsizetype i = 0; i < 2 * area->subWindowList().size(); ++i) {
+            area->activateNextSubWindow();
+            if (QMdiSubWindow* sub = area->activeSubWindow())
+                names.insert(sub->widget()->objectName().toStdString());
+        }
+        return names;
+    };
+    EXPECT_GE(area->subWindowList().size(), 3) << "the definition screens are loaded at start-up";
+    EXPECT_EQ(shown(), std::vector<std::string>{"screen1s"});
+    EXPECT_EQ(reachedByCtrlTab(), std::set<std::string>{"screen1s"});
+
+    // A menu item shows its screen; a refused one stays out of reach.
+    ASSERT_EQ(app().model.xeta.available, 0);
+    port.messages.clear();
+    action("mnXLPARs")->trigger();
+    EXPECT_EQ(port.messages.size(), 1u);
+    action("mnscr2")->trigger();
+    EXPECT_EQ(area->activeSubWindow()->widget()->objectName(), "screen2s");
+    EXPECT_EQ(reachedByCtrlTab(), (std::set<std::string>{"screen1s", "screen2s"}));
+    EXPECT_EQ(shown().size(), 2u);
 }
 
 TEST_F(StartupTest, ADamagedDefaultSimIsReportedAndTheBuiltInModelUsed) {

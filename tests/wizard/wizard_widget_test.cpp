@@ -31,6 +31,7 @@
 #include "shell/screen_registry.h"
 #include "support/file_text.h"
 #include "support/fit_checks.h"
+#include "support/grid_keys.h"
 #include "support/lpar_row_checks.h"
 #include "support/modal_script.h"
 #include "support/scripted_user_port.h"
@@ -226,6 +227,22 @@ TEST(RunWizardScreen, ProcessorRowsAreDeletedRepeatedAndPickedFromTheGrid) {
     EXPECT_EQ(w->row(0).cpudescr->text(), "A");
 }
 
+// The CPU counts " 2", " 8", " 1" start with blanks: a search on the space would move down a row.
+TEST(RunWizardScreen, SpaceBarPicksTheHighlightedRowAndGivesTheFocusBack) {
+    WizardFixture f;
+    Runwizard* w = f.open_wizard();
+    auto* sel = named<QPushButton>(w, "sel", 0);
+    sel->setFocus();
+    QTest::keyClick(sel, Qt::Key_Space);
+    ASSERT_TRUE(w->grid()->isVisible());
+    test::spacePick(w->grid(), 0, 1);
+    EXPECT_EQ(w->row(0).cpudescr->text(), "Q226-T10    ");
+    EXPECT_EQ(w->row(0).numcpus->text(), " 2");
+    EXPECT_EQ(w->row(0).CPUSPEED->text(), "482.00");
+    EXPECT_FALSE(w->grid()->isVisible());
+    EXPECT_EQ(w->focusWidget(), sel);
+}
+
 TEST(GrowthScreen, PagesOfTheBaselineAndTheNumericCheck) {
     WizardFixture f;
     Runwizard* w = f.open_wizard();
@@ -289,12 +306,18 @@ TEST(LparSteps, CloseBoxesCountAsCancel) {
     EXPECT_EQ(loadedRunMonitor(f.app), nullptr);
 }
 
-TEST(LparSteps, XetaGridPickAndARefusedSpeed) {
-    WizardFixture f;
+// A model with two LPAR rows and XETA CPs, ready for the wizard's XETA step of processor 1.
+Model& readyForXetaStep(WizardFixture& f) {
     Model& m = f.app.model;
     m.configuration.lparRows = 2;
     switchSpecialtyOn(m, LparKind::Xeta);
     f.app.wizard.processorNumber = 1;
+    return m;
+}
+
+TEST(LparSteps, XetaGridPickAndARefusedSpeed) {
+    WizardFixture f;
+    Model& m = readyForXetaStep(f);
     SpecialtyLparStep step(f.app, LparKind::Xeta, {"ABC", "100", "4"}, nullptr);
     EXPECT_EQ(named<QLineEdit>(&step, "lcpunm")->text(), "ABC");
     step.show();
@@ -322,6 +345,24 @@ TEST(LparSteps, XetaGridPickAndARefusedSpeed) {
     EXPECT_FALSE(step.isVisible());
     EXPECT_DOUBLE_EQ(m.xeta.cpuSpeed, 500);
     EXPECT_FLOAT_EQ(m.xetaLpars[1].logicalCpus, 2);
+}
+
+TEST(LparSteps, SpaceBarPicksTheHighlightedRowAndGivesTheFocusBack) {
+    WizardFixture f;
+    readyForXetaStep(f);
+    SpecialtyLparStep step(f.app, LparKind::Xeta, {"ABC", "100", "4"}, nullptr);
+    step.show();
+    auto* sel = named<QPushButton>(&step, "sel");
+    sel->setFocus();
+    QTest::keyClick(sel, Qt::Key_Space);
+    ASSERT_TRUE(step.grid()->isVisible());
+    // Q226-T10, 2 CPs of 482, above BIG-8 with " 8".
+    test::spacePick(step.grid(), 0, 1);
+    EXPECT_EQ(named<QLineEdit>(&step, "cpudescr")->text(), "Q226-T10    ");
+    EXPECT_EQ(named<QLineEdit>(&step, "CPUSPEED")->text(), "482.00");
+    EXPECT_EQ(named<QLineEdit>(&step, "numcpus")->text(), " 2");
+    EXPECT_FALSE(step.grid()->isVisible());
+    EXPECT_EQ(step.focusWidget(), sel);
 }
 
 // A newcomer's use of the wizard from the Run menu: two processors, one growth rate, two

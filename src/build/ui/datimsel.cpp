@@ -13,6 +13,7 @@
 #include "build/interval_pick.h"
 #include "build/ui/build2.h"
 #include "screens/general/field_conventions.h"
+#include "screens/general/pick_grid.h"
 #include "screens/general/screen_text.h"
 #include "shell/app_context.h"
 #include "shell/helpform.h"
@@ -38,7 +39,7 @@ Datimsel::Datimsel(AppContext& app, QWidget* parent) : QWidget(parent), app_(app
     fitBoxToText(label1, label1->text());
     setTabStop(label1, app_.view.expandedTab != 0);
 
-    datim_ = new QTableWidget(this);
+    datim_ = new PickGrid(this);
     datim_->setObjectName("datim");
     datim_->verticalHeader()->hide();
     datim_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -13,6 +13,7 @@
 #include "build/build_state.h"
 #include "build/ui/build_flow.h"
 #include "screens/general/field_conventions.h"
+#include "screens/general/pick_grid.h"
 #include "screens/general/screen_text.h"
 #include "shell/app_context.h"
 #include "shell/helpform.h"
@@ -88,7 +89,7 @@ Wkldsel::Wkldsel(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     tmsel_ = headerBox("tmsel");
     tcpbsy_ = headerBox("tcpbsy");
 
-    wklds_ = new QTableWidget(this);
+    wklds_ = new PickGrid(this);
     wklds_->setObjectName("wklds");
     wklds_->verticalHeader()->hide();
     wklds_->setEditTriggers(QAbstractItemView::NoEditTriggers);

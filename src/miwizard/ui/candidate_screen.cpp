@@ -12,6 +12,7 @@
 #include "common/number_format.h"
 #include "model/processor_table.h"
 #include "screens/general/field_conventions.h"
+#include "screens/general/option_pair_layout.h"
 #include "screens/general/screen1s.h"
 #include "shell/app_context.h"
 #include "shell/label_box.h"
@@ -72,10 +73,7 @@ CandidateProcessorScreen::CandidateProcessorScreen(AppContext& app, int type, co
                                      &app_);
         } else {
             row.choice = new OptionPair(this, r);
-            auto* pair = new QHBoxLayout(row.choice);
-            pair->setContentsMargins(0, 0, 0, 0);
-            pair->addWidget(row.choice->yes());
-            pair->addWidget(row.choice->no());
+            layOutSideBySide(row.choice);
         }
         row.cpunum = makeLabelBox("cpunum", QString::number(r + 1), this);
         setArrayIndex(row.cpunum, r);

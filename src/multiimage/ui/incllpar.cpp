@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "screens/general/field_conventions.h"
+#include "screens/general/option_pair_layout.h"
 #include "shell/app_context.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
@@ -74,6 +75,7 @@ Incllpar::Incllpar(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
         setArrayIndex(name_[i], i);
         setTextColour(name_[i], normalTextColour());
         pair_[i] = new OptionPair(this, i);
+        layOutSideBySide(pair_[i]);
         pair_[i]->choose(false);
         grid->addWidget(number_[i], r, 3 * c);
         grid->addWidget(name_[i], r, 3 * c + 1);
@@ -82,6 +84,10 @@ Incllpar::Incllpar(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
     }
     // Row 1 shows "by default" where its pair would stand.
     grid->addWidget(label1_[0], 1, 2);
+    // Every caption gets the room its text needs at the dialog's font.
+    for (QLineEdit* box : label1_)
+        fitBoxToText(box, box->text());
+    fitBoxToText(second, second->text());
     outer->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
@@ -103,12 +109,15 @@ void Incllpar::fill(const InclusionList& list) {
         if (shown) {
             number_[i]->setText(" " + QString::number(i + 1));
             name_[i]->setText(QString::fromStdString(list.names[i]));
+            fitBoxToText(name_[i], name_[i]->text());
         }
         pair_[i]->setVisible(shown && i > 0);
         pair_[i]->choose(shown && i > 0 && list.preset[i]);
     }
     title_->setText(QString::fromStdString(list.title));
     proctype_->setText(QString::fromStdString(list.processorType));
+    fitBoxToText(title_, title_->text());
+    fitBoxToText(proctype_, proctype_->text());
     setTextColour(proctype_, list.processorTypeRed ? focusTextColour() : normalTextColour());
     const int n = shown_;
     if (n >= 1 && n <= 60) {

@@ -11,6 +11,7 @@
 #include "common/numbers.h"
 #include "run/ui/run_control.h"
 #include "screens/general/field_conventions.h"
+#include "screens/general/option_pair_layout.h"
 #include "shell/app_context.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
@@ -145,6 +146,7 @@ MultiImageLparScreen::MultiImageLparScreen(AppContext& app, int type, QWidget* p
         if (type == kGeneralType)
             connect(r.name, &QLineEdit::textChanged, this, &MultiImageLparScreen::markChanged);
         r.capped = new OptionPair(this, k);
+        layOutSideBySide(r.capped);
         connect(r.capped->yes(), &QRadioButton::clicked, this, &MultiImageLparScreen::markChanged);
         int c = 0;
         for (QWidget* w : {static_cast<QWidget*>(r.number), static_cast<QWidget*>(r.name),
@@ -157,6 +159,7 @@ MultiImageLparScreen::MultiImageLparScreen(AppContext& app, int type, QWidget* p
                 p->setObjectName(QString("%1_%2").arg(frame).arg(k));
                 p->yes()->setObjectName(QString("%1_%2").arg(y).arg(k));
                 p->no()->setObjectName(QString("%1_%2").arg(n).arg(k));
+                layOutSideBySide(p);
                 return p;
             };
             r.crossover = pair("Picture2", "Option3", "Option4");

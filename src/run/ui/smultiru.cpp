@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "model/model_names.h"
 #include "run/run_list.h"
 #include "shell/app_context.h"
 #include "shell/file_picker.h"
@@ -160,7 +161,7 @@ std::vector<std::string> Smultiru::listEntries() const {
         const std::string text = box->text().toStdString();
         if (text.empty())
             break;
-        entries.push_back(normalizeRunListName(text));
+        entries.push_back(matchExtensionCase(normalizeRunListName(text)));
     }
     return entries;
 }

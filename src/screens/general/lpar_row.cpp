@@ -1,11 +1,11 @@
 #include "screens/general/lpar_row.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 
 #include "screens/general/field_conventions.h"
+#include "screens/general/option_pair_layout.h"
 #include "shell/app_context.h"
 #include "shell/label_box.h"
 
@@ -51,10 +51,7 @@ FieldConventions* makeLparRowFields(LparRowFields& row, QWidget* owner, AppConte
         if (e)
             QObject::connect(e, &QLineEdit::textChanged, owner, markChanged);
     row.capping = new OptionPair(owner, r);
-    auto* pairLayout = new QHBoxLayout(row.capping);
-    pairLayout->setContentsMargins(0, 0, 0, 0);
-    pairLayout->addWidget(row.capping->yes());
-    pairLayout->addWidget(row.capping->no());
+    layOutSideBySide(row.capping);
     QObject::connect(row.capping, &OptionPair::chosen, owner, [&app](bool yes) {
         if (yes)
             app.model.changed = 1;

@@ -9,7 +9,7 @@
 
 namespace quellsim {
 
-ProcessorGrid::ProcessorGrid(QWidget* parent, double fontSize) : QTableWidget(parent) {
+ProcessorGrid::ProcessorGrid(QWidget* parent, double fontSize) : PickGrid(parent) {
     setObjectName("cputable");
     setColumnCount(3);
     setHorizontalHeaderLabels({"Processor", "# Of CPUs", "Total MIPS"});

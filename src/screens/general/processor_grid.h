@@ -3,13 +3,13 @@
 // of one list of the processor table, under a header row. Data row n of the list is grid row
 // n - 1; the screens number rows as the list does.
 
-#include <QTableWidget>
+#include "screens/general/pick_grid.h"
 
 namespace quellsim {
 
 class ProcessorList;
 
-class ProcessorGrid : public QTableWidget {
+class ProcessorGrid : public PickGrid {
     Q_OBJECT
   public:
     // The font is not bold, at `fontSize` points when that is set.

@@ -120,6 +120,23 @@ TEST_F(BuildMenuTest, ProcessorGridPicksFillTheThreeFields) {
     EXPECT_EQ(text(b->cpudescr()), "Q900-A4     ");
 }
 
+TEST_F(BuildMenuTest, SpaceBarPicksTheHighlightedRowAndGivesTheFocusBack) {
+    start();
+    Build2* b = openBuild();
+    ASSERT_NE(b, nullptr);
+    auto* sel = child<QPushButton>(b, "sel");
+    sel->setFocus();
+    QTest::keyClick(sel, Qt::Key_Space);
+    ASSERT_TRUE(b->grid()->isVisible());
+    // Row 2: Q900-A4, 4 CPUs, 600 MIPS in all; the row below holds " 1".
+    spacePick(b->grid(), 1, 1);
+    EXPECT_EQ(text(b->cpudescr()), "Q900-A4     ");
+    EXPECT_EQ(text(b->cpuspeed()), "150.00");
+    EXPECT_EQ(b->numcpus()->currentText().toStdString(), " 4");
+    EXPECT_FALSE(b->grid()->isVisible());
+    EXPECT_EQ(b->focusWidget(), sel);
+}
+
 TEST_F(BuildMenuTest, FilePickerFillsTheStepsBoxes) {
     start();
     app().model.changed = 0;

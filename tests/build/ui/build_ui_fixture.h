@@ -17,6 +17,7 @@
 #include "build/ui/option_step.h"
 #include "build/ui/wkldsel.h"
 #include "shell/shell_fixture.h"
+#include "support/grid_keys.h"
 
 namespace quellsim::test {
 

@@ -159,6 +159,27 @@ TEST_F(OptionStepTest, GridClickWritesTheModelAndTheSpaceBarOnlyTheFields) {
     EXPECT_EQ(app().build.xetaOptions.cpuCount, 2);
 }
 
+TEST_F(OptionStepTest, SpaceBarPicksTheHighlightedRowAndGivesTheFocusBack) {
+    for (int type : {kXetaType, kYotaType}) {
+        SCOPED_TRACE(type);
+        inStep(type, [&](OptionStep* step) {
+            option(step, 1)->click();
+            auto* sel = child<QPushButton>(step, "sel");
+            sel->setFocus();
+            QTest::keyClick(sel, Qt::Key_Space);
+            ASSERT_TRUE(step->grid()->isVisible());
+            // XETA list row 2 is Q226-T11 (2 CPs, 964 MIPS), YOTA row 2 Q334-V21 (2 CPs, 1300).
+            spacePick(step->grid(), 1, 1);
+            EXPECT_EQ(text(step->cpudescr()), type == kXetaType ? "Q226-T11    " : "Q334-V21    ");
+            EXPECT_EQ(text(step->cpuspeed()), type == kXetaType ? "482.00" : "650.00");
+            EXPECT_EQ(step->numcpus()->currentText().toStdString(), " 2");
+            EXPECT_FALSE(step->grid()->isVisible());
+            EXPECT_EQ(step->focusWidget(), sel);
+            click(step, "OK");
+        });
+    }
+}
+
 TEST_F(OptionStepTest, ClickOnARowWithoutCpusClosesTheGridAndZeroesTheCount) {
     inStep(kYotaType, [&](OptionStep* step) {
         option(step, 1)->click();

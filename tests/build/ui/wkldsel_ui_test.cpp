@@ -118,5 +118,16 @@ TEST_F(WkldselTest, SpaceBarMarksLikeAClick) {
     EXPECT_EQ(cell(3, 0), "X M");
 }
 
+TEST_F(WkldselTest, SpaceBarMarksTheHighlightedRowOnly) {
+    // Unmarked rows read " ": a search on the space would move to the next unmarked row.
+    screen->show();
+    screen->grid()->setCurrentCell(0, 0);
+    whileModal([&] { spacePick(screen->grid(), 1, 0); }, [&](QWidget* dialog) { click(dialog, "Command1"); });
+    EXPECT_EQ(cell(2, 0).substr(0, 1), "X");
+    EXPECT_EQ(cell(3, 0), " ");
+    EXPECT_TRUE(app().build.selection.rows[1].marked);
+    EXPECT_FALSE(app().build.selection.rows[2].marked);
+}
+
 } // namespace
 } // namespace quellsim::test

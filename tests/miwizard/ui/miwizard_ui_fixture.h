@@ -15,6 +15,7 @@
 #include "miwizard/ui/specialty_cputablwiz.h"
 #include "shell/fieldhlp.h"
 #include "shell/shell_fixture.h"
+#include "support/grid_keys.h"
 #include "support/widget_lookup.h"
 #include "wizard/ui/wizard_processor_grid.h"
 

@@ -228,6 +228,23 @@ TEST_F(ProcessorScreensTest, APickWritesTheCountTheSpeedAndTwelveCharactersOfDes
     EXPECT_EQ(yota()->grid()->objectName(), "ycputable");
 }
 
+TEST_F(ProcessorScreensTest, SpaceBarPicksTheHighlightedRow) {
+    openWizard();
+    Cputablwiz* g = general();
+    g->show();
+    auto* sel = named<QPushButton>(g, "sel", 0);
+    sel->setFocus();
+    QTest::keyClick(sel, Qt::Key_Space);
+    ASSERT_TRUE(g->grid()->isVisible());
+    // TWIN, 2 CPs of 100 MIPS, above BIG-8 with " 8".
+    test::spacePick(g->grid(), 1, 1);
+    EXPECT_FALSE(g->grid()->isVisible());
+    EXPECT_EQ(g->rowText(0).description, "TWIN        ");
+    EXPECT_EQ(g->rowText(0).speed, "50.00");
+    EXPECT_EQ(g->rowText(0).cpus, " 2");
+    EXPECT_EQ(g->focusWidget(), g->row(0).CPUDESCR);
+}
+
 TEST_F(ProcessorScreensTest, APickLandsOnOneOfTheScreensRowsWhateverSetTheTarget) {
     openWizard();
     Cputablwiz* g = general();
