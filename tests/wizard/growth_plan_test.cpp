@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "model/pages.h"
 #include "wizard/growth_plan.h"
 #include "wizard/scenario_generation.h"
@@ -66,6 +68,31 @@ TEST(GrowthPage, CheckCoversTheRatesInUseHiddenRowsIncluded) {
     EXPECT_EQ(checkGrowthPage(page, 2).row, 2); // an empty field is no number
 }
 
+// A typed growth is never taken as another number that could pass the wizards' range check.
+TEST(GrowthPage, StoreKeepsTheSizeAndSignOfNumbersBeyondSinglePrecision) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    const struct {
+        const char* typed;
+        float stored;
+    } cases[] = {
+        {"3.4028234E38", kMax}, // the largest single
+        {"3.4028236E38", kMax}, // rounds to the largest single
+        {"3.5E38", kMax},       // the first that does not fit
+        {"1E39", kMax},         {"-3.5E38", -kMax}, {"-1E39", -kMax},
+        {"1D300", kMax},        {"1E-50", 0}, // below the smallest single: no growth, which the range allows
+        {"-1E-50", 0},
+    };
+    const Model m = withLpars(1, 0);
+    for (const auto& c : cases) {
+        GrowthPlan plan;
+        GrowthPage page;
+        FillGrowthPage(page, plan, m, LparKind::General, 1);
+        page.rows[0].percent[0] = c.typed;
+        StoreGrowthPage(page, plan, LparKind::General);
+        EXPECT_EQ(plan.percent(LparKind::General, 1, 1), c.stored) << c.typed;
+    }
+}
+
 TEST(GrowthPage, StoreWritesTheShownRowsOfAllFiveColumns) {
     GrowthPlan plan;
     plan.table(LparKind::General)[3][1] = 99;
@@ -79,7 +106,7 @@ TEST(GrowthPage, StoreWritesTheShownRowsOfAllFiveColumns) {
     EXPECT_FLOAT_EQ(row[1], 10);
     EXPECT_FLOAT_EQ(row[2], 2.5f);
     EXPECT_FLOAT_EQ(row[3], -500);
-    EXPECT_FLOAT_EQ(row[4], 0); // beyond single precision
+    EXPECT_EQ(row[4], std::numeric_limits<float>::max()); // beyond single precision: kept huge
     EXPECT_FLOAT_EQ(row[5], 0);
     EXPECT_FLOAT_EQ(plan.table(LparKind::General)[3][1], 99);
     EXPECT_FLOAT_EQ(plan.table(LparKind::Xeta)[1][1], 0);
