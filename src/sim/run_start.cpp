@@ -406,7 +406,9 @@ void Engine::setUpTypeCapacity(int type) {
     if (cap.modelLparShare < cap.modelWeightShare)
         cap.modelLparShare = cap.modelWeightShare;
     const double window = 0.01 / m.configuration.timeInterval;
-    cap.stepsPerWindow = type == 0 ? roundToInt16(window) : window;
+    // Whole for the general type, but not cut to 16 bits: an interval below 0.3 microseconds
+    // makes a window of more than 32767 steps.
+    cap.stepsPerWindow = type == 0 ? roundHalfEven(window) : window;
     cap.cappedNow = 0;
     cap.windowSteps = 0;
     cap.guaranteedFraction = cap.modelLparShare * cpuCount / lpars[1].logicalCpus;
