@@ -46,6 +46,12 @@ TEST(GrowthPage, FillShowsTheKindsRowsAndOpensOnlyTheRatesInUse) {
     EXPECT_EQ(page.rows[4].name, "G5");
     EXPECT_FALSE(page.rows[5].shown);
     EXPECT_EQ(page.rows[5].name, "X6"); // a hidden row keeps its text
+    // Back and Next come with the sixteenth LPAR: 15 fit on one page.
+    for (const auto& [count, shown] : {std::pair{15, false}, std::pair{16, true}}) {
+        FillGrowthPage(page, plan, withLpars(count, 0), LparKind::General, 1);
+        EXPECT_EQ(page.pageButtonsShown, shown) << count;
+        EXPECT_EQ(page.buttonsUnderRow, 14) << count;
+    }
     // 16 LPARs: Next from page 1 reaches 16 alone, Next there beeps.
     EXPECT_EQ(lparPageStep(1, 15, 16), 16);
     EXPECT_EQ(lparPageStep(16, 15, 16), 0);
