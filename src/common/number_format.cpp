@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "common/numbers.h"
+
 namespace quellsim {
 
 namespace {
@@ -149,6 +151,17 @@ std::string printNumber(double value) {
 }
 std::string printNumber(float value) {
     return printNumberText(value);
+}
+
+std::string formatMaskExact(double value, std::string_view mask) {
+    std::string text = formatMask(value, mask);
+    if (!std::isfinite(value) || LeadingNumber(text) == value)
+        return text;
+    // Shortest fixed-point form: no exponent, which every number field reads. 5E-324 takes 326
+    // characters and 1.8E+308 309, so the buffer holds any double.
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    return res.ec == std::errc() ? std::string(buf, res.ptr) : text;
 }
 
 std::string alignRight(std::string_view text, std::size_t width) {

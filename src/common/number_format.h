@@ -18,6 +18,11 @@ namespace quellsim {
 // the first or behind the last placeholder are written as they stand; any between them are ignored.
 std::string formatMask(double value, std::string_view mask);
 
+// The mask's form when it reads back (LeadingNumber) as the value itself, else the value's shortest
+// fixed-point form ("0.0000" writes 0.01 as "0.0100" but 0.00125 as "0.00125"): for a field the
+// program fills with a value of its own making, which the field's next reading must not change.
+std::string formatMaskExact(double value, std::string_view mask);
+
 // A text right-aligned in a field of `width` characters, blanks on the left; a longer text is
 // returned whole (the "@@@" masks).
 std::string alignRight(std::string_view text, std::size_t width);

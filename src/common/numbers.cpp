@@ -171,14 +171,14 @@ std::optional<double> strictNumber(std::string_view text, bool& overflow) {
     return v;
 }
 
-namespace {
-// Half-to-even rounding of a finite value, in double.
 double roundHalfEven(double v) {
     double r = std::round(v); // halves away from zero
     if (std::fabs(v - std::trunc(v)) == 0.5)
         r = 2.0 * std::round(v / 2.0);
     return r;
 }
+
+namespace {
 template <typename Int> Int saturate(double v) {
     if (std::isnan(v))
         return 0;

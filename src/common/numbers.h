@@ -27,6 +27,9 @@ std::optional<double> strictNumber(std::string_view text, bool& overflow);
 // Rounds to the nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4,
 // -2.5 -> -2), and saturates at the limits of the type. NaN gives 0.
 std::int16_t roundToInt16(double value);
+// The same rounding kept in double, for a whole number that no integer width limits. Infinities
+// and NaN stay as they are.
+double roundHalfEven(double value);
 std::int32_t roundToInt32(double value);
 
 // Same rounding, but a value outside the type's range gives no value (file items that are too

@@ -13,10 +13,11 @@ namespace quellsim {
 
 namespace {
 
-// A number as the processor screens' boxes hold it: positive and finite, or no number at all.
+// A speed as the processor screens' boxes hold it: positive, and still positive once narrowed to
+// the single precision the target holds it in (1E39 does not fit, 1E-50 would become 0).
 bool positiveNumber(const std::string& text) {
-    const double v = LeadingNumber(text);
-    return std::isfinite(v) && v > 0;
+    const std::optional<float> v = toSingleChecked(LeadingNumber(text));
+    return v && *v > 0;
 }
 
 bool cpuCountInRange(const std::string& text) {

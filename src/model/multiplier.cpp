@@ -35,8 +35,8 @@ bool exceedsRecommendedRate(double rate, double interval) {
 double intervalForRate(double rate, double interval) {
     if (!(interval > 0) || !std::isfinite(interval))
         return interval;
-    // Every halving that still fits the field's four decimals; a rate that does not fit even
-    // then gets the shortest interval the field can show, never one that reads back as 0.
+    // Every halving down to the shortest interval offered; a rate that does not fit even then
+    // gets that interval.
     while (exceedsRecommendedRate(rate, interval) && interval / 2 >= kShortestShownInterval)
         interval /= 2;
     return interval;
@@ -68,8 +68,9 @@ bool multiplyAllWorkloads(Model& m, double factor, double interval,
             if (exceedsRecommendedRate(rate, interval) && askAdjust && askAdjust(i)) {
                 const double halved = intervalForRate(rate, interval);
                 m.configuration.timeInterval = halved;
-                // The next workload is measured against the interval as the field shows it.
-                interval = LeadingNumber(formatMask(halved, "0.0000"));
+                // The next workload is measured against the halved interval, which the field
+                // shows with all its digits.
+                interval = halved;
                 changed = true;
             }
         }

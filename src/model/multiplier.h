@@ -25,7 +25,8 @@ struct MultiplierSettings {
 
 // Most arrivals per time interval the engine handles well.
 inline constexpr double kArrivalsPerInterval = 0.85;
-// The interval field shows four decimals: a shorter interval would show, and read back, as 0.
+// The shortest interval a halving offers: the field's four-decimal mask still shows it as other
+// than 0, and a rate beyond what it handles is no rate the engine could step through anyway.
 inline constexpr double kShortestShownInterval = 0.00005;
 
 // The factor typed: the number the text begins with, 0 when none.
@@ -55,9 +56,9 @@ bool multiplyLparMips(Model& m, int type, int number, double factor);
 
 // Scales every workload in use. Before an online workload whose new rate exceeds the rate
 // recommended for the current interval, `askAdjust(k)` (k = the workload number) asks whether
-// to shorten the interval; on yes the interval is halved until the rate fits and, as the
-// interval field would, kept to four decimals for the workloads after it. The model's time
-// interval follows. Returns whether the interval changed.
+// to shorten the interval; on yes the interval is halved until the rate fits, and the workloads
+// after it are measured against the halved interval, which the interval field shows with all its
+// digits. The model's time interval follows. Returns whether the interval changed.
 bool multiplyAllWorkloads(Model& m, double factor, double interval,
                           const std::function<bool(int)>& askAdjust);
 

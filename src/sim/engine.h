@@ -53,6 +53,13 @@ double SpecialtyStepMips(const SpecialtyConfiguration& s, const ModelConfigurati
 // time a person would wait for, and the Stop button is only read between steps.
 inline constexpr double kMostEventsPerStep = 1e4;
 
+// Most time steps one run (or one calibration pass) may take. Even at 100 ns a step, faster than
+// any model steps, this is more than a day of waiting; the longest run the configuration screen
+// takes by typing (999999 s in steps of 0.0001 s) is 1E10 steps, and a run wizard's (10000 s in
+// steps the arrival-rate rule halves) reaches it only for arrival rates near 1E8 a second. Beyond
+// it the step counter, a double, would also stop counting exactly long before the end.
+inline constexpr double kMostTimeSteps = 1e12;
+
 // Transaction (or batch job) slot states.
 enum SlotState : std::int16_t {
     kReady = 0,
@@ -299,7 +306,7 @@ class Engine {
     void updateEffectiveSpeed(int type);
     void copyPassValues();
     int cpuSlots(int type) const; // processor count of a type, limited to the tables
-    double powerFloor(int type); // see ProcessorCursor::powerFloor
+    double powerFloor(int type);  // see ProcessorCursor::powerFloor
     // The run values of a processor type in the model: 0 general, 1 XETA, 2 YOTA.
     static ProcessorRunValues& runValues(Model& m, int type) {
         if (type == 1)

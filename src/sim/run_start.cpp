@@ -82,7 +82,7 @@ void Engine::RunSimulation(Model& model, RunState& run, CalibrationSettings& cal
 
 // Values that the configuration screen refuses but a model file can hold; the engine would
 // overrun its tables or divide by zero on them, so a run refuses them the same way.
-static const char* configurationFault(const Model& m) {
+static const char* configurationFault(const Model& m, const RunState& r, const CalibrationSettings& cal) {
     const ModelConfiguration& c = m.configuration;
     if (!(c.totalRunTime > 0))
         return "Total Run Time must be a positive number";
@@ -90,6 +90,14 @@ static const char* configurationFault(const Model& m) {
         return "Simulation Time Interval must be a positive number";
     if (c.timeInterval > 0.01)
         return "Simulation Time Interval Cannot Be Greater Than .01 Seconds";
+    // A run (or a calibration pass) of more steps than any machine gets through would never end,
+    // and its monitor would never be refreshed. The text says kMostTimeSteps.
+    if (r.calibrationRun == 0 && !(c.totalRunTime / c.timeInterval <= kMostTimeSteps))
+        return "Total Run Time (sec) divided by Time Interval (sec) must not exceed 1,000,000,000,000 time "
+               "steps";
+    if (r.calibrationRun != 0 && !(cal.checkIntervalSeconds / c.timeInterval <= kMostTimeSteps))
+        return "Number of Simulated Seconds per Calibration divided by Time Interval (sec) must not exceed "
+               "1,000,000,000,000 time steps";
     if (!(c.secondsPerReport > 0))
         return "Report Interval must be a positive number";
     if (c.cpuCount < 1 || c.cpuCount > kMaxCpus)
@@ -119,7 +127,7 @@ bool Engine::CheckRunStart() {
         r.statusCode = 9;
         return false;
     }
-    if (const char* fault = configurationFault(m)) {
+    if (const char* fault = configurationFault(m, r, *calibration_)) {
         showRunStartError(EngineScreen::Configuration, true, kScreen1Title, fault);
         return false;
     }
@@ -406,7 +414,9 @@ void Engine::setUpTypeCapacity(int type) {
     if (cap.modelLparShare < cap.modelWeightShare)
         cap.modelLparShare = cap.modelWeightShare;
     const double window = 0.01 / m.configuration.timeInterval;
-    cap.stepsPerWindow = type == 0 ? roundToInt16(window) : window;
+    // Whole for the general type, but not cut to 16 bits: an interval below 0.3 microseconds
+    // makes a window of more than 32767 steps.
+    cap.stepsPerWindow = type == 0 ? roundHalfEven(window) : window;
     cap.cappedNow = 0;
     cap.windowSteps = 0;
     cap.guaranteedFraction = cap.modelLparShare * cpuCount / lpars[1].logicalCpus;

@@ -82,9 +82,11 @@ void StoreGrowthPage(const GrowthPage& page, GrowthPlan& plan, LparKind kind) {
         if (l < 1 || l > kMaxLpars)
             continue;
         for (int k = 0; k < kMaxGrowthRates; ++k) {
+            // A number beyond the single range keeps its size and sign, so the wizards' range
+            // check refuses it as it refuses any other growth outside -500..500; taking it as 0
+            // would run a scenario of no growth that nobody asked for.
             const std::optional<double> v = strictNumber(row.percent[k]);
-            const std::optional<float> single = v ? toSingleChecked(*v) : std::nullopt;
-            table[l][k + 1] = single ? *single : 0.0f;
+            table[l][k + 1] = v ? toSingle(*v) : 0.0f;
         }
     }
 }

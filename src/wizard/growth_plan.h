@@ -76,8 +76,8 @@ struct GrowthFieldRef {
 };
 GrowthFieldRef checkGrowthPage(const GrowthPage& page, int rateCount);
 
-// Stores the shown rows into the kind's table, all five columns. A text that does not hold a
-// single-precision number stores 0.
+// Stores the shown rows into the kind's table, all five columns. A number beyond the single range
+// stores the largest single of its sign; a text that is no number stores 0.
 void StoreGrowthPage(const GrowthPage& page, GrowthPlan& plan, LparKind kind);
 
 // Back and Next move with lparPageStep (model/pages.h) over growthLparCount.

@@ -124,3 +124,31 @@ TEST(FormatMask, TextAroundThePlaceholders) {
     EXPECT_EQ(formatMask(12.5, "$##0.00 MIPS"), "$12.50 MIPS");
     EXPECT_EQ(formatMask(-12.5, "(##0.0)"), "(-12.5)");
 }
+
+// A value the program puts into a masked field reads back from the field's text unchanged.
+TEST(FormatMaskExact, KeepsTheMaskWhereItHoldsTheValueAndEveryDigitElse) {
+    const struct {
+        double value;
+        const char* mask;
+        const char* text;
+    } cases[] = {
+        {0.01, "0.0000", "0.0100"},
+        {0.005, "0.0000", "0.0050"},
+        {0.0025, "0.0000", "0.0025"},
+        {0.00125, "0.0000", "0.00125"}, // "0.0013" would read back 4 % larger
+        {0.000625, "0.0000", "0.000625"},
+        {0.01 / 128, "0.0000", "0.000078125"},
+        {0.00004, "0.0000", "0.00004"}, // the mask alone would show 0
+        {1.0 / 3, "0.0000", "0.3333333333333333"},
+        {2.5, "######", "2.5"},
+        {200, "######", "200"},
+        {-0.00125, "0.0000", "-0.00125"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatMaskExact(c.value, c.mask), c.text) << c.value;
+        EXPECT_EQ(LeadingNumber(formatMaskExact(c.value, c.mask)), c.value) << c.value;
+    }
+    // Every halving of the largest interval, down to the smallest double, survives its text.
+    for (double v = 0.01; v > 0; v /= 2)
+        ASSERT_EQ(LeadingNumber(formatMaskExact(v, "0.0000")), v) << v;
+}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -218,6 +219,11 @@ TEST_F(MiWizardRunTest, ScenariosFollowTheBaseRateByRateAndEachGrowsFromTheBaseM
 }
 
 TEST_F(MiWizardRunTest, EntriesAreCheckedBeforeAnyModelIsRead) {
+    // Every candidate has 0 CPs: an entry that passes goes on to that check, which stops the run
+    // before any model is read.
+    for (auto& row : inputs.processors)
+        row.cpus = "0";
+    const char* candidate = "Processor # 1 needs a CPU Speed above 0 and 1 to 64 CPUs..Press OK to Continue";
     const struct {
         const char* runTime;
         const char* rates;
@@ -238,18 +244,39 @@ TEST_F(MiWizardRunTest, EntriesAreCheckedBeforeAnyModelIsRead) {
         {"400", "0", "", "1", "Number Of Intervals must be between 0 and 4..Press OK to Continue"},
         {"400", "0", "0", "9", "Number of Processors must be between 1 and 8..Press OK to Continue"},
         {"400", "0", "0", "0", "Number of Processors must be between 1 and 8..Press OK to Continue"},
+        // The accepted ends of each entry.
+        {"10", "0", "0", "1", candidate},
+        {"10000", "5", "4", "8", candidate},
+        {"400", "5", "1", "1", candidate},
+        {"400", "1", "4", "1", candidate},
+    };
+    const auto refusedWith = [&](const std::string& message, const std::string& what) {
+        port.messages.clear();
+        EXPECT_EQ(runIt(), MiWizardEnd::BadEntry) << what;
+        ASSERT_EQ(port.messages.size(), 1u) << what;
+        EXPECT_EQ(port.messages[0].title, "Value Error") << what;
+        EXPECT_EQ(port.messages[0].text, message) << what;
     };
     for (const auto& c : cases) {
         inputs.runTime = c.runTime;
         inputs.rateCount = c.rates;
         inputs.intervalCount = c.intervals;
         inputs.processorCount = c.processors;
-        port.messages.clear();
-        EXPECT_EQ(runIt(), MiWizardEnd::BadEntry) << c.message;
-        ASSERT_EQ(port.messages.size(), 1u) << c.message;
-        EXPECT_EQ(port.messages[0].title, "Value Error");
-        EXPECT_EQ(port.messages[0].text, c.message);
+        refusedWith(c.message,
+                    std::string(c.runTime) + "|" + c.rates + "|" + c.intervals + "|" + c.processors);
+        if (std::string(c.message) == candidate) {
+            EXPECT_EQ(plan.rateCount, std::atoi(c.rates)) << c.rates;
+        }
     }
+    // A speed the target cannot hold in single precision is no speed: too large for it, or so
+    // small that it would become 0.
+    inputs.processorCount = "1";
+    inputs.processors[0].cpus = "4";
+    for (const char* speed : {"1e39", "-1e39", "1e-50", "0"}) {
+        inputs.processors[0].speed = speed;
+        refusedWith(candidate, speed);
+    }
+    inputs.processors[0].speed = "100";
     // A candidate whose speed or CPs are no numbers the models could run with.
     inputs.runTime = "400";
     inputs.rateCount = " 3"; // blanks before the rate count are allowed

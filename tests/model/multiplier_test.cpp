@@ -111,9 +111,9 @@ TEST(MultiplyAll, AsksPerOnlineWorkloadAgainstTheIntervalEarlierAnswersLeft) {
         // After No every online workload whose rate is too high is asked.
         {"no", 2, {false, false}, {1, 3}, 0.01, false},
         {"fits", 0.5, {}, {}, 0.01, false},
-        // 5000 arrivals fit 0.00015625, but the field shows 0.0002, which holds only 4250: the
-        // next workload is asked again and halves the 0.0002 it reads.
-        {"the field's four decimals", 50, {true, true}, {1, 3}, 0.0001, true},
+        // 5000 arrivals fit 0.00015625, which the field shows whole: the next workload with
+        // 5000 arrivals fits it too and is not asked.
+        {"an interval beyond four decimals", 50, {true}, {1}, 0.00015625, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

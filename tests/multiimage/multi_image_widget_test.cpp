@@ -16,6 +16,7 @@
 #include "multiimage/ui/incllpar.h"
 #include "multiimage/ui/milpar.h"
 #include "multiimage/ui/multiim.h"
+#include "screens/general/screen1s.h"
 #include "shell/shell_fixture.h"
 #include "sim/sim_fixtures.h"
 #include "support/fit_checks.h"
@@ -171,6 +172,8 @@ TEST_F(MultiImageWidgetTest, SpaceBarPicksTheHighlightedRowAndGivesTheFocusBack)
 }
 
 TEST_F(MultiImageWidgetTest, RowsAreDeletedAndReplicatedWithinTwoToTen) {
+    test::writeFile(dataFolder / "CPUMIPSZ.DAT",
+                    "Q118-K40           1     63.0\r\nQ118-K43           4   229.3\r\n");
     Multiim* s = openScreen();
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->isVisible());
@@ -222,6 +225,15 @@ TEST_F(MultiImageWidgetTest, RowsAreDeletedAndReplicatedWithinTwoToTen) {
     EXPECT_EQ(named<QLineEdit>(s, "NUMCPUS")->text(), " 1");
     EXPECT_EQ(named<QLineEdit>(s, "CPUDESCR")->text(), "Q118-K40    ");
     EXPECT_EQ(named<QLineEdit>(s, "CPUSPEED")->text(), "63.00");
+    // A row of 4 CPs: the speed is per CP, 229.3 / 4.
+    QTest::mouseClick(named<QPushButton>(s, "sel"), Qt::LeftButton);
+    const QList<QTableWidgetItem*> rows = grid->findItems("Q118-K43", Qt::MatchStartsWith);
+    ASSERT_EQ(rows.size(), 1);
+    grid->setCurrentCell(rows[0]->row(), 0);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(named<QLineEdit>(s, "NUMCPUS")->text(), " 4");
+    EXPECT_EQ(named<QLineEdit>(s, "CPUDESCR")->text(), "Q118-K43    ");
+    EXPECT_EQ(named<QLineEdit>(s, "CPUSPEED")->text(), "57.33");
 
     // The menu item again keeps the rows; Cancel unloads the screen.
     action("mnumi")->trigger();
@@ -294,6 +306,9 @@ TEST_F(MultiImageWidgetTest, ARunFromTheScreenWritesModelsThatAgree) {
         if (name == "incllpar")
             inclusionPresets.push_back(named<QRadioButton>(modal, "Option1", 1)->isChecked() ? "Y" : "N");
         if (name == "milpar") {
+            // The images ran for 50 simulated seconds, whatever run time their models hold.
+            EXPECT_EQ(named<QLineEdit>(app().screens->find<Screen1s>(), "TOTIME")->text(), "50");
+            EXPECT_EQ(app().model.configuration.totalRunTime, 50);
             EXPECT_EQ(named<QLineEdit>(modal, "lpnm", 0)->text(), "SYSA");
             EXPECT_EQ(named<QLineEdit>(modal, "lpnm", 2)->text(), "Other");
             EXPECT_FALSE(named(modal, "lpnm", 3)->isVisible());

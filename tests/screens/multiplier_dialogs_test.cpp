@@ -86,6 +86,33 @@ TEST_F(MultiplierTest, TooHighArrivalRateOffersToHalveTheInterval) {
     }
 }
 
+// The interval the warning halves is shown with the digits it has, so storing the screen for a
+// run or a save, and showing the model again, keep it exactly.
+TEST_F(MultiplierTest, AHalvedIntervalSurvivesItsFieldAndTheStore) {
+    const struct {
+        const char* factor;
+        const char* shown;
+        double interval;
+    } cases[] = {{"2", "0.0025", 0.0025}, {"5", "0.00125", 0.00125}, {"50", "0.00015625", 0.00015625}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.factor);
+        s1()->interval()->setText("0.0100");
+        field(s2(), "arriv", 0)->setText("100");
+        port.answers = {Answer::Yes};
+        enterFactor(workloadDialog(0), c.factor);
+        EXPECT_EQ(s1()->interval()->text(), c.shown);
+        EXPECT_EQ(app.model.configuration.timeInterval, c.interval);
+        StoreAndValidateModel(app);
+        EXPECT_EQ(app.run.statusCode, 0);
+        EXPECT_EQ(app.model.configuration.timeInterval, c.interval);
+        s1()->interval()->setText("0.0100");
+        FillConfigurationScreen(app);
+        EXPECT_EQ(s1()->interval()->text(), c.shown);
+        StoreAndValidateModel(app);
+        EXPECT_EQ(app.model.configuration.timeInterval, c.interval);
+    }
+}
+
 TEST_F(MultiplierTest, AnIntervalThatIsNoPositiveNumberGivesNoWarningAndNoHang) {
     for (const char* interval : {"", "0", "abc", "-0.01"}) {
         SCOPED_TRACE(interval);

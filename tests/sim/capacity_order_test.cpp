@@ -109,8 +109,12 @@ TEST(CapacityShares, WindowLengthIsRoundedForGeneralCpsOnly) {
     struct Case {
         double interval, general, specialty;
     };
-    const Case cases[] = {
-        {0.01, 1, 1}, {0.001, 10, 10}, {0.004, 2, 2.5}, {0.006, 2, 0.01 / 0.006}, {0.0035, 3, 0.01 / 0.0035}};
+    const Case cases[] = {{0.01, 1, 1},
+                          {0.001, 10, 10},
+                          {0.004, 2, 2.5},
+                          {0.006, 2, 0.01 / 0.006},
+                          {0.0035, 3, 0.01 / 0.0035},
+                          {1e-7, 100000, 0.01 / 1e-7}}; // beyond 16 bits
     for (const Case& c : cases) {
         Model m = makeModel(2, 100, c.interval);
         addLpar(m, 0, 1, 1, 0);

@@ -272,6 +272,57 @@ TEST(RunStartChecks, FileValuesARunCannotTakeAreRefusedWithAMessage) {
               "The Number of Simulated Seconds per Calibration must be above 0..Press OK to Continue");
 }
 
+// A run may take up to 1E12 time steps, a calibration pass as many; one more is refused before
+// the first step, naming the two fields that make the count. (0.0078125 s and 0.001953125 s are
+// exact in binary, so the counts at the bound are exact.)
+TEST(RunStartChecks, RunsOfMoreTimeStepsThanAnyMachineMakesAreRefused) {
+    const char* runText = "Total Run Time (sec) divided by Time Interval (sec) must not exceed "
+                          "1,000,000,000,000 time steps";
+    const char* passText = "Number of Simulated Seconds per Calibration divided by Time Interval (sec) must "
+                           "not exceed 1,000,000,000,000 time steps";
+    const struct {
+        const char* what;
+        double runTime;
+        double interval;
+        std::int32_t calibrationSeconds; // 0: a single run
+        const char* refusal;             // nullptr: the run starts
+    } cases[] = {
+        {"1E12 steps", 7812500000, 0.0078125, 0, nullptr},
+        {"1E12 + 128 steps", 7812500001, 0.0078125, 0, runText},
+        {"run time 1E30", 1e30, 0.01, 0, runText},
+        {"interval 1E-30", 200, 1e-30, 0, runText},
+        {"the longest typed run", 999999, 0.0001, 0, nullptr},
+        {"interval the smallest double", 200, 5e-324, 0, runText},
+        {"a pass of 1E12 steps", 1e30, 0.001953125, 1953125000, nullptr}, // a pass ignores the run time
+        {"a pass of 1E12 + 512 steps", 200, 0.001953125, 1953125001, passText},
+        {"a pass of the longest seconds", 200, 0.00001, 2147483647, passText},
+        {"a pass at interval 1E-30", 200, 1e-30, 100, passText},
+    };
+    for (const auto& c : cases) {
+        Model m = shortModel();
+        m.configuration.totalRunTime = c.runTime;
+        m.configuration.timeInterval = c.interval;
+        ScriptedUserPort port;
+        Bench b(std::move(m));
+        b.host = HeadlessHost(port);
+        b.run.calibrationRun = c.calibrationSeconds != 0 ? 1 : 0;
+        b.calibration.checkIntervalSeconds = c.calibrationSeconds;
+        if (!c.refusal) {
+            EXPECT_TRUE(b.start()) << c.what;
+            EXPECT_TRUE(port.messages.empty()) << c.what;
+            continue;
+        }
+        b.simulate();
+        EXPECT_EQ(b.run.statusCode, 9) << c.what;
+        EXPECT_EQ(b.run.stepsSimulated, 0) << c.what;
+        ASSERT_EQ(port.messages.size(), 1u) << c.what;
+        EXPECT_EQ(port.messages[0].title, "SCREEN 1 ERROR") << c.what;
+        EXPECT_EQ(port.messages[0].text, c.refusal) << c.what;
+        ASSERT_EQ(b.host.screensMaximized.size(), 1u) << c.what;
+        EXPECT_EQ(b.host.screensMaximized[0], EngineScreen::Configuration) << c.what;
+    }
+}
+
 TEST(RunStartChecks, AModelWithoutWorkloadsRuns) {
     ScriptedUserPort port;
     auto b = runShort(shortModel(), port);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "model/pages.h"
 #include "wizard/growth_plan.h"
 #include "wizard/scenario_generation.h"
@@ -44,6 +46,12 @@ TEST(GrowthPage, FillShowsTheKindsRowsAndOpensOnlyTheRatesInUse) {
     EXPECT_EQ(page.rows[4].name, "G5");
     EXPECT_FALSE(page.rows[5].shown);
     EXPECT_EQ(page.rows[5].name, "X6"); // a hidden row keeps its text
+    // Back and Next come with the sixteenth LPAR: 15 fit on one page.
+    for (const auto& [count, shown] : {std::pair{15, false}, std::pair{16, true}}) {
+        FillGrowthPage(page, plan, withLpars(count, 0), LparKind::General, 1);
+        EXPECT_EQ(page.pageButtonsShown, shown) << count;
+        EXPECT_EQ(page.buttonsUnderRow, 14) << count;
+    }
     // 16 LPARs: Next from page 1 reaches 16 alone, Next there beeps.
     EXPECT_EQ(lparPageStep(1, 15, 16), 16);
     EXPECT_EQ(lparPageStep(16, 15, 16), 0);
@@ -66,6 +74,31 @@ TEST(GrowthPage, CheckCoversTheRatesInUseHiddenRowsIncluded) {
     EXPECT_EQ(checkGrowthPage(page, 2).row, 2); // an empty field is no number
 }
 
+// A typed growth is never taken as another number that could pass the wizards' range check.
+TEST(GrowthPage, StoreKeepsTheSizeAndSignOfNumbersBeyondSinglePrecision) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    const struct {
+        const char* typed;
+        float stored;
+    } cases[] = {
+        {"3.4028234E38", kMax}, // the largest single
+        {"3.4028236E38", kMax}, // rounds to the largest single
+        {"3.5E38", kMax},       // the first that does not fit
+        {"1E39", kMax},         {"-3.5E38", -kMax}, {"-1E39", -kMax},
+        {"1D300", kMax},        {"1E-50", 0}, // below the smallest single: no growth, which the range allows
+        {"-1E-50", 0},
+    };
+    const Model m = withLpars(1, 0);
+    for (const auto& c : cases) {
+        GrowthPlan plan;
+        GrowthPage page;
+        FillGrowthPage(page, plan, m, LparKind::General, 1);
+        page.rows[0].percent[0] = c.typed;
+        StoreGrowthPage(page, plan, LparKind::General);
+        EXPECT_EQ(plan.percent(LparKind::General, 1, 1), c.stored) << c.typed;
+    }
+}
+
 TEST(GrowthPage, StoreWritesTheShownRowsOfAllFiveColumns) {
     GrowthPlan plan;
     plan.table(LparKind::General)[3][1] = 99;
@@ -79,7 +112,7 @@ TEST(GrowthPage, StoreWritesTheShownRowsOfAllFiveColumns) {
     EXPECT_FLOAT_EQ(row[1], 10);
     EXPECT_FLOAT_EQ(row[2], 2.5f);
     EXPECT_FLOAT_EQ(row[3], -500);
-    EXPECT_FLOAT_EQ(row[4], 0); // beyond single precision
+    EXPECT_EQ(row[4], std::numeric_limits<float>::max()); // beyond single precision: kept huge
     EXPECT_FLOAT_EQ(row[5], 0);
     EXPECT_FLOAT_EQ(plan.table(LparKind::General)[3][1], 99);
     EXPECT_FLOAT_EQ(plan.table(LparKind::Xeta)[1][1], 0);

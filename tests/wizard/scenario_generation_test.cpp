@@ -269,6 +269,24 @@ TEST(ScenarioGeneration, InputChecksStopBeforeAnyFileIsWritten) {
               "Invalid LPAR Growth, LPAR Growth % must be between -500 and 500..Press OK to Continue");
 }
 
+// A growth typed beyond what a single holds is refused as a growth beyond 500 is, never run as
+// some other growth.
+TEST(ScenarioGeneration, GrowthTypedBeyondSinglePrecisionIsRefused) {
+    for (const char* typed : {"1E30", "3.4028234E38", "3.5E38", "1E39", "-1E39", "1D300"}) {
+        Wizard w;
+        GrowthPage page;
+        FillGrowthPage(page, w.plan, w.model, LparKind::General, 1);
+        page.rows[0].percent[0] = typed;
+        StoreGrowthPage(page, w.plan, LparKind::General);
+        EXPECT_FALSE(w.generate()) << typed;
+        ASSERT_EQ(w.port.messages.size(), 1u) << typed;
+        EXPECT_EQ(w.port.messages[0].title, "Value Error");
+        EXPECT_EQ(w.port.messages[0].text,
+                  "Invalid LPAR Growth, LPAR Growth % must be between -500 and 500..Press OK to Continue");
+        EXPECT_EQ(w.folder.names().size(), 1u) << typed; // the baseline alone
+    }
+}
+
 TEST(ScenarioGeneration, NoToAQuestionEndsSilently) {
     Wizard w;
     w.inputs.intervalCount = "0";

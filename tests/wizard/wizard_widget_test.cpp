@@ -273,6 +273,37 @@ TEST(GrowthScreen, PagesOfTheBaselineAndTheNumericCheck) {
     EXPECT_EQ(f.app.model.fileName, f.baseline); // the baseline is now in memory
 }
 
+// A growth typed beyond single precision on the growth screen stops the Run as a growth beyond
+// 500 does: no LPAR step, no scenario file.
+TEST(GrowthScreen, AGrowthBeyondSinglePrecisionIsRefusedByTheRun) {
+    for (const char* typed : {"1e39", "-1e39"}) {
+        WizardFixture f;
+        Runwizard* w = f.open_wizard();
+        w->basename()->setText(QString::fromStdString(f.baseline));
+        named<QLineEdit>(w, "wruntime")->setText("10");
+        w->numgr()->setEditText("1");
+        named<QComboBox>(w, "numyr")->setEditText("1");
+        ModalScript script;
+        script.answers["ngrowth"] = [&](QWidget* g) {
+            named<QLineEdit>(g, "lpgr1", 0)->setText(typed);
+            click(g, "OK");
+        };
+        // Should the Run go on, its steps are answered so that it ends (and the test fails).
+        script.answers["lparwiz"] = [](QWidget* step) { click(step, "OK"); };
+        script.answers["printquest"] = [](QWidget* screen) { click(screen, "Command2"); };
+        click(w, "tabldspl");
+        const std::vector<std::string> files = f.folder.names();
+        click(w, "Run");
+        EXPECT_EQ(script.seen, std::vector<QString>{"ngrowth"}) << typed;
+        ASSERT_FALSE(f.port.messages.empty()) << typed;
+        EXPECT_EQ(f.port.messages.back().title, "Value Error");
+        EXPECT_EQ(f.port.messages.back().text,
+                  "Invalid LPAR Growth, LPAR Growth % must be between -500 and 500..Press OK to Continue");
+        EXPECT_EQ(f.folder.names(), files) << typed;
+        EXPECT_EQ(f.app.runList.count, 0) << typed;
+    }
+}
+
 TEST(LparSteps, CloseBoxesCountAsCancel) {
     WizardFixture f;
     Runwizard* w = f.open_wizard();

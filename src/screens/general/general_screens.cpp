@@ -62,7 +62,7 @@ void FillConfigurationScreen(AppContext& app) {
     const auto& c = m.configuration;
     s1->titleField()->setText(qtext(c.title.trimmed()));
     s1->totime()->setText(masked(c.totalRunTime, "######"));
-    s1->interval()->setText(masked(c.timeInterval, "0.0000"));
+    s1->interval()->setText(maskedExact(c.timeInterval, "0.0000"));
     s1->repinterv()->setText(masked(c.secondsPerReport, "######"));
     s1->cpudescr()->setText(qtext(c.cpuDescription.trimmed()));
     s1->cpuspeed()->setText(masked(c.cpuSpeed, "###0.00"));

@@ -155,7 +155,7 @@ void MultiplierDialog::checkArrivalRate(double newRate, int k) {
         return;
     const double halved = intervalForRate(newRate, interval);
     app_.model.configuration.timeInterval = halved;
-    s1->interval()->setText(masked(halved, "0.0000"));
+    s1->interval()->setText(maskedExact(halved, "0.0000"));
 }
 
 Multplier::Multplier(AppContext& app, QWidget* parent)
@@ -235,7 +235,7 @@ void Multall::apply(double factor) {
         return app_.port && app_.port->message("Warning", text, MessageButtons::YesNo) == Answer::Yes;
     });
     if (changed && s1)
-        s1->interval()->setText(masked(app_.model.configuration.timeInterval, "0.0000"));
+        s1->interval()->setText(maskedExact(app_.model.configuration.timeInterval, "0.0000"));
     auto* s2 = app_.screens ? app_.screens->find<Screen2s>() : nullptr;
     refillWorkloadPages(app_, s2 ? s2->firstShown() : 1);
 }

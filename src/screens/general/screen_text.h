@@ -20,6 +20,10 @@ inline std::int16_t valInt16(const QString& text) {
 inline QString masked(double value, const char* mask) {
     return QString::fromStdString(formatMask(value, mask));
 }
+// A value of the program's own making: the mask's digits, or more where the mask would round it.
+inline QString maskedExact(double value, const char* mask) {
+    return QString::fromStdString(formatMaskExact(value, mask));
+}
 inline QString qtext(const std::string& s) {
     return QString::fromStdString(s);
 }
