@@ -4,9 +4,9 @@
 
 #include "screens_fixture.h"
 #include "support/fit_checks.h"
+#include "support/grid_keys.h"
 #include "support/text_room.h"
 #include "support/widget_lookup.h"
-#include "support/grid_keys.h"
 
 namespace quellsim::test {
 namespace {

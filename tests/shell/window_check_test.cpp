@@ -17,7 +17,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <functional>
-#include <iostream>
 #include <set>
 
 #include "build/build_fixtures.h"
@@ -38,9 +37,6 @@
 
 namespace quellsim::test {
 namespace {
-
-// Windows whose layout is being mended elsewhere: their problems are printed, not failed.
-const std::set<QString> kKnownFailing = {"incllpar", "milpar"};
 
 class WindowCheckTest : public ShellTest {
   protected:
@@ -82,10 +78,7 @@ class WindowCheckTest : public ShellTest {
         if (problems.empty())
             return;
         const std::string where = step.isEmpty() ? std::string() : " (" + step.toStdString() + ")";
-        if (kKnownFailing.count(w->objectName()))
-            std::cout << "known: " << joined(problems);
-        else
-            ADD_FAILURE() << "at " << screenSize() << where << ":\n" << joined(problems);
+        ADD_FAILURE() << "at " << screenSize() << where << ":\n" << joined(problems);
     }
     // The child window in front in the main window's work area.
     QWidget* frontScreen() {
@@ -291,13 +284,17 @@ TEST_F(WindowCheckTest, TheBuildScreens) {
         ASSERT_EQ(items.size(), 1);
         emit b->picker()->fileList()->itemClicked(items[0]);
     }
-    for (const auto& [step, dialog] : {std::pair{"xreport", "xetaopt"}, std::pair{"yreport", "yotaopt"}})
+    for (const auto& stepAndDialog : {std::pair{"xreport", "xetaopt"}, std::pair{"yreport", "yotaopt"}}) {
+        // Named, not a structured binding: older clang cannot capture a binding in a lambda.
+        const char* step = stepAndDialog.first;
+        const char* dialog = stepAndDialog.second;
         whileModal([&] { named<QPushButton>(b, step)->click(); }, dialog,
                    [&](QWidget* modal) {
                        check(modal, step);
                        named<QRadioButton>(modal, "Option2")->click();
                        named<QPushButton>(modal, "OK")->click();
                    });
+    }
     named<QPushButton>(b, "seldatim")->click();
     Datimsel* d = app().screens->find<Datimsel>();
     ASSERT_NE(d, nullptr);
