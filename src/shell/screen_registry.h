@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStyle>
 #include <QWidget>
 #include <typeindex>
 #include <unordered_map>
@@ -38,7 +39,15 @@ class ScreenRegistry {
         if constexpr (requires { T::kMdiChild; }) {
             if (T::kMdiChild && mdi_) {
                 screen = new T(app_, nullptr);
-                mdi_->addSubWindow(screen)->hide();
+                QMdiSubWindow* sub = mdi_->addSubWindow(screen);
+                // Sized to its controls now, with the margin they keep at the top left: a
+                // child first shown maximised restores to this size, not to a bare title bar.
+                const QRect controls = screen->childrenRect();
+                const int frame = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+                const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+                sub->resize(controls.right() + controls.left() + 2 * frame,
+                            controls.bottom() + controls.top() + title + frame);
+                sub->hide();
             }
         }
         if (!screen)

@@ -248,6 +248,18 @@ TEST_F(StartupTest, OnlyTheConfigurationScreenIsUpAndCtrlTabReachesOnlyScreensSh
     EXPECT_EQ(area->activeSubWindow()->widget()->objectName(), "screen2s");
     EXPECT_EQ(reachedByCtrlTab(), (std::set<std::string>{"screen1s", "screen2s"}));
     EXPECT_EQ(shown().size(), 2u);
+
+    // A screen first shown maximised comes back to the size of its controls when restored, not
+    // to a bare title bar.
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        if (!sub->isVisible())
+            continue;
+        sub->showNormal();
+        QApplication::processEvents();
+        const QRect controls = sub->widget()->childrenRect();
+        EXPECT_GE(sub->widget()->height(), std::min(controls.bottom(), area->viewport()->height() / 2))
+            << sub->widget()->objectName().toStdString();
+    }
 }
 
 TEST_F(StartupTest, ADamagedDefaultSimIsReportedAndTheBuiltInModelUsed) {
