@@ -8,6 +8,7 @@
 #include "common/user_port.h"
 #include "extract/extract_files.h"
 #include "extract/extract_messages.h"
+#include "extract/report_reader.h"
 #include "extract/scratch_copy.h"
 
 namespace quellsim {
@@ -108,17 +109,16 @@ std::string compatibilityKey(int priority, int group, int period) {
     return "A" + formatMask(256 - priority, "000") + formatMask(group, "00000") + formatMask(period, "0");
 }
 
-std::string compatibilityWorkloadExtract(std::string_view scratch,
-                                         const std::vector<ExtractedWorkload>& known,
-                                         CompatibilityVariant variant) {
+void writeCompatibilityWorkloadExtract(ScratchRows& scratch, const std::vector<ExtractedWorkload>& known,
+                                       CompatibilityVariant variant, ExtractOutput& out) {
     std::vector<std::string> columns = workloadColumns(variant);
     if (variant == CompatibilityVariant::Kpx)
         columns[13] = "SSCHRT";
     columns.push_back("Key");
+    out.append(extractHeader(columns));
     const int zeroCount = variant == CompatibilityVariant::Kpx ? 8 : 6;
-    return copyByInterval<CompatibilityWorkloadRow, Pair>(
-        scratch, known, extractHeader(columns),
-        [variant](const std::string& line) { return readWorkloadRow(line, variant); },
+    copyByInterval<CompatibilityWorkloadRow, Pair>(
+        scratch, known, out, [variant](const std::string& line) { return readWorkloadRow(line, variant); },
         [](const auto& x) {
             return Pair{x.performanceGroup, x.period};
         },
@@ -140,10 +140,11 @@ std::string compatibilityWorkloadExtract(std::string_view scratch,
         });
 }
 
-std::string reportingGroupExtract(std::string_view scratch, const std::vector<ExtractedReportGroup>& known) {
-    return copyByInterval<ReportGroupRow, Pair>(
-        scratch, known, extractHeader(kReportColumns),
-        [](const std::string& line) { return readReportRow(line); },
+void writeReportingGroupExtract(ScratchRows& scratch, const std::vector<ExtractedReportGroup>& known,
+                                ExtractOutput& out) {
+    out.append(extractHeader(kReportColumns));
+    copyByInterval<ReportGroupRow, Pair>(
+        scratch, known, out, [](const std::string& line) { return readReportRow(line); },
         [](const auto& x) {
             return Pair{x.reportGroup, x.period};
         },
@@ -160,6 +161,30 @@ std::string reportingGroupExtract(std::string_view scratch, const std::vector<Ex
                 r.integer(0);
             return r.line();
         });
+}
+
+std::string compatibilityWorkloadExtract(std::string_view scratch,
+                                         const std::vector<ExtractedWorkload>& known,
+                                         CompatibilityVariant variant) {
+    ScratchRows rows(scratch);
+    ExtractOutput out("");
+    writeCompatibilityWorkloadExtract(rows, known, variant, out);
+    return out.content();
+}
+
+std::string reportingGroupExtract(std::string_view scratch, const std::vector<ExtractedReportGroup>& known) {
+    ScratchRows rows(scratch);
+    ExtractOutput out("");
+    writeReportingGroupExtract(rows, known, out);
+    return out.content();
+}
+
+void CompatibilityOutputs::writeThrough() {
+    const std::filesystem::path folder = std::filesystem::path(workload.path()).parent_path();
+    workloadSpill.open(folder);
+    reportSpill.open(folder);
+    workload.writeThrough();
+    reportGroup.writeThrough();
 }
 
 CompatibilityFirstPass::CompatibilityFirstPass(CompatibilityVariant variant, std::vector<IpsEntry> ips,
@@ -195,6 +220,7 @@ void CompatibilityFirstPass::add(std::string_view sysid, std::string_view date, 
         row.ioStartRate = m.ioStartRate;
         row.responseTime = m.responseTime;
         out_.workloadScratch += workloadScratchRecord(row, variant_);
+        out_.workloadSpill.keepSmall(out_.workloadScratch);
         workloadRowWritten_ = true;
         const bool known = std::any_of(workloads_.begin(), workloads_.end(), [&](const ExtractedWorkload& w) {
             return w.performanceGroup == m.group && w.period == m.period;
@@ -216,6 +242,7 @@ void CompatibilityFirstPass::add(std::string_view sysid, std::string_view date, 
     row.mpl = m.mpl;
     row.transactionRate = m.transactionRate;
     out_.reportScratch += reportScratchRecord(row);
+    out_.reportSpill.keepSmall(out_.reportScratch);
     const bool known =
         std::any_of(reportGroups_.begin(), reportGroups_.end(), [&](const ExtractedReportGroup& g) {
             return g.reportGroup == m.group && g.period == m.period;
@@ -229,32 +256,55 @@ ExtractionEnd CompatibilityFirstPass::secondPass(UserPort& port) {
         ShowNoWorkloadRecords(port);
         return ExtractionEnd::Failed;
     }
-    out_.workload.append(compatibilityWorkloadExtract(out_.workloadScratch, workloads_, variant_));
-    out_.reportGroup.append(reportingGroupExtract(out_.reportScratch, reportGroups_));
+    ScratchRows workloadRows(out_.workloadSpill, out_.workloadScratch);
+    writeCompatibilityWorkloadExtract(workloadRows, workloads_, variant_, out_.workload);
+    ScratchRows reportRows(out_.reportSpill, out_.reportScratch);
+    writeReportingGroupExtract(reportRows, reportGroups_, out_.reportGroup);
     return ExtractionEnd::Completed;
 }
 
+ExtractionEnd extractCompatibilityText(CompatibilityExtraction extract, std::string_view report,
+                                       std::string_view ips, std::string_view ics,
+                                       const ExtractionOptions& options, UserPort& port,
+                                       CompatibilityOutputs& outputs) {
+    const ReportText text(report);
+    ReportCursor cursor(text);
+    return extract(cursor, ips, ics, options, port, outputs);
+}
+
 void runCompatibilityExtraction(const ExtractionOptions& options, UserPort& port,
-                                CompatibilityTextExtraction extract) {
+                                CompatibilityExtraction extract) {
     CompatibilityOutputs outputs(options);
     const std::vector<const ExtractOutput*> files{&outputs.workload, &outputs.reportGroup};
     for (const std::string* input : {&options.inputFileName, &options.ipsFileName, &options.icsFileName})
         if (!checkOutputs(*input, files, port))
             return;
-    FileContent texts[3];
-    const std::string* names[3] = {&options.inputFileName, &options.ipsFileName, &options.icsFileName};
-    for (int i = 0; i < 3; ++i) {
-        texts[i] = readWholeFile(*names[i]);
-        if (!texts[i].ok()) {
-            ShowOpenError(port, *names[i], texts[i].error);
+    // The parameter files are short (their tables are bounded); the report is read line by line.
+    FileLineReader report(options.inputFileName);
+    if (!report.ok()) {
+        ShowOpenError(port, options.inputFileName, report.error());
+        return;
+    }
+    FileContent parameters[2];
+    const std::string* names[2] = {&options.ipsFileName, &options.icsFileName};
+    for (int i = 0; i < 2; ++i) {
+        parameters[i] = readWholeFile(*names[i]);
+        if (!parameters[i].ok()) {
+            ShowOpenError(port, *names[i], parameters[i].error);
             return;
         }
     }
     if (options.generalCpuCount == 0)
         return; // Run refuses a count of 0 before calling; nothing is divided by it here
-    if (extract(texts[0].bytes, texts[1].bytes, texts[2].bytes, options, port, outputs) !=
+    outputs.writeThrough();
+    ReportCursor cursor(report);
+    if (extract(cursor, parameters[0].bytes, parameters[1].bytes, options, port, outputs) !=
         ExtractionEnd::Completed)
         return;
+    if (!report.ok()) {
+        ShowOpenError(port, options.inputFileName, report.error());
+        return;
+    }
     if (commitOutputs(files, port))
         ShowProcessingCompleted(port);
 }

@@ -26,17 +26,51 @@ std::string extractHeader(const std::vector<std::string>& columns) {
     return r.line() + std::string(kQuotedBlankLine);
 }
 
+// The temporary file of an extract written through; made when the first chunk is written.
+struct ExtractOutput::Stream {
+    explicit Stream(const std::string& path) : file(path) {}
+    FileReplacement file;
+    bool begun = false;
+    std::optional<std::string> failure; // why the temporary file could not be made
+};
+
+ExtractOutput::ExtractOutput(std::string path) : path_(std::move(path)) {}
+ExtractOutput::ExtractOutput(ExtractOutput&&) noexcept = default;
+ExtractOutput& ExtractOutput::operator=(ExtractOutput&&) noexcept = default;
+ExtractOutput::~ExtractOutput() = default;
+
+void ExtractOutput::writeThrough() {
+    if (!stream_)
+        stream_ = std::make_unique<Stream>(path_);
+}
+
+void ExtractOutput::flush() {
+    Stream& s = *stream_;
+    if (!s.begun) {
+        s.begun = true;
+        s.failure = s.file.begin();
+    }
+    if (!s.failure)
+        s.file.write(content_);
+    content_.clear();
+}
+
 void ExtractOutput::endRow() {
     if (!rowOpen_)
         return;
-    content_ += row_;
-    content_ += "\r\n";
-    row_.clear();
     rowOpen_ = false;
+    row_ += "\r\n";
+    append(row_);
+    row_.clear();
 }
 
 std::optional<std::string> ExtractOutput::commit() const {
-    return writeFileAtomically(path_, content_);
+    if (!stream_ || !stream_->begun)
+        return writeFileAtomically(path_, content_);
+    if (stream_->failure)
+        return stream_->failure;
+    stream_->file.write(content_);
+    return stream_->file.commit();
 }
 
 std::optional<std::string> outputProblem(const fs::path& path) {

@@ -5,11 +5,12 @@
 //   out.append(r.line());                                             "A1",3,45.6,  + CR LF
 //   extractHeader({"Sysid", "Date"})     line 1 (column names) and line 2 (the quoted blank)
 //
-//   ExtractOutput out(path)   an extract built in memory. Rows go through beginRow() .. endRow(),
+//   ExtractOutput out(path)   an extract, built in memory unless out.writeThrough() sends it on
+//                             to its file as it grows. Rows go through beginRow() .. endRow(),
 //                             so a row the end of the report cuts short is dropped, never kept
-//                             half written. commit() writes the file through a temporary file
-//                             renamed over it: an extraction that fails or is cancelled leaves
-//                             the old extract as it was.
+//                             half written. The file is written through a temporary file beside
+//                             it that commit() renames over it: an extraction that fails or is
+//                             cancelled leaves the old extract as it was.
 //   checkOutputs(input, outputs, port)   before any reading: refuses an output that names the
 //                             input report and reports an output that cannot be written
 //   commitOutputs(outputs, port)         writes them all; reports the first failure
@@ -18,6 +19,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,11 +71,27 @@ inline constexpr std::string_view kQuotedBlankLine = "\" \"\r\n";
 
 class ExtractOutput {
   public:
-    explicit ExtractOutput(std::string path) : path_(std::move(path)) {}
+    explicit ExtractOutput(std::string path);
+    ExtractOutput(ExtractOutput&&) noexcept;
+    ExtractOutput& operator=(ExtractOutput&&) noexcept;
+    ~ExtractOutput();
     const std::string& path() const { return path_; }
 
+    // From now on the content goes to the temporary file beside the target whenever it has grown
+    // past a chunk, so that memory holds one chunk of the extract, however long it gets. A failure
+    // to write it is reported by commit().
+    void writeThrough();
+
     // Text outside a row (headers) goes straight to the content; inside a row it waits for endRow.
-    void append(std::string_view text) { (rowOpen_ ? row_ : content_) += text; }
+    void append(std::string_view text) {
+        if (rowOpen_) {
+            row_ += text;
+            return;
+        }
+        content_ += text;
+        if (stream_ && content_.size() >= kChunk)
+            flush();
+    }
     void beginRow() {
         row_.clear();
         rowOpen_ = true;
@@ -86,12 +104,18 @@ class ExtractOutput {
         rowOpen_ = false;
     }
     bool rowOpen() const { return rowOpen_; }
+    // The whole extract while it is built in memory; only its unwritten end once written through.
     const std::string& content() const { return content_; }
 
     // Writes the content over the file; no value on success, else the system's text.
     std::optional<std::string> commit() const;
 
   private:
+    static constexpr std::size_t kChunk = 1 << 18;
+    struct Stream;
+    void flush();
+
+    std::unique_ptr<Stream> stream_;
     std::string path_;
     std::string content_;
     std::string row_;

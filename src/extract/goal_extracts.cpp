@@ -180,16 +180,16 @@ std::string goalKey(int priority, std::string_view serviceClass, int period) {
     return "A" + formatMask(priority, "000") + std::string(serviceClass) + formatMask(period, "0");
 }
 
-std::string goalWorkloadExtract(std::string_view scratch, const std::vector<ExtractedServiceClass>& known,
-                                GoalColumnSet set, GoalVariant variant) {
+void writeGoalWorkloadExtract(ScratchRows& scratch, const std::vector<ExtractedServiceClass>& known,
+                              GoalColumnSet set, GoalVariant variant, ExtractOutput& out) {
     const int pairs = extractPairs(set, variant);
     std::vector<std::string> columns = workloadColumns(pairs, variant);
     columns.push_back("Key");
+    out.append(extractHeader(columns));
     // CPU, Total, the pairs, Cumulative, MPL, Xrate, Velocity, PI, Goal, SSCHRT, Resp.
     const int zeroCount = 10 + 2 * pairs;
-    return copyByInterval<GoalWorkloadRow, ClassPeriod>(
-        scratch, known, extractHeader(columns),
-        [variant](const std::string& line) { return readWorkloadRow(line, variant); },
+    copyByInterval<GoalWorkloadRow, ClassPeriod>(
+        scratch, known, out, [variant](const std::string& line) { return readWorkloadRow(line, variant); },
         [](const auto& x) {
             return ClassPeriod{x.serviceClass, x.period};
         },
@@ -211,13 +211,13 @@ std::string goalWorkloadExtract(std::string_view scratch, const std::vector<Extr
         });
 }
 
-std::string reportingClassExtract(std::string_view scratch, const std::vector<std::string>& known,
-                                  GoalColumnSet set, GoalVariant variant) {
+void writeReportingClassExtract(ScratchRows& scratch, const std::vector<std::string>& known,
+                                GoalColumnSet set, GoalVariant variant, ExtractOutput& out) {
     const int pairs = extractPairs(set, variant);
     const int zeroCount = 4 + 2 * pairs; // CPU, Total, the pairs, MPL, Xrate
-    return copyByInterval<ReportClassRow, std::string>(
-        scratch, known, extractHeader(reportColumns(pairs, variant, "Rep Class")),
-        [variant](const std::string& line) { return readReportRow(line, variant); },
+    out.append(extractHeader(reportColumns(pairs, variant, "Rep Class")));
+    copyByInterval<ReportClassRow, std::string>(
+        scratch, known, out, [variant](const std::string& line) { return readReportRow(line, variant); },
         [](const auto& x) -> const std::string& {
             if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::string>)
                 return x;
@@ -237,6 +237,22 @@ std::string reportingClassExtract(std::string_view scratch, const std::vector<st
                 r.integer(0);
             return r.line();
         });
+}
+
+std::string goalWorkloadExtract(std::string_view scratch, const std::vector<ExtractedServiceClass>& known,
+                                GoalColumnSet set, GoalVariant variant) {
+    ScratchRows rows(scratch);
+    ExtractOutput out("");
+    writeGoalWorkloadExtract(rows, known, set, variant, out);
+    return out.content();
+}
+
+std::string reportingClassExtract(std::string_view scratch, const std::vector<std::string>& known,
+                                  GoalColumnSet set, GoalVariant variant) {
+    ScratchRows rows(scratch);
+    ExtractOutput out("");
+    writeReportingClassExtract(rows, known, set, variant, out);
+    return out.content();
 }
 
 } // namespace quellsim
