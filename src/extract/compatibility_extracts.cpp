@@ -279,34 +279,23 @@ void runCompatibilityExtraction(const ExtractionOptions& options, UserPort& port
     for (const std::string* input : {&options.inputFileName, &options.ipsFileName, &options.icsFileName})
         if (!checkOutputs(*input, files, port))
             return;
-    // The parameter files are short (their tables are bounded); the report is read line by line.
-    FileLineReader report(options.inputFileName);
-    if (!report.ok()) {
-        ShowOpenError(port, options.inputFileName, report.error());
-        return;
-    }
-    FileContent parameters[2];
-    const std::string* names[2] = {&options.ipsFileName, &options.icsFileName};
-    for (int i = 0; i < 2; ++i) {
-        parameters[i] = readWholeFile(*names[i]);
-        if (!parameters[i].ok()) {
-            ShowOpenError(port, *names[i], parameters[i].error);
-            return;
+    extractReportFile(options.inputFileName, files, port, [&](ReportCursor& report) {
+        // The parameter files are short (their tables are bounded) and read whole.
+        FileContent parameters[2];
+        const std::string* names[2] = {&options.ipsFileName, &options.icsFileName};
+        for (int i = 0; i < 2; ++i) {
+            parameters[i] = readWholeFile(*names[i]);
+            if (!parameters[i].ok()) {
+                ShowOpenError(port, *names[i], parameters[i].error);
+                return false;
+            }
         }
-    }
-    if (options.generalCpuCount == 0)
-        return; // Run refuses a count of 0 before calling; nothing is divided by it here
-    outputs.writeThrough();
-    ReportCursor cursor(report);
-    if (extract(cursor, parameters[0].bytes, parameters[1].bytes, options, port, outputs) !=
-        ExtractionEnd::Completed)
-        return;
-    if (!report.ok()) {
-        ShowOpenError(port, options.inputFileName, report.error());
-        return;
-    }
-    if (commitOutputs(files, port))
-        ShowProcessingCompleted(port);
+        if (options.generalCpuCount == 0)
+            return false; // Run refuses a count of 0 before calling; nothing is divided by it here
+        outputs.writeThrough();
+        return extract(report, parameters[0].bytes, parameters[1].bytes, options, port, outputs) ==
+               ExtractionEnd::Completed;
+    });
 }
 
 } // namespace quellsim

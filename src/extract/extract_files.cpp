@@ -7,6 +7,7 @@
 #include "common/text_file.h"
 #include "common/user_port.h"
 #include "extract/extract_messages.h"
+#include "extract/report_reader.h"
 
 namespace quellsim {
 
@@ -117,6 +118,24 @@ bool commitOutputs(const std::vector<const ExtractOutput*>& outputs, UserPort& p
         }
     }
     return true;
+}
+
+void extractReportFile(const std::string& input, const std::vector<const ExtractOutput*>& outputs,
+                       UserPort& port, const std::function<bool(ReportCursor&)>& extract) {
+    FileLineReader report(input);
+    if (!report.ok()) {
+        ShowOpenError(port, input, report.error());
+        return;
+    }
+    ReportCursor cursor(report);
+    if (!extract(cursor))
+        return;
+    if (!report.ok()) {
+        ShowOpenError(port, input, report.error());
+        return;
+    }
+    if (commitOutputs(outputs, port))
+        ShowProcessingCompleted(port);
 }
 
 std::optional<ScratchFolder> ScratchFolder::create(std::string& error) {

@@ -18,6 +18,7 @@
 //                             with everything in it when the extraction is done
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@
 namespace quellsim {
 
 class UserPort;
+class ReportCursor;
 
 // One record of the comma-separated form: texts quoted, numbers in their shortest form (7
 // significant digits for a single, 15 for a double), an empty item as nothing between commas.
@@ -134,6 +136,13 @@ bool checkOutputs(const std::string& input, const std::vector<const ExtractOutpu
 // Commits every output in order; on the first failure shows "Error while Writing " + name + " - "
 // + the system's text titled "ERROR" and returns false.
 bool commitOutputs(const std::vector<const ExtractOutput*>& outputs, UserPort& port);
+
+// The file level every extraction shares once its outputs are checked: the report opened (the
+// open-error message when it cannot be), `extract` run over its lines, and when it returns true and
+// the whole report could be read, every output written in place of the old one and "Processing
+// Completed". `extract` says why itself when it returns false.
+void extractReportFile(const std::string& input, const std::vector<const ExtractOutput*>& outputs,
+                       UserPort& port, const std::function<bool(ReportCursor&)>& extract);
 
 class ScratchFolder {
   public:

@@ -488,21 +488,10 @@ void runGoalExtraction(const ExtractionOptions& options, UserPort& port, GoalExt
     const std::vector<const ExtractOutput*> files{&outputs.workload, &outputs.reportClass};
     if (!checkOutputs(options.inputFileName, files, port))
         return;
-    FileLineReader report(options.inputFileName);
-    if (!report.ok()) {
-        ShowOpenError(port, options.inputFileName, report.error());
-        return;
-    }
     outputs.writeThrough();
-    ReportCursor cursor(report);
-    if (extract(cursor, options, port, outputs) != ExtractionEnd::Completed)
-        return;
-    if (!report.ok()) {
-        ShowOpenError(port, options.inputFileName, report.error());
-        return;
-    }
-    if (commitOutputs(files, port))
-        ShowProcessingCompleted(port);
+    extractReportFile(options.inputFileName, files, port, [&](ReportCursor& report) {
+        return extract(report, options, port, outputs) == ExtractionEnd::Completed;
+    });
 }
 
 void ExtractKpxGoalModeWorkloadReport(const ExtractionOptions& options, UserPort& port) {

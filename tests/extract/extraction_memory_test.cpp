@@ -13,11 +13,13 @@
 
 #include "extract/cmf_compatibility_extract.h"
 #include "extract/cmf_goal_extract.h"
+#include "extract/cmf_lpar_extract.h"
 #include "extract/compatibility_extract_fixture.h"
 #include "extract/kpx_compatibility_extract.h"
 #include "extract/kpx_goal_extract.h"
 #include "extract/report_blocks.h"
 #include "extract/report_builder.h"
+#include "extract/scripted_chooser.h"
 
 using namespace quellsim;
 using namespace quellsim::test;
@@ -78,10 +80,21 @@ std::string kpxPerformanceGroupIntervals() {
     return text;
 }
 
+void kpxLpar(const ExtractionOptions& options, UserPort& port) {
+    ScriptedChooser chooser;
+    LparChooserResult result;
+    ExtractKpxLparReport(options, port, chooser, result);
+}
+
+void cmfLpar(const ExtractionOptions& options, UserPort& port) {
+    ScriptedChooser chooser;
+    LparChooserResult result;
+    ExtractCmfLparReport(options, port, chooser, result);
+}
+
 struct MemoryCase {
     const char* name;
     void (*extract)(const ExtractionOptions&, UserPort&);
-    std::int16_t reportType;
     std::string piece;           // the report is this, over and over
     const char* parameterFolder; // the IPS and ICS files of a compatibility extraction, or null
 };
@@ -93,17 +106,15 @@ TEST(ExtractionMemory, AWholeExtractionHoldsAFewMiBOfAReportOfTensOfMiB) {
     GTEST_SKIP() << "the address sanitizer keeps freed memory";
 #else
     const fs::path data = QUELLSIM_TEST_DATA "/extract";
-    const auto goal = static_cast<std::int16_t>(ExtractReportType::GoalModeWorkload);
-    const auto compatibility = static_cast<std::int16_t>(ExtractReportType::CompatibilityWorkload);
     const MemoryCase cases[] = {
-        {"KPX goal mode", ExtractKpxGoalModeWorkloadReport, goal, slurpFile(data / "kpx_goal_trans.txt"),
+        {"KPX goal mode", ExtractKpxGoalModeWorkloadReport, slurpFile(data / "kpx_goal_trans.txt"), nullptr},
+        {"CMF goal mode", ExtractCmfGoalModeWorkloadReport, slurpFile(data / "cmf_goal_first_layout.txt"),
          nullptr},
-        {"CMF goal mode", ExtractCmfGoalModeWorkloadReport, goal,
-         slurpFile(data / "cmf_goal_first_layout.txt"), nullptr},
-        {"KPX performance groups", ExtractKpxCompatibilityWorkloadReport, compatibility,
-         kpxPerformanceGroupIntervals(), ""},
-        {"CMF workload activity", ExtractCmfCompatibilityWorkloadReport, compatibility,
+        {"KPX performance groups", ExtractKpxCompatibilityWorkloadReport, kpxPerformanceGroupIntervals(), ""},
+        {"CMF workload activity", ExtractCmfCompatibilityWorkloadReport,
          slurpFile(data / "cmf" / "cmf_workload_activity.txt"), "cmf"},
+        {"KPX partition data", kpxLpar, slurpFile(data / "kpx_partition_shared.txt"), nullptr},
+        {"CMF partition data", cmfLpar, slurpFile(data / "cmf" / "cmf_partition_shared.txt"), nullptr},
     };
     constexpr std::size_t kReportBytes = 40u << 20;
     constexpr long kMostKiB = 16 * 1024;
@@ -112,7 +123,7 @@ TEST(ExtractionMemory, AWholeExtractionHoldsAFewMiBOfAReportOfTensOfMiB) {
         auto dir = ScratchFolder::create(error);
         ASSERT_TRUE(dir) << error;
         ExtractionOptions o = compatibilityFileOptions(*dir, "REPORT.TXT");
-        o.reportType = c.reportType;
+        o.output3FileName = dir->file("YOTA.RPT").string();
         o.generalCpuCount = 4;
         o.xetaCpuCount = 2;
         o.yotaCpuCount = 2;
