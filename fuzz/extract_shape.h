@@ -6,22 +6,38 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "extraction_fuzz.h"
 
 namespace quellsim::fuzz {
 
-// Items of one line: commas outside the quotes of text items end them.
-inline std::size_t extractItems(std::string_view line) {
-    std::size_t n = 1;
+// The items of one line as the extraction writes them: commas outside the quotes of text items
+// end them, and the quotes are not part of the item.
+inline std::vector<std::string> extractItemTexts(std::string_view line) {
+    std::vector<std::string> items(1);
     bool quoted = false;
     for (char c : line) {
         if (c == '"')
             quoted = !quoted;
         else if (c == ',' && !quoted)
-            ++n;
+            items.emplace_back();
+        else
+            items.back() += c;
     }
-    return n;
+    return items;
+}
+
+inline std::size_t extractItems(std::string_view line) {
+    return extractItemTexts(line).size();
+}
+
+// The lines of a text ended by CR LF (a last line without its end is left out).
+inline std::vector<std::string_view> extractLines(const std::string& text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.emplace_back(text.data() + start, end - start);
+    return lines;
 }
 
 inline void checkExtractShape(const std::string& text) {

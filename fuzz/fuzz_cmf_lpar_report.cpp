@@ -1,6 +1,7 @@
 // Fuzz target: the CMF partition report extraction over any bytes, with a chooser that answers
 // from the first byte. Properties: no crash or hang; a completed extraction's extract holds whole
-// lines only, its header and at least one row.
+// lines only, its header and at least one row, every row as many items as its header, and the
+// model build reads back the names and figures written.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "extract/cmf_lpar_extract.h"
 #include "extraction_fuzz.h"
+#include "lpar_extract_checks.h"
 
 namespace {
 class ByteChooser : public quellsim::LparChooser {
@@ -52,5 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(quellsim::fuzz::endsWithLineEnd(text));
     FUZZ_CHECK(text.rfind("\"Sysid\",\"Date\",\"Time\",", 0) == 0);
     FUZZ_CHECK(std::count(text.begin(), text.end(), '\n') >= 3);
+    quellsim::fuzz::checkLparBusyExtract(text);
     return 0;
 }

@@ -1,6 +1,8 @@
 // Fuzz target: the KPX CPU activity report extraction over any bytes.
 // Properties: it never crashes or hangs; when it completes, every extract it would write holds
-// whole lines only (no row cut short) and each busy extract starts with its two header lines.
+// whole lines only (no row cut short), each busy extract starts with its two header lines, every
+// row has the items its header calls for (busy extracts and companions), and the model build
+// reads back the names and figures written.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "extract/kpx_lpar_extract.h"
 #include "extraction_fuzz.h"
+#include "lpar_extract_checks.h"
 
 namespace {
 
@@ -63,5 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (general.rfind("\"Sysid\",\"Date\",\"Time\",", 0) != 0 ||
         general.find("\r\n\" \"\r\n") == std::string::npos)
         std::abort();
+    for (std::size_t t = 0; t < outputs.busy.size(); ++t) {
+        quellsim::fuzz::checkLparBusyExtract(outputs.busy[t].content());
+        if (outputs.companion[t])
+            quellsim::fuzz::checkLparCompanion(outputs.companion[t]->content());
+    }
     return 0;
 }

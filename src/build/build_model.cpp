@@ -416,7 +416,7 @@ std::optional<std::vector<std::string>> readCompanionLine(const std::string& ext
     if (!lines.ok())
         return std::nullopt;
     const auto ofInterval = [&](const std::string& line) -> std::optional<std::vector<std::string>> {
-        auto fields = splitExtractLine(line, QuoteRule::DropQuotes, kMaxExtractFields);
+        auto fields = splitExtractLine(line, QuoteRule::QuotesProtectCommas, kMaxExtractFields);
         if (!fields || extractField(*fields, 2) != interval.date.str() ||
             extractField(*fields, 3) != interval.time.str() ||
             (!interval.sysid.empty() && extractField(*fields, 1) != interval.sysid))

@@ -11,11 +11,12 @@
 namespace quellsim {
 
 enum class QuoteRule {
-    // A double quote is dropped and a comma always ends the field (header lines, the LPAR grid,
-    // the LPAR definition companions).
+    // A double quote is dropped and a comma always ends the field (the workload extract's header,
+    // whose column names hold no comma).
     DropQuotes,
     // A double quote flips an inside-quotes state and is dropped; a comma inside quotes is kept
-    // (the data lines the workload loading reads).
+    // (every line that carries a name, date or time written by the extraction: the workload data
+    // lines, the LPAR extracts with their headers and the LPAR definition companions).
     QuotesProtectCommas,
 };
 

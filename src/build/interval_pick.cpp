@@ -12,7 +12,7 @@ std::optional<LparExtractGrid> readLparExtractGrid(std::string_view extract, Use
     const TextLines lines = splitLines(extract);
     if (lines.lines.empty())
         return std::nullopt;
-    auto header = splitExtractLine(lines.lines[0], QuoteRule::DropQuotes, kMaxExtractFields);
+    auto header = splitExtractLine(lines.lines[0], QuoteRule::QuotesProtectCommas, kMaxExtractFields);
     if (!header || header->size() < 4 || header->size() - 4 > kMaxIntervalLpars)
         return std::nullopt;
 
@@ -23,7 +23,7 @@ std::optional<LparExtractGrid> readLparExtractGrid(std::string_view extract, Use
         const std::string& line = lines.lines[l];
         if (isShortExtractLine(line))
             continue;
-        const auto fields = splitExtractLine(line, QuoteRule::DropQuotes, kMaxExtractFields);
+        const auto fields = splitExtractLine(line, QuoteRule::QuotesProtectCommas, kMaxExtractFields);
         if (!fields)
             return std::nullopt;
         if (static_cast<int>(grid.rows.size()) >= kMaxIntervalGridRows) {

@@ -55,7 +55,7 @@ bool loadSpecialtyLparExtract(BuildState& state, Model& model, int type, const F
     const TextLines lines = splitLines(file.bytes);
     if (lines.lines.empty())
         return refuse(port, "Error", noMatch);
-    const auto header = splitExtractLine(lines.lines[0], QuoteRule::DropQuotes, kMaxExtractFields);
+    const auto header = splitExtractLine(lines.lines[0], QuoteRule::QuotesProtectCommas, kMaxExtractFields);
     if (!header)
         return refuse(port, "File Error", fileError);
     const int fieldCount = static_cast<int>(header->size());

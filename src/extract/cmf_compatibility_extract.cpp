@@ -1,5 +1,7 @@
 #include "extract/cmf_compatibility_extract.h"
 
+#include <utility>
+
 #include "common/numbers.h"
 #include "extract/cmf_report_reader.h"
 #include "extract/extract_messages.h"
@@ -31,30 +33,43 @@ class CmfCompatibilityExtraction {
 
   private:
     // Every line is tested against the filters before the marker; a group the end of the report
-    // cuts short is dropped.
+    // cuts short is dropped. A group's figures stand on the four lines after its marker; a group
+    // whose lines meet the next marker before its last figure is dropped too (its figures would
+    // come from the next group), and that marker starts the next group.
     void dataReading(CmfReader& cmf, CompatibilityFirstPass& pass) {
         const Columns col{cmf.shift()};
+        const auto marker = [&](std::string_view line) { return col.at(line, 9, "  **"); };
+        std::optional<std::string> pending;
         for (;;) {
-            auto line = cmf.read();
+            auto line = pending ? std::exchange(pending, std::nullopt) : cmf.read();
             if (!line)
                 return;
             if (!PassesIntervalFilters(options_, cmf.interval.sysid, cmf.interval.time, state_))
                 continue;
-            if (!col.at(*line, 9, "  **"))
+            if (!marker(*line))
                 continue;
             CompatibilityMeasurement m;
             m.group = roundToInt16(col.number(*line, 1, 4));
             m.period = roundToInt16(col.number(*line, 5, 4));
-            if (!(line = cmf.read()))
-                return;
-            m.velocity = toSingle(col.number(*line, 106, 6));
-            if (!(line = cmf.read(2)))
-                return;
-            m.mpl = toSingle(col.number(*line, 35, 7));
-            m.transactionRate = col.number(*line, 77, 7);
-            if (!(line = cmf.read()))
-                return;
-            m.cpuPercent = toSingle(col.number(*line, 120, 6));
+            std::string lines[4];
+            bool complete = true;
+            for (std::string& l : lines) {
+                auto next = cmf.read();
+                if (!next)
+                    return;
+                if (marker(*next)) {
+                    pending = std::move(next);
+                    complete = false;
+                    break;
+                }
+                l = std::move(*next);
+            }
+            if (!complete)
+                continue;
+            m.velocity = toSingle(col.number(lines[0], 106, 6));
+            m.mpl = toSingle(col.number(lines[2], 35, 7));
+            m.transactionRate = col.number(lines[2], 77, 7);
+            m.cpuPercent = toSingle(col.number(lines[3], 120, 6));
             // The row carries the interval of the header line read last, also one read inside the group.
             pass.add(cmf.interval.sysid, cmf.interval.date, cmf.interval.time, m);
         }

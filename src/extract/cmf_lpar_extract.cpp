@@ -181,6 +181,10 @@ class CmfLparExtraction {
         return col_.number(line, layout_.busy, 6);
     }
 
+    // Each LPAR's figure goes under its own name in the header (the first section's list): an
+    // LPAR missing from a later section gets 0, as an inactive one does, and one that the first
+    // section did not list has no column, so its figure is left out rather than put under another
+    // LPAR's name (the total, as the report gives it, still counts it).
     void allSharedPass() {
         scaling_ = other_ != 0 || someDedicated_;
         const std::string zero = printItem(0.0) + ",";
@@ -191,32 +195,47 @@ class CmfLparExtraction {
             if (!sectionHeading(*line) || !intervalPasses())
                 continue;
             float excluded = 0;
+            std::vector<std::optional<std::string>> figures(lpars_.size());
+            // The header column of a row's LPAR: the first one of its name not yet filled in this
+            // section, so an LPAR listed twice fills its two columns in turn.
+            const auto columnOf = [&](std::string_view name) -> std::optional<std::string>* {
+                for (std::size_t c = 0; c < lpars_.size(); ++c)
+                    if (!figures[c] && lpars_[c].name == name)
+                        return &figures[c];
+                return nullptr;
+            };
             beginRow();
             for (;;) {
                 line = cmf_.read();
                 if (!line)
                     return;
                 if (totalLine(*line)) {
+                    for (const auto& f : figures)
+                        busy_.append(f ? *f : zero);
                     const double total = col_.number(*line, layout_.totalValue, 6);
                     endRow(scaled(total - (scaling_ ? double(excluded) : 0.0)));
                     break;
                 }
+                const std::string_view name = col_.text(*line, layout_.name, 8);
                 if (col_.text(*line, layout_.status, 5) == "INACT") {
-                    busy_.append(zero);
+                    if (auto* column = columnOf(name))
+                        *column = zero;
                     continue;
                 }
                 if (col_.text(*line, layout_.status, 3) != "ACT")
                     continue;
                 const bool apart = col_.text(*line, layout_.processorType, 3) == "KLV" ||
                                    col_.text(*line, layout_.sharing, 3) == "DED";
+                auto* column = columnOf(name);
                 const auto busy = busyOf(*line);
                 if (!busy)
                     return;
                 if (apart) {
                     excluded = toSingle(double(excluded) + *busy);
-                    busy_.append(zero);
-                } else {
-                    busy_.append(scaled(*busy) + ",");
+                    if (column)
+                        *column = zero;
+                } else if (column) {
+                    *column = scaled(*busy) + ",";
                 }
             }
         }

@@ -97,10 +97,18 @@ std::optional<std::string> outputProblem(const fs::path& path) {
 
 bool checkOutputs(const std::string& input, const std::vector<const ExtractOutput*>& outputs,
                   UserPort& port) {
-    for (const ExtractOutput* out : outputs) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const ExtractOutput* out = outputs[i];
         if (!input.empty() && sameFile(input, out->path())) {
             port.message("ERROR", "Output File is also the Input File: " + out->path());
             return false;
+        }
+        // Two extracts in one file: the one written last would be all the file holds.
+        for (std::size_t j = 0; j < i; ++j) {
+            if (sameFile(outputs[j]->path(), out->path())) {
+                port.message("ERROR", "Output File is also another Output File: " + out->path());
+                return false;
+            }
         }
         if (auto problem = outputProblem(out->path())) {
             ShowOpenError(port, out->path(), *problem);

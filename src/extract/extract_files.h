@@ -12,7 +12,8 @@
 //                             it that commit() renames over it: an extraction that fails or is
 //                             cancelled leaves the old extract as it was.
 //   checkOutputs(input, outputs, port)   before any reading: refuses an output that names the
-//                             input report and reports an output that cannot be written
+//                             input report or another output and reports an output that cannot
+//                             be written
 //   commitOutputs(outputs, port)         writes them all; reports the first failure
 //   ScratchFolder                        a private temporary folder for scratch files, removed
 //                             with everything in it when the extraction is done
@@ -129,8 +130,10 @@ class ExtractOutput {
 std::optional<std::string> outputProblem(const std::filesystem::path& path);
 
 // The checks an extraction makes before it reads its report, in the order of its outputs: an
-// output naming the input report gives "Output File is also the Input File: " + name; an output
-// that cannot be written gives the open-error message. False after such a message.
+// output naming the input report gives "Output File is also the Input File: " + name; one naming
+// an output before it (the same file however the names are written) gives "Output File is also
+// another Output File: " + name; an output that cannot be written gives the open-error message.
+// False after such a message.
 bool checkOutputs(const std::string& input, const std::vector<const ExtractOutput*>& outputs, UserPort& port);
 
 // Commits every output in order; on the first failure shows "Error while Writing " + name + " - "

@@ -123,6 +123,7 @@ class KpxCompatibilityExtraction {
             if (col_.at(*line, 56, "SSCHRT"))
                 b.ioStartRate = col_.number(*line, 63, 5);
             bool ended = false;
+            bool complete = false;
             if (auto mpl = search("MPL", layout_.mplLabel1, layout_.mplLabel2, ended)) {
                 b.mpl = toSingle(col_.number(*mpl, layout_.mplValue, 6));
                 if (col_.at(*mpl, 56, "RESP")) {
@@ -134,15 +135,19 @@ class KpxCompatibilityExtraction {
                     b.transactionRate = col_.number(*end, layout_.mplValue, 6);
                     if (auto appl = search("APPL", layout_.applLabel1, layout_.applLabel2, ended)) {
                         b.cpuPercent = toSingle(col_.number(*appl, layout_.applValue, 6));
-                        if (auto exv = search("EX V", layout_.applLabel1, layout_.applLabel2, ended))
+                        if (auto exv = search("EX V", layout_.applLabel1, layout_.applLabel2, ended)) {
                             b.velocity = toSingle(col_.number(*exv, layout_.applValue, 6));
+                            complete = true;
+                        }
                     }
                 }
             }
-            // A block the end of the report cut short is dropped.
+            // A block the end of the report cut short is dropped. So is one that the next block
+            // follows before all its figures: a 0 would stand for a figure the report never gave.
             if (ended)
                 return;
-            pass.add(kpx_.interval.sysid, kpx_.interval.date, kpx_.interval.time, b);
+            if (complete)
+                pass.add(kpx_.interval.sysid, kpx_.interval.date, kpx_.interval.time, b);
         }
     }
 

@@ -537,9 +537,24 @@ class KpxLparExtraction {
         rowWritten_ = true;
     }
 
+    // One header column's figures in an interval's row.
+    struct ColumnFigures {
+        bool met = false;
+        bool dedicated = false; // the first row's sharing decides the companion's weight
+        bool shared = false;    // a shared row gave a busy figure
+        float busy = 0;
+        float cpus = 0;
+        float weight = 0;
+        std::string capping;
+    };
+
+    // An LPAR that the partition data lists on consecutive rows has one column (the header lists
+    // it once): its rows add up there, busy and logical processors, as the total line adds them
+    // up, so its busy is never given to another LPAR; its weight and capping are its first row's.
     void partitionRows(int t) {
         const TypeScan& scan = scan_[t];
-        const std::size_t n = scan.lpars.size();
+        const std::vector<std::string> columns = lparColumnNames(scan.names(), true);
+        const std::size_t n = columns.size();
         const std::string_view mark = t == 1 ? std::string_view(xetaMark_) : std::string_view("YOT");
         const bool layoutA = dedicatedMarkColumn_ == 21;
         const std::string zero = printItem(0.0f);
@@ -551,7 +566,9 @@ class KpxLparExtraction {
                 continue;
             float excluded = 0;
             std::size_t k = 1;
+            std::size_t previous = 0; // the column of the row just before, 0 when it had none
             bool typeMet = false;
+            std::vector<ColumnFigures> figures(n);
             std::optional<std::string> total;
             for (;;) {
                 auto line = partitionLine();
@@ -562,10 +579,6 @@ class KpxLparExtraction {
                         continue;
                     if (k == 1)
                         break;
-                    for (; k <= n; ++k) {
-                        busy(t).append(zero + ",");
-                        toCompanion(t, zero + "," + zero + "," + zero + ",");
-                    }
                     total = std::move(line);
                     break;
                 }
@@ -575,59 +588,59 @@ class KpxLparExtraction {
                     typeMet = true;
                 }
                 const std::string name = lparName(*line);
-                while (k > 1 && k <= n && name != scan.lpars[k - 1].name) {
-                    busy(t).append(zero + ",");
-                    toCompanion(t, zero + "," + zero + "," + zero + ",");
-                    ++k;
+                std::size_t column = 0;
+                if (previous != 0 && name == columns[previous - 1]) {
+                    column = previous;
+                } else {
+                    // An LPAR of the list missing from the interval keeps its 0s; the row is
+                    // compared with the next one.
+                    while (k > 1 && k <= n && name != columns[k - 1])
+                        ++k;
+                    if (k <= n && name == columns[k - 1])
+                        column = k++;
                 }
-                if (k > 1 && k > n) {
-                    total = totalLine();
-                    if (!total)
-                        return;
-                    break;
-                }
-                if (k > n || name != scan.lpars[k - 1].name)
-                    continue; // k is 1: not an LPAR of the list
-                if (k == 1)
+                previous = column;
+                if (column == 0)
+                    continue; // not an LPAR of the list, or one after the list is complete
+                if (column == 1 && !figures[0].met)
                     beginRows(t, true);
+                ColumnFigures& f = figures[column - 1];
                 const bool dedicated = col_.at(*line, dedicatedMarkColumn_, "DED") ||
                                        (layoutA && col_.at(*line, couplingTypeColumn_, "KLV"));
                 const float busyFigure = lastSixNumber(*line);
-                const std::string cpus = printItem(logicalCpusOf(*line));
-                const std::string capping(col_.text(*line, layoutA ? 38 : 33, 3));
+                if (!f.met) {
+                    f.met = true;
+                    f.dedicated = dedicated;
+                    f.capping = bareItem(col_.text(*line, layoutA ? 38 : 33, 3));
+                    if (!dedicated)
+                        f.weight = toSingle(col_.number(*line, layoutA ? 19 : 14, 5));
+                }
+                f.cpus += logicalCpusOf(*line);
                 if (dedicated) {
                     excluded += busyFigure;
-                    busy(t).append(zero + ",");
-                    toCompanion(t, cpus + "," + zero + "," + capping + ",");
                 } else {
-                    const float weight = toSingle(col_.number(*line, layoutA ? 19 : 14, 5));
-                    busy(t).append(sharedFigure(t, busyFigure) + ",");
-                    toCompanion(t, cpus + "," + printItem(weight) + "," + capping + ",");
-                }
-                ++k;
-                if (k == n + 1) {
-                    total = totalLine();
-                    if (!total)
-                        return;
-                    break;
+                    f.busy += busyFigure;
+                    f.shared = true;
                 }
             }
             if (!total)
                 continue;
+            for (const ColumnFigures& f : figures) {
+                if (!f.met) {
+                    busy(t).append(zero + ",");
+                    toCompanion(t, zero + "," + zero + "," + zero + ",");
+                    continue;
+                }
+                busy(t).append((f.shared ? sharedFigure(t, f.busy) : zero) + ",");
+                toCompanion(t, printItem(f.cpus) + "," + (f.dedicated ? zero : printItem(f.weight)) + "," +
+                                   f.capping + ",");
+            }
             const float t0 = lastSixNumber(*total);
             endBusyRow(t, scan.someDedicated ? sharedTotal(t, t0 - excluded) : printItem(t0));
             if (ExtractOutput* c = companion(t)) {
                 c->append(quotedItem("X"));
                 c->endRow();
             }
-        }
-    }
-
-    std::optional<std::string> totalLine() {
-        for (;;) {
-            auto line = partitionLine();
-            if (!line || col_.at(*line, 3, "TOTAL"))
-                return line;
         }
     }
 

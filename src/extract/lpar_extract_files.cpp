@@ -15,6 +15,17 @@ std::string quotedItem(std::string_view text) {
     return s + "\"";
 }
 
+std::string bareItem(std::string_view text) {
+    std::string s(text);
+    for (char& c : s) {
+        if (c == '"')
+            c = kQuoteReplacement;
+        else if (c == ',')
+            c = ' ';
+    }
+    return s;
+}
+
 std::string printItem(double value) {
     return printNumber(value);
 }
@@ -51,9 +62,7 @@ std::string lparRowStart(std::string_view sysid, std::string_view date, std::str
     return quotedItem(sysid) + "," + quotedItem(date) + "," + quotedItem(time) + ",";
 }
 
-namespace {
-
-std::vector<std::string> listedNames(const std::vector<std::string>& names, bool skipRepeats) {
+std::vector<std::string> lparColumnNames(const std::vector<std::string>& names, bool skipRepeats) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < names.size(); ++i)
         if (!skipRepeats || i == 0 || names[i] != names[i - 1])
@@ -61,11 +70,13 @@ std::vector<std::string> listedNames(const std::vector<std::string>& names, bool
     return out;
 }
 
+namespace {
+
 std::vector<std::string> headerNames(LparHeaderVariant variant, const std::vector<std::string>& names,
                                      bool skipRepeats) {
     switch (variant) {
     case LparHeaderVariant::AllShared:
-        return listedNames(names, skipRepeats);
+        return lparColumnNames(names, skipRepeats);
     case LparHeaderVariant::OneDedicated:
         return names.empty() ? std::vector<std::string>{""} : std::vector<std::string>{names.front()};
     default:

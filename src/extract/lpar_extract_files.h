@@ -13,6 +13,10 @@ namespace quellsim {
 // A quoted text item: the text unchanged between double quotes (a double quote inside it would
 // end the item early for every reader, so it is written as an apostrophe).
 std::string quotedItem(std::string_view text);
+// A bare text item (the capping field): the text unquoted, but with a double quote written as an
+// apostrophe and a comma as a blank, since either would move every later item of the row for a
+// reader of the line.
+std::string bareItem(std::string_view text);
 // A number item: blank or minus, the shortest digits without a zero before the point, blank.
 std::string printItem(double value);
 std::string printItem(float value);
@@ -32,6 +36,10 @@ double sharedPoolFactor(double physical, double excluded);
 
 // The three quoted texts and commas that begin every row: system id, date, time.
 std::string lparRowStart(std::string_view sysid, std::string_view date, std::string_view time);
+
+// The LPARs that get a column of their own, in order: with `skipRepeats` a name equal to the one
+// just before it shares that LPAR's column.
+std::vector<std::string> lparColumnNames(const std::vector<std::string>& names, bool skipRepeats);
 
 enum class LparHeaderVariant { CpuActivityOnly, AllShared, OneDedicated, OneDedicatedCmf };
 

@@ -72,8 +72,9 @@ struct LparDefinition {
 
 // The companion line of one interval.
 inline std::string companionLine(const std::string& date, const std::string& time,
-                                 const std::vector<LparDefinition>& lpars) {
-    std::string line = lparRowStart("SYS1", date, time);
+                                 const std::vector<LparDefinition>& lpars,
+                                 const std::string& sysid = "SYS1") {
+    std::string line = lparRowStart(sysid, date, time);
     for (const LparDefinition& d : lpars)
         line += printItem(d.cpus) + "," + d.weight + "," + quotedItem(d.capping) + ",";
     return line + "\r\n";

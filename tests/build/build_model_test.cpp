@@ -632,6 +632,52 @@ TEST(BuildLparTable, SpecialtyTablesStoreTheChosenLparsMips) {
     EXPECT_TRUE(buildReviewsType(f.model, kXetaType));
 }
 
+// Names, system ids, dates and times are quoted texts that may hold a comma: the Build reads
+// each as one item, in the LPAR extracts, their headers and the companions.
+TEST(BuildLparTable, QuotedTextsWithCommasAreReadWhole) {
+    TempFolder folder;
+    const std::vector<std::string> names{"PRODA", "PROD,B", "TESTC"};
+    const std::string cpu = folder.write(
+        "LPAR.RPT", test::lparExtract(names, {{"12,01,2026", "10,00,00", {20, 30, 10, 60}}}, "S,1"));
+    folder.write("LPAR.LPR",
+                 lparCompanionHeader(LparHeaderVariant::AllShared, names, false) +
+                     test::companionLine("12,01,2026", "10,00,00",
+                                         {{2, "50", "NO"}, {3, "40", "YES"}, {1, "DED", "NO"}}, "S,1"));
+    ScriptedUserPort port;
+    const auto grid = readLparExtractGrid(readWholeFile(cpu).bytes, port);
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->header,
+              (std::vector<std::string>{"Sysid", "Date", "Time", "PRODA", "PROD,B", "TESTC", "Total"}));
+    BuildState state;
+    ASSERT_TRUE(pickInterval(*grid, 1, 4, state));
+    EXPECT_EQ(state.interval.sysid, "S,1");
+    EXPECT_EQ(state.interval.lparName, "PROD,B");
+    EXPECT_DOUBLE_EQ(state.interval.lparBusyPercent, 30);
+    EXPECT_DOUBLE_EQ(state.interval.totalBusyPercent, 60);
+
+    // The companion's line of that interval gives each LPAR its own definition.
+    Model model;
+    model.configuration.cpuSpeed = 100;
+    model.configuration.cpuCount = 4;
+    state.fields.cpuReportFile = cpu;
+    state.ratios.general = 1;
+    buildLparTable(state, model, kGeneralType);
+    EXPECT_EQ(model.configuration.lparCount, 3);
+    expectLpars(model, kGeneralType,
+                {{"PROD,B", 3, 40, 0, "Y"}, {"PRODA", 2, 50, 80, "N"}, {"TESTC", 1, 0, 40, "N"}},
+                "comma in a name");
+
+    // A specialty extract's header names its columns the same way.
+    const std::string xeta = folder.write(
+        "XETA.RPT", test::lparExtract({"X,A", "PROD,B"}, {{"12,01,2026", "10,00,00", {5, 7, 12}}}, "S,1"));
+    ASSERT_TRUE(loadSpecialtyLparExtract(state, model, kXetaType, readWholeFile(xeta), port));
+    EXPECT_EQ(model.xeta.lparCount, 2);
+    EXPECT_EQ(state.interval.xetaLparIndex, 2);
+    EXPECT_DOUBLE_EQ(state.interval.xetaLparBusyPercent, 7);
+    EXPECT_DOUBLE_EQ(state.interval.xetaTotalBusyPercent, 12);
+    EXPECT_TRUE(port.messages.empty());
+}
+
 TEST(BuildModel, AWholeBuildFromExtractsWrittenByTheExtraction) {
     TempFolder folder;
     const std::string cpu = folder.write(

@@ -72,13 +72,13 @@ TEST(IntervalPick, TheTotalOfAFourColumnExtractIsItsOnlyBusyColumn) {
     EXPECT_DOUBLE_EQ(state.interval.totalBusyPercent, 72.25);
 }
 
-TEST(IntervalPick, FieldsAreSplitAtEveryCommaAndDateAndTimeTakeTheirWidths) {
+TEST(IntervalPick, FieldsAreSplitAtCommasOutsideQuotesAndDateAndTimeTakeTheirWidths) {
     ScriptedUserPort port;
-    const std::string text = "Sysid,Date,Time,\"A,B\",Total\r\n\" \"\r\n"
+    const std::string text = "Sysid,Date,Time,\"A,B\",C,Total\r\n\" \"\r\n"
                              "\"S1\",\"12/01/2026XX\",\"10.00\",1,2,3\r\nab\r\n\r\n";
     const auto grid = readLparExtractGrid(text, port);
     ASSERT_TRUE(grid);
-    EXPECT_EQ(grid->header, (std::vector<std::string>{"Sysid", "Date", "Time", "A", "B", "Total"}));
+    EXPECT_EQ(grid->header, (std::vector<std::string>{"Sysid", "Date", "Time", "A,B", "C", "Total"}));
     ASSERT_EQ(grid->rows.size(), 1u);
     BuildState state;
     ASSERT_TRUE(pickInterval(*grid, 1, 4, state));

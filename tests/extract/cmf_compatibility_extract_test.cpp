@@ -108,6 +108,20 @@ TEST_F(CmfCompatibilityTest, TheBannersColumnShiftsEveryColumn) {
               ExtractionEnd::Failed);
 }
 
+TEST_F(CmfCompatibilityTest, AGroupCutShortByTheNextMarkerIsNotWritten) {
+    // A group that keeps only its first `kept` lines: the next group's marker follows at once.
+    for (std::size_t kept = 1; kept <= 4; ++kept) {
+        std::vector<std::string> cut = group("   6", "   1", "  10.0");
+        cut.resize(kept);
+        ASSERT_EQ(
+            run(report(
+                {banner(), {systemLine("SYS1"), actl("08.00.00")}, cut, group("   5", "   1", "  30.1")})),
+            ExtractionEnd::Completed)
+            << kept;
+        EXPECT_EQ(rows(outputs.workloadScratch), kRow + "\r\n") << "a group of " << kept << " lines";
+    }
+}
+
 TEST_F(CmfCompatibilityTest, MessagesOfTheWaysOut) {
     struct Case {
         const char* name;

@@ -289,6 +289,49 @@ TEST_F(CmfLparTest, TheChosenSystemsSectionsAndWholeRowsOnly) {
                               "\"SYS1\",\"03/15/04\",\"08.00.00\", 20 , 30 , 50 \r\n");
 }
 
+TEST_F(CmfLparTest, ALaterSectionsFiguresStandUnderTheirOwnLparsNames) {
+    // The first section lists A, CF (a coupling facility) and B; the header holds them.
+    Section first;
+    first.other = " 2";
+    first.rows = {row("A", "ACT", "SHR", " 20.00"), row("CF", "ACT", "SHR", " 15.00", "  ", "KLV"),
+                  row("B", "ACT", "SHR", " 25.00")};
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        const char* total;
+        std::string figures;
+    } cases[] = {
+        {"an LPAR the first section did not list is left out, its busy stays in the total",
+         {row("A", "ACT", "SHR", " 20.00"), row("CF", "ACT", "SHR", " 15.00", "  ", "KLV"),
+          row("NEW", "ACT", "SHR", " 10.00"), row("B", "ACT", "SHR", " 25.00")},
+         "  70.0",
+         " 25 , 0 , 31.25 , 68.75 "},
+        {"a missing LPAR gets 0, the next keeps its column",
+         {row("A", "ACT", "SHR", " 20.00"), row("B", "ACT", "SHR", " 25.00")},
+         "  45.0",
+         " 25 , 0 , 31.25 , 56.25 "},
+        {"rows in another order",
+         {row("B", "ACT", "SHR", " 25.00"), row("A", "ACT", "SHR", " 20.00"),
+          row("CF", "ACT", "SHR", " 15.00", "  ", "KLV")},
+         "  60.0",
+         " 25 , 0 , 31.25 , 56.25 "},
+        {"an inactive LPAR in another's place",
+         {row("A", "ACT", "SHR", " 20.00"), row("CF", "ACT", "SHR", " 15.00", "  ", "KLV"),
+          row("B", "INACT", "", "      ")},
+         "  35.0",
+         " 25 , 0 , 0 , 25 "},
+    };
+    for (const Case& c : cases) {
+        Section later = first;
+        later.time = "08.15.00";
+        later.rows = c.rows;
+        later.total = c.total;
+        ASSERT_EQ(run(report({section(first), section(later)})), ExtractionEnd::Completed) << c.name;
+        EXPECT_EQ(figures(busy.content()), (std::vector<std::string>{" 25 , 0 , 31.25 , 56.25 ", c.figures}))
+            << c.name;
+    }
+}
+
 TEST_F(CmfLparTest, TheListHoldsSixtyLpars) {
     Section s;
     for (int i = 0; i < 65; ++i)

@@ -132,6 +132,39 @@ TEST_F(ExtractFilesTest, OutputsNamingTheInputOrUnwritableAreRefusedBeforeAnyRea
     EXPECT_FALSE(fs::exists(file("LPAR.RPT"))); // checking creates nothing
 }
 
+TEST_F(ExtractFilesTest, TwoOutputsNamingOneFileAreRefusedBeforeAnyRead) {
+    const fs::path input = file("REPORT.TXT");
+    std::ofstream(file("WKL.RPT"), std::ios::binary) << "old";
+    fs::create_symlink(file("WKL.RPT"), file("LINK.RPT"));
+    const struct {
+        const char* what;
+        std::string first, second;
+        bool refused;
+    } cases[] = {
+        {"the same name", file("WKL.RPT").string(), file("WKL.RPT").string(), true},
+        {"written another way", file("WKL.RPT").string(), (dir->path() / "." / "WKL.RPT").string(), true},
+        {"a file not there yet", file("NEW.RPT").string(), (dir->path() / "x" / ".." / "NEW.RPT").string(),
+         true},
+        {"a link to the other", file("WKL.RPT").string(), file("LINK.RPT").string(), true},
+        {"names differing in case", file("WKL.RPT").string(), file("wkl.rpt").string(), false},
+    };
+    for (const auto& c : cases) {
+        port.messages.clear();
+        ExtractOutput a(c.first), b(c.second), other(file("OTHER.RPT").string());
+        EXPECT_EQ(checkOutputs(input.string(), {&a, &other, &b}, port), !c.refused) << c.what;
+        if (c.refused) {
+            ASSERT_EQ(port.messages.size(), 1u) << c.what;
+            EXPECT_EQ(port.messages[0].title, "ERROR") << c.what;
+            EXPECT_EQ(port.messages[0].text, "Output File is also another Output File: " + c.second)
+                << c.what;
+        } else {
+            EXPECT_TRUE(port.messages.empty()) << c.what;
+        }
+    }
+    EXPECT_EQ(slurp(file("WKL.RPT")), "old");
+    EXPECT_FALSE(fs::exists(file("NEW.RPT")));
+}
+
 TEST_F(ExtractFilesTest, CommitReportsTheFirstFailure) {
     ExtractOutput a(file("A.RPT").string());
     a.append("a");

@@ -68,10 +68,28 @@ TEST_F(KpxCompatibilityTest, ReportGroupsAllBlocksResponseTimesAndNeighbours) {
     EXPECT_NE(rg.find("\"SYS1\",\"09/09/2026\",\"08.00.00\",\"\",101,1,2,0.25,1.5,2.25\r\n"),
               std::string::npos);
     const std::string& w = outputs.workloadScratch;
-    // The block without its velocity gets none from the next block, and the next block is still read.
-    EXPECT_NE(w.find("\" BATCH \",6,1,85,10,1.25,0,1.5,2.25,0,12.3,0.25\r\n"), std::string::npos);
+    // The block without its velocity is not written (neither with the next block's nor with 0),
+    // and the next block is still read.
+    EXPECT_EQ(w.find("\" BATCH \""), std::string::npos);
     EXPECT_NE(w.find("\" ONLINE \",5,1,58,30.1,3.7625,0,1.5,2.25,55,12.3,0.08\r\n"), std::string::npos);
     EXPECT_EQ(w.find("ALL"), std::string::npos);
+}
+
+TEST_F(KpxCompatibilityTest, ABlockThatTheNextBlockFollowsBeforeOneOfItsLabelsIsNotWritten) {
+    // The lines of block(): the first line, then MPL, END/S, APPL and EX V.
+    for (std::size_t missing = 1; missing <= 4; ++missing) {
+        std::vector<std::string> shortBlock = block("   6", "  1", "  10.0", "    40");
+        shortBlock.erase(shortBlock.begin() + static_cast<std::ptrdiff_t>(missing));
+        CompatibilityOutputs out(options);
+        ASSERT_EQ(
+            extractKpxCompatibilityText(
+                report({{title(), header("08.00.00")}, shortBlock, block("   5", "  1", "  30.1", "    55")}),
+                kIps, kIcs, options, port, out),
+            ExtractionEnd::Completed)
+            << missing;
+        const std::string rows = out.workloadScratch.substr(out.workloadScratch.find("\" \"\r\n") + 5);
+        EXPECT_EQ(rows, kRow + "\r\n") << "without label line " << missing;
+    }
 }
 
 TEST_F(KpxCompatibilityTest, MessagesAndTheShiftedTitle) {
@@ -128,7 +146,18 @@ TEST(KpxCompatibilityFiles, OldExtractsStayWhenNothingIsFound) {
     // No scratch file is left in any folder the user sees.
     EXPECT_FALSE(std::filesystem::exists(dir->file("WTEMP.TXT")));
 
+    // Both extracts named alike (written another way): refused before anything is written.
+    spill(o.output1FileName, "old");
+    o.output2FileName = (dir->path() / "." / "WKL.RPT").string();
+    port.messages.clear();
+    ExtractKpxCompatibilityWorkloadReport(o, port);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].title, "ERROR");
+    EXPECT_EQ(port.messages[0].text, "Output File is also another Output File: " + o.output2FileName);
+    EXPECT_EQ(slurpFile(o.output1FileName), "old");
+
     std::filesystem::remove(o.icsFileName);
+    o.output2FileName = dir->file("RWKL.RPT").string();
     port.messages.clear();
     ExtractKpxCompatibilityWorkloadReport(o, port);
     ASSERT_EQ(port.messages.size(), 1u);

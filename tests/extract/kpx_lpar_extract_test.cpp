@@ -327,6 +327,53 @@ TEST_F(LparExtractionTest, TheListedTwiceLparWithoutAPhysicalCountIsZero) {
     EXPECT_EQ(rowsOf(out("LPAR.RPT")), "\"SYS1\",\"07/07/2026\",\"08.00.00\", 0 , 30 , 35 \r\n");
 }
 
+TEST_F(LparExtractionTest, AnLparOnConsecutiveRowsFillsItsOneColumnWithTheirSum) {
+    // PRODB on two rows in the first interval (its one column in the header), once in the
+    // second, on two rows again only in the third, missing from the fourth.
+    std::vector<std::string> lines = interval("08.00.00", {row("PRODA", " 20.00"), row("PRODB", " 30.00"),
+                                                           row("PRODB", " 15.00", false, "   3"),
+                                                           row("TESTC", " 10.00"), total(" 75.00")});
+    for (const auto& [time, rows] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"08.15.00",
+              {row("PRODA", " 25.00"), row("PRODB", " 30.00"), row("TESTC", "  5.00"), total(" 60.00")}},
+             {"08.30.00",
+              {row("PRODA", " 25.00"), row("PRODB", " 30.00"), row("PRODB", "  7.00"), row("TESTC", "  5.00"),
+               total(" 67.00")}},
+             {"08.45.00", {row("PRODA", " 25.00"), row("TESTC", "  5.00"), total(" 30.00")}}}) {
+        const std::vector<std::string> more = interval(time, rows);
+        lines.insert(lines.end(), more.begin(), more.end());
+    }
+    extract(join(lines));
+    EXPECT_EQ(texts(), std::vector<std::string>{"Processing Completed"});
+    const std::string busy = out("LPAR.RPT");
+    EXPECT_EQ(busy.substr(0, busy.find("\r\n")),
+              "\"Sysid\",\"Date\",\"Time\",\"PRODA   \",\"PRODB   \",\"TESTC   \",\"Total\"");
+    EXPECT_EQ(rowsOf(busy), "\"SYS1\",\"07/07/2026\",\"08.00.00\", 20 , 45 , 10 , 75 \r\n"
+                            "\"SYS1\",\"07/07/2026\",\"08.15.00\", 25 , 30 , 5 , 60 \r\n"
+                            "\"SYS1\",\"07/07/2026\",\"08.30.00\", 25 , 37 , 5 , 67 \r\n"
+                            "\"SYS1\",\"07/07/2026\",\"08.45.00\", 25 , 0 , 5 , 30 \r\n");
+    // The companion: the rows' logical processors add up, the weight and capping are the LPAR's.
+    EXPECT_EQ(rowsOf(out("LPAR.LPR")),
+              "\"SYS1\",\"07/07/2026\",\"08.00.00\", 2 , 50 ,NO , 5 , 50 ,NO , 2 , 50 ,NO ,\"X\"\r\n"
+              "\"SYS1\",\"07/07/2026\",\"08.15.00\", 2 , 50 ,NO , 2 , 50 ,NO , 2 , 50 ,NO ,\"X\"\r\n"
+              "\"SYS1\",\"07/07/2026\",\"08.30.00\", 2 , 50 ,NO , 4 , 50 ,NO , 2 , 50 ,NO ,\"X\"\r\n"
+              "\"SYS1\",\"07/07/2026\",\"08.45.00\", 2 , 50 ,NO , 0 , 0 , 0 , 2 , 50 ,NO ,\"X\"\r\n");
+}
+
+TEST_F(LparExtractionTest, ACappingFieldNeverMovesTheCompanionsLaterItems) {
+    // A double quote and a comma printed in the capping columns of the first LPAR.
+    extract(join(interval("08.00.00", {at({{1, "PRODA"},
+                                           {11, " A"},
+                                           {14, "   50"},
+                                           {33, "N\","},
+                                           {43, "   2"},
+                                           {51, "CP "},
+                                           {60, " 20.00"}}),
+                                       row("PRODB", " 30.00"), total(" 50.00")})));
+    EXPECT_EQ(rowsOf(out("LPAR.LPR")),
+              "\"SYS1\",\"07/07/2026\",\"08.00.00\", 2 , 50 ,N' , 2 , 50 ,NO ,\"X\"\r\n");
+}
+
 TEST_F(LparExtractionTest, ALineWithControlCodeThreeAtColumn28IsMovedRight) {
     // As printed, everything after the control code stands three columns to the left.
     std::string figure = at({{1, "CP   TOTAL/AVERAGE"}, {44, " 50.00"}, {59, "99.00"}});
