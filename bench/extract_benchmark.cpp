@@ -17,10 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +29,7 @@
 #include "common/user_port.h"
 #include "extract/lpar_chooser.h"
 #include "extract/run_extraction.h"
+#include "support/peak_memory.h"
 
 namespace quellsim {
 namespace {
@@ -125,14 +122,21 @@ void writePerformanceGroupReport(const fs::path& folder, std::size_t target, int
     g.reportBytes = bytes;
 }
 
-// A KPX CPU activity report with partition data: ten shared LPARs on 20 physical CPs.
-void writeLparReport(const fs::path& folder, std::size_t target, Generated& g) {
-    std::ofstream out(folder / "REPORT.TXT", std::ios::binary);
-    std::size_t bytes = 0;
-    auto put = [&](const std::string& line) {
+// A report file written line by line, counting its bytes.
+struct ReportLines {
+    explicit ReportLines(const fs::path& folder) : out(folder / "REPORT.TXT", std::ios::binary) {}
+    void operator()(const std::string& line) {
         out << line << "\r\n";
         bytes += line.size() + 2;
-    };
+    }
+    std::ofstream out;
+    std::size_t bytes = 0;
+};
+
+// A KPX CPU activity report with partition data: ten shared LPARs on 20 physical CPs.
+void writeLparReport(const fs::path& folder, std::size_t target, Generated& g) {
+    ReportLines put(folder);
+    const std::size_t& bytes = put.bytes;
     put("1KPX REPORT GENERATOR");
     for (long i = 0; bytes < target; ++i) {
         const std::string header = " Z/QRX                                         SYS1             START " +
@@ -162,12 +166,8 @@ void writeLparReport(const fs::path& folder, std::size_t target, Generated& g) {
 
 // A KPX goal-mode report (Trans layout) of `classes` service classes, one an interval.
 void writeGoalReport(const fs::path& folder, std::size_t target, int classes, Generated& g) {
-    std::ofstream out(folder / "REPORT.TXT", std::ios::binary);
-    std::size_t bytes = 0;
-    auto put = [&](const std::string& line) {
-        out << line << "\r\n";
-        bytes += line.size() + 2;
-    };
+    ReportLines put(folder);
+    const std::size_t& bytes = put.bytes;
     put("1KPX MONITOR                                      W O R K L O A D   A C T I V I T Y");
     for (long i = 0; bytes < target; ++i) {
         const int c = static_cast<int>(i % classes);
@@ -271,43 +271,12 @@ bool extractOnce(const ExtractionOptions& options, std::string& message) {
     return port.last.find("Processing Completed") != std::string::npos;
 }
 
-long statusKiB(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0)
-            return std::stol(line.substr(n + 1));
-    return -1;
-}
-
-// The peak resident memory one extraction adds, in KiB, from a child process whose peak is reset
-// just before it; -1 when the extraction failed.
-long peakGrowthKiB(const ExtractionOptions& options) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        // What the parent's earlier runs freed is handed back first, so that the child's peak
-        // counts only what this extraction holds.
-        ::malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = statusKiB("VmRSS:");
+// The peak memory one extraction adds, in KiB; -1 when it failed.
+long extractionPeakKiB(const ExtractionOptions& options) {
+    return test::peakGrowthKiB([&] {
         std::string message;
-        long growth = extractOnce(options, message) ? statusKiB("VmHWM:") - before : -1;
-        (void)!::write(fds[1], &growth, sizeof growth);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    long growth = -1;
-    if (::read(fds[0], &growth, sizeof growth) != static_cast<ssize_t>(sizeof growth))
-        growth = -1;
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return growth;
+        return extractOnce(options, message);
+    });
 }
 
 fs::path benchFolder(const std::string& kind, std::size_t bytes) {
@@ -331,7 +300,7 @@ void BM_Extract(benchmark::State& state, const std::string& kind, std::size_t by
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g.reportBytes));
     std::error_code ec;
     state.counters["extract_MB"] = static_cast<double>(fs::file_size(g.options.output1FileName, ec)) / 1e6;
-    const long growth = peakGrowthKiB(g.options);
+    const long growth = extractionPeakKiB(g.options);
     state.counters["peak_growth_MiB"] = growth / 1024.0;
     peaks()[kind][bytes] = growth / 1024.0;
     fs::remove_all(folder, ec);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -329,9 +330,11 @@ bool FileLineReader::next(std::string& line) {
         }
         const char* first = buffer_.data() + pos_;
         const char* last = buffer_.data() + end_;
-        const char* p = first;
-        while (p != last && *p != '\n' && *p != '\r')
-            ++p;
+        // A line feed ends most lines; a carriage return before it (or alone) ends the line there.
+        const auto length = static_cast<std::size_t>(last - first);
+        const char* lf = static_cast<const char*>(std::memchr(first, '\n', length));
+        const char* cr = static_cast<const char*>(std::memchr(first, '\r', (lf ? lf : last) - first));
+        const char* p = cr ? cr : lf ? lf : last;
         line.append(first, p);
         if (p != last) {
             pendingCr_ = *p == '\r';

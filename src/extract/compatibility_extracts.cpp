@@ -180,11 +180,7 @@ std::string reportingGroupExtract(std::string_view scratch, const std::vector<Ex
 }
 
 void CompatibilityOutputs::writeThrough() {
-    const std::filesystem::path folder = std::filesystem::path(workload.path()).parent_path();
-    workloadSpill.open(folder);
-    reportSpill.open(folder);
-    workload.writeThrough();
-    reportGroup.writeThrough();
+    writeWorkloadOutputsThrough(workload, reportGroup, workloadSpill, reportSpill);
 }
 
 CompatibilityFirstPass::CompatibilityFirstPass(CompatibilityVariant variant, std::vector<IpsEntry> ips,

@@ -469,11 +469,7 @@ ExtractionEnd extractKpxGoalModeText(std::string_view report, const ExtractionOp
 }
 
 void GoalOutputs::writeThrough() {
-    const std::filesystem::path folder = std::filesystem::path(workload.path()).parent_path();
-    workloadSpill.open(folder);
-    reportSpill.open(folder);
-    workload.writeThrough();
-    reportClass.writeThrough();
+    writeWorkloadOutputsThrough(workload, reportClass, workloadSpill, reportSpill);
 }
 
 ExtractionEnd extractGoalText(GoalExtraction extract, std::string_view report,

@@ -63,6 +63,15 @@ void ScratchSpill::spill(std::string& text) {
     text.clear();
 }
 
+void writeWorkloadOutputsThrough(ExtractOutput& workload, ExtractOutput& report, ScratchSpill& workloadSpill,
+                                 ScratchSpill& reportSpill) {
+    const fs::path folder = fs::path(workload.path()).parent_path();
+    workloadSpill.open(folder);
+    reportSpill.open(folder);
+    workload.writeThrough();
+    report.writeThrough();
+}
+
 ScratchRows::ScratchRows(std::string_view scratch) : lines_(splitLines(scratch).lines) {}
 
 ScratchRows::ScratchRows(const ScratchSpill& spill, std::string_view rest) : lines_(splitLines(rest).lines) {

@@ -23,6 +23,7 @@
 #include "common/comma_items.h"
 #include "common/numbers.h"
 #include "common/text_file.h"
+#include "extract/extract_files.h"
 
 namespace quellsim {
 
@@ -54,6 +55,11 @@ class ScratchSpill {
     int fd_ = -1;
     bool full_ = false;
 };
+
+// A workload extraction's two extracts and two scratch texts sent on to files as they grow; the
+// scratch files go beside the first extract.
+void writeWorkloadOutputsThrough(ExtractOutput& workload, ExtractOutput& report, ScratchSpill& workloadSpill,
+                                 ScratchSpill& reportSpill);
 
 // The rows after the two header lines of a scratch text, what went to its spill file first, then
 // what stayed in memory; blank lines carry nothing.

@@ -1,14 +1,8 @@
 // A whole extraction holds what one interval of its report needs, not the report: the growth of
 // the peak resident memory over an extraction of a report of tens of MiB stays a few MiB.
-#include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include "extract/cmf_compatibility_extract.h"
@@ -20,46 +14,13 @@
 #include "extract/report_blocks.h"
 #include "extract/report_builder.h"
 #include "extract/scripted_chooser.h"
+#include "support/peak_memory.h"
 
 using namespace quellsim;
 using namespace quellsim::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-long statusKiB(const char* field) {
-    std::ifstream in("/proc/self/status");
-    const std::size_t n = std::strlen(field);
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, n, field) == 0)
-            return std::stol(line.substr(n + 1));
-    return -1;
-}
-
-// The peak resident memory `run` adds, in KiB, measured in a child process whose peak is reset
-// first; -1 when `run` returned false or the peak cannot be measured.
-long peakGrowthKiB(const std::function<bool()>& run) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        ::malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = statusKiB("VmRSS:");
-        long growth = run() ? statusKiB("VmHWM:") - before : -1;
-        (void)!::write(fds[1], &growth, sizeof growth);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    long growth = -1;
-    if (::read(fds[0], &growth, sizeof growth) != static_cast<ssize_t>(sizeof growth))
-        growth = -1;
-    ::close(fds[0]);
-    ::waitpid(child, nullptr, 0);
-    return growth;
-}
 
 // `piece` written again and again until the file holds `bytes`.
 void writeRepeated(const fs::path& path, const std::string& piece, std::size_t bytes) {
