@@ -63,9 +63,8 @@ struct MemoryCase {
 } // namespace
 
 TEST(ExtractionMemory, AWholeExtractionHoldsAFewMiBOfAReportOfTensOfMiB) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer keeps freed memory";
-#else
+    if (!kPeaksMeasurable)
+        GTEST_SKIP() << "the address sanitizer keeps freed memory";
     const fs::path data = QUELLSIM_TEST_DATA "/extract";
     const MemoryCase cases[] = {
         {"KPX goal mode", ExtractKpxGoalModeWorkloadReport, slurpFile(data / "kpx_goal_trans.txt"), nullptr},
@@ -108,5 +107,4 @@ TEST(ExtractionMemory, AWholeExtractionHoldsAFewMiBOfAReportOfTensOfMiB) {
         std::error_code ec;
         EXPECT_GT(fs::file_size(o.output1FileName, ec), c.piece.size()) << c.name;
     }
-#endif
 }

@@ -14,6 +14,20 @@
 
 namespace quellsim::test {
 
+// The address sanitizer keeps freed memory in quarantine, so peaks under it say nothing about what
+// the program holds.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kPeaksMeasurable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kPeaksMeasurable = false;
+#else
+inline constexpr bool kPeaksMeasurable = true;
+#endif
+#else
+inline constexpr bool kPeaksMeasurable = true;
+#endif
+
 // A "Vm...:" figure of /proc/self/status in KiB; -1 when it is not there.
 inline long statusKiB(const char* field) {
     std::ifstream in("/proc/self/status");
