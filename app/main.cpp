@@ -1,16 +1,12 @@
 #include <QApplication>
-#include <QFont>
 #include <QScreen>
 
 #include "shell/mdistart.h"
+#include "shell/screen_fit.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    // The screens are laid out for Arial-sized text; Liberation Sans has Arial's metrics.
-    // Where it is missing, the font system picks the nearest sans-serif face.
-    QFont font("Liberation Sans");
-    font.setStyleHint(QFont::SansSerif);
-    QApplication::setFont(font);
+    quellsim::useShippedFont();
     quellsim::Mdistart window;
     // Cover the screen first: without a window manager a maximise request alone does nothing.
     if (QScreen* screen = window.screen())

@@ -16,6 +16,8 @@ namespace {
 
 const std::string kTooManyWorkloads = "Error! # of Workloads Greater than Maximum Allowed";
 const std::string kBuildErrorTitle = "Model Build Error";
+const std::string kNoWorkloads =
+    "No Workload to Build..Mark a Workload or Choose an Interval in which the LPAR was Busy";
 const FixedText<8> kFillName = "Fill";
 
 bool stop(UserPort& port, const std::string& title, const std::string& text) {
@@ -582,6 +584,11 @@ bool BuildModel(BuildState& state, Model& model, CalibrationSettings& calibratio
     CalibrationSettings workCalibration = calibration;
     if (!buildWorkloadList(state, work, port))
         return false;
+    // Nothing marked and no busy left to pool (an LPAR idle in the interval, or a negative
+    // uncaptured time that cancels the rest) would give a model without a workload, which runs
+    // but simulates nothing: the Build stops instead.
+    if (state.buildWorkloads.count == 0)
+        return stop(port, kBuildErrorTitle, kNoWorkloads);
     if (!buildModelWorkloads(state, work, workCalibration, port))
         return false;
     buildLparTable(state, work, kGeneralType);

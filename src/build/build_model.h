@@ -24,7 +24,8 @@ namespace quellsim {
 // The whole Build. Returns true when the model (and the calibration targets) now hold the
 // built model: named "Build.Sim", marked changed. The caller then refreshes the definition
 // screens, shows "Build Complete..Press OK to Adjust LPAR Definitions", the LPAR review screens
-// of the types buildReviewsType names, and the calibration screen.
+// of the types buildReviewsType names, and the calibration screen. A Build that would leave the
+// model without a workload stops with a message.
 bool BuildModel(BuildState& state, Model& model, CalibrationSettings& calibration, UserPort& port);
 
 // True when the Build shows the review screen of the type: always for general CPs; for XETA

@@ -199,6 +199,19 @@ bool writeAll(int fd, std::string_view content) {
     return true;
 }
 
+// A file saved by someone other than its owner (root, say) stays its owner's, in its group, so
+// that the owner can still read it. Where the system does not allow that (an ordinary user may give
+// a file only a group of his own), the file keeps what it may: the save still goes on. Done before
+// the permission bits are set, since a change of owner clears the set-user and set-group bits.
+void keepOwner(int fd, const struct stat& old) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0 || (now.st_uid == old.st_uid && now.st_gid == old.st_gid))
+        return;
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0)
+        return;
+    [[maybe_unused]] const bool groupKept = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+}
+
 } // namespace
 
 FileReplacement::~FileReplacement() {
@@ -220,6 +233,12 @@ std::optional<std::string> FileReplacement::begin() {
     const bool replacing = ::stat(target_.c_str(), &old) == 0;
     if (replacing && ::access(target_.c_str(), W_OK) != 0)
         return "Permission denied";
+    // The rename gives the name a new file, while the file's other hard links would go on naming
+    // the old one: the names would silently part, the others keeping the old content. Such a file
+    // is left as it is and the save says why; it can be saved under another name.
+    if (replacing && S_ISREG(old.st_mode) && old.st_nlink > 1)
+        return "The file has other names (hard links) that would keep the old content: save it under "
+               "another name";
 
     removeDeadPartials(target_);
 
@@ -236,6 +255,8 @@ std::optional<std::string> FileReplacement::begin() {
         return "Permission denied";
     }
     ::flock(fd_, LOCK_EX);
+    if (replacing)
+        keepOwner(fd_, old);
     failed_ = replacing && ::fchmod(fd_, old.st_mode & 07777) != 0;
     return std::nullopt;
 }

@@ -105,8 +105,10 @@ class FileReplacement {
 
 // Writes `content` to a temporary file in the target's folder and renames it over the target, so
 // the old file survives any failure. A symbolic link is saved through to the file it names, and a
-// replaced file keeps its permission bits. Temporary files left by saves of the same target that
-// died are removed. No value on success, else a description of the failure.
+// replaced file keeps its permission bits and, where the process may set them, its owner and group.
+// A file with other hard links is not replaced (the other names would keep the old content): the
+// write fails and says so. Temporary files left by saves of the same target that died are removed.
+// No value on success, else a description of the failure.
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view content);
 
 } // namespace quellsim

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <algorithm>
 
 #include "shell/app_context.h"
@@ -19,6 +20,22 @@ namespace quellsim {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
+
+// The lists are sized to show a file or folder name of this length whole, and this many lines,
+// so that names that differ only near their ends ("analyst.sim", "analyst_cal.SIM") can be told
+// apart and a choice can be seen among its neighbours.
+const QString kTypicalName = QStringLiteral("analyst_cal.SIM");
+constexpr int kListLines = 6;
+
+// The width and height an item list needs for `lines` lines of `text` in its font, with its
+// frame and the items' margins.
+QSize listSizeFor(const QListWidget* list, const QString& text, int lines) {
+    const QFontMetrics fm = list->fontMetrics();
+    const int frame = 2 * list->frameWidth();
+    const int itemMargin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const int lineHeight = std::max(fm.height(), list->sizeHintForRow(0));
+    return {fm.horizontalAdvance(text) + itemMargin + frame, lines * lineHeight + frame};
+}
 
 QString cleanFolder(const QString& folder) {
     QString p = QDir::cleanPath(QDir(folder).absolutePath());
@@ -52,15 +69,18 @@ FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget*
     labels_ = {makeLabelBox("vollab", "Vol", this), makeLabelBox("pathlab", "Path", this),
                makeLabelBox("filelab", "File Name", this), makeLabelBox("ftlabel", "File Type", this)};
 
+    // The drive and the file type, each under its label, share the first column, so that the
+    // two lists get the width for whole names also where the picker sits beside other rows.
     auto* grid = new QGridLayout(this);
     grid->addWidget(labels_[0], 0, 0);
-    grid->addWidget(drive_, 1, 0, Qt::AlignTop);
+    grid->addWidget(drive_, 1, 0);
+    grid->addWidget(labels_[3], 2, 0);
+    grid->addWidget(pattern_box_, 3, 0);
+    grid->setRowStretch(4, 1);
     grid->addWidget(labels_[1], 0, 1);
-    grid->addWidget(dirs_, 1, 1);
+    grid->addWidget(dirs_, 1, 1, 4, 1);
     grid->addWidget(labels_[2], 0, 2);
-    grid->addWidget(files_, 1, 2);
-    grid->addWidget(labels_[3], 0, 3);
-    grid->addWidget(pattern_box_, 1, 3, Qt::AlignTop);
+    grid->addWidget(files_, 1, 2, 4, 1);
 
     connect(drive_, &QComboBox::activated, this, &FilePicker::chooseDrive);
     connect(dirs_, &QListWidget::itemActivated, this,
@@ -84,7 +104,25 @@ FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget*
         drive_->setCurrentText(driveOf(folder_));
     }
     applyTabStops(false);
+    fitToFont();
     hide();
+}
+
+void FilePicker::fitToFont() {
+    for (QListWidget* list : {dirs_, files_}) {
+        const QSize size = listSizeFor(list, kTypicalName, kListLines);
+        list->setMinimumSize(size);
+    }
+    for (QLineEdit* label : labels_)
+        fitBoxToText(label, label->text());
+    fitBoxToText(pattern_box_, "*.SIM");
+}
+
+void FilePicker::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The window a picker sits in sets its font after making it.
+    if (event->type() == QEvent::FontChange)
+        fitToFont();
 }
 
 QStringList FilePicker::drives() {

@@ -65,8 +65,11 @@ class FilePicker : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    // Sizes the lists and boxes for the font they now have.
+    void fitToFont();
     void refreshFolders();
     void refreshFiles();
     void chooseDrive(int index);

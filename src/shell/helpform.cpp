@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyle>
+#include <algorithm>
 
 #include "shell/app_context.h"
 #include "shell/screen_fit.h"
@@ -17,7 +19,7 @@ QPointer<Helpform> g_viewer;
 
 } // namespace
 
-Helpform::Helpform(const ScreenScale* scale, QWidget* parent) : QDialog(parent) {
+Helpform::Helpform(const ScreenScale* scale, QWidget* parent) : QDialog(parent), scale_(scale) {
     setObjectName("helpform");
     setWindowTitle("Help Screen");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -40,7 +42,8 @@ Helpform::Helpform(const ScreenScale* scale, QWidget* parent) : QDialog(parent) 
     listFont.setPointSizeF(fontSize > 0 ? fontSize : 7.5);
     helpbox_->setFont(listFont);
     helpbox_->setWordWrap(false);
-    helpbox_->move(designPixels(120, h), designPixels(240, v));
+    listLeft_ = designPixels(120, h);
+    helpbox_->move(listLeft_, designPixels(240, v));
 
     helpquit_ = new QPushButton("Cancel", this);
     helpquit_->setObjectName("helpquit");
@@ -62,7 +65,23 @@ Helpform::Helpform(const ScreenScale* scale, QWidget* parent) : QDialog(parent) 
 
 void Helpform::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    helpbox_->resize(qRound(0.87 * width()), qRound(0.8 * height()));
+    // The list takes the width of the window less its margin on either side.
+    helpbox_->resize(std::max(0, width() - 2 * listLeft_), qRound(0.8 * height()));
+}
+
+void Helpform::fitWidthToLines() {
+    const QFontMetrics fm = helpbox_->fontMetrics();
+    int widest = 0;
+    for (int i = 0; i < helpbox_->count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(helpbox_->item(i)->text()));
+    const int itemMargin =
+        2 * (helpbox_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, helpbox_) + 1);
+    const int scrollBar = helpbox_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, helpbox_);
+    const int listWidth = widest + itemMargin + scrollBar + 2 * helpbox_->frameWidth() + 1;
+    if (listWidth + 2 * listLeft_ > width())
+        resize(listWidth + 2 * listLeft_, height());
+    if (scale_)
+        fitWindowToScreen(this, *scale_);
 }
 
 Helpform* openHelpform() {
@@ -83,6 +102,7 @@ void showHelpLines(const std::vector<std::string>& lines, const ScreenScale* sca
     g_viewer = viewer;
     for (const std::string& line : lines)
         viewer->helpbox()->addItem(QString::fromStdString(line));
+    viewer->fitWidthToLines();
     if (modal) {
         viewer->exec();
     } else {

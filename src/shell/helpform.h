@@ -22,12 +22,17 @@ class Helpform : public QDialog {
 
     QListWidget* helpbox() const { return helpbox_; }
 
+    // Widens the window, within the screen, until the list shows its longest line whole.
+    void fitWidthToLines();
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     QListWidget* helpbox_;
     QPushButton* helpquit_;
+    const ScreenScale* scale_;
+    int listLeft_ = 0;
 };
 
 // Closes an open viewer and shows `lines` in a new one: without blocking, unless a modal

@@ -10,9 +10,12 @@ namespace quellsim {
 
 class QtUserPort : public UserPort {
   public:
-    // Message boxes are centred on the active window, or on `fallbackParent` when no
-    // window of the program is active.
-    explicit QtUserPort(QWidget* fallbackParent = nullptr) : fallbackParent_(fallbackParent) {}
+    // A message box belongs to the window the user works in: the active window, else the
+    // window of the program last activated, raised or shown that is still on the screen, else
+    // `fallbackParent`. When it closes, that window is in front again. The box stands clear of
+    // the window's controls where the window has room below them, else at the window's lower
+    // edge, so that the window's upper part stays in sight.
+    explicit QtUserPort(QWidget* fallbackParent = nullptr);
 
     Answer message(const std::string& title, const std::string& text,
                    MessageButtons buttons = MessageButtons::Ok,
@@ -22,5 +25,9 @@ class QtUserPort : public UserPort {
   private:
     QPointer<QWidget> fallbackParent_;
 };
+
+// The window the user works in, as a message box sees it (see QtUserPort); null when no window
+// of the program is on the screen.
+QWidget* workingWindow();
 
 } // namespace quellsim

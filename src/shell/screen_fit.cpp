@@ -1,5 +1,9 @@
 #include "shell/screen_fit.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QLayout>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
@@ -14,6 +18,53 @@ void fitWindowToScreen(QWidget* window, const ScreenScale& scale) {
     const int height = static_cast<int>(scale.availableHeight) - kWindowFrameAllowance;
     const QSize wanted = window->size().expandedTo(window->minimumSizeHint());
     window->resize(std::min(wanted.width(), width), std::min(wanted.height(), height));
+}
+
+void centreOnScreen(QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // A window never sized takes its layout's size when first shown; it is placed at that size.
+    if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    // Before the first show the frame is not known: the title bar's usual allowance stands in.
+    const QRect frame = window->frameGeometry();
+    const int titleBar = window->isVisible() ? window->geometry().top() - frame.top() : kWindowFrameAllowance;
+    const int frameWidth = window->isVisible() ? frame.width() : window->width();
+    const int frameHeight = window->isVisible() ? frame.height() : window->height() + titleBar;
+    const int x = available.left() + std::max(0, (available.width() - frameWidth) / 2);
+    const int y = available.top() + std::max(0, (available.height() - frameHeight) / 2);
+    window->move(x, y);
+}
+
+void keepWithinScreen(QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The layout grows the window at its next turn; the new size is needed now.
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const int extraWidth = frame.width() - client.width();
+    const int extraHeight = frame.height() - client.height();
+    window->resize(
+        std::min(client.width(), std::max(window->minimumWidth(), available.width() - extraWidth)),
+        std::min(client.height(), std::max(window->minimumHeight(), available.height() - extraHeight)));
+    const QRect now = window->frameGeometry();
+    const int x = std::clamp(now.left(), available.left(),
+                             std::max(available.left(), available.right() + 1 - now.width()));
+    const int y = std::clamp(now.top(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - now.height()));
+    window->move(x, y);
+}
+
+void useShippedFont() {
+    QFont font("Liberation Sans");
+    font.setStyleHint(QFont::SansSerif);
+    QApplication::setFont(font);
 }
 
 } // namespace quellsim

@@ -17,4 +17,17 @@ inline constexpr int kWindowFrameAllowance = 32;
 // layout. Nothing happens before start-up has read the screen.
 void fitWindowToScreen(QWidget* window, const ScreenScale& scale);
 
+// Places a window of its own in the middle of the usable area of its screen, wholly within it
+// where it fits: a window manager left to itself may open a large window at the lower right
+// with its lower part beyond the screen.
+void centreOnScreen(QWidget* window);
+
+// Moves a shown window whose layout has just grown (a picker opened in it) back within the
+// usable screen area, shrinking it to that area where its layout allows.
+void keepWithinScreen(QWidget* window);
+
+// The program's font: the screens are laid out for Arial-sized text and Liberation Sans has
+// Arial's metrics. Where it is missing, the font system picks the nearest sans-serif face.
+void useShippedFont();
+
 } // namespace quellsim

@@ -354,15 +354,36 @@ TEST(BuildModel, AStoppedBuildLeavesTheModelAsItWas) {
     std::vector<Row> sixteen;
     for (int i = 0; i < 16; ++i)
         sixteen.push_back({"M", i, 1, true});
-    BuildState cancelled = negativeUncaptured(true);
-    BuildState tooMany = loaded(sixteen);
-    for (BuildState* state : {&cancelled, &tooMany}) {
+    const std::string noWorkload =
+        "No Workload to Build..Mark a Workload or Choose an Interval in which the LPAR was Busy";
+    const struct {
+        const char* what;
+        BuildState state;
+        Answer answer; // to the question about a negative uncaptured time
+        const char* title;
+        std::string text;
+    } cases[] = {
+        {"Cancel", negativeUncaptured(true), Answer::Cancel, "Warning",
+         "Uncaptured time is a negative value, Continue or Cancel Build?"},
+        {"too many marks", loaded(sixteen), Answer::Cancel, "Model Build Error",
+         "Error! # of Workloads Greater than Maximum Allowed"},
+        // An LPAR without busy in the interval: the rows' busy is its negative uncaptured time.
+        {"an idle LPAR, nothing marked", loaded({{"A", 10, 5}, {"B", 20, 3}}, -8), Answer::Ok,
+         "Model Build Error", noWorkload},
+        {"no rows, no uncaptured time", loaded({}), Answer::Ok, "Model Build Error", noWorkload},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BuildState state = c.state;
         Model model = original;
         model.workloadLimit = 15;
         CalibrationSettings cal = originalCal;
         ScriptedUserPort port;
-        port.answers = {Answer::Cancel};
-        EXPECT_FALSE(BuildModel(*state, model, cal, port));
+        port.answers = {c.answer};
+        EXPECT_FALSE(BuildModel(state, model, cal, port));
+        ASSERT_FALSE(port.messages.empty());
+        EXPECT_EQ(port.messages.back().title, c.title);
+        EXPECT_EQ(port.messages.back().text, c.text);
         EXPECT_EQ(model.configuration.title, original.configuration.title);
         EXPECT_EQ(model.configuration.cpuSpeed, 33);
         EXPECT_EQ(model.configuration.timeInterval, 0.005);

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 
 #include "common/text_file.h"
+#include "support/ordinary_user.h"
 
 using namespace quellsim;
 namespace fs = std::filesystem;
@@ -143,12 +145,16 @@ TEST_F(TextFileTest, FailedWritesKeepTheOldFileAndSayWhy) {
     EXPECT_EQ(writeFileAtomically(dir / "no" / "such" / "m.sim", "x"),
               std::optional<std::string>("Path not found"));
     EXPECT_TRUE(writeFileAtomically(dir, "x")); // a folder is not a file
+    // The user's own read-only file in the user's own folder: the folder would allow a rename.
     const fs::path target = dir / "ro.sim";
     std::ofstream(target) << "keep";
     fs::permissions(target, fs::perms::owner_read);
-    if (std::ofstream(target, std::ios::app))
-        GTEST_SKIP() << "running with rights that ignore permissions";
-    EXPECT_EQ(writeFileAtomically(target, "x"), std::optional<std::string>("Permission denied"));
+    ASSERT_TRUE(test::OrdinaryUser::handOver(dir) && test::OrdinaryUser::handOver(target));
+    {
+        test::OrdinaryUser user;
+        ASSERT_TRUE(user.ok()) << "root's rights could not be given up";
+        EXPECT_EQ(writeFileAtomically(target, "x"), std::optional<std::string>("Permission denied"));
+    }
     EXPECT_EQ(readWholeFile(target).bytes, "keep");
 }
 
@@ -193,6 +199,74 @@ TEST_F(TextFileTest, SavingKeepsTheFilesIdentity) {
     // Only the model and the links remain: no temporary file beside either.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+}
+
+// Saved by root, another user's file stays that user's, in its group, with its mode (set-group bit
+// included, which a change of owner clears). Saved by an ordinary user, who may not give a file
+// away, it becomes the saver's and the save still succeeds.
+TEST_F(TextFileTest, ASaveKeepsTheOwnerAndGroupWhereTheSaverMaySetThem) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    const uid_t owner = 4321;
+    const gid_t group = 8765;
+    const uid_t ordinary = test::OrdinaryUser::kUid;
+    struct Case {
+        const char* what;
+        bool byOrdinaryUser;
+        mode_t mode;
+        uid_t savedOwner;
+        gid_t savedGroup;
+    } cases[] = {
+        {"by root", false, 0640, owner, group},
+        {"by root, set-group bit", false, 02640, owner, group},
+        {"by an ordinary user", true, 0666, ordinary, ordinary},
+    };
+    const fs::path target = dir / "theirs.sim";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(target, std::ios::trunc) << "old";
+        ASSERT_EQ(::chown(target.c_str(), owner, group), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        if (c.byOrdinaryUser) {
+            ASSERT_TRUE(test::OrdinaryUser::handOver(dir));
+            test::OrdinaryUser user;
+            ASSERT_TRUE(user.ok()) << "root's rights could not be given up";
+            ASSERT_FALSE(writeFileAtomically(target, c.what));
+        } else {
+            ASSERT_FALSE(writeFileAtomically(target, c.what));
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.savedOwner);
+        EXPECT_EQ(st.st_gid, c.savedGroup);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(readWholeFile(target).bytes, c.what);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// A save would give one name a new file while the other hard links kept the old one: the file is
+// left whole under all its names and the save says why. With one name left it is saved again.
+TEST_F(TextFileTest, AFileWithOtherHardLinksIsNotSplitByASave) {
+    const fs::path target = dir / "m.sim";
+    const fs::path other = dir / "other name.sim";
+    std::ofstream(target) << "old";
+    fs::create_hard_link(target, other);
+    fs::create_symlink("m.sim", dir / "link.sim");
+    for (const fs::path& saved : {target, other, dir / "link.sim"}) {
+        SCOPED_TRACE(saved);
+        const auto error = writeFileAtomically(saved, "new");
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->find("hard links"), std::string::npos) << *error;
+        EXPECT_TRUE(fs::equivalent(target, other));
+        EXPECT_EQ(fs::hard_link_count(target), 2u);
+        EXPECT_EQ(readWholeFile(target).bytes, "old");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+
+    fs::remove(other);
+    ASSERT_FALSE(writeFileAtomically(target, "new"));
+    EXPECT_EQ(readWholeFile(target).bytes, "new");
 }
 
 TEST_F(TextFileTest, ASaveThroughADanglingLinkCreatesTheFileItNamesAndALoopFails) {

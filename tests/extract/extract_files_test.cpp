@@ -1,8 +1,11 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "extract/extract_files.h"
 #include "support/scripted_user_port.h"
@@ -46,6 +49,39 @@ TEST(ExtractRecord, HeaderLinesAreColumnNamesThenTheQuotedBlank) {
     EXPECT_EQ(extractHeader(std::vector<std::string>{"Key"}), "\"Key\"\r\n\" \"\r\n");
 }
 
+namespace {
+
+// While it lives, the process may write no file beyond `bytes` (root too): a write past it fails as
+// on a full disk, instead of stopping the process.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = SIG_DFL;
+    bool ok_ = false;
+};
+
+std::size_t filesIn(const fs::path& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+} // namespace
+
 TEST_F(ExtractFilesTest, ARowCutShortIsDroppedAndTheOldFileStaysUntilCommit) {
     const fs::path target = file("LPAR.RPT");
     std::ofstream(target, std::ios::binary) << "old extract";
@@ -60,8 +96,29 @@ TEST_F(ExtractFilesTest, ARowCutShortIsDroppedAndTheOldFileStaysUntilCommit) {
     out.append("tail\r\n");
     EXPECT_EQ(out.content(), "head\r\nrow 1\r\ntail\r\n");
     EXPECT_EQ(slurp(target), "old extract");
+
+    // A commit that cannot write the whole extract (the disk full, here a file size limit) fails
+    // and leaves the old extract whole, with nothing beside it.
+    std::optional<std::string> failed;
+    {
+        FileSizeLimit limit(4);
+        ASSERT_TRUE(limit.ok());
+        failed = out.commit();
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(slurp(target), "old extract");
+    EXPECT_EQ(filesIn(dir->path()), 1u);
+
+    // The new extract replaces the old one as a new file: a reader that has the old one open goes
+    // on reading the old extract to its end, and no temporary file is left behind.
+    std::ifstream reader(target, std::ios::binary);
+    ASSERT_TRUE(reader);
     EXPECT_FALSE(out.commit());
     EXPECT_EQ(slurp(target), "head\r\nrow 1\r\ntail\r\n");
+    std::stringstream held;
+    held << reader.rdbuf();
+    EXPECT_EQ(held.str(), "old extract");
+    EXPECT_EQ(filesIn(dir->path()), 1u);
 }
 
 // An extract written through holds a chunk of itself in memory, however long it gets; the old

@@ -14,7 +14,9 @@
 #include "screens/general/screen1s.h"
 #include "shell/fieldhlp.h"
 #include "shell/file_picker.h"
+#include "shell/screen_fit.h"
 #include "shell/shell_fixture.h"
+#include "support/fit_checks.h"
 #include "support/widget_lookup.h"
 
 using namespace quellsim;
@@ -385,6 +387,22 @@ TEST(LparselTest, RowsColumnsTitleAndFieldHelp) {
     EXPECT_EQ(lines, (QStringList{"Field Name => LPAR Name - (LPAR # 45)", " ",
                                   "Description => The name of the LPAR"}));
     EXPECT_FALSE(dialog.chosen());
+}
+
+// Its 60 rows scroll: the window with its title bar stays within the screen, 16:9 ones too.
+TEST(LparselTest, TheWindowFitsTheScreen) {
+    ShippedFont font;
+    for (const ScreenArea& area : kCommonScreens) {
+        const ScreenScale scale = screenScaleFor(area);
+        LparChooserResult result;
+        ViewOptions view;
+        Lparsel dialog(result, &scale, view);
+        dialog.fill(kGeneral, lpars(60));
+        dialog.show();
+        EXPECT_LE(dialog.height() + kWindowFrameAllowance, area.availableHeight) << screenName(area);
+        EXPECT_LE(dialog.width(), area.availableWidth) << screenName(area);
+        EXPECT_TRUE(dialog.nameBox(29)->isVisibleTo(&dialog));
+    }
 }
 
 // A goal-mode run of either monitor writes both extracts and leaves the model alone: the XETA

@@ -8,6 +8,7 @@
 #include "common/text_file.h"
 #include "model/default_model.h"
 #include "model/model_file.h"
+#include "support/ordinary_user.h"
 #include "support/scripted_user_port.h"
 
 using namespace quellsim;
@@ -491,13 +492,15 @@ TEST_F(ModelFileTest, NumbersIgnoreTheLocale) {
 TEST_F(ModelFileTest, ConversionThatCannotBeWrittenBackIsReportedButTheModelIsRead) {
     const std::string path = fixture("legacy_full.sim");
     const std::string before = readWholeFile(path).bytes;
+    ASSERT_TRUE(test::OrdinaryUser::handOver(dir) && test::OrdinaryUser::handOver(path));
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     fs::permissions(path, fs::perms::owner_read);
-    if (std::ofstream(path, std::ios::app)) {
-        fs::permissions(dir, fs::perms::owner_all);
-        GTEST_SKIP() << "running with rights that ignore permissions";
+    ModelReadResult result;
+    {
+        test::OrdinaryUser user;
+        ASSERT_TRUE(user.ok()) << "root's rights could not be given up";
+        result = read(path);
     }
-    const auto result = read(path);
     fs::permissions(dir, fs::perms::owner_all);
     EXPECT_TRUE(result.ok);
     EXPECT_FALSE(result.rewritten);

@@ -15,6 +15,8 @@
 #include "multiimage/ui/multiim.h"
 #include "shell/shell_fixture.h"
 #include "sim/sim_fixtures.h"
+#include "support/fit_checks.h"
+#include "support/text_room.h"
 #include "support/widget_lookup.h"
 
 namespace quellsim {
@@ -103,6 +105,39 @@ TEST_F(MultiImageWidgetTest, RowsAreDeletedAndReplicatedWithinTwoToTen) {
     QTest::mouseClick(named<QPushButton>(s, "cancel"), Qt::LeftButton);
     test::flushDeletes();
     EXPECT_EQ(app().screens->find<Multiim>(), nullptr);
+}
+
+// Each processor grid shows every name of the shipped table, its counts and MIPS whole, and the
+// captions show whole, at the scale of each common screen.
+TEST_F(MultiImageWidgetTest, GridsAndCaptionsShowTheirTextsWhole) {
+    test::ShippedFont font;
+    useShippedProcessorTable();
+    for (const ScreenArea& area : test::kCommonScreens) {
+        SCOPED_TRACE(test::screenName(area));
+        window.reset();
+        start(area);
+        action("mnumi")->trigger();
+        Multiim* s = app().screens->find<Multiim>();
+        ASSERT_NE(s, nullptr);
+        for (int i = 0; i <= 11; ++i) {
+            auto* caption = named<QLineEdit>(s, "label1", i);
+            EXPECT_TRUE(test::fits(caption, caption->text()));
+        }
+        named<QRadioButton>(s, "Option1")->setChecked(true);
+        named<QRadioButton>(s, "Option3")->setChecked(true);
+        const char* grids[3][2] = {{"sel", "cputable"}, {"xsel", "xcputable"}, {"ysel", "ycputable"}};
+        for (const auto& g : grids) {
+            QTest::mouseClick(named<QPushButton>(s, g[0]), Qt::LeftButton);
+            auto* grid = named<QTableWidget>(s, g[1]);
+            ASSERT_TRUE(grid->isVisible()) << g[1];
+            QApplication::processEvents();
+            EXPECT_TRUE(test::columnsShowTheirTexts(grid));
+        }
+        for (const char* field : {"CPUDESCR", "xcpud", "ycpud"}) {
+            auto* box = named<QLineEdit>(s, field);
+            EXPECT_TRUE(test::fits(box, test::widestShippedProcessorName(box->fontMetrics()))) << field;
+        }
+    }
 }
 
 TEST_F(MultiImageWidgetTest, ARunFromTheScreenWritesModelsThatAgree) {

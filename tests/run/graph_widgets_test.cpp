@@ -16,6 +16,7 @@
 #include "run/ui/graphs.h"
 #include "shell/app_context.h"
 #include "shell/screen_registry.h"
+#include "support/fit_checks.h"
 #include "support/scripted_user_port.h"
 
 namespace quellsim {
@@ -179,6 +180,25 @@ TEST_F(GraphTest, PerformanceGraphDrawsEachChosenWorkload) {
     // The zero gridline is grey and solid.
     EXPECT_EQ(pixel(g, 400, 670), QColor(128, 128, 128));
     EXPECT_EQ(pixel(g, 400, 600), QColor(Qt::white));
+}
+
+// The gridline values stand clear of the axis title, each with room for a line of its text, at
+// the scale of each common screen.
+TEST_F(GraphTest, PerformanceGraphValuesStandClearOfTheAxisTitle) {
+    test::ShippedFont font;
+    for (const ScreenArea& area : test::kCommonScreens) {
+        SCOPED_TRACE(test::screenName(area));
+        app.scale = screenScaleFor(area);
+        PerformanceGraphScreen graph(app);
+        for (int i = 0; i < 6; ++i) {
+            auto* value = graph.findChild<QLabel*>(QStringLiteral("ylabel_%1").arg(i));
+            EXPECT_GE(value->contentsRect().height(), value->fontMetrics().height()) << i;
+            for (int title : {0, 5})
+                EXPECT_FALSE(
+                    test::overlap(graph.findChild<QLabel*>(QStringLiteral("LABEL1_%1").arg(title)), value))
+                    << "LABEL1_" << title << " and ylabel_" << i;
+        }
+    }
 }
 
 TEST_F(GraphTest, PerformanceGraphWipesAtTheRightEdgeAndOnRescale) {

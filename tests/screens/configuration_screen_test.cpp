@@ -3,6 +3,9 @@
 #include <QTableWidget>
 
 #include "screens_fixture.h"
+#include "support/fit_checks.h"
+#include "support/text_room.h"
+#include "support/widget_lookup.h"
 
 namespace quellsim::test {
 namespace {
@@ -309,6 +312,37 @@ TEST_F(ConfigurationScreenTest, FillShowsTheModelAndItsCaptions) {
     s1()->cpudescr()->setText("A description of more than 18");
     EXPECT_EQ(app.model.configuration.cpuDescription.str(), "A description of m  ");
 }
+
+// At the scale of each common screen every caption and the widest value of each response time
+// show whole, and no caption reaches into a field.
+class ConfigurationFitTest : public ScreensTest, public ::testing::WithParamInterface<ScreenArea> {
+  protected:
+    ShippedFont font;
+};
+
+TEST_P(ConfigurationFitTest, CaptionsAndResponseTimesShowWholeAndApart) {
+    app.scale = screenScaleFor(GetParam());
+    Screen1s* screen = s1();
+    for (int i = 1; i <= 11; ++i) {
+        auto* caption = named<QLineEdit>(screen, "label1", i);
+        EXPECT_TRUE(fits(caption, caption->text()));
+    }
+    struct Field {
+        const char* name;
+        const char* widest;
+    } fields[] = {{"PGRESP", "999999"}, {"ESRESP", "99999999"}, {"CPUSPEED", "99999999"}};
+    for (const Field& f : fields)
+        EXPECT_TRUE(fits(named<QLineEdit>(screen, f.name), f.widest));
+    struct Pair {
+        int caption;
+        const char* field;
+    } pairs[] = {{7, "PGRESP"}, {11, "ESRESP"}, {10, "numcpus"}, {6, "CPUSPEED"}};
+    for (const Pair& p : pairs)
+        EXPECT_FALSE(overlap(named(screen, "label1", p.caption), named(screen, p.field)))
+            << "label1_" << p.caption << " and " << p.field;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommonScreens, ConfigurationFitTest, ::testing::ValuesIn(kCommonScreens));
 
 } // namespace
 } // namespace quellsim::test

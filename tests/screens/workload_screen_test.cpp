@@ -1,5 +1,9 @@
 // The workload definition screen: paging, what a store takes back, field help and names.
 #include "screens_fixture.h"
+#include "shell/label_box.h"
+#include "support/fit_checks.h"
+#include "support/text_room.h"
+#include "support/widget_lookup.h"
 
 namespace quellsim::test {
 namespace {
@@ -172,6 +176,43 @@ TEST_F(WorkloadScreenTest, FieldHelpNumbersTheWorkload) {
                                   "For batch workloads, this value should be 0."}));
     EXPECT_EQ(f1Lines(s2(), child(s2(), "type_0")).size(), 11u);
 }
+
+// On every workload screen, at the scale of each common screen: an 8-character name of the widest
+// letter shows whole, and the row's buttons, number and name stand side by side.
+class WorkloadRowFitTest : public ScreensTest, public ::testing::WithParamInterface<ScreenArea> {
+  protected:
+    ShippedFont font;
+};
+
+TEST_P(WorkloadRowFitTest, TheWidestNameShowsWholeBesideTheRowNumber) {
+    app.scale = screenScaleFor(GetParam());
+    fillWorkloads(app.model, 40);
+    for (int i = 1; i <= kMaxWorkloads; ++i)
+        app.model.workloads[i].name = kWidestWorkloadName.toStdString();
+    fillAll();
+    struct Screen {
+        QWidget* screen;
+        std::vector<const char*> row; // the row's controls from the left
+    } screens[] = {
+        {s2(), {"del", "rep", "sel", "wklnum", "wklname", "prty"}},
+        {specialtyWorkloadScreen(app, kXetaType), {"wklnum", "wklname", "plnth"}},
+        {specialtyWorkloadScreen(app, kYotaType), {"wklnum", "wklname", "plnth"}},
+    };
+    for (const Screen& c : screens) {
+        const std::string screen = c.screen->objectName().toStdString();
+        for (int r : {0, 19}) {
+            auto* name = named<QLineEdit>(c.screen, "wklname", r);
+            name->setText(kWidestWorkloadName);
+            EXPECT_TRUE(fits(name, kWidestWorkloadName)) << screen;
+            EXPECT_TRUE(fits(named<QLineEdit>(c.screen, "wklnum", r), "40")) << screen;
+            for (std::size_t i = 1; i < c.row.size(); ++i)
+                EXPECT_FALSE(overlap(named(c.screen, c.row[i - 1], r), named(c.screen, c.row[i], r)))
+                    << screen << ": " << c.row[i - 1] << " and " << c.row[i];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommonScreens, WorkloadRowFitTest, ::testing::ValuesIn(kCommonScreens));
 
 } // namespace
 } // namespace quellsim::test

@@ -2,12 +2,20 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "run/ui/run_control.h"
+#include "run/ui/srunfrmm.h"
+#include "shell_fixture.h"
 #include "support/qt_print.h"
+#include "support/widget_lookup.h"
 
 namespace quellsim {
 namespace {
@@ -52,6 +60,104 @@ TEST(QtUserPortTest, MessageBoxesShowTitleTextAndButtonsAndReturnTheAnswer) {
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(a, c.answer);
     }
+}
+
+// Shows a message through the port and runs `inside` on the box once it stands where it will stay;
+// then presses its first button.
+Answer showMessage(QtUserPort& port, const std::string& title, const std::string& text,
+                   const std::function<void(QMessageBox*)>& inside) {
+    bool seen = false;
+    std::function<void()> poll = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            QTimer::singleShot(5, poll);
+            return;
+        }
+        // The box settles at the next turn after it is shown.
+        QTimer::singleShot(20, [&, box] {
+            seen = true;
+            inside(box);
+            box->buttons().front()->click();
+        });
+    };
+    QTimer::singleShot(0, poll);
+    const Answer a = port.message(title, text);
+    EXPECT_TRUE(seen) << "no message box came up";
+    return a;
+}
+
+TEST(QtUserPortTest, TheWholeTitleAndEachLineOfTheTextAreShown) {
+    // The title names a file given without its folder; the text is the system's word for the error.
+    const std::string title = "ERROR OPENING <Build.Sim>";
+    QtUserPort port;
+    showMessage(port, title, "File not found", [&](QMessageBox* box) {
+        EXPECT_EQ(box->windowTitle().toStdString(), title);
+        EXPECT_EQ(box->text(), "File not found");
+        // The file is named in full within the box, whatever the window manager does to the title.
+        EXPECT_EQ(box->informativeText(),
+                  QDir::toNativeSeparators(QDir::current().absoluteFilePath("Build.Sim")));
+        QFont bold = box->font();
+        bold.setBold(true);
+        EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(QString::fromStdString(title)));
+    });
+    // Lines the screen has room for are not broken, neither between words nor within a number.
+    for (const char* text :
+         {"Disk Response Time for WWWWWWWW > .10 sec, replaced with .010 sec",
+          "You selected at least 1 Growth Rate but 0 Time Intervals, Continue Processing?"}) {
+        showMessage(port, "WARNING", text, [&](QMessageBox* box) {
+            auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            ASSERT_NE(label, nullptr);
+            EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing()) << text << " is broken";
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(text)) << text;
+        });
+    }
+    // A title that names no file adds nothing to the text.
+    showMessage(port, "End Of Processing", "Processing Completed, Press OK to Continue.",
+                [](QMessageBox* box) { EXPECT_TRUE(box->informativeText().isEmpty()); });
+}
+
+class MessagePlacementTest : public test::ShellTest {};
+
+// A message at the end of a run, over a monitor full of rows, leaves its upper rows in sight, and
+// a message that comes up while no window is active belongs to the window the user was working
+// in, which is in front again after it.
+TEST_F(MessagePlacementTest, AMessageLeavesTheMonitorRowsInSightAndTheMonitorInFront) {
+    QtUserPort userPort(nullptr);
+    start();
+    window->show();
+    AppContext& a = app();
+    a.model.configuration.workloadCount = 20;
+    for (int i = 1; i <= 20; ++i)
+        a.model.workloads[i].name = "WKL" + std::to_string(i);
+    Srunfrmm* monitor = runMonitor(a);
+    ResetRunMonitor(a);
+    monitor->showMaximized();
+    monitor->raise();
+    QApplication::processEvents();
+    for (const bool monitorActive : {true, false}) {
+        SCOPED_TRACE(monitorActive ? "the monitor active" : "no window active");
+        QApplication::setActiveWindow(monitorActive ? monitor : nullptr);
+        QPointer<QWidget> boxParent;
+        showMessage(userPort, "End Of Processing", "Processing Completed, Press OK to Continue.",
+                    [&](QMessageBox* box) {
+                        boxParent = box->parentWidget();
+                        const QRect boxFrame = box->frameGeometry();
+                        for (int row = 0; row < 12; ++row) {
+                            QWidget* name = test::named(monitor, "wklname", row);
+                            ASSERT_TRUE(name && name->isVisible()) << row;
+                            // The row across the monitor's width.
+                            const QRect rowBand(monitor->mapToGlobal(QPoint(0, 0)).x(),
+                                                name->mapToGlobal(QPoint(0, 0)).y(), monitor->width(),
+                                                name->height());
+                            EXPECT_FALSE(boxFrame.intersects(rowBand)) << "the box covers row " << row + 1;
+                        }
+                    });
+        EXPECT_EQ(boxParent.data(), monitor)
+            << "the box belongs to " << (boxParent ? boxParent->objectName().toStdString() : "no window");
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), monitor);
+    }
+    monitor->hide();
 }
 
 } // namespace

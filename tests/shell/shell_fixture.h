@@ -88,9 +88,17 @@ class ShellTest : public ::testing::Test {
         QDir::setCurrent(oldCurrent);
     }
 
-    Mdistart& start() {
-        window = std::make_unique<Mdistart>(StartupOptions{programFolder, dataFolder, &port, &dialogs});
+    // On `screen` when given, else on the screen the window is on.
+    Mdistart& start(std::optional<ScreenArea> screen = std::nullopt) {
+        window =
+            std::make_unique<Mdistart>(StartupOptions{programFolder, dataFolder, &port, &dialogs, screen});
         return *window;
+    }
+    // The processor table the program ships with, in place of the small one of the set-up.
+    void useShippedProcessorTable() {
+        std::filesystem::copy_file(std::filesystem::path(QUELLSIM_SOURCE_DATA) / "CPUMIPSZ.DAT",
+                                   dataFolder / "CPUMIPSZ.DAT",
+                                   std::filesystem::copy_options::overwrite_existing);
     }
     AppContext& app() { return window->app(); }
     QAction* action(const char* name) { return window->findChild<QAction*>(name); }

@@ -1,6 +1,7 @@
 #pragma once
 // Whether a text fits a line edit at its font: the room the toolkit gives the text is the
-// box's contents rectangle less the text margins and the 2-pixel margin it keeps on each side.
+// box's contents rectangle less the text margins and the 2-pixel margin it keeps on each side,
+// and the text needs its width and a pixel.
 
 #include <QLineEdit>
 #include <QStyle>
@@ -24,7 +25,8 @@ inline int textRoom(const QLineEdit* box) {
 }
 
 inline ::testing::AssertionResult fits(const QLineEdit* box, const QString& text) {
-    const int needed = box->fontMetrics().horizontalAdvance(text);
+    // The toolkit scrolls a text whose width, with one pixel for the cursor, exceeds the room.
+    const int needed = box->fontMetrics().horizontalAdvance(text) + 1;
     const int room = textRoom(box);
     if (needed <= room)
         return ::testing::AssertionSuccess();

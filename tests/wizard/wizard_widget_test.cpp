@@ -30,9 +30,11 @@
 #include "shell/run_menu.h"
 #include "shell/screen_registry.h"
 #include "support/file_text.h"
+#include "support/fit_checks.h"
 #include "support/lpar_row_checks.h"
 #include "support/modal_script.h"
 #include "support/scripted_user_port.h"
+#include "support/text_room.h"
 #include "support/widget_click.h"
 #include "support/widget_lookup.h"
 #include "wizard/ui/lparwiz.h"
@@ -46,12 +48,12 @@
 namespace quellsim {
 namespace {
 
-using test::fileContents;
-using test::occurrences;
 using test::click;
+using test::fileContents;
 using test::flushDeletes;
 using test::ModalScript;
 using test::named;
+using test::occurrences;
 
 struct WizardFixture {
     test::ScratchFolder folder{"wizard_ui"};
@@ -133,6 +135,49 @@ TEST(RunWizardScreen, FirstShowingHoldsTheModelAndTheConfigurationScreensProcess
     EXPECT_FALSE(w->grid()->isVisible());
     EXPECT_EQ(f.app.model.originalFileName, f.open);
     EXPECT_EQ(w->row(2).del->toolTip(), "Select or press the Enter Key to Delete Processor # 3");
+}
+
+// The wizard's windows on each common screen, their processor grid open: they fit the screen's
+// width, and every caption and the widest processor name of the shipped table show whole.
+TEST(RunWizardScreen, WindowsFitTheScreenAndShowCaptionsAndProcessorNamesWhole) {
+    test::ShippedFont font;
+    for (const ScreenArea& area : test::kCommonScreens) {
+        SCOPED_TRACE(test::screenName(area));
+        WizardFixture f;
+        f.app.scale = screenScaleFor(area);
+        f.app.wizard.processorNumber = 1;
+        Runwizard* wizard = f.open_wizard();
+        Ngrowth* growth = f.registry.get<Ngrowth>();
+        SpecialtyLparStep xeta(f.app, LparKind::Xeta, {"Q510-Z75", "100", "4"}, nullptr);
+        SpecialtyLparStep yota(f.app, LparKind::Yota, {"Q510-Z75", "100", "4"}, nullptr);
+        struct Window {
+            QWidget* window;
+            std::vector<const char*> processorNames; // boxes that show a processor's name
+        } windows[] = {{wizard, {"cpudescr_0"}},
+                       {growth, {}},
+                       {&xeta, {"lcpunm", "cpudescr"}},
+                       {&yota, {"lcpunm", "cpudescr"}}};
+        for (const Window& w : windows) {
+            const std::string name = w.window->objectName().toStdString();
+            w.window->show();
+            if (auto* sel = w.window->findChild<QPushButton*>(w.window == wizard ? "sel_0" : "sel"))
+                QTest::mouseClick(sel, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_LE(w.window->width(), area.availableWidth) << name;
+            if (auto* grid = w.window->findChild<QTableWidget*>(); grid && grid->isVisible())
+                EXPECT_TRUE(test::columnsShowTheirTexts(grid)) << name;
+            for (QLineEdit* caption : w.window->findChildren<QLineEdit*>())
+                if (caption->objectName().startsWith("label1_") ||
+                    caption->objectName().startsWith("grlabel_"))
+                    EXPECT_TRUE(test::fits(caption, caption->text())) << name;
+            for (const char* box : w.processorNames) {
+                auto* field = w.window->findChild<QLineEdit*>(box);
+                EXPECT_TRUE(test::fits(field, test::widestShippedProcessorName(field->fontMetrics())))
+                    << name << " " << box;
+            }
+            w.window->hide();
+        }
+    }
 }
 
 TEST(RunWizardScreen, GrowthRateCountIsCheckedAsItIsTyped) {

@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "build/build_model.h"
 #include "build/ui/build2.h"
@@ -105,6 +107,13 @@ void openWorkloadSelection(AppContext& app, Build2& buildScreen) {
             grid->setItem(static_cast<int>(r) - 1, static_cast<int>(c), item);
         }
     grid->resizeColumnsToContents();
+    // The mark column is blank until a row is chosen; then it shows the mark and the type ("X B").
+    const int itemMargin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    const int markWidth =
+        std::max({grid->fontMetrics().horizontalAdvance("X M"), grid->fontMetrics().horizontalAdvance("X S"),
+                  grid->fontMetrics().horizontalAdvance("X B")}) +
+        itemMargin + 1;
+    grid->setColumnWidth(0, std::max(grid->columnWidth(0), markWidth));
     screen->showInterval();
     screen->showMaximized();
     screen->raise();

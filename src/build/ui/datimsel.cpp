@@ -43,6 +43,8 @@ Datimsel::Datimsel(AppContext& app, QWidget* parent) : QWidget(parent), app_(app
     datim_->verticalHeader()->hide();
     datim_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     datim_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The arrow keys move within the grid; Tab goes on to Cancel and Help.
+    datim_->setTabKeyNavigation(false);
     QFont gridFont = datim_->font();
     gridFont.setBold(false);
     datim_->setFont(gridFont);

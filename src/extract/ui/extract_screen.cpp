@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "common/numbers.h"
 #include "extract/run_extraction.h"
@@ -197,6 +200,26 @@ Extract::Extract(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     numyotalab_ = makeLabelBox("numyotalab", "# of YOTA CPUs", this);
     numyotatext_ = makeCount("numyotatext", this);
     connect(numcptext_, &QComboBox::activated, picker_, &FilePicker::close);
+
+    // Each caption box is as wide as the longest caption it can show, so that no caption is cut.
+    const std::pair<QLineEdit*, std::vector<QString>> captionTexts[] = {
+        {out1lab_, {"LPAR Report File Name", "Workload Report File Name"}},
+        {out2lab_, {"XETA Report File Name", "Reporting Group File Name", "Reporting Class File Name"}},
+        {out3lab_, {"YOTA Report File Name"}},
+        {ipslabel_, {ipslabel_->text()}},
+        {icslabel_, {icslabel_->text()}},
+        {sysidlab_, {sysidlab_->text()}},
+        {timlab_[0], {timlab_[0]->text()}},
+        {timlab_[1], {timlab_[1]->text()}},
+        {numcplab_, {numcplab_->text()}},
+        {numxetalab_, {numxetalab_->text()}},
+        {numyotalab_, {numyotalab_->text()}},
+    };
+    for (const auto& [box, texts] : captionTexts)
+        for (const QString& t : texts)
+            box->setMinimumWidth(std::max(box->minimumWidth(), boxWidthFor(box, t)));
+    for (QLineEdit* label : label1_)
+        fitBoxToText(label, label->text());
 
     auto* runButton = makeButton("run", "Run", "", this);
     auto* cancelButton = makeButton("cancel", "Cancel", "", this);

@@ -12,6 +12,7 @@
 #include "shell/app_context.h"
 #include "shell/fieldhlp.h"
 #include "shell/label_box.h"
+#include "shell/screen_fit.h"
 
 namespace quellsim {
 
@@ -114,6 +115,8 @@ Lparsel::Lparsel(LparChooserResult& result, const ScreenScale* scale, const View
     setTabStop(title_, expanded);
     const ScreenScale s = scale ? *scale : ScreenScale{};
     resize(qRound(s.pixels(12000, s.horizontalFactor)), qRound(s.pixels(9500, s.verticalFactor)));
+    // The design is a little taller than the screen it is scaled to; the rows scroll instead.
+    fitWindowToScreen(this, s);
 }
 
 void Lparsel::fill(ProcessorType type, const std::vector<ExtractedLpar>& lpars) {

@@ -32,10 +32,6 @@ const QString kWidestCount = QStringLiteral("64");
 
 } // namespace
 
-void makeLetterButtonNarrow(QPushButton* button) {
-    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 12);
-}
-
 CandidateProcessorScreen::CandidateProcessorScreen(AppContext& app, int type, const QString& name,
                                                    const QString& title, QWidget* parent)
     : QDialog(parent), app_(app), type_(type) {

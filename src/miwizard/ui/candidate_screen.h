@@ -28,10 +28,6 @@ inline constexpr const char* kWizardSpecialtyProcessor = "Q334-V20";
 inline constexpr double kWizardSpecialtySpeed = 650.0;
 inline constexpr int kWizardSpecialtyCpus = 1;
 
-// A one-letter row button ("D", "R", "S") as narrow as its letter allows, so that a row of
-// them leaves the room to the fields.
-void makeLetterButtonNarrow(QPushButton* button);
-
 class CandidateProcessorScreen : public QDialog {
     Q_OBJECT
   public:

@@ -49,6 +49,7 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
         QLineEdit* l = makeLabelBox("label1", text, this);
         setArrayIndex(l, index);
         setTabStop(l, expanded);
+        fitBoxToText(l, l->text());
         connect(FieldConventions::attach(l), &FieldConventions::clicked, this, &Multiim::closePickers);
         labels.push_back(l);
         return l;
@@ -138,7 +139,8 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
         // Only the general line has field help.
         const HelpLines none;
         const HelpLines help[4] = {
-            {"Field Name =>CPU DESCRIPTION - (Processor # 1)", " ", "Description => Description of CPU being modeled"},
+            {"Field Name =>CPU DESCRIPTION - (Processor # 1)", " ",
+             "Description => Description of CPU being modeled"},
             {"Field Name =>CPU SPEED (mips)  - (Processor # 1)", " ",
              "Description => MIPS rating (Millions of Instructions Per Second) for the CPU (Single CP MIPS)"},
             {"Field Name =># OF CPUs (1-64)", " ",
@@ -161,9 +163,10 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
             FieldConventions* g = FieldConventions::attach(
                 grid_[t],
                 [] {
-                    return HelpLines{"Field Name => Processor Selection Table", " ",
-                                     "Description => Select Processor from table by moving cursor to desired model,",
-                                     "then press the space bar to select processor."};
+                    return HelpLines{
+                        "Field Name => Processor Selection Table", " ",
+                        "Description => Select Processor from table by moving cursor to desired model,",
+                        "then press the space bar to select processor."};
                 },
                 &app_);
             connect(g, &FieldConventions::keyUp, this, [this](int key) {

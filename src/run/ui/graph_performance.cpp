@@ -35,8 +35,11 @@ PerformanceGraphScreen::PerformanceGraphScreen(AppContext& app, QWidget* parent)
     for (int i = 0; i < 6; ++i) {
         ylabel_[i] = place.label("", "ylabel", i, 10, 0, 72, 0);
         ylabel_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        ylabel_[i]->setGeometry(ylabel_[i]->x(), qRound(layout_.gridLabelTop[i]), ylabel_[i]->width(),
-                                qRound(layout_.gridLabelHeight));
+        // A value is one line centred in its designed band; the band of the top gridline reaches
+        // up into the axis title, so the box keeps the band's centre but only a line's height.
+        const int line = ylabel_[i]->fontMetrics().height();
+        const double centre = layout_.gridLabelTop[i] + layout_.gridLabelHeight / 2;
+        ylabel_[i]->setGeometry(ylabel_[i]->x(), qRound(centre - line / 2.0), ylabel_[i]->width(), line);
     }
     for (int i = 0; i < kGraphSlots; ++i) {
         gwkl_[i] = place.label("", "gwkl", i, 880, 0, 120, 0);

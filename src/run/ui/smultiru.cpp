@@ -13,6 +13,7 @@
 #include "shell/app_context.h"
 #include "shell/file_picker.h"
 #include "shell/label_box.h"
+#include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {
@@ -112,8 +113,10 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
     fitBoxToText(label1_, label1_->text());
     for (QLineEdit* box : mcnames_)
         fitBoxToText(box, kTypicalPath);
-    for (QLineEdit* l : label2_)
+    for (QLineEdit* l : label2_) {
+        fitBoxToText(l, "00");
         l->setMaximumWidth(boxWidthFor(l, "00") + 4);
+    }
     const bool expanded = app_.view.expandedTab == 1;
     picker_->applyTabStops(expanded);
     label1_->setFocusPolicy(expanded ? Qt::StrongFocus : Qt::NoFocus);
@@ -126,6 +129,8 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
 void Smultiru::openPicker(int row) {
     app_.picker.target = static_cast<std::int16_t>(row);
     picker_->open("*.SIM");
+    // The picker widens the window; it stays within the screen.
+    keepWithinScreen(this);
     if (app_.view.expandedTab == 1) {
         if (auto* vol = picker_->findChild<QWidget*>("vollab"))
             vol->setFocus();

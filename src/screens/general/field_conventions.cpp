@@ -215,6 +215,10 @@ QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QStrin
     return button;
 }
 
+void makeLetterButtonNarrow(QPushButton* button) {
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 12);
+}
+
 QLabel* makeHeaderBox(QWidget* parent, const QString& name, const QString& text, int index) {
     auto* box = new QLabel(text, parent);
     box->setObjectName(name);

@@ -96,6 +96,9 @@ void applyScreenLook(QWidget* screen, const AppContext& app);
 void applyProgramFont(QWidget* window, const AppContext& app);
 
 QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QString& caption, int index = -1);
+// A one-letter row button ("D", "R", "S") as narrow as its letter allows, so that a row of
+// them leaves the room to the fields.
+void makeLetterButtonNarrow(QPushButton* button);
 
 // A column heading of a table screen: a read-only caption of one or more lines on the window's
 // grey, a Tab stop only in the expanded Tab mode (single-line caption boxes come from

@@ -15,8 +15,9 @@ class ProcessorGrid : public QTableWidget {
     // The font is not bold, at `fontSize` points when that is set.
     ProcessorGrid(QWidget* parent, double fontSize);
 
-    // Rows from the list, cells as stored (blanks included); the column widths follow the
-    // grid's width, so call it after the grid has its size.
+    // Rows from the list, cells as stored (blanks included). The columns share the grid's width
+    // in their designed proportions, each at least as wide as its heading and its widest cell,
+    // and the grid is never narrower than those widths need.
     void load(const ProcessorList& list);
     // Puts list row `row` (1-based) at the top; with `makeCurrent` it also becomes the current
     // cell (column 0). A row the grid does not have is ignored.
@@ -25,6 +26,15 @@ class ProcessorGrid : public QTableWidget {
     QString cell(int row, int column) const;
     // The current list row, 0 when none.
     int currentListRow() const { return currentRow() + 1; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    // The width column c needs to show its heading and every cell whole.
+    int neededColumnWidth(int column) const;
+    void fitColumns();
 };
 
 } // namespace quellsim

@@ -93,7 +93,8 @@ void Screen1s::build() {
     label(7, "Page Pack Resp. Time (sec):", 720, 3960);
     pgresp_ = text("PGRESP", 6, true, 3600, 3960, 975, 360);
     label(11, "E-Stor. Resp. Time (sec):", 5760, 3960);
-    esresp_ = text("ESRESP", 8, true, 8040, 3960, 975, 360);
+    // Beside its caption, in the column of the CP count.
+    esresp_ = text("ESRESP", 8, true, 8520, 3960, 975, 360);
     label(8, "# Of Workloads (1-40):", 720, 4560);
     numwkl_ = combo("numwkl", 1, 40, 3600, 4560);
     label(9, "# Of LPARS (0-60):", 720, 5160);

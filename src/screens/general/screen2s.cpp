@@ -149,8 +149,9 @@ void Screen2s::build() {
         row.wklnum = makeLabelBox("wklnum", QString(), this);
         setArrayIndex(row.wklnum, r);
         row.wklnum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        place(row.wklnum, 1200, 372);
-        row.wklname = field("wklname", 8, false, 1680, 1452, kNameHelp);
+        place(row.wklnum, 1230, 330);
+        // Wide enough for a name of 8 of the widest letter.
+        row.wklname = field("wklname", 8, false, 1590, 1590, kNameHelp);
         row.prty = field("prty", 3, true, 3240, 495, kPrtyHelp);
         row.plnth = field("plnth", 9, true, 3840, 1215, kPathHelp);
         row.mult = makeScreenButton(this, "mult", "x", r);

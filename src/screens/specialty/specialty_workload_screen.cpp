@@ -23,7 +23,7 @@ struct HeaderDesign {
 };
 // Headings in their order across the screen; the note stands above them.
 const HeaderDesign kHeaders[] = {
-    {0, " \nWorkload\n", 1680, 1452},  {1, "Path Length\n   (x 1M)\n", 3240, 1332},
+    {0, " \nWorkload\n", 1590, 1590},  {1, "Path Length\n   (x 1M)\n", 3240, 1332},
     {6, "Arrival\nRate\n", 4680, 972}, {3, "I/O\nRate\n", 5760, 732},
     {4, "# of\nUsers\n", 6600, 852},   {5, "Trans Type\n(S/M/B/#)\n", 7560, 1332},
 };
@@ -83,11 +83,12 @@ void SpecialtyWorkloadScreen::build() {
         row.wklnum = makeLabelBox("wklnum", QString(), this);
         setArrayIndex(row.wklnum, r);
         row.wklnum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        place(row.wklnum, 1200, 372);
-        // The name is locked but still a Tab stop, for orientation.
+        place(row.wklnum, 1230, 330);
+        // The name is locked but still a Tab stop, for orientation. Wide enough for a name of 8
+        // of the widest letter.
         row.wklname = makeTextField(this, "wklname", 8, false, r);
         row.wklname->setReadOnly(true);
-        place(row.wklname, 1680, 1452);
+        place(row.wklname, 1590, 1590);
         row.plnth = makeTextField(this, "plnth", 9, true, r);
         place(row.plnth, 3240, 1215);
         row.arriv = shownOnly("arriv", 7, true, 4680, 975);

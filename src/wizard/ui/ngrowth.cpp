@@ -77,10 +77,14 @@ Ngrowth::Ngrowth(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) 
     outer->addLayout(bottom);
 
     const bool expanded = app_.view.expandedTab == 1;
-    for (QWidget* w : findChildren<QLineEdit*>())
+    for (QLineEdit* w : findChildren<QLineEdit*>()) {
         if (w->objectName().startsWith("label1") || w->objectName().startsWith("grlabel") ||
             w->objectName().startsWith("LPNUM") || w->objectName().startsWith("lpnm"))
             setTabStop(w, expanded);
+        // Captions are laid out at least as wide as their text.
+        if (w->objectName().startsWith("label1") || w->objectName().startsWith("grlabel"))
+            fitBoxToText(w, w->text());
+    }
     if (app_.model.configuration.lparRows == 0)
         app_.model.configuration.lparRows = 1;
 }

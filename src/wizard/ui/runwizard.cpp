@@ -22,6 +22,7 @@
 #include "shell/helpform.h"
 #include "shell/label_box.h"
 #include "shell/model_commands.h"
+#include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "wizard/scenario_generation.h"
 #include "wizard/ui/lparwiz.h"
@@ -105,6 +106,7 @@ void Runwizard::build() {
     auto label = [&](const QString& text, int index) {
         QLineEdit* l = makeLabelBox("label1", text, this);
         setArrayIndex(l, index);
+        fitBoxToText(l, text);
         label1[index] = l;
         connect(FieldConventions::attach(l, {}, &app_), &FieldConventions::clicked, this,
                 &Runwizard::hideOverlays);
@@ -240,6 +242,8 @@ void Runwizard::build() {
                 if (key != Qt::Key_F1)
                     cputable_->hide();
             });
+        for (QPushButton* b : {row.del, row.rep, row.sel})
+            makeLetterButtonNarrow(b);
         connect(row.del, &QPushButton::clicked, this, [this, r] { deleteRow(r); });
         connect(row.rep, &QPushButton::clicked, this, [this, r] { repeatRow(r); });
         connect(row.sel, &QPushButton::clicked, this, [this, r] { openGrid(r); });
@@ -475,6 +479,8 @@ void runWizardCommand(AppContext& app) {
     app.model.originalFileName = app.model.fileName;
     clearGrowthTables(app.growth);
     Runwizard* wizard = app.screens->get<Runwizard>();
+    if (!wizard->isVisible())
+        centreOnScreen(wizard);
     wizard->show();
     wizard->raise();
     wizard->activateWindow();

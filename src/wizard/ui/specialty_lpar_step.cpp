@@ -51,6 +51,7 @@ SpecialtyLparStep::SpecialtyLparStep(AppContext& app, LparKind kind, const Proce
     auto label = [&](const QString& text, int row, int column) {
         QLineEdit* l = makeLabelBox("label1", text, this);
         setArrayIndex(l, labelIndex++);
+        fitBoxToText(l, text);
         header->addWidget(l, row, column);
         return l;
     };

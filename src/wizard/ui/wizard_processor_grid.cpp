@@ -8,7 +8,6 @@ namespace quellsim {
 
 WizardProcessorGrid::WizardProcessorGrid(AppContext& app, QWidget* parent)
     : ProcessorGrid(parent, app.scale.fontSize) {
-    setMinimumWidth(fontMetrics().horizontalAdvance("M") * 28);
     connect(this, &QTableWidget::cellClicked, this, [this](int row, int) { emit picked(row + 1); });
     hide();
 }

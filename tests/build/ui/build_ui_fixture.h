@@ -52,8 +52,10 @@ class BuildUiTest : public ShellTest {
     }
 
     // Runs `act`, which opens a modal window, and answers that window with `answer` once it is up.
+    // The polls belong to this call: when no window came up, none is left to fire in a later test.
     void whileModal(const std::function<void()>& act, const std::function<void(QWidget*)>& answer) {
         bool seen = false;
+        QObject polls;
         std::function<void()> poll;
         poll = [&] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -61,9 +63,9 @@ class BuildUiTest : public ShellTest {
                 answer(modal);
                 return;
             }
-            QTimer::singleShot(10, poll);
+            QTimer::singleShot(10, &polls, poll);
         };
-        QTimer::singleShot(0, poll);
+        QTimer::singleShot(0, &polls, poll);
         act();
         EXPECT_TRUE(seen) << "no modal window came up";
     }

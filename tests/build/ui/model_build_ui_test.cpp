@@ -5,6 +5,7 @@
 #include <QRadioButton>
 
 #include "build/build_fixtures.h"
+#include "build/ui/build_flow.h"
 #include "build_ui_fixture.h"
 #include "common/number_format.h"
 #include "extract/goal_extracts.h"
@@ -13,6 +14,7 @@
 #include "screens/general/general_screens.h"
 #include "screens/general/processor_grid.h"
 #include "shell/file_picker.h"
+#include "support/modal_script.h"
 
 namespace quellsim::test {
 namespace {
@@ -50,6 +52,17 @@ class ModelBuildTest : public BuildUiTest {
                        child<QRadioButton>(dialog, QString("Option%1").arg(option))->click();
                        click(dialog, "Command1");
                    });
+    }
+
+    // Answers each LPAR review screen of the Build with `review` as it comes up. The script's
+    // timers go with it at the end of the test, so none fires in a later one.
+    void answerReviews(ModalScript& script, const std::function<void(BuildLparScreen*)>& review) {
+        for (const char* name : {"lparscr", "xblparscr", "yblparscr"})
+            script.answers[name] = [review](QWidget* modal) {
+                auto* screen = qobject_cast<BuildLparScreen*>(modal);
+                ASSERT_NE(screen, nullptr);
+                review(screen);
+            };
     }
 
     std::filesystem::path extracts;
@@ -173,19 +186,15 @@ TEST_F(ModelBuildTest, XetaLparsAreReviewedAfterTheGeneralOnes) {
 
     // Each review screen in turn, answered with OK as it comes up.
     std::vector<std::string> reviewed;
-    std::function<void()> poll = [&] {
-        if (auto* review = qobject_cast<BuildLparScreen*>(QApplication::activeModalWidget())) {
-            reviewed.push_back(review->objectName().toStdString());
-            if (review->type() == kXetaType) {
-                EXPECT_EQ(review->row(0).lpnm->text().toStdString(), "PROD");
-                review->row(1).LCPUNUM->setText("9");
-            }
-            click(review, "Command1");
+    ModalScript reviews;
+    answerReviews(reviews, [&](BuildLparScreen* review) {
+        reviewed.push_back(review->objectName().toStdString());
+        if (review->type() == kXetaType) {
+            EXPECT_EQ(review->row(0).lpnm->text().toStdString(), "PROD");
+            review->row(1).LCPUNUM->setText("9");
         }
-        if (!screens().find<Calibrat>())
-            QTimer::singleShot(10, poll);
-    };
-    QTimer::singleShot(0, poll);
+        click(review, "Command1");
+    });
     click(w, "Command1");
     QApplication::processEvents();
     EXPECT_EQ(reviewed, (std::vector<std::string>{"lparscr", "xblparscr"}));
@@ -337,19 +346,15 @@ TEST_F(ModelBuildTest, XetaAndYotaFromTheOptionStepsToTheCalibrationScreen) {
     // Build: every review screen in turn shows the chosen LPAR first and is answered with OK.
     std::vector<std::string> reviewed;
     std::vector<std::string> firstRows;
-    std::function<void()> poll = [&] {
-        if (auto* review = qobject_cast<BuildLparScreen*>(QApplication::activeModalWidget())) {
-            reviewed.push_back(review->objectName().toStdString());
-            firstRows.push_back(review->row(0).lpnm->text().toStdString() + " " +
-                                review->row(0).LCPUNUM->text().trimmed().toStdString() + " / " +
-                                review->row(1).lpnm->text().toStdString() + " " +
-                                review->row(1).LCPUNUM->text().trimmed().toStdString());
-            click(review, "Command1");
-        }
-        if (!screens().find<Calibrat>())
-            QTimer::singleShot(10, poll);
-    };
-    QTimer::singleShot(0, poll);
+    ModalScript reviews;
+    answerReviews(reviews, [&](BuildLparScreen* review) {
+        reviewed.push_back(review->objectName().toStdString());
+        firstRows.push_back(review->row(0).lpnm->text().toStdString() + " " +
+                            review->row(0).LCPUNUM->text().trimmed().toStdString() + " / " +
+                            review->row(1).lpnm->text().toStdString() + " " +
+                            review->row(1).LCPUNUM->text().trimmed().toStdString());
+        click(review, "Command1");
+    });
     port.messages.clear();
     click(w, "Command1");
     QApplication::processEvents();
@@ -401,8 +406,9 @@ TEST_F(ModelBuildTest, XetaAndYotaFromTheOptionStepsToTheCalibrationScreen) {
         EXPECT_EQ(lpars[1].logicalCpus, t.prodCpus);
         EXPECT_EQ(lpars[1].weight, t.prodWeight);
         EXPECT_EQ(lpars[1].capped.str(), t.prodCapped);
-        if (t.prodMips >= 0)
+        if (t.prodMips >= 0) {
             EXPECT_NEAR(lpars[1].mips, t.prodMips, 1e-9);
+        }
         EXPECT_EQ(lpars[2].name, "TEST");
         EXPECT_EQ(lpars[2].logicalCpus, t.testCpus);
         EXPECT_EQ(lpars[2].weight, t.testWeight);
@@ -452,40 +458,75 @@ TEST_F(ModelBuildTest, RefusedWorkloadLoadShowsNoSelection) {
     EXPECT_TRUE(w == nullptr || !w->isVisible());
 }
 
-// Cancel at the Build's question about a negative uncaptured time stops the Build: no review,
-// the model as it was, the selection still open for other marks.
-TEST_F(ModelBuildTest, CancelledBuildLeavesTheModelAsItWas) {
-    Build2* b = openBuild();
-    ASSERT_NE(b, nullptr);
-    const std::string fileBefore = app().model.fileName;
-    const Model& m = app().model;
-    const std::string workloadBefore = m.workloads[1].name.str();
-    const int countBefore = m.configuration.workloadCount;
-    b->numcpus()->setEditText("7");
-    b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
-    b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
-    click(b, "seldatim");
-    Datimsel* d = screens().find<Datimsel>();
-    ASSERT_NE(d, nullptr);
-    d->pick(2, 4); // TEST: 10 % busy under 35 % of workloads
-    click(b, "selwkl");
-    Wkldsel* w = screens().find<Wkldsel>();
-    ASSERT_NE(w, nullptr);
-    markAs(w, "ONLINE", 1);
-    port.messages.clear();
-    port.answers = {Answer::Cancel};
-    click(w, "Command1");
-    ASSERT_FALSE(port.messages.empty());
-    EXPECT_EQ(port.messages[0].title, "Warning");
-    EXPECT_EQ(port.messages.size(), 1u);
-    EXPECT_EQ(app().model.fileName, fileBefore);
-    EXPECT_EQ(m.workloads[1].name.str(), workloadBefore);
-    EXPECT_EQ(m.configuration.workloadCount, countBefore);
-    EXPECT_NE(m.configuration.cpuCount, 7);
-    EXPECT_EQ(app().model.changed, 0);
-    EXPECT_EQ(screens().find<Wkldsel>(), w);
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(screens().find<Calibrat>(), nullptr);
+// A Build the analyst's answer or the core stops: no review, the model as it was, the selection
+// still open for other marks. Each case picks an LPAR of the 10:00 interval, marks `mark` (or
+// nothing), answers the question about a negative uncaptured time with `answer` and expects
+// the Build to end on the message `title`, `text`.
+TEST_F(ModelBuildTest, AStoppedBuildLeavesTheModelAsItWas) {
+    // PROD and an LPAR without busy at 10:00, beside the workloads' 35 %.
+    writeFile(extracts / "IDLE.RPT",
+              lparExtract({"PROD", "IDLE"}, {{"12/01/2026", "09.45.00", {30, 10, 40}},
+                                             {"12/01/2026", "10.00.00", {40, 0, 40}}}));
+    const struct {
+        const char* what;
+        const char* lparFile;
+        const char* mark; // nullptr: no row marked
+        Answer answer;
+        std::size_t messages;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        // TEST: 10 % busy under 35 % of workloads.
+        {"Cancel at the question", "LPAR.RPT", "ONLINE", Answer::Cancel, 1, "Warning",
+         "Uncaptured time is a negative value, Continue or Cancel Build?"},
+        // IDLE: the workloads' 35 % less the uncaptured -35 % leave no busy for a Fill workload.
+        {"nothing to build", "IDLE.RPT", nullptr, Answer::Ok, 2, "Model Build Error",
+         "No Workload to Build..Mark a Workload or Choose an Interval in which the LPAR was Busy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        closeBuildScreens(app());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Build2* b = openBuild();
+        ASSERT_NE(b, nullptr);
+        const std::string fileBefore = app().model.fileName;
+        const Model& m = app().model;
+        const std::string workloadBefore = m.workloads[1].name.str();
+        const int countBefore = m.configuration.workloadCount;
+        b->numcpus()->setEditText("7");
+        b->cputext()->setText(QString::fromStdString((extracts / c.lparFile).string()));
+        b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
+        click(b, "seldatim");
+        Datimsel* d = screens().find<Datimsel>();
+        ASSERT_NE(d, nullptr);
+        d->pick(2, 4);
+        click(b, "selwkl");
+        Wkldsel* w = screens().find<Wkldsel>();
+        ASSERT_NE(w, nullptr);
+        if (c.mark)
+            markAs(w, c.mark, 1);
+        port.messages.clear();
+        port.answers = {c.answer};
+        // A Build that went on would show its review screens: answered, so that the test ends.
+        ModalScript reviews;
+        answerReviews(reviews, [&](BuildLparScreen* review) { click(review, "Command1"); });
+        click(w, "Command1");
+        EXPECT_TRUE(reviews.seen.empty());
+        ASSERT_EQ(port.messages.size(), c.messages);
+        EXPECT_EQ(port.messages[0].title, "Warning");
+        EXPECT_EQ(port.messages.back().title, c.title);
+        EXPECT_EQ(port.messages.back().text, c.text);
+        for (const auto& message : port.messages)
+            EXPECT_NE(message.title, "Build") << message.text;
+        EXPECT_EQ(app().model.fileName, fileBefore);
+        EXPECT_EQ(m.workloads[1].name.str(), workloadBefore);
+        EXPECT_EQ(m.configuration.workloadCount, countBefore);
+        EXPECT_NE(m.configuration.cpuCount, 7);
+        EXPECT_EQ(app().model.changed, 0);
+        EXPECT_EQ(screens().find<Wkldsel>(), w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(screens().find<Calibrat>(), nullptr);
+    }
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include <QRadioButton>
 
 #include "miwizard_ui_fixture.h"
+#include "shell/screen_fit.h"
+#include "support/fit_checks.h"
+#include "support/text_room.h"
 #include "wizard/processor_list.h"
 
 namespace quellsim::test {
@@ -321,6 +324,34 @@ TEST_F(ProcessorScreensTest, OkHidesTheScreenAndItsChoicesAndTextsStayForTheNext
     EXPECT_TRUE(chosen);
     EXPECT_EQ(text, "TYPED");
     EXPECT_EQ(xeta(), w->xetaProcessors()) << "never unloaded";
+}
+
+// With its grid open the general screen stays within a 4:3 or 16:9 screen, and its headings, the
+// grid's texts and the widest processor name of the shipped table show whole.
+TEST_F(ProcessorScreensTest, TheGeneralScreenWithItsGridOpenFitsEveryCommonScreen) {
+    ShippedFont font;
+    useShippedProcessorTable();
+    for (const ScreenArea& area : kCommonScreens) {
+        SCOPED_TRACE(screenName(area));
+        window.reset();
+        start(area);
+        openWizard();
+        Cputablwiz* g = general();
+        fitWindowToScreen(g, app().scale);
+        g->show();
+        QTest::mouseClick(named<QPushButton>(g, "sel", 0), Qt::LeftButton);
+        ASSERT_TRUE(g->grid()->isVisible());
+        QApplication::processEvents();
+        EXPECT_LE(g->width(), area.availableWidth);
+        for (int i = 0; i <= 5; ++i) {
+            auto* caption = named<QLineEdit>(g, "label1", i);
+            EXPECT_TRUE(fits(caption, caption->text()));
+        }
+        EXPECT_TRUE(columnsShowTheirTexts(g->grid()));
+        QLineEdit* description = g->row(0).CPUDESCR;
+        EXPECT_TRUE(fits(description, widestShippedProcessorName(description->fontMetrics())));
+        g->hide();
+    }
 }
 
 } // namespace

@@ -1,0 +1,519 @@
+#include "support/window_check.h"
+
+#include "support/text_room.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionHeader>
+#include <QTableView>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace quellsim::test {
+
+namespace {
+
+std::string text(const QString& s) {
+    return s.toStdString();
+}
+
+QString windowName(const QWidget* window) {
+    return window->objectName().isEmpty() ? QString(window->metaObject()->className()) : window->objectName();
+}
+
+// A control as the problems name it: its object name, else its class and text.
+QString controlName(const QWidget* w) {
+    if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+        return w->objectName();
+    QString shown;
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+        shown = b->text();
+    else if (const auto* l = qobject_cast<const QLabel*>(w))
+        shown = l->text();
+    const QString parent = w->parentWidget() ? controlName(w->parentWidget()) : QString();
+    return QString("%1%2 in %3")
+        .arg(w->metaObject()->className(), shown.isEmpty() ? QString() : " \"" + shown + "\"", parent);
+}
+
+// The text a button or label shows: a single "&" marks the shortcut and is not drawn.
+QString shownText(QString s) {
+    s.replace("&&", QChar(0x1));
+    s.remove('&');
+    s.replace(QChar(0x1), "&");
+    return s;
+}
+
+// Trailing blanks pad fixed-width texts; they need not be seen.
+QString withoutTrailingBlanks(const QString& s) {
+    int n = static_cast<int>(s.size());
+    while (n > 0 && s.at(n - 1) == ' ')
+        --n;
+    return s.left(n);
+}
+
+int widestLine(const QFontMetrics& fm, const QString& s) {
+    int widest = 0;
+    for (const QString& line : s.split('\n'))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest;
+}
+
+bool isInside(const QWidget* w, const QWidget* ancestor) {
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
+// The scroll area a control is shown in, if any, below the window.
+const QAbstractScrollArea* scrollAreaOf(const QWidget* w, const QWidget* window) {
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(p))
+            return area;
+    return nullptr;
+}
+
+bool isControl(const QWidget* w) {
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractScrollArea*>(w) ||
+           qobject_cast<const QProgressBar*>(w);
+}
+
+// A control inside another control (the line edit of a combo box, a table's scroll bars) is a
+// part of it.
+bool isPartOfControl(const QWidget* w, const QWidget* window) {
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (isControl(p) && !qobject_cast<const QMdiSubWindow*>(p) &&
+            !(qobject_cast<const QAbstractScrollArea*>(p) && !qobject_cast<const QAbstractItemView*>(p) &&
+              !qobject_cast<const QTextEdit*>(p) && !qobject_cast<const QPlainTextEdit*>(p)))
+            return true;
+    return false;
+}
+
+// The visible controls of the window, without the parts of other controls.
+std::vector<QWidget*> controlsOf(QWidget* window) {
+    std::vector<QWidget*> out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isWindow() || !w->isVisible() || w->window() != window->window())
+            continue;
+        if (!isControl(w) || isPartOfControl(w, window))
+            continue;
+        // A generic scroll area holds controls; it is not one.
+        if (qobject_cast<QAbstractScrollArea*>(w) && !qobject_cast<QAbstractItemView*>(w) &&
+            !qobject_cast<QTextEdit*>(w) && !qobject_cast<QPlainTextEdit*>(w))
+            continue;
+        out.push_back(w);
+    }
+    return out;
+}
+
+QRect rectIn(const QWidget* w, const QWidget* window) {
+    return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+}
+
+// The part of a control its parents leave visible, in the window's coordinates.
+QRect visiblePart(const QWidget* w, const QWidget* window) {
+    QRect r = rectIn(w, window);
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        r &= rectIn(p, window);
+    return r & window->rect();
+}
+
+QString needsHas(int needed, int has) {
+    return QString(" needs %1 px, has %2").arg(needed).arg(has);
+}
+
+void labelText(const QLabel* l, const QString& who, Problems& out) {
+    if (l->text().isEmpty() || l->textFormat() == Qt::RichText || Qt::mightBeRichText(l->text()))
+        return;
+    const QString s = l->buddy() ? shownText(l->text()) : l->text();
+    const int m = l->margin() + std::max(l->indent(), 0);
+    const QRect room = l->contentsRect().marginsRemoved(QMargins(m, l->margin(), m, l->margin()));
+    const QFontMetrics fm = l->fontMetrics();
+    if (l->wordWrap()) {
+        const QRect needed = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, s);
+        if (needed.height() > room.height())
+            out.push_back(text(who + QString(": \"%1\" needs %2 px of height, has %3")
+                                         .arg(s)
+                                         .arg(needed.height())
+                                         .arg(room.height())));
+        return;
+    }
+    // Blank lines above and below the words only place them; the words must be seen.
+    QStringList lines = s.split('\n');
+    while (!lines.isEmpty() && lines.front().trimmed().isEmpty())
+        lines.removeFirst();
+    while (!lines.isEmpty() && lines.back().trimmed().isEmpty())
+        lines.removeLast();
+    const int width = widestLine(fm, lines.join('\n'));
+    const int height = fm.height() * static_cast<int>(lines.size());
+    if (width > room.width())
+        out.push_back(text(who + " \"" + s + "\"" + needsHas(width, room.width())));
+    else if (height > room.height())
+        out.push_back(text(who + " \"" + s + "\"" +
+                           QString(" needs %1 px of height, has %2").arg(height).arg(room.height())));
+}
+
+void lineEditText(const QLineEdit* box, const QString& who, Problems& out) {
+    // Fields the user types in scroll their text; labels and displays must show all of it.
+    if (!box->isReadOnly())
+        return;
+    const QString s = withoutTrailingBlanks(box->text());
+    if (s.isEmpty())
+        return;
+    const int needed = box->fontMetrics().horizontalAdvance(s);
+    const int room = textRoom(box);
+    if (needed > room)
+        out.push_back(text(who + " \"" + s + "\"" + needsHas(needed, room)));
+    else if (box->fontMetrics().height() > box->height())
+        out.push_back(text(
+            who + " \"" + s + "\"" +
+            QString(" needs %1 px of height, has %2").arg(box->fontMetrics().height()).arg(box->height())));
+}
+
+void buttonText(const QAbstractButton* b, const QString& who, Problems& out) {
+    const QString s = shownText(b->text());
+    if (s.isEmpty())
+        return;
+    QStyleOptionButton option;
+    option.initFrom(b);
+    option.text = b->text();
+    option.icon = b->icon();
+    option.iconSize = b->iconSize();
+    QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+    if (qobject_cast<const QRadioButton*>(b))
+        contents = QStyle::SE_RadioButtonContents;
+    else if (!qobject_cast<const QPushButton*>(b) && b->isCheckable())
+        contents = QStyle::SE_CheckBoxContents;
+    const QRect room = b->style()->subElementRect(contents, &option, b);
+    const QFontMetrics fm = b->fontMetrics();
+    const int width = widestLine(fm, s) + (b->icon().isNull() ? 0 : b->iconSize().width() + 4);
+    if (width > room.width())
+        out.push_back(text(who + " \"" + s + "\"" + needsHas(width, room.width())));
+    else if (fm.height() > room.height())
+        out.push_back(text(who + " \"" + s + "\"" +
+                           QString(" needs %1 px of height, has %2").arg(fm.height()).arg(room.height())));
+}
+
+void headerText(const QHeaderView* header, const QString& who, Problems& out) {
+    if (!header->isVisible() || !header->model())
+        return;
+    const QRect shown = header->viewport()->rect();
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i))
+            continue;
+        const int start = header->sectionViewportPosition(i);
+        const int size = header->sectionSize(i);
+        // Sections scrolled out of view are not read; a partly scrolled one is seen in part.
+        if (start < 0 ||
+            start + size > (header->orientation() == Qt::Horizontal ? shown.width() : shown.height()))
+            continue;
+        const QString s =
+            withoutTrailingBlanks(header->model()->headerData(i, header->orientation()).toString());
+        if (s.isEmpty())
+            continue;
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.text = s;
+        option.section = i;
+        QFont font = header->font();
+        const QVariant sectionFont = header->model()->headerData(i, header->orientation(), Qt::FontRole);
+        if (sectionFont.isValid())
+            font = sectionFont.value<QFont>();
+        option.fontMetrics = QFontMetrics(font);
+        const QSize needed =
+            header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
+        const int has = header->orientation() == Qt::Horizontal ? size : header->width();
+        const int wanted = needed.width();
+        if (wanted > has)
+            out.push_back(text(who + QString(" column %1 \"%2\"").arg(i).arg(s) + needsHas(wanted, has)));
+    }
+}
+
+// Every cell or line of an item view in sight shows its whole text.
+void itemText(const QAbstractItemView* view, const QString& who, Problems& out) {
+    const QAbstractItemModel* model = view->model();
+    if (!model)
+        return;
+    const QRect port = view->viewport()->rect();
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const auto* table = qobject_cast<const QTableView*>(view);
+    const auto* list = qobject_cast<const QListView*>(view);
+    if (!table && !list)
+        return;
+    const int columns = table ? model->columnCount(view->rootIndex()) : 1;
+    int reported = 0;
+    for (int r = 0; r < model->rowCount(view->rootIndex()) && reported < 3; ++r) {
+        for (int c = 0; c < columns && reported < 3; ++c) {
+            const QModelIndex index = model->index(r, c, view->rootIndex());
+            if ((table && (table->isRowHidden(r) || table->isColumnHidden(c))) ||
+                (list && list->isRowHidden(r)))
+                continue;
+            const QRect cell = view->visualRect(index);
+            if (!cell.intersects(port))
+                continue;
+            const QString s = withoutTrailingBlanks(index.data(Qt::DisplayRole).toString());
+            if (s.isEmpty())
+                continue;
+            QFont font = view->font();
+            const QVariant cellFont = index.data(Qt::FontRole);
+            if (cellFont.isValid())
+                font = cellFont.value<QFont>();
+            const int needed = QFontMetrics(font).horizontalAdvance(s) + margin;
+            // A list line is cut where the list ends; a cell where its column ends, unless the
+            // column is only partly scrolled into view.
+            const int has = list ? port.width() - std::max(cell.left(), 0) : cell.width();
+            if (table && (cell.left() < 0 || cell.right() > port.right()))
+                continue;
+            if (needed > has) {
+                out.push_back(text(who + QString(" line %1").arg(r + 1) +
+                                   (table ? QString(" column %1").arg(c) : QString()) + " \"" + s + "\"" +
+                                   needsHas(needed, has)));
+                ++reported;
+            }
+        }
+    }
+}
+
+// Radio buttons that form one choice: those of one button group, or the auto-exclusive ones
+// of one parent.
+const QObject* choiceOf(const QAbstractButton* b) {
+    if (b->group())
+        return b->group();
+    if (b->autoExclusive() && qobject_cast<const QRadioButton*>(b))
+        return b->parentWidget();
+    return b;
+}
+
+// The control that takes the focus for `w`: combo boxes and spin boxes take it for their
+// line edits.
+const QWidget* focusOwner(const QWidget* w, const QWidget* window) {
+    for (const QWidget* p = w; p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p))
+            return p;
+    return w;
+}
+
+const QObject* reachKey(const QWidget* w, const QWidget* window) {
+    const QWidget* owner = focusOwner(w, window);
+    if (const auto* b = qobject_cast<const QAbstractButton*>(owner))
+        return choiceOf(b);
+    return owner;
+}
+
+} // namespace
+
+Problems placementProblems(QWidget* window) {
+    Problems out;
+    const QString name = windowName(window);
+    if (window->isWindow()) {
+        QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        const QRect available = screen->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        if (!available.contains(frame))
+            out.push_back(text(name + QString(": the window (%1,%2 %3x%4) is not within the usable screen "
+                                              "area %5x%6")
+                                          .arg(frame.x())
+                                          .arg(frame.y())
+                                          .arg(frame.width())
+                                          .arg(frame.height())
+                                          .arg(available.width())
+                                          .arg(available.height())));
+    } else if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        if (QWidget* area = sub->parentWidget()) {
+            const QRect r(sub->pos(), sub->size());
+            if (!area->rect().contains(r))
+                out.push_back(
+                    text(name + QString(": the child window (%1x%2) is not within the work area %3x%4")
+                                    .arg(r.width())
+                                    .arg(r.height())
+                                    .arg(area->width())
+                                    .arg(area->height())));
+        }
+    }
+    for (QWidget* w : controlsOf(window)) {
+        if (scrollAreaOf(w, window))
+            continue;
+        const QRect r = rectIn(w, window);
+        if (!window->rect().contains(r))
+            out.push_back(text(name + ": " + controlName(w) +
+                               QString(" (%1,%2 %3x%4) lies outside the window (%5x%6)")
+                                   .arg(r.x())
+                                   .arg(r.y())
+                                   .arg(r.width())
+                                   .arg(r.height())
+                                   .arg(window->width())
+                                   .arg(window->height())));
+    }
+    return out;
+}
+
+Problems textProblems(QWidget* window) {
+    Problems out;
+    const QString name = windowName(window);
+    for (QWidget* w : controlsOf(window)) {
+        const QString who = name + ": " + controlName(w);
+        if (const auto* l = qobject_cast<const QLabel*>(w))
+            labelText(l, who, out);
+        else if (const auto* box = qobject_cast<const QLineEdit*>(w))
+            lineEditText(box, who, out);
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+            buttonText(b, who, out);
+        else if (const auto* view = qobject_cast<const QAbstractItemView*>(w)) {
+            if (const auto* table = qobject_cast<const QTableView*>(view))
+                headerText(table->horizontalHeader(), who, out);
+            itemText(view, who, out);
+        }
+    }
+    return out;
+}
+
+Problems overlapProblems(QWidget* window) {
+    Problems out;
+    const QString name = windowName(window);
+    const std::vector<QWidget*> controls = controlsOf(window);
+    std::vector<QRect> rects;
+    std::vector<const QAbstractScrollArea*> areas;
+    for (QWidget* w : controls) {
+        rects.push_back(rectIn(w, window));
+        areas.push_back(scrollAreaOf(w, window));
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            // Controls that share a border line (a box and the button drawn onto its edge, the
+            // line 2 pixels wide on a large screen) do not hide each other.
+            if (areas[i] != areas[j] || !rects[i].adjusted(2, 2, -2, -2).intersects(rects[j]))
+                continue;
+            if (isInside(controls[i], controls[j]) || isInside(controls[j], controls[i]))
+                continue;
+            const QRect both = rects[i] & rects[j];
+            out.push_back(text(name + ": " + controlName(controls[i]) + " and " + controlName(controls[j]) +
+                               QString(" overlap by %1x%2 px").arg(both.width()).arg(both.height())));
+        }
+    return out;
+}
+
+Problems radioProblems(QWidget* window) {
+    Problems out;
+    const QString name = windowName(window);
+    std::vector<std::pair<QRadioButton*, QRect>> indicators;
+    for (QWidget* w : controlsOf(window)) {
+        auto* radio = qobject_cast<QRadioButton*>(w);
+        if (!radio)
+            continue;
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = radio->text();
+        const QRect local = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+        const QRect indicator(radio->mapTo(window, local.topLeft()), local.size());
+        if (!visiblePart(radio, window).contains(indicator))
+            out.push_back(text(name + ": " + controlName(radio) +
+                               QString(" shows no whole indicator (%1x%2 px of "
+                                       "%3x%4 seen)")
+                                   .arg((visiblePart(radio, window) & indicator).width())
+                                   .arg((visiblePart(radio, window) & indicator).height())
+                                   .arg(indicator.width())
+                                   .arg(indicator.height())));
+        indicators.emplace_back(radio, indicator);
+    }
+    for (std::size_t i = 0; i < indicators.size(); ++i)
+        for (std::size_t j = i + 1; j < indicators.size(); ++j)
+            if (indicators[i].second.intersects(indicators[j].second))
+                out.push_back(text(name + ": " + controlName(indicators[i].first) + " and " +
+                                   controlName(indicators[j].first) + " share one indicator's place"));
+    return out;
+}
+
+Problems tabProblems(QWidget* window) {
+    Problems out;
+    const QString name = windowName(window);
+    // The fields Tab should reach, by the choice they belong to.
+    std::map<const QObject*, QWidget*> wanted;
+    std::vector<QWidget*> chain;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!isInside(w, window) || w->isWindow() || !w->isVisible() || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+            continue;
+        if (focusOwner(w, window) != w && !(focusOwner(w, window)->focusPolicy() & Qt::TabFocus))
+            continue;
+        chain.push_back(w);
+        wanted.emplace(reachKey(w, window), w);
+    }
+    if (chain.empty())
+        return out;
+    QApplication::setActiveWindow(window->window());
+    chain.front()->setFocus(Qt::TabFocusReason);
+    QWidget* first = QApplication::focusWidget();
+    if (!first || !isInside(first, window)) {
+        out.push_back(text(name + ": the first field " + controlName(chain.front()) + " takes no focus"));
+        return out;
+    }
+    std::set<const QObject*> reached{reachKey(first, window)};
+    const std::size_t limit = 2 * chain.size() + 20;
+    for (std::size_t step = 0; step < limit; ++step) {
+        QWidget* at = QApplication::focusWidget();
+        // Tab walks a grid's cells before it leaves it: start at its last cell.
+        if (auto* view = qobject_cast<QAbstractItemView*>(at);
+            view && view->tabKeyNavigation() && view->model()) {
+            const QAbstractItemModel* m = view->model();
+            if (m->rowCount() > 0 && m->columnCount() > 0)
+                view->setCurrentIndex(m->index(m->rowCount() - 1, m->columnCount() - 1));
+        }
+        QTest::keyClick(at, Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || !isInside(now, window)) {
+            out.push_back(text(name + ": Tab from " + controlName(at) + " leaves the window"));
+            break;
+        }
+        if (now == first)
+            break;
+        if (now == at) {
+            out.push_back(text(name + ": Tab stays in " + controlName(at)));
+            break;
+        }
+        reached.insert(reachKey(now, window));
+    }
+    for (const auto& [key, w] : wanted)
+        if (!reached.count(key))
+            out.push_back(text(name + ": Tab from the first field never reaches " + controlName(w)));
+    return out;
+}
+
+Problems windowProblems(QWidget* window) {
+    Problems out;
+    for (auto check : {placementProblems, textProblems, overlapProblems, radioProblems, tabProblems}) {
+        Problems found = check(window);
+        out.insert(out.end(), found.begin(), found.end());
+    }
+    return out;
+}
+
+std::string joined(const Problems& problems) {
+    std::string s;
+    for (const std::string& p : problems)
+        s += p + "\n";
+    return s;
+}
+
+} // namespace quellsim::test
