@@ -128,10 +128,9 @@ void writeCompatibilityWorkloadExtract(ScratchRows& scratch, const std::vector<E
             r.text(compatibilityKey(row.priority, row.performanceGroup, row.period));
             return r.line();
         },
-        [zeroCount](const ExtractedWorkload& k, const std::string& sysid, const std::string& date,
-                    const std::string& time) {
+        [zeroCount](const ExtractedWorkload& k) {
             ExtractRecord r;
-            r.text(sysid).text(date).text(time).text(k.name);
+            r.text(k.name);
             r.integer(k.performanceGroup).integer(k.period).integer(k.priority);
             for (int i = 0; i < zeroCount; ++i)
                 r.integer(0);
@@ -153,10 +152,9 @@ void writeReportingGroupExtract(ScratchRows& scratch, const std::vector<Extracte
             reportItems(r, row);
             return r.line();
         },
-        [](const ExtractedReportGroup& k, const std::string& sysid, const std::string& date,
-           const std::string& time) {
+        [](const ExtractedReportGroup& k) {
             ExtractRecord r;
-            r.text(sysid).text(date).text(time).text(k.name).integer(k.reportGroup).integer(k.period);
+            r.text(k.name).integer(k.reportGroup).integer(k.period);
             for (int i = 0; i < 4; ++i)
                 r.integer(0);
             return r.line();

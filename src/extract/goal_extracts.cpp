@@ -199,10 +199,9 @@ void writeGoalWorkloadExtract(ScratchRows& scratch, const std::vector<ExtractedS
             r.text(goalKey(row.priority, row.serviceClass, row.period));
             return r.line();
         },
-        [zeroCount](const ExtractedServiceClass& k, const std::string& sysid, const std::string& date,
-                    const std::string& time) {
+        [zeroCount](const ExtractedServiceClass& k) {
             ExtractRecord r;
-            r.text(sysid).text(date).text(time).text(" ").text(k.serviceClass);
+            r.text(" ").text(k.serviceClass);
             r.integer(k.period).integer(k.priority);
             for (int i = 0; i < zeroCount; ++i)
                 r.integer(0);
@@ -229,10 +228,9 @@ void writeReportingClassExtract(ScratchRows& scratch, const std::vector<std::str
             reportItems(r, row, pairs);
             return r.line();
         },
-        [zeroCount](const std::string& name, const std::string& sysid, const std::string& date,
-                    const std::string& time) {
+        [zeroCount](const std::string& name) {
             ExtractRecord r;
-            r.text(sysid).text(date).text(time).text(name);
+            r.text(name);
             for (int i = 0; i < zeroCount; ++i)
                 r.integer(0);
             return r.line();

@@ -7,7 +7,7 @@
 //   spill.keepSmall(text)                    once `text` has grown past a chunk
 //   ScratchRows rows(scratch) / rows(spill, text)   the rows after the two header lines
 //   ScratchItems in(line)           one row's items, in order
-//   copyByInterval<Row, Member>(rows, known, out, readRow, memberOf, writeRow, writeZero)
+//   copyByInterval<Row, Member>(rows, known, out, readRow, memberOf, writeRow, zeroItems)
 
 #include <algorithm>
 #include <cstdint>
@@ -100,24 +100,35 @@ class ScratchItems {
 // Copies the scratch rows to `out` (after the extract's header the caller wrote), writing after
 // each interval a zero row for every known member it lacks. An interval is a run of rows of one
 // system with the same date and time, so two systems measured at the same time stay apart and each
-// interval's zero rows carry its own system. `memberOf` takes a row and a known entry alike.
+// interval's zero rows carry its own system. `memberOf` takes a row and a known entry alike;
+// `zeroItems` gives a known entry's zero row after its system, date and time, which are the
+// interval's.
 template <class Row, class Member, class Known, class Out, class ReadRow, class MemberOf, class WriteRow,
-          class WriteZero>
+          class ZeroItems>
 void copyByInterval(ScratchRows& rows, const std::vector<Known>& known, Out& out, ReadRow readRow,
-                    MemberOf memberOf, WriteRow writeRow, WriteZero writeZero) {
+                    MemberOf memberOf, WriteRow writeRow, ZeroItems zeroItems) {
     // Each known member's number of the interval that met it last, so that an interval's zero rows
-    // cost one look per known member whatever the interval holds.
+    // cost one look per known member whatever the interval holds; and the part of its zero row that
+    // is the same in every interval, made once.
     std::map<Member, long> lastMet;
     std::vector<long*> metOf;
+    std::vector<std::string> zeroTail;
     metOf.reserve(known.size());
-    for (const Known& k : known)
+    zeroTail.reserve(known.size());
+    for (const Known& k : known) {
         metOf.push_back(&lastMet.emplace(memberOf(k), -1).first->second);
+        zeroTail.push_back(zeroItems(k));
+    }
     long interval = -1;
     std::string sysid, date, time;
     auto zeros = [&] {
+        std::string head = ExtractRecord().text(sysid).text(date).text(time).line();
+        head.replace(head.size() - 2, 2, ",");
         for (std::size_t i = 0; i < known.size(); ++i)
-            if (*metOf[i] != interval)
-                out.append(writeZero(known[i], sysid, date, time));
+            if (*metOf[i] != interval) {
+                out.append(head);
+                out.append(zeroTail[i]);
+            }
     };
     std::string line;
     while (rows.next(line)) {
