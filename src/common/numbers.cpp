@@ -143,6 +143,20 @@ double convert(const Scanned& sc, bool& overflow) {
 } // namespace
 
 double LeadingNumber(std::string_view text) {
+    // Most texts are a plain decimal between blanks (the columns of a report, the items of an
+    // extract): one the standard reader takes whole is the very text the scan below would build,
+    // and reads the same. Anything else goes the long way.
+    std::string_view plain = text;
+    while (!plain.empty() && plain.front() == ' ')
+        plain.remove_prefix(1);
+    while (!plain.empty() && plain.back() == ' ')
+        plain.remove_suffix(1);
+    if (!plain.empty() && plain.find_first_not_of("0123456789.-") == std::string_view::npos) {
+        double v = 0;
+        const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
+        if (ec == std::errc() && end == plain.data() + plain.size())
+            return v;
+    }
     Scanned sc = scan(text, true);
     if (!sc.found)
         return 0;

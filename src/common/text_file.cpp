@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -213,17 +214,24 @@ void keepOwner(int fd, const struct stat& old) {
 
 } // namespace
 
-std::optional<std::string> writeFileAtomically(const fs::path& path, std::string_view content) {
+FileReplacement::~FileReplacement() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(temp_.c_str());
+    }
+}
+
+std::optional<std::string> FileReplacement::begin() {
     std::error_code ec;
-    const fs::path target = fileNamedBy(path);
-    if (fs::is_symlink(fs::symlink_status(target, ec)))
+    target_ = fileNamedBy(path_);
+    if (fs::is_symlink(fs::symlink_status(target_, ec)))
         return "Path/File access error: too many levels of symbolic links";
-    if (fs::is_directory(target, ec))
+    if (fs::is_directory(target_, ec))
         return "Path/File access error: it is a folder";
     // A file the user may not write stays as it is, even though the folder would allow a rename.
     struct stat old {};
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
-    if (replacing && ::access(target.c_str(), W_OK) != 0)
+    const bool replacing = ::stat(target_.c_str(), &old) == 0;
+    if (replacing && ::access(target_.c_str(), W_OK) != 0)
         return "Permission denied";
     // The rename gives the name a new file, while the file's other hard links would go on naming
     // the old one: the names would silently part, the others keeping the old content. Such a file
@@ -232,37 +240,151 @@ std::optional<std::string> writeFileAtomically(const fs::path& path, std::string
         return "The file has other names (hard links) that would keep the old content: save it under "
                "another name";
 
-    removeDeadPartials(target);
+    removeDeadPartials(target_);
 
     static std::atomic<unsigned> counter{0};
-    fs::path temp = target.parent_path() / (partialPrefix(target) + std::to_string(::getpid()) + "-" +
-                                            std::to_string(counter++) + std::string(kPartialSuffix));
+    temp_ = target_.parent_path() / (partialPrefix(target_) + std::to_string(::getpid()) + "-" +
+                                     std::to_string(counter++) + std::string(kPartialSuffix));
     // A new file is made as any other (the umask decides); a replaced one keeps its permission bits,
     // set before any content is written so that a private model is never readable by others.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
-    if (fd < 0) {
-        fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+    if (fd_ < 0) {
+        fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
         if (!fs::is_directory(folder, ec))
             return "Path not found";
         return "Permission denied";
     }
-    ::flock(fd, LOCK_EX);
+    ::flock(fd_, LOCK_EX);
     if (replacing)
-        keepOwner(fd, old);
-    const bool written =
-        (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, content) && ::fsync(fd) == 0;
+        keepOwner(fd_, old);
+    failed_ = replacing && ::fchmod(fd_, old.st_mode & 07777) != 0;
+    return std::nullopt;
+}
+
+void FileReplacement::write(std::string_view bytes) {
+    if (fd_ >= 0 && !failed_)
+        failed_ = !writeAll(fd_, bytes);
+}
+
+std::optional<std::string> FileReplacement::commit() {
+    if (fd_ < 0)
+        return "Device I/O error: the file could not be written completely";
+    const bool written = !failed_ && ::fsync(fd_) == 0;
     // The lock goes with the close; the rename follows, so a save killed in between leaves a
     // complete partial file that the next save of the target removes.
-    if (::close(fd) != 0 || !written) {
-        ::unlink(temp.c_str());
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (!closed || !written) {
+        ::unlink(temp_.c_str());
         return "Device I/O error: the file could not be written completely";
     }
-    fs::rename(temp, target, ec);
+    std::error_code ec;
+    fs::rename(temp_, target_, ec);
     if (ec) {
-        ::unlink(temp.c_str());
+        ::unlink(temp_.c_str());
         return "The file could not be replaced: " + ec.message();
     }
     return std::nullopt;
+}
+
+std::optional<std::string> writeFileAtomically(const fs::path& path, std::string_view content) {
+    FileReplacement file(path);
+    if (auto failure = file.begin())
+        return failure;
+    file.write(content);
+    return file.commit();
+}
+
+namespace {
+constexpr std::size_t kReadChunk = 1 << 18;
+}
+
+FileLineReader::FileLineReader(const fs::path& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::error_code ec;
+    if (fd_ < 0 || fs::is_directory(path, ec)) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        error_ = openFailure(path);
+        return;
+    }
+    owned_ = true;
+}
+
+FileLineReader::FileLineReader(int fd) : fd_(fd) {}
+
+FileLineReader::~FileLineReader() {
+    if (owned_ && fd_ >= 0)
+        ::close(fd_);
+}
+
+bool FileLineReader::fill() {
+    if (fd_ < 0 || !error_.empty())
+        return false;
+    if (buffer_.empty())
+        buffer_.resize(kReadChunk);
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error_ = "Device I/O error";
+        pos_ = 0;
+        end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+        return n > 0;
+    }
+}
+
+bool FileLineReader::next(std::string& line) {
+    line.clear();
+    bool started = false;
+    for (;;) {
+        if (pos_ == end_ && !fill())
+            return started;
+        if (pendingCr_) {
+            pendingCr_ = false;
+            if (buffer_[pos_] == '\n') {
+                ++pos_;
+                continue; // second half of CR LF
+            }
+        }
+        const char* first = buffer_.data() + pos_;
+        const char* last = buffer_.data() + end_;
+        // A line feed ends most lines; a carriage return before it (or alone) ends the line there.
+        const auto length = static_cast<std::size_t>(last - first);
+        const char* lf = static_cast<const char*>(std::memchr(first, '\n', length));
+        const char* cr = static_cast<const char*>(std::memchr(first, '\r', (lf ? lf : last) - first));
+        const char* p = cr ? cr : lf ? lf : last;
+        line.append(first, p);
+        if (p != last) {
+            pendingCr_ = *p == '\r';
+            pos_ = static_cast<std::size_t>(p - buffer_.data()) + 1;
+            return true;
+        }
+        pos_ = end_;
+        started = true;
+    }
+}
+
+bool FileLineReader::atEnd() {
+    for (;;) {
+        if (pos_ == end_ && !fill())
+            return true;
+        if (!pendingCr_)
+            return false;
+        pendingCr_ = false;
+        if (buffer_[pos_] != '\n')
+            return false;
+        ++pos_;
+    }
+}
+
+void FileLineReader::rewind() {
+    if (fd_ >= 0 && error_.empty())
+        ::lseek(fd_, 0, SEEK_SET);
+    pos_ = end_ = 0;
+    pendingCr_ = false;
 }
 
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {

@@ -12,9 +12,9 @@ namespace {
 
 class CmfCompatibilityExtraction {
   public:
-    CmfCompatibilityExtraction(std::string_view report, const ExtractionOptions& options, UserPort& port,
+    CmfCompatibilityExtraction(ReportCursor& report, const ExtractionOptions& options, UserPort& port,
                                CompatibilityOutputs& out)
-        : report_(report), cursor_(report_), options_(options), port_(port), out_(out) {}
+        : cursor_(report), options_(options), port_(port), out_(out) {}
 
     ExtractionEnd run(std::string_view ipsText, std::string_view icsText) {
         const auto shift = findCmfBanner(cursor_, kCmfWorkloadActivityBanner);
@@ -75,8 +75,7 @@ class CmfCompatibilityExtraction {
         }
     }
 
-    ReportText report_;
-    ReportCursor cursor_;
+    ReportCursor& cursor_;
     const ExtractionOptions& options_;
     UserPort& port_;
     CompatibilityOutputs& out_;
@@ -85,14 +84,20 @@ class CmfCompatibilityExtraction {
 
 } // namespace
 
-ExtractionEnd extractCmfCompatibilityText(std::string_view report, std::string_view ips, std::string_view ics,
-                                          const ExtractionOptions& options, UserPort& port,
-                                          CompatibilityOutputs& outputs) {
+ExtractionEnd extractCmfCompatibility(ReportCursor& report, std::string_view ips, std::string_view ics,
+                                      const ExtractionOptions& options, UserPort& port,
+                                      CompatibilityOutputs& outputs) {
     return CmfCompatibilityExtraction(report, options, port, outputs).run(ips, ics);
 }
 
+ExtractionEnd extractCmfCompatibilityText(std::string_view report, std::string_view ips, std::string_view ics,
+                                          const ExtractionOptions& options, UserPort& port,
+                                          CompatibilityOutputs& outputs) {
+    return extractCompatibilityText(extractCmfCompatibility, report, ips, ics, options, port, outputs);
+}
+
 void ExtractCmfCompatibilityWorkloadReport(const ExtractionOptions& options, UserPort& port) {
-    runCompatibilityExtraction(options, port, extractCmfCompatibilityText);
+    runCompatibilityExtraction(options, port, extractCmfCompatibility);
 }
 
 } // namespace quellsim

@@ -12,9 +12,14 @@
 namespace quellsim {
 
 class UserPort;
+class ReportCursor;
 
-// The extraction over the texts of the report and the two parameter files; messages but the
-// closing one go through `port`, the extracts are filled in memory.
+// The extraction over the report's lines and the texts of the two parameter files; messages but
+// the closing one go through `port`.
+ExtractionEnd extractCmfCompatibility(ReportCursor& report, std::string_view ips, std::string_view ics,
+                                      const ExtractionOptions& options, UserPort& port,
+                                      CompatibilityOutputs& outputs);
+// The same over the report's text, the extracts filled in memory.
 ExtractionEnd extractCmfCompatibilityText(std::string_view report, std::string_view ips, std::string_view ics,
                                           const ExtractionOptions& options, UserPort& port,
                                           CompatibilityOutputs& outputs);

@@ -37,9 +37,9 @@ namespace {
 
 class CmfGoalExtraction final : public GoalBlockPass {
   public:
-    CmfGoalExtraction(std::string_view report, const ExtractionOptions& options, UserPort& port,
+    CmfGoalExtraction(ReportCursor& report, const ExtractionOptions& options, UserPort& port,
                       GoalOutputs& out)
-        : GoalBlockPass(GoalVariant::Cmf, options, port, out), report_(report), cursor_(report_) {}
+        : GoalBlockPass(GoalVariant::Cmf, options, port, out), cursor_(report) {}
 
     ExtractionEnd run() {
         const auto shift = findCmfBanner(cursor_, kCmfWorkloadManagerBanner);
@@ -267,8 +267,7 @@ class CmfGoalExtraction final : public GoalBlockPass {
             periods_.emplace_back(cmf_->interval.sysid, row.serviceClass, row.period);
     }
 
-    ReportText report_;
-    ReportCursor cursor_;
+    ReportCursor& cursor_;
     std::optional<CmfReader> cmf_; // from the banner on, which fixes its shift
     std::vector<PeriodKey> periods_;
     std::string periodsDate_, periodsTime_;
@@ -277,13 +276,18 @@ class CmfGoalExtraction final : public GoalBlockPass {
 
 } // namespace
 
-ExtractionEnd extractCmfGoalModeText(std::string_view report, const ExtractionOptions& options,
-                                     UserPort& port, GoalOutputs& outputs) {
+ExtractionEnd extractCmfGoalMode(ReportCursor& report, const ExtractionOptions& options, UserPort& port,
+                                 GoalOutputs& outputs) {
     return extractGoalBlocks<CmfGoalExtraction>(report, options, port, outputs);
 }
 
+ExtractionEnd extractCmfGoalModeText(std::string_view report, const ExtractionOptions& options,
+                                     UserPort& port, GoalOutputs& outputs) {
+    return extractGoalText(extractCmfGoalMode, report, options, port, outputs);
+}
+
 void ExtractCmfGoalModeWorkloadReport(const ExtractionOptions& options, UserPort& port) {
-    runGoalExtraction(options, port, extractCmfGoalModeText);
+    runGoalExtraction(options, port, extractCmfGoalMode);
 }
 
 } // namespace quellsim

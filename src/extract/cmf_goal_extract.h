@@ -15,14 +15,18 @@
 namespace quellsim {
 
 class UserPort;
+class ReportCursor;
 
 // The importance of a second-layout period from the 8 characters of its GOAL line's importance
 // field; a line that ends inside the field counts as blanks to its end. No value for a text it
 // does not know, which leaves the importance before in force.
 std::optional<std::int16_t> cmfImportanceNumber(std::string_view field);
 
-// The extraction over the report's bytes; messages but the closing one go through `port`, the
-// extracts are filled in memory (GoalOutputs of the KPX goal-mode extraction).
+// The extraction over the report's lines; messages but the closing one go through `port`
+// (GoalOutputs of the KPX goal-mode extraction).
+ExtractionEnd extractCmfGoalMode(ReportCursor& report, const ExtractionOptions& options, UserPort& port,
+                                 GoalOutputs& outputs);
+// The same over the report's bytes, the extracts filled in memory.
 ExtractionEnd extractCmfGoalModeText(std::string_view report, const ExtractionOptions& options,
                                      UserPort& port, GoalOutputs& outputs);
 

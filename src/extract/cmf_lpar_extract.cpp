@@ -22,10 +22,10 @@ constexpr PartitionLayout kLayoutB{5, 15, 27, 43, 47, 68, 57, 68};
 
 class CmfLparExtraction {
   public:
-    CmfLparExtraction(std::string_view bytes, const ExtractionOptions& options, UserPort& port,
+    CmfLparExtraction(ReportCursor& report, const ExtractionOptions& options, UserPort& port,
                       LparChooser& chooser, LparChooserResult& result, ExtractOutput& busy)
-        : report_(bytes), cursor_(report_), cmf_(cursor_, 0), options_(options), port_(port),
-          chooser_(chooser), result_(result), busy_(busy) {}
+        : cursor_(report), cmf_(cursor_, 0), options_(options), port_(port), chooser_(chooser),
+          result_(result), busy_(busy) {}
 
     ExtractionEnd run() {
         CmfInterval first;
@@ -254,8 +254,7 @@ class CmfLparExtraction {
         }
     }
 
-    ReportText report_;
-    ReportCursor cursor_;
+    ReportCursor& cursor_;
     CmfReader cmf_;
     Columns col_;
     const ExtractionOptions& options_;
@@ -279,10 +278,17 @@ class CmfLparExtraction {
 
 } // namespace
 
+ExtractionEnd extractCmfLpar(ReportCursor& report, const ExtractionOptions& options, UserPort& port,
+                             LparChooser& chooser, LparChooserResult& chooserResult, ExtractOutput& busy) {
+    return CmfLparExtraction(report, options, port, chooser, chooserResult, busy).run();
+}
+
 ExtractionEnd extractCmfLparText(std::string_view report, const ExtractionOptions& options, UserPort& port,
                                  LparChooser& chooser, LparChooserResult& chooserResult,
                                  ExtractOutput& busy) {
-    return CmfLparExtraction(report, options, port, chooser, chooserResult, busy).run();
+    const ReportText text(report);
+    ReportCursor cursor(text);
+    return extractCmfLpar(cursor, options, port, chooser, chooserResult, busy);
 }
 
 void ExtractCmfLparReport(const ExtractionOptions& options, UserPort& port, LparChooser& chooser,
@@ -291,16 +297,11 @@ void ExtractCmfLparReport(const ExtractionOptions& options, UserPort& port, Lpar
     const std::vector<const ExtractOutput*> outputs{&busy};
     if (!checkOutputs(options.inputFileName, outputs, port))
         return;
-    const FileContent input = readWholeFile(options.inputFileName);
-    if (!input.ok()) {
-        ShowOpenError(port, options.inputFileName, input.error);
-        return;
-    }
-    if (extractCmfLparText(input.bytes, options, port, chooser, chooserResult, busy) !=
-        ExtractionEnd::Completed)
-        return;
-    if (commitOutputs(outputs, port))
-        ShowProcessingCompleted(port);
+    busy.writeThrough();
+    extractReportFile(options.inputFileName, outputs, port, [&](ReportCursor& report) {
+        return extractCmfLpar(report, options, port, chooser, chooserResult, busy) ==
+               ExtractionEnd::Completed;
+    });
 }
 
 } // namespace quellsim

@@ -18,9 +18,13 @@
 namespace quellsim {
 
 class UserPort;
+class ReportCursor;
 
-// The extraction over the report's bytes into `busy` (in memory). Every message but the closing
-// "Processing Completed" goes through `port`; a cancelled chooser ends it without a message.
+// The extraction over the report's lines into `busy`. Every message but the closing "Processing
+// Completed" goes through `port`; a cancelled chooser ends it without a message.
+ExtractionEnd extractCmfLpar(ReportCursor& report, const ExtractionOptions& options, UserPort& port,
+                             LparChooser& chooser, LparChooserResult& chooserResult, ExtractOutput& busy);
+// The same over the report's bytes, `busy` filled in memory.
 ExtractionEnd extractCmfLparText(std::string_view report, const ExtractionOptions& options, UserPort& port,
                                  LparChooser& chooser, LparChooserResult& chooserResult, ExtractOutput& busy);
 

@@ -8,6 +8,7 @@
 #include "common/user_port.h"
 #include "extract/extract_files.h"
 #include "extract/extract_messages.h"
+#include "extract/report_reader.h"
 #include "extract/scratch_copy.h"
 
 namespace quellsim {
@@ -108,17 +109,16 @@ std::string compatibilityKey(int priority, int group, int period) {
     return "A" + formatMask(256 - priority, "000") + formatMask(group, "00000") + formatMask(period, "0");
 }
 
-std::string compatibilityWorkloadExtract(std::string_view scratch,
-                                         const std::vector<ExtractedWorkload>& known,
-                                         CompatibilityVariant variant) {
+void writeCompatibilityWorkloadExtract(ScratchRows& scratch, const std::vector<ExtractedWorkload>& known,
+                                       CompatibilityVariant variant, ExtractOutput& out) {
     std::vector<std::string> columns = workloadColumns(variant);
     if (variant == CompatibilityVariant::Kpx)
         columns[13] = "SSCHRT";
     columns.push_back("Key");
+    out.append(extractHeader(columns));
     const int zeroCount = variant == CompatibilityVariant::Kpx ? 8 : 6;
-    return copyByInterval<CompatibilityWorkloadRow, Pair>(
-        scratch, known, extractHeader(columns),
-        [variant](const std::string& line) { return readWorkloadRow(line, variant); },
+    copyByInterval<CompatibilityWorkloadRow, Pair>(
+        scratch, known, out, [variant](const std::string& line) { return readWorkloadRow(line, variant); },
         [](const auto& x) {
             return Pair{x.performanceGroup, x.period};
         },
@@ -128,10 +128,9 @@ std::string compatibilityWorkloadExtract(std::string_view scratch,
             r.text(compatibilityKey(row.priority, row.performanceGroup, row.period));
             return r.line();
         },
-        [zeroCount](const ExtractedWorkload& k, const std::string& sysid, const std::string& date,
-                    const std::string& time) {
+        [zeroCount](const ExtractedWorkload& k) {
             ExtractRecord r;
-            r.text(sysid).text(date).text(time).text(k.name);
+            r.text(k.name);
             r.integer(k.performanceGroup).integer(k.period).integer(k.priority);
             for (int i = 0; i < zeroCount; ++i)
                 r.integer(0);
@@ -140,10 +139,11 @@ std::string compatibilityWorkloadExtract(std::string_view scratch,
         });
 }
 
-std::string reportingGroupExtract(std::string_view scratch, const std::vector<ExtractedReportGroup>& known) {
-    return copyByInterval<ReportGroupRow, Pair>(
-        scratch, known, extractHeader(kReportColumns),
-        [](const std::string& line) { return readReportRow(line); },
+void writeReportingGroupExtract(ScratchRows& scratch, const std::vector<ExtractedReportGroup>& known,
+                                ExtractOutput& out) {
+    out.append(extractHeader(kReportColumns));
+    copyByInterval<ReportGroupRow, Pair>(
+        scratch, known, out, [](const std::string& line) { return readReportRow(line); },
         [](const auto& x) {
             return Pair{x.reportGroup, x.period};
         },
@@ -152,14 +152,33 @@ std::string reportingGroupExtract(std::string_view scratch, const std::vector<Ex
             reportItems(r, row);
             return r.line();
         },
-        [](const ExtractedReportGroup& k, const std::string& sysid, const std::string& date,
-           const std::string& time) {
+        [](const ExtractedReportGroup& k) {
             ExtractRecord r;
-            r.text(sysid).text(date).text(time).text(k.name).integer(k.reportGroup).integer(k.period);
+            r.text(k.name).integer(k.reportGroup).integer(k.period);
             for (int i = 0; i < 4; ++i)
                 r.integer(0);
             return r.line();
         });
+}
+
+std::string compatibilityWorkloadExtract(std::string_view scratch,
+                                         const std::vector<ExtractedWorkload>& known,
+                                         CompatibilityVariant variant) {
+    ScratchRows rows(scratch);
+    ExtractOutput out("");
+    writeCompatibilityWorkloadExtract(rows, known, variant, out);
+    return out.content();
+}
+
+std::string reportingGroupExtract(std::string_view scratch, const std::vector<ExtractedReportGroup>& known) {
+    ScratchRows rows(scratch);
+    ExtractOutput out("");
+    writeReportingGroupExtract(rows, known, out);
+    return out.content();
+}
+
+void CompatibilityOutputs::writeThrough() {
+    writeWorkloadOutputsThrough(workload, reportGroup, workloadSpill, reportSpill);
 }
 
 CompatibilityFirstPass::CompatibilityFirstPass(CompatibilityVariant variant, std::vector<IpsEntry> ips,
@@ -195,6 +214,7 @@ void CompatibilityFirstPass::add(std::string_view sysid, std::string_view date, 
         row.ioStartRate = m.ioStartRate;
         row.responseTime = m.responseTime;
         out_.workloadScratch += workloadScratchRecord(row, variant_);
+        out_.workloadSpill.keepSmall(out_.workloadScratch);
         workloadRowWritten_ = true;
         const bool known = std::any_of(workloads_.begin(), workloads_.end(), [&](const ExtractedWorkload& w) {
             return w.performanceGroup == m.group && w.period == m.period;
@@ -216,6 +236,7 @@ void CompatibilityFirstPass::add(std::string_view sysid, std::string_view date, 
     row.mpl = m.mpl;
     row.transactionRate = m.transactionRate;
     out_.reportScratch += reportScratchRecord(row);
+    out_.reportSpill.keepSmall(out_.reportScratch);
     const bool known =
         std::any_of(reportGroups_.begin(), reportGroups_.end(), [&](const ExtractedReportGroup& g) {
             return g.reportGroup == m.group && g.period == m.period;
@@ -229,34 +250,46 @@ ExtractionEnd CompatibilityFirstPass::secondPass(UserPort& port) {
         ShowNoWorkloadRecords(port);
         return ExtractionEnd::Failed;
     }
-    out_.workload.append(compatibilityWorkloadExtract(out_.workloadScratch, workloads_, variant_));
-    out_.reportGroup.append(reportingGroupExtract(out_.reportScratch, reportGroups_));
+    ScratchRows workloadRows(out_.workloadSpill, out_.workloadScratch);
+    writeCompatibilityWorkloadExtract(workloadRows, workloads_, variant_, out_.workload);
+    ScratchRows reportRows(out_.reportSpill, out_.reportScratch);
+    writeReportingGroupExtract(reportRows, reportGroups_, out_.reportGroup);
     return ExtractionEnd::Completed;
 }
 
+ExtractionEnd extractCompatibilityText(CompatibilityExtraction extract, std::string_view report,
+                                       std::string_view ips, std::string_view ics,
+                                       const ExtractionOptions& options, UserPort& port,
+                                       CompatibilityOutputs& outputs) {
+    const ReportText text(report);
+    ReportCursor cursor(text);
+    return extract(cursor, ips, ics, options, port, outputs);
+}
+
 void runCompatibilityExtraction(const ExtractionOptions& options, UserPort& port,
-                                CompatibilityTextExtraction extract) {
+                                CompatibilityExtraction extract) {
     CompatibilityOutputs outputs(options);
     const std::vector<const ExtractOutput*> files{&outputs.workload, &outputs.reportGroup};
     for (const std::string* input : {&options.inputFileName, &options.ipsFileName, &options.icsFileName})
         if (!checkOutputs(*input, files, port))
             return;
-    FileContent texts[3];
-    const std::string* names[3] = {&options.inputFileName, &options.ipsFileName, &options.icsFileName};
-    for (int i = 0; i < 3; ++i) {
-        texts[i] = readWholeFile(*names[i]);
-        if (!texts[i].ok()) {
-            ShowOpenError(port, *names[i], texts[i].error);
-            return;
+    extractReportFile(options.inputFileName, files, port, [&](ReportCursor& report) {
+        // The parameter files are short (their tables are bounded) and read whole.
+        FileContent parameters[2];
+        const std::string* names[2] = {&options.ipsFileName, &options.icsFileName};
+        for (int i = 0; i < 2; ++i) {
+            parameters[i] = readWholeFile(*names[i]);
+            if (!parameters[i].ok()) {
+                ShowOpenError(port, *names[i], parameters[i].error);
+                return false;
+            }
         }
-    }
-    if (options.generalCpuCount == 0)
-        return; // Run refuses a count of 0 before calling; nothing is divided by it here
-    if (extract(texts[0].bytes, texts[1].bytes, texts[2].bytes, options, port, outputs) !=
-        ExtractionEnd::Completed)
-        return;
-    if (commitOutputs(files, port))
-        ShowProcessingCompleted(port);
+        if (options.generalCpuCount == 0)
+            return false; // Run refuses a count of 0 before calling; nothing is divided by it here
+        outputs.writeThrough();
+        return extract(report, parameters[0].bytes, parameters[1].bytes, options, port, outputs) ==
+               ExtractionEnd::Completed;
+    });
 }
 
 } // namespace quellsim

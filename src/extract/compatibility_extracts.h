@@ -21,8 +21,11 @@
 #include "extract/extraction_options.h"
 #include "extract/kpx_lpar_extract.h" // ExtractionEnd
 #include "extract/parameter_files.h"
+#include "extract/scratch_copy.h"
 
 namespace quellsim {
+
+class ReportCursor;
 
 // The KPX variant carries the I/O start rate and the response time; the CMF variant does not.
 enum class CompatibilityVariant { Kpx, Cmf };
@@ -78,16 +81,26 @@ std::string compatibilityWorkloadExtract(std::string_view scratch,
                                          const std::vector<ExtractedWorkload>& known,
                                          CompatibilityVariant variant);
 std::string reportingGroupExtract(std::string_view scratch, const std::vector<ExtractedReportGroup>& known);
+// The same, header and rows, written to `out` as they are made.
+void writeCompatibilityWorkloadExtract(ScratchRows& scratch, const std::vector<ExtractedWorkload>& known,
+                                       CompatibilityVariant variant, ExtractOutput& out);
+void writeReportingGroupExtract(ScratchRows& scratch, const std::vector<ExtractedReportGroup>& known,
+                                ExtractOutput& out);
 
 // The two extracts and the scratch texts of a compatibility-mode extraction.
 struct CompatibilityOutputs {
     explicit CompatibilityOutputs(const ExtractionOptions& options)
         : workload(options.output1FileName), reportGroup(options.output2FileName) {}
-    // The scratch texts of the first pass; they never touch the disk.
+    // The scratch texts of the first pass, whole in memory unless written through.
     std::string workloadScratch;
     std::string reportScratch;
+    ScratchSpill workloadSpill;
+    ScratchSpill reportSpill;
     ExtractOutput workload;
     ExtractOutput reportGroup;
+    // The scratch rows go on to unnamed files and the extracts to their temporary files as they
+    // grow, so that memory holds a chunk of each whatever the report's length.
+    void writeThrough();
 };
 
 // One performance group period as a monitor's report shows it (0 for what it does not show).
@@ -127,15 +140,23 @@ class CompatibilityFirstPass {
     bool workloadRowWritten_ = false;
 };
 
-// The reading of one monitor's report over the texts of the report and the two parameter files.
-using CompatibilityTextExtraction = ExtractionEnd (*)(std::string_view report, std::string_view ips,
-                                                      std::string_view ics, const ExtractionOptions& options,
-                                                      UserPort& port, CompatibilityOutputs& outputs);
+// The reading of one monitor's report over the report's lines and the texts of the two parameter
+// files.
+using CompatibilityExtraction = ExtractionEnd (*)(ReportCursor& report, std::string_view ips,
+                                                  std::string_view ics, const ExtractionOptions& options,
+                                                  UserPort& port, CompatibilityOutputs& outputs);
 
-// A compatibility-mode extraction as Run calls it: the outputs are checked, the three inputs read
-// (the open-error message for the first that cannot be), the report extracted, and both extracts
-// replaced only when it completed; then "Processing Completed".
+// The extraction over the bytes of a report held in memory.
+ExtractionEnd extractCompatibilityText(CompatibilityExtraction extract, std::string_view report,
+                                       std::string_view ips, std::string_view ics,
+                                       const ExtractionOptions& options, UserPort& port,
+                                       CompatibilityOutputs& outputs);
+
+// A compatibility-mode extraction as Run calls it: the outputs are checked, the three inputs
+// opened (the open-error message for the first that cannot be), the report extracted line by line
+// with the extracts written as they are made, and both extracts replaced only when it completed;
+// then "Processing Completed".
 void runCompatibilityExtraction(const ExtractionOptions& options, UserPort& port,
-                                CompatibilityTextExtraction extract);
+                                CompatibilityExtraction extract);
 
 } // namespace quellsim

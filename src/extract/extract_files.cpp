@@ -7,6 +7,7 @@
 #include "common/text_file.h"
 #include "common/user_port.h"
 #include "extract/extract_messages.h"
+#include "extract/report_reader.h"
 
 namespace quellsim {
 
@@ -26,17 +27,51 @@ std::string extractHeader(const std::vector<std::string>& columns) {
     return r.line() + std::string(kQuotedBlankLine);
 }
 
+// The temporary file of an extract written through; made when the first chunk is written.
+struct ExtractOutput::Stream {
+    explicit Stream(const std::string& path) : file(path) {}
+    FileReplacement file;
+    bool begun = false;
+    std::optional<std::string> failure; // why the temporary file could not be made
+};
+
+ExtractOutput::ExtractOutput(std::string path) : path_(std::move(path)) {}
+ExtractOutput::ExtractOutput(ExtractOutput&&) noexcept = default;
+ExtractOutput& ExtractOutput::operator=(ExtractOutput&&) noexcept = default;
+ExtractOutput::~ExtractOutput() = default;
+
+void ExtractOutput::writeThrough() {
+    if (!stream_)
+        stream_ = std::make_unique<Stream>(path_);
+}
+
+void ExtractOutput::flush() {
+    Stream& s = *stream_;
+    if (!s.begun) {
+        s.begun = true;
+        s.failure = s.file.begin();
+    }
+    if (!s.failure)
+        s.file.write(content_);
+    content_.clear();
+}
+
 void ExtractOutput::endRow() {
     if (!rowOpen_)
         return;
-    content_ += row_;
-    content_ += "\r\n";
-    row_.clear();
     rowOpen_ = false;
+    row_ += "\r\n";
+    append(row_);
+    row_.clear();
 }
 
 std::optional<std::string> ExtractOutput::commit() const {
-    return writeFileAtomically(path_, content_);
+    if (!stream_ || !stream_->begun)
+        return writeFileAtomically(path_, content_);
+    if (stream_->failure)
+        return stream_->failure;
+    stream_->file.write(content_);
+    return stream_->file.commit();
 }
 
 std::optional<std::string> outputProblem(const fs::path& path) {
@@ -91,6 +126,24 @@ bool commitOutputs(const std::vector<const ExtractOutput*>& outputs, UserPort& p
         }
     }
     return true;
+}
+
+void extractReportFile(const std::string& input, const std::vector<const ExtractOutput*>& outputs,
+                       UserPort& port, const std::function<bool(ReportCursor&)>& extract) {
+    FileLineReader report(input);
+    if (!report.ok()) {
+        ShowOpenError(port, input, report.error());
+        return;
+    }
+    ReportCursor cursor(report);
+    if (!extract(cursor))
+        return;
+    if (!report.ok()) {
+        ShowOpenError(port, input, report.error());
+        return;
+    }
+    if (commitOutputs(outputs, port))
+        ShowProcessingCompleted(port);
 }
 
 std::optional<ScratchFolder> ScratchFolder::create(std::string& error) {

@@ -5,11 +5,12 @@
 //   out.append(r.line());                                             "A1",3,45.6,  + CR LF
 //   extractHeader({"Sysid", "Date"})     line 1 (column names) and line 2 (the quoted blank)
 //
-//   ExtractOutput out(path)   an extract built in memory. Rows go through beginRow() .. endRow(),
+//   ExtractOutput out(path)   an extract, built in memory unless out.writeThrough() sends it on
+//                             to its file as it grows. Rows go through beginRow() .. endRow(),
 //                             so a row the end of the report cuts short is dropped, never kept
-//                             half written. commit() writes the file through a temporary file
-//                             renamed over it: an extraction that fails or is cancelled leaves
-//                             the old extract as it was.
+//                             half written. The file is written through a temporary file beside
+//                             it that commit() renames over it: an extraction that fails or is
+//                             cancelled leaves the old extract as it was.
 //   checkOutputs(input, outputs, port)   before any reading: refuses an output that names the
 //                             input report or another output and reports an output that cannot
 //                             be written
@@ -18,7 +19,9 @@
 //                             with everything in it when the extraction is done
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +33,7 @@
 namespace quellsim {
 
 class UserPort;
+class ReportCursor;
 
 // One record of the comma-separated form: texts quoted, numbers in their shortest form (7
 // significant digits for a single, 15 for a double), an empty item as nothing between commas.
@@ -70,11 +74,27 @@ inline constexpr std::string_view kQuotedBlankLine = "\" \"\r\n";
 
 class ExtractOutput {
   public:
-    explicit ExtractOutput(std::string path) : path_(std::move(path)) {}
+    explicit ExtractOutput(std::string path);
+    ExtractOutput(ExtractOutput&&) noexcept;
+    ExtractOutput& operator=(ExtractOutput&&) noexcept;
+    ~ExtractOutput();
     const std::string& path() const { return path_; }
 
+    // From now on the content goes to the temporary file beside the target whenever it has grown
+    // past a chunk, so that memory holds one chunk of the extract, however long it gets. A failure
+    // to write it is reported by commit().
+    void writeThrough();
+
     // Text outside a row (headers) goes straight to the content; inside a row it waits for endRow.
-    void append(std::string_view text) { (rowOpen_ ? row_ : content_) += text; }
+    void append(std::string_view text) {
+        if (rowOpen_) {
+            row_ += text;
+            return;
+        }
+        content_ += text;
+        if (stream_ && content_.size() >= kChunk)
+            flush();
+    }
     void beginRow() {
         row_.clear();
         rowOpen_ = true;
@@ -87,12 +107,18 @@ class ExtractOutput {
         rowOpen_ = false;
     }
     bool rowOpen() const { return rowOpen_; }
+    // The whole extract while it is built in memory; only its unwritten end once written through.
     const std::string& content() const { return content_; }
 
     // Writes the content over the file; no value on success, else the system's text.
     std::optional<std::string> commit() const;
 
   private:
+    static constexpr std::size_t kChunk = 1 << 18;
+    struct Stream;
+    void flush();
+
+    std::unique_ptr<Stream> stream_;
     std::string path_;
     std::string content_;
     std::string row_;
@@ -113,6 +139,13 @@ bool checkOutputs(const std::string& input, const std::vector<const ExtractOutpu
 // Commits every output in order; on the first failure shows "Error while Writing " + name + " - "
 // + the system's text titled "ERROR" and returns false.
 bool commitOutputs(const std::vector<const ExtractOutput*>& outputs, UserPort& port);
+
+// The file level every extraction shares once its outputs are checked: the report opened (the
+// open-error message when it cannot be), `extract` run over its lines, and when it returns true and
+// the whole report could be read, every output written in place of the old one and "Processing
+// Completed". `extract` says why itself when it returns false.
+void extractReportFile(const std::string& input, const std::vector<const ExtractOutput*>& outputs,
+                       UserPort& port, const std::function<bool(ReportCursor&)>& extract);
 
 class ScratchFolder {
   public:

@@ -4,6 +4,7 @@
 
 #include "common/numbers.h"
 #include "extract/extract_messages.h"
+#include "extract/scratch_copy.h"
 
 namespace quellsim {
 
@@ -17,8 +18,10 @@ ExtractionEnd GoalBlockPass::passAndWrite() {
         return ExtractionEnd::Failed;
     }
     const GoalColumnSet set = columnSet();
-    out_.workload.append(goalWorkloadExtract(out_.workloadScratch, known_.serviceClasses, set, variant_));
-    out_.reportClass.append(reportingClassExtract(out_.reportScratch, known_.reportClasses, set, variant_));
+    ScratchRows workloadRows(out_.workloadSpill, out_.workloadScratch);
+    writeGoalWorkloadExtract(workloadRows, known_.serviceClasses, set, variant_, out_.workload);
+    ScratchRows reportRows(out_.reportSpill, out_.reportScratch);
+    writeReportingClassExtract(reportRows, known_.reportClasses, set, variant_, out_.reportClass);
     return ExtractionEnd::Completed;
 }
 
@@ -83,6 +86,7 @@ std::optional<GoalBlockPass::Flow> GoalBlockPass::readUntil(std::string& line, s
 void GoalBlockPass::writeServiceClass(GoalWorkloadRow& row) {
     row.totalPercent = toSingle(perGeneralCp(row.cpuPercent));
     out_.workloadScratch += goalWorkloadScratchRecord(row, variant_);
+    out_.workloadSpill.keepSmall(out_.workloadScratch);
     rowsWritten_ = true;
     known_.noteServiceClass(row.serviceClass, row.period, row.priority);
 }
@@ -90,6 +94,7 @@ void GoalBlockPass::writeServiceClass(GoalWorkloadRow& row) {
 void GoalBlockPass::writeReportClass(ReportClassRow& row) {
     row.totalPercent = toSingle(perGeneralCp(row.cpuPercent));
     out_.reportScratch += reportClassScratchRecord(row, variant_);
+    out_.reportSpill.keepSmall(out_.reportScratch);
     known_.noteReportClass(row.name);
 }
 

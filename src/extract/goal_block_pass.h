@@ -86,10 +86,10 @@ class GoalBlockPass {
     bool rowsWritten_ = false;
 };
 
-// A monitor's extraction over the report's bytes. Every row is divided by the general CP count:
+// A monitor's extraction over the report's lines. Every row is divided by the general CP count:
 // Run refuses a count of 0 before calling, and so does this, without a message.
 template <class Extraction>
-ExtractionEnd extractGoalBlocks(std::string_view report, const ExtractionOptions& options, UserPort& port,
+ExtractionEnd extractGoalBlocks(ReportCursor& report, const ExtractionOptions& options, UserPort& port,
                                 GoalOutputs& outputs) {
     if (options.generalCpuCount == 0)
         return ExtractionEnd::Failed;

@@ -180,16 +180,16 @@ std::string goalKey(int priority, std::string_view serviceClass, int period) {
     return "A" + formatMask(priority, "000") + std::string(serviceClass) + formatMask(period, "0");
 }
 
-std::string goalWorkloadExtract(std::string_view scratch, const std::vector<ExtractedServiceClass>& known,
-                                GoalColumnSet set, GoalVariant variant) {
+void writeGoalWorkloadExtract(ScratchRows& scratch, const std::vector<ExtractedServiceClass>& known,
+                              GoalColumnSet set, GoalVariant variant, ExtractOutput& out) {
     const int pairs = extractPairs(set, variant);
     std::vector<std::string> columns = workloadColumns(pairs, variant);
     columns.push_back("Key");
+    out.append(extractHeader(columns));
     // CPU, Total, the pairs, Cumulative, MPL, Xrate, Velocity, PI, Goal, SSCHRT, Resp.
     const int zeroCount = 10 + 2 * pairs;
-    return copyByInterval<GoalWorkloadRow, ClassPeriod>(
-        scratch, known, extractHeader(columns),
-        [variant](const std::string& line) { return readWorkloadRow(line, variant); },
+    copyByInterval<GoalWorkloadRow, ClassPeriod>(
+        scratch, known, out, [variant](const std::string& line) { return readWorkloadRow(line, variant); },
         [](const auto& x) {
             return ClassPeriod{x.serviceClass, x.period};
         },
@@ -199,10 +199,9 @@ std::string goalWorkloadExtract(std::string_view scratch, const std::vector<Extr
             r.text(goalKey(row.priority, row.serviceClass, row.period));
             return r.line();
         },
-        [zeroCount](const ExtractedServiceClass& k, const std::string& sysid, const std::string& date,
-                    const std::string& time) {
+        [zeroCount](const ExtractedServiceClass& k) {
             ExtractRecord r;
-            r.text(sysid).text(date).text(time).text(" ").text(k.serviceClass);
+            r.text(" ").text(k.serviceClass);
             r.integer(k.period).integer(k.priority);
             for (int i = 0; i < zeroCount; ++i)
                 r.integer(0);
@@ -211,13 +210,13 @@ std::string goalWorkloadExtract(std::string_view scratch, const std::vector<Extr
         });
 }
 
-std::string reportingClassExtract(std::string_view scratch, const std::vector<std::string>& known,
-                                  GoalColumnSet set, GoalVariant variant) {
+void writeReportingClassExtract(ScratchRows& scratch, const std::vector<std::string>& known,
+                                GoalColumnSet set, GoalVariant variant, ExtractOutput& out) {
     const int pairs = extractPairs(set, variant);
     const int zeroCount = 4 + 2 * pairs; // CPU, Total, the pairs, MPL, Xrate
-    return copyByInterval<ReportClassRow, std::string>(
-        scratch, known, extractHeader(reportColumns(pairs, variant, "Rep Class")),
-        [variant](const std::string& line) { return readReportRow(line, variant); },
+    out.append(extractHeader(reportColumns(pairs, variant, "Rep Class")));
+    copyByInterval<ReportClassRow, std::string>(
+        scratch, known, out, [variant](const std::string& line) { return readReportRow(line, variant); },
         [](const auto& x) -> const std::string& {
             if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::string>)
                 return x;
@@ -229,14 +228,29 @@ std::string reportingClassExtract(std::string_view scratch, const std::vector<st
             reportItems(r, row, pairs);
             return r.line();
         },
-        [zeroCount](const std::string& name, const std::string& sysid, const std::string& date,
-                    const std::string& time) {
+        [zeroCount](const std::string& name) {
             ExtractRecord r;
-            r.text(sysid).text(date).text(time).text(name);
+            r.text(name);
             for (int i = 0; i < zeroCount; ++i)
                 r.integer(0);
             return r.line();
         });
+}
+
+std::string goalWorkloadExtract(std::string_view scratch, const std::vector<ExtractedServiceClass>& known,
+                                GoalColumnSet set, GoalVariant variant) {
+    ScratchRows rows(scratch);
+    ExtractOutput out("");
+    writeGoalWorkloadExtract(rows, known, set, variant, out);
+    return out.content();
+}
+
+std::string reportingClassExtract(std::string_view scratch, const std::vector<std::string>& known,
+                                  GoalColumnSet set, GoalVariant variant) {
+    ScratchRows rows(scratch);
+    ExtractOutput out("");
+    writeReportingClassExtract(rows, known, set, variant, out);
+    return out.content();
 }
 
 } // namespace quellsim

@@ -22,6 +22,9 @@
 
 namespace quellsim {
 
+class ExtractOutput;
+class ScratchRows;
+
 enum class GoalVariant { Kpx, Cmf };
 
 // Which specialty pairs stand after "Total (%)" in the extracts.
@@ -97,5 +100,10 @@ std::string goalWorkloadExtract(std::string_view scratch, const std::vector<Extr
                                 GoalColumnSet set, GoalVariant variant);
 std::string reportingClassExtract(std::string_view scratch, const std::vector<std::string>& known,
                                   GoalColumnSet set, GoalVariant variant);
+// The same, header and rows, written to `out` as they are made.
+void writeGoalWorkloadExtract(ScratchRows& scratch, const std::vector<ExtractedServiceClass>& known,
+                              GoalColumnSet set, GoalVariant variant, ExtractOutput& out);
+void writeReportingClassExtract(ScratchRows& scratch, const std::vector<std::string>& known,
+                                GoalColumnSet set, GoalVariant variant, ExtractOutput& out);
 
 } // namespace quellsim

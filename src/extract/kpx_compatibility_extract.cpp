@@ -22,10 +22,9 @@ constexpr BlockLayout kLayoutB{70, 10, 14, 25, 19, 17, 93, 85, 82};
 
 class KpxCompatibilityExtraction {
   public:
-    KpxCompatibilityExtraction(std::string_view report, const ExtractionOptions& options, UserPort& port,
+    KpxCompatibilityExtraction(ReportCursor& report, const ExtractionOptions& options, UserPort& port,
                                CompatibilityOutputs& out)
-        : report_(report), cursor_(report_), kpx_(cursor_, KpxHeader{}), options_(options), port_(port),
-          out_(out) {}
+        : cursor_(report), kpx_(cursor_, KpxHeader{}), options_(options), port_(port), out_(out) {}
 
     ExtractionEnd run(std::string_view ipsText, std::string_view icsText) {
         if (!layoutScan())
@@ -152,8 +151,7 @@ class KpxCompatibilityExtraction {
         }
     }
 
-    ReportText report_;
-    ReportCursor cursor_;
+    ReportCursor& cursor_;
     KpxReader kpx_;
     Columns col_;
     BlockLayout layout_ = kLayoutA;
@@ -166,14 +164,20 @@ class KpxCompatibilityExtraction {
 
 } // namespace
 
-ExtractionEnd extractKpxCompatibilityText(std::string_view report, std::string_view ips, std::string_view ics,
-                                          const ExtractionOptions& options, UserPort& port,
-                                          CompatibilityOutputs& outputs) {
+ExtractionEnd extractKpxCompatibility(ReportCursor& report, std::string_view ips, std::string_view ics,
+                                      const ExtractionOptions& options, UserPort& port,
+                                      CompatibilityOutputs& outputs) {
     return KpxCompatibilityExtraction(report, options, port, outputs).run(ips, ics);
 }
 
+ExtractionEnd extractKpxCompatibilityText(std::string_view report, std::string_view ips, std::string_view ics,
+                                          const ExtractionOptions& options, UserPort& port,
+                                          CompatibilityOutputs& outputs) {
+    return extractCompatibilityText(extractKpxCompatibility, report, ips, ics, options, port, outputs);
+}
+
 void ExtractKpxCompatibilityWorkloadReport(const ExtractionOptions& options, UserPort& port) {
-    runCompatibilityExtraction(options, port, extractKpxCompatibilityText);
+    runCompatibilityExtraction(options, port, extractKpxCompatibility);
 }
 
 } // namespace quellsim

@@ -70,10 +70,9 @@ LayoutColumns columnsOf(GoalReportLayout layout) {
 
 class KpxGoalExtraction final : public GoalBlockPass {
   public:
-    KpxGoalExtraction(std::string_view report, const ExtractionOptions& options, UserPort& port,
+    KpxGoalExtraction(ReportCursor& report, const ExtractionOptions& options, UserPort& port,
                       GoalOutputs& out)
-        : GoalBlockPass(GoalVariant::Kpx, options, port, out), report_(report), cursor_(report_),
-          kpx_(cursor_, KpxHeader{}) {}
+        : GoalBlockPass(GoalVariant::Kpx, options, port, out), cursor_(report), kpx_(cursor_, KpxHeader{}) {}
 
     ExtractionEnd run() {
         if (!firstLook())
@@ -450,8 +449,7 @@ class KpxGoalExtraction final : public GoalBlockPass {
         writeReportClass(row);
     }
 
-    ReportText report_;
-    ReportCursor cursor_;
+    ReportCursor& cursor_;
     KpxReader kpx_;
     GoalReportLayout layout_ = GoalReportLayout::Trans;
     LayoutColumns lc_{};
@@ -460,29 +458,40 @@ class KpxGoalExtraction final : public GoalBlockPass {
 
 } // namespace
 
-ExtractionEnd extractKpxGoalModeText(std::string_view report, const ExtractionOptions& options,
-                                     UserPort& port, GoalOutputs& outputs) {
+ExtractionEnd extractKpxGoalMode(ReportCursor& report, const ExtractionOptions& options, UserPort& port,
+                                 GoalOutputs& outputs) {
     return extractGoalBlocks<KpxGoalExtraction>(report, options, port, outputs);
 }
 
-void runGoalExtraction(const ExtractionOptions& options, UserPort& port, GoalTextExtraction extract) {
+ExtractionEnd extractKpxGoalModeText(std::string_view report, const ExtractionOptions& options,
+                                     UserPort& port, GoalOutputs& outputs) {
+    return extractGoalText(extractKpxGoalMode, report, options, port, outputs);
+}
+
+void GoalOutputs::writeThrough() {
+    writeWorkloadOutputsThrough(workload, reportClass, workloadSpill, reportSpill);
+}
+
+ExtractionEnd extractGoalText(GoalExtraction extract, std::string_view report,
+                              const ExtractionOptions& options, UserPort& port, GoalOutputs& outputs) {
+    const ReportText text(report);
+    ReportCursor cursor(text);
+    return extract(cursor, options, port, outputs);
+}
+
+void runGoalExtraction(const ExtractionOptions& options, UserPort& port, GoalExtraction extract) {
     GoalOutputs outputs(options);
     const std::vector<const ExtractOutput*> files{&outputs.workload, &outputs.reportClass};
     if (!checkOutputs(options.inputFileName, files, port))
         return;
-    const FileContent text = readWholeFile(options.inputFileName);
-    if (!text.ok()) {
-        ShowOpenError(port, options.inputFileName, text.error);
-        return;
-    }
-    if (extract(text.bytes, options, port, outputs) != ExtractionEnd::Completed)
-        return;
-    if (commitOutputs(files, port))
-        ShowProcessingCompleted(port);
+    outputs.writeThrough();
+    extractReportFile(options.inputFileName, files, port, [&](ReportCursor& report) {
+        return extract(report, options, port, outputs) == ExtractionEnd::Completed;
+    });
 }
 
 void ExtractKpxGoalModeWorkloadReport(const ExtractionOptions& options, UserPort& port) {
-    runGoalExtraction(options, port, extractKpxGoalModeText);
+    runGoalExtraction(options, port, extractKpxGoalMode);
 }
 
 } // namespace quellsim

@@ -16,19 +16,26 @@
 #include "extract/extract_files.h"
 #include "extract/extraction_options.h"
 #include "extract/kpx_lpar_extract.h"
+#include "extract/scratch_copy.h"
 
 namespace quellsim {
 
 class UserPort;
+class ReportCursor;
 
 struct GoalOutputs {
     explicit GoalOutputs(const ExtractionOptions& options)
         : workload(options.output1FileName), reportClass(options.output2FileName) {}
-    // The scratch texts of the first pass; they never touch the disk.
+    // The scratch texts of the first pass, whole in memory unless written through.
     std::string workloadScratch;
     std::string reportScratch;
+    ScratchSpill workloadSpill;
+    ScratchSpill reportSpill;
     ExtractOutput workload;
     ExtractOutput reportClass;
+    // The scratch rows go on to unnamed files and the extracts to their temporary files as they
+    // grow, so that memory holds a chunk of each whatever the report's length.
+    void writeThrough();
 };
 
 // The importance of a service-class period from the 8 characters of its header's IMPORTANCE
@@ -39,18 +46,26 @@ std::optional<std::int16_t> importanceNumber(std::string_view field);
 // Priority from importance and velocity goal (0 for none); lower is more important.
 std::int16_t goalPriority(std::int16_t importance, double goal);
 
-// The extraction over the report's bytes; messages but the closing one go through `port`, the
-// extracts are filled in memory.
+// The extraction over the report's lines; messages but the closing one go through `port`.
+ExtractionEnd extractKpxGoalMode(ReportCursor& report, const ExtractionOptions& options, UserPort& port,
+                                 GoalOutputs& outputs);
+// The same over the report's bytes, the extracts filled in memory.
 ExtractionEnd extractKpxGoalModeText(std::string_view report, const ExtractionOptions& options,
                                      UserPort& port, GoalOutputs& outputs);
 
-// A goal-mode extraction over a report's bytes, of either monitor.
+// A goal-mode extraction over a report's lines, and over its bytes, of either monitor.
+using GoalExtraction = ExtractionEnd (*)(ReportCursor& report, const ExtractionOptions& options,
+                                         UserPort& port, GoalOutputs& outputs);
 using GoalTextExtraction = ExtractionEnd (*)(std::string_view report, const ExtractionOptions& options,
                                              UserPort& port, GoalOutputs& outputs);
 
-// The file level both monitors share: the input read whole, the extraction run in memory, both
-// extracts replaced only when it completes, then the closing message.
-void runGoalExtraction(const ExtractionOptions& options, UserPort& port, GoalTextExtraction extract);
+// The extraction over the bytes of a report held in memory.
+ExtractionEnd extractGoalText(GoalExtraction extract, std::string_view report,
+                              const ExtractionOptions& options, UserPort& port, GoalOutputs& outputs);
+
+// The file level both monitors share: the input read line by line, the extracts written as they
+// are made and both replaced only when the extraction completes, then the closing message.
+void runGoalExtraction(const ExtractionOptions& options, UserPort& port, GoalExtraction extract);
 
 // The whole extraction as Run calls it: file in, both extracts replaced on success, one closing
 // message. A failure or an extraction without service-class rows leaves the old extracts.

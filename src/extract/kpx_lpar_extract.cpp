@@ -55,10 +55,10 @@ struct TypeScan {
 
 class KpxLparExtraction {
   public:
-    KpxLparExtraction(std::string_view bytes, const ExtractionOptions& options, UserPort& port,
+    KpxLparExtraction(ReportCursor& report, const ExtractionOptions& options, UserPort& port,
                       LparChooser& chooser, LparChooserResult& result, LparExtractOutputs& outputs)
-        : report_(bytes), cursor_(report_), kpx_(cursor_, KpxHeader{}), options_(options), port_(port),
-          chooser_(chooser), result_(result), out_(outputs) {
+        : cursor_(report), kpx_(cursor_, KpxHeader{}), options_(options), port_(port), chooser_(chooser),
+          result_(result), out_(outputs) {
         kpx_.setLineRepair([this](std::string& line) { repair(line); });
     }
 
@@ -805,8 +805,7 @@ class KpxLparExtraction {
         }
     }
 
-    ReportText report_;
-    ReportCursor cursor_;
+    ReportCursor& cursor_;
     KpxReader kpx_;
     Columns col_;
     const ExtractionOptions& options_;
@@ -830,11 +829,19 @@ class KpxLparExtraction {
 
 } // namespace
 
+ExtractionEnd extractKpxLpar(ReportCursor& report, const ExtractionOptions& options, UserPort& port,
+                             LparChooser& chooser, LparChooserResult& chooserResult,
+                             LparExtractOutputs& outputs) {
+    KpxLparExtraction extraction(report, options, port, chooser, chooserResult, outputs);
+    return extraction.run();
+}
+
 ExtractionEnd extractKpxLparText(std::string_view report, const ExtractionOptions& options, UserPort& port,
                                  LparChooser& chooser, LparChooserResult& chooserResult,
                                  LparExtractOutputs& outputs) {
-    KpxLparExtraction extraction(report, options, port, chooser, chooserResult, outputs);
-    return extraction.run();
+    const ReportText text(report);
+    ReportCursor cursor(text);
+    return extractKpxLpar(cursor, options, port, chooser, chooserResult, outputs);
 }
 
 void ExtractKpxLparReport(const ExtractionOptions& options, UserPort& port, LparChooser& chooser,
@@ -842,16 +849,15 @@ void ExtractKpxLparReport(const ExtractionOptions& options, UserPort& port, Lpar
     LparExtractOutputs outputs(options);
     if (!checkOutputs(options.inputFileName, outputs.all(), port))
         return;
-    const FileContent input = readWholeFile(options.inputFileName);
-    if (!input.ok()) {
-        ShowOpenError(port, options.inputFileName, input.error);
-        return;
-    }
-    if (extractKpxLparText(input.bytes, options, port, chooser, chooserResult, outputs) !=
-        ExtractionEnd::Completed)
-        return;
-    if (commitOutputs(outputs.all(), port))
-        ShowProcessingCompleted(port);
+    for (ExtractOutput& b : outputs.busy)
+        b.writeThrough();
+    for (auto& c : outputs.companion)
+        if (c)
+            c->writeThrough();
+    extractReportFile(options.inputFileName, outputs.all(), port, [&](ReportCursor& report) {
+        return extractKpxLpar(report, options, port, chooser, chooserResult, outputs) ==
+               ExtractionEnd::Completed;
+    });
 }
 
 } // namespace quellsim

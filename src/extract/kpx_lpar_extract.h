@@ -20,6 +20,7 @@
 namespace quellsim {
 
 class UserPort;
+class ReportCursor;
 
 // The six files: busy extracts of output 1, 2, 3 and the companions of those named ".RPT".
 struct LparExtractOutputs {
@@ -36,8 +37,12 @@ enum class ExtractionEnd {
     Cancelled, // the chooser for the general CPs was cancelled (a message said so)
 };
 
-// The extraction over the report's bytes. Every message but the closing "Processing Completed"
-// goes through `port`; the outputs are filled in memory only.
+// The extraction over the report's lines. Every message but the closing "Processing Completed"
+// goes through `port`.
+ExtractionEnd extractKpxLpar(ReportCursor& report, const ExtractionOptions& options, UserPort& port,
+                             LparChooser& chooser, LparChooserResult& chooserResult,
+                             LparExtractOutputs& outputs);
+// The same over the report's bytes, the outputs filled in memory only.
 ExtractionEnd extractKpxLparText(std::string_view report, const ExtractionOptions& options, UserPort& port,
                                  LparChooser& chooser, LparChooserResult& chooserResult,
                                  LparExtractOutputs& outputs);

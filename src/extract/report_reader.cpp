@@ -8,9 +8,22 @@ namespace quellsim {
 ReportText::ReportText(std::string_view bytes) : lines_(splitLines(bytes).lines) {}
 
 std::optional<std::string> ReportCursor::next() {
+    if (file_) {
+        std::string line;
+        if (!file_->next(line))
+            return std::nullopt;
+        ++next_;
+        return line;
+    }
     if (atEnd())
         return std::nullopt;
     return report_->line(next_++);
+}
+
+void ReportCursor::rewind() {
+    next_ = 0;
+    if (file_)
+        file_->rewind();
 }
 
 std::string_view columnText(std::string_view line, long column, long length) {

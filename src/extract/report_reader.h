@@ -5,6 +5,8 @@
 //                                      end a line (neither belongs to it)
 //   ReportCursor cursor(report);       reads one line after another; rewind() starts from the
 //                                      top again (what closing and reopening the report did)
+//   ReportCursor cursor(fileLines);    the same over a report file read line by line, so that
+//                                      memory holds the current line whatever the report's length
 //   Columns col{shift};                column c of a line means c + shift; a carriage-control
 //                                      character in front of every line makes the shift 1
 //     col.at(line, 47, "TITLE")        exact comparison; a line too short never matches
@@ -26,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_file.h"
 #include "extract/extraction_options.h"
 
 namespace quellsim {
@@ -43,15 +46,17 @@ class ReportText {
 class ReportCursor {
   public:
     explicit ReportCursor(const ReportText& report) : report_(&report) {}
-    bool atEnd() const { return next_ >= report_->lineCount(); }
+    explicit ReportCursor(FileLineReader& file) : file_(&file) {}
+    bool atEnd() const { return report_ ? next_ >= report_->lineCount() : file_->atEnd(); }
     // The next line; no value at the end of the report.
     std::optional<std::string> next();
-    void rewind() { next_ = 0; }
+    void rewind();
     // 1-based number of the line read last (0 before the first).
     std::size_t lineNumber() const { return next_; }
 
   private:
-    const ReportText* report_;
+    const ReportText* report_ = nullptr;
+    FileLineReader* file_ = nullptr;
     std::size_t next_ = 0;
 };
 

@@ -3,12 +3,17 @@
 // rows into an extract, interval by interval, with a zero row for every known member an interval
 // lacks. The goal-mode and compatibility-mode extracts differ only in their rows and members.
 //
-//   scratchRows(scratch)            the rows after the two header lines
+//   ScratchSpill spill; spill.open(folder)   the scratch text's rows go on to an unnamed file
+//   spill.keepSmall(text)                    once `text` has grown past a chunk
+//   ScratchRows rows(scratch) / rows(spill, text)   the rows after the two header lines
 //   ScratchItems in(line)           one row's items, in order
-//   copyByInterval<Row, Member>(scratch, known, header, readRow, memberOf, writeRow, writeZero)
+//   copyByInterval<Row, Member>(rows, known, out, readRow, memberOf, writeRow, zeroItems)
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,18 +23,59 @@
 #include "common/comma_items.h"
 #include "common/numbers.h"
 #include "common/text_file.h"
+#include "extract/extract_files.h"
 
 namespace quellsim {
 
-// The rows after the two header lines; blank lines carry nothing.
-inline std::vector<std::string> scratchRows(std::string_view scratch) {
-    std::vector<std::string> lines = splitLines(scratch).lines;
-    std::vector<std::string> rows;
-    for (std::size_t i = 2; i < lines.size(); ++i)
-        if (!lines[i].empty())
-            rows.push_back(std::move(lines[i]));
-    return rows;
-}
+// An unnamed temporary file that takes a first pass's scratch rows as they come, so that memory
+// holds a chunk of them however long the report; the system removes it when it is closed. Until
+// open() succeeds the rows stay in memory, and so do those a failed write could not take.
+class ScratchSpill {
+  public:
+    ScratchSpill() = default;
+    ScratchSpill(ScratchSpill&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1)), full_(std::exchange(other.full_, false)) {}
+    ScratchSpill& operator=(ScratchSpill&& other) noexcept;
+    ScratchSpill(const ScratchSpill&) = delete;
+    ~ScratchSpill();
+    // In `folder` where the system allows unnamed files there, else in the system's temporary
+    // folder.
+    void open(const std::filesystem::path& folder);
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    // Moves the text to the file once it has grown past a chunk.
+    void keepSmall(std::string& text) {
+        if (fd_ >= 0 && !full_ && text.size() >= kChunk)
+            spill(text);
+    }
+
+  private:
+    static constexpr std::size_t kChunk = 1 << 18;
+    void spill(std::string& text);
+    int fd_ = -1;
+    bool full_ = false;
+};
+
+// A workload extraction's two extracts and two scratch texts sent on to files as they grow; the
+// scratch files go beside the first extract.
+void writeWorkloadOutputsThrough(ExtractOutput& workload, ExtractOutput& report, ScratchSpill& workloadSpill,
+                                 ScratchSpill& reportSpill);
+
+// The rows after the two header lines of a scratch text, what went to its spill file first, then
+// what stayed in memory; blank lines carry nothing.
+class ScratchRows {
+  public:
+    explicit ScratchRows(std::string_view scratch);
+    ScratchRows(const ScratchSpill& spill, std::string_view rest);
+    bool next(std::string& row);
+
+  private:
+    bool nextLine(std::string& line);
+    std::unique_ptr<FileLineReader> file_;
+    std::vector<std::string> lines_;
+    std::size_t index_ = 0;
+    int skip_ = 2; // the header lines still to pass over
+};
 
 // One scratch line's items: texts without their quotes, numbers by their leading number, an
 // empty item as no value where the row allows one.
@@ -51,39 +97,56 @@ class ScratchItems {
     CommaItemReader reader_;
 };
 
-// Copies the scratch rows after `out` (the extract's header), writing after each interval a zero
-// row for every known member it lacks. An interval is a run of rows of one system with the same
-// date and time, so two systems measured at the same time stay apart and each interval's zero
-// rows carry its own system. `memberOf` takes a row and a known entry alike.
-template <class Row, class Member, class Known, class ReadRow, class MemberOf, class WriteRow,
-          class WriteZero>
-std::string copyByInterval(std::string_view scratch, const std::vector<Known>& known, std::string out,
-                           ReadRow readRow, MemberOf memberOf, WriteRow writeRow, WriteZero writeZero) {
-    std::vector<Member> members;
+// Copies the scratch rows to `out` (after the extract's header the caller wrote), writing after
+// each interval a zero row for every known member it lacks. An interval is a run of rows of one
+// system with the same date and time, so two systems measured at the same time stay apart and each
+// interval's zero rows carry its own system. `memberOf` takes a row and a known entry alike;
+// `zeroItems` gives a known entry's zero row after its system, date and time, which are the
+// interval's.
+template <class Row, class Member, class Known, class Out, class ReadRow, class MemberOf, class WriteRow,
+          class ZeroItems>
+void copyByInterval(ScratchRows& rows, const std::vector<Known>& known, Out& out, ReadRow readRow,
+                    MemberOf memberOf, WriteRow writeRow, ZeroItems zeroItems) {
+    // Each known member's number of the interval that met it last, so that an interval's zero rows
+    // cost one look per known member whatever the interval holds; and the part of its zero row that
+    // is the same in every interval, made once.
+    std::map<Member, long> lastMet;
+    std::vector<long*> metOf;
+    std::vector<std::string> zeroTail;
+    metOf.reserve(known.size());
+    zeroTail.reserve(known.size());
+    for (const Known& k : known) {
+        metOf.push_back(&lastMet.emplace(memberOf(k), -1).first->second);
+        zeroTail.push_back(zeroItems(k));
+    }
+    long interval = -1;
     std::string sysid, date, time;
-    bool first = true;
     auto zeros = [&] {
-        for (const Known& k : known)
-            if (std::find(members.begin(), members.end(), memberOf(k)) == members.end())
-                out += writeZero(k, sysid, date, time);
+        std::string head = ExtractRecord().text(sysid).text(date).text(time).line();
+        head.replace(head.size() - 2, 2, ",");
+        for (std::size_t i = 0; i < known.size(); ++i)
+            if (*metOf[i] != interval) {
+                out.append(head);
+                out.append(zeroTail[i]);
+            }
     };
-    for (const std::string& line : scratchRows(scratch)) {
+    std::string line;
+    while (rows.next(line)) {
         const Row row = readRow(line);
-        if (first || row.sysid != sysid || row.date != date || row.time != time) {
-            if (!first)
+        if (interval < 0 || row.sysid != sysid || row.date != date || row.time != time) {
+            if (interval >= 0)
                 zeros();
-            first = false;
+            ++interval;
             sysid = row.sysid;
             date = row.date;
             time = row.time;
-            members.clear();
         }
-        members.push_back(memberOf(row));
-        out += writeRow(row);
+        if (auto met = lastMet.find(memberOf(row)); met != lastMet.end())
+            met->second = interval;
+        out.append(writeRow(row));
     }
-    if (!first)
+    if (interval >= 0)
         zeros();
-    return out;
 }
 
 } // namespace quellsim

@@ -68,6 +68,71 @@ TEST_F(TextFileTest, ReadsLinesAndStopsAfterTheLimit) {
     EXPECT_FALSE(readWholeFile(dir).ok());
 }
 
+// The same lines as splitLines gives, whatever the line ends and wherever the reader's chunks
+// of the file end: the long filler puts a line end across a chunk boundary.
+TEST_F(TextFileTest, AFileReadLineByLineGivesTheLinesOfTheWholeText) {
+    const std::string filler(300000, 'x');
+    const std::string texts[] = {
+        "a\r\nb\r\n",
+        "a\nb",
+        "a\rb\r",
+        "",
+        "\r\n",
+        "a\r\n\r\nb",
+        "a\n\rb",
+        "x\r\n\r\n",
+        "no end",
+        filler.substr(0, 262143) + "\r\nafter",
+        filler.substr(0, 262143) + "\r\r\n",
+        filler + "\nlast\r",
+    };
+    for (const std::string& text : texts) {
+        std::ofstream(dir / "r.txt", std::ios::binary | std::ios::trunc) << text;
+        FileLineReader reader(dir / "r.txt");
+        ASSERT_TRUE(reader.ok());
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<std::string> lines;
+            for (std::string line; !reader.atEnd() && reader.next(line);)
+                lines.push_back(line);
+            std::string after;
+            EXPECT_FALSE(reader.next(after));
+            EXPECT_EQ(lines, splitLines(text).lines) << text.size() << " bytes, pass " << pass;
+            reader.rewind();
+        }
+    }
+    EXPECT_EQ(FileLineReader(dir / "missing.txt").error(), "File not found");
+    EXPECT_FALSE(FileLineReader(dir).ok());
+}
+
+// A file written piece by piece appears whole at commit and not before; one abandoned leaves the
+// old file and nothing beside it.
+TEST_F(TextFileTest, AFileReplacedPieceByPieceAppearsOnlyAtCommit) {
+    const fs::path target = dir / "e.rpt";
+    std::ofstream(target) << "old";
+    {
+        FileReplacement abandoned(target);
+        ASSERT_FALSE(abandoned.begin());
+        abandoned.write("never ");
+        abandoned.write("seen");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    }
+    EXPECT_EQ(readWholeFile(target).bytes, "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+    FileReplacement file(target);
+    ASSERT_FALSE(file.begin());
+    file.write("new ");
+    file.write("text");
+    EXPECT_EQ(readWholeFile(target).bytes, "old");
+    ASSERT_FALSE(file.commit());
+    EXPECT_EQ(readWholeFile(target).bytes, "new text");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+    FileReplacement nowhere(dir / "no" / "e.rpt");
+    EXPECT_EQ(nowhere.begin(), std::optional<std::string>("Path not found"));
+    EXPECT_TRUE(nowhere.commit());
+}
+
 TEST_F(TextFileTest, AtomicWriteReplacesAndLeavesNoTemporaryFile) {
     const fs::path target = dir / "m.sim";
     std::ofstream(target) << "old";

@@ -121,6 +121,50 @@ TEST_F(ExtractFilesTest, ARowCutShortIsDroppedAndTheOldFileStaysUntilCommit) {
     EXPECT_EQ(filesIn(dir->path()), 1u);
 }
 
+// An extract written through holds a chunk of itself in memory, however long it gets; the old
+// file stays until commit, and an extraction abandoned half way leaves it and nothing beside it.
+TEST_F(ExtractFilesTest, AnExtractWrittenThroughHoldsLittleAndReplacesTheOldOneOnlyAtCommit) {
+    const fs::path target = file("WKL.RPT");
+    const std::string row(99, 'r');
+    std::string expected;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << "old extract";
+        ExtractOutput out(target.string());
+        out.writeThrough();
+        out.append("head\r\n");
+        expected = "head\r\n";
+        for (int i = 0; i < 40000; ++i) {
+            out.beginRow();
+            out.append(row);
+            if (i % 1000 == 999) {
+                out.discardRow(); // cut short: never written
+                continue;
+            }
+            out.endRow();
+            expected += row + "\r\n";
+            EXPECT_LT(out.content().size(), 1u << 20);
+        }
+        EXPECT_EQ(slurp(target), "old extract");
+        if (pass == 0)
+            continue; // abandoned
+        EXPECT_FALSE(out.commit());
+    }
+    EXPECT_EQ(slurp(target), expected);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir->path()), fs::directory_iterator()), 1);
+
+    ExtractOutput a(file("A.RPT").string());
+    ExtractOutput bad(file("missing/B.RPT").string());
+    for (ExtractOutput* out : {&a, &bad}) {
+        out->writeThrough();
+        for (int i = 0; i < 5000; ++i)
+            out->append(row);
+    }
+    EXPECT_FALSE(commitOutputs({&a, &bad}, port));
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].text, "Error while Writing " + bad.path() + " - Path not found");
+    EXPECT_EQ(slurp(file("A.RPT")).size(), 5000 * row.size());
+}
+
 TEST_F(ExtractFilesTest, OutputsNamingTheInputOrUnwritableAreRefusedBeforeAnyRead) {
     const fs::path input = file("REPORT.TXT");
     std::ofstream(input, std::ios::binary) << "report";

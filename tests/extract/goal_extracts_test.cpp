@@ -1,7 +1,11 @@
 // The goal-mode scratch rows and the second pass that turns them into WGL.RPT and RWGL.RPT.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "extract/extract_files.h"
 #include "extract/goal_extracts.h"
+#include "extract/scratch_copy.h"
 
 using namespace quellsim;
 
@@ -287,4 +291,47 @@ TEST(GoalExtracts, KnownListsKeepTheFirstPriorityAndStopAtTheirLimit) {
     EXPECT_EQ(known.serviceClasses.size(), kMaxKnownClasses);
     EXPECT_EQ(known.reportClasses.size(), kMaxKnownClasses);
     EXPECT_EQ(known.reportClasses[5], "R5");
+}
+
+// Scratch rows sent on to a spill file come back in their order, the spilled ones first and then
+// those still in memory, past the two header lines and without blank lines; the second pass over
+// them writes what it writes over the same text held whole in memory.
+TEST(ScratchRows, SpilledRowsComeBackInOrderAndMakeTheSameExtract) {
+    const GoalVariant variant = GoalVariant::Kpx;
+    const std::vector<ExtractedServiceClass> known{{"CICSHI  ", 1, 140}, {"BATCH   ", 2, 300}};
+    std::string whole = goalWorkloadScratchHeader(variant);
+    std::string text = whole;
+    ScratchSpill spill;
+    spill.open(std::filesystem::temp_directory_path());
+    ASSERT_TRUE(spill.isOpen());
+    for (int i = 0; i < 20000; ++i) {
+        const std::string time = (i / 3 % 2 ? "08.15.00" : "08.00.00");
+        const std::string row =
+            goalWorkloadScratchRecord(workloadRow("SYS1", "10/10/2026", time.c_str(),
+                                                  i % 3 ? "CICSHI  " : "BATCH   ", i % 3 ? 1 : 2, 140,
+                                                  static_cast<float>(i)),
+                                      variant) +
+            (i % 1000 == 0 ? "\r\n" : "");
+        whole += row;
+        text += row;
+        spill.keepSmall(text);
+    }
+    EXPECT_LT(text.size(), whole.size() / 4);
+
+    ScratchRows fromMemory(whole), fromSpill(spill, text);
+    std::size_t count = 0;
+    for (std::string a, b; fromMemory.next(a);) {
+        ASSERT_TRUE(fromSpill.next(b)) << "row " << count;
+        ASSERT_EQ(a, b) << "row " << count;
+        ASSERT_FALSE(a.empty());
+        ++count;
+    }
+    EXPECT_EQ(count, 20000u);
+    std::string after;
+    EXPECT_FALSE(fromSpill.next(after));
+
+    ScratchRows again(spill, text);
+    ExtractOutput out("");
+    writeGoalWorkloadExtract(again, known, GoalColumnSet::BothPairs, variant, out);
+    EXPECT_EQ(out.content(), goalWorkloadExtract(whole, known, GoalColumnSet::BothPairs, variant));
 }
