@@ -1,12 +1,14 @@
 // Fuzz target: the CMF workload activity report extraction over any bytes, with small parameter
-// files. Properties: no crash or hang; a completed extraction wrote at least one workload row and
-// its extracts hold whole lines only.
+// files. Properties: no crash or hang; a completed extraction wrote at least one workload row, its
+// extracts hold whole lines only, and every row of an extract has as many items as its header
+// names, so the model build never reads one column for another.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "extract/cmf_compatibility_extract.h"
+#include "extract_shape.h"
 #include "extraction_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -28,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     FUZZ_CHECK(outputs.workloadScratch.find("\" \"\r\n") + 5 < outputs.workloadScratch.size());
     for (const std::string* text : {&outputs.workload.content(), &outputs.reportGroup.content()})
-        FUZZ_CHECK(quellsim::fuzz::endsWithLineEnd(*text));
+        quellsim::fuzz::checkExtractShape(*text);
     return 0;
 }

@@ -1,11 +1,14 @@
 // Fuzz target: the KPX performance-group report extraction over any bytes, with small parameter
-// files. Properties: no crash or hang; a completed extraction's extracts hold whole lines only.
+// files. Properties: no crash or hang; a completed extraction's extracts hold whole lines only, and
+// every row of an extract has as many items as its header names, so the model build never reads
+// one column for another.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "extract/kpx_compatibility_extract.h"
+#include "extract_shape.h"
 #include "extraction_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (end != quellsim::ExtractionEnd::Completed)
         return 0;
     for (const std::string* text : {&outputs.workload.content(), &outputs.reportGroup.content()})
-        FUZZ_CHECK(quellsim::fuzz::endsWithLineEnd(*text));
+        quellsim::fuzz::checkExtractShape(*text);
     return 0;
 }
