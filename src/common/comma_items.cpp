@@ -38,6 +38,12 @@ CommaItemWriter& CommaItemWriter::integer(std::int32_t value) {
     return *this;
 }
 
+CommaItemWriter& CommaItemWriter::numberText(std::string_view text) {
+    separate();
+    out_ += text;
+    return *this;
+}
+
 CommaItemWriter& CommaItemWriter::empty() {
     separate();
     return *this;

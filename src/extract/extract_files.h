@@ -56,6 +56,11 @@ class ExtractRecord {
         writer_.number(value);
         return *this;
     }
+    // A number already in the text form above.
+    ExtractRecord& numberText(std::string_view text) {
+        writer_.numberText(text);
+        return *this;
+    }
     ExtractRecord& empty() {
         writer_.empty();
         return *this;
