@@ -12,9 +12,11 @@ namespace quellsim {
 namespace {
 
 // A finite non-negative value as significant digits d1 d2 ... dn (no trailing zeros, d1 not 0 unless
-// the value is 0) and the decimal exponent of d1: value = d1.d2...dn x 10^exponent.
+// the value is 0) and the decimal exponent of d1: value = d1.d2...dn x 10^exponent. Held in place, as
+// numbers are written by the million.
 struct Digits {
-    std::string digits;
+    char digits[32];
+    int count = 0;
     int exponent = 0;
 };
 
@@ -23,17 +25,17 @@ Digits fromScientific(const char* first, const char* last) {
     Digits d;
     const char* p = first;
     for (; p != last && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            d.digits += *p;
+        if (*p >= '0' && *p <= '9' && d.count < static_cast<int>(sizeof d.digits))
+            d.digits[d.count++] = *p;
     if (p != last) {
         int e = 0;
         std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, last, e);
         d.exponent = e;
     }
-    while (d.digits.size() > 1 && d.digits.back() == '0')
-        d.digits.pop_back();
-    if (d.digits.empty())
-        d.digits = "0";
+    while (d.count > 1 && d.digits[d.count - 1] == '0')
+        --d.count;
+    if (d.count == 0)
+        d.digits[d.count++] = '0';
     return d;
 }
 
@@ -52,7 +54,7 @@ template <typename T> Digits digitsWithPrecision(T value, int significant) {
 // Shortest digits that give the value back, capped at `maxSignificant` digits when that is above 0.
 template <typename T> Digits numberDigits(T value, int maxSignificant) {
     Digits d = shortestDigits(value);
-    if (maxSignificant > 0 && static_cast<int>(d.digits.size()) > maxSignificant)
+    if (maxSignificant > 0 && d.count > maxSignificant)
         d = digitsWithPrecision(value, maxSignificant);
     return d;
 }
@@ -60,38 +62,50 @@ template <typename T> Digits numberDigits(T value, int maxSignificant) {
 // Lays out digits in plain or exponent form; the exponent form is taken for very large and very
 // small magnitudes so that a text never runs to hundreds of characters.
 std::string layout(const Digits& d, bool negative) {
-    std::string out = negative ? "-" : "";
-    if (d.digits == "0")
+    if (d.count == 1 && d.digits[0] == '0')
         return "0";
+    // At most a sign, 17 digits, a point, "0." and four zeros or an exponent of three digits.
+    char out[64];
+    char* o = out;
+    if (negative)
+        *o++ = '-';
+    const auto put = [&o](const char* from, int n) {
+        for (int i = 0; i < n; ++i)
+            *o++ = from[i];
+    };
     if (d.exponent >= 15 || d.exponent < -5) {
-        out += d.digits[0];
-        if (d.digits.size() > 1) {
-            out += '.';
-            out.append(d.digits, 1);
+        *o++ = d.digits[0];
+        if (d.count > 1) {
+            *o++ = '.';
+            put(d.digits + 1, d.count - 1);
         }
-        out += d.exponent < 0 ? "E-" : "E+";
-        int e = std::abs(d.exponent);
+        *o++ = 'E';
+        *o++ = d.exponent < 0 ? '-' : '+';
+        const int e = std::abs(d.exponent);
         if (e < 10)
-            out += '0';
-        out += std::to_string(e);
-        return out;
+            *o++ = '0';
+        o = std::to_chars(o, out + sizeof out, e).ptr;
+        return std::string(out, o);
     }
     if (d.exponent >= 0) {
-        const std::size_t intDigits = static_cast<std::size_t>(d.exponent) + 1;
-        if (d.digits.size() <= intDigits) {
-            out += d.digits;
-            out.append(intDigits - d.digits.size(), '0');
+        const int intDigits = d.exponent + 1;
+        if (d.count <= intDigits) {
+            put(d.digits, d.count);
+            for (int i = d.count; i < intDigits; ++i)
+                *o++ = '0';
         } else {
-            out.append(d.digits, 0, intDigits);
-            out += '.';
-            out.append(d.digits, intDigits);
+            put(d.digits, intDigits);
+            *o++ = '.';
+            put(d.digits + intDigits, d.count - intDigits);
         }
     } else {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
-        out += d.digits;
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = 0; i < -d.exponent - 1; ++i)
+            *o++ = '0';
+        put(d.digits, d.count);
     }
-    return out;
+    return std::string(out, o);
 }
 
 std::string nonFinite(double v) {
@@ -209,17 +223,18 @@ std::string formatMask(double value, std::string_view mask) {
     // half away from zero.
     std::string intPart, fracPart;
     if (value != 0) {
-        Digits d = shortestDigits(std::fabs(value));
-        if (d.exponent >= 0) {
-            const std::size_t n = static_cast<std::size_t>(d.exponent) + 1;
-            intPart = d.digits.substr(0, std::min(n, d.digits.size()));
+        const Digits shortest = shortestDigits(std::fabs(value));
+        const std::string_view digits(shortest.digits, static_cast<std::size_t>(shortest.count));
+        if (shortest.exponent >= 0) {
+            const std::size_t n = static_cast<std::size_t>(shortest.exponent) + 1;
+            intPart = std::string(digits.substr(0, std::min(n, digits.size())));
             if (intPart.size() < n)
                 intPart.append(n - intPart.size(), '0');
-            if (d.digits.size() > n)
-                fracPart = d.digits.substr(n);
+            if (digits.size() > n)
+                fracPart = std::string(digits.substr(n));
         } else {
-            fracPart.assign(static_cast<std::size_t>(-d.exponent - 1), '0');
-            fracPart += d.digits;
+            fracPart.assign(static_cast<std::size_t>(-shortest.exponent - 1), '0');
+            fracPart += digits;
         }
     }
     bool roundUp = fracPart.size() > decimals && fracPart[decimals] >= '5';
