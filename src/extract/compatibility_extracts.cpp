@@ -289,7 +289,7 @@ void CompatibilityFirstPass::add(std::string_view sysid, std::string_view date, 
         row.responseTime = m.responseTime;
         ExtractRecord r;
         workloadItems(r, row, variant_, CheckedFigure{rereadsAsWritten});
-        out_.workloadScratch += r.line();
+        r.appendLineTo(out_.workloadScratch);
         out_.workloadSpill.keepSmall(out_.workloadScratch);
         if (!rereadsAsWritten)
             workloadRereads_.push_back(workloadRows_);
@@ -316,7 +316,7 @@ void CompatibilityFirstPass::add(std::string_view sysid, std::string_view date, 
     row.transactionRate = m.transactionRate;
     ExtractRecord r;
     reportItems(r, row, CheckedFigure{rereadsAsWritten});
-    out_.reportScratch += r.line();
+    r.appendLineTo(out_.reportScratch);
     out_.reportSpill.keepSmall(out_.reportScratch);
     if (!rereadsAsWritten)
         reportRereads_.push_back(reportRows_);

@@ -67,6 +67,11 @@ class ExtractRecord {
     }
     // The record with its CR LF.
     std::string line() const { return writer_.str() + "\r\n"; }
+    // The same appended to `out`.
+    void appendLineTo(std::string& out) const {
+        out += writer_.str();
+        out += "\r\n";
+    }
 
   private:
     CommaItemWriter writer_;
