@@ -2,8 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
 #include "common/numbers.h"
 
@@ -39,7 +43,49 @@ Digits fromScientific(const char* first, const char* last) {
     return d;
 }
 
+// The shortest digits of a double that is a whole number of at most 15 digits over a power of ten
+// (most figures of a report), found without the general search: the powers are tried in turn, and
+// the first whose nearest whole number m reads back as the value (m / 10^p, both exact, so rounded
+// once like any reading of the text) gives them. No shorter text reads back, since its whole number
+// would have been found at its own power; and no other of that length, since texts of at most 15
+// digits lie further apart than the values that read back as one double. A power of two (whose
+// lower neighbour is nearer than its upper) and magnitudes that need more digits take the search.
+bool shortDecimalDigits(double value, Digits& d) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (!(value >= 1e-5 && value < 1e15))
+        return false;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    if ((bits & ((std::uint64_t(1) << 52) - 1)) == 0)
+        return false;
+    for (int p = 0; p < static_cast<int>(std::size(kPowers)); ++p) {
+        const double scaled = value * kPowers[p];
+        if (scaled >= 1e15)
+            return false;
+        const double whole = std::nearbyint(scaled);
+        if (whole / kPowers[p] != value)
+            continue;
+        char text[24];
+        const char* end = std::to_chars(text, text + sizeof text, static_cast<std::uint64_t>(whole)).ptr;
+        const int length = static_cast<int>(end - text);
+        d.count = length;
+        while (d.count > 1 && text[d.count - 1] == '0')
+            --d.count;
+        std::memcpy(d.digits, text, static_cast<std::size_t>(d.count));
+        d.exponent = length - 1 - p;
+        return true;
+    }
+    return false;
+}
+
 template <typename T> Digits shortestDigits(T value) {
+    if constexpr (std::is_same_v<T, double>) {
+        Digits d;
+        if (shortDecimalDigits(value, d))
+            return d;
+    }
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     return fromScientific(buf, res.ptr);
