@@ -51,21 +51,18 @@ Digits fromScientific(const char* first, const char* last) {
 // digits lie further apart than the values that read back as one double. A power of two (whose
 // lower neighbour is nearer than its upper) and magnitudes that need more digits take the search.
 bool shortDecimalDigits(double value, Digits& d) {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (!(value >= 1e-5 && value < 1e15))
         return false;
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     if ((bits & ((std::uint64_t(1) << 52) - 1)) == 0)
         return false;
-    for (int p = 0; p < static_cast<int>(std::size(kPowers)); ++p) {
-        const double scaled = value * kPowers[p];
+    for (int p = 0; p < static_cast<int>(std::size(kExactPowersOfTen)); ++p) {
+        const double scaled = value * kExactPowersOfTen[p];
         if (scaled >= 1e15)
             return false;
         const double whole = std::nearbyint(scaled);
-        if (whole / kPowers[p] != value)
+        if (whole / kExactPowersOfTen[p] != value)
             continue;
         char text[24];
         const char* end = std::to_chars(text, text + sizeof text, static_cast<std::uint64_t>(whole)).ptr;

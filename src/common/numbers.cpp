@@ -150,9 +150,6 @@ namespace {
 // number below 2^53 and the power of ten is exact too, so one division rounds the quotient once,
 // to the very double the standard reader gives. No value for any other text.
 std::optional<double> shortPlainDecimal(std::string_view text) {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const bool negative = !text.empty() && text.front() == '-';
     if (negative)
         text.remove_prefix(1);
@@ -174,7 +171,7 @@ std::optional<double> shortPlainDecimal(std::string_view text) {
     }
     if (count == 0)
         return std::nullopt;
-    const double value = static_cast<double>(digits) / kPowers[afterPoint > 0 ? afterPoint : 0];
+    const double value = static_cast<double>(digits) / kExactPowersOfTen[afterPoint > 0 ? afterPoint : 0];
     return negative ? -value : value;
 }
 

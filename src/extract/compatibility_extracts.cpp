@@ -210,10 +210,6 @@ void copyReportLines(ScratchRows& scratch, const std::vector<ExtractedReportGrou
     });
 }
 
-std::string_view asItIs(const std::string& line) {
-    return line;
-}
-
 } // namespace
 
 void writeCompatibilityWorkloadExtract(ScratchRows& scratch, const std::vector<ExtractedWorkload>& known,
