@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <system_error>
 #include <type_traits>
 
@@ -43,26 +44,55 @@ Digits fromScientific(const char* first, const char* last) {
     return d;
 }
 
-// The shortest digits of a double that is a whole number of at most 15 digits over a power of ten
-// (most figures of a report), found without the general search: the powers are tried in turn, and
-// the first whose nearest whole number m reads back as the value (m / 10^p, both exact, so rounded
-// once like any reading of the text) gives them. No shorter text reads back, since its whole number
-// would have been found at its own power; and no other of that length, since texts of at most 15
-// digits lie further apart than the values that read back as one double. A power of two (whose
-// lower neighbour is nearer than its upper) and magnitudes that need more digits take the search.
-bool shortDecimalDigits(double value, Digits& d) {
-    if (!(value >= 1e-5 && value < 1e15))
+// Whether the text m / 10^p (m whole, both exact) reads back as the value. For a double the
+// quotient is that reading, rounded once. A single is read by rounding the decimal to the nearest
+// single; the quotient lies within a double's rounding of it, so it tells which side of the halfway
+// points to the neighbouring singles the decimal lies, unless it lies too near one to tell (no value).
+std::optional<bool> readsBackAs(double whole, int p, double value) {
+    return whole / kExactPowersOfTen[p] == value;
+}
+std::optional<bool> readsBackAs(double whole, int p, float value) {
+    const double quotient = whole / kExactPowersOfTen[p];
+    const double single = value;
+    const double halfway = (static_cast<double>(std::nextafter(value, HUGE_VALF)) - single) / 2;
+    const double distance = std::fabs(quotient - single);
+    if (std::fabs(distance - halfway) <= quotient * 0x1p-50)
+        return std::nullopt;
+    return distance < halfway;
+}
+
+// The shortest digits of a value that is a whole number of at most 15 digits (6 for a single)
+// over a power of ten (most figures of a report), found without the general search: the powers
+// are tried in turn, and the first whose nearest whole number reads back as the value gives them.
+// No shorter text reads back, since its whole number would have been found at its own power; and
+// no other of that length, since such texts lie further apart than the values that read back as
+// one value. A power of two (whose lower neighbour is nearer than its upper) and magnitudes that
+// need more digits take the search.
+template <typename T> bool shortDecimalDigits(T value, Digits& d) {
+    constexpr bool isDouble = std::is_same_v<T, double>;
+    constexpr double limit = isDouble ? 1e15 : 1e6;
+    if (!(value >= T(1e-5) && value < T(limit)))
         return false;
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    if ((bits & ((std::uint64_t(1) << 52) - 1)) == 0)
-        return false;
+    if constexpr (isDouble) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        if ((bits & ((std::uint64_t(1) << 52) - 1)) == 0)
+            return false;
+    } else {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        if ((bits & ((std::uint32_t(1) << 23) - 1)) == 0)
+            return false;
+    }
     for (int p = 0; p < static_cast<int>(std::size(kExactPowersOfTen)); ++p) {
-        const double scaled = value * kExactPowersOfTen[p];
-        if (scaled >= 1e15)
+        const double scaled = static_cast<double>(value) * kExactPowersOfTen[p];
+        if (scaled >= limit)
             return false;
         const double whole = std::nearbyint(scaled);
-        if (whole / kExactPowersOfTen[p] != value)
+        const std::optional<bool> readsBack = readsBackAs(whole, p, value);
+        if (!readsBack)
+            return false;
+        if (!*readsBack)
             continue;
         char text[24];
         const char* end = std::to_chars(text, text + sizeof text, static_cast<std::uint64_t>(whole)).ptr;
@@ -78,11 +108,9 @@ bool shortDecimalDigits(double value, Digits& d) {
 }
 
 template <typename T> Digits shortestDigits(T value) {
-    if constexpr (std::is_same_v<T, double>) {
-        Digits d;
-        if (shortDecimalDigits(value, d))
-            return d;
-    }
+    Digits d;
+    if (shortDecimalDigits(value, d))
+        return d;
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     return fromScientific(buf, res.ptr);

@@ -106,18 +106,18 @@ static std::string significantDigits(std::string_view text) {
     return digits;
 }
 
-// Figures as reports give them (a whole number over a power of ten) and doubles of any bits: the
-// exact form has the standard library's shortest digits, and so has the general form when they
-// are at most 15, which then reads back as the value.
-TEST(GeneralNumber, ShortDoublesHaveTheShortestDigits) {
+// Figures as reports give them (a whole number over a power of ten) and values of any bits, as
+// doubles or singles: the exact form has the standard library's shortest digits, and so has the
+// general form when they are at most its precision (15 or 7), which then reads back as the value.
+template <class T, class Bits> void expectShortestDigits(int precision, std::uint64_t wholeLimit) {
     std::mt19937_64 random(99);
     for (int i = 0; i < 300000; ++i) {
-        double value = 0;
+        T value = 0;
         if (i % 2 == 0) {
-            value = static_cast<double>(random() % 1000000000000000) /
-                    std::pow(10.0, static_cast<int>(random() % 23));
+            value = static_cast<T>(static_cast<double>(random() % wholeLimit) /
+                                   std::pow(10.0, static_cast<int>(random() % 23)));
         } else {
-            const std::uint64_t bits = random() & ~(std::uint64_t(1) << 63);
+            const auto bits = static_cast<Bits>(random()) & ~(Bits(1) << (sizeof(Bits) * 8 - 1));
             std::memcpy(&value, &bits, sizeof value);
             if (!std::isfinite(value))
                 continue;
@@ -128,12 +128,17 @@ TEST(GeneralNumber, ShortDoublesHaveTheShortestDigits) {
         const std::string expected = significantDigits(std::string_view(shortest, end - shortest));
         const std::string exact = roundTripNumber(value);
         ASSERT_EQ(significantDigits(exact), expected) << exact;
-        if (expected.size() > 15)
+        if (expected.size() > static_cast<std::size_t>(precision))
             continue;
         const std::string text = generalNumber(value);
         ASSERT_EQ(significantDigits(text), expected) << text;
-        ASSERT_EQ(LeadingNumber(text), value) << text;
+        ASSERT_EQ(static_cast<T>(LeadingNumber(text)), value) << text;
     }
+}
+
+TEST(GeneralNumber, ShortFiguresHaveTheShortestDigits) {
+    expectShortestDigits<double, std::uint64_t>(15, 1000000000000000);
+    expectShortestDigits<float, std::uint32_t>(7, 1000000000);
 }
 
 TEST(PrintNumber, SignPositionNoLeadingZeroTrailingBlank) {
