@@ -14,8 +14,10 @@ void CommaItemWriter::separate() {
 CommaItemWriter& CommaItemWriter::text(std::string_view item) {
     separate();
     out_ += '"';
-    for (char c : item)
-        out_ += c == '"' ? kQuoteReplacement : c;
+    const std::size_t start = out_.size();
+    out_ += item;
+    for (std::size_t i = out_.find('"', start); i != std::string::npos; i = out_.find('"', i + 1))
+        out_[i] = kQuoteReplacement;
     out_ += '"';
     return *this;
 }
@@ -35,6 +37,12 @@ CommaItemWriter& CommaItemWriter::number(float value) {
 CommaItemWriter& CommaItemWriter::integer(std::int32_t value) {
     separate();
     out_ += std::to_string(value);
+    return *this;
+}
+
+CommaItemWriter& CommaItemWriter::numberText(std::string_view text) {
+    separate();
+    out_ += text;
     return *this;
 }
 

@@ -25,6 +25,8 @@ class CommaItemWriter {
     CommaItemWriter& number(double value);
     CommaItemWriter& number(float value);
     CommaItemWriter& integer(std::int32_t value);
+    // A number item already written out (by generalNumber or roundTripNumber), taken as it stands.
+    CommaItemWriter& numberText(std::string_view text);
     // An item with nothing in it: two commas side by side.
     CommaItemWriter& empty();
     // The items of the current line; `endLine` appends CR LF and starts a new line.

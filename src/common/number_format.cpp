@@ -2,8 +2,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <system_error>
+#include <type_traits>
 
 #include "common/numbers.h"
 
@@ -12,9 +17,11 @@ namespace quellsim {
 namespace {
 
 // A finite non-negative value as significant digits d1 d2 ... dn (no trailing zeros, d1 not 0 unless
-// the value is 0) and the decimal exponent of d1: value = d1.d2...dn x 10^exponent.
+// the value is 0) and the decimal exponent of d1: value = d1.d2...dn x 10^exponent. Held in place, as
+// numbers are written by the million.
 struct Digits {
-    std::string digits;
+    char digits[32];
+    int count = 0;
     int exponent = 0;
 };
 
@@ -23,21 +30,87 @@ Digits fromScientific(const char* first, const char* last) {
     Digits d;
     const char* p = first;
     for (; p != last && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            d.digits += *p;
+        if (*p >= '0' && *p <= '9' && d.count < static_cast<int>(sizeof d.digits))
+            d.digits[d.count++] = *p;
     if (p != last) {
         int e = 0;
         std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, last, e);
         d.exponent = e;
     }
-    while (d.digits.size() > 1 && d.digits.back() == '0')
-        d.digits.pop_back();
-    if (d.digits.empty())
-        d.digits = "0";
+    while (d.count > 1 && d.digits[d.count - 1] == '0')
+        --d.count;
+    if (d.count == 0)
+        d.digits[d.count++] = '0';
     return d;
 }
 
+// Whether the text m / 10^p (m whole, both exact) reads back as the value. For a double the
+// quotient is that reading, rounded once. A single is read by rounding the decimal to the nearest
+// single; the quotient lies within a double's rounding of it, so it tells which side of the halfway
+// points to the neighbouring singles the decimal lies, unless it lies too near one to tell (no value).
+std::optional<bool> readsBackAs(double whole, int p, double value) {
+    return whole / kExactPowersOfTen[p] == value;
+}
+std::optional<bool> readsBackAs(double whole, int p, float value) {
+    const double quotient = whole / kExactPowersOfTen[p];
+    const double single = value;
+    const double halfway = (static_cast<double>(std::nextafter(value, HUGE_VALF)) - single) / 2;
+    const double distance = std::fabs(quotient - single);
+    if (std::fabs(distance - halfway) <= quotient * 0x1p-50)
+        return std::nullopt;
+    return distance < halfway;
+}
+
+// The shortest digits of a value that is a whole number of at most 15 digits (6 for a single)
+// over a power of ten (most figures of a report), found without the general search: the powers
+// are tried in turn, and the first whose nearest whole number reads back as the value gives them.
+// No shorter text reads back, since its whole number would have been found at its own power; and
+// no other of that length, since such texts lie further apart than the values that read back as
+// one value. A power of two (whose lower neighbour is nearer than its upper) and magnitudes that
+// need more digits take the search.
+template <typename T> bool shortDecimalDigits(T value, Digits& d) {
+    constexpr bool isDouble = std::is_same_v<T, double>;
+    constexpr double limit = isDouble ? 1e15 : 1e6;
+    if (!(value >= T(1e-5) && value < T(limit)))
+        return false;
+    if constexpr (isDouble) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        if ((bits & ((std::uint64_t(1) << 52) - 1)) == 0)
+            return false;
+    } else {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        if ((bits & ((std::uint32_t(1) << 23) - 1)) == 0)
+            return false;
+    }
+    for (int p = 0; p < static_cast<int>(std::size(kExactPowersOfTen)); ++p) {
+        const double scaled = static_cast<double>(value) * kExactPowersOfTen[p];
+        if (scaled >= limit)
+            return false;
+        const double whole = std::nearbyint(scaled);
+        const std::optional<bool> readsBack = readsBackAs(whole, p, value);
+        if (!readsBack)
+            return false;
+        if (!*readsBack)
+            continue;
+        char text[24];
+        const char* end = std::to_chars(text, text + sizeof text, static_cast<std::uint64_t>(whole)).ptr;
+        const int length = static_cast<int>(end - text);
+        d.count = length;
+        while (d.count > 1 && text[d.count - 1] == '0')
+            --d.count;
+        std::memcpy(d.digits, text, static_cast<std::size_t>(d.count));
+        d.exponent = length - 1 - p;
+        return true;
+    }
+    return false;
+}
+
 template <typename T> Digits shortestDigits(T value) {
+    Digits d;
+    if (shortDecimalDigits(value, d))
+        return d;
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     return fromScientific(buf, res.ptr);
@@ -52,7 +125,7 @@ template <typename T> Digits digitsWithPrecision(T value, int significant) {
 // Shortest digits that give the value back, capped at `maxSignificant` digits when that is above 0.
 template <typename T> Digits numberDigits(T value, int maxSignificant) {
     Digits d = shortestDigits(value);
-    if (maxSignificant > 0 && static_cast<int>(d.digits.size()) > maxSignificant)
+    if (maxSignificant > 0 && d.count > maxSignificant)
         d = digitsWithPrecision(value, maxSignificant);
     return d;
 }
@@ -60,38 +133,50 @@ template <typename T> Digits numberDigits(T value, int maxSignificant) {
 // Lays out digits in plain or exponent form; the exponent form is taken for very large and very
 // small magnitudes so that a text never runs to hundreds of characters.
 std::string layout(const Digits& d, bool negative) {
-    std::string out = negative ? "-" : "";
-    if (d.digits == "0")
+    if (d.count == 1 && d.digits[0] == '0')
         return "0";
+    // At most a sign, 17 digits, a point, "0." and four zeros or an exponent of three digits.
+    char out[64];
+    char* o = out;
+    if (negative)
+        *o++ = '-';
+    const auto put = [&o](const char* from, int n) {
+        for (int i = 0; i < n; ++i)
+            *o++ = from[i];
+    };
     if (d.exponent >= 15 || d.exponent < -5) {
-        out += d.digits[0];
-        if (d.digits.size() > 1) {
-            out += '.';
-            out.append(d.digits, 1);
+        *o++ = d.digits[0];
+        if (d.count > 1) {
+            *o++ = '.';
+            put(d.digits + 1, d.count - 1);
         }
-        out += d.exponent < 0 ? "E-" : "E+";
-        int e = std::abs(d.exponent);
+        *o++ = 'E';
+        *o++ = d.exponent < 0 ? '-' : '+';
+        const int e = std::abs(d.exponent);
         if (e < 10)
-            out += '0';
-        out += std::to_string(e);
-        return out;
+            *o++ = '0';
+        o = std::to_chars(o, out + sizeof out, e).ptr;
+        return std::string(out, o);
     }
     if (d.exponent >= 0) {
-        const std::size_t intDigits = static_cast<std::size_t>(d.exponent) + 1;
-        if (d.digits.size() <= intDigits) {
-            out += d.digits;
-            out.append(intDigits - d.digits.size(), '0');
+        const int intDigits = d.exponent + 1;
+        if (d.count <= intDigits) {
+            put(d.digits, d.count);
+            for (int i = d.count; i < intDigits; ++i)
+                *o++ = '0';
         } else {
-            out.append(d.digits, 0, intDigits);
-            out += '.';
-            out.append(d.digits, intDigits);
+            put(d.digits, intDigits);
+            *o++ = '.';
+            put(d.digits + intDigits, d.count - intDigits);
         }
     } else {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
-        out += d.digits;
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = 0; i < -d.exponent - 1; ++i)
+            *o++ = '0';
+        put(d.digits, d.count);
     }
-    return out;
+    return std::string(out, o);
 }
 
 std::string nonFinite(double v) {
@@ -209,17 +294,18 @@ std::string formatMask(double value, std::string_view mask) {
     // half away from zero.
     std::string intPart, fracPart;
     if (value != 0) {
-        Digits d = shortestDigits(std::fabs(value));
-        if (d.exponent >= 0) {
-            const std::size_t n = static_cast<std::size_t>(d.exponent) + 1;
-            intPart = d.digits.substr(0, std::min(n, d.digits.size()));
+        const Digits shortest = shortestDigits(std::fabs(value));
+        const std::string_view digits(shortest.digits, static_cast<std::size_t>(shortest.count));
+        if (shortest.exponent >= 0) {
+            const std::size_t n = static_cast<std::size_t>(shortest.exponent) + 1;
+            intPart = std::string(digits.substr(0, std::min(n, digits.size())));
             if (intPart.size() < n)
                 intPart.append(n - intPart.size(), '0');
-            if (d.digits.size() > n)
-                fracPart = d.digits.substr(n);
+            if (digits.size() > n)
+                fracPart = std::string(digits.substr(n));
         } else {
-            fracPart.assign(static_cast<std::size_t>(-d.exponent - 1), '0');
-            fracPart += d.digits;
+            fracPart.assign(static_cast<std::size_t>(-shortest.exponent - 1), '0');
+            fracPart += digits;
         }
     }
     bool roundUp = fracPart.size() > decimals && fracPart[decimals] >= '5';

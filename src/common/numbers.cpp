@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace quellsim {
@@ -142,6 +144,39 @@ double convert(const Scanned& sc, bool& overflow) {
 
 } // namespace
 
+namespace {
+
+// A plain decimal of at most 15 digits with at most 22 after the point: its digits make a whole
+// number below 2^53 and the power of ten is exact too, so one division rounds the quotient once,
+// to the very double the standard reader gives. No value for any other text.
+std::optional<double> shortPlainDecimal(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    std::uint64_t digits = 0;
+    int count = 0;
+    int afterPoint = -1;
+    for (const char c : text) {
+        if (c == '.') {
+            if (afterPoint >= 0)
+                return std::nullopt;
+            afterPoint = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++count > 15)
+            return std::nullopt;
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        if (afterPoint >= 0)
+            ++afterPoint;
+    }
+    if (count == 0)
+        return std::nullopt;
+    const double value = static_cast<double>(digits) / kExactPowersOfTen[afterPoint > 0 ? afterPoint : 0];
+    return negative ? -value : value;
+}
+
+} // namespace
+
 double LeadingNumber(std::string_view text) {
     // Most texts are a plain decimal between blanks (the columns of a report, the items of an
     // extract): one the standard reader takes whole is the very text the scan below would build,
@@ -151,6 +186,8 @@ double LeadingNumber(std::string_view text) {
         plain.remove_prefix(1);
     while (!plain.empty() && plain.back() == ' ')
         plain.remove_suffix(1);
+    if (const auto v = shortPlainDecimal(plain))
+        return *v;
     if (!plain.empty() && plain.find_first_not_of("0123456789.-") == std::string_view::npos) {
         double v = 0;
         const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);

@@ -9,6 +9,12 @@
 
 namespace quellsim {
 
+// The powers of ten a double holds exactly (10^0 to 10^22), for the exact short cuts of reading and
+// writing decimals.
+inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // The number at the start of a text, the way every typed field and every report item is read:
 // blanks, tabs and line feeds are ignored wherever they stand ("12 34" reads 1234), then an
 // optional sign, digits with at most one decimal point (".5" is allowed) and an optional exponent

@@ -1,6 +1,9 @@
 #include "extract/compatibility_extracts.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <type_traits>
 #include <utility>
 
 #include "common/number_format.h"
@@ -27,19 +30,37 @@ std::vector<std::string> workloadColumns(CompatibilityVariant variant) {
     return c;
 }
 
-void workloadItems(ExtractRecord& r, const CompatibilityWorkloadRow& row, CompatibilityVariant variant) {
-    r.text(row.sysid).text(row.date).text(row.time).text(row.workload.substr(0, 20));
+// The figures are written by `figure`: in the general number form, and by a first pass also
+// checked for reading back as written.
+struct PlainFigure {
+    template <class T> std::string operator()(T value) const { return generalNumber(value); }
+};
+struct CheckedFigure {
+    bool& rereadsAsWritten;
+    template <class T> std::string operator()(T value) const {
+        std::string text = generalNumber(value);
+        if (rereadsAsWritten && !quellsim::rereadsAsWritten(value, text))
+            rereadsAsWritten = false;
+        return text;
+    }
+};
+
+template <class Figure>
+void workloadItems(ExtractRecord& r, const CompatibilityWorkloadRow& row, CompatibilityVariant variant,
+                   Figure figure) {
+    r.text(row.sysid).text(row.date).text(row.time).text(std::string_view(row.workload).substr(0, 20));
     r.integer(row.performanceGroup).integer(row.period).integer(row.priority);
-    r.single(row.cpuPercent).single(row.totalPercent).integer(0).single(row.mpl).number(row.transactionRate);
-    r.single(row.velocity);
+    r.numberText(figure(row.cpuPercent)).numberText(figure(row.totalPercent)).integer(0);
+    r.numberText(figure(row.mpl)).numberText(figure(row.transactionRate)).numberText(figure(row.velocity));
     if (variant == CompatibilityVariant::Kpx)
-        r.number(row.ioStartRate).number(row.responseTime);
+        r.numberText(figure(row.ioStartRate)).numberText(figure(row.responseTime));
 }
 
-void reportItems(ExtractRecord& r, const ReportGroupRow& row) {
-    r.text(row.sysid).text(row.date).text(row.time).text(row.workload.substr(0, 20));
+template <class Figure> void reportItems(ExtractRecord& r, const ReportGroupRow& row, Figure figure) {
+    r.text(row.sysid).text(row.date).text(row.time).text(std::string_view(row.workload).substr(0, 20));
     r.integer(row.reportGroup).integer(row.period);
-    r.single(row.cpuPercent).single(row.totalPercent).single(row.mpl).number(row.transactionRate);
+    r.numberText(figure(row.cpuPercent)).numberText(figure(row.totalPercent)).numberText(figure(row.mpl));
+    r.numberText(figure(row.transactionRate));
 }
 
 CompatibilityWorkloadRow readWorkloadRow(const std::string& line, CompatibilityVariant variant) {
@@ -83,6 +104,22 @@ ReportGroupRow readReportRow(const std::string& line) {
 
 using Pair = std::pair<std::int16_t, std::int16_t>;
 
+// A scratch line read as ScratchItems reads it and written in the extract's form (without the Key
+// for a report group row), with its line end.
+std::string rereadWorkloadLine(const std::string& line, CompatibilityVariant variant) {
+    const CompatibilityWorkloadRow row = readWorkloadRow(line, variant);
+    ExtractRecord r;
+    workloadItems(r, row, variant, PlainFigure());
+    r.text(compatibilityKey(row.priority, row.performanceGroup, row.period));
+    return r.line();
+}
+
+std::string rereadReportLine(const std::string& line) {
+    ExtractRecord r;
+    reportItems(r, readReportRow(line), PlainFigure());
+    return r.line();
+}
+
 } // namespace
 
 std::string workloadScratchHeader(CompatibilityVariant variant) {
@@ -91,7 +128,7 @@ std::string workloadScratchHeader(CompatibilityVariant variant) {
 
 std::string workloadScratchRecord(const CompatibilityWorkloadRow& row, CompatibilityVariant variant) {
     ExtractRecord r;
-    workloadItems(r, row, variant);
+    workloadItems(r, row, variant, PlainFigure());
     return r.line();
 }
 
@@ -101,7 +138,7 @@ std::string reportScratchHeader() {
 
 std::string reportScratchRecord(const ReportGroupRow& row) {
     ExtractRecord r;
-    reportItems(r, row);
+    reportItems(r, row, PlainFigure());
     return r.line();
 }
 
@@ -109,56 +146,88 @@ std::string compatibilityKey(int priority, int group, int period) {
     return "A" + formatMask(256 - priority, "000") + formatMask(group, "00000") + formatMask(period, "0");
 }
 
-void writeCompatibilityWorkloadExtract(ScratchRows& scratch, const std::vector<ExtractedWorkload>& known,
-                                       CompatibilityVariant variant, ExtractOutput& out) {
+namespace {
+
+// A member of a row in the extract's form and of a known entry alike.
+template <class X> Pair memberOf(const X& x) {
+    if constexpr (std::is_same_v<X, ExtractLine>)
+        return x.member;
+    else if constexpr (std::is_same_v<X, ExtractedWorkload>)
+        return Pair{x.performanceGroup, x.period};
+    else
+        return Pair{x.reportGroup, x.period};
+}
+
+// Copies rows in the extract's form to `out`, with the zero rows; `lineOf` gives a scratch line's
+// row in that form, without its line end.
+template <class Known, class LineOf, class ZeroItems>
+void copyExtractLines(ScratchRows& scratch, const std::vector<Known>& known, ExtractOutput& out,
+                      LineOf lineOf, ZeroItems zeroItems) {
+    copyByInterval<ExtractLine, Pair>(
+        scratch, known, out, [&lineOf](const std::string& line) { return readExtractLine(lineOf(line)); },
+        [](const auto& x) { return memberOf(x); },
+        [row = std::string()](const ExtractLine& line) mutable -> const std::string& {
+            row.assign(line.line);
+            row += "\r\n";
+            return row;
+        },
+        zeroItems);
+}
+
+std::string_view withoutLineEnd(const std::string& line) {
+    return std::string_view(line).substr(0, line.size() - 2);
+}
+
+void copyWorkloadLines(ScratchRows& scratch, const std::vector<ExtractedWorkload>& known,
+                       CompatibilityVariant variant, ExtractOutput& out,
+                       const std::function<std::string_view(const std::string&)>& lineOf) {
     std::vector<std::string> columns = workloadColumns(variant);
     if (variant == CompatibilityVariant::Kpx)
         columns[13] = "SSCHRT";
     columns.push_back("Key");
     out.append(extractHeader(columns));
     const int zeroCount = variant == CompatibilityVariant::Kpx ? 8 : 6;
-    copyByInterval<CompatibilityWorkloadRow, Pair>(
-        scratch, known, out, [variant](const std::string& line) { return readWorkloadRow(line, variant); },
-        [](const auto& x) {
-            return Pair{x.performanceGroup, x.period};
-        },
-        [variant](const CompatibilityWorkloadRow& row) {
-            ExtractRecord r;
-            workloadItems(r, row, variant);
-            r.text(compatibilityKey(row.priority, row.performanceGroup, row.period));
-            return r.line();
-        },
-        [zeroCount](const ExtractedWorkload& k) {
-            ExtractRecord r;
-            r.text(k.name);
-            r.integer(k.performanceGroup).integer(k.period).integer(k.priority);
-            for (int i = 0; i < zeroCount; ++i)
-                r.integer(0);
-            r.text(compatibilityKey(k.priority, k.performanceGroup, k.period));
-            return r.line();
-        });
+    copyExtractLines(scratch, known, out, lineOf, [zeroCount](const ExtractedWorkload& k) {
+        ExtractRecord r;
+        r.text(k.name);
+        r.integer(k.performanceGroup).integer(k.period).integer(k.priority);
+        for (int i = 0; i < zeroCount; ++i)
+            r.integer(0);
+        r.text(compatibilityKey(k.priority, k.performanceGroup, k.period));
+        return r.line();
+    });
+}
+
+void copyReportLines(ScratchRows& scratch, const std::vector<ExtractedReportGroup>& known, ExtractOutput& out,
+                     const std::function<std::string_view(const std::string&)>& lineOf) {
+    out.append(extractHeader(kReportColumns));
+    copyExtractLines(scratch, known, out, lineOf, [](const ExtractedReportGroup& k) {
+        ExtractRecord r;
+        r.text(k.name).integer(k.reportGroup).integer(k.period);
+        for (int i = 0; i < 4; ++i)
+            r.integer(0);
+        return r.line();
+    });
+}
+
+} // namespace
+
+void writeCompatibilityWorkloadExtract(ScratchRows& scratch, const std::vector<ExtractedWorkload>& known,
+                                       CompatibilityVariant variant, ExtractOutput& out) {
+    std::string extractRow;
+    copyWorkloadLines(scratch, known, variant, out, [&](const std::string& line) {
+        extractRow = rereadWorkloadLine(line, variant);
+        return withoutLineEnd(extractRow);
+    });
 }
 
 void writeReportingGroupExtract(ScratchRows& scratch, const std::vector<ExtractedReportGroup>& known,
                                 ExtractOutput& out) {
-    out.append(extractHeader(kReportColumns));
-    copyByInterval<ReportGroupRow, Pair>(
-        scratch, known, out, [](const std::string& line) { return readReportRow(line); },
-        [](const auto& x) {
-            return Pair{x.reportGroup, x.period};
-        },
-        [](const ReportGroupRow& row) {
-            ExtractRecord r;
-            reportItems(r, row);
-            return r.line();
-        },
-        [](const ExtractedReportGroup& k) {
-            ExtractRecord r;
-            r.text(k.name).integer(k.reportGroup).integer(k.period);
-            for (int i = 0; i < 4; ++i)
-                r.integer(0);
-            return r.line();
-        });
+    std::string extractRow;
+    copyReportLines(scratch, known, out, [&](const std::string& line) {
+        extractRow = rereadReportLine(line);
+        return withoutLineEnd(extractRow);
+    });
 }
 
 std::string compatibilityWorkloadExtract(std::string_view scratch,
@@ -193,6 +262,7 @@ CompatibilityFirstPass::CompatibilityFirstPass(CompatibilityVariant variant, std
 void CompatibilityFirstPass::add(std::string_view sysid, std::string_view date, std::string_view time,
                                  const CompatibilityMeasurement& m) {
     const float total = toSingle(double(m.cpuPercent) / generalCpuCount_);
+    bool rereadsAsWritten = true;
     if (const IpsEntry* entry = FindIpsEntry(ips_, m.group)) {
         // Periods beyond the parameter table have no priority or name to give.
         if (m.period < 0 || m.period > kMaxGroupPeriods)
@@ -213,8 +283,13 @@ void CompatibilityFirstPass::add(std::string_view sysid, std::string_view date, 
         row.velocity = m.velocity;
         row.ioStartRate = m.ioStartRate;
         row.responseTime = m.responseTime;
-        out_.workloadScratch += workloadScratchRecord(row, variant_);
+        ExtractRecord r;
+        workloadItems(r, row, variant_, CheckedFigure{rereadsAsWritten});
+        r.appendLineTo(out_.workloadScratch);
         out_.workloadSpill.keepSmall(out_.workloadScratch);
+        if (!rereadsAsWritten)
+            workloadRereads_.push_back(workloadRows_);
+        ++workloadRows_;
         workloadRowWritten_ = true;
         const bool known = std::any_of(workloads_.begin(), workloads_.end(), [&](const ExtractedWorkload& w) {
             return w.performanceGroup == m.group && w.period == m.period;
@@ -235,8 +310,13 @@ void CompatibilityFirstPass::add(std::string_view sysid, std::string_view date, 
     row.totalPercent = total;
     row.mpl = m.mpl;
     row.transactionRate = m.transactionRate;
-    out_.reportScratch += reportScratchRecord(row);
+    ExtractRecord r;
+    reportItems(r, row, CheckedFigure{rereadsAsWritten});
+    r.appendLineTo(out_.reportScratch);
     out_.reportSpill.keepSmall(out_.reportScratch);
+    if (!rereadsAsWritten)
+        reportRereads_.push_back(reportRows_);
+    ++reportRows_;
     const bool known =
         std::any_of(reportGroups_.begin(), reportGroups_.end(), [&](const ExtractedReportGroup& g) {
             return g.reportGroup == m.group && g.period == m.period;
@@ -250,10 +330,45 @@ ExtractionEnd CompatibilityFirstPass::secondPass(UserPort& port) {
         ShowNoWorkloadRecords(port);
         return ExtractionEnd::Failed;
     }
+    // A scratch row whose figures read back as written is already the extract's row but for the
+    // Key, which a known period's priority fixes: its group's IPS entry gave it to every row of
+    // the period. The others are read and written again.
+    std::map<Pair, std::string> keyItems;
+    for (const ExtractedWorkload& w : workloads_)
+        keyItems.emplace(Pair{w.performanceGroup, w.period},
+                         ",\"" + compatibilityKey(w.priority, w.performanceGroup, w.period) + "\"");
+    std::string extractRow;
+    std::uint64_t ordinal = 0;
+    std::size_t nextReread = 0;
+    auto rereadNext = [&](const std::vector<std::uint64_t>& rereads) {
+        const bool reread = nextReread < rereads.size() && rereads[nextReread] == ordinal;
+        nextReread += reread ? 1 : 0;
+        ++ordinal;
+        return reread;
+    };
     ScratchRows workloadRows(out_.workloadSpill, out_.workloadScratch);
-    writeCompatibilityWorkloadExtract(workloadRows, workloads_, variant_, out_.workload);
+    copyWorkloadLines(
+        workloadRows, workloads_, variant_, out_.workload, [&](const std::string& line) -> std::string_view {
+            if (!rereadNext(workloadRereads_)) {
+                if (auto key = keyItems.find(readExtractLine(line).member); key != keyItems.end()) {
+                    extractRow.assign(line);
+                    extractRow += key->second;
+                    return extractRow;
+                }
+            }
+            extractRow = rereadWorkloadLine(line, variant_);
+            return withoutLineEnd(extractRow);
+        });
+    ordinal = 0;
+    nextReread = 0;
     ScratchRows reportRows(out_.reportSpill, out_.reportScratch);
-    writeReportingGroupExtract(reportRows, reportGroups_, out_.reportGroup);
+    copyReportLines(reportRows, reportGroups_, out_.reportGroup,
+                    [&](const std::string& line) -> std::string_view {
+                        if (!rereadNext(reportRereads_))
+                            return line;
+                        extractRow = rereadReportLine(line);
+                        return withoutLineEnd(extractRow);
+                    });
     return ExtractionEnd::Completed;
 }
 

@@ -136,6 +136,11 @@ class CompatibilityFirstPass {
     std::int16_t generalCpuCount_;
     CompatibilityOutputs& out_;
     std::vector<ExtractedWorkload> workloads_;
+    // The numbers (0 for the first) of the scratch rows whose figures do not read back as written.
+    std::vector<std::uint64_t> workloadRereads_;
+    std::vector<std::uint64_t> reportRereads_;
+    std::uint64_t workloadRows_ = 0;
+    std::uint64_t reportRows_ = 0;
     std::vector<ExtractedReportGroup> reportGroups_;
     bool workloadRowWritten_ = false;
 };

@@ -56,12 +56,22 @@ class ExtractRecord {
         writer_.number(value);
         return *this;
     }
+    // A number already in the text form above.
+    ExtractRecord& numberText(std::string_view text) {
+        writer_.numberText(text);
+        return *this;
+    }
     ExtractRecord& empty() {
         writer_.empty();
         return *this;
     }
     // The record with its CR LF.
     std::string line() const { return writer_.str() + "\r\n"; }
+    // The same appended to `out`.
+    void appendLineTo(std::string& out) const {
+        out += writer_.str();
+        out += "\r\n";
+    }
 
   private:
     CommaItemWriter writer_;

@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "common/number_format.h"
 
 namespace quellsim {
 
@@ -70,6 +74,57 @@ void writeWorkloadOutputsThrough(ExtractOutput& workload, ExtractOutput& report,
     reportSpill.open(folder);
     workload.writeThrough();
     report.writeThrough();
+}
+
+namespace {
+
+template <class T> bool rereads(T value, std::string_view text) {
+    const double back = LeadingNumber(text);
+    T again;
+    if constexpr (std::is_same_v<T, float>)
+        again = toSingle(back);
+    else
+        again = back;
+    // Bit for bit, so that a -0 (written "0", read back +0) takes the long way too.
+    if (std::memcmp(&again, &value, sizeof value) == 0)
+        return true;
+    return generalNumber(again) == text;
+}
+
+} // namespace
+
+bool rereadsAsWritten(float value, std::string_view text) {
+    return rereads(value, text);
+}
+
+bool rereadsAsWritten(double value, std::string_view text) {
+    return rereads(value, text);
+}
+
+ExtractLine readExtractLine(std::string_view line) {
+    ExtractLine r;
+    r.line = line;
+    std::string_view* texts[] = {&r.sysid, &r.date, &r.time, nullptr};
+    std::size_t pos = 0;
+    for (std::string_view* text : texts) {
+        const std::size_t open = line.find('"', pos);
+        if (open == std::string_view::npos)
+            return r;
+        const std::size_t close = line.find('"', open + 1);
+        if (close == std::string_view::npos)
+            return r;
+        if (text)
+            *text = line.substr(open + 1, close - open - 1);
+        pos = close + 1;
+    }
+    std::int16_t* numbers[] = {&r.member.first, &r.member.second};
+    for (std::int16_t* number : numbers) {
+        if (pos >= line.size() || line[pos] != ',')
+            return r;
+        const auto [end, ec] = std::from_chars(line.data() + pos + 1, line.data() + line.size(), *number);
+        pos = static_cast<std::size_t>(end - line.data());
+    }
+    return r;
 }
 
 ScratchRows::ScratchRows(std::string_view scratch) : lines_(splitLines(scratch).lines) {}

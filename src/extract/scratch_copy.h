@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,24 @@ class ScratchItems {
   private:
     CommaItemReader reader_;
 };
+
+// Whether a figure's text in the general number form (generalNumber(value)), read back as
+// ScratchItems reads it and written in that form again, is the same text. Nearly always: reading
+// back gives the very value written, or one whose general form is that text again; only in rare
+// ties at 7 significant digits does a single come back as another text. A row whose figures all
+// read back as written is copied from its scratch text as it stands.
+bool rereadsAsWritten(float value, std::string_view text);
+bool rereadsAsWritten(double value, std::string_view text);
+
+// An extract row whose first items are its system, date and time and whose member is named by the
+// two integers after its fourth text (`"S","D","T","W",1,2,...`): the form copyByInterval takes,
+// read without copying from the row's text. Texts written by ExtractRecord hold no double quote.
+struct ExtractLine {
+    std::string_view sysid, date, time;
+    std::pair<std::int16_t, std::int16_t> member;
+    std::string_view line; // without its line end
+};
+ExtractLine readExtractLine(std::string_view line);
 
 // Copies the scratch rows to `out` (after the extract's header the caller wrote), writing after
 // each interval a zero row for every known member it lacks. An interval is a run of rows of one

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
 
 #include "common/number_format.h"
 #include "common/numbers.h"
@@ -86,6 +92,53 @@ TEST(GeneralNumber, ShortestFormCappedAtItsPrecision) {
     EXPECT_EQ(generalNumber(0.1f), "0.1");
     EXPECT_EQ(generalNumber(1.0f / 3), "0.3333333");
     EXPECT_EQ(generalNumber(16777217.0f), "16777220");
+}
+
+// The significant digits of a number text: no sign, point, exponent, or zeros at either end.
+static std::string significantDigits(std::string_view text) {
+    std::string digits;
+    for (const char c : text.substr(0, text.find_first_of("eE")))
+        if (c >= '0' && c <= '9')
+            digits += c;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    return digits;
+}
+
+// Figures as reports give them (a whole number over a power of ten) and values of any bits, as
+// doubles or singles: the exact form has the standard library's shortest digits, and so has the
+// general form when they are at most its precision (15 or 7), which then reads back as the value.
+template <class T, class Bits> void expectShortestDigits(int precision, std::uint64_t wholeLimit) {
+    std::mt19937_64 random(99);
+    for (int i = 0; i < 300000; ++i) {
+        T value = 0;
+        if (i % 2 == 0) {
+            value = static_cast<T>(static_cast<double>(random() % wholeLimit) /
+                                   std::pow(10.0, static_cast<int>(random() % 23)));
+        } else {
+            const auto bits = static_cast<Bits>(random()) & ~(Bits(1) << (sizeof(Bits) * 8 - 1));
+            std::memcpy(&value, &bits, sizeof value);
+            if (!std::isfinite(value))
+                continue;
+        }
+        char shortest[64];
+        const char* end =
+            std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+        const std::string expected = significantDigits(std::string_view(shortest, end - shortest));
+        const std::string exact = roundTripNumber(value);
+        ASSERT_EQ(significantDigits(exact), expected) << exact;
+        if (expected.size() > static_cast<std::size_t>(precision))
+            continue;
+        const std::string text = generalNumber(value);
+        ASSERT_EQ(significantDigits(text), expected) << text;
+        ASSERT_EQ(static_cast<T>(LeadingNumber(text)), value) << text;
+    }
+}
+
+TEST(GeneralNumber, ShortFiguresHaveTheShortestDigits) {
+    expectShortestDigits<double, std::uint64_t>(15, 1000000000000000);
+    expectShortestDigits<float, std::uint32_t>(7, 1000000000);
 }
 
 TEST(PrintNumber, SignPositionNoLeadingZeroTrailingBlank) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "common/numbers.h"
 
@@ -21,6 +25,26 @@ TEST(LeadingNumber, TakesTheNumberAtTheStartOfTheText) {
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << '"' << c.text << '"';
+}
+
+// A plain decimal between blanks reads as the standard reader reads it, bit for bit, whatever its
+// number of digits (up to 19, past what a double holds exactly) and wherever its point.
+TEST(LeadingNumber, PlainDecimalsReadAsTheStandardReaderReadsThem) {
+    std::mt19937 random(4711);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = random() % 2 ? "-" : "";
+        const int length = 1 + static_cast<int>(random() % 19);
+        const int point = static_cast<int>(random() % static_cast<unsigned>(length + 2));
+        for (int k = 0; k < length; ++k) {
+            if (k == point)
+                text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const double read = LeadingNumber("  " + text + " ");
+        ASSERT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << '"' << text << '"';
+    }
 }
 
 TEST(LeadingNumber, HugeExponentsSaturateInsteadOfOverflowing) {

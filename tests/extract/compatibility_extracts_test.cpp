@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+
 #include "extract/compatibility_extracts.h"
+#include "support/scripted_user_port.h"
 
 using namespace quellsim;
 
@@ -125,4 +132,59 @@ TEST(CompatibilityExtracts, ReportGroupsWithoutRowsAndWithMissingPeriods) {
     EXPECT_EQ(reportingGroupExtract(scratch, {{100, 1, "PROD"}, {101, 2, "TEST"}}),
               reportScratchHeader() + "\"SYS1\",\"08/08/2026\",\"10.00.00\",\"PROD\",100,1,0,0,0,0\r\n" +
                   "\"SYS1\",\"08/08/2026\",\"10.00.00\",\"TEST\",101,2,0,0,0,0\r\n");
+}
+
+// A first pass's extracts are the ones its scratch texts make when they are read back and written
+// again: whatever the figures, including those that read back as another value (a single of more
+// than 7 digits, a double of more than 15) or as another text (infinities and NaN read back as 0).
+TEST(CompatibilityExtracts, FirstPassExtractsAreThoseItsScratchTextsMake) {
+    std::mt19937 random(20261213);
+    auto anySingle = [&] {
+        float f = 0;
+        do {
+            const std::uint32_t bits = random();
+            std::memcpy(&f, &bits, sizeof f);
+        } while (std::isnan(f));
+        return f;
+    };
+    auto anyDouble = [&] {
+        double d = 0;
+        do {
+            const std::uint64_t bits = (std::uint64_t(random()) << 32) | random();
+            std::memcpy(&d, &bits, sizeof d);
+        } while (std::isnan(d));
+        return d;
+    };
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const std::vector<CompatibilityMeasurement> fixed{
+        {5, 1, 30.1f, 1.5f, 55, 2.25, 12.3, 0.25},
+        {5, 1, toSingle(10.0 / 3), toSingle(2.0 / 3), 1e-7f, 1.0 / 3, 1e300, 5e-324},
+        {5, 1, inf, -inf, std::nanf(""), std::nan(""), -0.0, std::numeric_limits<double>::infinity()},
+        {5, 1, -0.0f, 9.9999999e-7f, 8.6e9f, 0.1 + 0.2, 9007199254740993.0, -1e-5},
+        {100, 1, inf, 3, 4, std::nan(""), 0, 0},
+        {100, 1, 1.0f / 3, 3, 4, 1.0 / 7, 0, 0},
+    };
+    for (const CompatibilityVariant variant : {CompatibilityVariant::Kpx, CompatibilityVariant::Cmf}) {
+        ExtractionOptions options;
+        CompatibilityOutputs outputs(options);
+        CompatibilityFirstPass pass(variant, ReadIpsParameterFile("PGN=5,(DP=F3) /* ONLINE */\r\n"),
+                                    ReadIcsParameterFile("RPGN=100 /* PROD */\r\n"), 3, outputs);
+        for (int interval = 0; interval < 200; ++interval) {
+            const std::string time = "10." + std::to_string(10 + interval % 50) + ".00";
+            if (interval < 6) {
+                pass.add("SYS1", "08/08/2026", time, fixed[static_cast<std::size_t>(interval)]);
+                continue;
+            }
+            const std::int16_t group = interval % 3 == 0 ? 100 : 5;
+            pass.add(
+                "SYS1", "08/08/2026", time,
+                {group, 1, anySingle(), anySingle(), anySingle(), anyDouble(), anyDouble(), anyDouble()});
+        }
+        test::ScriptedUserPort port;
+        ASSERT_EQ(pass.secondPass(port), ExtractionEnd::Completed);
+        EXPECT_EQ(outputs.workload.content(),
+                  compatibilityWorkloadExtract(outputs.workloadScratch, {{5, 1, " ONLINE ", 58}}, variant));
+        EXPECT_EQ(outputs.reportGroup.content(),
+                  reportingGroupExtract(outputs.reportScratch, {{100, 1, " PROD "}}));
+    }
 }
