@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "common/display_check.h"
-#include "shell/mdistart.h"
+#include "mainwindow/mdistart.h"
 #include "shell/screen_fit.h"
 
 int main(int argc, char* argv[]) {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/mdistart.h"
+#include "mainwindow/model_commands.h"
 #include "model/model_file.h"
 #include "shell/app_context.h"
-#include "shell/mdistart.h"
-#include "shell/model_commands.h"
 #include "sim/engine.h"
 #include "sim/headless_host.h"
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <fstream>
 
-#include "build/build_model.h"
-#include "build/interval_pick.h"
-#include "build/workload_selection.h"
 #include "fuzz_check.h"
+#include "modelbuild/build_model.h"
+#include "modelbuild/interval_pick.h"
+#include "modelbuild/workload_selection.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "build/build_state.h"
-#include "build/extract_lines.h"
-#include "build/interval_pick.h"
 #include "common/number_format.h"
 #include "common/numbers.h"
 #include "extract_shape.h"
+#include "modelbuild/build_state.h"
+#include "modelbuild/extract_lines.h"
+#include "modelbuild/interval_pick.h"
 
 namespace quellsim::fuzz {
 

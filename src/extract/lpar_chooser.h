@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/calibration_settings.h" // ProcessorType: 0 general, 1 XETA, 2 YOTA
+#include "sim/calibration_settings.h" // ProcessorType: 0 general, 1 XETA, 2 YOTA
 
 namespace quellsim {
 

@@ -19,7 +19,7 @@
 #include "multiimage/multi_image_model.h"
 #include "multiimage/multi_image_run.h"
 #include "run/run_list.h"
-#include "run/run_state.h"
+#include "sim/run_state.h"
 #include "wizard/growth_plan.h"
 #include "wizard/wizard_state.h"
 

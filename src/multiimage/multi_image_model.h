@@ -11,7 +11,7 @@
 
 #include "common/numbers.h"
 #include "model/model.h"
-#include "run/run_state.h"
+#include "sim/run_state.h"
 
 namespace quellsim {
 

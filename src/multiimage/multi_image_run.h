@@ -11,7 +11,7 @@
 #include "model/model.h"
 #include "multiimage/multi_image_model.h"
 #include "multiimage/multi_image_steps.h"
-#include "run/run_state.h"
+#include "sim/run_state.h"
 
 namespace quellsim {
 

@@ -12,7 +12,7 @@
 #include "common/user_port.h"
 #include "model/model.h"
 #include "multiimage/multi_image_model.h"
-#include "run/run_state.h"
+#include "sim/run_state.h"
 
 namespace quellsim {
 

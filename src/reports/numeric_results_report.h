@@ -8,7 +8,7 @@
 #include "model/model.h"
 #include "reports/report_files.h"
 #include "reports/results_report_input.h"
-#include "run/run_state.h"
+#include "sim/run_state.h"
 
 namespace quellsim {
 

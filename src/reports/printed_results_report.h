@@ -6,7 +6,7 @@
 #include "model/model.h"
 #include "reports/page_writer.h"
 #include "reports/results_report_input.h"
-#include "run/run_state.h"
+#include "sim/run_state.h"
 
 namespace quellsim {
 

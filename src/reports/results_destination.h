@@ -6,7 +6,7 @@
 
 #include "common/user_port.h"
 #include "reports/report_files.h"
-#include "run/run_state.h"
+#include "sim/run_state.h"
 
 namespace quellsim {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "model/model.h"
-#include "run/run_state.h"
 #include "run/workload_result.h"
+#include "sim/run_state.h"
 #include "sim/statistics.h"
 
 namespace quellsim {

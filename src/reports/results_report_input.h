@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/model.h"
-#include "run/run_state.h"
+#include "sim/run_state.h"
 
 namespace quellsim {
 

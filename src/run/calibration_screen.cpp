@@ -4,7 +4,7 @@
 
 #include "common/number_format.h"
 #include "common/numbers.h"
-#include "run/calibration_settings.h"
+#include "sim/calibration_settings.h"
 
 namespace quellsim {
 

@@ -8,7 +8,7 @@
 
 #include "common/user_port.h"
 #include "model/model.h"
-#include "run/run_state.h"
+#include "sim/run_state.h"
 
 namespace quellsim {
 

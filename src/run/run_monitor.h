@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/model.h"
-#include "run/run_state.h"
+#include "sim/run_state.h"
 
 namespace quellsim {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "model/model.h"
-#include "run/run_state.h"
+#include "sim/run_state.h"
 
 namespace quellsim {
 

@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 
-#include "build/build_state.h"
 #include "common/user_port.h"
 #include "extract/extraction_options.h"
 #include "model/edit_clipboard.h"
@@ -17,11 +16,12 @@
 #include "model/multiplier.h"
 #include "model/processor_table.h"
 #include "model/recent_files.h"
+#include "modelbuild/build_state.h"
 #include "multiimage/multi_image_model.h"
 #include "reports/report_files.h"
 #include "run/graph_geometry.h"
 #include "run/run_list.h"
-#include "run/run_state.h"
+#include "sim/run_state.h"
 #include "wizard/growth_plan.h"
 #include "wizard/wizard_state.h"
 

@@ -20,8 +20,8 @@
 #include <string>
 
 #include "model/model.h"
-#include "run/run_state.h"
 #include "sim/engine_host.h"
+#include "sim/run_state.h"
 #include "sim/statistics.h"
 #include "sim/uniform_generator.h"
 

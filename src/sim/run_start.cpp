@@ -6,7 +6,7 @@
 
 #include "common/number_format.h"
 #include "common/numbers.h"
-#include "run/calibration_settings.h"
+#include "sim/calibration_settings.h"
 #include "sim/engine.h"
 
 namespace quellsim {

@@ -3,7 +3,7 @@
 // over its logical processors and over the type's physical processors.
 
 #include "model/model.h"
-#include "run/run_state.h"
+#include "sim/run_state.h"
 #include "sim/statistics.h"
 
 namespace quellsim {

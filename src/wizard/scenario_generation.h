@@ -9,7 +9,7 @@
 #include "common/user_port.h"
 #include "model/model.h"
 #include "run/run_list.h"
-#include "run/run_state.h"
+#include "sim/run_state.h"
 #include "wizard/growth_plan.h"
 #include "wizard/wizard_state.h"
 

@@ -11,11 +11,11 @@
 #include "extract/kpx_lpar_fixture.h"
 #include "extract/ui/extract_screen.h"
 #include "extract/ui/lparsel.h"
+#include "mainwindow/shell_fixture.h"
 #include "screens/general/screen1s.h"
 #include "shell/fieldhlp.h"
 #include "shell/file_picker.h"
 #include "shell/screen_fit.h"
-#include "shell/shell_fixture.h"
 #include "support/fit_checks.h"
 #include "support/widget_lookup.h"
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "mainwindow/model_commands.h"
 #include "miwizard/ui/mi_wizard_ui.h"
 #include "model/model_file.h"
 #include "multiimage/ui/incllpar.h"
@@ -20,7 +21,6 @@
 #include "screens/general/screen2s.h"
 #include "screens/general/screen3s.h"
 #include "shell/app_context.h"
-#include "shell/model_commands.h"
 #include "shell/screen_registry.h"
 #include "sim/sim_fixtures.h"
 #include "support/file_text.h"
@@ -34,11 +34,11 @@
 namespace quellsim {
 namespace {
 
-using test::fileContents;
-using test::occurrences;
 using test::click;
+using test::fileContents;
 using test::ModalScript;
 using test::named;
+using test::occurrences;
 
 Model image(const char* own, const char* other, int cpus, double mips, double rate) {
     Model m = test::makeModel(cpus, mips, 0.01, 20);

@@ -12,12 +12,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "mainwindow/shell_fixture.h"
 #include "model/model_file.h"
 #include "multiimage/ui/incllpar.h"
 #include "multiimage/ui/milpar.h"
 #include "multiimage/ui/multiim.h"
 #include "screens/general/screen1s.h"
-#include "shell/shell_fixture.h"
 #include "sim/sim_fixtures.h"
 #include "support/fit_checks.h"
 #include "support/grid_keys.h"

@@ -4,7 +4,7 @@
 
 #include "model/model.h"
 #include "reports/results_report_input.h"
-#include "run/run_state.h"
+#include "sim/run_state.h"
 
 namespace quellsim::test {
 

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "run/calibration_settings.h"
 #include "shell/app_context.h"
+#include "sim/calibration_settings.h"
 #include "support/qt_print.h"
 #include "support/scripted_user_port.h"
 #include "support/widget_lookup.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/calibration_settings.h"
+#include "sim/calibration_settings.h"
 
 namespace quellsim {
 namespace {

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "mainwindow/run_menu.h"
 #include "model/model_file.h"
 #include "run/ui/calibrat.h"
 #include "run/ui/run_control.h"
@@ -25,7 +26,6 @@
 #include "run/ui/srunfrmm.h"
 #include "shell/app_context.h"
 #include "shell/helpform.h"
-#include "shell/run_menu.h"
 #include "shell/screen_registry.h"
 #include "support/file_text.h"
 #include "support/qt_print.h"
@@ -36,9 +36,9 @@ namespace quellsim {
 namespace {
 
 using test::fileContents;
-using test::occurrences;
 using test::flushDeletes;
 using test::named;
+using test::occurrences;
 
 using test::addWorkload;
 using test::makeModel;

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "screens/general/field_conventions.h"
 #include "screens/general/general_screens.h"
 #include "screens/specialty/specialty_screens.h"
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/fieldhlp.h"
 #include "shell/screen_registry.h"
 #include "support/scripted_user_port.h"

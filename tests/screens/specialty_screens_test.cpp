@@ -5,8 +5,8 @@
 
 #include "model/specialty_config.h"
 #include "screens/general/multiplier_dialogs.h"
-#include "screens/general/processor_grid.h"
 #include "screens_fixture.h"
+#include "shell/processor_grid.h"
 #include "support/grid_keys.h"
 #include "support/widget_lookup.h"
 

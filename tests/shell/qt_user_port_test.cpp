@@ -11,9 +11,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "mainwindow/shell_fixture.h"
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
-#include "shell_fixture.h"
 #include "support/qt_print.h"
 #include "support/widget_lookup.h"
 

@@ -6,13 +6,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "mainwindow/merge.h"
+#include "mainwindow/shell_fixture.h"
 #include "run/ui/calibrat.h"
 #include "run/ui/run_control.h"
 #include "run/ui/smultiru.h"
 #include "run/ui/srunfrmm.h"
 #include "screens/general/general_screens.h"
-#include "shell/merge.h"
-#include "shell_fixture.h"
 
 namespace quellsim::test {
 namespace {

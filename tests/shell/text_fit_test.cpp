@@ -9,6 +9,7 @@
 #include <QStyleOptionFrame>
 #include <QTest>
 
+#include "mainwindow/shell_fixture.h"
 #include "run/ui/graph_performance.h"
 #include "run/ui/graph_selection.h"
 #include "run/ui/graph_utilization.h"
@@ -18,7 +19,6 @@
 #include "screens/general/general_screens.h"
 #include "shell/file_picker.h"
 #include "shell/label_box.h"
-#include "shell_fixture.h"
 #include "support/text_room.h"
 #include "support/widget_lookup.h"
 

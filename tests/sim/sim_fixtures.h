@@ -5,9 +5,9 @@
 #include <string>
 
 #include "model/model.h"
-#include "run/run_state.h"
 #include "sim/engine.h"
 #include "sim/headless_host.h"
+#include "sim/run_state.h"
 
 namespace quellsim::test {
 

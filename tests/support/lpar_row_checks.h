@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "screens/general/field_conventions.h"
-#include "screens/general/lpar_row.h"
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
+#include "shell/lpar_row.h"
 
 namespace quellsim::test {
 

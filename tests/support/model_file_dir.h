@@ -11,7 +11,7 @@
 
 #include "model/model.h"
 #include "model/model_file.h"
-#include "run/run_state.h"
+#include "sim/run_state.h"
 #include "support/file_text.h"
 #include "support/scripted_user_port.h"
 

@@ -18,6 +18,8 @@
 #include <map>
 #include <sstream>
 
+#include "mainwindow/model_commands.h"
+#include "mainwindow/run_menu.h"
 #include "model/model_file.h"
 #include "model/processor_table.h"
 #include "run/ui/run_control.h"
@@ -26,9 +28,8 @@
 #include "screens/general/screen2s.h"
 #include "screens/general/screen3s.h"
 #include "shell/app_context.h"
-#include "shell/model_commands.h"
-#include "shell/run_menu.h"
 #include "shell/screen_registry.h"
+#include "shell/wizard_processor_grid.h"
 #include "support/file_text.h"
 #include "support/fit_checks.h"
 #include "support/grid_keys.h"
@@ -43,7 +44,6 @@
 #include "wizard/ui/runwizard.h"
 #include "wizard/ui/specialty_lpar_step.h"
 #include "wizard/ui/wizard_lpar_rows.h"
-#include "wizard/ui/wizard_processor_grid.h"
 #include "wizard/wizard_test_models.h"
 
 namespace quellsim {

@@ -18,14 +18,14 @@
 #include "common/numbers.h"
 #include "extract/run_extraction.h"
 #include "extract/ui/lparsel.h"
-#include "screens/general/field_conventions.h"
+#include "mainwindow/model_commands.h"
 #include "screens/general/screen1s.h"
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/fieldhlp.h"
 #include "shell/file_picker.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
-#include "shell/model_commands.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {

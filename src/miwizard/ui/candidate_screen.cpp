@@ -11,14 +11,14 @@
 
 #include "common/number_format.h"
 #include "model/processor_table.h"
-#include "screens/general/field_conventions.h"
-#include "screens/general/option_pair_layout.h"
 #include "screens/general/screen1s.h"
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/label_box.h"
+#include "shell/option_pair_layout.h"
 #include "shell/screen_registry.h"
+#include "shell/wizard_processor_grid.h"
 #include "wizard/growth_plan.h"
-#include "wizard/ui/wizard_processor_grid.h"
 #include "wizard/wizard_lpar_page.h"
 
 namespace quellsim {

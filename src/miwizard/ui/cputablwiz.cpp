@@ -5,8 +5,8 @@
 #include "miwizard/ui/specialty_cputablwiz.h"
 #include "shell/app_context.h"
 #include "shell/screen_registry.h"
+#include "shell/wizard_processor_grid.h"
 #include "wizard/processor_list.h"
-#include "wizard/ui/wizard_processor_grid.h"
 
 namespace quellsim {
 

@@ -3,7 +3,7 @@
 #include <QRadioButton>
 
 #include "model/model.h"
-#include "screens/general/field_conventions.h"
+#include "shell/field_conventions.h"
 
 namespace quellsim {
 

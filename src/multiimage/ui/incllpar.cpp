@@ -7,11 +7,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "screens/general/field_conventions.h"
-#include "screens/general/option_pair_layout.h"
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
+#include "shell/option_pair_layout.h"
 
 namespace quellsim {
 

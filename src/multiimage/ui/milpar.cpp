@@ -10,11 +10,11 @@
 
 #include "common/numbers.h"
 #include "run/ui/run_control.h"
-#include "screens/general/field_conventions.h"
-#include "screens/general/option_pair_layout.h"
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
+#include "shell/option_pair_layout.h"
 
 namespace quellsim {
 

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "mainwindow/model_commands.h"
 #include "model/model_file.h"
 #include "multiimage/ui/incllpar.h"
 #include "multiimage/ui/milpar.h"
@@ -11,7 +12,6 @@
 #include "screens/general/general_screens.h"
 #include "screens/specialty/specialty_screens.h"
 #include "shell/app_context.h"
-#include "shell/model_commands.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {

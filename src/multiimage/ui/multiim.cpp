@@ -13,13 +13,13 @@
 
 #include "common/number_format.h"
 #include "common/numbers.h"
-#include "screens/general/field_conventions.h"
-#include "screens/general/processor_grid.h"
 #include "screens/general/screen1s.h"
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/file_picker.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
+#include "shell/processor_grid.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {

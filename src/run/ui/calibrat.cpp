@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "run/calibration_settings.h"
 #include "shell/app_context.h"
 #include "shell/screen_registry.h"
+#include "sim/calibration_settings.h"
 
 namespace quellsim {
 

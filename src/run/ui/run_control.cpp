@@ -6,10 +6,10 @@
 #include <chrono>
 #include <optional>
 
+#include "mainwindow/model_commands.h"
 #include "model/model_file.h"
 #include "reports/results_report_input.h"
 #include "reports/ui/results_output.h"
-#include "run/calibration_settings.h"
 #include "run/run_list.h"
 #include "run/run_monitor.h"
 #include "run/ui/calibrat.h"
@@ -22,8 +22,8 @@
 #include "shell/app_context.h"
 #include "shell/fieldhlp.h"
 #include "shell/helpform.h"
-#include "shell/model_commands.h"
 #include "shell/screen_registry.h"
+#include "sim/calibration_settings.h"
 
 namespace quellsim {
 

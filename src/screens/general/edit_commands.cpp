@@ -5,9 +5,9 @@
 
 #include "model/row_ops.h"
 #include "screens/general/general_screens.h"
-#include "screens/general/screen_text.h"
 #include "screens/specialty/specialty_screens.h"
 #include "shell/screen_registry.h"
+#include "shell/screen_text.h"
 
 namespace quellsim {
 

@@ -9,11 +9,11 @@
 #include "model/gathering.h"
 #include "model/pages.h"
 #include "model/row_ops.h"
-#include "screens/general/field_conventions.h"
-#include "screens/general/screen_text.h"
 #include "screens/general/workload_page.h"
 #include "screens/specialty/specialty_screens.h"
+#include "shell/field_conventions.h"
 #include "shell/screen_registry.h"
+#include "shell/screen_text.h"
 
 namespace quellsim {
 

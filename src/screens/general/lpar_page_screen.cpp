@@ -10,11 +10,11 @@
 #include "model/row_ops.h"
 #include "model/specialty_config.h"
 #include "screens/general/edit_commands.h"
-#include "screens/general/field_conventions.h"
 #include "screens/general/general_screens.h"
 #include "screens/general/multiplier_dialogs.h"
-#include "screens/general/screen_text.h"
+#include "shell/field_conventions.h"
 #include "shell/label_box.h"
+#include "shell/screen_text.h"
 
 namespace quellsim {
 

@@ -10,7 +10,7 @@
 
 #include "model/model.h"
 #include "screens/general/definition_screen.h"
-#include "screens/general/lpar_row.h"
+#include "shell/lpar_row.h"
 
 class QLineEdit;
 class QPushButton;

@@ -10,10 +10,10 @@
 #include "model/row_ops.h"
 #include "screens/general/edit_commands.h"
 #include "screens/general/general_screens.h"
-#include "screens/general/screen_text.h"
 #include "shell/fieldhlp.h"
 #include "shell/label_box.h"
 #include "shell/screen_registry.h"
+#include "shell/screen_text.h"
 
 namespace quellsim {
 

@@ -6,10 +6,10 @@
 #include "model/pages.h"
 #include "model/row_ops.h"
 #include "screens/general/edit_commands.h"
-#include "screens/general/field_conventions.h"
 #include "screens/general/general_screens.h"
-#include "screens/general/screen_text.h"
+#include "shell/field_conventions.h"
 #include "shell/screen_registry.h"
+#include "shell/screen_text.h"
 
 namespace quellsim {
 

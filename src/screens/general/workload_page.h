@@ -10,7 +10,7 @@
 
 #include "model/model.h"
 #include "model/pages.h"
-#include "screens/general/screen_text.h"
+#include "shell/screen_text.h"
 
 class QPushButton;
 class QWidget;

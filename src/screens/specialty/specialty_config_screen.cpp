@@ -7,12 +7,12 @@
 
 #include "model/processor_table.h"
 #include "model/specialty_config.h"
-#include "screens/general/field_conventions.h"
-#include "screens/general/processor_grid.h"
-#include "screens/general/screen_text.h"
 #include "screens/specialty/specialty_screens.h"
+#include "shell/field_conventions.h"
 #include "shell/label_box.h"
+#include "shell/processor_grid.h"
 #include "shell/screen_registry.h"
+#include "shell/screen_text.h"
 
 namespace quellsim {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "screens/general/definition_screen.h"
-#include "screens/general/processor_grid.h"
+#include "shell/processor_grid.h"
 
 class QComboBox;
 class QLineEdit;

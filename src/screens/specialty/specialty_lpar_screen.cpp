@@ -7,12 +7,12 @@
 #include "model/row_ops.h"
 #include "model/specialty_config.h"
 #include "screens/general/edit_commands.h"
-#include "screens/general/field_conventions.h"
 #include "screens/general/general_screens.h"
 #include "screens/general/screen3s.h"
-#include "screens/general/screen_text.h"
 #include "screens/specialty/specialty_screens.h"
+#include "shell/field_conventions.h"
 #include "shell/screen_registry.h"
+#include "shell/screen_text.h"
 
 namespace quellsim {
 

@@ -4,15 +4,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "mainwindow/model_commands.h"
 #include "model/count_sync.h"
 #include "model/pages.h"
 #include "model/specialty_config.h"
-#include "screens/general/field_conventions.h"
 #include "screens/general/general_screens.h"
-#include "screens/general/screen_text.h"
 #include "screens/general/workload_page.h"
-#include "shell/model_commands.h"
+#include "shell/field_conventions.h"
 #include "shell/screen_registry.h"
+#include "shell/screen_text.h"
 
 namespace quellsim {
 

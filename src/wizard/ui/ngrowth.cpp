@@ -9,8 +9,8 @@
 
 #include "common/numbers.h"
 #include "model/pages.h"
-#include "screens/general/field_conventions.h"
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/label_box.h"
 
 namespace quellsim {

@@ -9,12 +9,12 @@
 
 #include "common/number_format.h"
 #include "common/numbers.h"
-#include "screens/general/field_conventions.h"
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
+#include "shell/wizard_processor_grid.h"
 #include "wizard/ui/wizard_lpar_rows.h"
-#include "wizard/ui/wizard_processor_grid.h"
 
 namespace quellsim {
 

@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "screens/general/field_conventions.h"
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/label_box.h"
 
 namespace quellsim {

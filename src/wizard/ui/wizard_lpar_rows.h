@@ -7,7 +7,7 @@
 #include <array>
 #include <functional>
 
-#include "screens/general/lpar_row.h"
+#include "shell/lpar_row.h"
 #include "wizard/wizard_lpar_page.h"
 
 class QBoxLayout;

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "screens/general/field_conventions.h"
+#include "shell/field_conventions.h"
 #include "shell/helpform.h"
 
 namespace quellsim {

@@ -10,14 +10,14 @@
 #include <QTimer>
 #include <functional>
 
+#include "mainwindow/shell_fixture.h"
 #include "miwizard/ui/cputablwiz.h"
 #include "miwizard/ui/mirunwiz1.h"
 #include "miwizard/ui/specialty_cputablwiz.h"
 #include "shell/fieldhlp.h"
-#include "shell/shell_fixture.h"
+#include "shell/wizard_processor_grid.h"
 #include "support/grid_keys.h"
 #include "support/widget_lookup.h"
-#include "wizard/ui/wizard_processor_grid.h"
 
 namespace quellsim::test {
 

@@ -8,7 +8,7 @@
 
 #include "miwizard_ui_fixture.h"
 #include "model/model_file.h"
-#include "screens/general/field_conventions.h"
+#include "shell/field_conventions.h"
 #include "sim/sim_fixtures.h"
 #include "support/file_text.h"
 #include "support/modal_script.h"

@@ -1,0 +1,11 @@
+#include "mainwindow/engine_start.h"
+
+#include "sim/engine.h"
+
+namespace quellsim {
+
+void startEngine() {
+    ProgramEngine();
+}
+
+} // namespace quellsim

@@ -1,0 +1,355 @@
+#include "mainwindow/mdistart.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "extract/ui/extract_screen.h"
+#include "mainwindow/engine_start.h"
+#include "mainwindow/merge.h"
+#include "mainwindow/model_commands.h"
+#include "mainwindow/run_menu.h"
+#include "model/default_model.h"
+#include "model/two_path_read.h"
+#include "modelbuild/ui/build_flow.h"
+#include "screens/general/edit_commands.h"
+#include "screens/general/general_screens.h"
+#include "screens/specialty/specialty_screens.h"
+#include "shell/app_context.h"
+#include "shell/file_dialogs.h"
+#include "shell/helpform.h"
+#include "shell/qt_user_port.h"
+#include "shell/screen_registry.h"
+#include "shell/screen_scale.h"
+
+namespace quellsim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Item {
+    const char* name;
+    const char* caption;
+};
+
+// The Help menu's categories: item, caption, the key of the category it shows.
+struct HelpItem {
+    const char* name;
+    const char* caption;
+    const char* key;
+};
+constexpr HelpItem kHelpItems[] = {
+    {"mnuh1", "Configuration Help", "CONFIGUR"},  {"mnuh2", "Workloads Help", "WORKLOAD"},
+    {"mnuh3", "LPAR Help", "LPAR INP"},           {"mnxhelp", "XETAs Help", "XETAs In"},
+    {"mnyhlp", "YOTAs Help", "YOTAs In"},         {"mnehlp", "Edit Help", "Edit Hel"},
+    {"mnurhelp", "Run Options Help", "RUN MENU"}, {"mnehelp", "Extract Help", "Extract "},
+    {"mnubuild", "Build Help", "Build Fu"},       {"mnuview", "View Help", "View Opt"},
+    {"mnuhr", "Output Help", "OUTPUT R"},
+};
+
+QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption) {
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    return menu;
+}
+
+QAction* addItem(QWidget* menu, const char* name, const char* caption, bool enabled = true) {
+    auto* action = new QAction(caption, menu);
+    action->setObjectName(name);
+    action->setEnabled(enabled);
+    menu->addAction(action);
+    return action;
+}
+
+// An item whose window is not part of the program yet: shown, but disabled.
+void addUnbuilt(QWidget* menu, const Item& item) {
+    addItem(menu, item.name, item.caption, false);
+}
+
+fs::path executableFolder() {
+    return fs::path(QCoreApplication::applicationDirPath().toStdString());
+}
+
+} // namespace
+
+Mdistart::Mdistart(StartupOptions options, QWidget* parent)
+    : QMainWindow(parent), app_(std::make_unique<AppContext>()) {
+    setObjectName("mdistart");
+    setWindowTitle("Maradyne Solvane Quellsim for Quorix V3.2.15");
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName("mdiArea");
+    setCentralWidget(mdi_);
+
+    AppContext& app = *app_;
+    app.programFolder = options.programFolder.empty() ? executableFolder() : options.programFolder;
+    app.dataFolder = options.dataFolder.empty() ? defaultDataFolder(app.programFolder) : options.dataFolder;
+    if (options.port) {
+        app.port = options.port;
+    } else {
+        ownPort_ = std::make_unique<QtUserPort>(this);
+        app.port = ownPort_.get();
+    }
+    if (options.fileDialogs) {
+        app.fileDialogs = options.fileDialogs;
+    } else {
+        ownDialogs_ = std::make_unique<QtFileDialogs>(this);
+        app.fileDialogs = ownDialogs_.get();
+    }
+    registry_ = std::make_unique<ScreenRegistry>(app, mdi_);
+    app.screens = registry_.get();
+    app.quitProgram = [this] { quitCommand(); };
+
+    buildMenus();
+    startUp(options.screen);
+}
+
+Mdistart::~Mdistart() {
+    // The screens and tool windows refer to the shared context: they go before it does.
+    if (Merge* merge = registry_->find<Merge>())
+        delete merge;
+    if (Extract* extract = registry_->find<Extract>())
+        delete extract;
+    delete mdi_;
+    mdi_ = nullptr;
+}
+
+void Mdistart::buildMenus() {
+    QMenuBar* bar = menuBar();
+    AppContext& app = *app_;
+
+    QMenu* file = addMenu(bar, "mnfile", "&File");
+    connect(addItem(file, "mnopen", "&Open"), &QAction::triggered, this, [this] {
+        OpenModel(*app_);
+        refreshRecentFiles();
+    });
+    connect(addItem(file, "mnsave", "&Save"), &QAction::triggered, this, [this] { SaveModel(*app_); });
+    connect(addItem(file, "mnas", "Save &As"), &QAction::triggered, this, [this] {
+        SaveModelAs(*app_);
+        refreshRecentFiles();
+    });
+    addItem(file, "mnrecent", "______________________", false);
+    for (int i = 0; i < kRecentFileItems; ++i) {
+        QAction* recent = addItem(file, qPrintable(QString("mnfname_%1").arg(i)), "");
+        recent->setProperty("index", i);
+        recent->setCheckable(true);
+        recent->setVisible(false);
+        connect(recent, &QAction::triggered, this, [this, i] {
+            OpenRecentModel(*app_, i);
+            refreshRecentFiles();
+        });
+    }
+    // Other windows (a multiple run's reads, Save As from another screen) change the list too.
+    connect(file, &QMenu::aboutToShow, this, &Mdistart::refreshRecentFiles);
+
+    QMenu* run = addMenu(bar, "mnrun", "&Run");
+    for (const Item& item : {Item{"mnsrun", "&Single Run"}, Item{"mnmrun", "&Multiple Run"},
+                             Item{"mnucalib", "&Calibration Run"}, Item{"mnuwiz", "&Run Wizard"},
+                             Item{"mnumi", "Multi &Image Run"}, Item{"mnmiwiz", "Multi Image Run Wizard"}})
+        addItem(run, item.name, item.caption);
+    connectRunMenu(*run, app, this);
+
+    connect(addItem(bar, "mnscr1", "&Configuration"), &QAction::triggered, this,
+            [this] { showScreenItem(1); });
+    connect(addItem(bar, "mnscr2", "&Workloads"), &QAction::triggered, this, [this] { showScreenItem(2); });
+    connect(addItem(bar, "mnscr3", "&LPAR"), &QAction::triggered, this, [this] { showScreenItem(3); });
+
+    // The XETA and YOTA menus: configuration, workload and LPAR screens of the type.
+    struct SpecialtyMenu {
+        const char* menu;
+        const char* caption;
+        Item items[3];
+        int type;
+    };
+    const SpecialtyMenu specialtyMenus[] = {
+        {"mnxetas",
+         "&XETAs",
+         {{"mnxConfig", "&XConfiguration"}, {"mnXWklds", "&XWorkloads"}, {"mnXLPARs", "XLPARs"}},
+         1},
+        {"mnyotas",
+         "&YOTAS",
+         {{"mnYconfig", "&YConfiguration"}, {"mnYWklds", "&YWorkloads"}, {"mnylpars", "YLPARs"}},
+         2},
+    };
+    for (const SpecialtyMenu& m : specialtyMenus) {
+        QMenu* menu = addMenu(bar, m.menu, m.caption);
+        const int type = m.type;
+        connect(addItem(menu, m.items[0].name, m.items[0].caption), &QAction::triggered, this,
+                [this, type] { showSpecialtyConfiguration(*app_, type); });
+        connect(addItem(menu, m.items[1].name, m.items[1].caption), &QAction::triggered, this,
+                [this, type] { showSpecialtyWorkloads(*app_, type); });
+        connect(addItem(menu, m.items[2].name, m.items[2].caption), &QAction::triggered, this,
+                [this, type] { showSpecialtyLpars(*app_, type); });
+    }
+
+    QMenu* edit = addMenu(bar, "mnedit", "&Edit");
+    for (const auto& [item, command] : {std::pair{Item{"mncopy", "Copy"}, EditCommand::Copy},
+                                        std::pair{Item{"mncut", "Cut"}, EditCommand::Cut},
+                                        std::pair{Item{"mninsert", "Insert"}, EditCommand::Insert}}) {
+        connect(addItem(edit, item.name, item.caption), &QAction::triggered, this, [this, command = command] {
+            // The commands act on what the child window in front shows.
+            QMdiSubWindow* front = mdi_->currentSubWindow();
+            const QString active = front && front->widget() ? front->widget()->objectName() : objectName();
+            runEditCommand(*app_, command, active);
+        });
+    }
+
+    connect(addItem(bar, "mnextract", "&Extract"), &QAction::triggered, this, &Mdistart::showExtract);
+    connect(addItem(bar, "mnbuild", "&Build"), &QAction::triggered, this, [this] { runBuildCommand(*app_); });
+    connect(addItem(bar, "mnmerge", "&Merge"), &QAction::triggered, this, &Mdistart::showMerge);
+
+    QMenu* view = addMenu(bar, "mnview", "&View");
+    QAction* tab = addItem(view, "mntab", "&Expanded Tab");
+    tab->setCheckable(true);
+    connect(tab, &QAction::triggered, this, &Mdistart::toggleExpandedTab);
+
+    connect(addItem(bar, "mnquit", "&Quit"), &QAction::triggered, this, &Mdistart::quitCommand);
+
+    QMenu* help = addMenu(bar, "mnuhelp", "&Help");
+    addUnbuilt(help, {"mnabout", "About QLS"});
+    for (const HelpItem& item : kHelpItems) {
+        const std::string key = item.key;
+        connect(addItem(help, item.name, item.caption), &QAction::triggered, this,
+                [this, key] { showHelpCategory(*app_, key, this); });
+    }
+}
+
+void Mdistart::startUp(const std::optional<ScreenArea>& given) {
+    AppContext& app = *app_;
+    app.view.expandedTab = 0;
+
+    ScreenArea area;
+    if (given) {
+        area = *given;
+    } else if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        const QRect geometry = screen->geometry();
+        const QRect available = screen->availableGeometry();
+        area = {static_cast<double>(geometry.width()), static_cast<double>(geometry.height()),
+                static_cast<double>(available.width()), static_cast<double>(available.height()),
+                screen->logicalDotsPerInchX()};
+    }
+    app.scale = screenScaleFor(area);
+    app.model.workloadLimit = workloadLimitFor(screenWidthTwips(area.width, area.dpi));
+    app.workloadClipboard.full = 0;
+    app.lparClipboard.full = 0;
+    app.multiplier.lastFactor = 1.0;
+    app.rows.workload = -1;
+    app.rows.lpar = -1;
+
+    const fs::path startFolder = QDir::currentPath().toStdString();
+    readHelpTextFile(app.help, startFolder, app.dataFolder, *app.port);
+    readProcessorTableFile(app.processors, startFolder, app.dataFolder, *app.port);
+    startEngine();
+
+    app.recent.count = 0;
+    QDir::setCurrent(QString::fromStdString(app.programFolder.string()));
+    app.model.fileName = (app.programFolder / "default.sim").string();
+    if (!readModelIntoScreens(app)) {
+        SetUpDefaultModel(app.model);
+        FillConfigurationScreen(app);
+        FillWorkloadScreenPage(app, 1);
+        FillLparScreenPage(app, 1);
+        FillXetaConfigurationScreen(app);
+        FillYotaConfigurationScreen(app);
+        app.model.changed = 0;
+    }
+    app.screens->get<Screen1s>()->loadProcessorGrid();
+    app.picker.directoryChosen = 0;
+    refreshCaptions(app, true);
+    refreshRecentFiles();
+    showDefinitionScreen(app.screens->get<Screen1s>(), true);
+}
+
+void Mdistart::refreshRecentFiles() {
+    const RecentFiles& recent = app_->recent;
+    for (int i = 0; i < kRecentFileItems; ++i) {
+        auto* item = findChild<QAction*>(QString("mnfname_%1").arg(i));
+        // A "&" in a path is doubled so the menu shows it instead of taking it for a shortcut.
+        item->setText(QString::fromStdString(recent.captions[i]).replace('&', "&&"));
+        item->setVisible(recent.visible(i));
+        item->setChecked(recent.checked[i]);
+    }
+}
+
+void Mdistart::showScreenItem(int which) {
+    AppContext& app = *app_;
+    if (which == 1) {
+        showDefinitionScreen(app.screens->get<Screen1s>(), true);
+        return;
+    }
+    SyncModelCounts(app);
+    if (which == 2) {
+        if (app.model.configuration.lparRows == 0)
+            app.model.configuration.lparRows = 1;
+        showDefinitionScreen(app.screens->get<Screen2s>(), true);
+    } else {
+        showDefinitionScreen(app.screens->get<Screen3s>(), true);
+    }
+}
+
+void Mdistart::showMerge() {
+    Merge* merge = app_->screens->get<Merge>();
+    merge->show();
+    merge->raise();
+    merge->activateWindow();
+}
+
+void Mdistart::showExtract() {
+    // A window of its own, opened maximised the first time; later it comes back as it was left.
+    Extract* extract = app_->screens->find<Extract>();
+    if (!extract) {
+        extract = app_->screens->get<Extract>();
+        extract->showMaximized();
+    } else {
+        extract->show();
+    }
+    extract->raise();
+    extract->activateWindow();
+}
+
+void Mdistart::toggleExpandedTab() {
+    AppContext& app = *app_;
+    auto* tab = findChild<QAction*>("mntab");
+    const bool on = app.view.expandedTab != 1;
+    tab->setChecked(on);
+    app.view.expandedTab = on ? 1 : 0;
+    applyExpandedTab(app, on);
+    app.port->message("Tab Key", on ? "Expanded Tab Function Turned On" : "Expanded Tab Function Turned Off");
+}
+
+void Mdistart::quitCommand() {
+    if (ending_ || !askSaveFirst(*app_, kQuitPromptTitle))
+        return;
+    endProgram();
+}
+
+void Mdistart::endProgram() {
+    ending_ = true;
+    app_->reportFiles.closeAll();
+    QApplication::closeAllWindows();
+    close();
+    QCoreApplication::quit();
+}
+
+void Mdistart::closeEvent(QCloseEvent* event) {
+    if (ending_) {
+        event->accept();
+        return;
+    }
+    // The close box does what Quit does: the same prompt, and Cancel keeps the program open.
+    if (!askSaveFirst(*app_, kQuitPromptTitle)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    endProgram();
+}
+
+} // namespace quellsim

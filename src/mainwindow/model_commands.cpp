@@ -1,0 +1,200 @@
+#include "mainwindow/model_commands.h"
+
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <filesystem>
+#include <fstream>
+
+#include "model/model_file.h"
+#include "model/model_names.h"
+#include "screens/general/general_screens.h"
+#include "screens/specialty/specialty_screens.h"
+#include "shell/app_context.h"
+#include "shell/file_dialogs.h"
+#include "shell/screen_registry.h"
+
+namespace quellsim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string currentFolder() {
+    return QDir::toNativeSeparators(QDir::currentPath()).toStdString();
+}
+
+// The folder a dialog starts in: the folder chosen last anywhere, made current, or else the
+// current folder.
+std::string dialogStartFolder(AppContext& app) {
+    if (app.picker.directoryChosen == 1)
+        QDir::setCurrent(QString::fromStdString(app.picker.lastDirectory));
+    return currentFolder();
+}
+
+// After a dialog: the chosen file's folder becomes the current and the last chosen folder.
+void rememberDialogFolder(AppContext& app, const std::string& chosen) {
+    const fs::path folder = fs::path(chosen).parent_path();
+    if (!folder.empty())
+        QDir::setCurrent(QString::fromStdString(folder.string()));
+    app.picker.lastDirectory = currentFolder();
+    app.picker.directoryChosen = 1;
+}
+
+void fillGeneralScreens(AppContext& app) {
+    FillConfigurationScreen(app);
+    FillWorkloadScreenPage(app, 1);
+    FillLparScreenPage(app, 1);
+    FillXetaConfigurationScreen(app);
+    FillYotaConfigurationScreen(app);
+}
+
+bool fileExists(const std::string& name) {
+    std::ifstream in(name);
+    return in.good();
+}
+
+void reportWriteFailure(AppContext& app, const std::string& name, const std::string& error) {
+    app.port->message("File Error", "Model Not Saved as " + name + "\n" + error);
+}
+
+} // namespace
+
+void refreshCaptions(AppContext& app, bool withXeta) {
+    if (!app.screens)
+        return;
+    const QString name = QString::fromStdString(app.model.fileName);
+    app.screens->get<Screen1s>()->setWindowTitle("Configuration Screen (1 of 3)  Config Filename = " + name);
+    app.screens->get<Screen2s>()->setWindowTitle("Workloads Screen (2 of 3)  Config Filename = " + name);
+    app.screens->get<Screen3s>()->setWindowTitle("LPAR Screen (3 of 3)  Config Filename = " + name);
+    if (withXeta)
+        setXetaCaptions(app);
+}
+
+void showDefinitionScreen(QWidget* screen, bool maximized) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget());
+    screen->show();
+    if (!sub) {
+        maximized ? screen->showMaximized() : screen->show();
+        screen->raise();
+        return;
+    }
+    maximized ? sub->showMaximized() : sub->show();
+    if (QMdiArea* area = sub->mdiArea())
+        area->setActiveSubWindow(sub);
+    sub->raise();
+}
+
+bool readModelIntoScreens(AppContext& app) {
+    const ModelReadResult result = ReadModelFile(app.model, app.run, *app.port);
+    if (!result.ok)
+        return false;
+    app.rows.workload = -1;
+    app.rows.lpar = -1;
+    fillGeneralScreens(app);
+    app.model.changed = 0;
+    noteModelRead(app.recent, app.model, app.programFolder);
+    return true;
+}
+
+bool askSaveFirst(AppContext& app, const std::string& title) {
+    if (app.model.changed != 1)
+        return true;
+    const Answer answer = app.port->message(title, kSavePromptText, MessageButtons::YesNoCancel);
+    if (answer == Answer::Cancel)
+        return false;
+    if (answer == Answer::Yes && !SaveModelAs(app))
+        return false;
+    app.model.changed = 0;
+    return true;
+}
+
+bool SaveModelAs(AppContext& app) {
+    SyncModelCounts(app);
+    const std::string start = dialogStartFolder(app);
+    const std::string oldName = app.model.fileName;
+    std::optional<std::string> chosen =
+        app.fileDialogs ? app.fileDialogs->saveModelFile(start, app.model.fileName) : std::nullopt;
+    if (!chosen || chosen->empty())
+        return false;
+    rememberDialogFolder(app, *chosen);
+    // The model takes the new name only once it is written under it: a Save As that stops on
+    // the way (a failed check, No to replacing, a failed write) leaves the name it had, so a
+    // later Save cannot overwrite a file the user never saved to.
+    const std::string name = matchExtensionCase(completeSaveAsName(*chosen, app.model.previousFileName));
+
+    StoreAndValidateModel(app);
+    if (app.run.statusCode > 0) {
+        app.reportFiles.closeAll();
+        return false;
+    }
+
+    if (name != oldName && fileExists(name)) {
+        if (app.port->message("File Save", replaceFileQuestion(name), MessageButtons::YesNo) == Answer::No)
+            return false;
+    }
+    if (auto error = writeModelFile(app.model, name)) {
+        reportWriteFailure(app, name, *error);
+        return false;
+    }
+    app.model.fileName = name;
+    if (app.model.fileName == "default.sim")
+        app.model.fileName = (app.programFolder / "default.sim").string();
+    noteModelSaved(app.recent, app.model.fileName);
+    app.port->message("Save Model", "Model Successfully Saved as " + app.model.fileName);
+    refreshCaptions(app, true);
+    return true;
+}
+
+bool SaveModel(AppContext& app) {
+    SyncModelCounts(app);
+    StoreAndValidateModel(app);
+    if (app.run.statusCode >= 1) {
+        app.reportFiles.closeAll();
+        return false;
+    }
+    if (auto error = writeModelFile(app.model, app.model.fileName)) {
+        reportWriteFailure(app, app.model.fileName, *error);
+        return false;
+    }
+    app.port->message("Save Model", "Model Successfully Saved as " + app.model.fileName);
+    return true;
+}
+
+void OpenModel(AppContext& app) {
+    app.recent.suppressAdd = 0;
+    if (!askSaveFirst(app, kOpenPromptTitle))
+        return;
+    const std::string start = dialogStartFolder(app);
+    std::optional<std::string> chosen =
+        app.fileDialogs ? app.fileDialogs->openModelFile(start) : std::nullopt;
+    if (!chosen)
+        return;
+    rememberDialogFolder(app, *chosen);
+    app.model.previousFileName = app.model.fileName;
+    app.model.fileName = matchExtensionCase(completeOpenName(*chosen, app.model.previousFileName));
+    if (!readModelIntoScreens(app))
+        app.model.fileName = app.model.previousFileName;
+    refreshCaptions(app, false);
+    if (app.screens)
+        showDefinitionScreen(app.screens->get<Screen1s>(), false);
+    app.model.changed = 0;
+}
+
+void OpenRecentModel(AppContext& app, int index) {
+    if (index < 0 || index >= kRecentFileItems)
+        return;
+    app.recent.suppressAdd = 1;
+    if (!askSaveFirst(app, kOpenPromptTitle))
+        return;
+    app.model.previousFileName = app.model.fileName;
+    app.model.fileName =
+        matchExtensionCase(completeOpenName(app.recent.captions[index], app.model.previousFileName));
+    if (!readModelIntoScreens(app))
+        app.model.fileName = app.model.previousFileName;
+    refreshCaptions(app, true);
+    if (app.screens)
+        showDefinitionScreen(app.screens->get<Screen1s>(), false);
+}
+
+} // namespace quellsim

@@ -1,0 +1,176 @@
+#include "modelbuild/ui/build_flow.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTableWidget>
+#include <algorithm>
+
+#include "common/text_file.h"
+#include "mainwindow/model_commands.h"
+#include "modelbuild/build_model.h"
+#include "modelbuild/ui/build2.h"
+#include "modelbuild/ui/build_lpar_screen.h"
+#include "modelbuild/ui/datimsel.h"
+#include "modelbuild/ui/option_step.h"
+#include "modelbuild/ui/wkldsel.h"
+#include "modelbuild/workload_selection.h"
+#include "reports/ui/wprintquest.h"
+#include "run/ui/run_control.h"
+#include "screens/general/general_screens.h"
+#include "screens/specialty/specialty_screens.h"
+#include "shell/app_context.h"
+#include "shell/screen_registry.h"
+
+namespace quellsim {
+
+namespace {
+
+// The build screen's processor fields and file names, as the core stages read them.
+void copyBuildScreenFields(AppContext& app, Build2& b) {
+    BuildScreenFields& f = app.build.fields;
+    f.cpuDescription = b.cpudescr()->text().toStdString();
+    f.cpuSpeed = b.cpuspeed()->text().toStdString();
+    f.cpuCount = b.numcpus()->currentText().toStdString();
+    f.cpuReportFile = b.cputext()->text().toStdString();
+    f.xetaReportFile = b.xetatext()->text().toStdString();
+    f.yotaReportFile = b.yotatext()->text().toStdString();
+    f.workloadReportFile = b.wkltext()->text().toStdString();
+}
+
+void bringForward(QWidget* w) {
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+} // namespace
+
+void runBuildCommand(AppContext& app) {
+    if (!askSaveFirst(app, kOpenPromptTitle))
+        return;
+    SyncModelCounts(app);
+    StoreAndValidateModel(app);
+    if (app.run.statusCode >= 1)
+        return;
+    bringForward(app.screens->get<Build2>());
+}
+
+void openIntervalSelection(AppContext& app, const QString& cpuReportFile, QWidget*) {
+    if (Datimsel* open = app.screens->find<Datimsel>()) {
+        bringForward(open);
+        return;
+    }
+    FileContent file;
+    if (!cpuReportFile.isEmpty())
+        file = readWholeFile(cpuReportFile.toStdString());
+    Datimsel* screen = nullptr;
+    if (!cpuReportFile.isEmpty() && file.ok()) {
+        screen = app.screens->get<Datimsel>();
+        if (!screen->load(file.bytes)) {
+            app.screens->unload<Datimsel>();
+            screen = nullptr;
+        }
+    }
+    if (!screen) {
+        app.port->message("File Error", "Error Reading CPU Report File..Press OK to Continue");
+        return;
+    }
+    screen->showMaximized();
+    screen->raise();
+    screen->activateWindow();
+}
+
+void openWorkloadSelection(AppContext& app, Build2& buildScreen) {
+    // A new selection screen: marks made on an earlier one are discarded.
+    app.screens->unload<Wkldsel>();
+    Wkldsel* screen = app.screens->get<Wkldsel>();
+    copyBuildScreenFields(app, buildScreen);
+    LoadWorkloadSelection(app.build, app.model, app.run, *app.port);
+    if (app.run.statusCode != 0)
+        return;
+    const std::vector<std::vector<std::string>> cells = workloadGridCells(app.build);
+    if (cells.empty())
+        return;
+    QTableWidget* grid = screen->grid();
+    QStringList titles;
+    for (const std::string& t : cells[0])
+        titles << QString::fromStdString(t);
+    grid->setColumnCount(static_cast<int>(titles.size()));
+    grid->setHorizontalHeaderLabels(titles);
+    grid->setRowCount(static_cast<int>(cells.size()) - 1);
+    for (std::size_t r = 1; r < cells.size(); ++r)
+        for (std::size_t c = 0; c < cells[r].size(); ++c) {
+            auto* item = new QTableWidgetItem(QString::fromStdString(cells[r][c]));
+            // The name and class columns read left to right, the figures line up on the right.
+            item->setTextAlignment((c < 3 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+            grid->setItem(static_cast<int>(r) - 1, static_cast<int>(c), item);
+        }
+    grid->resizeColumnsToContents();
+    // The mark column is blank until a row is chosen; then it shows the mark and the type ("X B").
+    const int itemMargin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    const int markWidth =
+        std::max({grid->fontMetrics().horizontalAdvance("X M"), grid->fontMetrics().horizontalAdvance("X S"),
+                  grid->fontMetrics().horizontalAdvance("X B")}) +
+        itemMargin + 1;
+    grid->setColumnWidth(0, std::max(grid->columnWidth(0), markWidth));
+    screen->showInterval();
+    screen->showMaximized();
+    screen->raise();
+    screen->activateWindow();
+    if (grid->rowCount() > 0 && grid->columnCount() > 4)
+        grid->setCurrentCell(0, 4);
+}
+
+void runModelBuild(AppContext& app, Wkldsel& selection) {
+    if (Build2* b = app.screens->find<Build2>())
+        copyBuildScreenFields(app, *b);
+    selection.setCursor(Qt::WaitCursor);
+    const bool built = BuildModel(app.build, app.model, app.calibration, *app.port);
+    selection.unsetCursor();
+    if (!built)
+        return;
+    // The definition screens show the built model before the analyst reviews its LPARs.
+    FillConfigurationScreen(app);
+    FillWorkloadScreenPage(app, 1);
+    FillLparScreenPage(app, 1);
+    FillXetaConfigurationScreen(app);
+    FillYotaConfigurationScreen(app);
+    app.port->message("Build", "Build Complete..Press OK to Adjust LPAR Definitions");
+    for (int type : {kGeneralType, kXetaType, kYotaType}) {
+        if (!buildReviewsType(app.model, type))
+            continue;
+        BuildLparScreen review(app, type, &selection);
+        review.exec();
+    }
+    app.model.changed = 1;
+    selection.close();
+    openCalibrationFromBuild(app);
+}
+
+void openWorkloadAnalysisPrint(AppContext& app, Wkldsel& selection) {
+    // The report reads the grid as it stands when its OK is pressed, marks and typed names included.
+    const IntervalSelection& s = app.build.interval;
+    WorkloadAnalysisReportInput interval;
+    interval.lparName = s.lparName;
+    interval.date = s.date.str();
+    interval.time = s.time.str();
+    interval.lparBusyPercent = s.lparBusyPercent;
+    interval.totalBusyPercent = s.totalBusyPercent;
+    interval.classNameMode = app.build.selection.classNameMode == 1;
+    interval.hasXetaColumns = app.build.selection.hasXetaColumns == 1;
+    interval.hasYotaColumns = app.build.selection.hasYotaColumns == 1;
+    openWorkloadAnalysisPrintOptions(app, selection.grid(), interval, &selection, true);
+}
+
+void closeBuildScreens(AppContext& app) {
+    if (!app.screens)
+        return;
+    if (Datimsel* d = app.screens->find<Datimsel>())
+        d->close();
+    if (Wkldsel* w = app.screens->find<Wkldsel>())
+        w->close();
+    app.screens->unload<Build2>();
+}
+
+} // namespace quellsim

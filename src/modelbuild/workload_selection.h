@@ -1,0 +1,40 @@
+#pragma once
+// Loading the chosen interval's workloads: the measured XETA and YOTA busy of the chosen LPAR
+// from the specialty LPAR extracts, then every workload row of the interval from the workload
+// extract, sorted into priority order with the uncaptured time of each processor type; and the
+// texts of the workload selection grid made from them.
+
+#include <string>
+#include <vector>
+
+#include "common/text_file.h"
+#include "common/user_port.h"
+#include "model/model.h"
+#include "modelbuild/build_state.h"
+#include "sim/run_state.h"
+
+namespace quellsim {
+
+// Reads the files named in state.fields: the XETA LPAR extract when the XETA option is on, the
+// YOTA one when the YOTA option is on, then the workload extract. Sets run.statusCode to 0 when
+// everything was loaded, to 1 after a refusal, which has shown its message. What was written
+// before a refusal stays, as the next load replaces it.
+void LoadWorkloadSelection(BuildState& state, Model& model, RunState& run, UserPort& port);
+
+// The steps of the load on contents already read (a content with an error could not be opened).
+// Each returns false after showing its refusal.
+bool loadSpecialtyLparExtract(BuildState& state, Model& model, int type, const FileContent& file,
+                              UserPort& port);
+bool loadWorkloadExtract(BuildState& state, const FileContent& file, UserPort& port);
+
+// The selection grid's texts: row 0 the titles ("Sel" and the header fields from the fourth),
+// row 1 the uncaptured time, one row per loaded workload, then the summary block; the grid has
+// as many rows as this gives and the header's field count - 2 columns. Every row has that many
+// texts. Empty when the header leaves no column for the cumulative, MPL or rate values.
+std::vector<std::vector<std::string>> workloadGridCells(const BuildState& state);
+
+// The grid column of the cumulative percentage (7 without specialty pairs, 9 with the XETA pair,
+// 11 with both).
+int cumulativeColumn(const WorkloadSelection& selection);
+
+} // namespace quellsim

@@ -1,0 +1,276 @@
+#include "shell/field_conventions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QValidator>
+
+#include "shell/app_context.h"
+#include "shell/fieldhlp.h"
+#include "shell/label_box.h"
+
+namespace quellsim {
+
+namespace {
+
+// Focus moving to a menu, the menu bar or another window (a modal dialog, the help window) is
+// not a field losing the focus: the field keeps its colour and no LostFocus rule runs, and
+// its coming back is no GotFocus.
+bool isPassingFocus(Qt::FocusReason reason) {
+    return reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason ||
+           reason == Qt::ActiveWindowFocusReason;
+}
+
+// Allows typing up to the maximum length, and any edit that shortens a text the program wrote
+// beyond it.
+class TypingLimit : public QValidator {
+  public:
+    TypingLimit(QLineEdit* edit, int maxLength) : QValidator(edit), edit_(edit), max_(maxLength) {}
+    State validate(QString& input, int&) const override {
+        if (input.size() <= max_ || input.size() < edit_->text().size())
+            return Acceptable;
+        return Invalid;
+    }
+
+  private:
+    QLineEdit* edit_;
+    int max_;
+};
+
+const char* kConventionsProperty = "quellsimFieldConventions";
+
+} // namespace
+
+FieldConventions::FieldConventions(QWidget* w, std::function<HelpLines()> help, const AppContext* app)
+    : QObject(w), widget_(w), help_(std::move(help)), app_(app) {
+    w->installEventFilter(this);
+    // A click into an editable combo box lands on its line edit.
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(this);
+    w->setProperty(kConventionsProperty, QVariant::fromValue<QObject*>(this));
+    applyColours();
+}
+
+FieldConventions* FieldConventions::attach(QWidget* w, std::function<HelpLines()> help,
+                                           const AppContext* app) {
+    if (auto* existing = of(w)) {
+        existing->setHelp(std::move(help));
+        return existing;
+    }
+    return new FieldConventions(w, std::move(help), app);
+}
+
+FieldConventions* FieldConventions::of(const QWidget* w) {
+    return qobject_cast<FieldConventions*>(w->property(kConventionsProperty).value<QObject*>());
+}
+
+void FieldConventions::setRowSelected(bool selected) {
+    selected_ = selected;
+    applyColours();
+}
+
+void FieldConventions::applyColours() {
+    // Buttons, option buttons and read-only caption boxes keep their own colours; only text
+    // fields and combo boxes are coloured.
+    auto* edit = qobject_cast<QLineEdit*>(widget_);
+    if ((!edit || edit->isReadOnly()) && !qobject_cast<QComboBox*>(widget_))
+        return;
+    QPalette pal = widget_->palette();
+    const QColor window = QApplication::palette().color(QPalette::Base);
+    pal.setColor(QPalette::Base, selected_ ? normalTextColour() : window);
+    pal.setColor(QPalette::Text, drawnFocused_ ? focusTextColour() : selected_ ? window : normalTextColour());
+    widget_->setPalette(pal);
+    if (auto* combo = qobject_cast<QComboBox*>(widget_); combo && combo->lineEdit())
+        combo->lineEdit()->setPalette(pal);
+}
+
+bool FieldConventions::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != widget_)
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        auto* fe = static_cast<QFocusEvent*>(event);
+        drawnFocused_ = true;
+        applyColours();
+        if (isPassingFocus(fe->reason()) && focused_)
+            break;
+        focused_ = true;
+        emit gotFocus();
+        break;
+    }
+    case QEvent::FocusOut: {
+        auto* fe = static_cast<QFocusEvent*>(event);
+        // A menu opening leaves the focus where it is; any other loss, to another window too,
+        // ends the red even when no LostFocus rule runs.
+        if (fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::MenuBarFocusReason) {
+            drawnFocused_ = false;
+            applyColours();
+        }
+        if (isPassingFocus(fe->reason()))
+            break;
+        if (!focused_)
+            break;
+        focused_ = false;
+        emit lostFocus();
+        break;
+    }
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const int key = ke->key();
+        emit keyDown(key);
+        if (key == Qt::Key_F1) {
+            if (help_)
+                ShowFieldHelp(help_(), widget_, app_ ? &app_->scale : nullptr);
+            return true;
+        }
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (auto* button = qobject_cast<QPushButton*>(widget_)) {
+            if (enter) {
+                button->click();
+                return true;
+            }
+            return false;
+        }
+        if (!ke->text().isEmpty() || enter)
+            emit keyPress(key);
+        // Enter never reaches a field: no line break, no default button, the focus stays.
+        if (enter)
+            return true;
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        emit clicked();
+        break;
+    case QEvent::KeyRelease:
+        emit keyUp(static_cast<QKeyEvent*>(event)->key());
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void setArrayIndex(QWidget* w, int index) {
+    if (index < 0)
+        return;
+    w->setObjectName(w->objectName() + "_" + QString::number(index));
+    w->setProperty("index", index);
+}
+
+QLineEdit* makeTextField(QWidget* parent, const QString& name, int maxLength, bool numeric, int index) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    setArrayIndex(edit, index);
+    if (maxLength > 0)
+        edit->setValidator(new TypingLimit(edit, maxLength));
+    if (numeric)
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont f = edit->font();
+    f.setBold(true);
+    edit->setFont(f);
+    return edit;
+}
+
+QComboBox* makeCountCombo(QWidget* parent, const QString& name, int from, int to) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    for (int i = from; i <= to; ++i)
+        combo->addItem(QString::number(i));
+    combo->setCurrentIndex(-1);
+    combo->setEditText(QString());
+    return combo;
+}
+
+void applyScreenLook(QWidget* screen, const AppContext& app) {
+    QPalette pal = screen->palette();
+    pal.setColor(QPalette::Window, labelGrey());
+    screen->setPalette(pal);
+    screen->setAutoFillBackground(true);
+    applyProgramFont(screen, app);
+}
+
+void applyProgramFont(QWidget* window, const AppContext& app) {
+    if (app.scale.fontSize > 0) {
+        QFont f = window->font();
+        f.setPointSizeF(app.scale.fontSize);
+        window->setFont(f);
+    }
+}
+
+QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QString& caption, int index) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    setArrayIndex(button, index);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+void makeLetterButtonNarrow(QPushButton* button) {
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 12);
+}
+
+QLabel* makeHeaderBox(QWidget* parent, const QString& name, const QString& text, int index) {
+    auto* box = new QLabel(text, parent);
+    box->setObjectName(name);
+    setArrayIndex(box, index);
+    box->setAutoFillBackground(true);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Window, labelGrey());
+    pal.setColor(QPalette::WindowText, Qt::black);
+    box->setPalette(pal);
+    QFont f = box->font();
+    f.setBold(true);
+    box->setFont(f);
+    setTabStop(box, false);
+    return box;
+}
+
+OptionPair::OptionPair(QWidget* parent, int index) : QFrame(parent) {
+    setObjectName("Picture1");
+    setArrayIndex(this, index);
+    yes_ = new QRadioButton("Y", this);
+    yes_->setObjectName("Option1");
+    setArrayIndex(yes_, index);
+    no_ = new QRadioButton("N", this);
+    no_->setObjectName("Option2");
+    setArrayIndex(no_, index);
+    // A button becoming chosen, by a click or by the program, runs the pair's rule.
+    connect(yes_, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            emit chosen(true);
+    });
+    connect(no_, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            emit chosen(false);
+    });
+}
+
+void OptionPair::choose(bool yesChosen) {
+    (yesChosen ? yes_ : no_)->setChecked(true);
+}
+
+bool OptionPair::yesChosen() const {
+    return yes_->isChecked();
+}
+
+void setEditMenuEnabled(QWidget* screen, bool enabled) {
+    QWidget* top = screen->window();
+    if (!top)
+        return;
+    if (auto* menu = top->findChild<QMenu*>("mnedit"))
+        menu->setEnabled(enabled);
+    if (auto* action = top->findChild<QAction*>("mnedit"))
+        action->setEnabled(enabled);
+}
+
+} // namespace quellsim

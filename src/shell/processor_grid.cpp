@@ -1,0 +1,109 @@
+#include "shell/processor_grid.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "model/processor_table.h"
+
+namespace quellsim {
+
+ProcessorGrid::ProcessorGrid(QWidget* parent, double fontSize) : PickGrid(parent) {
+    setObjectName("cputable");
+    setColumnCount(3);
+    setHorizontalHeaderLabels({"Processor", "# Of CPUs", "Total MIPS"});
+    verticalHeader()->hide();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    QFont gridFont = font();
+    gridFont.setBold(false);
+    if (fontSize > 0)
+        gridFont.setPointSizeF(fontSize);
+    setFont(gridFont);
+}
+
+namespace {
+// The designed widths are 7.2, 3.1 and 3.5 twips per pixel of the grid's width, at 15 twips
+// to the pixel.
+constexpr double kColumnShare[3] = {0.48, 0.207, 0.233};
+} // namespace
+
+int ProcessorGrid::neededColumnWidth(int column) const {
+    // The header and the cells keep a few pixels of padding each side of their text.
+    constexpr int kPadding = 2 * 6;
+    // The heading of a column with a selected cell is drawn bold.
+    QFont headingFont = horizontalHeader()->font();
+    headingFont.setBold(true);
+    int widest =
+        QFontMetrics(headingFont).horizontalAdvance(model()->headerData(column, Qt::Horizontal).toString());
+    const QFontMetrics cellMetrics(font());
+    for (int r = 0; r < rowCount(); ++r)
+        if (const QTableWidgetItem* it = item(r, column))
+            widest = std::max(widest, cellMetrics.horizontalAdvance(it->text()));
+    return widest + kPadding;
+}
+
+void ProcessorGrid::fitColumns() {
+    const int room = viewport()->width();
+    int needed[3];
+    int total = 0;
+    bool designFits = true;
+    for (int c = 0; c < 3; ++c) {
+        needed[c] = neededColumnWidth(c);
+        total += needed[c];
+        designFits = designFits && qRound(room * kColumnShare[c]) >= needed[c];
+    }
+    // The designed proportions while they leave every text whole; else each column gets what it
+    // needs and a share of what room is left.
+    const int left = std::max(0, room - total);
+    const double shares = kColumnShare[0] + kColumnShare[1] + kColumnShare[2];
+    for (int c = 0; c < 3; ++c)
+        setColumnWidth(c, designFits ? qRound(room * kColumnShare[c])
+                                     : needed[c] + static_cast<int>(left * kColumnShare[c] / shares));
+    // The frame and a vertical scroll bar besides the columns.
+    setMinimumWidth(total + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
+}
+
+void ProcessorGrid::resizeEvent(QResizeEvent* event) {
+    QTableWidget::resizeEvent(event);
+    fitColumns();
+}
+
+void ProcessorGrid::changeEvent(QEvent* event) {
+    QTableWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitColumns();
+}
+
+void ProcessorGrid::load(const ProcessorList& list) {
+    setRowCount(list.rowCount());
+    for (int i = 1; i <= list.rowCount(); ++i) {
+        const ProcessorRow& p = list.row(i);
+        const QString cells[3] = {QString::fromStdString(p.description.str()),
+                                  QString::fromStdString(p.cpuCount.str()),
+                                  QString::fromStdString(p.totalMips.str())};
+        for (int c = 0; c < 3; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            item->setTextAlignment((c == 0 ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
+            setItem(i - 1, c, item);
+        }
+    }
+    fitColumns();
+}
+
+void ProcessorGrid::putAtTop(int row, bool makeCurrent) {
+    if (row < 1 || row > rowCount())
+        return;
+    if (makeCurrent)
+        setCurrentCell(row - 1, 0);
+    scrollToItem(item(row - 1, 0), QAbstractItemView::PositionAtTop);
+}
+
+QString ProcessorGrid::cell(int row, int column) const {
+    const QTableWidgetItem* it = item(row - 1, column);
+    return it ? it->text() : QString();
+}
+
+} // namespace quellsim

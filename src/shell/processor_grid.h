@@ -1,0 +1,40 @@
+#pragma once
+// A processor selection grid (`cputable`): the columns "Processor", "# Of CPUs" and "Total MIPS"
+// of one list of the processor table, under a header row. Data row n of the list is grid row
+// n - 1; the screens number rows as the list does.
+
+#include "shell/pick_grid.h"
+
+namespace quellsim {
+
+class ProcessorList;
+
+class ProcessorGrid : public PickGrid {
+    Q_OBJECT
+  public:
+    // The font is not bold, at `fontSize` points when that is set.
+    ProcessorGrid(QWidget* parent, double fontSize);
+
+    // Rows from the list, cells as stored (blanks included). The columns share the grid's width
+    // in their designed proportions, each at least as wide as its heading and its widest cell,
+    // and the grid is never narrower than those widths need.
+    void load(const ProcessorList& list);
+    // Puts list row `row` (1-based) at the top; with `makeCurrent` it also becomes the current
+    // cell (column 0). A row the grid does not have is ignored.
+    void putAtTop(int row, bool makeCurrent);
+    // The cell texts of list row `row` (1-based): processor, CPU count, total MIPS.
+    QString cell(int row, int column) const;
+    // The current list row, 0 when none.
+    int currentListRow() const { return currentRow() + 1; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    // The width column c needs to show its heading and every cell whole.
+    int neededColumnWidth(int column) const;
+    void fitColumns();
+};
+
+} // namespace quellsim

@@ -1,0 +1,322 @@
+// Every window and dialog of the program, opened through its menu item or its parent's button
+// on the screen the offscreen platform was given, shows what a person needs: it lies within the
+// screen, every text is whole at the shipped font, no two controls overlap, every radio choice
+// has its own indicator and Tab reaches every field.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTest>
+#include <functional>
+#include <set>
+
+#include "model/model_file.h"
+#include "modelbuild/build_fixtures.h"
+#include "modelbuild/ui/build2.h"
+#include "modelbuild/ui/datimsel.h"
+#include "modelbuild/ui/wkldsel.h"
+#include "multiimage/ui/multiim.h"
+#include "run/ui/run_control.h"
+#include "run/ui/srunfrmm.h"
+#include "shell/file_picker.h"
+#include "shell/screen_fit.h"
+#include "shell_fixture.h"
+#include "sim/sim_fixtures.h"
+#include "support/modal_script.h"
+#include "support/widget_lookup.h"
+#include "support/window_check.h"
+
+namespace quellsim::test {
+namespace {
+
+class WindowCheckTest : public ShellTest {
+  protected:
+    // The program's temporary folder is named after the test program; a short name keeps the
+    // folder lists within a usual folder name's length.
+    static void SetUpTestSuite() { QCoreApplication::setApplicationName("qs"); }
+    void SetUp() override {
+        ShellTest::SetUp();
+        // The shipped help text, whose lines are the longest the viewer shows.
+        std::filesystem::copy_file(std::filesystem::path(QUELLSIM_SOURCE_DATA) / "QLSMOD.HLP",
+                                   dataFolder / "QLSMOD.HLP",
+                                   std::filesystem::copy_options::overwrite_existing);
+        writeFile(dataFolder / "CPUMIPSZ.DAT", "Q118-K40           1     63.0\r\n"
+                                               "Q900-A4            4    600.0\r\n"
+                                               "Q334-V20           1   650.0 XY\r\n");
+        // Names a file list must tell apart.
+        for (const char* name : {"analyst.sim", "analyst_cal.SIM", "orders.txt", "orders_2027_q4.txt"})
+            writeFile(programFolder / name, "");
+        start();
+        // As the program starts: covering the usable screen, maximised.
+        window->setGeometry(window->screen()->availableGeometry());
+        window->showMaximized();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        // Every window a test opened goes with the program.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window.get() && w->isVisible())
+                w->hide();
+        ShellTest::TearDown();
+    }
+
+    // Checks a shown window; a window still being mended elsewhere only reports.
+    void check(QWidget* w, const QString& step = {}) {
+        ASSERT_NE(w, nullptr) << step.toStdString();
+        QApplication::processEvents();
+        const Problems problems = windowProblems(w);
+        checked.insert(w->objectName());
+        if (problems.empty())
+            return;
+        const std::string where = step.isEmpty() ? std::string() : " (" + step.toStdString() + ")";
+        ADD_FAILURE() << "at " << screenSize() << where << ":\n" << joined(problems);
+    }
+    // The child window in front in the main window's work area.
+    QWidget* frontScreen() {
+        QMdiSubWindow* sub = window->mdiArea()->currentSubWindow();
+        return sub ? sub->widget() : nullptr;
+    }
+    static std::string screenSize() {
+        const QRect r = QGuiApplication::primaryScreen()->geometry();
+        return std::to_string(r.width()) + "x" + std::to_string(r.height());
+    }
+    // Runs `act`, which opens the modal window `name`; `inside` checks it while it is up and
+    // closes it.
+    void whileModal(const std::function<void()>& act, const QString& name,
+                    const std::function<void(QWidget*)>& inside) {
+        ModalScript script;
+        bool seen = false;
+        script.answers[name] = [&](QWidget* modal) {
+            seen = true;
+            inside(modal);
+        };
+        act();
+        EXPECT_TRUE(seen) << name.toStdString() << " did not come up";
+    }
+    void closeModal(QWidget* modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+
+    std::set<QString> checked;
+};
+
+TEST_F(WindowCheckTest, TheScreenAndFontAreTheOnesAsked) {
+    // The size CTest asked the offscreen platform for, and the shipped font it measures with.
+    const QByteArray asked = qgetenv("QUELLSIM_SCREEN_SIZE");
+    if (!asked.isEmpty()) {
+        EXPECT_EQ(screenSize(), asked.toStdString());
+    }
+    EXPECT_EQ(QFontInfo(QApplication::font()).family().toStdString(), "Liberation Sans");
+    EXPECT_EQ(placementProblems(window.get()), Problems{});
+}
+
+TEST_F(WindowCheckTest, TheDefinitionScreensOfTheMenus) {
+    for (const char* item : {"mnscr1", "mnscr2", "mnscr3", "mnxConfig", "mnXWklds", "mnXLPARs", "mnYconfig",
+                             "mnYWklds", "mnylpars"}) {
+        QAction* a = action(item);
+        ASSERT_NE(a, nullptr) << item;
+        if (!a->isEnabled())
+            continue;
+        a->trigger();
+        check(frontScreen(), item);
+    }
+}
+
+TEST_F(WindowCheckTest, TheToolWindowsOfTheMenus) {
+    action("mnmerge")->trigger();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "merge" && w->isVisible())
+            check(w, "mnmerge");
+
+    action("mnucalib")->trigger();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "calibrat" && w->isVisible())
+            check(w, "mnucalib");
+
+    action("mnuh1")->trigger();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "helpform" && w->isVisible())
+            check(w, "mnuh1");
+    EXPECT_TRUE(checked.count("merge") && checked.count("calibrat") && checked.count("helpform"));
+}
+
+TEST_F(WindowCheckTest, TheExtractionScreenAndItsPickers) {
+    action("mnextract")->trigger();
+    QWidget* extract = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "extract")
+            extract = w;
+    ASSERT_NE(extract, nullptr);
+    for (int type : {0, 1, 2}) {
+        named<QRadioButton>(extract, "Option1", type)->click();
+        check(extract, QString("report type %1").arg(type));
+        for (const char* button : {"kpxin", "ipsin", "icsin", "rep1out", "rep2out", "rep3out"}) {
+            auto* b = named<QPushButton>(extract, button);
+            if (!b || !b->isVisible())
+                continue;
+            b->click();
+            check(extract, QString("report type %1, picker of %2").arg(type).arg(button));
+            extract->findChild<FilePicker*>()->close();
+        }
+    }
+}
+
+TEST_F(WindowCheckTest, TheMultipleRunScreenAndItsPicker) {
+    whileModal([&] { action("mnmrun")->trigger(); }, "smultiru",
+               [&](QWidget* modal) {
+                   check(modal, "mnmrun");
+                   named<QPushButton>(modal, "fileptr", 0)->click();
+                   check(modal, "mnmrun, picker of row 1");
+                   closeModal(modal);
+               });
+}
+
+TEST_F(WindowCheckTest, TheRunWindows) {
+    // A single run to its end: the monitor; its Print opens the print options.
+    action("mnsrun")->trigger();
+    Srunfrmm* monitor = runMonitor(app());
+    ASSERT_TRUE(monitor->isVisible());
+    check(monitor, "mnsrun");
+    whileModal([&] { monitor->button(kPrintButton)->click(); }, "printquest",
+               [&](QWidget* modal) {
+                   check(modal, "Print");
+                   closeModal(modal);
+               });
+}
+
+TEST_F(WindowCheckTest, TheWizardsAndTheMultiImageScreen) {
+    for (const char* item : {"mnuwiz", "mnumi"}) {
+        action(item)->trigger();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w == window.get())
+                continue;
+            if (w->objectName() == "runwizard") {
+                // The wizard opens in the middle of the screen, not where a window manager
+                // would put a new window.
+                const QRect available = w->screen()->availableGeometry();
+                const QRect frame = w->frameGeometry();
+                if (frame.width() <= available.width()) {
+                    EXPECT_LE(std::abs(frame.center().x() - available.center().x()), 4) << screenSize();
+                }
+                if (frame.height() <= available.height()) {
+                    EXPECT_LE(std::abs(frame.center().y() - available.center().y()), kWindowFrameAllowance)
+                        << screenSize();
+                }
+            }
+            if (w->objectName() == "runwizard" || w->objectName() == "multiim")
+                check(w, item);
+        }
+    }
+    EXPECT_TRUE(checked.count("runwizard") && checked.count("multiim"));
+}
+
+// A multi-image Run of two images: the inclusion dialog and the LPAR screen it leads to.
+TEST_F(WindowCheckTest, TheMultiImageRunDialogs) {
+    auto image = [&](const char* file, const char* own, const char* other) {
+        Model m = makeModel(2, 100, 0.01, 10);
+        addLpar(m, kGeneralType, 1, 50, 0);
+        addLpar(m, kGeneralType, 1, 50, 20);
+        m.lpars[1].name = own;
+        m.lpars[2].name = other;
+        addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 10});
+        const auto path = root / file;
+        EXPECT_FALSE(writeModelFile(m, path).has_value());
+        return QString::fromStdString(path.string());
+    };
+    action("mnumi")->trigger();
+    Multiim* s = app().screens->find<Multiim>();
+    ASSERT_NE(s, nullptr);
+    named<QLineEdit>(s, "inpimage", 0)->setText(image("a.sim", "SYSA", "SYSB"));
+    named<QLineEdit>(s, "inpimage", 1)->setText(image("b.sim", "SYSB", "SYSA"));
+    named<QLineEdit>(s, "outpimage", 0)->setText(QString::fromStdString((root / "outa").string()));
+    named<QLineEdit>(s, "outpimage", 1)->setText(QString::fromStdString((root / "outb").string()));
+    named<QLineEdit>(s, "CPUDESCR")->setText("TARGET");
+    named<QLineEdit>(s, "CPUSPEED")->setText("100");
+    named<QLineEdit>(s, "NUMCPUS")->setText("4");
+    ModalScript script;
+    for (const char* name : {"incllpar", "milpar"})
+        script.answers[name] = [&](QWidget* modal) {
+            check(modal, "Run");
+            named<QPushButton>(modal, "Command1")->click();
+        };
+    named<QPushButton>(s, "Run")->click();
+    EXPECT_TRUE(checked.count("incllpar") && checked.count("milpar"));
+}
+
+// The model build's screens from the Build menu, with two extracts to read: the build screen and
+// its picker, the option steps, the interval and workload selections and the type dialog.
+TEST_F(WindowCheckTest, TheBuildScreens) {
+    const auto extracts = root / "extracts";
+    std::filesystem::create_directories(extracts);
+    writeFile(extracts / "LPAR.RPT",
+              lparExtract({"PROD", "TEST"}, {{"12/01/2026", "09.45.00", {30, 10, 40}},
+                                             {"12/01/2026", "10.00.00", {40, 10, 50}}}));
+    writeFile(extracts / "WKL.RPT",
+              compatibilityExtract({workloadRow("09.45.00", "ONLINE", 1, 1, 250, 20),
+                                    workloadRow("10.00.00", "ONLINE", 1, 1, 250, 25),
+                                    workloadRow("10.00.00", "NIGHTLY", 2, 1, 100, 10)}));
+    app().model.changed = 0;
+    action("mnbuild")->trigger();
+    QApplication::processEvents();
+    Build2* b = app().screens->find<Build2>();
+    ASSERT_NE(b, nullptr);
+    check(b, "mnbuild");
+    b->cpudescr()->setText("Q900-A4");
+    b->cpuspeed()->setText("150.00");
+    b->numcpus()->setEditText("4");
+    for (const auto& [step, file] : {std::pair{"cpureport", "LPAR.RPT"}, std::pair{"wklreport", "WKL.RPT"}}) {
+        named<QPushButton>(b, step)->click();
+        ASSERT_TRUE(b->picker()->setFolderPath(QString::fromStdString(extracts.string())));
+        check(b, QString("picker of %1").arg(step));
+        auto items = b->picker()->fileList()->findItems(file, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        emit b->picker()->fileList()->itemClicked(items[0]);
+    }
+    for (const auto& stepAndDialog : {std::pair{"xreport", "xetaopt"}, std::pair{"yreport", "yotaopt"}}) {
+        // Named, not a structured binding: older clang cannot capture a binding in a lambda.
+        const char* step = stepAndDialog.first;
+        const char* dialog = stepAndDialog.second;
+        whileModal([&] { named<QPushButton>(b, step)->click(); }, dialog,
+                   [&](QWidget* modal) {
+                       check(modal, step);
+                       named<QRadioButton>(modal, "Option2")->click();
+                       named<QPushButton>(modal, "OK")->click();
+                   });
+    }
+    named<QPushButton>(b, "seldatim")->click();
+    Datimsel* d = app().screens->find<Datimsel>();
+    ASSERT_NE(d, nullptr);
+    check(d, "seldatim");
+    d->pick(2, 3);
+    named<QPushButton>(b, "selwkl")->click();
+    Wkldsel* w = app().screens->find<Wkldsel>();
+    ASSERT_TRUE(w && w->isVisible());
+    check(w, "selwkl");
+    // A marked row shows its mark and type in the first column.
+    for (int row = 1; row <= w->grid()->rowCount(); ++row) {
+        if (!w->grid()->item(row - 1, 1) || w->grid()->item(row - 1, 1)->text().trimmed() != "ONLINE")
+            continue;
+        whileModal([&] { w->toggleMark(row); }, "seltype",
+                   [&](QWidget* modal) {
+                       check(modal, "a row marked");
+                       named<QRadioButton>(modal, "Option2")->click();
+                       named<QPushButton>(modal, "Command1")->click();
+                   });
+    }
+    check(w, "a row marked");
+}
+
+} // namespace
+} // namespace quellsim::test

@@ -1,0 +1,235 @@
+#include <QRadioButton>
+
+#include "build_ui_fixture.h"
+#include "screens/general/general_screens.h"
+#include "shell/field_conventions.h"
+#include "support/lpar_row_checks.h"
+
+namespace quellsim::test {
+namespace {
+
+class BuildLparScreenTest : public BuildUiTest {
+  protected:
+    void SetUp() override {
+        BuildUiTest::SetUp();
+        start();
+    }
+
+    LparTable& table(int type) {
+        Model& m = app().model;
+        return type == kXetaType ? m.xetaLpars : type == kYotaType ? m.yotaLpars : m.lpars;
+    }
+    std::int16_t& rows(int type) {
+        Model& m = app().model;
+        return type == kXetaType   ? m.xeta.lparRows
+               : type == kYotaType ? m.yota.lparRows
+                                   : m.configuration.lparRows;
+    }
+    void fillTable(int type, int count) {
+        rows(type) = static_cast<std::int16_t>(count);
+        for (int i = 1; i <= kMaxLpars; ++i) {
+            Lpar& l = table(type)[i];
+            l.name = "LP" + std::to_string(i);
+            l.logicalCpus = 1;
+            l.weight = 10.0f * i;
+            l.mips = 100.0 * i;
+            l.capped = "N";
+        }
+    }
+    // Leaves a box as the user does: focus in, then focus elsewhere.
+    void leave(QWidget* screen, QLineEdit* box, QWidget* next) {
+        screen->show();
+        QApplication::setActiveWindow(screen);
+        box->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        next->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(BuildLparScreenTest, CaptionsAndNamesByType) {
+    const std::tuple<int, const char*, const char*> cases[] = {
+        {kGeneralType, "lparscr", "LPAR Definition Screen for General Purpose CPs"},
+        {kXetaType, "xblparscr", "XETA LPAR Definition Screen"},
+        {kYotaType, "yblparscr", "YOTA LPAR Definition Screen"}};
+    for (const auto& [type, name, caption] : cases) {
+        BuildLparScreen s(app(), type);
+        EXPECT_EQ(s.objectName().toStdString(), name);
+        EXPECT_EQ(s.windowTitle().toStdString(), caption);
+    }
+}
+
+// Paging is the same on all three screens; each pages only its own table.
+TEST_F(BuildLparScreenTest, PagesOfTwentyLparsStoreEditsAcrossMoves) {
+    for (int type : {kGeneralType, kXetaType, kYotaType}) {
+        SCOPED_TRACE(type);
+        fillTable(kGeneralType, 3);
+        fillTable(kXetaType, 3);
+        fillTable(kYotaType, 3);
+        fillTable(type, 20);
+        app().model.configuration.cpuCount = 8;
+        app().model.xeta.cpuCount = 8;
+        app().model.yota.cpuCount = 8;
+        BuildLparScreen s(app(), type);
+        EXPECT_TRUE(s.nextButton()->isEnabled());
+        EXPECT_FALSE(s.backButton()->isEnabled());
+        EXPECT_FALSE(s.row(0).LPMIPS->isVisibleTo(&s));
+        EXPECT_TRUE(s.row(1).LPMIPS->isVisibleTo(&s));
+        s.row(2).lpnm->setText("EDITED3");
+        s.nextButton()->click();
+        EXPECT_EQ(s.row(0).LPNUM->text().toStdString(), "16");
+        EXPECT_TRUE(s.row(0).LPMIPS->isVisibleTo(&s));
+        EXPECT_TRUE(s.row(4).LPNUM->isVisibleTo(&s));
+        EXPECT_FALSE(s.row(5).LPNUM->isVisibleTo(&s));
+        EXPECT_FALSE(s.nextButton()->isEnabled());
+        EXPECT_TRUE(s.backButton()->isEnabled());
+        s.row(4).lpwt->setText("77");
+        s.backButton()->click();
+        EXPECT_EQ(s.row(0).LPNUM->text().toStdString(), "1");
+        EXPECT_EQ(table(type)[3].name, "EDITED3");
+        EXPECT_EQ(table(type)[20].weight, 77.0f);
+        s.accept();
+        // The other types' tables are not touched.
+        for (int other : {kGeneralType, kXetaType, kYotaType})
+            if (other != type)
+                EXPECT_EQ(table(other)[3].name, "LP3");
+    }
+}
+
+TEST_F(BuildLparScreenTest, EmptyTableShowsOneRowAndFifteenHideThePaging) {
+    for (int type : {kGeneralType, kXetaType}) {
+        fillTable(type, 0);
+        BuildLparScreen s(app(), type);
+        EXPECT_EQ(rows(type), 1);
+        EXPECT_TRUE(s.row(0).LPNUM->isVisibleTo(&s));
+        EXPECT_FALSE(s.row(1).LPNUM->isVisibleTo(&s));
+        EXPECT_FALSE(s.nextButton()->isVisibleTo(&s));
+        EXPECT_FALSE(s.backButton()->isVisibleTo(&s));
+    }
+}
+
+TEST_F(BuildLparScreenTest, RowsTabThroughTheirFieldsAndEveryEditCounts) {
+    fillTable(kXetaType, 15);
+    BuildLparScreen s(app(), kXetaType);
+    auto* grid = s.findChild<QGridLayout*>();
+    ASSERT_NE(grid, nullptr);
+    for (int r : {0, 14}) {
+        SCOPED_TRACE(r);
+        ASSERT_NE(s.row(r).LPMIPS, nullptr);
+        test::expectLparRowInOrder(s.row(r), &s, grid, r + 1);
+        EXPECT_FALSE(s.row(r).lpnm->isReadOnly());
+        test::expectLparRowEditsMarkChanged(s.row(r), app());
+    }
+}
+
+TEST_F(BuildLparScreenTest, WeightMasksDifferByType) {
+    for (int type : {kGeneralType, kXetaType}) {
+        fillTable(type, 2);
+        table(type)[1].weight = 0.5f;
+        table(type)[2].weight = 0;
+        BuildLparScreen s(app(), type);
+        const bool general = type == kGeneralType;
+        EXPECT_EQ(s.row(0).lpwt->text().toStdString(), general ? "0.5" : ".5");
+        EXPECT_EQ(s.row(1).lpwt->text().toStdString(), general ? "0.0" : ".0");
+        s.storePage();
+        EXPECT_EQ(table(type)[1].weight, 0.5f);
+        EXPECT_EQ(table(type)[2].weight, 0.0f);
+    }
+}
+
+TEST_F(BuildLparScreenTest, StoreCapsLogicalCpusAtTheTypesCount) {
+    // The XETA store keeps the changed flag as it was; the general store does not restore it.
+    for (int type : {kGeneralType, kXetaType}) {
+        SCOPED_TRACE(type);
+        fillTable(type, 2);
+        (type == kXetaType ? app().model.xeta.cpuCount : app().model.configuration.cpuCount) = 4;
+        BuildLparScreen s(app(), type);
+        s.row(1).LCPUNUM->setText("6");
+        app().model.changed = 0;
+        s.storePage();
+        EXPECT_EQ(table(type)[2].logicalCpus, 4.0f);
+        EXPECT_EQ(s.row(1).LCPUNUM->text().toStdString(), " 4");
+        EXPECT_EQ(app().model.changed, type == kXetaType ? 0 : 1);
+    }
+}
+
+TEST_F(BuildLparScreenTest, LeavingALogicalCpuBoxCapsItAtTheShownCount) {
+    fillTable(kGeneralType, 2);
+    app().model.configuration.cpuCount = 4;
+    child<QComboBox>(screens().get<Screen1s>(), "numcpus")->setEditText("4");
+    BuildLparScreen s(app(), kGeneralType);
+    s.row(1).LCPUNUM->setText("9");
+    leave(&s, s.row(1).LCPUNUM, s.row(1).lpwt);
+    EXPECT_EQ(s.row(1).LCPUNUM->text().toStdString(), "4");
+    s.row(0).LCPUNUM->setText("abc");
+    leave(&s, s.row(0).LCPUNUM, s.row(1).lpwt);
+    EXPECT_EQ(s.row(0).LCPUNUM->text().toStdString(), "abc");
+    s.accept();
+    EXPECT_EQ(app().model.lpars[2].logicalCpus, 4.0f);
+    EXPECT_EQ(app().model.lpars[1].logicalCpus, 0.0f);
+}
+
+// OK takes the LPAR overhead off the workloads: batch work by its path length, the rest by its
+// arrival rate; no overhead scales nothing.
+TEST_F(BuildLparScreenTest, OkAppliesTheOverheadToTheWorkloads) {
+    // The overhead box shows whole percents, so 0.4 is stored back as 0.
+    const std::tuple<double, double, double, double> cases[] = {
+        {5, 1.9, 9.5, 4.75}, {0, 2.0, 10.0, 5.0}, {0.4, 2.0, 10.0, 5.0}};
+    for (const auto& [overhead, path, rate, lowerCaseRate] : cases) {
+        SCOPED_TRACE(overhead);
+        Model& m = app().model;
+        fillTable(kGeneralType, 2);
+        m.configuration.workloadCount = 3;
+        m.workloads[1].transactionType = "B";
+        m.workloads[1].pathLength = 2.0;
+        m.workloads[2].transactionType = "S";
+        m.workloads[2].arrivalRate = 10.0;
+        m.workloads[3].transactionType = "b";
+        m.workloads[3].arrivalRate = 5.0;
+        m.configuration.lparOverhead = overhead;
+        BuildLparScreen s(app(), kGeneralType);
+        s.accept();
+        EXPECT_TRUE(s.confirmed());
+        EXPECT_DOUBLE_EQ(m.workloads[1].pathLength, path);
+        EXPECT_DOUBLE_EQ(m.workloads[2].arrivalRate, rate);
+        EXPECT_DOUBLE_EQ(m.workloads[3].arrivalRate, lowerCaseRate);
+    }
+}
+
+TEST_F(BuildLparScreenTest, OkClearsTheSelectedWorkload) {
+    fillTable(kGeneralType, 2);
+    app().model.configuration.workloadCount = 5;
+    app().rows.workload = 2;
+    FillWorkloadScreenPage(app(), 1);
+    auto* name = child(screens().get<Screen2s>(), "wklname_2");
+    ASSERT_TRUE(FieldConventions::of(name)->rowSelected());
+    BuildLparScreen s(app(), kGeneralType);
+    s.accept();
+    EXPECT_FALSE(FieldConventions::of(name)->rowSelected());
+    EXPECT_EQ(app().rows.workload, -1);
+}
+
+// The close box is Cancel: what the screen stored on its way, by Back and Next, goes too.
+TEST_F(BuildLparScreenTest, CloseBoxDiscardsEveryEdit) {
+    for (int type : {kGeneralType, kYotaType}) {
+        SCOPED_TRACE(type);
+        fillTable(type, 20);
+        (type == kYotaType ? app().model.yota.lparOverhead : app().model.configuration.lparOverhead) = 2;
+        app().model.changed = 0;
+        BuildLparScreen s(app(), type);
+        s.row(1).lpnm->setText("EDITED");
+        s.lpohper()->setText("9");
+        s.nextButton()->click();
+        EXPECT_EQ(table(type)[2].name, "EDITED");
+        s.show();
+        s.close();
+        EXPECT_FALSE(s.confirmed());
+        EXPECT_EQ(table(type)[2].name, "LP2");
+        EXPECT_EQ(type == kYotaType ? app().model.yota.lparOverhead : app().model.configuration.lparOverhead,
+                  2);
+        EXPECT_EQ(app().model.changed, 0);
+    }
+}
+
+} // namespace
+} // namespace quellsim::test

@@ -1,0 +1,533 @@
+// A whole model build through the screens: from the Build menu through the seven steps, the
+// workload marks and the LPAR review to the calibration screen with the measured targets.
+
+#include <QListWidget>
+#include <QRadioButton>
+
+#include "build_ui_fixture.h"
+#include "common/number_format.h"
+#include "extract/goal_extracts.h"
+#include "model/specialty_config.h"
+#include "modelbuild/build_fixtures.h"
+#include "modelbuild/ui/build_flow.h"
+#include "run/ui/calibrat.h"
+#include "screens/general/general_screens.h"
+#include "shell/file_picker.h"
+#include "shell/processor_grid.h"
+#include "support/modal_script.h"
+
+namespace quellsim::test {
+namespace {
+
+class ModelBuildTest : public BuildUiTest {
+  protected:
+    void SetUp() override {
+        BuildUiTest::SetUp();
+        start();
+        app().model.changed = 0;
+        extracts = root / "extracts";
+        std::filesystem::create_directories(extracts);
+        writeFile(extracts / "LPAR.RPT",
+                  lparExtract({"PROD", "TEST"}, {{"12/01/2026", "09.45.00", {30, 10, 40}},
+                                                 {"12/01/2026", "10.00.00", {40, 10, 50}}}));
+        writeFile(extracts / "WKL.RPT",
+                  compatibilityExtract({workloadRow("09.45.00", "ONLINE", 1, 1, 250, 20),
+                                        workloadRow("09.45.00", "NIGHTLY", 2, 1, 100, 8),
+                                        workloadRow("10.00.00", "ONLINE", 1, 1, 250, 25),
+                                        workloadRow("10.00.00", "NIGHTLY", 2, 1, 100, 10)}));
+    }
+
+    // The grid row (1-based) whose workload column shows `name`.
+    int rowNamed(Wkldsel* w, const char* name) {
+        for (int r = 0; r < w->grid()->rowCount(); ++r)
+            if (w->grid()->item(r, 1) && w->grid()->item(r, 1)->text().trimmed() == name)
+                return r + 1;
+        ADD_FAILURE() << "no row " << name;
+        return 0;
+    }
+    void markAs(Wkldsel* w, const char* name, int option) {
+        const int row = rowNamed(w, name);
+        whileModal([&] { w->toggleMark(row); },
+                   [&](QWidget* dialog) {
+                       child<QRadioButton>(dialog, QString("Option%1").arg(option))->click();
+                       click(dialog, "Command1");
+                   });
+    }
+
+    // Answers each LPAR review screen of the Build with `review` as it comes up. The script's
+    // timers go with it at the end of the test, so none fires in a later one.
+    void answerReviews(ModalScript& script, const std::function<void(BuildLparScreen*)>& review) {
+        for (const char* name : {"lparscr", "xblparscr", "yblparscr"})
+            script.answers[name] = [review](QWidget* modal) {
+                auto* screen = qobject_cast<BuildLparScreen*>(modal);
+                ASSERT_NE(screen, nullptr);
+                review(screen);
+            };
+    }
+
+    std::filesystem::path extracts;
+};
+
+TEST_F(ModelBuildTest, FromTwoExtractsToTheCalibrationScreen) {
+    Build2* b = openBuild();
+    ASSERT_NE(b, nullptr);
+    // Step 1: the processor typed.
+    b->cpudescr()->setText("Q900-A4");
+    b->cpuspeed()->setText("150.00");
+    b->numcpus()->setEditText("4");
+    // Steps 2 and 5: the report files from the picker.
+    for (const auto& [step, file] : {std::pair{"cpureport", "LPAR.RPT"}, std::pair{"wklreport", "WKL.RPT"}}) {
+        click(b, step);
+        ASSERT_TRUE(b->picker()->setFolderPath(QString::fromStdString(extracts.string())));
+        auto items = b->picker()->fileList()->findItems(file, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        b->picker()->fileList()->itemClicked(items[0]);
+    }
+    // Steps 3 and 4: no XETA, no YOTA.
+    for (const char* step : {"xreport", "yreport"})
+        whileModal([&] { click(b, step); },
+                   [&](QWidget* dialog) {
+                       child<QRadioButton>(dialog, "Option2")->click();
+                       click(dialog, "OK");
+                   });
+    // Step 6: PROD in the 10:00 interval.
+    click(b, "seldatim");
+    Datimsel* d = screens().find<Datimsel>();
+    ASSERT_NE(d, nullptr);
+    d->pick(2, 3);
+    EXPECT_EQ(text(child<QLineEdit>(b, "lpnlab")), "PROD");
+    // Step 7: the interval's workloads.
+    port.messages.clear();
+    click(b, "selwkl");
+    Wkldsel* w = screens().find<Wkldsel>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible()) << (port.messages.empty() ? "" : port.messages[0].text);
+    EXPECT_EQ(w->windowTitle().toStdString(), "Workload Selection Screen for PROD LPAR");
+    EXPECT_EQ(text(child<QLineEdit>(w, "lcpbsy")), "40.00");
+    EXPECT_EQ(text(child<QLineEdit>(w, "tcpbsy")), "50.00");
+    markAs(w, "ONLINE", 1);
+    markAs(w, "NIGHTLY", 3);
+    // Print offers the workload analysis of the grid as it stands.
+    click(w, "Command3");
+    QWidget* print = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "wprintquest" && top->isVisible())
+            print = top;
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->windowTitle().toStdString(), "Workload Analysis Print Option Screen");
+    print->close();
+
+    // Build: the review of the general LPARs, then the calibration screen.
+    port.messages.clear();
+    bool reviewed = false;
+    whileModal([&] { click(w, "Command1"); },
+               [&](QWidget* modal) {
+                   auto* review = qobject_cast<BuildLparScreen*>(modal);
+                   ASSERT_NE(review, nullptr);
+                   EXPECT_EQ(review->objectName().toStdString(), "lparscr");
+                   EXPECT_EQ(review->row(0).lpnm->text().toStdString(), "PROD");
+                   reviewed = true;
+                   click(review, "Command1");
+               });
+    EXPECT_TRUE(reviewed);
+    ASSERT_FALSE(port.messages.empty());
+    EXPECT_EQ(port.messages[0].title, "Build");
+    EXPECT_EQ(port.messages[0].text, "Build Complete..Press OK to Adjust LPAR Definitions");
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const Model& m = app().model;
+    EXPECT_EQ(m.fileName, "Build.Sim");
+    EXPECT_EQ(m.changed, 1);
+    EXPECT_EQ(m.configuration.cpuCount, 4);
+    EXPECT_EQ(screens().find<Wkldsel>(), nullptr);
+    Calibrat* cal = screens().find<Calibrat>();
+    ASSERT_NE(cal, nullptr);
+    EXPECT_TRUE(cal->isVisible());
+    EXPECT_EQ(text(child<QLineEdit>(cal, "numint")), "100");
+    // Each built workload's target is its measured busy.
+    ASSERT_GE(m.configuration.workloadCount, 2);
+    for (int i = 1; i <= m.configuration.workloadCount && i <= 20; ++i) {
+        SCOPED_TRACE(i);
+        const double measured = app().calibration.measuredBusy[kGeneralType][i];
+        EXPECT_EQ(text(child<QLineEdit>(cal, QString("ctarg_%1").arg(i - 1))),
+                  formatMask(measured, "##0.00"));
+        EXPECT_EQ(text(child<QLineEdit>(cal, QString("wklnam_%1").arg(i - 1))), m.workloads[i].name.str());
+    }
+    EXPECT_GT(app().calibration.measuredBusy[kGeneralType][1], 0);
+}
+
+// With XETA CPs the XETA LPARs are reviewed after the general ones, capped at the XETA step's count.
+TEST_F(ModelBuildTest, XetaLparsAreReviewedAfterTheGeneralOnes) {
+    writeFile(extracts / "XETA.RPT", lparExtract({"PROD", "TEST"}, {{"12/01/2026", "09.45.00", {5, 1, 6}},
+                                                                    {"12/01/2026", "10.00.00", {6, 2, 8}}}));
+    Build2* b = openBuild();
+    ASSERT_NE(b, nullptr);
+    b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
+    b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
+    whileModal([&] { click(b, "xreport"); },
+               [&](QWidget* dialog) {
+                   auto* step = qobject_cast<OptionStep*>(dialog);
+                   ASSERT_NE(step, nullptr);
+                   child<QRadioButton>(step, "Option1")->click();
+                   step->numcpus()->setEditText("2");
+                   step->reportText()->setText(QString::fromStdString((extracts / "XETA.RPT").string()));
+                   click(step, "OK");
+               });
+    EXPECT_EQ(text(b->xetatext()), (extracts / "XETA.RPT").string());
+    click(b, "seldatim");
+    ASSERT_NE(screens().find<Datimsel>(), nullptr);
+    screens().find<Datimsel>()->pick(2, 3);
+    click(b, "selwkl");
+    Wkldsel* w = screens().find<Wkldsel>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    markAs(w, "ONLINE", 1);
+
+    // Each review screen in turn, answered with OK as it comes up.
+    std::vector<std::string> reviewed;
+    ModalScript reviews;
+    answerReviews(reviews, [&](BuildLparScreen* review) {
+        reviewed.push_back(review->objectName().toStdString());
+        if (review->type() == kXetaType) {
+            EXPECT_EQ(review->row(0).lpnm->text().toStdString(), "PROD");
+            review->row(1).LCPUNUM->setText("9");
+        }
+        click(review, "Command1");
+    });
+    click(w, "Command1");
+    QApplication::processEvents();
+    EXPECT_EQ(reviewed, (std::vector<std::string>{"lparscr", "xblparscr"}));
+    EXPECT_EQ(app().model.xeta.available, 1);
+    EXPECT_EQ(app().model.xeta.cpuCount, 2);
+    ASSERT_GE(app().model.xeta.lparRows, 2);
+    EXPECT_EQ(app().model.xetaLpars[2].logicalCpus, 2.0f);
+    ASSERT_NE(screens().find<Calibrat>(), nullptr);
+}
+
+// A goal-mode workload extract with both specialty pairs, as the extraction writes it.
+std::string goalExtractWithBothPairs(const std::vector<GoalWorkloadRow>& rows) {
+    std::string scratch = goalWorkloadScratchHeader(GoalVariant::Kpx);
+    std::vector<ExtractedServiceClass> known;
+    for (const GoalWorkloadRow& r : rows) {
+        scratch += goalWorkloadScratchRecord(r, GoalVariant::Kpx);
+        bool seen = false;
+        for (const auto& k : known)
+            seen = seen || (k.serviceClass == r.serviceClass && k.period == r.period);
+        if (!seen)
+            known.push_back({r.serviceClass, r.period, r.priority});
+    }
+    return goalWorkloadExtract(scratch, known, GoalColumnSet::BothPairs, GoalVariant::Kpx);
+}
+
+GoalWorkloadRow goalRow(const char* time, const char* name, int importance, float total, double xeta,
+                        double yota) {
+    GoalWorkloadRow r;
+    r.sysid = "SYS1";
+    r.date = "12/01/2026";
+    r.time = time;
+    r.workload = std::string(name) + std::string(8 - std::string(name).size(), ' ');
+    r.serviceClass = r.workload;
+    r.period = 1;
+    r.priority = static_cast<std::int16_t>(importance);
+    r.cpuPercent = total;
+    r.totalPercent = total;
+    r.xetaOnGeneral = 0;
+    r.xetaPercent = xeta;
+    r.yotaOnGeneral = 0;
+    r.yotaPercent = yota;
+    r.mpl = 2;
+    r.transactionRate = 10;
+    r.responseTime = 0.02;
+    return r;
+}
+
+// A busy extract of PROD and TEST with the intervals' figures, and its companion with a row for
+// each: 1 logical CP, weight 1 and no capping for both LPARs at 09:45, the given definitions
+// (logical CPs, weight, capping of PROD, then of TEST) at 10:00. No figures at 09:45: the type's
+// LPARs were not in that interval's partition data, and neither file has a row for it.
+void writeLparPair(const std::filesystem::path& folder, const std::string& name,
+                   const std::vector<double>& at0945, const std::vector<double>& at1000,
+                   const std::vector<std::tuple<float, float, const char*>>& definitions) {
+    const std::vector<std::string> names{"PROD    ", "TEST    "};
+    std::vector<LparRow> rows;
+    std::string companion = lparCompanionHeader(LparHeaderVariant::AllShared, names, true);
+    if (!at0945.empty()) {
+        rows.push_back({"12/01/2026", "09.45.00", at0945});
+        companion += lparRowStart("SYS1", "12/01/2026", "09.45.00");
+        for (int i = 0; i < 2; ++i)
+            companion += printItem(1.0f) + "," + printItem(1.0f) + ",NO ,";
+        companion += quotedItem("X") + "\r\n";
+    }
+    rows.push_back({"12/01/2026", "10.00.00", at1000});
+    writeFile(folder / (name + ".RPT"), lparExtract(names, rows));
+    companion += lparRowStart("SYS1", "12/01/2026", "10.00.00");
+    for (const auto& [cpus, weight, capping] : definitions)
+        companion += printItem(cpus) + "," + printItem(weight) + "," + capping + ",";
+    writeFile(folder / (name + ".LPR"), companion + quotedItem("X") + "\r\n");
+}
+
+// Both specialty types: the two option steps pick their processors from the grid and their
+// extracts with the picker, and the three review screens come up in turn. The model gets both
+// processors, three LPAR tables with the measured definitions and MIPS, and the measured busy of
+// every type as its calibration targets.
+TEST_F(ModelBuildTest, XetaAndYotaFromTheOptionStepsToTheCalibrationScreen) {
+    // Every type's total is 90 % of its CPs at the interval, so each multiprocessor ratio is 1.
+    writeLparPair(extracts, "LPAR", {30, 10, 40}, {60, 30, 90}, {{4, 70, "NO "}, {2, 30, "YES"}});
+    writeLparPair(extracts, "XETA", {5, 1, 6}, {50, 30, 90}, {{2, 60, "NO "}, {1, 40, "NO "}});
+    // The YOTA files have no 09:45 row: the picked row's position is not that of its YOTA row.
+    writeLparPair(extracts, "YOTA", {}, {40, 20, 90}, {{2, 80, "YES"}, {1, 20, "NO "}});
+    writeFile(extracts / "WGL.RPT", goalExtractWithBothPairs({goalRow("09.45.00", "ONLINE", 1, 20, 1, 1),
+                                                              goalRow("10.00.00", "ONLINE", 1, 40, 30, 20),
+                                                              goalRow("10.00.00", "BATCH", 2, 15, 10, 10)}));
+
+    Build2* b = openBuild();
+    ASSERT_NE(b, nullptr);
+    b->cpudescr()->setText("Q900-A4");
+    b->cpuspeed()->setText("150.00");
+    b->numcpus()->setEditText("4");
+    b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
+    b->wkltext()->setText(QString::fromStdString((extracts / "WGL.RPT").string()));
+
+    // Steps 3 and 4: "Y", a processor of two CPs from the type's grid, the extract from the picker.
+    const struct {
+        const char* step;
+        int gridRow; // of the type's capable list
+        const char* description;
+        const char* speed;
+        const char* file;
+    } steps[] = {{"xreport", 2, "Q226-T11", "482.00", "XETA.RPT"},
+                 {"yreport", 2, "Q334-V21", "650.00", "YOTA.RPT"}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        whileModal([&] { click(b, s.step); },
+                   [&](QWidget* dialog) {
+                       auto* step = qobject_cast<OptionStep*>(dialog);
+                       ASSERT_NE(step, nullptr);
+                       EXPECT_EQ(step->objectName().toStdString(),
+                                 std::string(s.step) == "xreport" ? "xetaopt" : "yotaopt");
+                       child<QRadioButton>(step, "Option1")->click();
+                       if (step->type() == kXetaType)
+                           child<QRadioButton>(step, "Option3")->click(); // crossover
+                       click(step, "sel");
+                       ASSERT_TRUE(step->grid()->isVisible());
+                       QTest::mouseClick(
+                           step->grid()->viewport(), Qt::LeftButton, {},
+                           step->grid()->visualItemRect(step->grid()->item(s.gridRow - 1, 1)).center());
+                       EXPECT_EQ(text(step->cpudescr()).substr(0, 8), s.description);
+                       EXPECT_EQ(text(step->cpuspeed()), s.speed);
+                       EXPECT_EQ(step->numcpus()->currentText().toStdString(), " 2");
+                       click(step, "xreport");
+                       ASSERT_TRUE(step->picker()->setFolderPath(QString::fromStdString(extracts.string())));
+                       auto items = step->picker()->fileList()->findItems(s.file, Qt::MatchExactly);
+                       ASSERT_EQ(items.size(), 1);
+                       step->picker()->fileList()->itemClicked(items[0]);
+                       EXPECT_EQ(text(step->reportText()), (extracts / s.file).string());
+                       click(step, "OK");
+                   });
+    }
+    EXPECT_EQ(text(b->xetatext()), (extracts / "XETA.RPT").string());
+    EXPECT_EQ(text(b->yotatext()), (extracts / "YOTA.RPT").string());
+    EXPECT_TRUE(b->xetatext()->isEnabled());
+    EXPECT_TRUE(b->yotatext()->isEnabled());
+
+    // Steps 6 and 7: PROD at 10:00, ONLINE as a multi-task workload and BATCH as batch.
+    click(b, "seldatim");
+    ASSERT_NE(screens().find<Datimsel>(), nullptr);
+    screens().find<Datimsel>()->pick(2, 3);
+    port.messages.clear();
+    click(b, "selwkl");
+    Wkldsel* w = screens().find<Wkldsel>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible()) << (port.messages.empty() ? "" : port.messages[0].text);
+    markAs(w, "ONLINE", 1);
+    markAs(w, "BATCH", 3);
+
+    // Build: every review screen in turn shows the chosen LPAR first and is answered with OK.
+    std::vector<std::string> reviewed;
+    std::vector<std::string> firstRows;
+    ModalScript reviews;
+    answerReviews(reviews, [&](BuildLparScreen* review) {
+        reviewed.push_back(review->objectName().toStdString());
+        firstRows.push_back(review->row(0).lpnm->text().toStdString() + " " +
+                            review->row(0).LCPUNUM->text().trimmed().toStdString() + " / " +
+                            review->row(1).lpnm->text().toStdString() + " " +
+                            review->row(1).LCPUNUM->text().trimmed().toStdString());
+        click(review, "Command1");
+    });
+    port.messages.clear();
+    click(w, "Command1");
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const auto& m : port.messages)
+        EXPECT_EQ(m.title, "Build") << m.text;
+    EXPECT_EQ(reviewed, (std::vector<std::string>{"lparscr", "xblparscr", "yblparscr"}));
+    EXPECT_EQ(firstRows, (std::vector<std::string>{"PROD 4.00 / TEST 2.00", "PROD 2.00 / TEST 1.00",
+                                                   "PROD 2.00 / TEST 1.00"}));
+    ASSERT_NE(screens().find<Calibrat>(), nullptr);
+
+    const Model& m = app().model;
+    EXPECT_EQ(m.fileName, "Build.Sim");
+    EXPECT_EQ(m.xeta.available, 1);
+    EXPECT_EQ(m.xeta.crossover, 1);
+    EXPECT_EQ(m.xeta.honorPriority, 0);
+    EXPECT_EQ(TrimTrailingBlanks(m.xeta.cpuDescription.str()), "Q226-T11");
+    EXPECT_DOUBLE_EQ(m.xeta.cpuSpeed, 482);
+    EXPECT_EQ(m.xeta.cpuCount, 2);
+    EXPECT_EQ(m.yota.available, 1);
+    EXPECT_EQ(TrimTrailingBlanks(m.yota.cpuDescription.str()), "Q334-V21");
+    EXPECT_DOUBLE_EQ(m.yota.cpuSpeed, 650);
+    EXPECT_EQ(m.yota.cpuCount, 2);
+
+    // The LPAR tables: definitions from each type's companion, MIPS = busy x speed x CPs / 100,
+    // the rest of the type's total on TEST, the last other LPAR. General LPAR 1 has no MIPS of its
+    // own: the simulator works out the modelled partition's capacity.
+    const struct {
+        int type;
+        int rows;
+        float prodCpus, prodWeight;
+        const char* prodCapped;
+        double prodMips;
+        float testCpus, testWeight;
+        const char* testCapped;
+        double testMips;
+    } tables[] = {
+        {kGeneralType, 2, 4, 70, "N", -1, 2, 30, "Y", 30 * 6 + (90 - 60 - 30) * 6},
+        {kXetaType, 2, 2, 60, "N", 50 * 9.64, 1, 40, "N", (30 + (90 - 50 - 30)) * 9.64},
+        {kYotaType, 2, 2, 80, "Y", 40 * 13, 1, 20, "N", (20 + (90 - 40 - 20)) * 13},
+    };
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.type);
+        const LparTable& lpars = lparTable(m, t.type);
+        EXPECT_EQ(t.type == kGeneralType ? m.configuration.lparRows
+                                         : specialtyConfiguration(m, t.type).lparRows,
+                  t.rows);
+        EXPECT_EQ(lpars[1].name, "PROD");
+        EXPECT_EQ(lpars[1].logicalCpus, t.prodCpus);
+        EXPECT_EQ(lpars[1].weight, t.prodWeight);
+        EXPECT_EQ(lpars[1].capped.str(), t.prodCapped);
+        if (t.prodMips >= 0) {
+            EXPECT_NEAR(lpars[1].mips, t.prodMips, 1e-9);
+        }
+        EXPECT_EQ(lpars[2].name, "TEST");
+        EXPECT_EQ(lpars[2].logicalCpus, t.testCpus);
+        EXPECT_EQ(lpars[2].weight, t.testWeight);
+        EXPECT_EQ(lpars[2].capped.str(), t.testCapped);
+        EXPECT_NEAR(lpars[2].mips, t.testMips, 1e-9);
+    }
+
+    // Workloads in walk order: the uncaptured time as Fill (general 60 - 55, XETA 50 - 40,
+    // YOTA 40 - 30), ONLINE, BATCH. Each type's target is its CP count times the busy.
+    ASSERT_EQ(m.configuration.workloadCount, 3);
+    EXPECT_EQ(TrimTrailingBlanks(m.workloads[1].name.str()), "Fill");
+    EXPECT_EQ(TrimTrailingBlanks(m.workloads[2].name.str()), "ONLINE");
+    EXPECT_EQ(TrimTrailingBlanks(m.workloads[3].name.str()), "BATCH");
+    EXPECT_EQ(m.workloads[3].transactionType.str(), "B");
+    const double targets[3][3] = {
+        {4 * 5, 4 * 40, 4 * 15}, {2 * 10, 2 * 30, 2 * 10}, {2 * 10, 2 * 20, 2 * 10}};
+    const double tolerances[3][3] = {{2, 5, 2}, {2, 2, 2}, {2, 2, 2}};
+    const CalibrationSettings& cal = app().calibration;
+    for (int type : {kGeneralType, kXetaType, kYotaType})
+        for (int wl = 1; wl <= 3; ++wl) {
+            SCOPED_TRACE(std::to_string(type) + " workload " + std::to_string(wl));
+            EXPECT_NEAR(cal.target[type][wl], targets[type][wl - 1], 1e-4);
+            EXPECT_EQ(cal.maxDifference[type][wl], tolerances[type][wl - 1]);
+        }
+    // Both specialty path lengths reach the model: ONLINE's XETA and YOTA shares are its XETA and
+    // YOTA MIPS over all its MIPS.
+    const Workload& online = m.workloads[2];
+    const double g = 40 * 150 * 4, x = 30 * 482 * 2, y = 20 * 650 * 2;
+    EXPECT_NEAR(online.xetaPathLength / online.pathLength, x / g, 1e-9);
+    EXPECT_NEAR(online.yotaPathLength / online.pathLength, y / g, 1e-9);
+}
+
+// A workload extract the load refuses leaves the selection screen hidden; the loader said why.
+TEST_F(ModelBuildTest, RefusedWorkloadLoadShowsNoSelection) {
+    Build2* b = openBuild();
+    ASSERT_NE(b, nullptr);
+    b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
+    b->wkltext()->setText(QString::fromStdString((extracts / "MISSING.RPT").string()));
+    click(b, "seldatim");
+    ASSERT_NE(screens().find<Datimsel>(), nullptr);
+    screens().find<Datimsel>()->pick(2, 3);
+    port.messages.clear();
+    click(b, "selwkl");
+    EXPECT_EQ(app().run.statusCode, 1);
+    EXPECT_FALSE(port.messages.empty());
+    Wkldsel* w = screens().find<Wkldsel>();
+    EXPECT_TRUE(w == nullptr || !w->isVisible());
+}
+
+// A Build the analyst's answer or the core stops: no review, the model as it was, the selection
+// still open for other marks. Each case picks an LPAR of the 10:00 interval, marks `mark` (or
+// nothing), answers the question about a negative uncaptured time with `answer` and expects
+// the Build to end on the message `title`, `text`.
+TEST_F(ModelBuildTest, AStoppedBuildLeavesTheModelAsItWas) {
+    // PROD and an LPAR without busy at 10:00, beside the workloads' 35 %.
+    writeFile(extracts / "IDLE.RPT",
+              lparExtract({"PROD", "IDLE"}, {{"12/01/2026", "09.45.00", {30, 10, 40}},
+                                             {"12/01/2026", "10.00.00", {40, 0, 40}}}));
+    const struct {
+        const char* what;
+        const char* lparFile;
+        const char* mark; // nullptr: no row marked
+        Answer answer;
+        std::size_t messages;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        // TEST: 10 % busy under 35 % of workloads.
+        {"Cancel at the question", "LPAR.RPT", "ONLINE", Answer::Cancel, 1, "Warning",
+         "Uncaptured time is a negative value, Continue or Cancel Build?"},
+        // IDLE: the workloads' 35 % less the uncaptured -35 % leave no busy for a Fill workload.
+        {"nothing to build", "IDLE.RPT", nullptr, Answer::Ok, 2, "Model Build Error",
+         "No Workload to Build..Mark a Workload or Choose an Interval in which the LPAR was Busy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        closeBuildScreens(app());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Build2* b = openBuild();
+        ASSERT_NE(b, nullptr);
+        const std::string fileBefore = app().model.fileName;
+        const Model& m = app().model;
+        const std::string workloadBefore = m.workloads[1].name.str();
+        const int countBefore = m.configuration.workloadCount;
+        b->numcpus()->setEditText("7");
+        b->cputext()->setText(QString::fromStdString((extracts / c.lparFile).string()));
+        b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
+        click(b, "seldatim");
+        Datimsel* d = screens().find<Datimsel>();
+        ASSERT_NE(d, nullptr);
+        d->pick(2, 4);
+        click(b, "selwkl");
+        Wkldsel* w = screens().find<Wkldsel>();
+        ASSERT_NE(w, nullptr);
+        if (c.mark)
+            markAs(w, c.mark, 1);
+        port.messages.clear();
+        port.answers = {c.answer};
+        // A Build that went on would show its review screens: answered, so that the test ends.
+        ModalScript reviews;
+        answerReviews(reviews, [&](BuildLparScreen* review) { click(review, "Command1"); });
+        click(w, "Command1");
+        EXPECT_TRUE(reviews.seen.empty());
+        ASSERT_EQ(port.messages.size(), c.messages);
+        EXPECT_EQ(port.messages[0].title, "Warning");
+        EXPECT_EQ(port.messages.back().title, c.title);
+        EXPECT_EQ(port.messages.back().text, c.text);
+        for (const auto& message : port.messages)
+            EXPECT_NE(message.title, "Build") << message.text;
+        EXPECT_EQ(app().model.fileName, fileBefore);
+        EXPECT_EQ(m.workloads[1].name.str(), workloadBefore);
+        EXPECT_EQ(m.configuration.workloadCount, countBefore);
+        EXPECT_NE(m.configuration.cpuCount, 7);
+        EXPECT_EQ(app().model.changed, 0);
+        EXPECT_EQ(screens().find<Wkldsel>(), w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(screens().find<Calibrat>(), nullptr);
+    }
+}
+
+} // namespace
+} // namespace quellsim::test

@@ -1,0 +1,203 @@
+// How the definition screens' fields behave where Qt's own behaviour differs from the screens'.
+#include <QMenu>
+#include <QRadioButton>
+
+#include "screens/screens_fixture.h"
+#include "shell/field_conventions.h"
+
+namespace quellsim::test {
+namespace {
+
+using FieldConventionsTest = ScreensTest;
+
+QColor textColour(QWidget* w) {
+    return w->palette().color(QPalette::Text);
+}
+
+TEST_F(FieldConventionsTest, FocusTurnsTextRedAndLeavingTurnsItBlue) {
+    fillAll();
+    QLineEdit* totime = s1()->totime();
+    EXPECT_EQ(textColour(totime), normalTextColour());
+    focus(s1(), totime);
+    EXPECT_EQ(textColour(totime), focusTextColour());
+    QTest::keyClick(totime, Qt::Key_Tab);
+    EXPECT_FALSE(totime->hasFocus());
+    EXPECT_EQ(textColour(totime), normalTextColour());
+    // Caption boxes are not input fields: they keep their own colours.
+    EXPECT_NE(textColour(child(s1(), "label1_2")), normalTextColour());
+}
+
+// Without a window manager the focus moving to a field of another window reaches the old
+// field as a window change; it must still lose its red, so only the focused field is red.
+TEST_F(FieldConventionsTest, OnlyTheFieldWithTheFocusIsRedAcrossWindows) {
+    fillAll();
+    fillLpars(app.model, 3);
+    FillLparScreenPage(app, 1);
+    QLineEdit* totime = s1()->totime();
+    QLineEdit* weight = child<QLineEdit>(s3(), "lpwt_1");
+    focus(s1(), totime);
+    focus(s3(), weight);
+    ASSERT_TRUE(weight->hasFocus());
+    EXPECT_EQ(textColour(weight), focusTextColour());
+    EXPECT_EQ(textColour(totime), normalTextColour());
+    // And back: the field that has the focus again is red again.
+    focus(s1(), totime);
+    EXPECT_EQ(textColour(totime), focusTextColour());
+    EXPECT_EQ(textColour(weight), normalTextColour());
+}
+
+TEST_F(FieldConventionsTest, EnterStaysInTheFieldAndPressesAFocusedButton) {
+    fillAll();
+    fillLpars(app.model, 3);
+    FillLparScreenPage(app, 1);
+    QLineEdit* weight = child<QLineEdit>(s3(), "lpwt_1");
+    focus(s3(), weight);
+    const QString before = weight->text();
+    QTest::keyClick(weight, Qt::Key_Return);
+    EXPECT_EQ(weight->text(), before);
+    EXPECT_TRUE(weight->hasFocus());
+
+    // Enter on the Repeat button of row 1 repeats LPAR 2.
+    QPushButton* repeat = child<QPushButton>(s3(), "lprep_1");
+    focus(s3(), repeat);
+    QTest::keyClick(repeat, Qt::Key_Return);
+    EXPECT_EQ(app.model.configuration.lparRows, 4);
+    EXPECT_EQ(app.model.lpars[3].name, "LP2");
+}
+
+TEST_F(FieldConventionsTest, KeyPressMarkingAgainstChangeMarking) {
+    fillAll();
+    struct Case {
+        const char* field;
+        int key;
+        bool marks;
+    } cases[] = {
+        {"TOTIME", Qt::Key_Return, true},    // marks on every key typed, Enter included
+        {"INTERVAL", Qt::Key_Return, false}, // marks on a change only
+        {"INTERVAL", Qt::Key_Left, false},   {"INTERVAL", Qt::Key_Backspace, true},
+        {"CPUSPEED", Qt::Key_Left, false}, // an arrow types nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        app.model.changed = 0;
+        QLineEdit* field = child<QLineEdit>(s1(), c.field);
+        focus(s1(), field);
+        QTest::keyClick(field, static_cast<Qt::Key>(c.key));
+        EXPECT_EQ(field->hasFocus(), true);
+        EXPECT_EQ(app.model.changed, c.marks ? 1 : 0);
+    }
+}
+
+TEST_F(FieldConventionsTest, ProgramWritesRunChangeButAComboListChoiceDoesNot) {
+    fillAll();
+    s1()->titleField()->setText("Another title");
+    EXPECT_EQ(app.model.changed, 1);
+    app.model.changed = 0;
+    s1()->numwkl()->setCurrentIndex(7);
+    EXPECT_EQ(s1()->numwkl()->currentText(), "8");
+    EXPECT_EQ(app.model.changed, 0);
+}
+
+TEST_F(FieldConventionsTest, AProgramChoiceOfAnOptionButtonRunsItsClickRule) {
+    fillAll();
+    int uncapped = 0;
+    QObject::connect(s3(), &Screen3s::firstRowUncapped, [&] { ++uncapped; });
+    app.model.lpars[1].capped = "N";
+    FillLparScreenPage(app, 1);
+    EXPECT_EQ(uncapped, 1);
+    EXPECT_EQ(app.model.changed, 1);
+    EXPECT_FALSE(child<QRadioButton>(s3(), "Option1_0")->isChecked());
+    // "N" in another row is not mirrored.
+    app.model.lpars[2].capped = "N";
+    FillLparScreenPage(app, 1);
+    EXPECT_EQ(uncapped, 1);
+}
+
+TEST_F(FieldConventionsTest, AModalWindowTakingTheFocusIsNoLostFocus) {
+    fillAll();
+    QComboBox* cpus = s1()->numcpus();
+    focus(s1(), cpus);
+    cpus->setEditText("70");
+    f1Lines(s1(), cpus);
+    // The count rule of leaving the box has not run, and the box is still drawn focused.
+    EXPECT_EQ(cpus->currentText(), "70");
+    EXPECT_EQ(cpus->lineEdit()->palette().color(QPalette::Text), focusTextColour());
+    QTest::keyClick(cpus, Qt::Key_Tab);
+    EXPECT_EQ(cpus->currentText(), "64");
+}
+
+TEST_F(FieldConventionsTest, AMenuTakingTheFocusIsNoLostFocus) {
+    fillAll();
+    QComboBox* lpars = s1()->numlpars();
+    focus(s1(), lpars);
+    lpars->setEditText("75");
+    QMenu menu;
+    menu.addAction("Configuration");
+    menu.popup(QPoint(10, 10));
+    QApplication::processEvents();
+    menu.close();
+    QApplication::processEvents();
+    EXPECT_EQ(lpars->currentText(), "75");
+    EXPECT_EQ(app.model.configuration.lparRows, 3);
+}
+
+TEST_F(FieldConventionsTest, EachHelpShowsOnlyItsOwnFieldsLines) {
+    fillAll();
+    const auto first = f1Lines(s1(), s1()->titleField());
+    EXPECT_EQ(first, (std::vector<std::string>{"Field Name =>TITLE FOR THIS RUN", " ",
+                                               "Description => Descriptive Title for this Model"}));
+    const auto second = f1Lines(s1(), s1()->interval());
+    EXPECT_EQ(second, (std::vector<std::string>{
+                          "Field Name =>TIME INTERVAL", " ",
+                          "Description => The smallest increment of time used by the simulator"}));
+    // The help changes neither the text nor the focus.
+    EXPECT_TRUE(s1()->interval()->hasFocus());
+    EXPECT_EQ(s1()->interval()->text(), "0.0050");
+}
+
+TEST_F(FieldConventionsTest, TheCloseBoxRunsTheQuitCommandAndTheWindowStays) {
+    fillAll();
+    int quits = 0;
+    app.quitProgram = [&] { ++quits; };
+    s2()->show();
+    s2()->close();
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(s2()->isVisible());
+}
+
+TEST_F(FieldConventionsTest, ExpandedTabMakesCaptionBoxesTabStops) {
+    fillAll();
+    QWidget* caption = child(s1(), "label1_3");
+    QWidget* rowNumber = child(s2(), "wklnum_0");
+    QWidget* lparNumber = child(s3(), "LPNUM_0");
+    for (bool on : {true, false}) {
+        applyExpandedTab(app, on);
+        for (QWidget* w : {caption, rowNumber, lparNumber})
+            EXPECT_EQ((w->focusPolicy() & Qt::TabFocus) != 0, on) << w->objectName().toStdString();
+    }
+}
+
+} // namespace
+} // namespace quellsim::test
+
+namespace quellsim::test {
+namespace {
+
+TEST(FieldHelpWindow, ListsEachLineAndEnterClosesIt) {
+    bool closedByEnter = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<Fieldhlp*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Help Screen");
+        ASSERT_EQ(dialog->helpbox()->count(), 3);
+        EXPECT_EQ(dialog->helpbox()->item(2)->text(),
+                  "Description => a line longer than the list is wide, kept whole");
+        QTest::keyClick(dialog, Qt::Key_Return);
+        closedByEnter = !dialog->isVisible();
+    });
+    ShowFieldHelp({"Field Name => X", " ", "Description => a line longer than the list is wide, kept whole"});
+    EXPECT_TRUE(closedByEnter);
+}
+
+} // namespace
+} // namespace quellsim::test
