@@ -1,12 +1,12 @@
 #include "extract/run_extraction.h"
 
 #include "common/user_port.h"
-#include "extract/cmf_compatibility_extract.h"
-#include "extract/cmf_goal_extract.h"
-#include "extract/cmf_lpar_extract.h"
-#include "extract/kpx_compatibility_extract.h"
-#include "extract/kpx_goal_extract.h"
-#include "extract/kpx_lpar_extract.h"
+#include "extract/readers/cmf_compatibility_extract.h"
+#include "extract/readers/cmf_goal_extract.h"
+#include "extract/readers/cmf_lpar_extract.h"
+#include "extract/readers/kpx_compatibility_extract.h"
+#include "extract/readers/kpx_goal_extract.h"
+#include "extract/readers/kpx_lpar_extract.h"
 
 namespace quellsim {
 
