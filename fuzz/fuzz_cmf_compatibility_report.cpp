@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "extract/cmf_compatibility_extract.h"
+#include "extract/readers/cmf_compatibility_extract.h"
 #include "extract_shape.h"
 #include "extraction_fuzz.h"
 

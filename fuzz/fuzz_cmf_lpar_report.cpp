@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "extract/cmf_lpar_extract.h"
+#include "extract/readers/cmf_lpar_extract.h"
 #include "extraction_fuzz.h"
 #include "lpar_extract_checks.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "extract/cmf_report_reader.h"
+#include "extract/readers/cmf_report_reader.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "extract/kpx_compatibility_extract.h"
+#include "extract/readers/kpx_compatibility_extract.h"
 #include "extract_shape.h"
 #include "extraction_fuzz.h"
 

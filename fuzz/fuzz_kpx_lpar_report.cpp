@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "extract/kpx_lpar_extract.h"
+#include "extract/readers/kpx_lpar_extract.h"
 #include "extraction_fuzz.h"
 #include "lpar_extract_checks.h"
 

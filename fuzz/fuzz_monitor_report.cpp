@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/text_file.h"
-#include "extract/report_reader.h"
+#include "extract/readers/report_reader.h"
 #include "fuzz_check.h"
 
 using namespace quellsim;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "extract/report_reader.h"
+#include "extract/readers/report_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)

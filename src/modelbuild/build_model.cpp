@@ -6,7 +6,7 @@
 #include "common/fixed_text.h"
 #include "common/numbers.h"
 #include "common/text_file.h"
-#include "extract/lpar_extract_files.h"
+#include "extract/writers/lpar_extract_files.h"
 #include "modelbuild/extract_lines.h"
 #include "sim/calibration_settings.h"
 

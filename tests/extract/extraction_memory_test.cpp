@@ -5,12 +5,12 @@
 #include <fstream>
 #include <string>
 
-#include "extract/cmf_compatibility_extract.h"
-#include "extract/cmf_goal_extract.h"
-#include "extract/cmf_lpar_extract.h"
 #include "extract/compatibility_extract_fixture.h"
-#include "extract/kpx_compatibility_extract.h"
-#include "extract/kpx_goal_extract.h"
+#include "extract/readers/cmf_compatibility_extract.h"
+#include "extract/readers/cmf_goal_extract.h"
+#include "extract/readers/cmf_lpar_extract.h"
+#include "extract/readers/kpx_compatibility_extract.h"
+#include "extract/readers/kpx_goal_extract.h"
 #include "extract/report_blocks.h"
 #include "extract/report_builder.h"
 #include "extract/scripted_chooser.h"

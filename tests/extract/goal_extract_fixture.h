@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "extract/kpx_goal_extract.h"
 #include "extract/kpx_lpar_fixture.h"
+#include "extract/readers/kpx_goal_extract.h"
 
 namespace quellsim::test {
 

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "extract/extract_files.h"
 #include "extract/extraction_options.h"
-#include "extract/kpx_lpar_extract.h"
+#include "extract/readers/kpx_lpar_extract.h"
 #include "extract/scripted_chooser.h"
+#include "extract/writers/extract_files.h"
 #include "support/scripted_user_port.h"
 
 namespace quellsim::test {

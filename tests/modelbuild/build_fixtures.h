@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "extract/compatibility_extracts.h"
-#include "extract/extract_files.h"
-#include "extract/lpar_extract_files.h"
+#include "extract/writers/compatibility_extracts.h"
+#include "extract/writers/extract_files.h"
+#include "extract/writers/lpar_extract_files.h"
 
 namespace quellsim::test {
 

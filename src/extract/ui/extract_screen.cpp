@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/numbers.h"
+#include "extract/extraction_options.h"
 #include "extract/run_extraction.h"
 #include "extract/ui/lparsel.h"
 #include "mainwindow/model_commands.h"
@@ -31,6 +32,59 @@
 namespace quellsim {
 
 namespace {
+
+// The report-type options top to bottom and the format options top to bottom. An option's index
+// is the value its click gives ExtractionOptions, so these two tables are where the screen's
+// options meet the keys of the extractions Run looks up.
+struct ReportTypeOption {
+    ExtractReportType type;
+    const char* caption;
+    // What the type calls the first two outputs and the names it gives them.
+    const char* out1Caption;
+    const char* out2Caption;
+    const char* out1Name;
+    const char* out2Name;
+};
+constexpr ReportTypeOption kReportTypeOptions[] = {
+    {ExtractReportType::Lpar, "LPAR Report", "LPAR Report File Name", "XETA Report File Name", "LPAR.RPT",
+     "XETA.RPT"},
+    {ExtractReportType::CompatibilityWorkload, "Compatibility Workload Report", "Workload Report File Name",
+     "Reporting Group File Name", "WKL.RPT", "RWKL.RPT"},
+    {ExtractReportType::GoalModeWorkload, "Goal Mode Workload Report", "Workload Report File Name",
+     "Reporting Class File Name", "WGL.RPT", "RWGL.RPT"},
+};
+
+struct FormatOption {
+    MonitorFormat format;
+    const char* caption;
+    const char* inputCaption; // label1(2)
+};
+constexpr FormatOption kFormatOptions[] = {
+    {MonitorFormat::Kpx, "KPX", "KPX Input File Name"},
+    {MonitorFormat::Cmf, "CMF", "CMF Input File Name"},
+};
+
+constexpr bool optionIndexIsItsValue() {
+    for (std::size_t i = 0; i < std::size(kReportTypeOptions); ++i)
+        if (static_cast<std::size_t>(kReportTypeOptions[i].type) != i)
+            return false;
+    for (std::size_t i = 0; i < std::size(kFormatOptions); ++i)
+        if (static_cast<std::size_t>(kFormatOptions[i].format) != i)
+            return false;
+    return true;
+}
+static_assert(optionIndexIsItsValue(), "an option's index is the value it gives ExtractionOptions");
+
+// The option of a report type as ExtractionOptions holds it, nullptr for a value no option gives.
+const ReportTypeOption* reportTypeOption(std::int16_t type) {
+    return type >= 0 && static_cast<std::size_t>(type) < std::size(kReportTypeOptions)
+               ? &kReportTypeOptions[static_cast<std::size_t>(type)]
+               : nullptr;
+}
+
+bool isType(std::int16_t type, ExtractReportType want) {
+    return type == static_cast<std::int16_t>(want);
+}
 
 QString indexed(const char* name, int index) {
     return QString("%1_%2").arg(name).arg(index);
@@ -103,8 +157,9 @@ Extract::Extract(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     setWindowTitle("KPX Extraction Screen");
     setAttribute(Qt::WA_DeleteOnClose);
     applyProgramFont(this, app);
-    const char* const captions[] = {"Select Report Type",      "Filter on SYSID", "KPX Input File Name",
-                                    "Extract KPX/CMF Reports", "Select Format",   "Filter on Time"};
+    const char* const captions[] = {
+        "Select Report Type",      "Filter on SYSID", kFormatOptions[0].inputCaption,
+        "Extract KPX/CMF Reports", "Select Format",   "Filter on Time"};
     for (int i = 0; i < 6; ++i) {
         label1_[static_cast<std::size_t>(i)] = makeLabelBox(indexed("label1", i), captions[i], this);
         label1_[static_cast<std::size_t>(i)]->setProperty("index", i);
@@ -115,19 +170,20 @@ Extract::Extract(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     // Report type and format.
     QFrame* picture1 = makeBox("Picture1", this);
     auto* types = new QVBoxLayout(picture1);
-    const char* const typeCaptions[] = {"LPAR Report", "Compatibility Workload Report",
-                                        "Goal Mode Workload Report"};
+    static_assert(std::size(kReportTypeOptions) == std::tuple_size_v<decltype(option1_)>);
     for (int i = 0; i < 3; ++i) {
-        option1_[static_cast<std::size_t>(i)] = makeOption("Option1", i, typeCaptions[i], picture1);
+        option1_[static_cast<std::size_t>(i)] =
+            makeOption("Option1", i, kReportTypeOptions[i].caption, picture1);
         types->addWidget(option1_[static_cast<std::size_t>(i)]);
         connect(option1_[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
                 [this, i] { chooseReportType(i); });
     }
     QFrame* picture3 = makeBox("Picture3", this);
     auto* formats = new QVBoxLayout(picture3);
+    static_assert(std::size(kFormatOptions) == std::tuple_size_v<decltype(optformat_)>);
     for (int i = 0; i < 2; ++i) {
         optformat_[static_cast<std::size_t>(i)] =
-            makeOption("optformat", i, i == 0 ? "KPX" : "CMF", picture3);
+            makeOption("optformat", i, kFormatOptions[i].caption, picture3);
         formats->addWidget(optformat_[static_cast<std::size_t>(i)]);
         connect(optformat_[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
                 [this, i] { chooseFormat(i); });
@@ -202,9 +258,14 @@ Extract::Extract(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     connect(numcptext_, &QComboBox::activated, picker_, &FilePicker::close);
 
     // Each caption box is as wide as the longest caption it can show, so that no caption is cut.
+    std::vector<QString> out1Captions, out2Captions;
+    for (const ReportTypeOption& option : kReportTypeOptions) {
+        out1Captions.push_back(option.out1Caption);
+        out2Captions.push_back(option.out2Caption);
+    }
     const std::pair<QLineEdit*, std::vector<QString>> captionTexts[] = {
-        {out1lab_, {"LPAR Report File Name", "Workload Report File Name"}},
-        {out2lab_, {"XETA Report File Name", "Reporting Group File Name", "Reporting Class File Name"}},
+        {out1lab_, out1Captions},
+        {out2lab_, out2Captions},
         {out3lab_, {"YOTA Report File Name"}},
         {ipslabel_, {ipslabel_->text()}},
         {icslabel_, {icslabel_->text()}},
@@ -304,8 +365,8 @@ Extract::Extract(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
               numcplab_, numcptext_, numxetalab_, numxetatext_, numyotalab_, numyotatext_},
              false);
     picker_->close();
-    out1name_->setText(joined("LPAR.RPT"));
-    out2name_->setText(joined("XETA.RPT"));
+    out1name_->setText(joined(kReportTypeOptions[0].out1Name));
+    out2name_->setText(joined(kReportTypeOptions[0].out2Name));
     out3name_->setText(joined("YOTA.RPT"));
 
     // Caption fields and the picker's lists are Tab stops only in Expanded Tab mode.
@@ -329,34 +390,37 @@ QString Extract::joined(const char* name) const {
     return FilePicker::joinPath(picker_->folderPath(), name);
 }
 
-void Extract::chooseReportType(int type) {
+void Extract::chooseReportType(int index) {
+    const ReportTypeOption* option = reportTypeOption(static_cast<std::int16_t>(index));
+    if (!option)
+        return;
+    const ExtractReportType type = option->type;
     app_.extraction.options.reportType = static_cast<std::int16_t>(type);
     picker_->close();
-    const bool lpar = type == 0;
-    setShown({ipslabel_, ipsfname_, ipsin_, icslabel_, icsfname_, icsin_}, type == 1);
+    const bool lpar = type == ExtractReportType::Lpar;
+    setShown({ipslabel_, ipsfname_, ipsin_, icslabel_, icsfname_, icsin_},
+             type == ExtractReportType::CompatibilityWorkload);
     setShown({out2lab_, out2name_, rep2out_}, true);
     setShown({out3lab_, out3name_, rep3out_}, lpar);
     setShown({numcplab_, numcptext_, numxetalab_, numxetatext_}, !lpar);
-    setShown({numyotalab_, numyotatext_}, type == 2);
+    setShown({numyotalab_, numyotatext_}, type == ExtractReportType::GoalModeWorkload);
+    out1lab_->setText(option->out1Caption);
+    out2lab_->setText(option->out2Caption);
+    out1name_->setText(joined(option->out1Name));
+    out2name_->setText(joined(option->out2Name));
     if (lpar) {
-        out1lab_->setText("LPAR Report File Name");
-        out2lab_->setText("XETA Report File Name");
         out3lab_->setText("YOTA Report File Name");
-        out1name_->setText(joined("LPAR.RPT"));
-        out2name_->setText(joined("XETA.RPT"));
         out3name_->setText(joined("YOTA.RPT"));
-    } else {
-        out1lab_->setText("Workload Report File Name");
-        out2lab_->setText(type == 1 ? "Reporting Group File Name" : "Reporting Class File Name");
-        out1name_->setText(joined(type == 1 ? "WKL.RPT" : "WGL.RPT"));
-        out2name_->setText(joined(type == 1 ? "RWKL.RPT" : "RWGL.RPT"));
     }
 }
 
-void Extract::chooseFormat(int format) {
-    app_.extraction.options.monitorFormat = static_cast<std::int16_t>(format);
+void Extract::chooseFormat(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= std::size(kFormatOptions))
+        return;
+    const FormatOption& option = kFormatOptions[static_cast<std::size_t>(index)];
+    app_.extraction.options.monitorFormat = static_cast<std::int16_t>(option.format);
     picker_->close();
-    label1_[2]->setText(format == 0 ? "KPX Input File Name" : "CMF Input File Name");
+    label1_[2]->setText(option.inputCaption);
 }
 
 void Extract::setSysidFilter(bool on) {
@@ -390,25 +454,17 @@ void Extract::fileChosen(const QString& path) {
     fields[target]->setText(path);
     if (target != kInput)
         return;
-    switch (app_.extraction.options.reportType) {
-    case 0:
-        out1name_->setText(joined("LPAR.RPT"));
-        out2name_->setText(joined("XETA.RPT"));
-        out3name_->setText(joined("YOTA.RPT"));
-        break;
-    case 1:
+    const ReportTypeOption* option = reportTypeOption(app_.extraction.options.reportType);
+    if (!option)
+        return;
+    if (option->type == ExtractReportType::CompatibilityWorkload) {
         ipsfname_->setText(joined("IPS.TXT"));
         icsfname_->setText(joined("ICS.TXT"));
-        out1name_->setText(joined("WKL.RPT"));
-        out2name_->setText(joined("RWKL.RPT"));
-        break;
-    case 2:
-        out1name_->setText(joined("WGL.RPT"));
-        out2name_->setText(joined("RWGL.RPT"));
-        break;
-    default:
-        break;
     }
+    out1name_->setText(joined(option->out1Name));
+    out2name_->setText(joined(option->out2Name));
+    if (option->type == ExtractReportType::Lpar)
+        out3name_->setText(joined("YOTA.RPT"));
 }
 
 void Extract::cancel() {
@@ -440,7 +496,7 @@ void Extract::run() {
     } else {
         o.timeFilterOn = 0;
     }
-    if (o.reportType != 0) {
+    if (!isType(o.reportType, ExtractReportType::Lpar)) {
         o.generalCpuCount = leadingInt16(numcptext_->currentText().toStdString());
         if (o.generalCpuCount == 0) {
             QApplication::restoreOverrideCursor();
@@ -449,7 +505,7 @@ void Extract::run() {
         }
         o.xetaCpuCount = leadingInt16(numxetatext_->currentText().toStdString());
         o.yotaCpuCount = leadingInt16(numyotatext_->currentText().toStdString());
-        if (o.reportType == 1) {
+        if (isType(o.reportType, ExtractReportType::CompatibilityWorkload)) {
             o.ipsFileName = ipsfname_->text().toStdString();
             o.icsFileName = icsfname_->text().toStdString();
         }
@@ -480,7 +536,7 @@ bool Extract::fieldHelp(QObject* field) {
         lines = help("LPAR Report and Workload Report File Name",
                      {"This field specifies the location for the Extracted Reports.",
                       "These reports are created when you run the Extract function."});
-    else if (field == out2name_ && type == 0)
+    else if (field == out2name_ && isType(type, ExtractReportType::Lpar))
         lines = help("XETA Report File Name", {"This field specifies the location for the Extracted Reports.",
                                                "These reports are the XETA utilization extracts."});
     else if (field == out2name_)

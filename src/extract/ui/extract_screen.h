@@ -24,8 +24,9 @@ class Extract : public QWidget {
 
     FilePicker* picker() const { return picker_; }
 
-    void chooseReportType(int type);
-    void chooseFormat(int format);
+    // The click of report-type option `index` and of format option `index`.
+    void chooseReportType(int index);
+    void chooseFormat(int index);
     void run();
     void cancel();
 

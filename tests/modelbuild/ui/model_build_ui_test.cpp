@@ -6,7 +6,7 @@
 
 #include "build_ui_fixture.h"
 #include "common/number_format.h"
-#include "extract/goal_extracts.h"
+#include "extract/writers/goal_extracts.h"
 #include "model/specialty_config.h"
 #include "modelbuild/build_fixtures.h"
 #include "modelbuild/ui/build_flow.h"
