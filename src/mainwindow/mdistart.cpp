@@ -12,6 +12,7 @@
 
 #include "extract/ui/extract_screen.h"
 #include "mainwindow/engine_start.h"
+#include "mainwindow/main_program_commands.h"
 #include "mainwindow/merge.h"
 #include "mainwindow/model_commands.h"
 #include "mainwindow/run_menu.h"
@@ -25,6 +26,7 @@
 #include "shell/file_dialogs.h"
 #include "shell/helpform.h"
 #include "shell/qt_user_port.h"
+#include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "shell/screen_scale.h"
 
@@ -105,6 +107,8 @@ Mdistart::Mdistart(StartupOptions options, QWidget* parent)
     }
     registry_ = std::make_unique<ScreenRegistry>(app, mdi_);
     app.screens = registry_.get();
+    commands_ = std::make_unique<MainProgramCommands>(app);
+    app.commands = commands_.get();
     app.quitProgram = [this] { quitCommand(); };
 
     buildMenus();

@@ -13,6 +13,7 @@ namespace quellsim {
 
 struct AppContext;
 class FileDialogPort;
+class ProgramCommands;
 class ScreenRegistry;
 class UserPort;
 
@@ -61,6 +62,7 @@ class Mdistart : public QMainWindow {
     std::unique_ptr<UserPort> ownPort_;
     std::unique_ptr<FileDialogPort> ownDialogs_;
     std::unique_ptr<ScreenRegistry> registry_;
+    std::unique_ptr<ProgramCommands> commands_;
     QMdiArea* mdi_ = nullptr;
     bool ending_ = false;
 };

@@ -12,6 +12,7 @@
 #include "screens/specialty/specialty_screens.h"
 #include "shell/app_context.h"
 #include "shell/file_dialogs.h"
+#include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {
@@ -69,20 +70,6 @@ void refreshCaptions(AppContext& app, bool withXeta) {
     app.screens->get<Screen3s>()->setWindowTitle("LPAR Screen (3 of 3)  Config Filename = " + name);
     if (withXeta)
         setXetaCaptions(app);
-}
-
-void showDefinitionScreen(QWidget* screen, bool maximized) {
-    auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget());
-    screen->show();
-    if (!sub) {
-        maximized ? screen->showMaximized() : screen->show();
-        screen->raise();
-        return;
-    }
-    maximized ? sub->showMaximized() : sub->show();
-    if (QMdiArea* area = sub->mdiArea())
-        area->setActiveSubWindow(sub);
-    sub->raise();
 }
 
 bool readModelIntoScreens(AppContext& app) {

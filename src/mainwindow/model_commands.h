@@ -5,15 +5,11 @@
 
 #include <string>
 
-class QWidget;
+#include "shell/program_commands.h"
 
 namespace quellsim {
 
 struct AppContext;
-
-inline constexpr const char* kSavePromptText = "Model has changed. Save Model first? ";
-inline constexpr const char* kOpenPromptTitle = "Open New Model";
-inline constexpr const char* kQuitPromptTitle = "Quit Program";
 
 // Reads the file named by Model.fileName. On success the row selections are cleared, the
 // definition screens are filled from the new model, the model is unchanged and the
@@ -41,8 +37,5 @@ void OpenRecentModel(AppContext& app, int index);
 // The captions of the general definition screens, and of the XETA screens when asked,
 // followed by Model.fileName.
 void refreshCaptions(AppContext& app, bool withXeta);
-
-// Shows a definition screen in front, maximised when asked.
-void showDefinitionScreen(QWidget* screen, bool maximized);
 
 } // namespace quellsim

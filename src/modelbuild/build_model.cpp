@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/fixed_text.h"
+#include "common/number_format.h"
 #include "common/numbers.h"
 #include "common/text_file.h"
 #include "extract/writers/lpar_extract_files.h"
@@ -449,6 +450,16 @@ std::optional<std::vector<std::string>> readCompanionLine(const std::string& ext
         }
     }
     return nearest;
+}
+
+BuildProcessorTexts buildProcessorTexts(const ModelConfiguration& configuration) {
+    BuildProcessorTexts texts;
+    texts.description = configuration.cpuDescription.trimmed();
+    texts.speed = formatMask(configuration.cpuSpeed, "###0.00");
+    if (LeadingNumber(texts.speed) != configuration.cpuSpeed)
+        texts.speed = roundTripNumber(configuration.cpuSpeed);
+    texts.cpus = formatMask(configuration.cpuCount, "#####0");
+    return texts;
 }
 
 bool buildReviewsType(const Model& model, int type) {

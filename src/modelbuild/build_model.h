@@ -32,6 +32,17 @@ bool BuildModel(BuildState& state, Model& model, CalibrationSettings& calibratio
 // and YOTA when the type is part of the model and its table was built from LPAR columns.
 bool buildReviewsType(const Model& model, int type);
 
+// The model's general processor as the build screen opens with it, after the Build command has
+// stored and checked the configuration screen: the description, the speed of one CP and the CP
+// count, in the forms the configuration screen shows them ("###0.00", "#####0"). A speed with
+// more decimals than two keeps them all, so that the Build reads back the speed the model holds.
+struct BuildProcessorTexts {
+    std::string description;
+    std::string speed;
+    std::string cpus;
+};
+BuildProcessorTexts buildProcessorTexts(const ModelConfiguration& configuration);
+
 // The pieces of the Build, in the order it runs them; each returns false after the message
 // that stops the Build.
 

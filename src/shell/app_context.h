@@ -76,6 +76,8 @@ struct AppContext {
     UserPort* port = nullptr;
     class FileDialogPort* fileDialogs = nullptr; // the model file dialogs; set by the main window
     class ScreenRegistry* screens = nullptr;     // set by the main window
+    // What the screens ask of the program as a whole; set by the main window with the registry.
+    class ProgramCommands* commands = nullptr;
     ScreenScale scale;
     ViewOptions view;
     FilePickerState picker;

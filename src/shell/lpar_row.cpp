@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "shell/app_context.h"
@@ -70,6 +71,19 @@ void showLparRowFields(const LparRowFields& row, bool shown) {
                        static_cast<QWidget*>(row.LCPUNUM), static_cast<QWidget*>(row.lpwt),
                        static_cast<QWidget*>(row.capping)})
         w->setVisible(shown);
+}
+
+void placeLparPageButtons(QPushButton* back, QPushButton* next, const LparPageButtons& buttons,
+                          const QWidget* under) {
+    if (buttons.shown && under) {
+        const QRect r = under->geometry();
+        back->move(back->x(), r.y() + r.height());
+        next->move(next->x(), r.y() + r.height());
+        back->setEnabled(buttons.backEnabled);
+        next->setEnabled(buttons.nextEnabled);
+    }
+    back->setHidden(!buttons.shown);
+    next->setHidden(!buttons.shown);
 }
 
 } // namespace quellsim

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/pages.h"
+
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
@@ -54,4 +56,8 @@ FieldConventions* makeLparRowFields(LparRowFields& row, QWidget* owner, AppConte
 // Shows or hides the row's number, name, logical CPs, weight and capping (not its MIPS).
 void showLparRowFields(const LparRowFields& row, bool shown);
 
+// Shows an LPAR page's Back and Next buttons under the last LPAR row shown (`under`, that row's
+// name field), enabled as the page allows, or hides them; every LPAR screen pages the same way.
+void placeLparPageButtons(QPushButton* back, QPushButton* next, const LparPageButtons& buttons,
+                          const QWidget* under);
 } // namespace quellsim

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFont>
 #include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -65,6 +67,20 @@ void useShippedFont() {
     QFont font("Liberation Sans");
     font.setStyleHint(QFont::SansSerif);
     QApplication::setFont(font);
+}
+
+void showDefinitionScreen(QWidget* screen, bool maximized) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget());
+    screen->show();
+    if (!sub) {
+        maximized ? screen->showMaximized() : screen->show();
+        screen->raise();
+        return;
+    }
+    maximized ? sub->showMaximized() : sub->show();
+    if (QMdiArea* area = sub->mdiArea())
+        area->setActiveSubWindow(sub);
+    sub->raise();
 }
 
 } // namespace quellsim

@@ -26,6 +26,10 @@ void centreOnScreen(QWidget* window);
 // usable screen area, shrinking it to that area where its layout allows.
 void keepWithinScreen(QWidget* window);
 
+// Shows a definition screen in front, maximised when asked: inside the main window its child
+// window is what is shown and made active.
+void showDefinitionScreen(QWidget* screen, bool maximized);
+
 // The program's font: the screens are laid out for Arial-sized text and Liberation Sans has
 // Arial's metrics. Where it is missing, the font system picks the nearest sans-serif face.
 void useShippedFont();

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QTableWidget>
 
+#include "mainwindow/main_program_commands.h"
 #include "screens/screens_fixture.h"
 
 namespace quellsim::test {
@@ -22,6 +23,7 @@ class MainWindowTest : public ::testing::Test {
         app.port = &port;
         registry = std::make_unique<ScreenRegistry>(app, area);
         app.screens = registry.get();
+        app.commands = &commands;
         fillLpars(app.model, 3);
         fillWorkloads(app.model, 3);
         app.model.configuration.timeInterval = 0.01;
@@ -39,6 +41,7 @@ class MainWindowTest : public ::testing::Test {
     AppContext app;
     ScriptedUserPort port;
     std::unique_ptr<ScreenRegistry> registry;
+    MainProgramCommands commands{app};
 };
 
 TEST_F(MainWindowTest, TheCloseBoxOfAChildWindowAsksTheQuitCommand) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "mainwindow/main_program_commands.h"
 #include "mainwindow/model_commands.h"
 #include "miwizard/ui/mi_wizard_ui.h"
 #include "model/model_file.h"
@@ -57,6 +58,7 @@ struct MiWizardFixture {
     AppContext app;
     test::ScriptedUserPort port;
     ScreenRegistry registry{app, nullptr};
+    MainProgramCommands commands{app};
     QWidget wizardScreen;
     QComboBox* numgr = new QComboBox(&wizardScreen);
     std::string open;
@@ -64,6 +66,7 @@ struct MiWizardFixture {
     MiWizardFixture() {
         app.port = &port;
         app.screens = &registry;
+        app.commands = &commands;
         app.runEventTurnSeconds = 1;
         wizardScreen.setObjectName("mirunwiz1");
         numgr->setObjectName("numgr");

@@ -147,6 +147,41 @@ TEST(BuildWorkloadList, TheConfigurationRatiosTitleAndWarningsComeFromTheLoad) {
     EXPECT_EQ(port.messages[0].text, "Disk Response Time for ONLINE   > .10 sec, replaced with .010 sec");
 }
 
+// The build screen opens on the model's processor in the configuration screen's forms; a speed
+// those forms would round keeps its digits, so the Build gives the model back the speed it had.
+TEST(BuildProcessorTexts, ShowTheModelsProcessorAndReadBackToItsValues) {
+    const struct {
+        double speed;
+        const char* shown;
+    } cases[] = {{150, "150.00"},
+                 {1234.5, "1234.50"},
+                 {150.125, "150.125"},
+                 {0.1 + 0.2, "0.30000000000000004"},
+                 {37.0 / 3, "12.333333333333334"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ModelConfiguration cfg;
+        cfg.cpuDescription = "Q900-A4";
+        cfg.cpuSpeed = c.speed;
+        cfg.cpuCount = 12;
+        const BuildProcessorTexts texts = buildProcessorTexts(cfg);
+        EXPECT_EQ(texts.description, "Q900-A4");
+        EXPECT_EQ(texts.speed, c.shown);
+        EXPECT_EQ(texts.cpus, "12");
+
+        BuildState state = loaded({{"ONLINE", 1, 10, true}});
+        state.fields.cpuDescription = texts.description;
+        state.fields.cpuSpeed = texts.speed;
+        state.fields.cpuCount = texts.cpus;
+        Model model;
+        ScriptedUserPort port;
+        ASSERT_TRUE(buildWorkloadList(state, model, port));
+        EXPECT_EQ(model.configuration.cpuSpeed, c.speed);
+        EXPECT_EQ(model.configuration.cpuCount, 12);
+        EXPECT_EQ(model.configuration.cpuDescription.trimmed(), "Q900-A4");
+    }
+}
+
 TEST(BuildWorkloadList, TheLimitsStopTheBuild) {
     std::vector<Row> sixteen, separated;
     for (int i = 0; i < 16; ++i)

@@ -1,6 +1,7 @@
 // The performance tracking graph during a real run: chosen from the monitor, drawn at every
 // report interval, closed while the run goes on.
 
+#include "mainwindow/main_program_commands.h"
 #include "sim/sim_fixtures.h"
 
 #include <QApplication>
@@ -51,8 +52,10 @@ TEST(PerformanceGraphRun, ChosenDrawnAndClosedWhileTheRunGoesOn) {
     AppContext app;
     test::ScriptedUserPort port;
     ScreenRegistry registry{app, nullptr};
+    MainProgramCommands commands{app};
     app.port = &port;
     app.screens = &registry;
+    app.commands = &commands;
     app.runEventTurnSeconds = 0; // the test acts at given steps
     app.scale.pixelWidthRatio = 1;
     app.scale.pixelHeightRatio = 1;

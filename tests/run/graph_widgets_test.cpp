@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "mainwindow/main_program_commands.h"
 #include "reports/report_fixture.h"
 #include "run/ui/graph_performance.h"
 #include "run/ui/graph_selection.h"
@@ -40,6 +41,7 @@ class GraphTest : public ::testing::Test {
         app.scale.pixelWidthRatio = 1;
         app.scale.pixelHeightRatio = 1;
         app.screens = &registry;
+        app.commands = &commands;
         monitor.setObjectName("srunfRMM");
         monitor.show();
     }
@@ -61,6 +63,7 @@ class GraphTest : public ::testing::Test {
     AppContext app;
     test::ScriptedUserPort port;
     ScreenRegistry registry{app, nullptr};
+    MainProgramCommands commands{app};
     QWidget monitor;
 };
 

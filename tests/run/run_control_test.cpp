@@ -1,5 +1,6 @@
 // Runs of the real engine driven through the run control and the monitor window.
 
+#include "mainwindow/main_program_commands.h"
 #include "sim/sim_fixtures.h"
 
 #include "run/ui/run_control.h"
@@ -58,10 +59,12 @@ struct RunFixture {
     AppContext app;
     test::ScriptedUserPort port;
     ScreenRegistry registry{app, nullptr};
+    MainProgramCommands commands{app};
     explicit RunFixture(Model m) {
         app.model = std::move(m);
         app.port = &port;
         app.screens = &registry;
+        app.commands = &commands;
         app.runEventTurnSeconds = 0; // the tests act at given steps
     }
     ~RunFixture() {

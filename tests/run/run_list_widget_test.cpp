@@ -1,5 +1,6 @@
 // Run lists from the multiple-run screen and the Run menu, on the real engine and report files.
 
+#include "mainwindow/main_program_commands.h"
 #include "sim/sim_fixtures.h"
 
 #include <QAction>
@@ -48,10 +49,12 @@ struct ListFixture {
     AppContext app;
     test::ScriptedUserPort port;
     ScreenRegistry registry{app, nullptr};
+    MainProgramCommands commands{app};
     std::vector<std::string> files;
     ListFixture() {
         app.port = &port;
         app.screens = &registry;
+        app.commands = &commands;
         app.runEventTurnSeconds = 0; // the tests act at given steps
         app.model = makeModel(1, 100, 0.01, 1);
         app.model.fileName = path("open.sim");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/main_program_commands.h"
 #include "screens/general/general_screens.h"
 #include "screens/specialty/specialty_screens.h"
 #include "shell/app_context.h"
@@ -59,6 +60,7 @@ class ScreensTest : public ::testing::Test {
         app.port = &port;
         registry = std::make_unique<ScreenRegistry>(app, nullptr);
         app.screens = registry.get();
+        app.commands = &commands;
         Model& m = app.model;
         m.fileName = "/models/test.sim";
         auto& c = m.configuration;
@@ -144,6 +146,7 @@ class ScreensTest : public ::testing::Test {
     AppContext app;
     ScriptedUserPort port;
     std::unique_ptr<ScreenRegistry> registry;
+    MainProgramCommands commands{app};
 };
 
 } // namespace quellsim::test

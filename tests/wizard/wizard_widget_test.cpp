@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 
+#include "mainwindow/main_program_commands.h"
 #include "mainwindow/model_commands.h"
 #include "mainwindow/run_menu.h"
 #include "model/model_file.h"
@@ -61,12 +62,14 @@ struct WizardFixture {
     AppContext app;
     test::ScriptedUserPort port;
     ScreenRegistry registry{app, nullptr};
+    MainProgramCommands commands{app};
     std::string baseline;
     std::string open;
 
     WizardFixture() {
         app.port = &port;
         app.screens = &registry;
+        app.commands = &commands;
         EXPECT_FALSE(loadProcessorTable({"Q226-T10           2   964.0 X ", "BIG-8              8  1600.0 XY",
                                          "SMALL-1            1    50.0   "},
                                         app.processors)

@@ -19,14 +19,14 @@
 #include "extract/extraction_options.h"
 #include "extract/run_extraction.h"
 #include "extract/ui/lparsel.h"
-#include "mainwindow/model_commands.h"
-#include "screens/general/screen1s.h"
 #include "shell/app_context.h"
 #include "shell/field_conventions.h"
 #include "shell/fieldhlp.h"
 #include "shell/file_picker.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
+#include "shell/program_commands.h"
+#include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {
@@ -471,8 +471,8 @@ void Extract::cancel() {
     app_.reportFiles.closeAll();
     picker_->close();
     hide();
-    if (app_.screens)
-        if (auto* screen = app_.screens->get<Screen1s>()) {
+    if (app_.commands)
+        if (QWidget* screen = app_.commands->generalScreen(GeneralScreen::Configuration, true)) {
             showDefinitionScreen(screen, false);
             screen->window()->activateWindow();
         }

@@ -11,11 +11,11 @@
 
 #include "common/number_format.h"
 #include "model/processor_table.h"
-#include "screens/general/screen1s.h"
 #include "shell/app_context.h"
 #include "shell/field_conventions.h"
 #include "shell/label_box.h"
 #include "shell/option_pair_layout.h"
+#include "shell/program_commands.h"
 #include "shell/screen_registry.h"
 #include "shell/wizard_processor_grid.h"
 #include "wizard/growth_plan.h"
@@ -179,10 +179,10 @@ CandidateProcessorScreen::CandidateProcessorScreen(AppContext& app, int type, co
 
     // Every row starts as the configuration screen's processor as it stands there.
     ProcessorRowText start;
-    Screen1s* s1 = app_.screens ? app_.screens->find<Screen1s>() : nullptr;
-    if (s1) {
-        start = {s1->cpudescr()->text().toStdString(), s1->cpuspeed()->text().toStdString(),
-                 s1->numcpus()->currentText().toStdString()};
+    const std::optional<ProcessorRowText> shown =
+        app_.commands ? app_.commands->shownGeneralProcessor() : std::nullopt;
+    if (shown) {
+        start = *shown;
     } else {
         const ModelConfiguration& c = app_.model.configuration;
         start = {c.cpuDescription.str(), formatMask(c.cpuSpeed, "###0.00"), formatMask(c.cpuCount, "#####0")};

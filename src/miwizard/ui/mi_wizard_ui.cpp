@@ -3,14 +3,10 @@
 #include <QComboBox>
 #include <QWidget>
 
-#include "multiimage/ui/milpar.h"
-#include "multiimage/ui/multi_image_ui.h"
 #include "reports/results_report_input.h"
-#include "reports/ui/results_output.h"
-#include "run/ui/run_control.h"
+#include "run/run_list.h"
 #include "shell/app_context.h"
-#include "shell/screen_registry.h"
-#include "wizard/ui/ngrowth.h"
+#include "shell/program_commands.h"
 
 namespace quellsim {
 
@@ -21,52 +17,43 @@ namespace {
 // multi-image Run's own; the rest are the wizard's sub-screens.
 class QtMiWizardHost : public MiWizardHost {
   public:
-    QtMiWizardHost(AppContext& app, QWidget& wizardScreen) : app_(app), screen_(wizardScreen), images_(app) {}
+    QtMiWizardHost(AppContext& app, QWidget& wizardScreen)
+        : app_(app), screen_(wizardScreen), images_(app.commands->multiImageRunHost()) {}
 
-    bool readImageModel() override { return images_.readImageModel(); }
-    void showModelFileName() override { images_.showModelFileName(); }
-    void showRunTime() override { images_.showRunTime(); }
-    bool startSingleRun() override { return images_.startSingleRun(); }
-    bool storeAndValidateModel() override { return images_.storeAndValidateModel(); }
-    bool writeModelFile(const std::string& path) override { return images_.writeModelFile(path); }
-    void showRunMonitor() override { images_.showRunMonitor(); }
-    void unloadRunMonitor() override { images_.unloadRunMonitor(); }
+    bool readImageModel() override { return images_->readImageModel(); }
+    void showModelFileName() override { images_->showModelFileName(); }
+    void showRunTime() override { images_->showRunTime(); }
+    bool startSingleRun() override { return images_->startSingleRun(); }
+    bool storeAndValidateModel() override { return images_->storeAndValidateModel(); }
+    bool writeModelFile(const std::string& path) override { return images_->writeModelFile(path); }
+    void showRunMonitor() override { images_->showRunMonitor(); }
+    void unloadRunMonitor() override { images_->unloadRunMonitor(); }
     std::vector<bool> chooseIncludedLpars(const InclusionList& list) override {
         // The wizard's chooser names every processor type in the same blue.
         InclusionList shown = list;
         shown.processorTypeRed = false;
-        return images_.chooseIncludedLpars(shown);
+        return images_->chooseIncludedLpars(shown);
     }
 
     std::string enterGrowthPage(LparKind kind, bool rateCountEditable) override {
         QComboBox* numgr = screen_.findChild<QComboBox*>("numgr");
-        if (app_.screens) {
-            Ngrowth* growth = app_.screens->get<Ngrowth>();
-            growth->onRateCount = [numgr](const QString& text) {
-                if (numgr)
-                    numgr->setEditText(text);
-            };
-            growth->numgr()->setEnabled(rateCountEditable);
-            growth->showKind(kind, 2);
-            growth->numgr()->setEnabled(true);
-        }
+        app_.commands->showGrowthPage(kind, 2, rateCountEditable, [numgr](const std::string& text) {
+            if (numgr)
+                numgr->setEditText(QString::fromStdString(text));
+        });
         return numgr ? numgr->currentText().toStdString() : std::to_string(app_.growth.rateCount);
     }
 
     bool reviewProcessorLpars(int type, int processor) override {
-        MultiImageLparScreen lpars(app_, type);
-        if (processor > 0)
-            lpars.showProcessorNumber(processor);
-        lpars.fillPage(1);
         app_.wizard.subScreenCancelled = 0;
-        lpars.exec();
-        if (lpars.cancelled())
+        const bool confirmed = app_.commands->reviewMultiImageLpars(type, processor);
+        if (!confirmed)
             app_.wizard.subScreenCancelled = 1;
-        return !lpars.cancelled();
+        return confirmed;
     }
 
     bool choosePrintOptions() override {
-        return showResultsPrintOptions(app_, monitorTimesOf(app_.model, app_.run), nullptr);
+        return app_.commands->showResultsPrintOptions(monitorTimesOf(app_.model, app_.run), nullptr);
     }
     void showWizardScreen() override {
         screen_.show();
@@ -74,17 +61,15 @@ class QtMiWizardHost : public MiWizardHost {
     }
     void hideWizardScreens() override {
         screen_.hide();
-        if (app_.screens)
-            if (Ngrowth* growth = app_.screens->find<Ngrowth>())
-                growth->hide();
+        app_.commands->hideGrowthScreen();
     }
-    void runModelList() override { RunModelList(app_); }
+    void runModelList() override { app_.commands->runModelList(); }
     bool deleteFile(const std::string& path) override { return deleteFileIfPresent(path); }
 
   private:
     AppContext& app_;
     QWidget& screen_;
-    QtMultiImageHost images_;
+    std::unique_ptr<MultiImageRunHost> images_;
 };
 
 } // namespace

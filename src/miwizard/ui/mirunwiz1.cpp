@@ -11,23 +11,20 @@
 
 #include "common/number_format.h"
 #include "common/numbers.h"
-#include "mainwindow/model_commands.h"
 #include "miwizard/ui/candidate_screen.h"
 #include "miwizard/ui/cputablwiz.h"
 #include "miwizard/ui/mi_wizard_ui.h"
 #include "miwizard/ui/specialty_cputablwiz.h"
-#include "screens/general/general_screens.h"
-#include "screens/general/screen1s.h"
 #include "shell/app_context.h"
 #include "shell/field_conventions.h"
 #include "shell/file_picker.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
+#include "shell/program_commands.h"
 #include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
+#include "shell/wizard_screen_parts.h"
 #include "wizard/growth_plan.h"
-#include "wizard/ui/ngrowth.h"
-#include "wizard/ui/wizard_screen_parts.h"
 
 namespace quellsim {
 
@@ -189,10 +186,9 @@ void Mirunwiz1::fillProcessorScreens() {
     // Every candidate starts as the model's processor as the configuration screen shows it, with
     // the default XETA and YOTA processor beside it.
     ProcessorRowText general;
-    Screen1s* s1 = app_.screens->find<Screen1s>();
-    if (s1) {
-        general = {s1->cpudescr()->text().toStdString(), s1->cpuspeed()->text().toStdString(),
-                   s1->numcpus()->currentText().toStdString()};
+    const std::optional<ProcessorRowText> shown = app_.commands->shownGeneralProcessor();
+    if (shown) {
+        general = *shown;
     } else {
         const ModelConfiguration& c = app_.model.configuration;
         general = {c.cpuDescription.str(), formatMask(c.cpuSpeed, "###0.00"),
@@ -299,10 +295,10 @@ void Mirunwiz1::cancel() {
     closePicker();
     hide();
     // The growth screen starts afresh at the wizard's next use.
-    app_.screens->unload<Ngrowth>();
+    app_.commands->unloadGrowthScreen();
     app_.model.fileName = app_.model.originalFileName;
-    readModelIntoScreens(app_);
-    showDefinitionScreen(app_.screens->get<Screen1s>(), false);
+    app_.commands->readModelIntoScreens();
+    showDefinitionScreen(app_.commands->generalScreen(GeneralScreen::Configuration, true), false);
 }
 
 void Mirunwiz1::closeEvent(QCloseEvent* event) {
@@ -362,8 +358,8 @@ void multiImageRunWizardCommand(AppContext& app) {
             app.port->beep();
         return;
     }
-    SyncModelCounts(app);
-    if (!askSaveFirst(app, kOpenPromptTitle))
+    app.commands->syncModelCounts();
+    if (!app.commands->askSaveFirst(kOpenPromptTitle))
         return;
     app.run.calibrationRun = 0;
     app.run.monitorMinimized = 0;

@@ -11,17 +11,17 @@
 #include <QVBoxLayout>
 
 #include "common/fixed_text.h"
-#include "mainwindow/model_commands.h"
 #include "model/processor_table.h"
 #include "model/specialty_config.h"
+#include "modelbuild/build_model.h"
 #include "modelbuild/ui/build_flow.h"
 #include "modelbuild/ui/option_step.h"
-#include "screens/general/general_screens.h"
 #include "shell/app_context.h"
 #include "shell/field_conventions.h"
 #include "shell/file_picker.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
+#include "shell/program_commands.h"
 #include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "shell/screen_text.h"
@@ -281,16 +281,12 @@ void Build2::connectRules() {
 }
 
 void Build2::open() {
-    // The processor fields as the configuration screen shows them.
-    QWidget* config = app_.screens ? app_.screens->get<Screen1s>() : nullptr;
-    if (config) {
-        if (auto* e = config->findChild<QLineEdit*>("cpudescr"))
-            cpudescr_->setText(e->text());
-        if (auto* e = config->findChild<QLineEdit*>("CPUSPEED"))
-            cpuspeed_->setText(e->text());
-        if (auto* c = config->findChild<QComboBox*>("numcpus"))
-            numcpus_->setEditText(c->currentText());
-    }
+    // The model's processor, which the Build command has just stored from the configuration
+    // screen and checked.
+    const BuildProcessorTexts processor = buildProcessorTexts(app_.model.configuration);
+    cpudescr_->setText(qtext(processor.description));
+    cpuspeed_->setText(qtext(processor.speed));
+    numcpus_->setEditText(qtext(processor.cpus));
     // Every processor of the table is listed; the grid opens on the last row with the
     // description shown.
     const ProcessorList& list = app_.processors.all;
@@ -343,10 +339,8 @@ void Build2::pickProcessor(int listRow) {
     hideGrid();
     cputable_->putAtTop(listRow, true);
     // The configuration screen's grid opens on the same processor.
-    if (app_.screens)
-        if (auto* grid = app_.screens->get<Screen1s>()->findChild<QTableWidget*>("cputable"))
-            if (listRow >= 1 && listRow <= grid->rowCount())
-                grid->scrollToItem(grid->item(listRow - 1, 0), QAbstractItemView::PositionAtTop);
+    if (app_.commands)
+        app_.commands->showProcessorOnConfigurationGrid(listRow);
 }
 
 void Build2::step1SelectProcessor() {
@@ -437,8 +431,8 @@ void Build2::cancel() {
     cancelling_ = true;
     hide();
     closeBuildScreens(app_);
-    if (app_.screens)
-        showDefinitionScreen(app_.screens->get<Screen1s>(), false);
+    if (app_.commands)
+        showDefinitionScreen(app_.commands->generalScreen(GeneralScreen::Configuration, true), false);
 }
 
 void Build2::closeEvent(QCloseEvent* event) {

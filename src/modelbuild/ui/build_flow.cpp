@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "common/text_file.h"
-#include "mainwindow/model_commands.h"
 #include "modelbuild/build_model.h"
 #include "modelbuild/ui/build2.h"
 #include "modelbuild/ui/build_lpar_screen.h"
@@ -15,11 +14,8 @@
 #include "modelbuild/ui/option_step.h"
 #include "modelbuild/ui/wkldsel.h"
 #include "modelbuild/workload_selection.h"
-#include "reports/ui/wprintquest.h"
-#include "run/ui/run_control.h"
-#include "screens/general/general_screens.h"
-#include "screens/specialty/specialty_screens.h"
 #include "shell/app_context.h"
+#include "shell/program_commands.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {
@@ -47,10 +43,10 @@ void bringForward(QWidget* w) {
 } // namespace
 
 void runBuildCommand(AppContext& app) {
-    if (!askSaveFirst(app, kOpenPromptTitle))
+    if (!app.commands->askSaveFirst(kOpenPromptTitle))
         return;
-    SyncModelCounts(app);
-    StoreAndValidateModel(app);
+    app.commands->syncModelCounts();
+    app.commands->storeAndValidateModel();
     if (app.run.statusCode >= 1)
         return;
     bringForward(app.screens->get<Build2>());
@@ -131,11 +127,11 @@ void runModelBuild(AppContext& app, Wkldsel& selection) {
     if (!built)
         return;
     // The definition screens show the built model before the analyst reviews its LPARs.
-    FillConfigurationScreen(app);
-    FillWorkloadScreenPage(app, 1);
-    FillLparScreenPage(app, 1);
-    FillXetaConfigurationScreen(app);
-    FillYotaConfigurationScreen(app);
+    app.commands->fillConfigurationScreen();
+    app.commands->fillWorkloadScreenPage(1);
+    app.commands->fillLparScreenPage(1);
+    app.commands->fillSpecialtyConfigurationScreen(kXetaType);
+    app.commands->fillSpecialtyConfigurationScreen(kYotaType);
     app.port->message("Build", "Build Complete..Press OK to Adjust LPAR Definitions");
     for (int type : {kGeneralType, kXetaType, kYotaType}) {
         if (!buildReviewsType(app.model, type))
@@ -145,7 +141,7 @@ void runModelBuild(AppContext& app, Wkldsel& selection) {
     }
     app.model.changed = 1;
     selection.close();
-    openCalibrationFromBuild(app);
+    app.commands->openCalibrationFromBuild();
 }
 
 void openWorkloadAnalysisPrint(AppContext& app, Wkldsel& selection) {
@@ -160,7 +156,7 @@ void openWorkloadAnalysisPrint(AppContext& app, Wkldsel& selection) {
     interval.classNameMode = app.build.selection.classNameMode == 1;
     interval.hasXetaColumns = app.build.selection.hasXetaColumns == 1;
     interval.hasYotaColumns = app.build.selection.hasYotaColumns == 1;
-    openWorkloadAnalysisPrintOptions(app, selection.grid(), interval, &selection, true);
+    app.commands->openWorkloadAnalysisPrintOptions(selection.grid(), interval, &selection, true);
 }
 
 void closeBuildScreens(AppContext& app) {

@@ -12,12 +12,12 @@
 #include "model/pages.h"
 #include "modelbuild/build_lpar_page.h"
 #include "modelbuild/ui/option_step.h"
-#include "screens/general/general_screens.h"
-#include "screens/specialty/specialty_screens.h"
 #include "shell/app_context.h"
 #include "shell/field_conventions.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
+#include "shell/lpar_row.h"
+#include "shell/program_commands.h"
 #include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "shell/screen_text.h"
@@ -219,9 +219,8 @@ void BuildLparScreen::storePage() {
         if (page.rows[r].visible && rows_[r].LCPUNUM->text().toStdString() != page.rows[r].logicalCpus)
             rows_[r].LCPUNUM->setText(qtext(page.rows[r].logicalCpus));
     if (type_ == kGeneralType) {
-        if (app_.screens)
-            if (auto* numlpars = app_.screens->get<Screen1s>()->findChild<QComboBox*>("numlpars"))
-                numlpars->setEditText(masked(app_.model.configuration.lparRows, "#0"));
+        if (app_.commands)
+            app_.commands->showConfigurationLparRows();
     } else {
         // The store's own correction of a logical-CP box is no edit of the user's.
         app_.model.changed = changedBefore;
@@ -242,9 +241,9 @@ void BuildLparScreen::capTypedLogicalCpus(int r) {
     QLineEdit* box = rows_[r].LCPUNUM;
     QString limitText;
     if (type_ == kGeneralType) {
-        if (app_.screens)
-            if (auto* c = app_.screens->get<Screen1s>()->findChild<QComboBox*>("numcpus"))
-                limitText = c->currentText();
+        // The configuration screen shows the model's count: the Build has just filled it, and
+        // this screen is modal.
+        limitText = masked(app_.model.configuration.cpuCount, "#####0");
     } else {
         limitText = optionStepCpuCountText(app_, type_);
     }
@@ -269,23 +268,18 @@ void BuildLparScreen::accept() {
                 else
                     m.workloads[w].arrivalRate *= f;
             }
-            FillWorkloadScreenPage(app_, 1);
+            if (app_.commands)
+                app_.commands->fillWorkloadScreenPage(1);
         }
         if (m.configuration.lparRows == 0)
             m.configuration.lparRows = 1;
-        FillLparScreenPage(app_, std::max(first, 1));
-        if (app_.rows.workload >= 0 && app_.screens) {
-            const int index = app_.rows.workload <= 19 ? app_.rows.workload : app_.rows.workload - 20;
-            QWidget* workloads = app_.screens->get<Screen2s>();
-            for (const char* name : {"wklname", "prty", "plnth", "arriv", "iorate", "pfrate", "dskrate",
-                                     "erate", "numterm", "type"})
-                if (auto* w = workloads->findChild<QWidget*>(QString("%1_%2").arg(name).arg(index)))
-                    if (auto* conv = FieldConventions::of(w))
-                        conv->setRowSelected(false);
+        if (app_.commands) {
+            app_.commands->fillLparScreenPage(std::max(first, 1));
+            app_.commands->unmarkSelectedWorkloadRow();
         }
         app_.rows.workload = -1;
-    } else {
-        FillSpecialtyConfigurationScreen(app_, type_);
+    } else if (app_.commands) {
+        app_.commands->fillSpecialtyConfigurationScreen(type_);
     }
     confirmed_ = true;
     QDialog::accept();

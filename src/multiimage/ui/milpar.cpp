@@ -9,12 +9,12 @@
 #include <QVBoxLayout>
 
 #include "common/numbers.h"
-#include "run/ui/run_control.h"
 #include "shell/app_context.h"
 #include "shell/field_conventions.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
 #include "shell/option_pair_layout.h"
+#include "shell/program_commands.h"
 
 namespace quellsim {
 
@@ -305,7 +305,8 @@ void MultiImageLparScreen::showProcessorNumber(int processor) {
 
 void MultiImageLparScreen::cancel() {
     cancelled_ = true;
-    unloadRunMonitor(app_);
+    if (app_.commands)
+        app_.commands->unloadRunMonitor();
     reject();
 }
 

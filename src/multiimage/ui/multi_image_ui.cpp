@@ -2,16 +2,12 @@
 
 #include <QLineEdit>
 
-#include "mainwindow/model_commands.h"
 #include "model/model_file.h"
 #include "multiimage/ui/incllpar.h"
 #include "multiimage/ui/milpar.h"
 #include "multiimage/ui/multiim.h"
-#include "run/ui/run_control.h"
-#include "run/ui/srunfrmm.h"
-#include "screens/general/general_screens.h"
-#include "screens/specialty/specialty_screens.h"
 #include "shell/app_context.h"
+#include "shell/program_commands.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {
@@ -19,7 +15,7 @@ namespace quellsim {
 void multiImageRunCommand(AppContext& app) {
     if (!app.screens)
         return;
-    SyncModelCounts(app);
+    app.commands->syncModelCounts();
     app.run.monitorMinimized = 0;
     app.reportFiles.closeAll();
     Multiim* screen = app.screens->find<Multiim>();
@@ -40,37 +36,23 @@ MultiImageRunEnd runMultiImageFromScreen(AppContext& app, Multiim& screen) {
 
 bool QtMultiImageHost::confirmReplaceEditedModel() {
     // Yes saves first; No goes on and lets the first image replace the edits.
-    return askSaveFirst(app_, kOpenPromptTitle);
+    return app_.commands->askSaveFirst(kOpenPromptTitle);
 }
 
 bool QtMultiImageHost::readImageModel() {
-    return readModelIntoScreens(app_);
+    return app_.commands->readModelIntoScreens();
 }
 
 void QtMultiImageHost::showModelFileName() {
-    if (!app_.screens)
-        return;
-    refreshCaptions(app_, false);
-    const QString name = QString::fromStdString(app_.model.fileName);
-    const char* screens[3] = {"Configuration", "Workload", "LPAR"};
-    const char* types[3] = {"", "XETA", "YOTA"};
-    for (int type : {kXetaType, kYotaType}) {
-        QWidget* windows[3] = {specialtyConfigScreen(app_, type), specialtyWorkloadScreen(app_, type),
-                               specialtyLparScreen(app_, type)};
-        for (int i = 0; i < 3; ++i)
-            if (windows[i])
-                windows[i]->setWindowTitle(
-                    QString("%1 %2 Screen  Config Filename = ").arg(types[type], screens[i]) + name);
-    }
+    app_.commands->refreshAllCaptions();
 }
 
 void QtMultiImageHost::showRunTime() {
-    if (app_.screens)
-        app_.screens->get<Screen1s>()->totime()->setText("50");
+    app_.commands->showConfigurationRunTime("50");
 }
 
 bool QtMultiImageHost::startSingleRun() {
-    StartSingleRun(app_);
+    app_.commands->startSingleRun();
     return app_.run.statusCode == 0;
 }
 
@@ -82,11 +64,11 @@ bool QtMultiImageHost::reviewCombinedTable(int type) {
 }
 
 bool QtMultiImageHost::storeAndValidateModel() {
-    FillXetaConfigurationScreen(app_);
-    FillYotaConfigurationScreen(app_);
-    FillConfigurationScreen(app_);
-    FillLparScreenPage(app_, 1);
-    StoreAndValidateModel(app_);
+    app_.commands->fillSpecialtyConfigurationScreen(kXetaType);
+    app_.commands->fillSpecialtyConfigurationScreen(kYotaType);
+    app_.commands->fillConfigurationScreen();
+    app_.commands->fillLparScreenPage(1);
+    app_.commands->storeAndValidateModel();
     return app_.run.statusCode == 0;
 }
 
@@ -99,11 +81,11 @@ bool QtMultiImageHost::writeModelFile(const std::string& path) {
 }
 
 void QtMultiImageHost::showRunMonitor() {
-    runMonitor(app_)->show();
+    app_.commands->showRunMonitor();
 }
 
 void QtMultiImageHost::unloadRunMonitor() {
-    quellsim::unloadRunMonitor(app_);
+    app_.commands->unloadRunMonitor();
 }
 
 std::vector<bool> QtMultiImageHost::chooseIncludedLpars(const InclusionList& list) {

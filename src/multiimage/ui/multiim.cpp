@@ -13,13 +13,13 @@
 
 #include "common/number_format.h"
 #include "common/numbers.h"
-#include "screens/general/screen1s.h"
 #include "shell/app_context.h"
 #include "shell/field_conventions.h"
 #include "shell/file_picker.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
 #include "shell/processor_grid.h"
+#include "shell/program_commands.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {
@@ -338,11 +338,11 @@ void Multiim::setSpecialtyEnabled(int type, bool on) {
 
 void Multiim::fillTarget() {
     // The general line starts from the configuration screen's texts as they stand, stored or not.
-    if (app_.screens) {
-        if (auto* s1 = app_.screens->find<Screen1s>()) {
-            description_[kGeneralType]->setText(s1->cpudescr()->text());
-            speed_[kGeneralType]->setText(s1->cpuspeed()->text());
-            cpus_[kGeneralType]->setText(s1->numcpus()->currentText());
+    if (app_.commands) {
+        if (const std::optional<ProcessorRowText> shown = app_.commands->shownGeneralProcessor()) {
+            description_[kGeneralType]->setText(QString::fromStdString(shown->description));
+            speed_[kGeneralType]->setText(QString::fromStdString(shown->speed));
+            cpus_[kGeneralType]->setText(QString::fromStdString(shown->cpus));
         }
     }
     for (int t : {kXetaType, kYotaType}) {
@@ -386,7 +386,8 @@ void Multiim::cancel() {
     closePickers();
     app_.reportFiles.closeAll();
     if (app_.screens) {
-        if (auto* s1 = app_.screens->find<Screen1s>())
+        if (QWidget* s1 =
+                app_.commands ? app_.commands->generalScreen(GeneralScreen::Configuration, false) : nullptr)
             s1->show();
         app_.screens->unload<Multiim>();
     } else {

@@ -10,8 +10,8 @@
 #include "common/numbers.h"
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
-#include "screens/general/general_screens.h"
 #include "shell/app_context.h"
+#include "shell/program_commands.h"
 #include "shell/screen_registry.h"
 #include "sim/engine.h"
 
@@ -198,12 +198,12 @@ void QtEngineHost::closeGraphs() {
 void QtEngineHost::showScreenMaximized(EngineScreen screen) {
     switch (screen) {
     case EngineScreen::Configuration:
-        if (app_.screens)
-            showMaximized(app_.screens->get<Screen1s>());
+        if (app_.commands)
+            showMaximized(app_.commands->generalScreen(GeneralScreen::Configuration, true));
         break;
     case EngineScreen::Workloads:
-        if (app_.screens)
-            showMaximized(app_.screens->get<Screen2s>());
+        if (app_.commands)
+            showMaximized(app_.commands->generalScreen(GeneralScreen::Workloads, true));
         break;
     case EngineScreen::XetaConfiguration:
         showMaximized(screenNamed("xconfig"));
@@ -212,8 +212,8 @@ void QtEngineHost::showScreenMaximized(EngineScreen screen) {
         showMaximized(screenNamed("yconfig"));
         break;
     case EngineScreen::Lpars:
-        if (app_.screens)
-            showMaximized(app_.screens->get<Screen3s>());
+        if (app_.commands)
+            showMaximized(app_.commands->generalScreen(GeneralScreen::Lpars, true));
         break;
     case EngineScreen::XetaLpars:
         showMaximized(screenNamed("xlparscr"));

@@ -6,10 +6,8 @@
 #include <chrono>
 #include <optional>
 
-#include "mainwindow/model_commands.h"
 #include "model/model_file.h"
 #include "reports/results_report_input.h"
-#include "reports/ui/results_output.h"
 #include "run/run_list.h"
 #include "run/run_monitor.h"
 #include "run/ui/calibrat.h"
@@ -17,11 +15,11 @@
 #include "run/ui/qt_engine_host.h"
 #include "run/ui/smultiru.h"
 #include "run/ui/srunfrmm.h"
-#include "screens/general/general_screens.h"
-#include "screens/specialty/specialty_screens.h"
 #include "shell/app_context.h"
 #include "shell/fieldhlp.h"
 #include "shell/helpform.h"
+#include "shell/program_commands.h"
+#include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "sim/calibration_settings.h"
 
@@ -39,7 +37,7 @@ MonitorTimes monitorTimes(AppContext& app) {
 void connectMonitor(AppContext& app, Srunfrmm* m) {
     m->onRefresh = [&app] { RefreshRunMonitor(app); };
     m->onRestart = [&app] { restartRun(app); };
-    m->onPrint = [&app, m] { showResultsPrintOptions(app, monitorTimes(app), m); };
+    m->onPrint = [&app, m] { app.commands->showResultsPrintOptions(monitorTimes(app), m); };
     m->onGraph1 = [&app, m] { openPerformanceGraph(app, m); };
     // The monitor is brought up to date before the graph opens, which draws it once; the other
     // way round the refresh would draw the new graph a second time.
@@ -50,8 +48,8 @@ void connectMonitor(AppContext& app, Srunfrmm* m) {
     app.graphs.refreshRunMonitor = [&app] { RefreshRunMonitor(app); };
     m->onClosed = [&app] {
         unloadRunMonitor(app);
-        if (app.screens)
-            showDefinitionScreen(app.screens->get<Screen1s>(), false);
+        if (app.commands)
+            showDefinitionScreen(app.commands->generalScreen(GeneralScreen::Configuration, true), false);
     };
     m->onFieldHelp = [&app, m](const std::vector<std::string>& lines) { showRunFieldHelp(app, lines, m); };
     m->applyTabStops(app.view.expandedTab == 1);
@@ -162,7 +160,7 @@ void StartSingleRun(AppContext& app) {
     if (refuseWhileRunning(app))
         return;
     RunCommandLock lock(app);
-    StoreAndValidateModel(app);
+    app.commands->storeAndValidateModel();
     if (app.run.statusCode > 0)
         return;
     ResetRunMonitor(app);
@@ -187,17 +185,14 @@ namespace {
 class QtRunListHost : public RunListHost {
   public:
     explicit QtRunListHost(AppContext& app) : app_(app) {}
-    void readModelFile() override { readModelIntoScreens(app_); }
+    void readModelFile() override { app_.commands->readModelIntoScreens(); }
     void prepareRunMonitor() override { PrepareRunMonitor(app_); }
     void runSimulation() override { runEngine(app_); }
-    bool printResultsReport() override {
-        if (printRunResults(app_, monitorTimes(app_)))
-            return true;
-        showPrinterError(app_);
-        return false;
+    bool printResultsReport() override { return app_.commands->printRunResults(monitorTimes(app_)); }
+    bool writeTextResultsReport() override {
+        return written(app_.commands->writeTextRunResults(monitorTimes(app_)));
     }
-    bool writeTextResultsReport() override { return written(writeTextRunResults(app_, monitorTimes(app_))); }
-    bool writeNumericResultsReport() override { return written(writeNumericRunResults(app_)); }
+    bool writeNumericResultsReport() override { return written(app_.commands->writeNumericRunResults()); }
     bool closeAllFiles() override { return written(app_.reportFiles.closeAll()); }
     void showRunMonitor() override {
         Srunfrmm* m = runMonitor(app_);
@@ -215,7 +210,7 @@ class QtRunListHost : public RunListHost {
   private:
     bool written(bool ok) {
         if (!ok)
-            showReportFileError(app_);
+            app_.commands->showReportFileError();
         return ok;
     }
 
@@ -235,7 +230,7 @@ void RunModelList(AppContext& app) {
 void singleRunCommand(AppContext& app) {
     if (refuseWhileRunning(app))
         return;
-    SyncModelCounts(app);
+    app.commands->syncModelCounts();
     app.run.monitorMinimized = 0;
     app.run.calibrationRun = 0;
     app.run.runMode = 0;
@@ -246,7 +241,7 @@ void singleRunCommand(AppContext& app) {
 void multipleRunCommand(AppContext& app, QWidget* parent) {
     if (refuseWhileRunning(app))
         return;
-    SyncModelCounts(app);
+    app.commands->syncModelCounts();
     app.run.calibrationRun = 0;
     app.run.monitorMinimized = 0;
     app.reportFiles.closeAll();
@@ -256,10 +251,10 @@ void multipleRunCommand(AppContext& app, QWidget* parent) {
         if (parent)
             screen->setParent(parent, screen->windowFlags());
         screen->onChooseDestination = [&app, screen] {
-            return showResultsPrintOptions(app, monitorTimesOf(app.model, app.run), screen);
+            return app.commands->showResultsPrintOptions(monitorTimesOf(app.model, app.run), screen);
         };
         screen->onRunList = [&app] { RunModelList(app); };
-        screen->onSaveModelAs = [&app] { return SaveModelAs(app); };
+        screen->onSaveModelAs = [&app] { return app.commands->saveModelAs(); };
         screen->onFieldHelp = [&app, screen](const std::vector<std::string>& lines) {
             showRunFieldHelp(app, lines, screen);
         };
@@ -270,9 +265,9 @@ void multipleRunCommand(AppContext& app, QWidget* parent) {
 void calibrationRunCommand(AppContext& app) {
     if (refuseWhileRunning(app))
         return;
-    SyncModelCounts(app);
+    app.commands->syncModelCounts();
     app.reportFiles.closeAll();
-    StoreAndValidateModel(app);
+    app.commands->storeAndValidateModel();
     if (app.run.statusCode > 0)
         return;
     openCalibrationFromMenu(app);
@@ -281,8 +276,8 @@ void calibrationRunCommand(AppContext& app) {
 static void showCalibrationScreen(AppContext& app) {
     Calibrat* screen = app.screens->get<Calibrat>();
     screen->onStartRun = [&app] {
-        FillConfigurationScreen(app);
-        FillXetaConfigurationScreen(app);
+        app.commands->fillConfigurationScreen();
+        app.commands->fillSpecialtyConfigurationScreen(kXetaType);
         StartSingleRun(app);
     };
     screen->onFieldHelp = [&app, screen](const std::vector<std::string>& lines) {

@@ -131,19 +131,6 @@ void FillLparScreenPage(AppContext& app, int first) {
     s3->showLpars(app.model.lpars, cfg.lparRows, first);
 }
 
-void placeLparPageButtons(QPushButton* back, QPushButton* next, const LparPageButtons& buttons,
-                          const QWidget* under) {
-    if (buttons.shown && under) {
-        const QRect r = under->geometry();
-        back->move(back->x(), r.y() + r.height());
-        next->move(next->x(), r.y() + r.height());
-        back->setEnabled(buttons.backEnabled);
-        next->setEnabled(buttons.nextEnabled);
-    }
-    back->setHidden(!buttons.shown);
-    next->setHidden(!buttons.shown);
-}
-
 void StoreLparScreenPage(AppContext& app) {
     auto* s3 = screen<Screen3s>(app);
     if (!s3)

@@ -23,10 +23,6 @@ void FillLparScreenPage(AppContext& app, int first);
 void StoreWorkloadScreenPage(AppContext& app);
 // The overhead and the visible rows of `screen3s` back into the general LPAR table.
 void StoreLparScreenPage(AppContext& app);
-// Shows an LPAR page's Back and Next buttons under the last LPAR row shown (`under`, that row's
-// name field), enabled as the page allows, or hides them; every LPAR screen pages the same way.
-void placeLparPageButtons(QPushButton* back, QPushButton* next, const LparPageButtons& buttons,
-                          const QWidget* under);
 // Everything shown into the model, with the configuration checks: app.run.statusCode is 0 when
 // all passed, 9 after the first failure (reported with a beep and a "SCREEN 1 ERROR" message).
 void StoreAndValidateModel(AppContext& app);

@@ -14,6 +14,7 @@
 #include "screens/general/multiplier_dialogs.h"
 #include "shell/field_conventions.h"
 #include "shell/label_box.h"
+#include "shell/lpar_row.h"
 #include "shell/screen_text.h"
 
 namespace quellsim {

@@ -4,13 +4,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "mainwindow/model_commands.h"
 #include "model/count_sync.h"
 #include "model/pages.h"
 #include "model/specialty_config.h"
 #include "screens/general/general_screens.h"
 #include "screens/general/workload_page.h"
 #include "shell/field_conventions.h"
+#include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "shell/screen_text.h"
 

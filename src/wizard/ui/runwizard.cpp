@@ -11,25 +11,21 @@
 
 #include "common/number_format.h"
 #include "common/numbers.h"
-#include "mainwindow/model_commands.h"
 #include "model/model_file.h"
-#include "reports/ui/results_output.h"
-#include "run/ui/run_control.h"
-#include "screens/general/general_screens.h"
-#include "screens/general/screen1s.h"
 #include "shell/app_context.h"
 #include "shell/field_conventions.h"
 #include "shell/file_picker.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
+#include "shell/program_commands.h"
 #include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "shell/wizard_processor_grid.h"
+#include "shell/wizard_screen_parts.h"
 #include "wizard/scenario_generation.h"
 #include "wizard/ui/lparwiz.h"
 #include "wizard/ui/ngrowth.h"
 #include "wizard/ui/specialty_lpar_step.h"
-#include "wizard/ui/wizard_screen_parts.h"
 
 namespace quellsim {
 
@@ -46,10 +42,10 @@ bool readModelAsItStands(AppContext& app) {
         return false;
     app.rows.workload = -1;
     app.rows.lpar = -1;
-    if (app.screens) {
-        FillConfigurationScreen(app);
-        FillWorkloadScreenPage(app, 1);
-        FillLparScreenPage(app, 1);
+    if (app.commands) {
+        app.commands->fillConfigurationScreen();
+        app.commands->fillWorkloadScreenPage(1);
+        app.commands->fillLparScreenPage(1);
     }
     app.model.changed = 0;
     return true;
@@ -65,10 +61,10 @@ class WizardSteps : public ScenarioSteps {
   public:
     WizardSteps(AppContext& app, Runwizard& wizard) : app_(app), wizard_(wizard) {}
     void modelRead() override {
-        if (app_.screens) {
-            FillConfigurationScreen(app_);
-            FillWorkloadScreenPage(app_, 1);
-            FillLparScreenPage(app_, 1);
+        if (app_.commands) {
+            app_.commands->fillConfigurationScreen();
+            app_.commands->fillWorkloadScreenPage(1);
+            app_.commands->fillLparScreenPage(1);
         }
         app_.model.changed = 0;
     }
@@ -283,11 +279,12 @@ void Runwizard::build() {
     app_.growth.screenFirstLpar = 1;
 
     // Row 0 takes the configuration screen's processor as it stands there.
-    Screen1s* s1 = app_.screens ? app_.screens->find<Screen1s>() : nullptr;
-    if (s1) {
-        rows_[0].cpudescr->setText(s1->cpudescr()->text());
-        rows_[0].CPUSPEED->setText(s1->cpuspeed()->text());
-        rows_[0].numcpus->setText(s1->numcpus()->currentText());
+    const std::optional<ProcessorRowText> shown =
+        app_.commands ? app_.commands->shownGeneralProcessor() : std::nullopt;
+    if (shown) {
+        rows_[0].cpudescr->setText(QString::fromStdString(shown->description));
+        rows_[0].CPUSPEED->setText(QString::fromStdString(shown->speed));
+        rows_[0].numcpus->setText(QString::fromStdString(shown->cpus));
     } else {
         const ModelConfiguration& c = app_.model.configuration;
         rows_[0].cpudescr->setText(QString::fromStdString(c.cpuDescription.trimmed()));
@@ -419,8 +416,8 @@ void Runwizard::cancel() {
     if (Ngrowth* growth = app_.screens->find<Ngrowth>())
         growth->hide();
     app_.model.fileName = app_.model.originalFileName;
-    readModelIntoScreens(app_);
-    if (Screen1s* s1 = app_.screens->find<Screen1s>())
+    app_.commands->readModelIntoScreens();
+    if (QWidget* s1 = app_.commands->generalScreen(GeneralScreen::Configuration, false))
         showDefinitionScreen(s1, false);
 }
 
@@ -452,15 +449,15 @@ void Runwizard::run() {
     hide();
     if (Ngrowth* growth = app_.screens->find<Ngrowth>())
         growth->hide();
-    if (!showResultsPrintOptions(app_, monitorTimesOf(app_.model, app_.run), nullptr)) {
+    if (!app_.commands->showResultsPrintOptions(monitorTimesOf(app_.model, app_.run), nullptr)) {
         // No destination for the results: the list is abandoned, and the analyst is back on the
         // model that was open before. The scenario files stay, as after any list not run.
         app_.runList.count = 0;
         app_.model.fileName = app_.model.originalFileName;
-        readModelIntoScreens(app_);
+        app_.commands->readModelIntoScreens();
         return;
     }
-    RunModelList(app_);
+    app_.commands->runModelList();
 }
 
 void runWizardCommand(AppContext& app) {
@@ -469,11 +466,11 @@ void runWizardCommand(AppContext& app) {
             app.port->beep();
         return;
     }
-    SyncModelCounts(app);
-    if (!askSaveFirst(app, "Run Wizard"))
+    app.commands->syncModelCounts();
+    if (!app.commands->askSaveFirst("Run Wizard"))
         return;
     app.run.monitorMinimized = 0;
-    StoreAndValidateModel(app);
+    app.commands->storeAndValidateModel();
     if (app.run.statusCode > 0)
         return;
     app.model.originalFileName = app.model.fileName;

@@ -1,4 +1,4 @@
-#include "wizard/ui/wizard_screen_parts.h"
+#include "shell/wizard_screen_parts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,0 +1,231 @@
+#include "mainwindow/main_program_commands.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include "mainwindow/model_commands.h"
+#include "multiimage/ui/milpar.h"
+#include "multiimage/ui/multi_image_ui.h"
+#include "reports/ui/results_output.h"
+#include "reports/ui/wprintquest.h"
+#include "run/ui/run_control.h"
+#include "run/ui/srunfrmm.h"
+#include "screens/general/general_screens.h"
+#include "screens/specialty/specialty_screens.h"
+#include "shell/app_context.h"
+#include "shell/field_conventions.h"
+#include "shell/screen_registry.h"
+#include "shell/screen_text.h"
+#include "wizard/ui/ngrowth.h"
+
+namespace quellsim {
+
+bool MainProgramCommands::askSaveFirst(const std::string& title) {
+    return quellsim::askSaveFirst(app_, title);
+}
+
+bool MainProgramCommands::readModelIntoScreens() {
+    return quellsim::readModelIntoScreens(app_);
+}
+
+bool MainProgramCommands::saveModelAs() {
+    return SaveModelAs(app_);
+}
+
+void MainProgramCommands::refreshCaptions(bool withXeta) {
+    quellsim::refreshCaptions(app_, withXeta);
+}
+
+void MainProgramCommands::refreshAllCaptions() {
+    if (!app_.screens)
+        return;
+    quellsim::refreshCaptions(app_, false);
+    const QString name = QString::fromStdString(app_.model.fileName);
+    const char* screens[3] = {"Configuration", "Workload", "LPAR"};
+    const char* types[3] = {"", "XETA", "YOTA"};
+    for (int type : {kXetaType, kYotaType}) {
+        QWidget* windows[3] = {specialtyConfigScreen(app_, type), specialtyWorkloadScreen(app_, type),
+                               specialtyLparScreen(app_, type)};
+        for (int i = 0; i < 3; ++i)
+            if (windows[i])
+                windows[i]->setWindowTitle(
+                    QString("%1 %2 Screen  Config Filename = ").arg(types[type], screens[i]) + name);
+    }
+}
+
+void MainProgramCommands::syncModelCounts() {
+    SyncModelCounts(app_);
+}
+
+void MainProgramCommands::storeAndValidateModel() {
+    StoreAndValidateModel(app_);
+}
+
+void MainProgramCommands::fillConfigurationScreen() {
+    FillConfigurationScreen(app_);
+}
+
+void MainProgramCommands::fillWorkloadScreenPage(int first) {
+    FillWorkloadScreenPage(app_, first);
+}
+
+void MainProgramCommands::fillLparScreenPage(int first) {
+    FillLparScreenPage(app_, first);
+}
+
+void MainProgramCommands::fillSpecialtyConfigurationScreen(int type) {
+    FillSpecialtyConfigurationScreen(app_, type);
+}
+
+namespace {
+
+template <class T> QWidget* screenOf(ScreenRegistry& screens, bool create) {
+    return create ? static_cast<QWidget*>(screens.get<T>()) : screens.find<T>();
+}
+
+} // namespace
+
+QWidget* MainProgramCommands::generalScreen(GeneralScreen screen, bool create) {
+    if (!app_.screens)
+        return nullptr;
+    switch (screen) {
+    case GeneralScreen::Configuration:
+        return screenOf<Screen1s>(*app_.screens, create);
+    case GeneralScreen::Workloads:
+        return screenOf<Screen2s>(*app_.screens, create);
+    case GeneralScreen::Lpars:
+        return screenOf<Screen3s>(*app_.screens, create);
+    }
+    return nullptr;
+}
+
+std::optional<ProcessorRowText> MainProgramCommands::shownGeneralProcessor() {
+    Screen1s* s1 = app_.screens ? app_.screens->find<Screen1s>() : nullptr;
+    if (!s1)
+        return std::nullopt;
+    return ProcessorRowText{s1->cpudescr()->text().toStdString(), s1->cpuspeed()->text().toStdString(),
+                            s1->numcpus()->currentText().toStdString()};
+}
+
+void MainProgramCommands::showProcessorOnConfigurationGrid(int tableRow) {
+    if (!app_.screens)
+        return;
+    QTableWidget* grid = app_.screens->get<Screen1s>()->cputable();
+    if (tableRow >= 1 && tableRow <= grid->rowCount())
+        grid->scrollToItem(grid->item(tableRow - 1, 0), QAbstractItemView::PositionAtTop);
+}
+
+void MainProgramCommands::showConfigurationLparRows() {
+    if (app_.screens)
+        app_.screens->get<Screen1s>()->numlpars()->setEditText(
+            masked(app_.model.configuration.lparRows, "#0"));
+}
+
+void MainProgramCommands::showConfigurationRunTime(const std::string& text) {
+    if (app_.screens)
+        app_.screens->get<Screen1s>()->totime()->setText(qtext(text));
+}
+
+void MainProgramCommands::unmarkSelectedWorkloadRow() {
+    if (app_.rows.workload < 0 || !app_.screens)
+        return;
+    // A page shows 20 workloads: the second page's rows are the workloads from 21 on.
+    const int index = app_.rows.workload <= 19 ? app_.rows.workload : app_.rows.workload - 20;
+    if (index < 0 || index >= Screen2s::kRows)
+        return;
+    const Screen2s::Row& row = app_.screens->get<Screen2s>()->row(index);
+    for (QLineEdit* e : {row.wklname, row.prty, row.plnth, row.arriv, row.iorate, row.pfrate, row.dskrate,
+                         row.erate, row.numterm, row.type})
+        if (auto* conv = FieldConventions::of(e))
+            conv->setRowSelected(false);
+}
+
+void MainProgramCommands::startSingleRun() {
+    StartSingleRun(app_);
+}
+
+void MainProgramCommands::runModelList() {
+    RunModelList(app_);
+}
+
+void MainProgramCommands::showRunMonitor() {
+    runMonitor(app_)->show();
+}
+
+void MainProgramCommands::unloadRunMonitor() {
+    quellsim::unloadRunMonitor(app_);
+}
+
+void MainProgramCommands::openCalibrationFromBuild() {
+    quellsim::openCalibrationFromBuild(app_);
+}
+
+bool MainProgramCommands::showResultsPrintOptions(const MonitorTimes& times, QWidget* parent) {
+    return quellsim::showResultsPrintOptions(app_, times, parent);
+}
+
+bool MainProgramCommands::printRunResults(const MonitorTimes& times) {
+    if (quellsim::printRunResults(app_, times))
+        return true;
+    showPrinterError(app_);
+    return false;
+}
+
+bool MainProgramCommands::writeTextRunResults(const MonitorTimes& times) {
+    return quellsim::writeTextRunResults(app_, times);
+}
+
+bool MainProgramCommands::writeNumericRunResults() {
+    return quellsim::writeNumericRunResults(app_);
+}
+
+void MainProgramCommands::showReportFileError() {
+    quellsim::showReportFileError(app_);
+}
+
+void MainProgramCommands::openWorkloadAnalysisPrintOptions(QTableWidget* grid,
+                                                           const WorkloadAnalysisReportInput& interval,
+                                                           QWidget* parent, bool headingsInHeader) {
+    quellsim::openWorkloadAnalysisPrintOptions(app_, grid, interval, parent, headingsInHeader);
+}
+
+void MainProgramCommands::showGrowthPage(LparKind kind, std::int16_t caller, bool rateCountEditable,
+                                         std::function<void(const std::string&)> rateCount) {
+    if (!app_.screens)
+        return;
+    Ngrowth* growth = app_.screens->get<Ngrowth>();
+    growth->onRateCount = [rateCount = std::move(rateCount)](const QString& text) {
+        if (rateCount)
+            rateCount(text.toStdString());
+    };
+    growth->numgr()->setEnabled(rateCountEditable);
+    growth->showKind(kind, caller);
+    growth->numgr()->setEnabled(true);
+}
+
+void MainProgramCommands::hideGrowthScreen() {
+    if (app_.screens)
+        if (Ngrowth* growth = app_.screens->find<Ngrowth>())
+            growth->hide();
+}
+
+void MainProgramCommands::unloadGrowthScreen() {
+    if (app_.screens)
+        app_.screens->unload<Ngrowth>();
+}
+
+std::unique_ptr<MultiImageRunHost> MainProgramCommands::multiImageRunHost() {
+    return std::make_unique<QtMultiImageHost>(app_);
+}
+
+bool MainProgramCommands::reviewMultiImageLpars(int type, int processor) {
+    MultiImageLparScreen lpars(app_, type);
+    if (processor > 0)
+        lpars.showProcessorNumber(processor);
+    lpars.fillPage(1);
+    lpars.exec();
+    return !lpars.cancelled();
+}
+
+} // namespace quellsim

@@ -1,0 +1,62 @@
+#pragma once
+// The program's commands as the feature screens reach them: each one calls the real function of
+// the main window's floor (the model commands, the definition screens, the run control, the
+// results output, the other features' screens) on one shared context. The main window makes
+// one and sets it as AppContext::commands; so does every test that builds screens without it.
+
+#include "shell/program_commands.h"
+
+namespace quellsim {
+
+struct AppContext;
+
+class MainProgramCommands final : public ProgramCommands {
+  public:
+    explicit MainProgramCommands(AppContext& app) : app_(app) {}
+
+    bool askSaveFirst(const std::string& title) override;
+    bool readModelIntoScreens() override;
+    bool saveModelAs() override;
+    void refreshCaptions(bool withXeta) override;
+    void refreshAllCaptions() override;
+
+    void syncModelCounts() override;
+    void storeAndValidateModel() override;
+    void fillConfigurationScreen() override;
+    void fillWorkloadScreenPage(int first) override;
+    void fillLparScreenPage(int first) override;
+    void fillSpecialtyConfigurationScreen(int type) override;
+    QWidget* generalScreen(GeneralScreen screen, bool create) override;
+    std::optional<ProcessorRowText> shownGeneralProcessor() override;
+    void showProcessorOnConfigurationGrid(int tableRow) override;
+    void showConfigurationLparRows() override;
+    void showConfigurationRunTime(const std::string& text) override;
+    void unmarkSelectedWorkloadRow() override;
+
+    void startSingleRun() override;
+    void runModelList() override;
+    void showRunMonitor() override;
+    void unloadRunMonitor() override;
+    void openCalibrationFromBuild() override;
+
+    bool showResultsPrintOptions(const MonitorTimes& times, QWidget* parent) override;
+    bool printRunResults(const MonitorTimes& times) override;
+    bool writeTextRunResults(const MonitorTimes& times) override;
+    bool writeNumericRunResults() override;
+    void showReportFileError() override;
+    void openWorkloadAnalysisPrintOptions(QTableWidget* grid, const WorkloadAnalysisReportInput& interval,
+                                          QWidget* parent, bool headingsInHeader) override;
+
+    void showGrowthPage(LparKind kind, std::int16_t caller, bool rateCountEditable,
+                        std::function<void(const std::string&)> rateCount) override;
+    void hideGrowthScreen() override;
+    void unloadGrowthScreen() override;
+
+    std::unique_ptr<MultiImageRunHost> multiImageRunHost() override;
+    bool reviewMultiImageLpars(int type, int processor) override;
+
+  private:
+    AppContext& app_;
+};
+
+} // namespace quellsim

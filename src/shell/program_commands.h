@@ -1,0 +1,109 @@
+#pragma once
+// What a feature's screens ask of the program as a whole: the model commands of the File menu,
+// the definition screens, the run control, the results output and the screens of other
+// features. A screen sees only its own feature and the kit; the main window, which knows every
+// screen, implements these by calling the real functions and sets AppContext::commands.
+//
+// Every command acts on the one AppContext the implementation was made for, as the function it
+// stands for does; status codes stay where those functions leave them (RunState.statusCode).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "multiimage/multi_image_run.h"
+#include "reports/results_report_input.h"
+#include "reports/workload_analysis_reports.h"
+#include "wizard/growth_plan.h"
+#include "wizard/wizard_state.h"
+
+class QTableWidget;
+class QWidget;
+
+namespace quellsim {
+
+inline constexpr const char* kSavePromptText = "Model has changed. Save Model first? ";
+inline constexpr const char* kOpenPromptTitle = "Open New Model";
+inline constexpr const char* kQuitPromptTitle = "Quit Program";
+
+// The general definition screens, for the windows that bring one forward.
+enum class GeneralScreen { Configuration, Workloads, Lpars };
+
+class ProgramCommands {
+  public:
+    virtual ~ProgramCommands() = default;
+
+    // The model: the save prompt (false when the command must stop), the read of
+    // Model.fileName into the definition screens, Save As.
+    virtual bool askSaveFirst(const std::string& title) = 0;
+    virtual bool readModelIntoScreens() = 0;
+    virtual bool saveModelAs() = 0;
+    // The captions of the general definition screens, and of the XETA screens when asked.
+    virtual void refreshCaptions(bool withXeta) = 0;
+    // Every definition screen's caption, the XETA and YOTA ones included.
+    virtual void refreshAllCaptions() = 0;
+
+    // The definition screens: the typed counts applied, everything shown stored and checked,
+    // pages filled from the model.
+    virtual void syncModelCounts() = 0;
+    virtual void storeAndValidateModel() = 0;
+    virtual void fillConfigurationScreen() = 0;
+    virtual void fillWorkloadScreenPage(int first) = 0;
+    virtual void fillLparScreenPage(int first) = 0;
+    virtual void fillSpecialtyConfigurationScreen(int type) = 0;
+    // A general definition screen; one not loaded yet is created when `create` asks, else
+    // nullptr (as without a registry).
+    virtual QWidget* generalScreen(GeneralScreen screen, bool create) = 0;
+    // The general processor as the configuration screen shows it, typed but not yet stored
+    // included; nothing when that screen is not loaded.
+    virtual std::optional<ProcessorRowText> shownGeneralProcessor() = 0;
+    // The configuration screen's processor grid gets the processor table row at its top.
+    virtual void showProcessorOnConfigurationGrid(int tableRow) = 0;
+    // The configuration screen's LPAR count box shows the model's general LPAR rows.
+    virtual void showConfigurationLparRows() = 0;
+    // The configuration screen's run time box shows `text`.
+    virtual void showConfigurationRunTime(const std::string& text) = 0;
+    // The selected workload row (RowSelection.workload) is shown unselected on its page.
+    virtual void unmarkSelectedWorkloadRow() = 0;
+
+    // The run control: a single run of the model shown, the run list, the run monitor, and the
+    // calibration screen at the end of a model build.
+    virtual void startSingleRun() = 0;
+    virtual void runModelList() = 0;
+    virtual void showRunMonitor() = 0;
+    virtual void unloadRunMonitor() = 0;
+    virtual void openCalibrationFromBuild() = 0;
+
+    // The results output: the print option screen (true when its OK went through), one run's
+    // results printed (the printer's error shown on failure) or written into the report files,
+    // and the message of a failed report file.
+    virtual bool showResultsPrintOptions(const MonitorTimes& times, QWidget* parent) = 0;
+    virtual bool printRunResults(const MonitorTimes& times) = 0;
+    virtual bool writeTextRunResults(const MonitorTimes& times) = 0;
+    virtual bool writeNumericRunResults() = 0;
+    virtual void showReportFileError() = 0;
+    // The workload analysis print option screen for a selection grid (see
+    // openWorkloadAnalysisPrintOptions).
+    virtual void openWorkloadAnalysisPrintOptions(QTableWidget* grid,
+                                                  const WorkloadAnalysisReportInput& interval,
+                                                  QWidget* parent, bool headingsInHeader) = 0;
+
+    // The run wizard's growth screen, shown modally for one kind of LPAR as the caller (1 run
+    // wizard, 2 multi-image wizard) asks; its OK hands the rate count to `rateCount`. Its rate
+    // count box takes input only when `rateCountEditable`.
+    virtual void showGrowthPage(LparKind kind, std::int16_t caller, bool rateCountEditable,
+                                std::function<void(const std::string&)> rateCount) = 0;
+    virtual void hideGrowthScreen() = 0;
+    // The growth screen starts afresh at its next use.
+    virtual void unloadGrowthScreen() = 0;
+
+    // The multi-image Run's windows: its host in the program (images read into the definition
+    // screens, the inclusion dialog, the single runs, the store), and its LPAR screen of a type,
+    // modal, naming `processor` when it is above 0; true unless that screen was cancelled.
+    virtual std::unique_ptr<MultiImageRunHost> multiImageRunHost() = 0;
+    virtual bool reviewMultiImageLpars(int type, int processor) = 0;
+};
+
+} // namespace quellsim

@@ -1,0 +1,3 @@
+#pragma once
+// A core file naming a Qt header.
+#include <QString>

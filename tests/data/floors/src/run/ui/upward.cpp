@@ -1,0 +1,2 @@
+// A feature's screen including the floor above it.
+#include "mainwindow/model_commands.h"
