@@ -95,7 +95,8 @@ class Generator {
     bool read(const std::string& path) {
         r_.model.fileName = path;
         // The baseline is read as it stands; an older layout is converted in memory only.
-        const ModelReadResult result = ReadModelFile(r_.model, r_.run, r_.port, false);
+        const ModelReadResult result = ReadModelFile(r_.model, r_.port, false);
+        r_.run.statusCode = result.statusCode();
         if (!result.ok) {
             r_.port.message(kFileError, "Error Reading " + baseline_ + " ..Press OK to Continue",
                             MessageButtons::Ok, MessageIcon::Critical);

@@ -62,7 +62,9 @@ class HeadlessWizardHost : public MiWizardHost {
             run_.statusCode = 1;
             return false;
         }
-        return ReadModelFile(model_, run_, port_).ok;
+        const ModelReadResult result = ReadModelFile(model_, port_);
+        run_.statusCode = result.statusCode();
+        return result.ok;
     }
     void showModelFileName() override {}
     void showRunTime() override {}

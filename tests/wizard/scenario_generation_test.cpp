@@ -85,8 +85,7 @@ struct Wizard {
     Model readBack(const std::string& name) {
         Model m;
         m.fileName = name;
-        RunState r;
-        EXPECT_TRUE(ReadModelFile(m, r, port).ok) << name;
+        EXPECT_TRUE(ReadModelFile(m, port).ok) << name;
         return m;
     }
     std::vector<std::string> listed() const {

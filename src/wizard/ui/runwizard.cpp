@@ -42,7 +42,9 @@ std::function<HelpLines()> lines(std::vector<std::string> l) {
 // The baseline and the scenario files are read as they stand: the definition screens show
 // what was read, and nothing is written back to the file.
 bool readModelAsItStands(AppContext& app) {
-    if (!ReadModelFile(app.model, app.run, *app.port, false).ok)
+    const ModelReadResult result = ReadModelFile(app.model, *app.port, false);
+    app.run.statusCode = result.statusCode();
+    if (!result.ok)
         return false;
     app.rows.workload = -1;
     app.rows.lpar = -1;
