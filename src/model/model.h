@@ -11,10 +11,11 @@
 
 namespace quellsim {
 
-// Processor types as the LPAR tables and the specialty configurations number them.
-inline constexpr int kGeneralType = 0;
-inline constexpr int kXetaType = 1;
-inline constexpr int kYotaType = 2;
+// The processor types, numbered alike wherever the program keeps something per type: the LPAR
+// tables, the specialty configurations, the run records, the extracts and the wizards' growth.
+// The numbers index arrays of kProcessorTypes entries.
+enum ProcessorType : int { kGeneralType = 0, kXetaType = 1, kYotaType = 2 };
+inline constexpr int kProcessorTypes = 3;
 
 inline constexpr int kMaxWorkloads = 40;
 inline constexpr int kSmallScreenWorkloads = 15;
@@ -112,19 +113,19 @@ struct Model {
     std::int16_t workloadLimit = kMaxWorkloads;
 };
 
-// The LPAR table of processor type 0 (general), 1 (XETA) or 2 (YOTA).
+// The LPAR table of a processor type.
 inline LparTable& lparTable(Model& m, int type) {
-    return type == 1 ? m.xetaLpars : type == 2 ? m.yotaLpars : m.lpars;
+    return type == kXetaType ? m.xetaLpars : type == kYotaType ? m.yotaLpars : m.lpars;
 }
 inline const LparTable& lparTable(const Model& m, int type) {
-    return type == 1 ? m.xetaLpars : type == 2 ? m.yotaLpars : m.lpars;
+    return type == kXetaType ? m.xetaLpars : type == kYotaType ? m.yotaLpars : m.lpars;
 }
 
-// The run values of a processor type: 0 general, 1 XETA, 2 YOTA.
+// The run values of a processor type.
 inline const ProcessorRunValues& runValues(const Model& m, int type) {
-    if (type == 1)
+    if (type == kXetaType)
         return m.xeta;
-    if (type == 2)
+    if (type == kYotaType)
         return m.yota;
     return m.configuration;
 }

@@ -38,7 +38,7 @@ class QtMiWizardHost : public MiWizardHost {
         return images_.chooseIncludedLpars(shown);
     }
 
-    std::string enterGrowthPage(LparKind kind, bool rateCountEditable) override {
+    std::string enterGrowthPage(ProcessorType kind, bool rateCountEditable) override {
         QComboBox* numgr = screen_.findChild<QComboBox*>("numgr");
         if (app_.screens) {
             Ngrowth* growth = app_.screens->get<Ngrowth>();
