@@ -21,10 +21,9 @@ namespace {
 
 Model loadModel(const std::string& name) {
     Model model;
-    RunState run;
     AcceptingUserPort port;
     model.fileName = std::string(QUELLSIM_BENCH_MODELS) + "/" + name;
-    if (!ReadModelFile(model, run, port).ok)
+    if (!ReadModelFile(model, port).ok)
         std::abort();
     return model;
 }

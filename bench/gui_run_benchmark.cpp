@@ -42,12 +42,11 @@ double median(std::vector<double> v) {
 // The model file with its total run time set, written into `dir`.
 fs::path modelWithRunTime(const fs::path& source, double seconds, const fs::path& dir) {
     Model m;
-    RunState run;
     AcceptingUserPort port;
     const fs::path copy = dir / ("bench_" + std::to_string(static_cast<int>(seconds)) + ".sim");
     fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
     m.fileName = copy.string();
-    if (!ReadModelFile(m, run, port).ok) {
+    if (!ReadModelFile(m, port).ok) {
         std::fprintf(stderr, "cannot read %s\n", source.c_str());
         std::exit(1);
     }
@@ -64,7 +63,7 @@ double headlessRun(Engine& engine, const fs::path& file, double& steps) {
     RunState run;
     AcceptingUserPort port;
     m.fileName = file.string();
-    if (!ReadModelFile(m, run, port).ok)
+    if (!ReadModelFile(m, port).ok)
         std::exit(1);
     CalibrationSettings calibration;
     HeadlessHost host(port);

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     AcceptingUserPort port;
     HeadlessHost host(port);
     model.fileName = argv[1];
-    if (!ReadModelFile(model, run, port).ok) {
+    if (!ReadModelFile(model, port).ok) {
         for (const auto& m : port.messages)
             std::fprintf(stderr, "%s: %s\n", m.title.c_str(), m.text.c_str());
         return 1;

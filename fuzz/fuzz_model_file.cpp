@@ -30,19 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Model model = start;
     model.fileName = path.string();
     Model before = model;
-    RunState run;
     AcceptingUserPort port;
-    const ModelReadResult result = ReadModelFile(model, run, port);
+    const ModelReadResult result = ReadModelFile(model, port);
 
     if (!result.ok) {
-        FUZZ_CHECK(run.statusCode == 1);
+        FUZZ_CHECK(result.statusCode() == 1);
         FUZZ_CHECK(port.messages.size() == 1);
         FUZZ_CHECK(model.changed == before.changed);
         FUZZ_CHECK(modelFileText(model) == modelFileText(before));
         FUZZ_CHECK(readWholeFile(path).bytes == bytes);
         return 0;
     }
-    FUZZ_CHECK(run.statusCode == 0);
+    FUZZ_CHECK(result.statusCode() == 0);
     FUZZ_CHECK(model.changed == 0);
     if (!result.rewritten)
         FUZZ_CHECK(readWholeFile(path).bytes == bytes);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/calibration_settings.h" // ProcessorType: 0 general, 1 XETA, 2 YOTA
+#include "model/model.h"
 
 namespace quellsim {
 
@@ -44,9 +44,9 @@ inline void chooseLparRow(std::string_view name, std::string_view mark, LparChoo
 // The chooser's title for a processor type.
 inline const char* lparChooserTitle(ProcessorType type) {
     switch (type) {
-    case kXeta:
+    case kXetaType:
         return "For xETA CPs";
-    case kYota:
+    case kYotaType:
         return "For yOTA CPs";
     default:
         return "For General Purpose CPs";

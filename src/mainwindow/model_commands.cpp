@@ -73,7 +73,8 @@ void refreshCaptions(AppContext& app, bool withXeta) {
 }
 
 bool readModelIntoScreens(AppContext& app) {
-    const ModelReadResult result = ReadModelFile(app.model, app.run, *app.port);
+    const ModelReadResult result = ReadModelFile(app.model, *app.port);
+    app.run.statusCode = result.statusCode();
     if (!result.ok)
         return false;
     app.rows.workload = -1;

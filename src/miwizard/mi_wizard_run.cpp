@@ -288,16 +288,16 @@ MiWizardEnd WizardRun::enterAndCheckGrowthPlan() {
     listRows(kGeneralType);
     model_.configuration.lparRows = static_cast<std::int16_t>(mi_.combinedLparCount[kGeneralType]);
     plan.screenCaller = 2;
-    std::string rateText = host_.enterGrowthPage(LparKind::General, true);
+    std::string rateText = host_.enterGrowthPage(kGeneralType, true);
     if (model_.xeta.available == 1) {
         listRows(kXetaType);
         plan.screenCaller = 2;
-        rateText = host_.enterGrowthPage(LparKind::Xeta, false);
+        rateText = host_.enterGrowthPage(kXetaType, false);
     }
     if (model_.yota.available == 1) {
         listRows(kYotaType);
         plan.screenCaller = 2;
-        rateText = host_.enterGrowthPage(LparKind::Yota, false);
+        rateText = host_.enterGrowthPage(kYotaType, false);
     }
 
     const std::int16_t rates = roundToInt16(LeadingNumber(rateText));
@@ -321,7 +321,7 @@ MiWizardEnd WizardRun::enterAndCheckGrowthPlan() {
         return declined();
 
     const int rows[3] = {model_.configuration.lparRows, model_.xeta.lparRows, model_.yota.lparRows};
-    const LparKind kinds[3] = {LparKind::General, LparKind::Xeta, LparKind::Yota};
+    const ProcessorType kinds[3] = {kGeneralType, kXetaType, kYotaType};
     for (int g = 1; g <= rates; ++g)
         for (int t = 0; t < 3; ++t)
             for (int l = 1; l <= std::clamp(rows[t], 0, kMaxLpars); ++l) {
@@ -346,7 +346,7 @@ std::vector<Scenario> WizardRun::scenariosOf(int p) const {
 }
 
 std::string WizardRun::scenarioName(int i, int p, const Scenario& s) const {
-    const float percent = s.interval == 0 ? 0.0f : r_.plan.percent(LparKind::General, i, s.rate);
+    const float percent = s.interval == 0 ? 0.0f : r_.plan.percent(kGeneralType, i, s.rate);
     return scenarioModelName(stems_[static_cast<std::size_t>(i)], i,
                              processorTexts_[static_cast<std::size_t>(p)],
                              scenarioTag(in_.intervalType, s.interval, percent, s.rate));
@@ -485,7 +485,7 @@ MiWizardEnd WizardRun::generateScenarios() {
                         r_.runList.baseModelFile[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)]))
                     return MiWizardEnd::UnreadableImage;
                 const std::string name = scenarioName(i, p, s);
-                const float percent = s.interval == 0 ? 0.0f : r_.plan.percent(LparKind::General, i, s.rate);
+                const float percent = s.interval == 0 ? 0.0f : r_.plan.percent(kGeneralType, i, s.rate);
                 applyScenarioGrowth(model_, r_.plan, i, mi_.imageCount, s.rate, s.interval);
                 ApplyArrivalRateRule(model_);
                 model_.configuration.title =

@@ -79,7 +79,7 @@ class MiWizardHost : public MultiImageRunHost {
     // The growth screen for one kind of LPAR, modal, over the names the model in memory holds
     // (the combined rows); `rateCountEditable` is true for the general page only. Returns the
     // wizard screen's numgr text after the screen's OK wrote the rate count back into it.
-    virtual std::string enterGrowthPage(LparKind kind, bool rateCountEditable) = 0;
+    virtual std::string enterGrowthPage(ProcessorType kind, bool rateCountEditable) = 0;
     // The multi-image LPAR screen of the type (milpar, xmilpar, ymilpar) for candidate
     // processor `processor`, its "Proc #" shown, filled from page 1, modal; false on Cancel.
     virtual bool reviewProcessorLpars(int type, int processor) = 0;

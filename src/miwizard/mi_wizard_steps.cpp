@@ -16,14 +16,14 @@ int rowsInUse(int n) {
     return std::clamp(n, 0, kMaxLpars);
 }
 
-double growthFactor(const GrowthPlan& plan, LparKind kind, int row, int rate, int interval) {
+double growthFactor(const GrowthPlan& plan, ProcessorType kind, int row, int rate, int interval) {
     if (interval == 0)
         return 1;
     const float x = toSingle((static_cast<double>(plan.percent(kind, row, rate)) + 100) / 100);
     return std::pow(static_cast<double>(x), interval);
 }
 
-void growMips(LparTable& table, int from, int to, const GrowthPlan& plan, LparKind kind, int rate,
+void growMips(LparTable& table, int from, int to, const GrowthPlan& plan, ProcessorType kind, int rate,
               int interval) {
     for (int l = std::max(from, 1); l <= rowsInUse(to); ++l)
         table[l].mips *= growthFactor(plan, kind, l, rate, interval);
@@ -86,7 +86,7 @@ void applyScenarioGrowth(Model& model, const GrowthPlan& plan, int image, int im
                          int interval) {
     if (interval == 0)
         return;
-    const double f = growthFactor(plan, LparKind::General, image, rate, interval);
+    const double f = growthFactor(plan, kGeneralType, image, rate, interval);
     const int workloads = std::clamp<int>(model.configuration.workloadCount, 0, kMaxWorkloads);
     for (int w = 1; w <= workloads; ++w) {
         Workload& wl = model.workloads[w];
@@ -98,10 +98,9 @@ void applyScenarioGrowth(Model& model, const GrowthPlan& plan, int image, int im
         }
     }
     // The images' own general rows carry what each image measures, never a grown figure.
-    growMips(model.lpars, imageCount + 1, model.configuration.lparRows, plan, LparKind::General, rate,
-             interval);
-    growMips(model.xetaLpars, 1, model.xeta.lparRows, plan, LparKind::Xeta, rate, interval);
-    growMips(model.yotaLpars, 1, model.yota.lparRows, plan, LparKind::Yota, rate, interval);
+    growMips(model.lpars, imageCount + 1, model.configuration.lparRows, plan, kGeneralType, rate, interval);
+    growMips(model.xetaLpars, 1, model.xeta.lparRows, plan, kXetaType, rate, interval);
+    growMips(model.yotaLpars, 1, model.yota.lparRows, plan, kYotaType, rate, interval);
 }
 
 bool differsFromBaselineProcessor(const Model& reference, const Model& model) {

@@ -11,10 +11,11 @@
 
 namespace quellsim {
 
-// Processor types as the LPAR tables and the specialty configurations number them.
-inline constexpr int kGeneralType = 0;
-inline constexpr int kXetaType = 1;
-inline constexpr int kYotaType = 2;
+// The processor types, numbered alike wherever the program keeps something per type: the LPAR
+// tables, the specialty configurations, the run records, the extracts and the wizards' growth.
+// The numbers index arrays of kProcessorTypes entries.
+enum ProcessorType : int { kGeneralType = 0, kXetaType = 1, kYotaType = 2 };
+inline constexpr int kProcessorTypes = 3;
 
 inline constexpr int kMaxWorkloads = 40;
 inline constexpr int kSmallScreenWorkloads = 15;
@@ -24,10 +25,10 @@ inline constexpr int kMaxCpus = 64;
 // Values the engine computes at run time for one processor type; no file holds them.
 struct ProcessorRunValues {
     double effectiveCpuSpeed = 0;
-    double overheadFactor = 0;  // XETA and YOTA: a single-precision value
+    double overheadFactor = 0; // XETA and YOTA: a single-precision value
     double totalMips = 0;
     double otherLparsBusyFraction = 0;
-    double modelLparLogicalCpus = 0;  // a single-precision value
+    double modelLparLogicalCpus = 0; // a single-precision value
     // Busy steps of each physical processor 1..64 on the model LPAR's work in the pass
     // (index 0 unused); cleared at every pass start.
     std::array<double, kMaxCpus + 1> cpBusySteps{};
@@ -36,33 +37,33 @@ struct ProcessorRunValues {
 struct ModelConfiguration : ProcessorRunValues {
     FixedText<60> title;
     FixedText<20> cpuDescription;
-    double totalRunTime = 0;       // seconds
-    double timeInterval = 0;       // seconds, above 0 and at most 0.01
-    double secondsPerReport = 0;   // seconds
-    double stepsPerReport = 0;     // secondsPerReport / timeInterval, derived, never stored
-    double cpuSpeed = 0;           // MIPS of one general CP
-    std::int16_t cpuCount = 0;     // 1..64
+    double totalRunTime = 0;     // seconds
+    double timeInterval = 0;     // seconds, above 0 and at most 0.01
+    double secondsPerReport = 0; // seconds
+    double stepsPerReport = 0;   // secondsPerReport / timeInterval, derived, never stored
+    double cpuSpeed = 0;         // MIPS of one general CP
+    std::int16_t cpuCount = 0;   // 1..64
     std::int16_t workloadCount = 0;
     double pagePackResponseTime = 0;
     double eStorResponseTime = 0;
-    std::int16_t lparCount = 0;    // 0..60, 0 = no LPAR modelling
-    std::int16_t lparRows = 0;     // general rows in use: lparCount, or 1 when it is 0
+    std::int16_t lparCount = 0; // 0..60, 0 = no LPAR modelling
+    std::int16_t lparRows = 0;  // general rows in use: lparCount, or 1 when it is 0
     std::int16_t previousLparRows = 0;
-    double lparOverhead = 0;       // percent
+    double lparOverhead = 0; // percent
 };
 
 struct Workload {
     FixedText<8> name;
-    std::int16_t priority = 0;     // 0 = highest
-    double pathLength = 0;         // millions of instructions
-    double arrivalRate = 0;        // per second
-    double ioRate = 0;             // per transaction
-    double pageFaultRate = 0;      // per second
-    double diskResponseTime = 0;   // seconds
-    double eStorRate = 0;          // per second
-    float userCount = 0;           // users, or concurrent batch jobs for "B"
-    float simulatedUserCount = 0;  // working copy the engine and the wizards use
-    FixedText<1> transactionType;  // "S", "M", "B" or a digit
+    std::int16_t priority = 0;    // 0 = highest
+    double pathLength = 0;        // millions of instructions
+    double arrivalRate = 0;       // per second
+    double ioRate = 0;            // per transaction
+    double pageFaultRate = 0;     // per second
+    double diskResponseTime = 0;  // seconds
+    double eStorRate = 0;         // per second
+    float userCount = 0;          // users, or concurrent batch jobs for "B"
+    float simulatedUserCount = 0; // working copy the engine and the wizards use
+    FixedText<1> transactionType; // "S", "M", "B" or a digit
     double xetaPathLength = 0;
     double yotaPathLength = 0;
 };
@@ -72,7 +73,7 @@ struct Lpar {
     float logicalCpus = 0;
     float weight = 0;
     double mips = 0;
-    FixedText<1> capped;  // "Y" or "N"
+    FixedText<1> capped; // "Y" or "N"
     // Run values computed by the engine.
     double weightShare = 0;
     double capacityMips = 0;
@@ -81,8 +82,8 @@ struct Lpar {
 
 struct SpecialtyConfiguration : ProcessorRunValues {
     std::int16_t available = 0;
-    std::int16_t crossover = 0;      // XETA only
-    std::int16_t honorPriority = 0;  // XETA only
+    std::int16_t crossover = 0;     // XETA only
+    std::int16_t honorPriority = 0; // XETA only
     FixedText<20> cpuDescription;
     double cpuSpeed = 0;
     std::int16_t cpuCount = 0;
@@ -112,19 +113,19 @@ struct Model {
     std::int16_t workloadLimit = kMaxWorkloads;
 };
 
-// The LPAR table of processor type 0 (general), 1 (XETA) or 2 (YOTA).
+// The LPAR table of a processor type.
 inline LparTable& lparTable(Model& m, int type) {
-    return type == 1 ? m.xetaLpars : type == 2 ? m.yotaLpars : m.lpars;
+    return type == kXetaType ? m.xetaLpars : type == kYotaType ? m.yotaLpars : m.lpars;
 }
 inline const LparTable& lparTable(const Model& m, int type) {
-    return type == 1 ? m.xetaLpars : type == 2 ? m.yotaLpars : m.lpars;
+    return type == kXetaType ? m.xetaLpars : type == kYotaType ? m.yotaLpars : m.lpars;
 }
 
-// The run values of a processor type: 0 general, 1 XETA, 2 YOTA.
+// The run values of a processor type.
 inline const ProcessorRunValues& runValues(const Model& m, int type) {
-    if (type == 1)
+    if (type == kXetaType)
         return m.xeta;
-    if (type == 2)
+    if (type == kYotaType)
         return m.yota;
     return m.configuration;
 }
@@ -136,4 +137,4 @@ inline int workloadsInUse(const Model& m) {
     return n < 0 ? 0 : n > kMaxWorkloads ? kMaxWorkloads : n;
 }
 
-}  // namespace quellsim
+} // namespace quellsim

@@ -402,13 +402,11 @@ std::string modelReadErrorTitle(const std::string& fileName) {
     return "ERROR OPENING <" + fileName + ">";
 }
 
-ModelReadResult ReadModelFile(Model& model, RunState& run, UserPort& port, bool writeBack) {
-    run.statusCode = 0;
+ModelReadResult ReadModelFile(Model& model, UserPort& port, bool writeBack) {
     ModelReadResult result;
     auto refuse = [&](const std::string& why) {
         port.beep();
         port.message(modelReadErrorTitle(model.fileName), why, MessageButtons::Ok, MessageIcon::Critical);
-        run.statusCode = 1;
         return result;
     };
     const FileContent file = readWholeFile(model.fileName);

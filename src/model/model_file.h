@@ -2,13 +2,13 @@
 // Model files (*.SIM): the current layout, whose first line is "Version 01", and the older layout
 // without that line, which is converted to the current layout as soon as it is read.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "common/user_port.h"
 #include "model/model.h"
-#include "sim/run_state.h"
 
 namespace quellsim {
 
@@ -38,19 +38,22 @@ ModelParse parseModelText(const std::string& text, Model& model);
 struct ModelReadResult {
     bool ok = false;        // the model in memory was replaced by the file's model
     bool rewritten = false; // the file was converted or completed and written back
+    // The run's status code for the read, for callers that keep one: 0 read, 1 not read.
+    std::int16_t statusCode() const { return ok ? 0 : 1; }
 };
 
 // Reads the file named by Model.fileName. The file is read into a copy of the model, which replaces
-// the model only when the whole read succeeded; on success RunState.statusCode is 0, Model.changed
-// is 0 and every Workload.simulatedUserCount equals Workload.userCount. Files of the older layout and
-// current files without a YOTA part get the defaults and are written back at once.
+// the model only when the whole read succeeded; on success Model.changed is 0 and every
+// Workload.simulatedUserCount equals Workload.userCount. Files of the older layout and current
+// files without a YOTA part get the defaults and are written back at once.
 // On failure: a beep and a message titled "ERROR OPENING <path>" with an OK button through `port`,
-// RunState.statusCode = 1, and the model untouched.
-// What follows a successful read belongs to the caller: row selections to -1, the screen fills,
+// and the model untouched.
+// What follows the read belongs to the caller: RunState.statusCode from the result's statusCode,
+// and after a successful read row selections to -1, the screen fills,
 // Model.changed = 0 again after the fills, and noteModelRead on the recent-file list.
 // With writeBack false the file is only read, never written, whatever its layout (a wizard's
 // baseline stays as the analyst keeps it).
-ModelReadResult ReadModelFile(Model& model, RunState& run, UserPort& port, bool writeBack = true);
+ModelReadResult ReadModelFile(Model& model, UserPort& port, bool writeBack = true);
 
 // The title of the read failure message.
 std::string modelReadErrorTitle(const std::string& fileName);

@@ -2,8 +2,8 @@
 // A page of the build's LPAR review screens (general, XETA, YOTA): the texts the fill puts into
 // the 15 rows and the store that takes the edited texts back into the type's LPAR table.
 
+#include "model/lpar_page.h"
 #include "model/model.h"
-#include "multiimage/lpar_page.h"
 
 namespace quellsim {
 

@@ -8,13 +8,13 @@ namespace quellsim {
 namespace {
 
 const char* typeName(int type) {
-    return type == kXeta ? "XETA" : type == kYota ? "YOTA" : "General Purpose";
+    return type == kXetaType ? "XETA" : type == kYotaType ? "YOTA" : "General Purpose";
 }
 
 int cpuCount(const Model& model, int type) {
-    return type == kXeta   ? model.xeta.cpuCount
-           : type == kYota ? model.yota.cpuCount
-                           : model.configuration.cpuCount;
+    return type == kXetaType   ? model.xeta.cpuCount
+           : type == kYotaType ? model.yota.cpuCount
+                               : model.configuration.cpuCount;
 }
 
 // Two decimals for a message; the value is the user's own entry.
@@ -33,18 +33,18 @@ constexpr const char* kContinue = "..Press OK to Continue";
 } // namespace
 
 bool processorTypeAvailable(const Model& model, int type) {
-    if (type == kXeta)
+    if (type == kXetaType)
         return model.xeta.available != 0;
-    if (type == kYota)
+    if (type == kYotaType)
         return model.yota.available != 0;
     return true;
 }
 
 double workOnProcessorType(const Model& model, int workload, int type) {
     const Workload& w = model.workloads[workload];
-    if (type == kXeta)
+    if (type == kXetaType)
         return model.xeta.available != 0 ? w.xetaPathLength : 0.0;
-    if (type == kYota)
+    if (type == kYotaType)
         return model.yota.available != 0 ? w.yotaPathLength : 0.0;
     double work = w.pathLength;
     if (model.xeta.available == 0)
@@ -103,7 +103,7 @@ std::optional<std::string> calibrationPassSecondsFault(const CalibrationSettings
 std::optional<CalibrationProblem> checkCalibrationTargets(const CalibrationSettings& cal,
                                                           const Model& model) {
     if (auto fault = calibrationPassSecondsFault(cal))
-        return CalibrationProblem{kGeneral, 0, *fault};
+        return CalibrationProblem{kGeneralType, 0, *fault};
     const int n = workloadsInUse(model);
     for (int type = 0; type < kProcessorTypes; ++type) {
         if (!processorTypeAvailable(model, type))

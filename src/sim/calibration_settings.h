@@ -10,9 +10,6 @@
 
 namespace quellsim {
 
-// Processor types as the run records number them: 0 general, 1 XETA, 2 YOTA.
-enum ProcessorType : int { kGeneral = 0, kXeta = 1, kYota = 2 };
-
 // True when the type's processors take part in a run (general CPs always do).
 bool processorTypeAvailable(const Model& model, int type);
 

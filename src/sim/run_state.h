@@ -44,8 +44,6 @@ class RunInProgress {
     RunState& run_;
 };
 
-inline constexpr int kProcessorTypes = 3; // general, XETA, YOTA
-
 struct CalibrationSettings {
     using PerWorkload = std::array<double, kMaxWorkloads + 1>;
     using Flags = std::array<std::int16_t, kMaxWorkloads + 1>;

@@ -28,22 +28,23 @@ std::string blankLedNumber(int value) {
     return value < 0 ? std::to_string(value) : " " + std::to_string(value);
 }
 
-int growthLparCount(const Model& model, LparKind kind) {
-    const int rows = kind == LparKind::General ? model.configuration.lparRows
-                     : kind == LparKind::Xeta  ? model.xeta.lparRows
-                                               : model.yota.lparRows;
+int growthLparCount(const Model& model, ProcessorType kind) {
+    const int rows = kind == kGeneralType ? model.configuration.lparRows
+                     : kind == kXetaType  ? model.xeta.lparRows
+                                          : model.yota.lparRows;
     return std::clamp(rows, 0, kMaxLpars);
 }
 
 namespace {
 
-const LparTable& names(const Model& model, LparKind kind) {
-    return lparTable(model, static_cast<int>(kind) - 1);
+const LparTable& names(const Model& model, ProcessorType kind) {
+    return lparTable(model, kind);
 }
 
 } // namespace
 
-void FillGrowthPage(GrowthPage& page, const GrowthPlan& plan, const Model& model, LparKind kind, int first) {
+void FillGrowthPage(GrowthPage& page, const GrowthPlan& plan, const Model& model, ProcessorType kind,
+                    int first) {
     const int count = growthLparCount(model, kind);
     first = std::clamp(first, 1, kMaxLpars);
     const int rows = std::clamp(count - first + 1, 0, GrowthPage::kRows);
@@ -73,7 +74,7 @@ GrowthFieldRef checkGrowthPage(const GrowthPage& page, int rateCount) {
     return {};
 }
 
-void StoreGrowthPage(const GrowthPage& page, GrowthPlan& plan, LparKind kind) {
+void StoreGrowthPage(const GrowthPage& page, GrowthPlan& plan, ProcessorType kind) {
     GrowthPlan::Table& table = plan.table(kind);
     for (const GrowthPage::Row& row : page.rows) {
         if (!row.shown)

@@ -71,15 +71,15 @@ class Generator {
                             MessageButtons::YesNo, MessageIcon::Question) != Answer::Yes)
             return false;
         const struct {
-            LparKind kind;
+            ProcessorType kind;
             int rows;
             const char* message;
         } tables[] = {
-            {LparKind::General, r_.model.configuration.lparRows,
+            {kGeneralType, r_.model.configuration.lparRows,
              "Invalid LPAR Growth, LPAR Growth % must be between -500 and 500..Press OK to Continue"},
-            {LparKind::Xeta, r_.model.xeta.lparRows,
+            {kXetaType, r_.model.xeta.lparRows,
              "Invalid XETA LPAR Growth, LPAR Growth % must be between -500 and 500..Press OK to Continue"},
-            {LparKind::Yota, r_.model.yota.lparRows,
+            {kYotaType, r_.model.yota.lparRows,
              "Invalid YOTA LPAR Growth, Growth % must be between -500 and 500..Press OK to Continue"},
         };
         for (const auto& t : tables)
@@ -95,7 +95,8 @@ class Generator {
     bool read(const std::string& path) {
         r_.model.fileName = path;
         // The baseline is read as it stands; an older layout is converted in memory only.
-        const ModelReadResult result = ReadModelFile(r_.model, r_.run, r_.port, false);
+        const ModelReadResult result = ReadModelFile(r_.model, r_.port, false);
+        r_.run.statusCode = result.statusCode();
         if (!result.ok) {
             r_.port.message(kFileError, "Error Reading " + baseline_ + " ..Press OK to Continue",
                             MessageButtons::Ok, MessageIcon::Critical);
@@ -148,7 +149,7 @@ class Generator {
         for (int j = 1; j <= r_.plan.rateCount; ++j) {
             if (!read(baseName))
                 return false;
-            const float g = r_.plan.percent(LparKind::General, 1, j);
+            const float g = r_.plan.percent(kGeneralType, 1, j);
             for (int k = 1; k <= intervals_; ++k) {
                 w.intervalNumber = static_cast<std::int16_t>(k);
                 ApplyGrowthInterval(m, r_.plan, j);
@@ -177,7 +178,7 @@ float growthFactor(float percent) {
 } // namespace
 
 void ApplyGrowthInterval(Model& model, const GrowthPlan& plan, int rate) {
-    const float f = growthFactor(plan.percent(LparKind::General, 1, rate));
+    const float f = growthFactor(plan.percent(kGeneralType, 1, rate));
     const int workloads = workloadsInUse(model);
     for (int w = 1; w <= workloads; ++w) {
         Workload& wl = model.workloads[w];
@@ -190,13 +191,13 @@ void ApplyGrowthInterval(Model& model, const GrowthPlan& plan, int rate) {
         }
     }
     const struct {
-        LparKind kind;
+        ProcessorType kind;
         int rows;
-    } tables[] = {{LparKind::General, model.configuration.lparRows},
-                  {LparKind::Xeta, model.xeta.lparRows},
-                  {LparKind::Yota, model.yota.lparRows}};
+    } tables[] = {{kGeneralType, model.configuration.lparRows},
+                  {kXetaType, model.xeta.lparRows},
+                  {kYotaType, model.yota.lparRows}};
     for (const auto& t : tables) {
-        LparTable& table = lparTable(model, static_cast<int>(t.kind) - 1);
+        LparTable& table = lparTable(model, t.kind);
         for (int l = 2; l <= std::clamp(t.rows, 0, kMaxLpars); ++l)
             table[l].mips = table[l].mips * growthFactor(plan.percent(t.kind, l, rate));
     }

@@ -11,19 +11,15 @@ namespace quellsim {
 
 namespace {
 
-int typeIndex(LparKind kind) {
-    return static_cast<int>(kind) - 1;
+SpecialtyConfiguration& specialty(Model& model, ProcessorType kind) {
+    return kind == kXetaType ? model.xeta : model.yota;
+}
+const SpecialtyConfiguration& specialty(const Model& model, ProcessorType kind) {
+    return kind == kXetaType ? model.xeta : model.yota;
 }
 
-SpecialtyConfiguration& specialty(Model& model, LparKind kind) {
-    return kind == LparKind::Xeta ? model.xeta : model.yota;
-}
-const SpecialtyConfiguration& specialty(const Model& model, LparKind kind) {
-    return kind == LparKind::Xeta ? model.xeta : model.yota;
-}
-
-std::int16_t cpuCountOf(const Model& model, LparKind kind) {
-    return kind == LparKind::General ? model.configuration.cpuCount : specialty(model, kind).cpuCount;
+std::int16_t cpuCountOf(const Model& model, ProcessorType kind) {
+    return kind == kGeneralType ? model.configuration.cpuCount : specialty(model, kind).cpuCount;
 }
 
 std::string trimBoth(std::string_view text) {
@@ -39,17 +35,17 @@ std::string lastChars(const std::string& text, std::size_t n) {
 
 } // namespace
 
-std::int16_t& wizardLparRows(Model& model, LparKind kind) {
-    return kind == LparKind::General ? model.configuration.lparRows : specialty(model, kind).lparRows;
+std::int16_t& wizardLparRows(Model& model, ProcessorType kind) {
+    return kind == kGeneralType ? model.configuration.lparRows : specialty(model, kind).lparRows;
 }
 
-void FillWizardLparPage(WizardLparPage& page, Model& model, LparKind kind, int first) {
+void FillWizardLparPage(WizardLparPage& page, Model& model, ProcessorType kind, int first) {
     std::int16_t& rowsInUse = wizardLparRows(model, kind);
     if (rowsInUse <= 0)
         rowsInUse = 1;
     rowsInUse = std::min<std::int16_t>(rowsInUse, kMaxLpars);
     first = std::clamp(first, 1, static_cast<int>(rowsInUse));
-    const LparTable& table = lparTable(model, typeIndex(kind));
+    const LparTable& table = lparTable(model, kind);
     for (int r = 0; r < WizardLparPage::kRows; ++r) {
         WizardLparPage::Row& row = page.rows[r];
         const int n = first + r;
@@ -64,23 +60,23 @@ void FillWizardLparPage(WizardLparPage& page, Model& model, LparKind kind, int f
         row.capped = l.capped == "Y";
     }
     page.buttons = lparPageButtons(first, rowsInUse);
-    if (kind == LparKind::Xeta) {
+    if (kind == kXetaType) {
         page.crossover = model.xeta.crossover == 1;
         page.honorPriority = model.xeta.honorPriority == 1;
     }
-    if (kind != LparKind::General)
+    if (kind != kGeneralType)
         page.overhead = formatMask(specialty(model, kind).lparOverhead, "##0");
 }
 
-SpecialtyProcessorText specialtyProcessorText(const Model& model, LparKind kind) {
+SpecialtyProcessorText specialtyProcessorText(const Model& model, ProcessorType kind) {
     const SpecialtyConfiguration& s = specialty(model, kind);
     return {s.cpuDescription.trimmed(), formatMask(s.cpuSpeed, "###0.00"), formatMask(s.cpuCount, "#####0")};
 }
 
-void StoreWizardLparPage(WizardLparPage& page, Model& model, LparKind kind) {
-    if (kind == LparKind::General)
+void StoreWizardLparPage(WizardLparPage& page, Model& model, ProcessorType kind) {
+    if (kind == kGeneralType)
         model.configuration.lparOverhead = LeadingNumber(page.overhead);
-    LparTable& table = lparTable(model, typeIndex(kind));
+    LparTable& table = lparTable(model, kind);
     const std::int16_t cap = cpuCountOf(model, kind);
     int n = roundToInt16(LeadingNumber(page.rows[0].number));
     for (WizardLparPage::Row& row : page.rows) {
@@ -98,13 +94,13 @@ void StoreWizardLparPage(WizardLparPage& page, Model& model, LparKind kind) {
         }
         ++n;
     }
-    if (kind == LparKind::Xeta) {
+    if (kind == kXetaType) {
         model.xeta.crossover = page.crossover ? 1 : 0;
         model.xeta.honorPriority = page.honorPriority ? 1 : 0;
     }
 }
 
-bool storeSpecialtyProcessor(Model& model, LparKind kind, const std::string& overhead,
+bool storeSpecialtyProcessor(Model& model, ProcessorType kind, const std::string& overhead,
                              const SpecialtyProcessorText& processor) {
     const std::optional<double> speed = strictNumber(processor.speed);
     const std::optional<double> cpus = strictNumber(processor.cpus);
@@ -142,8 +138,8 @@ void rescaleLogicalCpus(Model& model, const WizardState& wizard) {
     }
 }
 
-void switchSpecialtyOn(Model& model, LparKind kind) {
-    if (kind == LparKind::General)
+void switchSpecialtyOn(Model& model, ProcessorType kind) {
+    if (kind == kGeneralType)
         return;
     SpecialtyConfiguration& s = specialty(model, kind);
     if (s.available == 1)
@@ -154,11 +150,11 @@ void switchSpecialtyOn(Model& model, LparKind kind) {
     s.lparRows = static_cast<std::int16_t>(std::clamp<int>(model.configuration.lparRows, 1, kMaxLpars));
     s.cpuSpeed = 650.0;
     s.cpuCount = 1;
-    if (kind == LparKind::Xeta) {
+    if (kind == kXetaType) {
         s.honorPriority = 0;
         s.crossover = 0;
     }
-    LparTable& table = lparTable(model, typeIndex(kind));
+    LparTable& table = lparTable(model, kind);
     for (int l = 1; l <= s.lparRows; ++l) {
         table[l].logicalCpus = s.cpuCount;
         table[l].weight = model.lpars[l].weight;

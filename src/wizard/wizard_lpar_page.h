@@ -44,24 +44,24 @@ struct SpecialtyProcessorText {
 };
 
 // The rows in use of the kind's LPAR table (a reference into the model).
-std::int16_t& wizardLparRows(Model& model, LparKind kind);
+std::int16_t& wizardLparRows(Model& model, ProcessorType kind);
 
 // Fills the page from LPAR `first` of the kind. A table with 0 rows in use gets 1 first, in the
 // model. The XETA fill also sets the two options, the specialty fills the overhead text.
-void FillWizardLparPage(WizardLparPage& page, Model& model, LparKind kind, int first);
+void FillWizardLparPage(WizardLparPage& page, Model& model, ProcessorType kind, int first);
 // The processor fields of the XETA or YOTA step's header.
-SpecialtyProcessorText specialtyProcessorText(const Model& model, LparKind kind);
+SpecialtyProcessorText specialtyProcessorText(const Model& model, ProcessorType kind);
 
 // Stores the shown rows from the LPAR number in row 0 on: logical CPs (capped at the type's
 // number of CPs, the row's text then reading that count with one leading blank), weight and
 // capping. The general store first takes the overhead text; the XETA store ends with the options.
-void StoreWizardLparPage(WizardLparPage& page, Model& model, LparKind kind);
+void StoreWizardLparPage(WizardLparPage& page, Model& model, ProcessorType kind);
 
 // The XETA or YOTA step's OK before its page store: overhead (leading number), description,
 // and the speed and number of CPs, which must each be one number. False, with nothing stored,
 // when the speed or the number of CPs is not a number (or the count is beyond 16 bits); the
 // step then stays open.
-bool storeSpecialtyProcessor(Model& model, LparKind kind, const std::string& overhead,
+bool storeSpecialtyProcessor(Model& model, ProcessorType kind, const std::string& overhead,
                              const SpecialtyProcessorText& processor);
 
 // The baseline's logical CPs of general LPARs 1..lparRows over its number of general CPs. A
@@ -77,7 +77,7 @@ void rescaleLogicalCpus(Model& model, const WizardState& wizard);
 // Switches XETA or YOTA on for the candidate: nothing when already available; otherwise the
 // type's defaults ("Q334-V20", 650 MIPS, 1 CP, no overhead, XETA options off) and one row per
 // general LPAR with 1 logical CP, the general row's weight, 50 MIPS, not capped.
-void switchSpecialtyOn(Model& model, LparKind kind);
+void switchSpecialtyOn(Model& model, ProcessorType kind);
 
 // The logical-CP box when it loses the focus: the text of the CPU count through "#0.00" when
 // that count is below the box's value, else no change.

@@ -25,9 +25,8 @@ void writeModel(const std::filesystem::path& path, const std::string& title) {
 std::string titleOf(const std::filesystem::path& path) {
     Model m;
     m.fileName = path.string();
-    RunState run;
     ScriptedUserPort quiet;
-    if (!ReadModelFile(m, run, quiet).ok)
+    if (!ReadModelFile(m, quiet).ok)
         return "<unreadable>";
     return m.configuration.title.trimmed();
 }
@@ -191,6 +190,7 @@ TEST_F(FileMenuTest, OpenCompletesTheNameAndAFailedReadKeepsThePreviousModel) {
     action("mnopen")->trigger();
     EXPECT_EQ(app().model.fileName, (root / "base.SIM").string());
     EXPECT_EQ(app().model.configuration.title.trimmed(), "BASE");
+    EXPECT_EQ(app().run.statusCode, 0);
     EXPECT_EQ(app().recent.count, 2);
     EXPECT_EQ(action("mnfname_0")->text().toStdString(), (root / "base.SIM").string());
 
@@ -199,6 +199,7 @@ TEST_F(FileMenuTest, OpenCompletesTheNameAndAFailedReadKeepsThePreviousModel) {
     action("mnopen")->trigger();
     ASSERT_EQ(port.messages.size(), 1u);
     EXPECT_EQ(port.messages[0].title, "ERROR OPENING <" + (root / "gone.sim").string() + ">");
+    EXPECT_EQ(app().run.statusCode, 1);
     EXPECT_EQ(app().model.fileName, (root / "base.SIM").string());
     EXPECT_EQ(app().model.configuration.title.trimmed(), "BASE");
     EXPECT_EQ(app().model.changed, 0);

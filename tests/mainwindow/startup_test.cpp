@@ -286,8 +286,7 @@ TEST_F(StartupTest, File_SaveWritesTheBuiltInModelToTheDefaultPath) {
     EXPECT_EQ(port.messages[0].text, "Model Successfully Saved as " + defaultSim().string());
     Model back;
     back.fileName = defaultSim().string();
-    RunState run;
-    ASSERT_TRUE(ReadModelFile(back, run, port).ok);
+    ASSERT_TRUE(ReadModelFile(back, port).ok);
     EXPECT_EQ(back.configuration.title.trimmed(), "DEFAULT");
 }
 

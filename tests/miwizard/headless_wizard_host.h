@@ -26,7 +26,7 @@ class HeadlessWizardHost : public MiWizardHost {
 
     // Scripts.
     // A growth page: may set percentages; returns the wizard screen's numgr text after OK.
-    std::function<std::string(LparKind)> growthPage;
+    std::function<std::string(ProcessorType)> growthPage;
     std::set<std::pair<int, int>> cancelledReviews; // (type, processor) left with Cancel
     // What the analyst does on the LPAR screen of (type, processor) before its OK.
     std::function<void(int type, int processor)> onReview;
@@ -46,7 +46,7 @@ class HeadlessWizardHost : public MiWizardHost {
     std::vector<std::string> ranFiles;
     std::vector<InclusionList> lists;
     std::vector<std::pair<int, int>> reviews;
-    std::vector<LparKind> growthPages;
+    std::vector<ProcessorType> growthPages;
     std::vector<std::string> listRun; // the run list as handed over
     int listRuns = 0;
     int monitorShows = 0;
@@ -62,7 +62,9 @@ class HeadlessWizardHost : public MiWizardHost {
             run_.statusCode = 1;
             return false;
         }
-        return ReadModelFile(model_, run_, port_).ok;
+        const ModelReadResult result = ReadModelFile(model_, port_);
+        run_.statusCode = result.statusCode();
+        return result.ok;
     }
     void showModelFileName() override {}
     void showRunTime() override {}
@@ -100,7 +102,7 @@ class HeadlessWizardHost : public MiWizardHost {
     void showRunMonitor() override { ++monitorShows; }
     void unloadRunMonitor() override { ++monitorUnloads; }
 
-    std::string enterGrowthPage(LparKind kind, bool) override {
+    std::string enterGrowthPage(ProcessorType kind, bool) override {
         growthPages.push_back(kind);
         return growthPage ? growthPage(kind) : " " + std::to_string(plan_.rateCount);
     }

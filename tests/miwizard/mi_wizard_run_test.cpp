@@ -109,9 +109,9 @@ TEST_F(MiWizardRunTest, TwoImagesOnTwoProcessorsWithOneGrowthRateListEveryModelI
     inputs.processors[1].cpus = "6";
     inputs.rateCount = "1";
     inputs.intervalCount = "1";
-    host.growthPage = [&](LparKind) {
-        plan.table(LparKind::General)[1][1] = 10;
-        plan.table(LparKind::General)[2][1] = 20;
+    host.growthPage = [&](ProcessorType) {
+        plan.table(kGeneralType)[1][1] = 10;
+        plan.table(kGeneralType)[2][1] = 20;
         return std::string(" 1");
     };
     // A figure an earlier run left for image 2 is never taken for this run's.
@@ -157,7 +157,7 @@ TEST_F(MiWizardRunTest, TwoImagesOnTwoProcessorsWithOneGrowthRateListEveryModelI
     EXPECT_EQ(fileContents(dir / "b.SIM"), b);
 
     // Only a general growth page (no image has XETA or YOTA CPs); LPAR screens per processor.
-    EXPECT_EQ(host.growthPages, std::vector<LparKind>{LparKind::General});
+    EXPECT_EQ(host.growthPages, std::vector<ProcessorType>{kGeneralType});
     EXPECT_EQ(host.reviews, (std::vector<std::pair<int, int>>{{kGeneralType, 1}, {kGeneralType, 2}}));
     // Four scenarios converged, the monitor shown after each.
     EXPECT_EQ(host.monitorShows, 4);
@@ -189,9 +189,9 @@ TEST_F(MiWizardRunTest, ScenariosFollowTheBaseRateByRateAndEachGrowsFromTheBaseM
     inputs.imageCount = 1;
     inputs.rateCount = "2";
     inputs.intervalCount = "2.5";
-    host.growthPage = [&](LparKind) {
-        plan.table(LparKind::General)[1][1] = 10;
-        plan.table(LparKind::General)[1][2] = 50;
+    host.growthPage = [&](ProcessorType) {
+        plan.table(kGeneralType)[1][1] = 10;
+        plan.table(kGeneralType)[1][2] = 50;
         return std::string(" 2");
     };
     ASSERT_EQ(runIt(), MiWizardEnd::ListRun) << (port.messages.empty() ? "" : port.messages.back().text);
@@ -488,8 +488,8 @@ TEST_F(MiWizardRunTest, GrowthPercentagesAndTheRateCountAreCheckedAfterThePages)
         {0, " 6", MiWizardEnd::GrowthRejected, "Error! You cannot specify more than 5 Growth Rates."},
     };
     for (const auto& c : cases) {
-        host.growthPage = [&](LparKind) {
-            plan.table(LparKind::General)[3][1] = c.percent;
+        host.growthPage = [&](ProcessorType) {
+            plan.table(kGeneralType)[3][1] = c.percent;
             return c.rateText;
         };
         port.messages.clear();
@@ -558,7 +558,7 @@ TEST_F(MiWizardRunTest, XetaIsGatheredShownAndModelledOnlyForTheProcessorsThatCh
                                          [](const InclusionList& l) { return l.type == kXetaType; });
     EXPECT_EQ(xetaLists, 2);
     EXPECT_EQ(host.lists.back().preset, (std::vector<bool>{false, false}));
-    EXPECT_EQ(host.growthPages, (std::vector<LparKind>{LparKind::General, LparKind::Xeta}));
+    EXPECT_EQ(host.growthPages, (std::vector<ProcessorType>{kGeneralType, kXetaType}));
     EXPECT_EQ(host.reviews,
               (std::vector<std::pair<int, int>>{{kGeneralType, 1}, {kGeneralType, 2}, {kXetaType, 2}}));
 
@@ -610,9 +610,9 @@ TEST_F(MiWizardRunTest, YotaIsGatheredShownAndModelledOnlyForTheProcessorsThatCh
     inputs.processors[1].yotaCpus = "3";
     inputs.rateCount = "1";
     inputs.intervalCount = "1";
-    host.growthPage = [&](LparKind kind) {
-        if (kind == LparKind::Yota)
-            plan.table(LparKind::Yota)[3][1] = 10; // YSHARE grows 10 % a year
+    host.growthPage = [&](ProcessorType kind) {
+        if (kind == kYotaType)
+            plan.table(kYotaType)[3][1] = 10; // YSHARE grows 10 % a year
         return std::string(" 1");
     };
     // What the YOTA LPAR screen of processor 2 is offered, and an overhead typed on it.
@@ -654,7 +654,7 @@ TEST_F(MiWizardRunTest, YotaIsGatheredShownAndModelledOnlyForTheProcessorsThatCh
 
     // A YOTA growth page, and a YOTA LPAR screen for the processor that has YOTA CPs only, with
     // that processor's YOTA CPs in its header and the overhead at 0.
-    EXPECT_EQ(host.growthPages, (std::vector<LparKind>{LparKind::General, LparKind::Yota}));
+    EXPECT_EQ(host.growthPages, (std::vector<ProcessorType>{kGeneralType, kYotaType}));
     EXPECT_EQ(host.reviews,
               (std::vector<std::pair<int, int>>{{kGeneralType, 1}, {kGeneralType, 2}, {kYotaType, 2}}));
     EXPECT_EQ(offeredDescription, "YP");
@@ -699,7 +699,7 @@ TEST_F(MiWizardRunTest, YotaIsGatheredShownAndModelledOnlyForTheProcessorsThatCh
     EXPECT_TRUE(std::none_of(host.lists.begin(), host.lists.end(),
                              [](const InclusionList& l) { return l.type == kYotaType; }));
     EXPECT_EQ(host.reviews, (std::vector<std::pair<int, int>>{{kGeneralType, 1}}));
-    EXPECT_EQ(host.growthPages, (std::vector<LparKind>{LparKind::General, LparKind::Yota}));
+    EXPECT_EQ(host.growthPages, (std::vector<ProcessorType>{kGeneralType, kYotaType}));
     EXPECT_EQ(readBack(path("b.Image #2.T-A.Base.SIM")).yota.available, 0);
 }
 

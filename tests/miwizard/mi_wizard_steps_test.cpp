@@ -77,11 +77,11 @@ Model baseModel() {
 
 TEST(MiWizardGrowth, ImageRowGrowsWorkloadsOtherRowsGrowTheirMips) {
     GrowthPlan plan;
-    plan.table(LparKind::General)[1][1] = 10; // image 1's own row
-    plan.table(LparKind::General)[2][1] = 50; // image 2's row: its MIPS are measured, never grown
-    plan.table(LparKind::General)[3][1] = 20; // a picked LPAR
-    plan.table(LparKind::Xeta)[1][1] = -100;  // XETA row 1 is grown like any other
-    plan.table(LparKind::General)[1][2] = -100;
+    plan.table(kGeneralType)[1][1] = 10; // image 1's own row
+    plan.table(kGeneralType)[2][1] = 50; // image 2's row: its MIPS are measured, never grown
+    plan.table(kGeneralType)[3][1] = 20; // a picked LPAR
+    plan.table(kXetaType)[1][1] = -100;  // XETA row 1 is grown like any other
+    plan.table(kGeneralType)[1][2] = -100;
 
     Model m = baseModel();
     applyScenarioGrowth(m, plan, 1, 2, 1, 2);

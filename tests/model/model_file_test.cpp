@@ -36,7 +36,7 @@ class ModelFileTest : public ::testing::Test {
     }
     ModelReadResult read(const std::string& path) {
         model.fileName = path;
-        return ReadModelFile(model, run, port);
+        return ReadModelFile(model, port);
     }
     std::vector<std::string> linesOf(const std::string& path) {
         return splitLines(readWholeFile(path).bytes).lines;
@@ -44,7 +44,6 @@ class ModelFileTest : public ::testing::Test {
 
     fs::path dir;
     Model model;
-    RunState run;
     test::ScriptedUserPort port;
 };
 
@@ -118,7 +117,7 @@ TEST_F(ModelFileTest, WrittenModelReadsBackWithEveryStoredField) {
     const ModelReadResult result = read(path.string());
     ASSERT_TRUE(result.ok) << (port.messages.empty() ? "" : port.messages[0].text);
     EXPECT_FALSE(result.rewritten);
-    EXPECT_EQ(run.statusCode, 0);
+    EXPECT_EQ(result.statusCode(), 0);
     EXPECT_EQ(model.changed, 0);
     EXPECT_TRUE(port.messages.empty());
 
@@ -202,7 +201,7 @@ TEST_F(ModelFileTest, MissingOrBrokenYotaPartGetsDefaultsAndTheFileIsCompleted) 
         EXPECT_EQ(linesOf(path).size(), 8u + 6 + 2 + 2 + 1) << name;
         Model again;
         again.fileName = path;
-        ASSERT_TRUE(ReadModelFile(again, run, port).ok);
+        ASSERT_TRUE(ReadModelFile(again, port).ok);
         EXPECT_EQ(modelFileText(again), modelFileText(model));
     }
 }
@@ -318,11 +317,10 @@ TEST_F(ModelFileTest, BrokenFilesAreRefusedAndLeaveTheModelAsItWas) {
         Model expected = model;
         expected.fileName = path;
         port = test::ScriptedUserPort{};
-        run.statusCode = 0;
 
         const auto result = read(path);
         EXPECT_FALSE(result.ok) << c.name;
-        EXPECT_EQ(run.statusCode, 1) << c.name;
+        EXPECT_EQ(result.statusCode(), 1) << c.name;
         EXPECT_EQ(port.beeps, 1) << c.name;
         ASSERT_EQ(port.messages.size(), 1u) << c.name;
         EXPECT_EQ(port.messages[0].title, "ERROR OPENING <" + path + ">") << c.name;
@@ -382,7 +380,7 @@ TEST_F(ModelFileTest, FolderInsteadOfFileIsRefused) {
     model = richModel();
     const auto result = read(dir.string());
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(run.statusCode, 1);
+    EXPECT_EQ(result.statusCode(), 1);
     ASSERT_EQ(port.messages.size(), 1u);
 }
 
@@ -451,9 +449,8 @@ TEST(DefaultModelFile, ShippedDefaultSimReadsAsTheBuiltInModel) {
         fs::temp_directory_path() / ("quellsim_default_copy_" + std::to_string(::getpid()) + ".sim");
     fs::copy_file(m.fileName, copy, fs::copy_options::overwrite_existing);
     m.fileName = copy.string();
-    RunState run;
     test::ScriptedUserPort port;
-    ASSERT_TRUE(ReadModelFile(m, run, port).ok);
+    ASSERT_TRUE(ReadModelFile(m, port).ok);
     fs::remove(copy);
     Model builtIn = makeDefaultModel();
     builtIn.fileName = m.fileName;
@@ -504,7 +501,7 @@ TEST_F(ModelFileTest, ConversionThatCannotBeWrittenBackIsReportedButTheModelIsRe
     fs::permissions(dir, fs::perms::owner_all);
     EXPECT_TRUE(result.ok);
     EXPECT_FALSE(result.rewritten);
-    EXPECT_EQ(run.statusCode, 0);
+    EXPECT_EQ(result.statusCode(), 0);
     EXPECT_EQ(model.xeta.available, 1);
     ASSERT_EQ(port.messages.size(), 1u);
     EXPECT_EQ(port.messages[0].title, "File Error");

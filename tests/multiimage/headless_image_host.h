@@ -47,7 +47,9 @@ class HeadlessImageHost : public MultiImageRunHost {
     }
     bool readImageModel() override {
         reads.push_back(model_.fileName);
-        return ReadModelFile(model_, run_, port_).ok;
+        const ModelReadResult result = ReadModelFile(model_, port_);
+        run_.statusCode = result.statusCode();
+        return result.ok;
     }
     void showModelFileName() override { captions.push_back(model_.fileName); }
     void showRunTime() override {}

@@ -329,9 +329,8 @@ TEST_F(MultiImageWidgetTest, ARunFromTheScreenWritesModelsThatAgree) {
 
     Model out;
     out.fileName = (root / "outb.SIM").string();
-    RunState r;
     test::ScriptedUserPort p;
-    ASSERT_TRUE(ReadModelFile(out, r, p).ok);
+    ASSERT_TRUE(ReadModelFile(out, p).ok);
     EXPECT_EQ(out.configuration.title.trimmed(), "Multi Image Model for SYSB");
     EXPECT_EQ(out.configuration.lparCount, 3);
     EXPECT_EQ(out.lpars[1].name, "SYSB");

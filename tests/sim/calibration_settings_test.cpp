@@ -35,26 +35,26 @@ TEST(BuildMaxDifference, TiersAtTheirBounds) {
 TEST(MenuTargets, AvailableTypesGetTwentyWhereTheWorkloadHasWork) {
     Model m = threeWorkloads(true, false);
     CalibrationSettings cal;
-    cal.target[kYota][3] = 7; // an absent type keeps what it had
-    cal.targetMet[kGeneral][1] = 1;
-    cal.targetMet[kXeta][2] = 1;
-    cal.target[kGeneral][4] = 99; // beyond the workload count: untouched
+    cal.target[kYotaType][3] = 7; // an absent type keeps what it had
+    cal.targetMet[kGeneralType][1] = 1;
+    cal.targetMet[kXetaType][2] = 1;
+    cal.target[kGeneralType][4] = 99; // beyond the workload count: untouched
     prepareMenuCalibrationTargets(cal, m);
 
-    EXPECT_EQ(cal.target[kGeneral][1], 20.0);
-    EXPECT_EQ(cal.target[kGeneral][2], 20.0);
+    EXPECT_EQ(cal.target[kGeneralType][1], 20.0);
+    EXPECT_EQ(cal.target[kGeneralType][2], 20.0);
     // Workload 3's YOTA part runs on general CPs while YOTA is absent, so it has general work.
-    EXPECT_EQ(cal.target[kGeneral][3], 20.0);
-    EXPECT_EQ(cal.target[kXeta][1], 0.0);
-    EXPECT_EQ(cal.target[kXeta][2], 20.0);
+    EXPECT_EQ(cal.target[kGeneralType][3], 20.0);
+    EXPECT_EQ(cal.target[kXetaType][1], 0.0);
+    EXPECT_EQ(cal.target[kXetaType][2], 20.0);
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_EQ(cal.maxDifference[kGeneral][i], 2.0);
-        EXPECT_EQ(cal.maxDifference[kXeta][i], 2.0);
+        EXPECT_EQ(cal.maxDifference[kGeneralType][i], 2.0);
+        EXPECT_EQ(cal.maxDifference[kXetaType][i], 2.0);
     }
-    EXPECT_EQ(cal.target[kYota][3], 7.0);
-    EXPECT_EQ(cal.target[kGeneral][4], 99.0);
-    EXPECT_EQ(cal.targetMet[kGeneral][1], 0);
-    EXPECT_EQ(cal.targetMet[kXeta][2], 0);
+    EXPECT_EQ(cal.target[kYotaType][3], 7.0);
+    EXPECT_EQ(cal.target[kGeneralType][4], 99.0);
+    EXPECT_EQ(cal.targetMet[kGeneralType][1], 0);
+    EXPECT_EQ(cal.targetMet[kXetaType][2], 0);
     EXPECT_FALSE(checkCalibrationTargets(
         [&] {
             auto c = cal;
@@ -67,16 +67,16 @@ TEST(MenuTargets, AvailableTypesGetTwentyWhereTheWorkloadHasWork) {
 TEST(BuildTargets, EveryTypeTakesTheMeasuredBusy) {
     Model m = threeWorkloads(false, false);
     CalibrationSettings cal;
-    cal.measuredBusy[kGeneral][1] = 4.0;
-    cal.measuredBusy[kXeta][2] = 150.0;
-    cal.measuredBusy[kYota][3] = 250.0;
+    cal.measuredBusy[kGeneralType][1] = 4.0;
+    cal.measuredBusy[kXetaType][2] = 150.0;
+    cal.measuredBusy[kYotaType][3] = 250.0;
     prepareBuildCalibrationTargets(cal, m);
-    EXPECT_EQ(cal.target[kGeneral][1], 4.0);
-    EXPECT_EQ(cal.maxDifference[kGeneral][1], 1.0);
-    EXPECT_EQ(cal.target[kXeta][2], 150.0);
-    EXPECT_EQ(cal.maxDifference[kXeta][2], 5.0);
-    EXPECT_EQ(cal.target[kYota][3], 250.0);
-    EXPECT_EQ(cal.maxDifference[kYota][3], 10.0);
+    EXPECT_EQ(cal.target[kGeneralType][1], 4.0);
+    EXPECT_EQ(cal.maxDifference[kGeneralType][1], 1.0);
+    EXPECT_EQ(cal.target[kXetaType][2], 150.0);
+    EXPECT_EQ(cal.maxDifference[kXetaType][2], 5.0);
+    EXPECT_EQ(cal.target[kYotaType][3], 250.0);
+    EXPECT_EQ(cal.maxDifference[kYotaType][3], 10.0);
 }
 
 TEST(ClearTargetMet, AllTypesUpToTheWorkloadCount) {
@@ -102,17 +102,17 @@ TEST(CheckTargets, RefusesTargetsNoPassCanMeet) {
         const char* fragment;
     };
     const Case cases[] = {
-        {"meetable", kGeneral, 1, 30, 2, 100, false, ""},
-        {"no seconds per pass", kGeneral, 1, 20, 2, 0, true, "must be above 0"},
-        {"negative seconds per pass", kGeneral, 1, 20, 2, -5, true, "must be above 0"},
-        {"negative target", kGeneral, 1, -3, 2, 100, true, "must not be negative"},
-        {"negative tolerance", kGeneral, 1, 20, -1, 100, true, "must not be negative"},
-        {"zero target wipes a path length", kXeta, 2, 0, 2, 100, true, "set its path length to 0"},
-        {"target on a type without work", kXeta, 1, 20, 2, 100, true, "can never be met"},
-        {"target within tolerance of 0 without work", kXeta, 1, 2, 2, 100, false, ""},
-        {"more than two CPs can give", kGeneral, 1, 203, 2, 100, true, "more than 2"},
-        {"just within two CPs", kGeneral, 1, 202, 2, 100, false, ""},
-        {"YOTA target left at 0 while YOTA has work", kYota, 3, 0, 0, 100, true, "path length to 0"},
+        {"meetable", kGeneralType, 1, 30, 2, 100, false, ""},
+        {"no seconds per pass", kGeneralType, 1, 20, 2, 0, true, "must be above 0"},
+        {"negative seconds per pass", kGeneralType, 1, 20, 2, -5, true, "must be above 0"},
+        {"negative target", kGeneralType, 1, -3, 2, 100, true, "must not be negative"},
+        {"negative tolerance", kGeneralType, 1, 20, -1, 100, true, "must not be negative"},
+        {"zero target wipes a path length", kXetaType, 2, 0, 2, 100, true, "set its path length to 0"},
+        {"target on a type without work", kXetaType, 1, 20, 2, 100, true, "can never be met"},
+        {"target within tolerance of 0 without work", kXetaType, 1, 2, 2, 100, false, ""},
+        {"more than two CPs can give", kGeneralType, 1, 203, 2, 100, true, "more than 2"},
+        {"just within two CPs", kGeneralType, 1, 202, 2, 100, false, ""},
+        {"YOTA target left at 0 while YOTA has work", kYotaType, 3, 0, 0, 100, true, "path length to 0"},
     };
     for (const auto& c : cases) {
         Model m = threeWorkloads(true, true);
@@ -139,7 +139,7 @@ TEST(CheckTargets, IgnoresTypesThatAreNotAvailable) {
     CalibrationSettings cal;
     prepareMenuCalibrationTargets(cal, m);
     cal.checkIntervalSeconds = 100;
-    cal.target[kXeta][1] = 500; // XETA absent: the engine never checks it
+    cal.target[kXetaType][1] = 500; // XETA absent: the engine never checks it
     EXPECT_FALSE(checkCalibrationTargets(cal, m));
 }
 

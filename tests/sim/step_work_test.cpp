@@ -41,10 +41,9 @@ Model readModel(const char* name) {
     const fs::path copy = dir / name;
     fs::copy_file(fs::path(QUELLSIM_TEST_DATA) / "models" / name, copy, fs::copy_options::overwrite_existing);
     Model m;
-    RunState run;
     ScriptedUserPort port;
     m.fileName = copy.string();
-    EXPECT_TRUE(ReadModelFile(m, run, port).ok) << name;
+    EXPECT_TRUE(ReadModelFile(m, port).ok) << name;
     fs::remove(copy);
     return m;
 }

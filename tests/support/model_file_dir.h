@@ -11,7 +11,6 @@
 
 #include "model/model.h"
 #include "model/model_file.h"
-#include "sim/run_state.h"
 #include "support/file_text.h"
 #include "support/scripted_user_port.h"
 
@@ -41,9 +40,8 @@ class ModelFileDir {
     Model readModel(const std::string& fullPath) const {
         Model m;
         m.fileName = fullPath;
-        RunState r;
         ScriptedUserPort p;
-        EXPECT_TRUE(ReadModelFile(m, r, p).ok) << fullPath;
+        EXPECT_TRUE(ReadModelFile(m, p).ok) << fullPath;
         return m;
     }
 

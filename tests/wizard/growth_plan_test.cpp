@@ -22,14 +22,34 @@ Model withLpars(int general, int xeta) {
     return m;
 }
 
+TEST(GrowthPlan, TheGrowthScreenKeepsItsPageAsOneTwoOrThree) {
+    const struct {
+        ProcessorType type;
+        std::int16_t kept;
+    } cases[] = {{kGeneralType, 1}, {kXetaType, 2}, {kYotaType, 3}};
+    GrowthPlan plan;
+    EXPECT_EQ(plan.screenType(), kGeneralType);
+    for (const auto& c : cases) {
+        plan.setScreenType(c.type);
+        EXPECT_EQ(plan.screenLparKind, c.kept) << c.type;
+        plan.screenLparKind = c.kept;
+        EXPECT_EQ(plan.screenType(), c.type) << c.kept;
+    }
+    // A value no page sets still names a table that exists.
+    plan.screenLparKind = 0;
+    EXPECT_EQ(plan.screenType(), kGeneralType);
+    plan.screenLparKind = 9;
+    EXPECT_EQ(plan.screenType(), kYotaType);
+}
+
 TEST(GrowthPage, FillShowsTheKindsRowsAndOpensOnlyTheRatesInUse) {
     GrowthPlan plan;
     plan.rateCount = 2;
-    plan.table(LparKind::Xeta)[17][1] = 0.5f;
-    plan.table(LparKind::Xeta)[17][5] = -7;
+    plan.table(kXetaType)[17][1] = 0.5f;
+    plan.table(kXetaType)[17][5] = -7;
     const Model m = withLpars(5, 20);
     GrowthPage page;
-    FillGrowthPage(page, plan, m, LparKind::Xeta, 16);
+    FillGrowthPage(page, plan, m, kXetaType, 16);
     EXPECT_TRUE(page.pageButtonsShown);
     EXPECT_EQ(page.buttonsUnderRow, 4);
     for (int i = 0; i < GrowthPage::kRows; ++i)
@@ -40,15 +60,15 @@ TEST(GrowthPage, FillShowsTheKindsRowsAndOpensOnlyTheRatesInUse) {
     EXPECT_EQ(page.rows[1].percent[4], "-7");
     EXPECT_EQ(page.columnEnabled, (std::array<bool, 5>{true, true, false, false, false}));
 
-    FillGrowthPage(page, plan, m, LparKind::Xeta, 1);
-    FillGrowthPage(page, plan, m, LparKind::General, 1);
+    FillGrowthPage(page, plan, m, kXetaType, 1);
+    FillGrowthPage(page, plan, m, kGeneralType, 1);
     EXPECT_FALSE(page.pageButtonsShown);
     EXPECT_EQ(page.rows[4].name, "G5");
     EXPECT_FALSE(page.rows[5].shown);
     EXPECT_EQ(page.rows[5].name, "X6"); // a hidden row keeps its text
     // Back and Next come with the sixteenth LPAR: 15 fit on one page.
     for (const auto& [count, shown] : {std::pair{15, false}, std::pair{16, true}}) {
-        FillGrowthPage(page, plan, withLpars(count, 0), LparKind::General, 1);
+        FillGrowthPage(page, plan, withLpars(count, 0), kGeneralType, 1);
         EXPECT_EQ(page.pageButtonsShown, shown) << count;
         EXPECT_EQ(page.buttonsUnderRow, 14) << count;
     }
@@ -62,7 +82,7 @@ TEST(GrowthPage, CheckCoversTheRatesInUseHiddenRowsIncluded) {
     GrowthPlan plan;
     const Model m = withLpars(3, 0);
     GrowthPage page;
-    FillGrowthPage(page, plan, m, LparKind::General, 1);
+    FillGrowthPage(page, plan, m, kGeneralType, 1);
     EXPECT_TRUE(checkGrowthPage(page, 0).ok());
     page.rows[14].percent[1] = "x"; // a hidden row of column 2
     EXPECT_TRUE(checkGrowthPage(page, 1).ok());
@@ -92,32 +112,32 @@ TEST(GrowthPage, StoreKeepsTheSizeAndSignOfNumbersBeyondSinglePrecision) {
     for (const auto& c : cases) {
         GrowthPlan plan;
         GrowthPage page;
-        FillGrowthPage(page, plan, m, LparKind::General, 1);
+        FillGrowthPage(page, plan, m, kGeneralType, 1);
         page.rows[0].percent[0] = c.typed;
-        StoreGrowthPage(page, plan, LparKind::General);
-        EXPECT_EQ(plan.percent(LparKind::General, 1, 1), c.stored) << c.typed;
+        StoreGrowthPage(page, plan, kGeneralType);
+        EXPECT_EQ(plan.percent(kGeneralType, 1, 1), c.stored) << c.typed;
     }
 }
 
 TEST(GrowthPage, StoreWritesTheShownRowsOfAllFiveColumns) {
     GrowthPlan plan;
-    plan.table(LparKind::General)[3][1] = 99;
+    plan.table(kGeneralType)[3][1] = 99;
     const Model m = withLpars(2, 0);
     GrowthPage page;
-    FillGrowthPage(page, plan, m, LparKind::General, 1);
+    FillGrowthPage(page, plan, m, kGeneralType, 1);
     page.rows[0].percent = {"10", " 2.5 ", "-500", "1E39", "abc"};
     page.rows[2].percent[0] = "77"; // hidden: not stored
-    StoreGrowthPage(page, plan, LparKind::General);
-    const auto& row = plan.table(LparKind::General)[1];
+    StoreGrowthPage(page, plan, kGeneralType);
+    const auto& row = plan.table(kGeneralType)[1];
     EXPECT_FLOAT_EQ(row[1], 10);
     EXPECT_FLOAT_EQ(row[2], 2.5f);
     EXPECT_FLOAT_EQ(row[3], -500);
     EXPECT_EQ(row[4], std::numeric_limits<float>::max()); // beyond single precision: kept huge
     EXPECT_FLOAT_EQ(row[5], 0);
-    EXPECT_FLOAT_EQ(plan.table(LparKind::General)[3][1], 99);
-    EXPECT_FLOAT_EQ(plan.table(LparKind::Xeta)[1][1], 0);
+    EXPECT_FLOAT_EQ(plan.table(kGeneralType)[3][1], 99);
+    EXPECT_FLOAT_EQ(plan.table(kXetaType)[1][1], 0);
     clearGrowthTables(plan);
-    EXPECT_FLOAT_EQ(plan.table(LparKind::General)[3][1], 0);
+    EXPECT_FLOAT_EQ(plan.table(kGeneralType)[3][1], 0);
 }
 
 TEST(GrowthInterval, WorkloadsFollowLparOneAndOtherLparsTheirOwnRate) {
@@ -135,10 +155,10 @@ TEST(GrowthInterval, WorkloadsFollowLparOneAndOtherLparsTheirOwnRate) {
     m.xeta.lparRows = 2;
     m.xetaLpars[2].mips = 20;
     GrowthPlan plan;
-    plan.table(LparKind::General)[1][1] = 10;
-    plan.table(LparKind::General)[2][1] = -20;
-    plan.table(LparKind::Xeta)[1][1] = 400; // LPAR 1 of a specialty table is never grown
-    plan.table(LparKind::Xeta)[2][1] = 50;
+    plan.table(kGeneralType)[1][1] = 10;
+    plan.table(kGeneralType)[2][1] = -20;
+    plan.table(kXetaType)[1][1] = 400; // LPAR 1 of a specialty table is never grown
+    plan.table(kXetaType)[2][1] = 50;
     ApplyGrowthInterval(m, plan, 1);
     ApplyGrowthInterval(m, plan, 1);
     const double f = 1.1f;
@@ -160,8 +180,8 @@ TEST(GrowthInterval, MinusHundredAndMinusFiveHundredAreAppliedAsComputed) {
     m.configuration.lparRows = 2;
     m.lpars[2].mips = 50;
     GrowthPlan plan;
-    plan.table(LparKind::General)[1][1] = -100;
-    plan.table(LparKind::General)[2][1] = -500;
+    plan.table(kGeneralType)[1][1] = -100;
+    plan.table(kGeneralType)[2][1] = -500;
     ApplyGrowthInterval(m, plan, 1);
     EXPECT_DOUBLE_EQ(m.workloads[1].arrivalRate, 0);
     EXPECT_DOUBLE_EQ(m.lpars[2].mips, -200);

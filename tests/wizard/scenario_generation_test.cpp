@@ -78,15 +78,14 @@ struct Wizard {
         inputs.intervalCount = "2";
         inputs.intervalType = "Yearly";
         inputs.processors = {{"ABC/100", "100", "8"}, {"XYZ", "250.5", " 2"}};
-        plan.table(LparKind::General)[1][1] = 10;
-        plan.table(LparKind::General)[2][1] = -20;
+        plan.table(kGeneralType)[1][1] = 10;
+        plan.table(kGeneralType)[2][1] = -20;
     }
     bool generate() { return GenerateScenarios(inputs, records, steps); }
     Model readBack(const std::string& name) {
         Model m;
         m.fileName = name;
-        RunState r;
-        EXPECT_TRUE(ReadModelFile(m, r, port).ok) << name;
+        EXPECT_TRUE(ReadModelFile(m, port).ok) << name;
         return m;
     }
     std::vector<std::string> listed() const {
@@ -183,8 +182,8 @@ TEST(ScenarioGeneration, MultitaskSplitCarriesOverToTheNextInterval) {
 TEST(ScenarioGeneration, RatesAndIntervalsGiveTheListInRateThenIntervalOrder) {
     Wizard w;
     w.inputs.rateCount = "3";
-    w.plan.table(LparKind::General)[1][2] = 2.5f;
-    w.plan.table(LparKind::General)[1][3] = -0.25f;
+    w.plan.table(kGeneralType)[1][2] = 2.5f;
+    w.plan.table(kGeneralType)[1][3] = -0.25f;
     w.inputs.intervalType = "3 Mons";
     ASSERT_TRUE(w.generate());
     const auto files = w.listed();
@@ -248,7 +247,7 @@ TEST(ScenarioGeneration, InputChecksStopBeforeAnyFileIsWritten) {
         w.inputs.runTime = c.runTime;
         w.inputs.rateCount = c.rates;
         w.inputs.intervalCount = c.intervals;
-        w.plan.table(LparKind::Xeta)[1][1] = c.xetaGrowth;
+        w.plan.table(kXetaType)[1][1] = c.xetaGrowth;
         EXPECT_FALSE(w.generate()) << c.message;
         ASSERT_EQ(w.port.messages.size(), 1u) << c.message;
         EXPECT_EQ(w.port.messages[0].title, "Value Error");
@@ -258,12 +257,12 @@ TEST(ScenarioGeneration, InputChecksStopBeforeAnyFileIsWritten) {
     }
     // A growth beyond the range under a rate not in use passes; " 4" and "4.0" are four intervals.
     Wizard w;
-    w.plan.table(LparKind::General)[2][2] = -501;
+    w.plan.table(kGeneralType)[2][2] = -501;
     w.inputs.intervalCount = " 4.0";
     EXPECT_TRUE(w.generate());
     EXPECT_EQ(w.listed().size(), 2u * (1 + 4));
     Wizard general;
-    general.plan.table(LparKind::General)[2][1] = -501;
+    general.plan.table(kGeneralType)[2][1] = -501;
     EXPECT_FALSE(general.generate());
     EXPECT_EQ(general.port.messages.at(0).text,
               "Invalid LPAR Growth, LPAR Growth % must be between -500 and 500..Press OK to Continue");
@@ -275,9 +274,9 @@ TEST(ScenarioGeneration, GrowthTypedBeyondSinglePrecisionIsRefused) {
     for (const char* typed : {"1E30", "3.4028234E38", "3.5E38", "1E39", "-1E39", "1D300"}) {
         Wizard w;
         GrowthPage page;
-        FillGrowthPage(page, w.plan, w.model, LparKind::General, 1);
+        FillGrowthPage(page, w.plan, w.model, kGeneralType, 1);
         page.rows[0].percent[0] = typed;
-        StoreGrowthPage(page, w.plan, LparKind::General);
+        StoreGrowthPage(page, w.plan, kGeneralType);
         EXPECT_FALSE(w.generate()) << typed;
         ASSERT_EQ(w.port.messages.size(), 1u) << typed;
         EXPECT_EQ(w.port.messages[0].title, "Value Error");

@@ -39,7 +39,7 @@ TEST(WizardLparPage, FillShowsRowsButtonsAndTheXetaHeader) {
     for (const Case& c : cases) {
         Model m = withXetaLpars(c.rows);
         WizardLparPage page;
-        FillWizardLparPage(page, m, LparKind::Xeta, c.first);
+        FillWizardLparPage(page, m, kXetaType, c.first);
         int shown = 0;
         for (const auto& r : page.rows)
             shown += r.shown;
@@ -54,7 +54,7 @@ TEST(WizardLparPage, FillShowsRowsButtonsAndTheXetaHeader) {
     }
     Model m = withXetaLpars(20);
     WizardLparPage page;
-    FillWizardLparPage(page, m, LparKind::Xeta, 16);
+    FillWizardLparPage(page, m, kXetaType, 16);
     EXPECT_EQ(page.rows[0].number, "16");
     EXPECT_EQ(page.rows[0].name, "X16");
     EXPECT_EQ(page.rows[0].logicalCpus, "1.50");
@@ -64,7 +64,7 @@ TEST(WizardLparPage, FillShowsRowsButtonsAndTheXetaHeader) {
     EXPECT_EQ(page.overhead, "3");
     EXPECT_TRUE(page.crossover);
     EXPECT_FALSE(page.honorPriority);
-    const SpecialtyProcessorText header = specialtyProcessorText(m, LparKind::Xeta);
+    const SpecialtyProcessorText header = specialtyProcessorText(m, kXetaType);
     EXPECT_EQ(header.description, "XETA-8");
     EXPECT_EQ(header.speed, "482.00");
     EXPECT_EQ(header.cpus, "8");
@@ -73,7 +73,7 @@ TEST(WizardLparPage, FillShowsRowsButtonsAndTheXetaHeader) {
 TEST(WizardLparPage, StoreCapsLogicalCpusAndWritesOnlyThePageShown) {
     Model m = withXetaLpars(20);
     WizardLparPage page;
-    FillWizardLparPage(page, m, LparKind::Xeta, 16);
+    FillWizardLparPage(page, m, kXetaType, 16);
     page.rows[0].logicalCpus = "9.5";
     page.rows[1].logicalCpus = "8";
     page.rows[2].logicalCpus = "2.50";
@@ -84,7 +84,7 @@ TEST(WizardLparPage, StoreCapsLogicalCpusAndWritesOnlyThePageShown) {
     page.rows[0].name = "typed";
     page.crossover = false;
     page.honorPriority = true;
-    StoreWizardLparPage(page, m, LparKind::Xeta);
+    StoreWizardLparPage(page, m, kXetaType);
     EXPECT_FLOAT_EQ(m.xetaLpars[16].logicalCpus, 8);
     EXPECT_EQ(page.rows[0].logicalCpus, " 8");
     EXPECT_FLOAT_EQ(m.xetaLpars[17].logicalCpus, 8);
@@ -104,17 +104,17 @@ TEST(WizardLparPage, StoreCapsLogicalCpusAndWritesOnlyThePageShown) {
     Model g;
     g.configuration.lparRows = 1;
     g.configuration.cpuCount = 4;
-    FillWizardLparPage(page, g, LparKind::General, 1);
+    FillWizardLparPage(page, g, kGeneralType, 1);
     page.overhead = "7";
     page.rows[0].logicalCpus = "5";
-    StoreWizardLparPage(page, g, LparKind::General);
+    StoreWizardLparPage(page, g, kGeneralType);
     EXPECT_DOUBLE_EQ(g.configuration.lparOverhead, 7);
     EXPECT_FLOAT_EQ(g.lpars[1].logicalCpus, 4);
 }
 
 TEST(WizardLparPage, SpecialtyProcessorNeedsNumbersForSpeedAndCpus) {
     Model m = withXetaLpars(1);
-    EXPECT_TRUE(storeSpecialtyProcessor(m, LparKind::Yota, "2.6", {"YOTA/1", "500", "2.5"}));
+    EXPECT_TRUE(storeSpecialtyProcessor(m, kYotaType, "2.6", {"YOTA/1", "500", "2.5"}));
     EXPECT_DOUBLE_EQ(m.yota.lparOverhead, 2.6);
     EXPECT_EQ(m.yota.cpuDescription.trimmed(), "YOTA/1");
     EXPECT_DOUBLE_EQ(m.yota.cpuSpeed, 500);
@@ -122,7 +122,7 @@ TEST(WizardLparPage, SpecialtyProcessorNeedsNumbersForSpeedAndCpus) {
     for (const SpecialtyProcessorText& bad :
          {SpecialtyProcessorText{"Z", "", "3"}, SpecialtyProcessorText{"Z", "5x", "3"},
           SpecialtyProcessorText{"Z", "5", "99999"}}) {
-        EXPECT_FALSE(storeSpecialtyProcessor(m, LparKind::Yota, "9", bad));
+        EXPECT_FALSE(storeSpecialtyProcessor(m, kYotaType, "9", bad));
         EXPECT_EQ(m.yota.cpuDescription.trimmed(), "YOTA/1");
         EXPECT_DOUBLE_EQ(m.yota.lparOverhead, 2.6);
     }
@@ -165,7 +165,7 @@ TEST(WizardLparStep, SwitchingASpecialtyOnWritesItsDefaults) {
     m.xeta.crossover = 1;
     m.xeta.honorPriority = 1;
     m.xeta.lparCount = 7;
-    switchSpecialtyOn(m, LparKind::Xeta);
+    switchSpecialtyOn(m, kXetaType);
     EXPECT_EQ(m.xeta.available, 1);
     EXPECT_EQ(m.xeta.cpuDescription.trimmed(), "Q334-V20");
     EXPECT_DOUBLE_EQ(m.xeta.cpuSpeed, 650);
@@ -183,9 +183,9 @@ TEST(WizardLparStep, SwitchingASpecialtyOnWritesItsDefaults) {
     }
     // Already on: nothing changes.
     m.xeta.cpuCount = 5;
-    switchSpecialtyOn(m, LparKind::Xeta);
+    switchSpecialtyOn(m, kXetaType);
     EXPECT_EQ(m.xeta.cpuCount, 5);
-    switchSpecialtyOn(m, LparKind::Yota);
+    switchSpecialtyOn(m, kYotaType);
     EXPECT_EQ(m.yota.cpuDescription.trimmed(), "Q334-V20");
     EXPECT_EQ(m.yota.crossover, 0);
 }

@@ -152,8 +152,8 @@ TEST(RunWizardScreen, WindowsFitTheScreenAndShowCaptionsAndProcessorNamesWhole) 
         f.app.wizard.processorNumber = 1;
         Runwizard* wizard = f.open_wizard();
         Ngrowth* growth = f.registry.get<Ngrowth>();
-        SpecialtyLparStep xeta(f.app, LparKind::Xeta, {"Q510-Z75", "100", "4"}, nullptr);
-        SpecialtyLparStep yota(f.app, LparKind::Yota, {"Q510-Z75", "100", "4"}, nullptr);
+        SpecialtyLparStep xeta(f.app, kXetaType, {"Q510-Z75", "100", "4"}, nullptr);
+        SpecialtyLparStep yota(f.app, kYotaType, {"Q510-Z75", "100", "4"}, nullptr);
         struct Window {
             QWidget* window;
             std::vector<const char*> processorNames; // boxes that show a processor's name
@@ -270,8 +270,8 @@ TEST(GrowthScreen, PagesOfTheBaselineAndTheNumericCheck) {
     ASSERT_GE(f.port.messages.size(), 1u);
     EXPECT_EQ(f.port.messages.back().title, "Value Error");
     EXPECT_EQ(f.port.messages.back().text, "Growth Rates must be Numeric..Press OK to Continue");
-    EXPECT_FLOAT_EQ(f.app.growth.percent(LparKind::General, 1, 1), 10);
-    EXPECT_FLOAT_EQ(f.app.growth.percent(LparKind::General, 2, 2), -2.5f);
+    EXPECT_FLOAT_EQ(f.app.growth.percent(kGeneralType, 1, 1), 10);
+    EXPECT_FLOAT_EQ(f.app.growth.percent(kGeneralType, 2, 2), -2.5f);
     EXPECT_EQ(w->numgr()->currentText(), " 2");
     EXPECT_EQ(f.app.model.fileName, f.baseline); // the baseline is now in memory
 }
@@ -344,7 +344,7 @@ TEST(LparSteps, CloseBoxesCountAsCancel) {
 Model& readyForXetaStep(WizardFixture& f) {
     Model& m = f.app.model;
     m.configuration.lparRows = 2;
-    switchSpecialtyOn(m, LparKind::Xeta);
+    switchSpecialtyOn(m, kXetaType);
     f.app.wizard.processorNumber = 1;
     return m;
 }
@@ -352,7 +352,7 @@ Model& readyForXetaStep(WizardFixture& f) {
 TEST(LparSteps, XetaGridPickAndARefusedSpeed) {
     WizardFixture f;
     Model& m = readyForXetaStep(f);
-    SpecialtyLparStep step(f.app, LparKind::Xeta, {"ABC", "100", "4"}, nullptr);
+    SpecialtyLparStep step(f.app, kXetaType, {"ABC", "100", "4"}, nullptr);
     EXPECT_EQ(named<QLineEdit>(&step, "lcpunm")->text(), "ABC");
     step.show();
     QApplication::setActiveWindow(&step);
@@ -384,7 +384,7 @@ TEST(LparSteps, XetaGridPickAndARefusedSpeed) {
 TEST(LparSteps, SpaceBarPicksTheHighlightedRowAndGivesTheFocusBack) {
     WizardFixture f;
     readyForXetaStep(f);
-    SpecialtyLparStep step(f.app, LparKind::Xeta, {"ABC", "100", "4"}, nullptr);
+    SpecialtyLparStep step(f.app, kXetaType, {"ABC", "100", "4"}, nullptr);
     step.show();
     auto* sel = named<QPushButton>(&step, "sel");
     sel->setFocus();
@@ -501,11 +501,11 @@ TEST(RunWizardScreen, CancelAndTheCloseBoxPutTheOpenModelBack) {
         EXPECT_EQ(f.app.model.fileName, f.open) << closeBox;
         EXPECT_EQ(f.app.model.configuration.title.trimmed(), "The open model") << closeBox;
         // Opened again, it keeps its entries; the growth tables start from zero.
-        f.app.growth.table(LparKind::General)[1][1] = 5;
+        f.app.growth.table(kGeneralType)[1][1] = 5;
         Runwizard* again = f.open_wizard();
         EXPECT_EQ(again, w);
         EXPECT_EQ(again->basename()->text().toStdString(), f.baseline);
-        EXPECT_FLOAT_EQ(f.app.growth.percent(LparKind::General, 1, 1), 0);
+        EXPECT_FLOAT_EQ(f.app.growth.percent(kGeneralType, 1, 1), 0);
     }
 }
 

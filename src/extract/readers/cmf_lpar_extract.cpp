@@ -39,7 +39,7 @@ class CmfLparExtraction {
             return ExtractionEnd::Failed;
         if (someDedicated_) {
             result_.cancelled = 0;
-            chooser_.choose(kGeneral, lpars_, result_);
+            chooser_.choose(kGeneralType, lpars_, result_);
             if (result_.cancelled == 1)
                 return ExtractionEnd::Cancelled;
             allShared_ = result_.sharedChosen == 1;

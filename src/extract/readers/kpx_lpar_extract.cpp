@@ -212,7 +212,7 @@ class KpxLparExtraction {
             return Step::Failed;
         TypeScan& general = scan_[0];
         if (!duplicateMode_ && general.someDedicated) {
-            if (!choose(kGeneral, general)) {
+            if (!choose(kGeneralType, general)) {
                 port_.message("Warning", "LPAR selection cancelled - no extract files were written");
                 return Step::Cancelled;
             }
@@ -383,7 +383,7 @@ class KpxLparExtraction {
     void chooseSpecialty(ProcessorType type, TypeScan& scan) {
         if (!choose(type, scan)) {
             scan.chooserCancelled = true;
-            const char* which = type == kXeta ? "xETA" : "yOTA";
+            const char* which = type == kXetaType ? "xETA" : "yOTA";
             port_.message("Warning",
                           std::string("LPAR selection cancelled - no ") + which + " extract was written");
             return;
@@ -415,7 +415,7 @@ class KpxLparExtraction {
                 break;
         }
         if (xeta.sharesGeneralLpar && xeta.someDedicated)
-            chooseSpecialty(kXeta, xeta);
+            chooseSpecialty(kXetaType, xeta);
         if (xetaMark_ != "XET")
             return Step::Stage2;
 
@@ -446,7 +446,7 @@ class KpxLparExtraction {
             }
         }
         if (yota.someDedicated)
-            chooseSpecialty(kYota, yota);
+            chooseSpecialty(kYotaType, yota);
         return Step::Stage2;
     }
 

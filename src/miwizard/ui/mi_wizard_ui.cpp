@@ -35,7 +35,7 @@ class QtMiWizardHost : public MiWizardHost {
         return images_->chooseIncludedLpars(shown);
     }
 
-    std::string enterGrowthPage(LparKind kind, bool rateCountEditable) override {
+    std::string enterGrowthPage(ProcessorType kind, bool rateCountEditable) override {
         QComboBox* numgr = screen_.findChild<QComboBox*>("numgr");
         app_.commands->showGrowthPage(kind, 2, rateCountEditable, [numgr](const std::string& text) {
             if (numgr)

@@ -99,8 +99,8 @@ Lparwiz::Lparwiz(AppContext& app, const ProcessorRowText& processor, QWidget* pa
     pair("opt1", "opt2", 5, opt1_, opt2_);
     pair("Opt3", "Opt4", 6, opt3_, opt4_);
     // A Y switches the type on with its defaults at once; an N only clears its flag.
-    connect(opt1_, &QRadioButton::clicked, this, [this] { switchSpecialtyOn(app_.model, LparKind::Xeta); });
-    connect(opt3_, &QRadioButton::clicked, this, [this] { switchSpecialtyOn(app_.model, LparKind::Yota); });
+    connect(opt1_, &QRadioButton::clicked, this, [this] { switchSpecialtyOn(app_.model, kXetaType); });
+    connect(opt3_, &QRadioButton::clicked, this, [this] { switchSpecialtyOn(app_.model, kYotaType); });
     connect(opt2_, &QRadioButton::clicked, this, [this] { app_.model.xeta.available = 0; });
     connect(opt4_, &QRadioButton::clicked, this, [this] { app_.model.yota.available = 0; });
     outer->addLayout(header);
@@ -132,14 +132,14 @@ void Lparwiz::presetSpecialties(bool xeta, bool yota) {
 }
 
 void Lparwiz::fill(int first) {
-    FillWizardLparPage(page_, app_.model, LparKind::General, first);
+    FillWizardLparPage(page_, app_.model, kGeneralType, first);
     rows_->show(page_);
 }
 
 void Lparwiz::store() {
     rows_->read(page_);
     page_.overhead = lpohper_->text().toStdString();
-    StoreWizardLparPage(page_, app_.model, LparKind::General);
+    StoreWizardLparPage(page_, app_.model, kGeneralType);
     rows_->show(page_);
 }
 
@@ -160,8 +160,8 @@ void Lparwiz::ok() {
     app_.model.xeta.available = opt1_->isChecked() ? 1 : 0;
     app_.model.yota.available = opt3_->isChecked() ? 1 : 0;
     app_.wizard.lparStepConfirmed = 1;
-    for (LparKind kind : {LparKind::Xeta, LparKind::Yota}) {
-        const bool on = (kind == LparKind::Xeta ? app_.model.xeta.available : app_.model.yota.available) == 1;
+    for (ProcessorType kind : {kXetaType, kYotaType}) {
+        const bool on = (kind == kXetaType ? app_.model.xeta.available : app_.model.yota.available) == 1;
         if (!on || !openSpecialtyStep)
             continue;
         openSpecialtyStep(kind);

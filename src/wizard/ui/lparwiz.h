@@ -31,7 +31,7 @@ class Lparwiz : public QDialog {
 
     // Opens a specialty step for the OK sequence; tests and the program set it. It returns when
     // the step has closed (WizardState.subScreenCancelled then tells how).
-    std::function<void(LparKind)> openSpecialtyStep;
+    std::function<void(ProcessorType)> openSpecialtyStep;
 
     // Cancel, Escape and the close box all end the step as Cancel.
     void reject() override;

@@ -66,7 +66,7 @@ Ngrowth::Ngrowth(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) 
     connect(numgr_, &QComboBox::editTextChanged, this, &Ngrowth::countTyped);
     connect(numgr_, &QComboBox::activated, this, [this] {
         app_.growth.rateCount = leadingInt16(numgr_->currentText().toStdString());
-        fillPage(static_cast<LparKind>(app_.growth.screenLparKind), app_.growth.screenFirstLpar);
+        fillPage(app_.growth.screenType(), app_.growth.screenFirstLpar);
     });
     QPushButton* okButton = makeScreenButton(this, "OK", "OK");
     connect(okButton, &QPushButton::clicked, this, &Ngrowth::ok);
@@ -89,7 +89,7 @@ Ngrowth::Ngrowth(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) 
         app_.model.configuration.lparRows = 1;
 }
 
-void Ngrowth::fillPage(LparKind kind, int first) {
+void Ngrowth::fillPage(ProcessorType kind, int first) {
     FillGrowthPage(page_, app_.growth, app_.model, kind, first);
     for (int r = 0; r < GrowthPage::kRows; ++r) {
         const GrowthPage::Row& row = page_.rows[r];
@@ -128,7 +128,7 @@ void Ngrowth::readPage() {
     }
 }
 
-void Ngrowth::storePage(LparKind kind) {
+void Ngrowth::storePage(ProcessorType kind) {
     readPage();
     StoreGrowthPage(page_, app_.growth, kind);
 }
@@ -146,7 +146,7 @@ bool Ngrowth::numericCheck() {
 }
 
 void Ngrowth::pageStep(int step) {
-    const LparKind kind = static_cast<LparKind>(app_.growth.screenLparKind);
+    const ProcessorType kind = app_.growth.screenType();
     const int first = leadingInt16(LPNUM_[0]->text().toStdString());
     const int target = lparPageStep(first, step, growthLparCount(app_.model, kind));
     // Back beeps before its check, Next after it.
@@ -183,11 +183,11 @@ void Ngrowth::ok() {
         return;
     if (onRateCount)
         onRateCount(QString::fromStdString(blankLedNumber(app_.growth.rateCount)));
-    storePage(static_cast<LparKind>(app_.growth.screenLparKind));
+    storePage(app_.growth.screenType());
     accept();
 }
 
-void Ngrowth::showKind(LparKind kind, std::int16_t caller) {
+void Ngrowth::showKind(ProcessorType kind, std::int16_t caller) {
     static const char* captions[] = {"Wizard Growth Screen for General CP LPARs",
                                      "Wizard Growth Screen for XETA CP LPARs",
                                      "Wizard Growth Screen for YOTA CP LPARs"};
@@ -195,8 +195,8 @@ void Ngrowth::showKind(LparKind kind, std::int16_t caller) {
     fillPage(kind, 1);
     app_.growth.screenCaller = caller;
     numgr_->setEditText(QString::fromStdString(blankLedNumber(app_.growth.rateCount)));
-    setWindowTitle(captions[static_cast<int>(kind) - 1]);
-    app_.growth.screenLparKind = static_cast<std::int16_t>(kind);
+    setWindowTitle(captions[kind]);
+    app_.growth.setScreenType(kind);
     exec();
 }
 

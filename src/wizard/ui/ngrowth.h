@@ -28,12 +28,12 @@ class Ngrowth : public QDialog {
     Ngrowth(AppContext& app, QWidget* parent = nullptr);
 
     // FillGrowthScreenPage and its twins, and the stores, for the kind given.
-    void fillPage(LparKind kind, int first);
-    void storePage(LparKind kind);
+    void fillPage(ProcessorType kind, int first);
+    void storePage(ProcessorType kind);
 
     // Shows one kind's page modally as a wizard does: first LPAR 1, the caller, the rate count
     // in the combo, the caption; returns when OK (or the close box) hides the screen.
-    void showKind(LparKind kind, std::int16_t caller);
+    void showKind(ProcessorType kind, std::int16_t caller);
 
     // Where OK writes the rate count, with one leading blank: the calling wizard's combo.
     std::function<void(const QString&)> onRateCount;

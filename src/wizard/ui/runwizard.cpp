@@ -38,7 +38,9 @@ std::function<HelpLines()> lines(std::vector<std::string> l) {
 // The baseline and the scenario files are read as they stand: the definition screens show
 // what was read, and nothing is written back to the file.
 bool readModelAsItStands(AppContext& app) {
-    if (!ReadModelFile(app.model, app.run, *app.port, false).ok)
+    const ModelReadResult result = ReadModelFile(app.model, *app.port, false);
+    app.run.statusCode = result.statusCode();
+    if (!result.ok)
         return false;
     app.rows.workload = -1;
     app.rows.lpar = -1;
@@ -71,7 +73,7 @@ class WizardSteps : public ScenarioSteps {
     void lparStep() override {
         const ProcessorRowText row = wizard_.processorRow(app_.wizard.processorNumber - 1);
         Lparwiz step(app_, row, &wizard_);
-        step.openSpecialtyStep = [this, &row, &step](LparKind kind) {
+        step.openSpecialtyStep = [this, &row, &step](ProcessorType kind) {
             SpecialtyLparStep specialty(app_, kind, row, &step);
             specialty.exec();
         };
@@ -402,11 +404,11 @@ void Runwizard::showGrowthPages() {
     app_.growth.rateCount = leadingInt16(numgr_->currentText().toStdString());
     Ngrowth* growth = growthScreen(app_);
     growth->onRateCount = [this](const QString& count) { numgr_->setEditText(count); };
-    growth->showKind(LparKind::General, 1);
+    growth->showKind(kGeneralType, 1);
     if (app_.model.xeta.available == 1)
-        growth->showKind(LparKind::Xeta, 1);
+        growth->showKind(kXetaType, 1);
     if (app_.model.yota.available == 1)
-        growth->showKind(LparKind::Yota, 1);
+        growth->showKind(kYotaType, 1);
 }
 
 void Runwizard::cancel() {

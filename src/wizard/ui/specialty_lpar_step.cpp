@@ -24,20 +24,20 @@ std::function<HelpLines()> lines(std::initializer_list<const char*> l) {
     return [v = std::vector<std::string>(l.begin(), l.end())] { return v; };
 }
 
-const ProcessorList& capableList(const AppContext& app, LparKind kind) {
-    return kind == LparKind::Xeta ? app.processors.xeta : app.processors.yota;
+const ProcessorList& capableList(const AppContext& app, ProcessorType kind) {
+    return kind == kXetaType ? app.processors.xeta : app.processors.yota;
 }
 
-SpecialtyConfiguration& specialtyOf(Model& m, LparKind kind) {
-    return kind == LparKind::Xeta ? m.xeta : m.yota;
+SpecialtyConfiguration& specialtyOf(Model& m, ProcessorType kind) {
+    return kind == kXetaType ? m.xeta : m.yota;
 }
 
 } // namespace
 
-SpecialtyLparStep::SpecialtyLparStep(AppContext& app, LparKind kind, const ProcessorRowText& processor,
+SpecialtyLparStep::SpecialtyLparStep(AppContext& app, ProcessorType kind, const ProcessorRowText& processor,
                                      QWidget* parent)
     : QDialog(parent), app_(app), kind_(kind) {
-    const bool xeta = kind == LparKind::Xeta;
+    const bool xeta = kind == kXetaType;
     setObjectName(xeta ? "xlparwiz" : "ylparwiz");
     setWindowTitle(
         xeta ? "XETA LPAR Definition Screen for Run Wizard- Change LPAR Definitions for each processor"
@@ -188,7 +188,7 @@ void SpecialtyLparStep::fill(int first) {
     cpudescr_->setText(QString::fromStdString(p.description));
     CPUSPEED_->setText(QString::fromStdString(p.speed));
     numcpus_->setText(QString::fromStdString(p.cpus));
-    if (kind_ == LparKind::Xeta) {
+    if (kind_ == kXetaType) {
         (page_.crossover ? opt3_ : opt4_)->setChecked(true);
         (page_.honorPriority ? opt5_ : opt6_)->setChecked(true);
     }
@@ -197,7 +197,7 @@ void SpecialtyLparStep::fill(int first) {
 
 void SpecialtyLparStep::storePage() {
     rows_->read(page_);
-    if (kind_ == LparKind::Xeta) {
+    if (kind_ == kXetaType) {
         page_.crossover = opt3_->isChecked();
         page_.honorPriority = opt5_->isChecked();
     }

@@ -22,7 +22,7 @@ class SpecialtyLparStep : public QDialog {
     Q_OBJECT
   public:
     // Loads the step of `kind` (Xeta or Yota) and fills page 1.
-    SpecialtyLparStep(AppContext& app, LparKind kind, const ProcessorRowText& processor,
+    SpecialtyLparStep(AppContext& app, ProcessorType kind, const ProcessorRowText& processor,
                       QWidget* parent = nullptr);
 
     WizardLparRows& rows() { return *rows_; }
@@ -42,7 +42,7 @@ class SpecialtyLparStep : public QDialog {
     void ok();
 
     AppContext& app_;
-    LparKind kind_;
+    ProcessorType kind_;
     WizardLparPage page_;
     WizardLparRows* rows_ = nullptr;
     QLineEdit* lcpu_ = nullptr;

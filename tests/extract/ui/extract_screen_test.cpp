@@ -322,7 +322,7 @@ void showChooser(LparChooserResult& result, const std::vector<ExtractedLpar>& li
             act(dialog);
     });
     result.cancelled = 0;
-    chooser.choose(kXeta, list, result);
+    chooser.choose(kXetaType, list, result);
 }
 
 } // namespace
@@ -357,7 +357,7 @@ TEST(LparselTest, RowsColumnsTitleAndFieldHelp) {
         LparChooserResult result;
         ViewOptions view;
         Lparsel dialog(result, nullptr, view);
-        dialog.fill(kYota, lpars(c.n));
+        dialog.fill(kYotaType, lpars(c.n));
         EXPECT_EQ(named<QLineEdit>(&dialog, "labels", 5)->text(), "For yOTA CPs");
         EXPECT_EQ(!named(&dialog, "labels", 3)->isHidden(), c.rightTitles) << c.n;
         EXPECT_FALSE(named(&dialog, "lpnames", c.n - 1)->isHidden());
@@ -370,7 +370,7 @@ TEST(LparselTest, RowsColumnsTitleAndFieldHelp) {
     LparChooserResult result;
     ViewOptions view;
     Lparsel dialog(result, nullptr, view);
-    dialog.fill(kGeneral, lpars(60));
+    dialog.fill(kGeneralType, lpars(60));
     EXPECT_EQ(named<QLineEdit>(&dialog, "labels", 5)->text(), "For General Purpose CPs");
     EXPECT_TRUE(
         named<QPlainTextEdit>(&dialog, "labels", 0)->toPlainText().startsWith("Processor Includes LPARs "));
@@ -397,7 +397,7 @@ TEST(LparselTest, TheWindowFitsTheScreen) {
         LparChooserResult result;
         ViewOptions view;
         Lparsel dialog(result, &scale, view);
-        dialog.fill(kGeneral, lpars(60));
+        dialog.fill(kGeneralType, lpars(60));
         dialog.show();
         EXPECT_LE(dialog.height() + kWindowFrameAllowance, area.availableHeight) << screenName(area);
         EXPECT_LE(dialog.width(), area.availableWidth) << screenName(area);

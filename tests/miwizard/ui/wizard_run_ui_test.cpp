@@ -182,9 +182,8 @@ TEST_F(WizardRunUiTest, AYotaProcessorPickedOnItsScreenReachesTheLparScreenAndTh
     const std::string baseName = (work / "a.BASE1.T-A.SIM").string();
     script.answers["printquest"] = [&](QWidget* screen) {
         base.fileName = baseName;
-        RunState status;
         ScriptedUserPort quiet;
-        EXPECT_TRUE(ReadModelFile(base, status, quiet).ok) << baseName;
+        EXPECT_TRUE(ReadModelFile(base, quiet).ok) << baseName;
         named<QRadioButton>(screen, "proption_1")->click();
         named<QLineEdit>(screen, "fntext")->setText(QString::fromStdString((work / "SIM.PRT").string()));
         QTest::mouseClick(named<QPushButton>(screen, "Command1"), Qt::LeftButton);
