@@ -190,7 +190,7 @@ void MainProgramCommands::openWorkloadAnalysisPrintOptions(QTableWidget* grid,
     quellsim::openWorkloadAnalysisPrintOptions(app_, grid, interval, parent, headingsInHeader);
 }
 
-void MainProgramCommands::showGrowthPage(LparKind kind, std::int16_t caller, bool rateCountEditable,
+void MainProgramCommands::showGrowthPage(ProcessorType kind, std::int16_t caller, bool rateCountEditable,
                                          std::function<void(const std::string&)> rateCount) {
     if (!app_.screens)
         return;

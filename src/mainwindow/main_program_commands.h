@@ -47,7 +47,7 @@ class MainProgramCommands final : public ProgramCommands {
     void openWorkloadAnalysisPrintOptions(QTableWidget* grid, const WorkloadAnalysisReportInput& interval,
                                           QWidget* parent, bool headingsInHeader) override;
 
-    void showGrowthPage(LparKind kind, std::int16_t caller, bool rateCountEditable,
+    void showGrowthPage(ProcessorType kind, std::int16_t caller, bool rateCountEditable,
                         std::function<void(const std::string&)> rateCount) override;
     void hideGrowthScreen() override;
     void unloadGrowthScreen() override;

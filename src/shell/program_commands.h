@@ -93,7 +93,7 @@ class ProgramCommands {
     // The run wizard's growth screen, shown modally for one kind of LPAR as the caller (1 run
     // wizard, 2 multi-image wizard) asks; its OK hands the rate count to `rateCount`. Its rate
     // count box takes input only when `rateCountEditable`.
-    virtual void showGrowthPage(LparKind kind, std::int16_t caller, bool rateCountEditable,
+    virtual void showGrowthPage(ProcessorType kind, std::int16_t caller, bool rateCountEditable,
                                 std::function<void(const std::string&)> rateCount) = 0;
     virtual void hideGrowthScreen() = 0;
     // The growth screen starts afresh at its next use.
