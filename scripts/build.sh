@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
-  -DQUELLSIM_WARNINGS_AS_ERRORS=${WARNINGS_AS_ERRORS:-OFF} >/dev/null
+  -DQUELLSIM_WARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 if [ -n "${TARGETS:-}" ]; then
   # shellcheck disable=SC2086 # a list of target names
   cmake --build build --parallel "$(nproc)" --target ${TARGETS}
