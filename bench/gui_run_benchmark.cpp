@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     QTemporaryDir temp;
     const fs::path dir = temp.path().toStdString();
     AcceptingUserPort port;
-    Mdistart window(StartupOptions{dir, fs::path(QUELLSIM_SOURCE_DATA), &port, nullptr});
+    Mdistart window(StartupOptions{dir, fs::path(QUELLSIM_SOURCE_DATA), &port, nullptr, std::nullopt});
     window.showMaximized();
     QApplication::processEvents();
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Configures and builds Quellsim into ./build (program in build/bin, data in build/share/quellsim).
 # TARGETS, when set, names the targets to build; everything is built otherwise.
+# WARNINGS_AS_ERRORS=ON makes any compiler warning fail the build (scripts/test.sh sets it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
+  -DQUELLSIM_WARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 if [ -n "${TARGETS:-}" ]; then
   # shellcheck disable=SC2086 # a list of target names
   cmake --build build --parallel "$(nproc)" --target ${TARGETS}

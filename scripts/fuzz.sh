@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang (ASan, UBSan, library assertions) into
-# build-fuzz/, replays every input that once failed (fuzz/regressions/<target>/), then fuzzes each
-# target for the given number of seconds (default 60), starting from its seed folders.
+# build-fuzz/ (any compiler warning fails the build), replays every input that once failed
+# (fuzz/regressions/<target>/), then fuzzes each target for the given number of seconds (default
+# 60), starting from its seed folders.
 # A new finding is copied to fuzz/regressions/<target>/ so that it is replayed from then on
 # (commit it with the fix); the script then fails.
 #   bash scripts/fuzz.sh [seconds] [target...]
@@ -15,7 +16,8 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
-  -DQUELLSIM_BUILD_FUZZERS=ON -DQUELLSIM_BUILD_TESTS=OFF -DQUELLSIM_BUILD_BENCH=OFF >/dev/null || exit 1
+  -DQUELLSIM_BUILD_FUZZERS=ON -DQUELLSIM_BUILD_TESTS=OFF -DQUELLSIM_BUILD_BENCH=OFF \
+  -DQUELLSIM_WARNINGS_AS_ERRORS=ON >/dev/null || exit 1
 cmake --build "$build" --target fuzzers --parallel "$(nproc)" | tail -3 || exit 1
 
 # The targets' scratch files go to a folder of this run, in memory where the system has one (saves

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds Quellsim with clang under AddressSanitizer and UndefinedBehaviorSanitizer (any report ends
-# the test that caused it) and the standard library's bounds checks into ./build-asan, and runs
-# every test there through CTest.
+# the test that caused it) and the standard library's bounds checks into ./build-asan (any compiler
+# warning fails the build), and runs every test there through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 flags="-O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined -D_GLIBCXX_ASSERTIONS"
 CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE= "${launcher[@]}" -DQUELLSIM_BUILD_BENCH=OFF \
+  -DQUELLSIM_WARNINGS_AS_ERRORS=ON \
   "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
 cmake --build build-asan --parallel "$(nproc)"
 cd build-asan

@@ -34,8 +34,9 @@ TEST(DisplayCheck, RefusesOnlyWithoutAnyDisplayVariableOrPlatformArgument) {
         const auto message = missingDisplayMessage(env, static_cast<int>(argv.size()), argv.data());
         EXPECT_EQ(message.has_value(), c.refused)
             << c.environment.size() << " variables, " << c.args.size() << " arguments";
-        if (message)
+        if (message) {
             EXPECT_EQ(message->find('\n'), std::string::npos);
+        }
     }
 }
 

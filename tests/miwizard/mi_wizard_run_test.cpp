@@ -495,8 +495,9 @@ TEST_F(MiWizardRunTest, GrowthPercentagesAndTheRateCountAreCheckedAfterThePages)
         port.messages.clear();
         port.answers = {Answer::Yes};
         EXPECT_EQ(runIt(), c.end) << c.percent << c.rateText;
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(port.messages.back().text, c.message);
+        }
     }
 }
 

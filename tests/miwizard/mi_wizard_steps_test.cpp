@@ -158,8 +158,9 @@ TEST(MiWizardCombinedTables, TheOtherRowNeverGoesPastSixtyRows) {
         mi.combinedLparCount[kXetaType] = count;
         addOtherRow(mi, kXetaType);
         EXPECT_EQ(mi.combinedLparCount[kXetaType], std::min(count + 1, kMaxLpars)) << count;
-        if (count < kMaxLpars)
+        if (count < kMaxLpars) {
             EXPECT_EQ(mi.included[kXetaType].name[count + 1], "Other");
+        }
     }
     // No MIPS at all: every XETA weight is 0, never a division by zero.
     mi.combinedLparCount[kXetaType] = 3;

@@ -104,8 +104,12 @@ struct MiWizardFixture {
         in.rateCount = numgr->currentText().toStdString();
         in.runTime = "10";
         in.processorCount = "2";
-        in.processors[0] = {.description = "T-A", .speed = "100", .cpus = "4"};
-        in.processors[1] = {.description = "T-B", .speed = "150", .cpus = "4"};
+        in.processors[0].description = "T-A";
+        in.processors[0].speed = "100";
+        in.processors[0].cpus = "4";
+        in.processors[1].description = "T-B";
+        in.processors[1].speed = "150";
+        in.processors[1].cpus = "4";
         return in;
     }
 };

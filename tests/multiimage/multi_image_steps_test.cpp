@@ -418,8 +418,9 @@ TEST(Convergence, EachImagesMipsGoToItsRowInTheOtherModels) {
     };
     for (int i = 1; i <= 3; ++i)
         for (int v = 1; v <= 3; ++v)
-            if (v != i)
+            if (v != i) {
                 EXPECT_EQ(fedRow(i, v), expected[i][v]) << i << " into " << v;
+            }
 
     MultiImageModel mi = threeImagesCombined(false);
     mi.measurement.modelMips[kGeneralType][3] = 12.5;

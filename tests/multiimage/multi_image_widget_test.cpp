@@ -77,12 +77,14 @@ void expectPairsApart(QWidget* dialog) {
 // Every text of the dialog fits its box and the dialog fits a 1024 x 768 screen.
 void expectTextsFit(QWidget* dialog) {
     for (auto* box : dialog->findChildren<QLineEdit*>()) {
-        if (box->isVisible())
+        if (box->isVisible()) {
             EXPECT_TRUE(test::fits(box, box->text()));
+        }
     }
     for (auto* label : dialog->findChildren<QLabel*>()) {
-        if (label->isVisible())
+        if (label->isVisible()) {
             EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        }
     }
     EXPECT_LE(dialog->minimumSizeHint().width(), 1024);
     EXPECT_LE(dialog->minimumSizeHint().height(), 768 - 40);

@@ -52,8 +52,9 @@ namespace {
 
 void expectEveryTextShown(const QWidget* window) {
     for (const QWidget* w : window->findChildren<QWidget*>())
-        if (w->isVisible())
+        if (w->isVisible()) {
             EXPECT_TRUE(showsWholeText(w));
+        }
 }
 
 class TextFitTest : public ShellTest, public ::testing::WithParamInterface<ScreenArea> {

@@ -168,12 +168,14 @@ TEST(RunWizardScreen, WindowsFitTheScreenAndShowCaptionsAndProcessorNamesWhole) 
                 QTest::mouseClick(sel, Qt::LeftButton);
             QApplication::processEvents();
             EXPECT_LE(w.window->width(), area.availableWidth) << name;
-            if (auto* grid = w.window->findChild<QTableWidget*>(); grid && grid->isVisible())
+            if (auto* grid = w.window->findChild<QTableWidget*>(); grid && grid->isVisible()) {
                 EXPECT_TRUE(test::columnsShowTheirTexts(grid)) << name;
+            }
             for (QLineEdit* caption : w.window->findChildren<QLineEdit*>())
                 if (caption->objectName().startsWith("label1_") ||
-                    caption->objectName().startsWith("grlabel_"))
+                    caption->objectName().startsWith("grlabel_")) {
                     EXPECT_TRUE(test::fits(caption, caption->text())) << name;
+                }
             for (const char* box : w.processorNames) {
                 auto* field = w.window->findChild<QLineEdit*>(box);
                 EXPECT_TRUE(test::fits(field, test::widestShippedProcessorName(field->fontMetrics())))

@@ -191,7 +191,7 @@ CandidateProcessorScreen::CandidateProcessorScreen(AppContext& app, int type, co
         setRowText(r, start);
     if (!general)
         for (Row& row : rows_) {
-            connect(row.choice, &OptionPair::chosen, this, [this, &row](bool yes) {
+            connect(row.choice, &OptionPair::chosen, this, [&row](bool yes) {
                 for (QWidget* w : {static_cast<QWidget*>(row.cpunum), static_cast<QWidget*>(row.CPUDESCR),
                                    static_cast<QWidget*>(row.sel), static_cast<QWidget*>(row.CPUSPEED),
                                    static_cast<QWidget*>(row.NUMCPUS)})

@@ -47,7 +47,7 @@ MultiImageLparScreen::MultiImageLparScreen(AppContext& app, int type, QWidget* p
     }
     const bool expanded = app_.view.expandedTab == 1;
 
-    auto help = [this](std::vector<std::string> lines) { return [lines] { return lines; }; };
+    auto help = [](std::vector<std::string> lines) { return [lines] { return lines; }; };
     auto header = [&](const char* name, const std::vector<std::string>& lines) {
         QLineEdit* box = makeTextField(this, name, 0, false);
         box->setReadOnly(true);

@@ -26,7 +26,7 @@ class Calibrat : public QDialog {
 
     // The opener's last steps: the values of the targets prepared in CalibrationSettings
     // on page 1 of the general type, with "100" seconds per pass. The caller then shows it.
-    void open();
+    void open() override;
 
     CalibrationScreenView& view() { return view_; }
     void render();

@@ -467,8 +467,9 @@ TEST_P(MiWizardFitTest, WindowsFitTheScreenAndTextsTheirBoxes) {
             EXPECT_LE(r.right(), win->width()) << name << " " << child->objectName().toStdString();
         }
         for (QLineEdit* box : win->findChildren<QLineEdit*>())
-            if (box->objectName() == "label1" || box->objectName().startsWith("label1_"))
+            if (box->objectName() == "label1" || box->objectName().startsWith("label1_")) {
                 EXPECT_TRUE(fits(box, box->text()));
+            }
     };
     within(w);
     EXPECT_TRUE(fits(w->inpimage(9), kTypicalPath)) << "with the picker open";

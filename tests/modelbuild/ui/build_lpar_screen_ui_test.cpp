@@ -91,8 +91,9 @@ TEST_F(BuildLparScreenTest, PagesOfTwentyLparsStoreEditsAcrossMoves) {
         s.accept();
         // The other types' tables are not touched.
         for (int other : {kGeneralType, kXetaType, kYotaType})
-            if (other != type)
+            if (other != type) {
                 EXPECT_EQ(table(other)[3].name, "LP3");
+            }
     }
 }
 
