@@ -4,15 +4,18 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "shell/screen_scale.h"
 
+class QAction;
 class QMdiArea;
 
 namespace quellsim {
 
 struct AppContext;
 class FileDialogPort;
+class MainWindowStates;
 class ScreenRegistry;
 class UserPort;
 
@@ -60,8 +63,11 @@ class Mdistart : public QMainWindow {
     std::unique_ptr<AppContext> app_;
     std::unique_ptr<UserPort> ownPort_;
     std::unique_ptr<FileDialogPort> ownDialogs_;
+    std::unique_ptr<MainWindowStates> states_;
     std::unique_ptr<ScreenRegistry> registry_;
     QMdiArea* mdi_ = nullptr;
+    std::vector<QAction*> recentItems_;
+    QAction* expandedTab_ = nullptr;
     bool ending_ = false;
 };
 

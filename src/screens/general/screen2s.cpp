@@ -272,7 +272,7 @@ void Screen2s::afterTableChange() {
 void Screen2s::selectRow(int r) {
     // A row is selected for the Edit commands: the Edit menu must be usable, even after the
     // configuration screen took it away.
-    setEditMenuEnabled(this, true);
+    setEditMenuEnabled(app_, true);
     const int n = valInt16(rows_[r].wklnum->text());
     if (n - 1 != app_.rows.workload) {
         // What was typed on the page reaches the model before the refill moves the highlight.
