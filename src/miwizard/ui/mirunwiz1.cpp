@@ -247,8 +247,7 @@ void Mirunwiz1::repeatImage(int r) {
 void Mirunwiz1::openPicker(int r) {
     picker_->open("*.SIM");
     if (app_.view.expandedTab == 1)
-        if (auto* vol = picker_->findChild<QLineEdit*>("vollab"))
-            vol->setFocus(Qt::OtherFocusReason);
+        picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
     app_.picker.target = static_cast<std::int16_t>(r);
 }
 
