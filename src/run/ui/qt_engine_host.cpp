@@ -1,13 +1,10 @@
 #include "run/ui/qt_engine_host.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <algorithm>
 
-#include "common/number_format.h"
-#include "common/numbers.h"
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
 #include "screens/general/general_screens.h"
@@ -19,36 +16,13 @@ namespace quellsim {
 
 namespace {
 
-// The workload and specialty screens are reached by their names: a screen that is not
-// loaded is simply not found, and nothing is written.
+// The specialty screens are reached by their names: a screen that is not loaded is simply not
+// found, and nothing is shown.
 QWidget* screenNamed(const char* name) {
     for (QWidget* w : QApplication::allWidgets())
         if (w->objectName() == QLatin1String(name))
             return w;
     return nullptr;
-}
-
-QWidget* workloadScreen(int type) {
-    return screenNamed(type == 1 ? "xworkl" : type == 2 ? "yworkl" : "screen2s");
-}
-
-QWidget* arrayElement(QWidget* screen, const char* name, int index) {
-    if (!screen)
-        return nullptr;
-    // The definition screens name an array element after its array and index ("plnth_3").
-    if (auto* w = screen->findChild<QWidget*>(QLatin1String(name) + '_' + QString::number(index)))
-        return w;
-    for (QWidget* w : screen->findChildren<QWidget*>(QLatin1String(name)))
-        if (w->property("index").toInt() == index)
-            return w;
-    return nullptr;
-}
-
-int firstShown(QWidget* screen) {
-    QWidget* number = arrayElement(screen, "wklnum", 0);
-    if (!number)
-        return 0;
-    return static_cast<int>(LeadingNumber(number->property("text").toString().toStdString()));
 }
 
 void showMaximized(QWidget* w) {
@@ -225,17 +199,13 @@ void QtEngineHost::showScreenMaximized(EngineScreen screen) {
 }
 
 int QtEngineHost::workloadScreenFirstWorkload(int type) {
-    return firstShown(workloadScreen(type));
+    return workloadScreenFirstShown(app_, type);
 }
 
+// The engine gives the text in the field's own mask, like every fill: a path length passes
+// through its four shown decimals when its page is next stored, as a typed one does.
 void QtEngineHost::setWorkloadScreenPathLength(int type, int row, const std::string& text) {
-    QWidget* screen = workloadScreen(type);
-    auto* field = qobject_cast<QLineEdit*>(arrayElement(screen, "plnth", row));
-    if (!field)
-        return;
-    // The engine gives the text in the field's own mask, like every fill: a path length passes
-    // through its four shown decimals when its page is next stored, as a typed one does.
-    field->setText(QString::fromStdString(text));
+    showWorkloadPathLength(app_, type, row, text);
 }
 
 void runEngine(AppContext& app) {
