@@ -274,16 +274,7 @@ void BuildLparScreen::accept() {
         if (m.configuration.lparRows == 0)
             m.configuration.lparRows = 1;
         FillLparScreenPage(app_, std::max(first, 1));
-        if (app_.rows.workload >= 0 && app_.screens) {
-            const int index = app_.rows.workload <= 19 ? app_.rows.workload : app_.rows.workload - 20;
-            QWidget* workloads = app_.screens->get<Screen2s>();
-            for (const char* name : {"wklname", "prty", "plnth", "arriv", "iorate", "pfrate", "dskrate",
-                                     "erate", "numterm", "type"})
-                if (auto* w = workloads->findChild<QWidget*>(QString("%1_%2").arg(name).arg(index)))
-                    if (auto* conv = FieldConventions::of(w))
-                        conv->setRowSelected(false);
-        }
-        app_.rows.workload = -1;
+        clearWorkloadSelection(app_);
     } else {
         FillSpecialtyConfigurationScreen(app_, type_);
     }
