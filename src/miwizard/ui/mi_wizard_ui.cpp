@@ -21,7 +21,8 @@ namespace {
 // multi-image Run's own; the rest are the wizard's sub-screens.
 class QtMiWizardHost : public MiWizardHost {
   public:
-    QtMiWizardHost(AppContext& app, QWidget& wizardScreen) : app_(app), screen_(wizardScreen), images_(app) {}
+    QtMiWizardHost(AppContext& app, QWidget& wizardScreen, QComboBox& rateCount)
+        : app_(app), screen_(wizardScreen), rateCount_(rateCount), images_(app) {}
 
     bool readImageModel() override { return images_.readImageModel(); }
     void showModelFileName() override { images_.showModelFileName(); }
@@ -39,18 +40,14 @@ class QtMiWizardHost : public MiWizardHost {
     }
 
     std::string enterGrowthPage(LparKind kind, bool rateCountEditable) override {
-        QComboBox* numgr = screen_.findChild<QComboBox*>("numgr");
         if (app_.screens) {
             Ngrowth* growth = app_.screens->get<Ngrowth>();
-            growth->onRateCount = [numgr](const QString& text) {
-                if (numgr)
-                    numgr->setEditText(text);
-            };
+            growth->onRateCount = [numgr = &rateCount_](const QString& text) { numgr->setEditText(text); };
             growth->numgr()->setEnabled(rateCountEditable);
             growth->showKind(kind, 2);
             growth->numgr()->setEnabled(true);
         }
-        return numgr ? numgr->currentText().toStdString() : std::to_string(app_.growth.rateCount);
+        return rateCount_.currentText().toStdString();
     }
 
     bool reviewProcessorLpars(int type, int processor) override {
@@ -84,14 +81,15 @@ class QtMiWizardHost : public MiWizardHost {
   private:
     AppContext& app_;
     QWidget& screen_;
+    QComboBox& rateCount_;
     QtMultiImageHost images_;
 };
 
 } // namespace
 
-MiWizardEnd runMultiImageWizardFromScreen(AppContext& app, QWidget& wizardScreen,
+MiWizardEnd runMultiImageWizardFromScreen(AppContext& app, QWidget& wizardScreen, QComboBox& rateCount,
                                           const MiWizardInputs& inputs) {
-    QtMiWizardHost host(app, wizardScreen);
+    QtMiWizardHost host(app, wizardScreen, rateCount);
     MiWizardRecords records{app.model,  app.run,    app.runList, app.multiImage,
                             app.growth, app.wizard, *app.port};
     return RunMultiImageWizard(records, host, inputs);

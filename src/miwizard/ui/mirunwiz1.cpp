@@ -350,7 +350,7 @@ void Mirunwiz1::run() {
     for (QWidget* s : {static_cast<QWidget*>(cputablwiz_), static_cast<QWidget*>(xcputablwiz_),
                        static_cast<QWidget*>(ycputablwiz_)})
         s->hide();
-    runMultiImageWizardFromScreen(app_, *this, runInputs());
+    runMultiImageWizardFromScreen(app_, *this, *numgr_, runInputs());
 }
 
 void multiImageRunWizardCommand(AppContext& app) {
