@@ -12,6 +12,8 @@
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
 #include "screens/general/general_screens.h"
+#include "screens/specialty/specialty_config_screen.h"
+#include "screens/specialty/specialty_lpar_screen.h"
 #include "screens/specialty/specialty_screens.h"
 #include "shell/app_context.h"
 #include "shell/field_conventions.h"
@@ -127,18 +129,26 @@ void MainProgramCommands::showConfigurationRunTime(const std::string& text) {
         app_.screens->get<Screen1s>()->totime()->setText(qtext(text));
 }
 
-void MainProgramCommands::unmarkSelectedWorkloadRow() {
-    if (app_.rows.workload < 0 || !app_.screens)
-        return;
-    // A page shows 20 workloads: the second page's rows are the workloads from 21 on.
-    const int index = app_.rows.workload <= 19 ? app_.rows.workload : app_.rows.workload - 20;
-    if (index < 0 || index >= Screen2s::kRows)
-        return;
-    const Screen2s::Row& row = app_.screens->get<Screen2s>()->row(index);
-    for (QLineEdit* e : {row.wklname, row.prty, row.plnth, row.arriv, row.iorate, row.pfrate, row.dskrate,
-                         row.erate, row.numterm, row.type})
-        if (auto* conv = FieldConventions::of(e))
-            conv->setRowSelected(false);
+QWidget* MainProgramCommands::loadedSpecialtyScreen(ProcessorType type, bool lpars) {
+    if (!app_.screens)
+        return nullptr;
+    if (type == kXetaType)
+        return lpars ? static_cast<QWidget*>(app_.screens->find<Xlparscr>()) : app_.screens->find<Xconfig>();
+    if (type == kYotaType)
+        return lpars ? static_cast<QWidget*>(app_.screens->find<Ylparscr>()) : app_.screens->find<Yconfig>();
+    return nullptr;
+}
+
+int MainProgramCommands::workloadScreenFirstShown(ProcessorType type) {
+    return quellsim::workloadScreenFirstShown(app_, type);
+}
+
+void MainProgramCommands::showWorkloadPathLength(ProcessorType type, int row, const std::string& text) {
+    quellsim::showWorkloadPathLength(app_, type, row, text);
+}
+
+void MainProgramCommands::clearWorkloadSelection() {
+    quellsim::clearWorkloadSelection(app_);
 }
 
 void MainProgramCommands::startSingleRun() {
@@ -184,10 +194,9 @@ void MainProgramCommands::showReportFileError() {
     quellsim::showReportFileError(app_);
 }
 
-void MainProgramCommands::openWorkloadAnalysisPrintOptions(QTableWidget* grid,
-                                                           const WorkloadAnalysisReportInput& interval,
-                                                           QWidget* parent, bool headingsInHeader) {
-    quellsim::openWorkloadAnalysisPrintOptions(app_, grid, interval, parent, headingsInHeader);
+void MainProgramCommands::openWorkloadAnalysisPrintOptions(std::function<WorkloadAnalysisReportInput()> input,
+                                                           QWidget* parent) {
+    quellsim::openWorkloadAnalysisPrintOptions(app_, std::move(input), parent);
 }
 
 void MainProgramCommands::showGrowthPage(ProcessorType kind, std::int16_t caller, bool rateCountEditable,

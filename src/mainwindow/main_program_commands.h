@@ -31,7 +31,10 @@ class MainProgramCommands final : public ProgramCommands {
     void showProcessorOnConfigurationGrid(int tableRow) override;
     void showConfigurationLparRows() override;
     void showConfigurationRunTime(const std::string& text) override;
-    void unmarkSelectedWorkloadRow() override;
+    void clearWorkloadSelection() override;
+    QWidget* loadedSpecialtyScreen(ProcessorType type, bool lpars) override;
+    int workloadScreenFirstShown(ProcessorType type) override;
+    void showWorkloadPathLength(ProcessorType type, int row, const std::string& text) override;
 
     void startSingleRun() override;
     void runModelList() override;
@@ -44,8 +47,8 @@ class MainProgramCommands final : public ProgramCommands {
     bool writeTextRunResults(const MonitorTimes& times) override;
     bool writeNumericRunResults() override;
     void showReportFileError() override;
-    void openWorkloadAnalysisPrintOptions(QTableWidget* grid, const WorkloadAnalysisReportInput& interval,
-                                          QWidget* parent, bool headingsInHeader) override;
+    void openWorkloadAnalysisPrintOptions(std::function<WorkloadAnalysisReportInput()> input,
+                                          QWidget* parent) override;
 
     void showGrowthPage(ProcessorType kind, std::int16_t caller, bool rateCountEditable,
                         std::function<void(const std::string&)> rateCount) override;

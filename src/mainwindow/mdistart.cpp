@@ -13,6 +13,7 @@
 #include "extract/ui/extract_screen.h"
 #include "mainwindow/engine_start.h"
 #include "mainwindow/main_program_commands.h"
+#include "mainwindow/main_window_states.h"
 #include "mainwindow/merge.h"
 #include "mainwindow/model_commands.h"
 #include "mainwindow/run_menu.h"
@@ -129,8 +130,14 @@ void Mdistart::buildMenus() {
     QMenuBar* bar = menuBar();
     AppContext& app = *app_;
 
+    // The items a run switches off: those that start a run, read or build a model, or end the
+    // program.
+    std::vector<QAction*> lockedByRun;
+
     QMenu* file = addMenu(bar, "mnfile", "&File");
-    connect(addItem(file, "mnopen", "&Open"), &QAction::triggered, this, [this] {
+    QAction* open = addItem(file, "mnopen", "&Open");
+    lockedByRun.push_back(open);
+    connect(open, &QAction::triggered, this, [this] {
         OpenModel(*app_);
         refreshRecentFiles();
     });
@@ -145,6 +152,8 @@ void Mdistart::buildMenus() {
         recent->setProperty("index", i);
         recent->setCheckable(true);
         recent->setVisible(false);
+        recentItems_.push_back(recent);
+        lockedByRun.push_back(recent);
         connect(recent, &QAction::triggered, this, [this, i] {
             OpenRecentModel(*app_, i);
             refreshRecentFiles();
@@ -157,7 +166,7 @@ void Mdistart::buildMenus() {
     for (const Item& item : {Item{"mnsrun", "&Single Run"}, Item{"mnmrun", "&Multiple Run"},
                              Item{"mnucalib", "&Calibration Run"}, Item{"mnuwiz", "&Run Wizard"},
                              Item{"mnumi", "Multi &Image Run"}, Item{"mnmiwiz", "Multi Image Run Wizard"}})
-        addItem(run, item.name, item.caption);
+        lockedByRun.push_back(addItem(run, item.name, item.caption));
     connectRunMenu(*run, app, this);
 
     connect(addItem(bar, "mnscr1", "&Configuration"), &QAction::triggered, this,
@@ -206,15 +215,19 @@ void Mdistart::buildMenus() {
     }
 
     connect(addItem(bar, "mnextract", "&Extract"), &QAction::triggered, this, &Mdistart::showExtract);
-    connect(addItem(bar, "mnbuild", "&Build"), &QAction::triggered, this, [this] { runBuildCommand(*app_); });
+    QAction* build = addItem(bar, "mnbuild", "&Build");
+    lockedByRun.push_back(build);
+    connect(build, &QAction::triggered, this, [this] { runBuildCommand(*app_); });
     connect(addItem(bar, "mnmerge", "&Merge"), &QAction::triggered, this, &Mdistart::showMerge);
 
     QMenu* view = addMenu(bar, "mnview", "&View");
-    QAction* tab = addItem(view, "mntab", "&Expanded Tab");
-    tab->setCheckable(true);
-    connect(tab, &QAction::triggered, this, &Mdistart::toggleExpandedTab);
+    expandedTab_ = addItem(view, "mntab", "&Expanded Tab");
+    expandedTab_->setCheckable(true);
+    connect(expandedTab_, &QAction::triggered, this, &Mdistart::toggleExpandedTab);
 
-    connect(addItem(bar, "mnquit", "&Quit"), &QAction::triggered, this, &Mdistart::quitCommand);
+    QAction* quit = addItem(bar, "mnquit", "&Quit");
+    lockedByRun.push_back(quit);
+    connect(quit, &QAction::triggered, this, &Mdistart::quitCommand);
 
     QMenu* help = addMenu(bar, "mnuhelp", "&Help");
     addUnbuilt(help, {"mnabout", "About QLS"});
@@ -223,6 +236,9 @@ void Mdistart::buildMenus() {
         connect(addItem(help, item.name, item.caption), &QAction::triggered, this,
                 [this, key] { showHelpCategory(*app_, key, this); });
     }
+
+    states_ = std::make_unique<MainWindowStates>(app, *this, std::move(lockedByRun), edit->menuAction());
+    app.commandStates = states_.get();
 }
 
 void Mdistart::startUp(const std::optional<ScreenArea>& given) {
@@ -274,7 +290,7 @@ void Mdistart::startUp(const std::optional<ScreenArea>& given) {
 void Mdistart::refreshRecentFiles() {
     const RecentFiles& recent = app_->recent;
     for (int i = 0; i < kRecentFileItems; ++i) {
-        auto* item = findChild<QAction*>(QString("mnfname_%1").arg(i));
+        QAction* item = recentItems_[static_cast<std::size_t>(i)];
         // A "&" in a path is doubled so the menu shows it instead of taking it for a shortcut.
         item->setText(QString::fromStdString(recent.captions[i]).replace('&', "&&"));
         item->setVisible(recent.visible(i));
@@ -320,9 +336,8 @@ void Mdistart::showExtract() {
 
 void Mdistart::toggleExpandedTab() {
     AppContext& app = *app_;
-    auto* tab = findChild<QAction*>("mntab");
     const bool on = app.view.expandedTab != 1;
-    tab->setChecked(on);
+    expandedTab_->setChecked(on);
     app.view.expandedTab = on ? 1 : 0;
     applyExpandedTab(app, on);
     app.port->message("Tab Key", on ? "Expanded Tab Function Turned On" : "Expanded Tab Function Turned Off");

@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "shell/screen_scale.h"
 
+class QAction;
 class QMdiArea;
 
 namespace quellsim {
@@ -14,6 +16,7 @@ namespace quellsim {
 struct AppContext;
 class FileDialogPort;
 class ProgramCommands;
+class MainWindowStates;
 class ScreenRegistry;
 class UserPort;
 
@@ -61,9 +64,12 @@ class Mdistart : public QMainWindow {
     std::unique_ptr<AppContext> app_;
     std::unique_ptr<UserPort> ownPort_;
     std::unique_ptr<FileDialogPort> ownDialogs_;
+    std::unique_ptr<MainWindowStates> states_;
     std::unique_ptr<ScreenRegistry> registry_;
     std::unique_ptr<ProgramCommands> commands_;
     QMdiArea* mdi_ = nullptr;
+    std::vector<QAction*> recentItems_;
+    QAction* expandedTab_ = nullptr;
     bool ending_ = false;
 };
 

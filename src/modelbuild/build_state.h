@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,11 @@ namespace quellsim {
 // Limits of the build's tables. An extract that needs more is refused, never written past.
 inline constexpr int kMaxIntervalLpars = kMaxLpars; // LPAR columns of one processor type
 inline constexpr int kMaxSelectionRows = 200;       // workload rows of one interval
-inline constexpr int kMaxExtractFields = 120;       // fields of one extract line
-inline constexpr int kMaxExtraValues = 10;          // workload fields after the transaction rate
+// Rows of the selection grid below its headings: the uncaptured time, at most 200 workload rows
+// and the seven summary rows. Every one can be marked, so every one has its record.
+inline constexpr int kSelectionGridRows = kMaxSelectionRows + 8;
+inline constexpr int kMaxExtractFields = 120; // fields of one extract line
+inline constexpr int kMaxExtraValues = 10;    // workload fields after the transaction rate
 inline constexpr int kMaxBuildWorkloads = kMaxWorkloads;
 
 // The options of one specialty processor type (XETA or YOTA), written by its option step.
@@ -88,7 +92,13 @@ struct WorkloadSelectionRow {
     double responseTime = 0;
     FixedText<12> sortKey;
     FixedText<1> workloadType = "M"; // "M", "S" or "B", set on the type dialog
-    bool marked = false;             // the selection grid's column 0 shows "X"
+    // The analyst's mark, which the selection grid draws in column 0: " " unmarked, "X" marked,
+    // "X " and the type once the type dialog's OK confirmed it.
+    bool marked = false;
+    bool typeConfirmed = false;
+    // The name typed on the type dialog, as typed (the name fields above keep it cut or padded):
+    // the grid shows it in the name column from then on.
+    std::optional<std::string> typedName;
 };
 
 // The workload rows of the chosen interval in key order and their sums.
@@ -101,8 +111,10 @@ struct WorkloadSelection {
     double xetaCpuPercentSum = 0;
     double xetaBusySum = 0; // summed only with the XETA pair and the XETA option on
     double yotaBusySum = 0; // summed only with the YOTA pair and the YOTA option on
-    // Entry 0 holds only the starting value of the cumulative column.
-    std::array<WorkloadSelectionRow, kMaxSelectionRows + 1> rows{};
+    // Slot r - 1 belongs to grid row r: entry 0 (the uncaptured time) holds only the starting
+    // value of the cumulative column and a mark; the entries past the loaded rows, those of the
+    // summary rows, only marks and typed names, which the Build never reads.
+    std::array<WorkloadSelectionRow, kSelectionGridRows> rows{};
     // The header fields of the extract (a last "Key" dropped); the grid shows fields 4.. as
     // its columns 1.., after the "Sel" column.
     std::vector<std::string> header;

@@ -41,6 +41,16 @@ std::string serviceClassKey(const WorkloadSelectionRow& row) {
 
 } // namespace
 
+std::string markText(const WorkloadSelectionRow& row) {
+    if (!row.marked)
+        return " ";
+    return row.typeConfirmed ? "X " + row.workloadType.str() : "X";
+}
+
+int nameColumn(const WorkloadSelection& selection) {
+    return selection.classNameMode == 1 ? 2 : 1;
+}
+
 int cumulativeColumn(const WorkloadSelection& selection) {
     return cumulativeField(selection) - 3;
 }
@@ -328,7 +338,7 @@ std::vector<std::vector<std::string>> workloadGridCells(const BuildState& state)
     for (int k = 1; k <= n; ++k) {
         const WorkloadSelectionRow& row = sel.rows[static_cast<std::size_t>(k)];
         const int r = k + 1;
-        cell(r, 0) = row.marked ? "X" : " ";
+        cell(r, 0) = markText(row);
         cell(r, 1) = row.workloadName.str();
         cell(r, 2) = sel.classNameMode == 1 ? row.serviceClass.str() : std::to_string(row.performanceGroup);
         cell(r, 3) = std::to_string(row.period);
@@ -380,6 +390,16 @@ std::vector<std::vector<std::string>> workloadGridCells(const BuildState& state)
     if (xetaShown && yotaPair && state.yotaOptions.available == 1 && columns > 10) {
         summary(10, sel.yotaBusySum, interval.yotaLparBusyPercent, interval.yotaUncapturedPercent);
         cell(n + 8, 10) = percent(interval.yotaTotalBusyPercent);
+    }
+    // The analyst's marks and typed names; a row other than a workload row shows a mark only
+    // while it is marked.
+    const int named = nameColumn(sel);
+    for (int r = 1; r < static_cast<int>(grid.size()) && r <= kSelectionGridRows; ++r) {
+        const WorkloadSelectionRow& row = sel.rows[static_cast<std::size_t>(r - 1)];
+        if (row.marked)
+            cell(r, 0) = markText(row);
+        if (row.typedName)
+            cell(r, named) = *row.typedName;
     }
     return grid;
 }

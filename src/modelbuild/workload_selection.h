@@ -30,8 +30,15 @@ bool loadWorkloadExtract(BuildState& state, const FileContent& file, UserPort& p
 // The selection grid's texts: row 0 the titles ("Sel" and the header fields from the fourth),
 // row 1 the uncaptured time, one row per loaded workload, then the summary block; the grid has
 // as many rows as this gives and the header's field count - 2 columns. Every row has that many
-// texts. Empty when the header leaves no column for the cumulative, MPL or rate values.
+// texts. The marks and typed names of the rows are drawn in (a row never marked shows " " in
+// column 0 when it is a workload row, else nothing). Empty when the header leaves no column for
+// the cumulative, MPL or rate values.
 std::vector<std::vector<std::string>> workloadGridCells(const BuildState& state);
+
+// What column 0 of a grid row shows for its mark: " ", "X", or "X " and the confirmed type.
+std::string markText(const WorkloadSelectionRow& row);
+// The grid column the type dialog names a row in: the service class (2) or the workload name (1).
+int nameColumn(const WorkloadSelection& selection);
 
 // The grid column of the cumulative percentage (7 without specialty pairs, 9 with the XETA pair,
 // 11 with both).

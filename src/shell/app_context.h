@@ -69,6 +69,8 @@ struct AppContext {
     RunState run;
     CalibrationSettings calibration;
     RowSelection rows;
+    // The main window's menus and close boxes as the screens and a run ask; set by the main window.
+    class CommandStates* commandStates = nullptr;
     // The Edit menu's one-record clipboards and what the multiplication dialogs remember.
     WorkloadClipboard workloadClipboard;
     LparClipboard lparClipboard;

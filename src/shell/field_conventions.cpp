@@ -1,18 +1,16 @@
 #include "shell/field_conventions.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QValidator>
 
 #include "shell/app_context.h"
+#include "shell/command_states.h"
 #include "shell/fieldhlp.h"
 #include "shell/label_box.h"
 
@@ -263,14 +261,9 @@ bool OptionPair::yesChosen() const {
     return yes_->isChecked();
 }
 
-void setEditMenuEnabled(QWidget* screen, bool enabled) {
-    QWidget* top = screen->window();
-    if (!top)
-        return;
-    if (auto* menu = top->findChild<QMenu*>("mnedit"))
-        menu->setEnabled(enabled);
-    if (auto* action = top->findChild<QAction*>("mnedit"))
-        action->setEnabled(enabled);
+void setEditMenuEnabled(AppContext& app, bool enabled) {
+    if (app.commandStates)
+        app.commandStates->setEditMenuEnabled(enabled);
 }
 
 } // namespace quellsim

@@ -127,7 +127,7 @@ class OptionPair : public QFrame {
 // Sets the index of an element of a control array: the objectName stays the array's name.
 void setArrayIndex(QWidget* w, int index);
 
-// Enables or disables the main window's Edit menu (`mnedit`) when the screen is inside it.
-void setEditMenuEnabled(QWidget* screen, bool enabled);
+// Enables or disables the main window's Edit menu (`mnedit`); without a main window nothing changes.
+void setEditMenuEnabled(AppContext& app, bool enabled);
 
 } // namespace quellsim

@@ -58,6 +58,10 @@ class FilePicker : public QWidget {
     QListWidget* folderList() const { return dirs_; }
     QListWidget* fileList() const { return files_; }
     QLineEdit* patternBox() const { return pattern_box_; }
+    // The label boxes `vollab`, `pathlab`, `filelab` and `ftlabel`, in that order.
+    const QList<QLineEdit*>& labelBoxes() const { return labels_; }
+    // `vollab`, over the drive list: where Tab starts its round through an opened picker.
+    QLineEdit* driveLabel() const { return labels_.front(); }
 
   signals:
     void fileChosen(const QString& path);

@@ -19,7 +19,6 @@
 #include "wizard/growth_plan.h"
 #include "wizard/wizard_state.h"
 
-class QTableWidget;
 class QWidget;
 
 namespace quellsim {
@@ -59,14 +58,22 @@ class ProgramCommands {
     // The general processor as the configuration screen shows it, typed but not yet stored
     // included; nothing when that screen is not loaded.
     virtual std::optional<ProcessorRowText> shownGeneralProcessor() = 0;
+    // A specialty definition screen of `type` (XETA or YOTA), its configuration or its LPARs, when
+    // it is loaded; nullptr otherwise (a run never loads one).
+    virtual QWidget* loadedSpecialtyScreen(ProcessorType type, bool lpars) = 0;
+    // What a run asks of the workload screen of a type, which it never loads: the number of the
+    // first workload its page shows (0 while it is not loaded), and a corrected path length, in
+    // the field's own mask, into row `row` of the page (0 to 19).
+    virtual int workloadScreenFirstShown(ProcessorType type) = 0;
+    virtual void showWorkloadPathLength(ProcessorType type, int row, const std::string& text) = 0;
     // The configuration screen's processor grid gets the processor table row at its top.
     virtual void showProcessorOnConfigurationGrid(int tableRow) = 0;
     // The configuration screen's LPAR count box shows the model's general LPAR rows.
     virtual void showConfigurationLparRows() = 0;
     // The configuration screen's run time box shows `text`.
     virtual void showConfigurationRunTime(const std::string& text) = 0;
-    // The selected workload row (RowSelection.workload) is shown unselected on its page.
-    virtual void unmarkSelectedWorkloadRow() = 0;
+    // The selected workload row (RowSelection.workload) is let go: shown unselected on its page.
+    virtual void clearWorkloadSelection() = 0;
 
     // The run control: a single run of the model shown, the run list, the run monitor, and the
     // calibration screen at the end of a model build.
@@ -84,11 +91,10 @@ class ProgramCommands {
     virtual bool writeTextRunResults(const MonitorTimes& times) = 0;
     virtual bool writeNumericRunResults() = 0;
     virtual void showReportFileError() = 0;
-    // The workload analysis print option screen for a selection grid (see
-    // openWorkloadAnalysisPrintOptions).
-    virtual void openWorkloadAnalysisPrintOptions(QTableWidget* grid,
-                                                  const WorkloadAnalysisReportInput& interval,
-                                                  QWidget* parent, bool headingsInHeader) = 0;
+    // The workload analysis print option screen, modeless; `input` gives the report's interval
+    // and rows each time the screen prints.
+    virtual void openWorkloadAnalysisPrintOptions(std::function<WorkloadAnalysisReportInput()> input,
+                                                  QWidget* parent) = 0;
 
     // The run wizard's growth screen, shown modally for one kind of LPAR as the caller (1 run
     // wizard, 2 multi-image wizard) asks; its OK hands the rate count to `rateCount`. Its rate

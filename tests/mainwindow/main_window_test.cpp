@@ -6,6 +6,7 @@
 #include <QTableWidget>
 
 #include "mainwindow/main_program_commands.h"
+#include "mainwindow/main_window_states.h"
 #include "screens/screens_fixture.h"
 
 namespace quellsim::test {
@@ -20,6 +21,8 @@ class MainWindowTest : public ::testing::Test {
         edit = new QAction("&Edit", &window);
         edit->setObjectName("mnedit");
         window.addAction(edit);
+        states = std::make_unique<MainWindowStates>(app, window, std::vector<QAction*>{}, edit);
+        app.commandStates = states.get();
         app.port = &port;
         registry = std::make_unique<ScreenRegistry>(app, area);
         app.screens = registry.get();
@@ -40,6 +43,7 @@ class MainWindowTest : public ::testing::Test {
     QAction* edit = nullptr;
     AppContext app;
     ScriptedUserPort port;
+    std::unique_ptr<MainWindowStates> states;
     std::unique_ptr<ScreenRegistry> registry;
     MainProgramCommands commands{app};
 };

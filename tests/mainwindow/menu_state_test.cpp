@@ -1,4 +1,10 @@
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QTimer>
+#include <algorithm>
+
+#include "screens/general/general_screens.h"
+#include "screens/specialty/specialty_screens.h"
 
 #include "shell_fixture.h"
 
@@ -71,6 +77,65 @@ TEST_F(MenuStateTest, ItemsAfterTwoSavesAndExpandedTabOn) {
     expectStates(w, states, "after two saves, Expanded Tab on");
     EXPECT_EQ(action("mnfname_0")->text().toStdString(), (root / "two.SIM").string());
     EXPECT_EQ(action("mnfname_1")->text().toStdString(), (root / "one.SIM").string());
+}
+
+// While a run is in progress the commands that would start another run, read or build a model
+// or end the program are off, and no close box of the program's windows acts (each refusal
+// beeps); afterwards everything is as it was, a recent file that was usable included.
+TEST_F(MenuStateTest, ARunLocksItsCommandsAndTheCloseBoxesUntilItEnds) {
+    Mdistart& w = start();
+    w.show();
+    dialogs.answers = {(root / "one").string()};
+    action("mnas")->trigger();
+    ASSERT_TRUE(action("mnfname_0")->isEnabled());
+    AppContext& a = app();
+    a.runEventTurnSeconds = 0; // events at the first step
+    const std::vector<QWidget*> windows = {&w,
+                                           a.screens->get<Screen1s>(),
+                                           a.screens->get<Screen2s>(),
+                                           a.screens->get<Screen3s>(),
+                                           specialtyConfigScreen(a, 1),
+                                           specialtyWorkloadScreen(a, 1),
+                                           specialtyLparScreen(a, 1),
+                                           specialtyConfigScreen(a, 2),
+                                           specialtyWorkloadScreen(a, 2),
+                                           specialtyLparScreen(a, 2)};
+    const struct {
+        const char* name;
+        bool lockedByRun;
+    } items[] = {{"mnsrun", true},  {"mnmrun", true},     {"mnucalib", true},   {"mnuwiz", true},
+                 {"mnumi", true},   {"mnmiwiz", true},    {"mnopen", true},     {"mnfname_0", true},
+                 {"mnbuild", true}, {"mnquit", true},     {"mnsave", false},    {"mnas", false},
+                 {"mnscr1", false}, {"mnxConfig", false}, {"mnextract", false}, {"mnmerge", false},
+                 {"mntab", false},  {"mnuh1", false}};
+    std::vector<std::string> wrongDuringRun;
+    std::vector<std::string> closed;
+    int refusalBeeps = -1;
+    QTimer::singleShot(0, [&] {
+        for (const auto& item : items)
+            if (action(item.name)->isEnabled() == item.lockedByRun)
+                wrongDuringRun.push_back(item.name);
+        const int before = port.beeps;
+        for (QWidget* window : windows) {
+            // A child window's close box closes its frame in the MDI area.
+            auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+            if ((frame ? frame->close() : window->close()))
+                closed.push_back(window->objectName().toStdString());
+        }
+        refusalBeeps = port.beeps - before;
+    });
+    port.messages.clear();
+    action("mnsrun")->trigger();
+    ASSERT_TRUE(std::any_of(port.messages.begin(), port.messages.end(),
+                            [](const auto& m) { return m.title == "End Of Processing"; }));
+    EXPECT_EQ(wrongDuringRun, std::vector<std::string>{});
+    EXPECT_EQ(closed, std::vector<std::string>{});
+    EXPECT_EQ(refusalBeeps, static_cast<int>(windows.size()));
+    EXPECT_EQ(a.run.runsInProgress, 0);
+    for (const auto& item : items)
+        EXPECT_TRUE(action(item.name)->isEnabled()) << item.name << " after the run";
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(a.screens->find<Screen1s>(), windows[1]);
 }
 
 } // namespace

@@ -133,7 +133,7 @@ TEST(MiWizardRun, TwoImagesOnTwoProcessorsRunTheirListIntoOneReport) {
         named<QLineEdit>(screen, "fntext")->setText(QString::fromStdString(f.folder.file("SIM.PRT")));
         click(screen, "Command1");
     };
-    const MiWizardEnd end = runMultiImageWizardFromScreen(f.app, f.wizardScreen, f.inputs());
+    const MiWizardEnd end = runMultiImageWizardFromScreen(f.app, f.wizardScreen, *f.numgr, f.inputs());
     ASSERT_EQ(end, MiWizardEnd::ListRun) << (f.port.messages.empty() ? "" : f.port.messages.back().text);
 
     EXPECT_EQ(script.seen,
@@ -178,7 +178,8 @@ TEST(MiWizardRun, CancelOnTheLparScreenOfTheSecondProcessorKeepsTheFirstProcesso
     script.answers["incllpar"] = [](QWidget* d) { click(d, "Command1"); };
     script.answers["ngrowth"] = [](QWidget* g) { click(g, "OK"); };
     script.answers["milpar"] = [&](QWidget* s) { click(s, ++screens == 2 ? "Cancel" : "Command1"); };
-    EXPECT_EQ(runMultiImageWizardFromScreen(f.app, f.wizardScreen, f.inputs()), MiWizardEnd::Cancelled);
+    EXPECT_EQ(runMultiImageWizardFromScreen(f.app, f.wizardScreen, *f.numgr, f.inputs()),
+              MiWizardEnd::Cancelled);
     EXPECT_EQ(f.app.wizard.subScreenCancelled, 1);
     EXPECT_EQ(f.folder.names(),
               (std::vector<std::string>{"a.BASE1.T-A.SIM", "a.sim", "b.BASE2.T-A.SIM", "b.sim", "open.SIM"}));

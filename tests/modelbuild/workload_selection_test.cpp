@@ -85,6 +85,60 @@ TEST(WorkloadSelection, TheIntervalsRowsAreSortedByPriorityWithTheirCumulativeBu
     EXPECT_EQ(grid[3 + 8][6], "80.00");
 }
 
+// The grid and the workload analysis are drawn from the selection's records: each mark in
+// column 0, and a name typed on the type dialog as typed, on a workload row, the uncaptured-time
+// row or a summary row alike.
+TEST(WorkloadSelection, TheGridShowsTheMarksAndTypedNamesOfTheRecords) {
+    BuildState state = chosen();
+    ScriptedUserPort port;
+    ASSERT_TRUE(loadWorkloadExtract(state, content(threeWorkloads()), port));
+    const int last = 3 + 8; // the "All LPARs" row
+    for (const std::int16_t mode : {std::int16_t{0}, std::int16_t{1}}) {
+        SCOPED_TRACE(mode);
+        WorkloadSelection& sel = state.selection;
+        sel.classNameMode = mode;
+        const std::size_t named = mode == 1 ? 2 : 1;
+        const std::size_t other = mode == 1 ? 1 : 2;
+        const auto before = workloadGridCells(state);
+        // Grid row 2 confirmed as B and renamed, row 3 marked with its dialog closed, row 4 marked
+        // and unmarked again after a name was typed, row 1 and the last row renamed.
+        auto mark = [&sel](int row, bool marked, bool confirmed, std::optional<std::string> name) {
+            WorkloadSelectionRow& r = sel.rows[static_cast<std::size_t>(row - 1)];
+            r.marked = marked;
+            r.typeConfirmed = confirmed;
+            r.typedName = std::move(name);
+        };
+        sel.rows[1].workloadType = "B";
+        mark(2, true, true, "PAY ");
+        mark(3, true, false, std::nullopt);
+        mark(4, false, true, "NIGHT");
+        mark(1, true, true, "UNC");
+        mark(last, true, false, "ALL");
+        const auto grid = workloadGridCells(state);
+        const struct {
+            int row;
+            std::string mark;
+            std::string name;
+        } cases[] = {{1, "X M", "UNC"},
+                     {2, "X B", "PAY "},
+                     {3, "X", before[3][named]},
+                     {4, " ", "NIGHT"},
+                     {last, "X", "ALL"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.row);
+            EXPECT_EQ(grid[c.row][0], c.mark);
+            EXPECT_EQ(grid[c.row][named], c.name);
+            EXPECT_EQ(grid[c.row][other], before[c.row][other]);
+        }
+        // Rows never marked keep their look: nothing in column 0 outside the workload rows.
+        EXPECT_EQ(grid[3 + 3][0], "");
+        for (int row : {1, 2, 3, 4, last})
+            mark(row, false, false, std::nullopt);
+        sel.rows[1].workloadType = "M";
+        EXPECT_EQ(workloadGridCells(state), before);
+    }
+}
+
 TEST(WorkloadSelection, RowsOfTheIntervalEndAtTheNextIntervalAndZeroRowsArePassedOver) {
     // The zero row the extraction writes for TSO in the second interval is passed over; the
     // chosen interval is the second one, so nothing after it is read.

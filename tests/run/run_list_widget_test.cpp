@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "mainwindow/main_window_states.h"
 #include "mainwindow/run_menu.h"
 #include "model/model_file.h"
 #include "run/ui/calibrat.h"
@@ -216,10 +217,14 @@ TEST(RunMenu, EnablesItsRunCommandsAndLocksThemDuringARun) {
     QAction* open = new QAction("&Open", &window);
     open->setObjectName("mnopen");
     window.addAction(open);
+    std::vector<QAction*> lockedByRun{open};
     for (const char* name : {"mnsrun", "mnmrun", "mnucalib", "mnuwiz", "mnumi", "mnmiwiz"}) {
         QAction* a = menu->addAction(name);
         a->setObjectName(name);
+        lockedByRun.push_back(a);
     }
+    MainWindowStates states(f.app, window, lockedByRun, nullptr);
+    f.app.commandStates = &states;
     connectRunMenu(*menu, f.app, &window);
     window.show();
     auto action = [&](const char* name) { return menu->findChild<QAction*>(name); };

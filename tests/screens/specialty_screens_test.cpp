@@ -653,5 +653,41 @@ TEST_F(SpecialtyScreensTest, ExpandedTabSwitchesTheXetaScreensOnly) {
     EXPECT_FALSE(tabStop(child(lpars(kXetaType), "LPNUM_4")));
 }
 
+// What a run asks of the workload screens of each type: the first workload shown and a corrected
+// path length, only on a screen that is loaded; nothing is created for the run.
+TEST_F(SpecialtyScreensTest, ARunWritesPathLengthsOnlyIntoLoadedWorkloadScreens) {
+    fillWorkloads(app.model, 25);
+    for (int type : {kGeneralType, kXetaType, kYotaType}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(workloadScreenFirstShown(app, type), 0);
+        showWorkloadPathLength(app, type, 0, "9.0000");
+    }
+    EXPECT_EQ(registry->find<Screen2s>(), nullptr);
+    EXPECT_EQ(registry->find<Xworkl>(), nullptr);
+    EXPECT_EQ(registry->find<Yworkl>(), nullptr);
+
+    FillWorkloadScreenPage(app, 21);
+    FillXetaWorkloadScreenPage(app, 1);
+    FillYotaWorkloadScreenPage(app, 21);
+    const struct {
+        int type;
+        int first;
+        QLineEdit* row1;
+        QLineEdit* row0;
+    } cases[] = {
+        {kGeneralType, 21, registry->get<Screen2s>()->row(1).plnth, registry->get<Screen2s>()->row(0).plnth},
+        {kXetaType, 1, registry->get<Xworkl>()->row(1).plnth, registry->get<Xworkl>()->row(0).plnth},
+        {kYotaType, 21, registry->get<Yworkl>()->row(1).plnth, registry->get<Yworkl>()->row(0).plnth}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const QString row0 = c.row0->text();
+        EXPECT_EQ(workloadScreenFirstShown(app, c.type), c.first);
+        showWorkloadPathLength(app, c.type, 1, std::to_string(c.type) + ".2500");
+        showWorkloadPathLength(app, c.type, Screen2s::kRows, "7.0000"); // past the page: nothing
+        EXPECT_EQ(c.row1->text().toStdString(), std::to_string(c.type) + ".2500");
+        EXPECT_EQ(c.row0->text(), row0);
+    }
+}
+
 } // namespace
 } // namespace quellsim::test

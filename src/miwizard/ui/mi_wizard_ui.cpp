@@ -17,8 +17,9 @@ namespace {
 // multi-image Run's own; the rest are the wizard's sub-screens.
 class QtMiWizardHost : public MiWizardHost {
   public:
-    QtMiWizardHost(AppContext& app, QWidget& wizardScreen)
-        : app_(app), screen_(wizardScreen), images_(app.commands->multiImageRunHost()) {}
+    QtMiWizardHost(AppContext& app, QWidget& wizardScreen, QComboBox& rateCount)
+        : app_(app), screen_(wizardScreen), rateCount_(rateCount),
+          images_(app.commands->multiImageRunHost()) {}
 
     bool readImageModel() override { return images_->readImageModel(); }
     void showModelFileName() override { images_->showModelFileName(); }
@@ -36,12 +37,11 @@ class QtMiWizardHost : public MiWizardHost {
     }
 
     std::string enterGrowthPage(ProcessorType kind, bool rateCountEditable) override {
-        QComboBox* numgr = screen_.findChild<QComboBox*>("numgr");
-        app_.commands->showGrowthPage(kind, 2, rateCountEditable, [numgr](const std::string& text) {
-            if (numgr)
-                numgr->setEditText(QString::fromStdString(text));
-        });
-        return numgr ? numgr->currentText().toStdString() : std::to_string(app_.growth.rateCount);
+        app_.commands->showGrowthPage(kind, 2, rateCountEditable,
+                                      [numgr = &rateCount_](const std::string& text) {
+                                          numgr->setEditText(QString::fromStdString(text));
+                                      });
+        return rateCount_.currentText().toStdString();
     }
 
     bool reviewProcessorLpars(int type, int processor) override {
@@ -69,14 +69,15 @@ class QtMiWizardHost : public MiWizardHost {
   private:
     AppContext& app_;
     QWidget& screen_;
+    QComboBox& rateCount_;
     std::unique_ptr<MultiImageRunHost> images_;
 };
 
 } // namespace
 
-MiWizardEnd runMultiImageWizardFromScreen(AppContext& app, QWidget& wizardScreen,
+MiWizardEnd runMultiImageWizardFromScreen(AppContext& app, QWidget& wizardScreen, QComboBox& rateCount,
                                           const MiWizardInputs& inputs) {
-    QtMiWizardHost host(app, wizardScreen);
+    QtMiWizardHost host(app, wizardScreen, rateCount);
     MiWizardRecords records{app.model,  app.run,    app.runList, app.multiImage,
                             app.growth, app.wizard, *app.port};
     return RunMultiImageWizard(records, host, inputs);

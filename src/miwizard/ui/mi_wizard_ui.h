@@ -5,17 +5,18 @@
 
 #include "miwizard/mi_wizard_run.h"
 
+class QComboBox;
 class QWidget;
 
 namespace quellsim {
 
 struct AppContext;
 
-// The wizard screen's Run: `wizardScreen` is the screen itself (its numgr combo receives the
-// growth screen's rate count; it is hidden at the hand-off and shown again after No to a
-// question after the growth screens). The screen hides its file picker and the three
+// The wizard screen's Run: `wizardScreen` is the screen itself (hidden at the hand-off and shown
+// again after No to a question after the growth screens), `rateCount` its numgr combo, which
+// receives the growth screen's rate count. The screen hides its file picker and the three
 // processor screens and gathers `inputs` from its boxes before it calls this.
-MiWizardEnd runMultiImageWizardFromScreen(AppContext& app, QWidget& wizardScreen,
+MiWizardEnd runMultiImageWizardFromScreen(AppContext& app, QWidget& wizardScreen, QComboBox& rateCount,
                                           const MiWizardInputs& inputs);
 
 } // namespace quellsim

@@ -243,8 +243,7 @@ void Mirunwiz1::repeatImage(int r) {
 void Mirunwiz1::openPicker(int r) {
     picker_->open("*.SIM");
     if (app_.view.expandedTab == 1)
-        if (auto* vol = picker_->findChild<QLineEdit*>("vollab"))
-            vol->setFocus(Qt::OtherFocusReason);
+        picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
     app_.picker.target = static_cast<std::int16_t>(r);
 }
 
@@ -347,7 +346,7 @@ void Mirunwiz1::run() {
     for (QWidget* s : {static_cast<QWidget*>(cputablwiz_), static_cast<QWidget*>(xcputablwiz_),
                        static_cast<QWidget*>(ycputablwiz_)})
         s->hide();
-    runMultiImageWizardFromScreen(app_, *this, runInputs());
+    runMultiImageWizardFromScreen(app_, *this, *numgr_, runInputs());
 }
 
 void multiImageRunWizardCommand(AppContext& app) {

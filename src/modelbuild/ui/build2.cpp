@@ -265,9 +265,8 @@ void Build2::connectRules() {
         connect(FieldConventions::attach(l), &FieldConventions::clicked, this, &Build2::hideGrid);
     for (QWidget* w : std::initializer_list<QWidget*>{lpnlab_, datlab_, timlab_})
         connect(FieldConventions::of(w), &FieldConventions::clicked, this, &Build2::hideGrid);
-    for (const char* name : {"vollab", "pathlab", "filelab", "ftlabel"})
-        if (auto* l = picker_->findChild<QLineEdit*>(name))
-            connect(FieldConventions::attach(l), &FieldConventions::clicked, this, &Build2::hideGrid);
+    for (QLineEdit* l : picker_->labelBoxes())
+        connect(FieldConventions::attach(l), &FieldConventions::clicked, this, &Build2::hideGrid);
     connect(sel_, &QPushButton::clicked, this, [this] { cputable_->open(); });
     connect(cputable_, &WizardProcessorGrid::picked, this, &Build2::pickProcessor);
     // F1 in the grid shows its help and then the grid again, with the focus.
@@ -354,8 +353,7 @@ void Build2::openPicker(int target) {
     app_.picker.target = static_cast<std::int16_t>(target);
     picker_->openWithPattern("*.RPT");
     if (app_.view.expandedTab == 1)
-        if (auto* vol = picker_->findChild<QLineEdit*>("vollab"))
-            vol->setFocus(Qt::OtherFocusReason);
+        picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
 }
 
 void Build2::step2CpuReport() {

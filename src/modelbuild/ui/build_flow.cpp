@@ -145,7 +145,8 @@ void runModelBuild(AppContext& app, Wkldsel& selection) {
 }
 
 void openWorkloadAnalysisPrint(AppContext& app, Wkldsel& selection) {
-    // The report reads the grid as it stands when its OK is pressed, marks and typed names included.
+    // The report is the grid as it stands when its OK is pressed, marks and typed names included:
+    // drawn afresh from the selection's records, as the grid is.
     const IntervalSelection& s = app.build.interval;
     WorkloadAnalysisReportInput interval;
     interval.lparName = s.lparName;
@@ -156,7 +157,13 @@ void openWorkloadAnalysisPrint(AppContext& app, Wkldsel& selection) {
     interval.classNameMode = app.build.selection.classNameMode == 1;
     interval.hasXetaColumns = app.build.selection.hasXetaColumns == 1;
     interval.hasYotaColumns = app.build.selection.hasYotaColumns == 1;
-    app.commands->openWorkloadAnalysisPrintOptions(selection.grid(), interval, &selection, true);
+    app.commands->openWorkloadAnalysisPrintOptions(
+        [&app, interval] {
+            WorkloadAnalysisReportInput in = interval;
+            in.cells = workloadGridCells(app.build);
+            return in;
+        },
+        &selection);
 }
 
 void closeBuildScreens(AppContext& app) {

@@ -275,7 +275,7 @@ void BuildLparScreen::accept() {
             m.configuration.lparRows = 1;
         if (app_.commands) {
             app_.commands->fillLparScreenPage(std::max(first, 1));
-            app_.commands->unmarkSelectedWorkloadRow();
+            app_.commands->clearWorkloadSelection();
         }
         app_.rows.workload = -1;
     } else if (app_.commands) {

@@ -386,8 +386,7 @@ void OptionStep::openPicker() {
         app_.picker.target = kXetaReportTarget;
     picker_->openWithPattern("*.RPT");
     if (app_.view.expandedTab == 1)
-        if (auto* vol = picker_->findChild<QLineEdit*>("vollab"))
-            vol->setFocus(Qt::OtherFocusReason);
+        picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
 }
 
 void OptionStep::ok() {

@@ -12,6 +12,7 @@
 
 #include "modelbuild/build_state.h"
 #include "modelbuild/ui/build_flow.h"
+#include "modelbuild/workload_selection.h"
 #include "shell/app_context.h"
 #include "shell/field_conventions.h"
 #include "shell/helpform.h"
@@ -24,18 +25,12 @@ namespace quellsim {
 
 namespace {
 
-// The record slot of grid row `row`, or null for a row beyond the records (the lowest summary
-// rows after a load of 194 workloads or more): such a mark reaches the grid only.
+// The record of grid row `row`, or null for a row the grid does not have.
 WorkloadSelectionRow* slotOf(AppContext& app, int row) {
     const int slot = row - 1;
-    if (slot < 0 || slot > kMaxSelectionRows)
+    if (slot < 0 || slot >= kSelectionGridRows)
         return nullptr;
     return &app.build.selection.rows[static_cast<std::size_t>(slot)];
-}
-
-QString cellText(QTableWidget* grid, int row, int column) {
-    const QTableWidgetItem* item = grid->item(row - 1, column);
-    return item ? item->text() : QString();
 }
 
 void setCell(QTableWidget* grid, int row, int column, const QString& text) {
@@ -45,6 +40,14 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text) {
         grid->setItem(row - 1, column, item);
     }
     item->setText(text);
+}
+
+// Grid row `row` as its record says: the mark, and the name typed for it.
+void drawMark(QTableWidget* grid, const WorkloadSelection& selection, const WorkloadSelectionRow& slot,
+              int row) {
+    setCell(grid, row, 0, QString::fromStdString(markText(slot)));
+    if (slot.typedName)
+        setCell(grid, row, nameColumn(selection), QString::fromStdString(*slot.typedName));
 }
 
 } // namespace
@@ -163,18 +166,18 @@ void Wkldsel::toggleMark(int row) {
         return;
     wklds_->setCurrentCell(row - 1, 0);
     WorkloadSelectionRow* slot = slotOf(app_, row);
-    if (!cellText(wklds_, row, 0).startsWith('X')) {
-        if (slot) {
-            slot->workloadType = "M";
-            slot->marked = true;
-        }
-        setCell(wklds_, row, 0, "X");
+    if (!slot)
+        return;
+    if (!slot->marked) {
+        slot->workloadType = "M";
+        slot->marked = true;
+        slot->typeConfirmed = false;
+        drawMark(wklds_, app_.build.selection, *slot, row);
         Seltype dialog(app_, wklds_, row, this);
         dialog.exec();
     } else {
-        setCell(wklds_, row, 0, " ");
-        if (slot)
-            slot->marked = false;
+        slot->marked = false;
+        drawMark(wklds_, app_.build.selection, *slot, row);
     }
 }
 
@@ -221,13 +224,10 @@ Seltype::Seltype(AppContext& app, QTableWidget* grid, int row, QWidget* parent)
                              "Description => Name of Workload chosen for modeling"};
         },
         &app_);
-    const WorkloadSelectionRow* slot = slotOf(app_, row);
-    if (slot) {
+    if (const WorkloadSelectionRow* slot = slotOf(app_, row)) {
         const std::string name =
             app_.build.selection.classNameMode == 1 ? slot->serviceClass.str() : slot->workloadName.str();
         swklname_->setText(QString::fromStdString(std::string(firstCharacters(name, 8))));
-    } else {
-        swklname_->setText(cellText(grid_, row, app_.build.selection.classNameMode == 1 ? 2 : 1).left(8));
     }
     const char* captions[3] = {"(M) - Multi Tasking Workload", "(S) - Single Tasking Workload",
                                "(B) - Batch Workload"};
@@ -260,28 +260,25 @@ void Seltype::choose(const char* type) {
 }
 
 void Seltype::accept() {
-    const QString text = swklname_->text();
-    WorkloadSelectionRow* slot = slotOf(app_, row_);
-    if (app_.build.selection.classNameMode == 1) {
-        if (slot)
-            slot->serviceClass = text.toStdString();
-        setCell(grid_, row_, 2, text);
-    } else {
-        if (slot)
-            slot->workloadName = text.toStdString();
-        setCell(grid_, row_, 1, text);
+    if (WorkloadSelectionRow* slot = slotOf(app_, row_)) {
+        const std::string text = swklname_->text().toStdString();
+        if (app_.build.selection.classNameMode == 1)
+            slot->serviceClass = text;
+        else
+            slot->workloadName = text;
+        slot->typedName = text;
+        slot->typeConfirmed = true;
+        drawMark(grid_, app_.build.selection, *slot, row_);
     }
-    // A row beyond the records carries the type the dialog opened with.
-    const QString type = slot ? QString::fromStdString(slot->workloadType.str()) : QString("M");
-    setCell(grid_, row_, 0, "X " + type);
     grid_->setCurrentCell(row_ - 1, 0);
     QDialog::accept();
 }
 
 void Seltype::cancel() {
-    setCell(grid_, row_, 0, " ");
-    if (WorkloadSelectionRow* slot = slotOf(app_, row_))
+    if (WorkloadSelectionRow* slot = slotOf(app_, row_)) {
         slot->marked = false;
+        drawMark(grid_, app_.build.selection, *slot, row_);
+    }
     QDialog::reject();
 }
 

@@ -1,13 +1,10 @@
 #include "run/ui/qt_engine_host.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <algorithm>
 
-#include "common/number_format.h"
-#include "common/numbers.h"
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
 #include "shell/app_context.h"
@@ -18,38 +15,6 @@
 namespace quellsim {
 
 namespace {
-
-// The workload and specialty screens are reached by their names: a screen that is not
-// loaded is simply not found, and nothing is written.
-QWidget* screenNamed(const char* name) {
-    for (QWidget* w : QApplication::allWidgets())
-        if (w->objectName() == QLatin1String(name))
-            return w;
-    return nullptr;
-}
-
-QWidget* workloadScreen(int type) {
-    return screenNamed(type == 1 ? "xworkl" : type == 2 ? "yworkl" : "screen2s");
-}
-
-QWidget* arrayElement(QWidget* screen, const char* name, int index) {
-    if (!screen)
-        return nullptr;
-    // The definition screens name an array element after its array and index ("plnth_3").
-    if (auto* w = screen->findChild<QWidget*>(QLatin1String(name) + '_' + QString::number(index)))
-        return w;
-    for (QWidget* w : screen->findChildren<QWidget*>(QLatin1String(name)))
-        if (w->property("index").toInt() == index)
-            return w;
-    return nullptr;
-}
-
-int firstShown(QWidget* screen) {
-    QWidget* number = arrayElement(screen, "wklnum", 0);
-    if (!number)
-        return 0;
-    return static_cast<int>(LeadingNumber(number->property("text").toString().toStdString()));
-}
 
 void showMaximized(QWidget* w) {
     if (!w)
@@ -206,36 +171,37 @@ void QtEngineHost::showScreenMaximized(EngineScreen screen) {
             showMaximized(app_.commands->generalScreen(GeneralScreen::Workloads, true));
         break;
     case EngineScreen::XetaConfiguration:
-        showMaximized(screenNamed("xconfig"));
+        if (app_.commands)
+            showMaximized(app_.commands->loadedSpecialtyScreen(kXetaType, false));
         break;
     case EngineScreen::YotaConfiguration:
-        showMaximized(screenNamed("yconfig"));
+        if (app_.commands)
+            showMaximized(app_.commands->loadedSpecialtyScreen(kYotaType, false));
         break;
     case EngineScreen::Lpars:
         if (app_.commands)
             showMaximized(app_.commands->generalScreen(GeneralScreen::Lpars, true));
         break;
     case EngineScreen::XetaLpars:
-        showMaximized(screenNamed("xlparscr"));
+        if (app_.commands)
+            showMaximized(app_.commands->loadedSpecialtyScreen(kXetaType, true));
         break;
     case EngineScreen::YotaLpars:
-        showMaximized(screenNamed("ylparscr"));
+        if (app_.commands)
+            showMaximized(app_.commands->loadedSpecialtyScreen(kYotaType, true));
         break;
     }
 }
 
 int QtEngineHost::workloadScreenFirstWorkload(int type) {
-    return firstShown(workloadScreen(type));
+    return app_.commands ? app_.commands->workloadScreenFirstShown(static_cast<ProcessorType>(type)) : 0;
 }
 
+// The engine gives the text in the field's own mask, like every fill: a path length passes
+// through its four shown decimals when its page is next stored, as a typed one does.
 void QtEngineHost::setWorkloadScreenPathLength(int type, int row, const std::string& text) {
-    QWidget* screen = workloadScreen(type);
-    auto* field = qobject_cast<QLineEdit*>(arrayElement(screen, "plnth", row));
-    if (!field)
-        return;
-    // The engine gives the text in the field's own mask, like every fill: a path length passes
-    // through its four shown decimals when its page is next stored, as a typed one does.
-    field->setText(QString::fromStdString(text));
+    if (app_.commands)
+        app_.commands->showWorkloadPathLength(static_cast<ProcessorType>(type), row, text);
 }
 
 void runEngine(AppContext& app) {

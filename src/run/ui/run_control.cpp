@@ -1,8 +1,5 @@
 #include "run/ui/run_control.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QPointer>
 #include <chrono>
 #include <optional>
 
@@ -16,6 +13,7 @@
 #include "run/ui/smultiru.h"
 #include "run/ui/srunfrmm.h"
 #include "shell/app_context.h"
+#include "shell/command_states.h"
 #include "shell/fieldhlp.h"
 #include "shell/helpform.h"
 #include "shell/program_commands.h"
@@ -55,52 +53,27 @@ void connectMonitor(AppContext& app, Srunfrmm* m) {
     m->applyTabStops(app.view.expandedTab == 1);
 }
 
-// While a run or a run list is in progress, the commands that would start another run, load
-// or build a model, or end the program are switched off, and the close boxes that end the
-// program are refused: the engine lets every event through once per time step, and none of
-// these may act inside a run.
-class RunCommandLock : public QObject {
+// While a run or a run list is in progress the main window locks the commands that would act
+// inside it (CommandStates::lockForRun).
+class RunCommandLock {
   public:
     // markRun: the lock also marks a run as in progress (the run list's driver marks its own).
-    explicit RunCommandLock(AppContext& app, bool markRun = true) : app_(app) {
+    explicit RunCommandLock(AppContext& app, bool markRun = true) : states_(app.commandStates) {
         if (markRun)
             busy_.emplace(app.run);
-        static const QStringList commands = {"mnsrun",  "mnmrun", "mnucalib", "mnuwiz",  "mnumi",
-                                             "mnmiwiz", "mnopen", "mnfname",  "mnbuild", "mnquit"};
-        for (QWidget* top : QApplication::topLevelWidgets())
-            for (QAction* a : top->findChildren<QAction*>())
-                if (a->isEnabled() && (commands.contains(a->objectName()) ||
-                                       a->objectName().startsWith(QLatin1String("mnfname")))) {
-                    a->setEnabled(false);
-                    disabled_.push_back(a);
-                }
-        qApp->installEventFilter(this);
+        if (states_)
+            states_->lockForRun();
     }
-    ~RunCommandLock() override {
-        qApp->removeEventFilter(this);
-        for (const QPointer<QAction>& a : disabled_)
-            if (a)
-                a->setEnabled(true);
+    ~RunCommandLock() {
+        if (states_)
+            states_->unlockAfterRun();
     }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        static const QStringList programWindows = {"mdistart", "screen1s", "screen2s", "screen3s",
-                                                   "xconfig",  "xworkl",   "xlparscr", "yconfig",
-                                                   "yworkl",   "ylparscr"};
-        if (event->type() == QEvent::Close && programWindows.contains(watched->objectName())) {
-            event->ignore();
-            if (app_.port)
-                app_.port->beep();
-            return true;
-        }
-        return false;
-    }
+    RunCommandLock(const RunCommandLock&) = delete;
+    RunCommandLock& operator=(const RunCommandLock&) = delete;
 
   private:
-    AppContext& app_;
+    CommandStates* states_;
     std::optional<RunInProgress> busy_;
-    std::vector<QPointer<QAction>> disabled_;
 };
 
 bool refuseWhileRunning(AppContext& app) {

@@ -132,10 +132,8 @@ void Smultiru::openPicker(int row) {
     picker_->open("*.SIM");
     // The picker widens the window; it stays within the screen.
     keepWithinScreen(this);
-    if (app_.view.expandedTab == 1) {
-        if (auto* vol = picker_->findChild<QWidget*>("vollab"))
-            vol->setFocus();
-    }
+    if (app_.view.expandedTab == 1)
+        picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
 }
 
 void Smultiru::fileChosen(const QString& path) {

@@ -250,6 +250,51 @@ CountReading enteredCpuCount(AppContext& app) {
     return readCpuCountBox(s1->numcpus()->currentText().toStdString());
 }
 
+namespace {
+
+// Row `row` of the loaded workload screen of a type, with the number its page starts at.
+struct ShownWorkloadRow {
+    int firstShown = 0;
+    QLineEdit* plnth = nullptr;
+};
+ShownWorkloadRow shownWorkloadRow(AppContext& app, int type, int row) {
+    if (!app.screens)
+        return {};
+    const bool inPage = row >= 0 && row < Screen2s::kRows;
+    if (type == kXetaType || type == kYotaType) {
+        SpecialtyWorkloadScreen* s = type == kYotaType
+                                         ? static_cast<SpecialtyWorkloadScreen*>(app.screens->find<Yworkl>())
+                                         : app.screens->find<Xworkl>();
+        if (!s)
+            return {};
+        return {s->firstShown(), inPage ? s->row(row).plnth : nullptr};
+    }
+    Screen2s* s = app.screens->find<Screen2s>();
+    if (!s)
+        return {};
+    return {s->firstShown(), inPage ? s->row(row).plnth : nullptr};
+}
+
+} // namespace
+
+void clearWorkloadSelection(AppContext& app) {
+    if (app.rows.workload >= 0 && app.screens) {
+        // The page holds workloads 1 to 20 or 21 to 40.
+        const int row = app.rows.workload <= 19 ? app.rows.workload : app.rows.workload - 20;
+        app.screens->get<Screen2s>()->setRowHighlighted(row, false);
+    }
+    app.rows.workload = -1;
+}
+
+int workloadScreenFirstShown(AppContext& app, int type) {
+    return shownWorkloadRow(app, type, 0).firstShown;
+}
+
+void showWorkloadPathLength(AppContext& app, int type, int row, const std::string& text) {
+    if (QLineEdit* field = shownWorkloadRow(app, type, row).plnth)
+        field->setText(QString::fromStdString(text));
+}
+
 void SyncModelCounts(AppContext& app) {
     loadUnfilledScreens(app);
     applyWorkloadCountBox(app);

@@ -26,6 +26,16 @@ void StoreLparScreenPage(AppContext& app);
 // Everything shown into the model, with the configuration checks: app.run.statusCode is 0 when
 // all passed, 9 after the first failure (reported with a beep and a "SCREEN 1 ERROR" message).
 void StoreAndValidateModel(AppContext& app);
+// What a run asks of the workload screen of a type (0 general, 1 XETA, 2 YOTA), which it never
+// loads: the number of the first workload its page shows (0 while it is not loaded), and a
+// corrected path length, in the field's own mask, into row `row` of the page (0 to 19).
+int workloadScreenFirstShown(AppContext& app, int type);
+void showWorkloadPathLength(AppContext& app, int type, int row, const std::string& text);
+
+// Lets go of the workload row selected for the Edit commands: its highlight on the workload
+// screen goes, and app.rows.workload becomes -1.
+void clearWorkloadSelection(AppContext& app);
+
 // Applies the counts typed on the configuration screen to the workload and LPAR tables.
 void SyncModelCounts(AppContext& app);
 // The count rule of one count box of the configuration screen, run when the box is left and by

@@ -136,7 +136,7 @@ void LparPageScreen::buildPage(const PageDesign& design) {
         });
 
         auto* cpus = FieldConventions::of(row.LCPUNUM);
-        connect(cpus, &FieldConventions::gotFocus, this, [this] { setEditMenuEnabled(this, true); });
+        connect(cpus, &FieldConventions::gotFocus, this, [this] { setEditMenuEnabled(app_, true); });
         connect(cpus, &FieldConventions::lostFocus, this,
                 [this, edit = row.LCPUNUM] { capLogicalCpus(edit); });
         // Moving into the weight of any row but the first counts as an edit.

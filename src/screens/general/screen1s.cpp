@@ -268,7 +268,7 @@ void Screen1s::setLabelTabStops(bool on) {
 void Screen1s::focusInEvent(QFocusEvent* event) {
     DefinitionScreen::focusInEvent(event);
     hideGrid();
-    setEditMenuEnabled(this, false);
+    setEditMenuEnabled(app_, false);
 }
 
 void Screen1s::mousePressEvent(QMouseEvent* event) {

@@ -272,7 +272,7 @@ void Screen2s::afterTableChange() {
 void Screen2s::selectRow(int r) {
     // A row is selected for the Edit commands: the Edit menu must be usable, even after the
     // configuration screen took it away.
-    setEditMenuEnabled(this, true);
+    setEditMenuEnabled(app_, true);
     const int n = valInt16(rows_[r].wklnum->text());
     if (n - 1 != app_.rows.workload) {
         // What was typed on the page reaches the model before the refill moves the highlight.
@@ -281,11 +281,17 @@ void Screen2s::selectRow(int r) {
         FillWorkloadScreenPage(app_, firstShown());
         return;
     }
-    const Row& row = rows_[r];
+    setRowHighlighted(r, false);
+    app_.rows.workload = -1;
+}
+
+void Screen2s::setRowHighlighted(int r, bool selected) {
+    if (r < 0 || r >= kRows)
+        return;
+    const Row& row = rows_[static_cast<std::size_t>(r)];
     for (QLineEdit* e : {row.wklname, row.prty, row.plnth, row.arriv, row.iorate, row.pfrate, row.dskrate,
                          row.erate, row.numterm, row.type})
-        FieldConventions::of(e)->setRowSelected(false);
-    app_.rows.workload = -1;
+        FieldConventions::of(e)->setRowSelected(selected);
 }
 
 void Screen2s::nextClicked() {

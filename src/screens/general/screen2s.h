@@ -42,6 +42,8 @@ class Screen2s : public DefinitionScreen {
     // The workload number the page's first row shows (its `wklnum`(0)).
     int firstShown() const;
     void setLabelTabStops(bool on);
+    // Shows row `r` of the page (0 to 19) highlighted for the Edit commands, or plain.
+    void setRowHighlighted(int r, bool selected);
 
   signals:
     // A name field's text changed; the specialty workload pages copy it into the same row.

@@ -73,7 +73,7 @@ void Screen3s::cappingChosen(int r, bool yes) {
 }
 
 void Screen3s::selectRow(int r) {
-    setEditMenuEnabled(this, true); // the selection is for the Edit commands
+    setEditMenuEnabled(app_, true); // the selection is for the Edit commands
     const int number = valInt16(rows_[r].LPNUM->text());
     if (number - 1 != app_.rows.lpar) {
         // What was typed on the page reaches the model before the refill moves the highlight.

@@ -10,6 +10,8 @@
 #include "model/specialty_config.h"
 #include "modelbuild/build_fixtures.h"
 #include "modelbuild/ui/build_flow.h"
+#include "modelbuild/workload_selection.h"
+#include "reports/ui/wprintquest.h"
 #include "run/ui/calibrat.h"
 #include "screens/general/general_screens.h"
 #include "shell/file_picker.h"
@@ -107,6 +109,8 @@ TEST_F(ModelBuildTest, FromTwoExtractsToTheCalibrationScreen) {
     EXPECT_EQ(text(child<QLineEdit>(w, "tcpbsy")), "50.00");
     markAs(w, "ONLINE", 1);
     markAs(w, "NIGHTLY", 3);
+    // The grid shows what the selection's records hold, which the workload analysis prints.
+    EXPECT_EQ(tableCellTexts(*w->grid(), true), workloadGridCells(app().build));
     // Print offers the workload analysis of the grid as it stands.
     click(w, "Command3");
     QWidget* print = nullptr;
