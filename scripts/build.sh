@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Configures and builds Quellsim into ./build (program in build/bin, data in build/share/quellsim).
 # TARGETS, when set, names the targets to build; everything is built otherwise.
-# WARNINGS_AS_ERRORS=ON makes any compiler warning fail the build (scripts/test.sh sets it).
+# Any compiler warning fails the build (the program and the tests share one configuration, so
+# switching between run.sh and test.sh rebuilds nothing); WARNINGS_AS_ERRORS=OFF for a compiler
+# other than Debian 12's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
-  -DQUELLSIM_WARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" >/dev/null
+  -DQUELLSIM_WARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-ON}" >/dev/null
 if [ -n "${TARGETS:-}" ]; then
   # shellcheck disable=SC2086 # a list of target names
   cmake --build build --parallel "$(nproc)" --target ${TARGETS}

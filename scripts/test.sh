@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-WARNINGS_AS_ERRORS=ON bash scripts/build.sh
+bash scripts/build.sh
 cd build
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600
