@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "common/display_check.h"
-#include "mainwindow/mdistart.h"
+#include "mainwindow/ui/mdistart.h"
 #include "shell/screen_fit.h"
 
 int main(int argc, char* argv[]) {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/mdistart.h"
-#include "mainwindow/model_commands.h"
+#include "mainwindow/ui/mdistart.h"
+#include "mainwindow/ui/model_commands.h"
 #include "model/model_file.h"
 #include "shell/app_context.h"
 #include "sim/engine.h"

@@ -14,7 +14,7 @@
 #      modelbuild/ui, wizard/ui, multiimage/ui, miwizard/ui; each sees the kit and the core,
 #      never another feature's screens, and reaches the program's shared commands through the
 #      kit's ProgramCommands
-#   -> mainwindow (the main window, its menus, the command lock, the File commands).
+#   -> mainwindow/ui (the main window, its menus, the command lock, the File commands).
 set(QUELLSIM_CORE_FOLDERS common model sim run reports extract wizard multiimage modelbuild miwizard)
 
 set(core_below_features common model sim run reports)
@@ -41,5 +41,5 @@ set(floor_modelbuild/ui ${feature_ui})
 set(floor_wizard/ui ${feature_ui})
 set(floor_multiimage/ui ${feature_ui})
 set(floor_miwizard/ui ${feature_ui})
-set(floor_mainwindow ${all_core} shell screens run/ui reports/ui extract/ui modelbuild/ui wizard/ui
+set(floor_mainwindow/ui ${all_core} shell screens run/ui reports/ui extract/ui modelbuild/ui wizard/ui
     multiimage/ui miwizard/ui)

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "mainwindow/main_program_commands.h"
-#include "mainwindow/model_commands.h"
+#include "mainwindow/ui/main_program_commands.h"
+#include "mainwindow/ui/model_commands.h"
 #include "miwizard/ui/mi_wizard_ui.h"
 #include "model/model_file.h"
 #include "multiimage/ui/incllpar.h"

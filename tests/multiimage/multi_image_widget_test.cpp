@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "mainwindow/shell_fixture.h"
+#include "mainwindow/ui/shell_fixture.h"
 #include "model/model_file.h"
 #include "multiimage/ui/incllpar.h"
 #include "multiimage/ui/milpar.h"

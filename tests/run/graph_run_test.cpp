@@ -1,7 +1,7 @@
 // The performance tracking graph during a real run: chosen from the monitor, drawn at every
 // report interval, closed while the run goes on.
 
-#include "mainwindow/main_program_commands.h"
+#include "mainwindow/ui/main_program_commands.h"
 #include "sim/sim_fixtures.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "mainwindow/main_program_commands.h"
+#include "mainwindow/ui/main_program_commands.h"
 #include "reports/report_fixture.h"
 #include "run/ui/graph_performance.h"
 #include "run/ui/graph_selection.h"

@@ -1,6 +1,6 @@
 // Runs of the real engine driven through the run control and the monitor window.
 
-#include "mainwindow/main_program_commands.h"
+#include "mainwindow/ui/main_program_commands.h"
 #include "sim/sim_fixtures.h"
 
 #include "run/ui/run_control.h"

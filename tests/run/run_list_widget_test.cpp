@@ -1,6 +1,6 @@
 // Run lists from the multiple-run screen and the Run menu, on the real engine and report files.
 
-#include "mainwindow/main_program_commands.h"
+#include "mainwindow/ui/main_program_commands.h"
 #include "sim/sim_fixtures.h"
 
 #include <QAction>
@@ -19,8 +19,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "mainwindow/main_window_states.h"
-#include "mainwindow/run_menu.h"
+#include "mainwindow/ui/main_window_states.h"
+#include "mainwindow/ui/run_menu.h"
 #include "model/model_file.h"
 #include "run/ui/calibrat.h"
 #include "run/ui/run_control.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/main_program_commands.h"
+#include "mainwindow/ui/main_program_commands.h"
 #include "screens/general/general_screens.h"
 #include "screens/specialty/specialty_screens.h"
 #include "shell/app_context.h"

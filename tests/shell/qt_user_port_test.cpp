@@ -11,7 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "mainwindow/shell_fixture.h"
+#include "mainwindow/ui/shell_fixture.h"
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
 #include "support/qt_print.h"

@@ -6,8 +6,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-#include "mainwindow/merge.h"
-#include "mainwindow/shell_fixture.h"
+#include "mainwindow/ui/merge.h"
+#include "mainwindow/ui/shell_fixture.h"
 #include "run/ui/calibrat.h"
 #include "run/ui/run_control.h"
 #include "run/ui/smultiru.h"

@@ -9,7 +9,7 @@
 #include <QStyleOptionFrame>
 #include <QTest>
 
-#include "mainwindow/shell_fixture.h"
+#include "mainwindow/ui/shell_fixture.h"
 #include "run/ui/graph_performance.h"
 #include "run/ui/graph_selection.h"
 #include "run/ui/graph_utilization.h"

@@ -18,9 +18,9 @@
 #include <map>
 #include <sstream>
 
-#include "mainwindow/main_program_commands.h"
-#include "mainwindow/model_commands.h"
-#include "mainwindow/run_menu.h"
+#include "mainwindow/ui/main_program_commands.h"
+#include "mainwindow/ui/model_commands.h"
+#include "mainwindow/ui/run_menu.h"
 #include "model/model_file.h"
 #include "model/processor_table.h"
 #include "run/ui/run_control.h"

@@ -11,7 +11,7 @@
 #include "extract/kpx_lpar_fixture.h"
 #include "extract/ui/extract_screen.h"
 #include "extract/ui/lparsel.h"
-#include "mainwindow/shell_fixture.h"
+#include "mainwindow/ui/shell_fixture.h"
 #include "screens/general/screen1s.h"
 #include "shell/fieldhlp.h"
 #include "shell/file_picker.h"

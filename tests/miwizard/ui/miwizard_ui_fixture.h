@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "mainwindow/shell_fixture.h"
+#include "mainwindow/ui/shell_fixture.h"
 #include "miwizard/ui/cputablwiz.h"
 #include "miwizard/ui/mirunwiz1.h"
 #include "miwizard/ui/specialty_cputablwiz.h"

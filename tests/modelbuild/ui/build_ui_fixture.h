@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "mainwindow/shell_fixture.h"
+#include "mainwindow/ui/shell_fixture.h"
 #include "modelbuild/ui/build2.h"
 #include "modelbuild/ui/build_lpar_screen.h"
 #include "modelbuild/ui/datimsel.h"

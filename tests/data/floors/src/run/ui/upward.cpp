@@ -1,2 +1,2 @@
 // A feature's screen including the floor above it.
-#include "mainwindow/model_commands.h"
+#include "mainwindow/ui/model_commands.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/model_commands.h"
+#include "mainwindow/ui/model_commands.h"
 
 #include <QDir>
 #include <QMdiArea>

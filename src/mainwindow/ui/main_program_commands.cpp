@@ -1,10 +1,10 @@
-#include "mainwindow/main_program_commands.h"
+#include "mainwindow/ui/main_program_commands.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
 
-#include "mainwindow/model_commands.h"
+#include "mainwindow/ui/model_commands.h"
 #include "multiimage/ui/milpar.h"
 #include "multiimage/ui/multi_image_ui.h"
 #include "reports/ui/results_output.h"

@@ -13,7 +13,7 @@
 #include <optional>
 #include <sstream>
 
-#include "mainwindow/mdistart.h"
+#include "mainwindow/ui/mdistart.h"
 #include "shell/app_context.h"
 #include "shell/file_dialogs.h"
 #include "shell/screen_registry.h"

@@ -5,8 +5,8 @@
 #include <QMdiSubWindow>
 #include <QTableWidget>
 
-#include "mainwindow/main_program_commands.h"
-#include "mainwindow/main_window_states.h"
+#include "mainwindow/ui/main_program_commands.h"
+#include "mainwindow/ui/main_window_states.h"
 #include "screens/screens_fixture.h"
 
 namespace quellsim::test {

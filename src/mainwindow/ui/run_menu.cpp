@@ -1,4 +1,4 @@
-#include "mainwindow/run_menu.h"
+#include "mainwindow/ui/run_menu.h"
 
 #include <QAction>
 #include <QMenu>

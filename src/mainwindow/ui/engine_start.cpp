@@ -1,4 +1,4 @@
-#include "mainwindow/engine_start.h"
+#include "mainwindow/ui/engine_start.h"
 
 #include "sim/engine.h"
 

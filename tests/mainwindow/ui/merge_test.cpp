@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "mainwindow/merge.h"
+#include "mainwindow/ui/merge.h"
 #include "shell/fieldhlp.h"
 #include "shell/file_picker.h"
 #include "shell/helpform.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/merge.h"
+#include "mainwindow/ui/merge.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 
-#include "mainwindow/model_commands.h"
+#include "mainwindow/ui/model_commands.h"
 #include "model/default_model.h"
 #include "model/model_file.h"
 #include "screens/general/general_screens.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/main_window_states.h"
+#include "mainwindow/ui/main_window_states.h"
 
 #include <QAction>
 #include <QCoreApplication>

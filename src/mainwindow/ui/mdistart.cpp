@@ -1,4 +1,4 @@
-#include "mainwindow/mdistart.h"
+#include "mainwindow/ui/mdistart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,12 +11,12 @@
 #include <QScreen>
 
 #include "extract/ui/extract_screen.h"
-#include "mainwindow/engine_start.h"
-#include "mainwindow/main_program_commands.h"
-#include "mainwindow/main_window_states.h"
-#include "mainwindow/merge.h"
-#include "mainwindow/model_commands.h"
-#include "mainwindow/run_menu.h"
+#include "mainwindow/ui/engine_start.h"
+#include "mainwindow/ui/main_program_commands.h"
+#include "mainwindow/ui/main_window_states.h"
+#include "mainwindow/ui/merge.h"
+#include "mainwindow/ui/model_commands.h"
+#include "mainwindow/ui/run_menu.h"
 #include "model/default_model.h"
 #include "model/two_path_read.h"
 #include "modelbuild/ui/build_flow.h"
