@@ -43,17 +43,8 @@ void MainProgramCommands::refreshAllCaptions() {
     if (!app_.screens)
         return;
     quellsim::refreshCaptions(app_, false);
-    const QString name = QString::fromStdString(app_.model.fileName);
-    const char* screens[3] = {"Configuration", "Workload", "LPAR"};
-    const char* types[3] = {"", "XETA", "YOTA"};
-    for (int type : {kXetaType, kYotaType}) {
-        QWidget* windows[3] = {specialtyConfigScreen(app_, type), specialtyWorkloadScreen(app_, type),
-                               specialtyLparScreen(app_, type)};
-        for (int i = 0; i < 3; ++i)
-            if (windows[i])
-                windows[i]->setWindowTitle(
-                    QString("%1 %2 Screen  Config Filename = ").arg(types[type], screens[i]) + name);
-    }
+    setSpecialtyCaptions(app_, kXetaType);
+    setSpecialtyCaptions(app_, kYotaType);
 }
 
 void MainProgramCommands::syncModelCounts() {
@@ -229,12 +220,7 @@ std::unique_ptr<MultiImageRunHost> MainProgramCommands::multiImageRunHost() {
 }
 
 bool MainProgramCommands::reviewMultiImageLpars(int type, int processor) {
-    MultiImageLparScreen lpars(app_, type);
-    if (processor > 0)
-        lpars.showProcessorNumber(processor);
-    lpars.fillPage(1);
-    lpars.exec();
-    return !lpars.cancelled();
+    return reviewMultiImageLparTable(app_, type, processor);
 }
 
 } // namespace quellsim

@@ -310,4 +310,13 @@ void MultiImageLparScreen::cancel() {
     reject();
 }
 
+bool reviewMultiImageLparTable(AppContext& app, int type, int processor) {
+    MultiImageLparScreen screen(app, type);
+    if (processor > 0)
+        screen.showProcessorNumber(processor);
+    screen.fillPage(1);
+    screen.exec();
+    return !screen.cancelled();
+}
+
 } // namespace quellsim

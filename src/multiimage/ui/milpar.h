@@ -64,4 +64,8 @@ class MultiImageLparScreen : public QDialog {
     QPushButton* next_ = nullptr;
 };
 
+// The combined LPAR table of `type` reviewed on its screen, modal, from its first page, naming
+// the candidate processor `processor` when it is above 0. True unless the screen was cancelled.
+bool reviewMultiImageLparTable(AppContext& app, int type, int processor = 0);
+
 } // namespace quellsim

@@ -57,10 +57,7 @@ bool QtMultiImageHost::startSingleRun() {
 }
 
 bool QtMultiImageHost::reviewCombinedTable(int type) {
-    MultiImageLparScreen screen(app_, type);
-    screen.fillPage(1);
-    screen.exec();
-    return !screen.cancelled();
+    return reviewMultiImageLparTable(app_, type);
 }
 
 bool QtMultiImageHost::storeAndValidateModel() {

@@ -188,12 +188,16 @@ void SyncSpecialtyLparCounts(AppContext& app) {
     }
 }
 
-void setXetaCaptions(AppContext& app) {
+void setSpecialtyCaptions(AppContext& app, int type) {
     if (!app.screens)
         return;
-    specialtyConfigScreen(app, kXetaType)->setWindowTitle(caption(app, kXetaType, "Configuration"));
-    specialtyWorkloadScreen(app, kXetaType)->setWindowTitle(caption(app, kXetaType, "Workload"));
-    specialtyLparScreen(app, kXetaType)->setWindowTitle(caption(app, kXetaType, "LPAR"));
+    specialtyConfigScreen(app, type)->setWindowTitle(caption(app, type, "Configuration"));
+    specialtyWorkloadScreen(app, type)->setWindowTitle(caption(app, type, "Workload"));
+    specialtyLparScreen(app, type)->setWindowTitle(caption(app, type, "LPAR"));
+}
+
+void setXetaCaptions(AppContext& app) {
+    setSpecialtyCaptions(app, kXetaType);
 }
 
 void applySpecialtyExpandedTab(AppContext& app, bool on) {

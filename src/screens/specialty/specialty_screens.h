@@ -74,8 +74,9 @@ void StoreSpecialtyScreens(AppContext& app);
 // `yconfig` applied to their tables.
 void SyncSpecialtyLparCounts(AppContext& app);
 
-// Captions "XETA Configuration Screen  Config Filename = " and its kin for the three XETA
-// screens, followed by Model.fileName.
+// Captions "XETA Configuration Screen  Config Filename = " and its kin for the three screens of
+// a specialty type, followed by Model.fileName; setXetaCaptions for the XETA ones.
+void setSpecialtyCaptions(AppContext& app, int type);
 void setXetaCaptions(AppContext& app);
 
 // The View menu's Expanded Tab switch on the XETA screens (the YOTA screens keep what their
