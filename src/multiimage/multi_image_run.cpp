@@ -197,6 +197,8 @@ MultiImageRunEnd ConvergeImageModels(MultiImageModel& mi, Model& model, RunState
             return end(MultiImageRunEnd::Agreed);
         }
         if (pass >= passLimit) {
+            run.monitorMinimized = 0;
+            host.showRunMonitor();
             const std::string models = scenario ? "scenario models" : "output models";
             port.message("Run Stopped", "The models are not within 1.25% of each other after " +
                                             std::to_string(pass) + " passes. The " + models +

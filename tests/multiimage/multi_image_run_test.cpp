@@ -311,6 +311,8 @@ TEST_F(MultiImageRunTest, ConvergenceGivesUpAtItsPassLimitWithAMessage) {
     EXPECT_EQ(port.messages[0].title, "Run Stopped");
     EXPECT_EQ(port.messages[0].text, "The models are not within 1.25% of each other after 3 passes. "
                                      "The output models hold the figures of the last pass.");
+    // The message comes up over the monitor, which shows the last pass.
+    EXPECT_EQ(never.monitorShows, 1);
     EXPECT_EQ(never.monitorUnloads, 1);
     EXPECT_FALSE(saidAgreement());
 }

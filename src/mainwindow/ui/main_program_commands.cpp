@@ -151,7 +151,7 @@ void MainProgramCommands::runModelList() {
 }
 
 void MainProgramCommands::showRunMonitor() {
-    runMonitor(app_)->show();
+    bringRunMonitorForward(app_, false);
 }
 
 void MainProgramCommands::unloadRunMonitor() {

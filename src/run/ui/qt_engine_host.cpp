@@ -124,11 +124,8 @@ void QtEngineHost::hideMonitor() {
 
 void QtEngineHost::maximizeMonitorAndFocusReturn() {
     drawMonitor();
-    Srunfrmm* m = runMonitor(app_);
-    m->showMaximized();
-    m->raise();
-    m->activateWindow();
-    m->button(kReturnButton)->setFocus();
+    bringRunMonitorForward(app_, true);
+    runMonitor(app_)->button(kReturnButton)->setFocus();
 }
 
 void QtEngineHost::refreshRunMonitor() {

@@ -1,5 +1,10 @@
 #include "run/ui/run_control.h"
 
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <optional>
 
@@ -76,6 +81,29 @@ class RunCommandLock {
     std::optional<RunInProgress> busy_;
 };
 
+// Time the end of a run gives the window system to pass on the monitor's activation.
+constexpr int kActivationWaitMilliseconds = 500;
+
+// Raises the window and makes it active. The window system activates a window in its own time
+// (an X window manager answers the request later); until it has, the program's active window
+// is still the one the user last clicked, and a message box shown now would belong to that. So
+// this waits for the activation, a moment at most. The user's clicks and keys wait meanwhile,
+// so they cannot move the activation elsewhere before the message comes up.
+void bringWindowForward(QWidget* window) {
+    window->raise();
+    window->activateWindow();
+    if (QApplication::activeWindow() == window)
+        return;
+    QEventLoop wait;
+    QTimer::singleShot(kActivationWaitMilliseconds, &wait, &QEventLoop::quit);
+    const QPointer<QWidget> shown = window;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &wait, [&wait, shown] {
+        if (!shown || QApplication::activeWindow() == shown)
+            wait.quit();
+    });
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 bool refuseWhileRunning(AppContext& app) {
     if (app.run.runsInProgress == 0)
         return false;
@@ -129,6 +157,17 @@ void PrepareRunMonitor(AppContext& app) {
         m->show();
 }
 
+void bringRunMonitorForward(AppContext& app, bool maximized) {
+    Srunfrmm* m = runMonitor(app);
+    if (maximized)
+        m->showMaximized();
+    else if (m->isMinimized())
+        m->showNormal();
+    else
+        m->show();
+    bringWindowForward(m);
+}
+
 void StartSingleRun(AppContext& app) {
     if (refuseWhileRunning(app))
         return;
@@ -167,16 +206,8 @@ class QtRunListHost : public RunListHost {
     }
     bool writeNumericResultsReport() override { return written(app_.commands->writeNumericRunResults()); }
     bool closeAllFiles() override { return written(app_.reportFiles.closeAll()); }
-    void showRunMonitor() override {
-        Srunfrmm* m = runMonitor(app_);
-        m->show();
-        m->raise();
-    }
-    void maximizeRunMonitor() override {
-        Srunfrmm* m = runMonitor(app_);
-        m->showMaximized();
-        m->raise();
-    }
+    void showRunMonitor() override { bringRunMonitorForward(app_, false); }
+    void maximizeRunMonitor() override { bringRunMonitorForward(app_, true); }
     void unloadRunMonitor() override { quellsim::unloadRunMonitor(app_); }
     bool deleteFile(const std::string& path) override { return deleteFileIfPresent(path); }
 

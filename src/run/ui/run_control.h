@@ -30,6 +30,13 @@ void RefreshRunMonitor(AppContext& app, bool draw = true);
 // The set-up of one run of a list: loaded, set up, shown unless minimised.
 void PrepareRunMonitor(AppContext& app);
 
+// The end of a run: the run monitor, which shows its results, in front of the program's other
+// windows and active, maximised when asked, before the message that ends the run comes up.
+// Every run end goes through here, whatever the user clicked during the run: the message box
+// belongs to the active window, so it stands over the results rather than over the window the
+// user last clicked.
+void bringRunMonitorForward(AppContext& app, bool maximized);
+
 // One run of the model the definition screens hold: gathered and checked, monitor set up,
 // engine run. Refused with a beep while another run or list is in progress.
 void StartSingleRun(AppContext& app);

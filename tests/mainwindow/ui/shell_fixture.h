@@ -90,8 +90,9 @@ class ShellTest : public ::testing::Test {
 
     // On `screen` when given, else on the screen the window is on.
     Mdistart& start(std::optional<ScreenArea> screen = std::nullopt) {
+        UserPort* messages = realMessageBoxes ? nullptr : &port;
         window =
-            std::make_unique<Mdistart>(StartupOptions{programFolder, dataFolder, &port, &dialogs, screen});
+            std::make_unique<Mdistart>(StartupOptions{programFolder, dataFolder, messages, &dialogs, screen});
         return *window;
     }
     // The processor table the program ships with, in place of the small one of the set-up.
@@ -108,6 +109,9 @@ class ShellTest : public ::testing::Test {
     QString oldCurrent;
     std::filesystem::path root, programFolder, dataFolder;
     ScriptedUserPort port;
+    // The program's own message boxes in place of `port`, for tests of where a box comes up; the
+    // test answers them itself.
+    bool realMessageBoxes = false;
     ScriptedFileDialogs dialogs;
     std::unique_ptr<Mdistart> window;
 };
