@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include "model/count_sync.h"
@@ -25,6 +27,47 @@ const char* typeName(int type) {
 QString caption(AppContext& app, int type, const char* screen) {
     return QString("%1 %2 Screen  Config Filename = ").arg(typeName(type), screen) +
            qtext(app.model.fileName);
+}
+
+// Hides a definition screen, inside the main window its child window: a hidden child window is
+// neither shown nor reached by Ctrl+Tab, and only its menu item shows it again.
+void hideDefinitionScreen(QWidget* screen) {
+    if (!screen)
+        return;
+    auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget());
+    QWidget* window = sub ? static_cast<QWidget*>(sub) : screen;
+    if (window->isHidden())
+        return;
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    const bool wasActive = area && area->activeSubWindow() == sub;
+    // A child window hidden while maximised is shown again by the area when another child is
+    // maximised; hidden in its normal state it stays hidden.
+    if (sub)
+        sub->setWindowState(sub->windowState() & ~Qt::WindowMaximized);
+    window->hide();
+    // The commands that act on the child window in front must not find the hidden one there.
+    if (wasActive && area->activeSubWindow() == sub) {
+        area->activateNextSubWindow();
+        if (area->activeSubWindow() == sub)
+            area->setActiveSubWindow(nullptr);
+    }
+}
+
+// The screens of a type the model does not have are out of reach, whatever was shown of them
+// before: their rows belong to no processor, and the LPAR screen's menu item refuses them.
+void hideScreensOfType(AppContext& app, int type) {
+    if (!app.screens)
+        return;
+    ScreenRegistry& r = *app.screens;
+    if (type == kYotaType) {
+        hideDefinitionScreen(r.find<Yconfig>());
+        hideDefinitionScreen(r.find<Yworkl>());
+        hideDefinitionScreen(r.find<Ylparscr>());
+    } else {
+        hideDefinitionScreen(r.find<Xconfig>());
+        hideDefinitionScreen(r.find<Xworkl>());
+        hideDefinitionScreen(r.find<Xlparscr>());
+    }
 }
 
 } // namespace
@@ -60,8 +103,10 @@ void FillSpecialtyConfigurationScreen(AppContext& app, int type) {
     const bool available = cfg.available == 1;
     s->availability()->choose(available);
     s->setDependentsEnabled(available);
-    if (!available)
+    if (!available) {
         applyUnavailableDefaults(cfg, type);
+        hideScreensOfType(app, type);
+    }
     s->cpudescr()->setText(qtext(cfg.cpuDescription.str()));
     s->cpuspeed()->setText(masked(cfg.cpuSpeed, "####.00"));
     s->setCountText(s->numcpus(), QString::number(cfg.cpuCount));

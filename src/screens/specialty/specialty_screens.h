@@ -18,7 +18,9 @@ SpecialtyWorkloadScreen* specialtyWorkloadScreen(AppContext& app, int type);
 SpecialtyLparScreen* specialtyLparScreen(AppContext& app, int type);
 
 // The configuration screen of a type from the model (a type not available first takes its
-// default processor), then the first pages of its workload and LPAR screens.
+// default processor), then the first pages of its workload and LPAR screens. The screens of a
+// type the model does not have are hidden: a model read or built without the type leaves none
+// of them in reach until their menu items bring them back.
 void FillSpecialtyConfigurationScreen(AppContext& app, int type);
 inline void FillXetaConfigurationScreen(AppContext& app) {
     FillSpecialtyConfigurationScreen(app, 1);

@@ -2,15 +2,19 @@
 // prompt of their close boxes, a model with XETA work saved, read back and run.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 
+#include "model/default_model.h"
+#include "model/model_file.h"
 #include "run/ui/calibrat.h"
 #include "screens/general/general_screens.h"
 #include "screens/specialty/specialty_screens.h"
+#include "shell/program_commands.h"
 #include "shell_fixture.h"
 #include "support/widget_lookup.h"
 
@@ -255,6 +259,136 @@ TEST_F(SpecialtyMenusTest, ANewcomerDefinesXetaWorkSavesReopensAndRunsIt) {
     EXPECT_FALSE(hasMessage("xETA CONFIG SCREEN ERROR"));
     EXPECT_GT(app().run.statistics.workloads[1].xetaBusySteps, 0);
     EXPECT_GT(app().run.statistics.workloads[2].xetaBusySteps, 0);
+}
+
+// A model with the XETA and YOTA types that the processor table of the fixture offers.
+Model modelWithTypes(bool xeta, bool yota) {
+    Model m;
+    SetUpDefaultModel(m);
+    if (xeta) {
+        m.xeta.available = 1;
+        m.xeta.cpuDescription = "Q226-T10";
+        m.xeta.cpuCount = 4;
+        m.xeta.cpuSpeed = 482;
+        m.xeta.lparCount = 1;
+        m.xeta.lparRows = 1;
+        m.xetaLpars[1].name = "XLPAR";
+        m.xetaLpars[1].logicalCpus = 2;
+        m.xetaLpars[1].weight = 100;
+    }
+    if (yota) {
+        m.yota.available = 1;
+        m.yota.cpuDescription = "Q334-V20";
+        m.yota.cpuCount = 1;
+        m.yota.cpuSpeed = 650;
+        m.yota.lparCount = 1;
+        m.yota.lparRows = 1;
+        m.yotaLpars[1].name = "YLPAR";
+        m.yotaLpars[1].logicalCpus = 1;
+        m.yotaLpars[1].weight = 100;
+    }
+    return m;
+}
+
+// Once a model without a type is read, no screen of that type is shown or reached by Ctrl+Tab
+// (which activates the next child window), whichever way the model came in; its menu items
+// bring the screens back, the LPAR screen's only for a model that has the type again.
+TEST_F(SpecialtyMenusTest, AModelReadWithoutATypeTakesItsScreensOutOfReach) {
+    const auto both = root / "both.sim", xetaOnly = root / "xeta.sim", neither = root / "neither.sim";
+    for (auto [path, model] :
+         {std::pair{both, modelWithTypes(true, true)}, std::pair{xetaOnly, modelWithTypes(true, false)},
+          std::pair{neither, modelWithTypes(false, false)}})
+        ASSERT_FALSE(writeModelFile(model, path).has_value());
+    started();
+    QMdiArea* area = window->mdiArea();
+
+    struct Screen {
+        const char* item;
+        const char* name;
+        int type;
+    };
+    const Screen screens[] = {
+        {"mnxConfig", "xconfig", kXetaType}, {"mnXWklds", "xworkl", kXetaType},
+        {"mnXLPARs", "xlparscr", kXetaType}, {"mnYconfig", "yconfig", kYotaType},
+        {"mnYWklds", "yworkl", kYotaType},   {"mnylpars", "ylparscr", kYotaType},
+    };
+    auto childOf = [this](const Screen& s) {
+        QWidget* w = window->findChild<QWidget*>(s.name);
+        return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+    };
+    auto openFile = [this](const std::filesystem::path& p) {
+        dialogs.answers = {p.string()};
+        action("mnopen")->trigger();
+    };
+    auto recentItem = [this](const std::filesystem::path& p) {
+        for (int i = 0; i < kRecentFileItems; ++i)
+            if (app().recent.captions[static_cast<std::size_t>(i)] == p.string())
+                action(qPrintable(QString("mnfname_%1").arg(i)))->trigger();
+    };
+    auto runListRead = [this](const std::filesystem::path& p) {
+        app().model.fileName = p.string();
+        app().commands->readModelIntoScreens();
+    };
+    // The recent-file items need both files in the list.
+    openFile(neither);
+    openFile(xetaOnly);
+
+    const struct Read {
+        const char* how;
+        std::function<void(const std::filesystem::path&)> read;
+    } reads[] = {{"File > Open", openFile}, {"recent-file item", recentItem}, {"run list read", runListRead}};
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.how);
+        openFile(both);
+        ASSERT_EQ(app().model.fileName, both.string());
+        // Every screen shown, the XETA LPAR screen last and in front.
+        for (const Screen& s : {screens[3], screens[4], screens[5], screens[0], screens[1], screens[2]}) {
+            action(s.item)->trigger();
+            ASSERT_NE(childOf(s), nullptr) << s.name;
+            ASSERT_TRUE(childOf(s)->isVisible()) << s.name;
+        }
+        port.messages.clear();
+
+        for (const auto& [file, xetaStays] : {std::pair{xetaOnly, true}, std::pair{neither, false}}) {
+            r.read(file);
+            ASSERT_EQ(app().model.fileName, file.string());
+            for (const Screen& s : screens) {
+                const bool stays = s.type == kXetaType && xetaStays;
+                EXPECT_EQ(childOf(s)->isVisible(), stays) << s.name << " after " << file.filename();
+            }
+            // The Edit commands act on the child window in front: never a hidden one.
+            QMdiSubWindow* front = area->currentSubWindow();
+            EXPECT_TRUE(!front || front->isVisible()) << front->widget()->objectName().toStdString();
+            // Ctrl+Tab, forwards and backwards round every child window, never reaches them.
+            for (int i = 0; i < 2 * static_cast<int>(area->subWindowList().size()); ++i) {
+                i % 2 ? area->activatePreviousSubWindow() : area->activateNextSubWindow();
+                QMdiSubWindow* active = area->activeSubWindow();
+                ASSERT_NE(active, nullptr);
+                EXPECT_TRUE(active->isVisible());
+                for (const Screen& s : screens) {
+                    if (!(s.type == kXetaType && xetaStays)) {
+                        EXPECT_NE(active, childOf(s)) << s.name;
+                    }
+                }
+            }
+        }
+        EXPECT_TRUE(port.messages.empty());
+
+        // The menu items bring back the configuration and workload screens; the LPAR items
+        // refuse a model without the type, and their screens stay hidden.
+        for (const Screen& s : screens) {
+            port.messages.clear();
+            action(s.item)->trigger();
+            const bool lpars = std::string(s.name).find("lpar") != std::string::npos;
+            EXPECT_EQ(childOf(s)->isVisible(), !lpars) << s.name;
+            EXPECT_EQ(port.messages.size(), lpars ? 1u : 0u) << s.name;
+        }
+    }
+    // With the type there again, the LPAR screen's item shows it.
+    openFile(both);
+    action("mnXLPARs")->trigger();
+    EXPECT_TRUE(childOf(screens[2])->isVisible());
+    EXPECT_EQ(area->activeSubWindow(), childOf(screens[2]));
 }
 
 } // namespace
