@@ -159,7 +159,8 @@ void Mdistart::buildMenus() {
             refreshRecentFiles();
         });
     }
-    // Other windows (a multiple run's reads, Save As from another screen) change the list too.
+    // Other windows change the list too (Save As from another screen), or its check mark (the
+    // model a run list leaves loaded).
     connect(file, &QMenu::aboutToShow, this, &Mdistart::refreshRecentFiles);
 
     QMenu* run = addMenu(bar, "mnrun", "&Run");
@@ -271,7 +272,7 @@ void Mdistart::startUp(const std::optional<ScreenArea>& given) {
     app.recent.count = 0;
     QDir::setCurrent(QString::fromStdString(app.programFolder.string()));
     app.model.fileName = (app.programFolder / "default.sim").string();
-    if (!readModelIntoScreens(app)) {
+    if (!readModelIntoScreens(app, ModelReadBy::User)) {
         SetUpDefaultModel(app.model);
         FillConfigurationScreen(app);
         FillWorkloadScreenPage(app, 1);

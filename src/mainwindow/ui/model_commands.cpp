@@ -72,7 +72,7 @@ void refreshCaptions(AppContext& app, bool withXeta) {
         setXetaCaptions(app);
 }
 
-bool readModelIntoScreens(AppContext& app) {
+bool readModelIntoScreens(AppContext& app, ModelReadBy by) {
     const ModelReadResult result = ReadModelFile(app.model, *app.port);
     app.run.statusCode = result.statusCode();
     if (!result.ok)
@@ -81,7 +81,10 @@ bool readModelIntoScreens(AppContext& app) {
     app.rows.lpar = -1;
     fillGeneralScreens(app);
     app.model.changed = 0;
-    noteModelRead(app.recent, app.model, app.programFolder);
+    if (by == ModelReadBy::User)
+        noteModelRead(app.recent, app.model, app.programFolder);
+    else
+        app.recent.markLoaded(app.model.fileName);
     return true;
 }
 
@@ -161,7 +164,7 @@ void OpenModel(AppContext& app) {
     rememberDialogFolder(app, *chosen);
     app.model.previousFileName = app.model.fileName;
     app.model.fileName = matchExtensionCase(completeOpenName(*chosen, app.model.previousFileName));
-    if (!readModelIntoScreens(app))
+    if (!readModelIntoScreens(app, ModelReadBy::User))
         app.model.fileName = app.model.previousFileName;
     refreshCaptions(app, false);
     if (app.screens)
@@ -178,7 +181,7 @@ void OpenRecentModel(AppContext& app, int index) {
     app.model.previousFileName = app.model.fileName;
     app.model.fileName =
         matchExtensionCase(completeOpenName(app.recent.captions[index], app.model.previousFileName));
-    if (!readModelIntoScreens(app))
+    if (!readModelIntoScreens(app, ModelReadBy::User))
         app.model.fileName = app.model.previousFileName;
     refreshCaptions(app, true);
     if (app.screens)

@@ -11,11 +11,18 @@ namespace quellsim {
 
 struct AppContext;
 
+// Who named the model file a read takes. The recent-file list offers the files the user works
+// with: the user's reads (start-up's default model, File > Open, a recent-file item) go into it,
+// the program's own reads (each model of a run list, a wizard's base and scenario models, the
+// images and output models of a multi-image Run, the model put back after them) do not.
+enum class ModelReadBy { Program, User };
+
 // Reads the file named by Model.fileName. On success the row selections are cleared, the
-// definition screens are filled from the new model, the model is unchanged and the
-// recent-file list has noted the file. Returns whether the read succeeded
-// (RunState.statusCode 0) or failed (1, reported to the user, model untouched).
-bool readModelIntoScreens(AppContext& app);
+// definition screens are filled from the new model, the model is unchanged, and the
+// recent-file list has noted a file the user named (see ModelReadBy) and marks the item of the
+// model now loaded. Returns whether the read succeeded (RunState.statusCode 0) or failed (1,
+// reported to the user, model untouched).
+bool readModelIntoScreens(AppContext& app, ModelReadBy by = ModelReadBy::Program);
 
 // The save prompt: while the model has changed, asks whether to save it first. Cancel ends
 // the command; Yes runs Save As. Returns false when the command must stop: on Cancel, and

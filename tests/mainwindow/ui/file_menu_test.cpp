@@ -5,7 +5,9 @@
 #include "model/default_model.h"
 #include "model/model_file.h"
 #include "screens/general/general_screens.h"
+#include "shell/program_commands.h"
 #include "shell_fixture.h"
+#include "sim/sim_fixtures.h"
 
 namespace quellsim::test {
 namespace {
@@ -401,6 +403,78 @@ TEST_F(FileMenuTest, ExpandedTabReachesTheDefinitionScreens) {
     for (bool on : {true, false}) {
         action("mntab")->trigger();
         EXPECT_EQ(bool(label->focusPolicy() & Qt::TabFocus), on);
+    }
+}
+
+// The recent-file list offers the files the user opened or saved. A run list (a multiple run, or
+// a run wizard's scenario models) reads model after model into the screens; none of them goes
+// into the list, whichever model the list leaves loaded. File > Open still adds its file.
+TEST_F(FileMenuTest, ARunListLeavesTheRecentFilesAsTheUserLeftThem) {
+    struct Case {
+        const char* run;
+        std::int16_t runMode;
+        std::vector<Answer> answers; // to the list's last message
+        bool backOnTheUsersModel;    // the list reads the model that was open before it again
+    } cases[] = {
+        {"multiple run", 1, {}, false},
+        {"wizard run list, scenario files kept", 2, {Answer::No}, false},
+        {"wizard run list, scenario files deleted", 2, {Answer::Yes}, true},
+    };
+    const auto mine = root / "mine.sim";
+    writeModel(mine, "MINE");
+    int opened = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run);
+        dialogs.answers = {mine.string()};
+        action("mnopen")->trigger();
+        ASSERT_EQ(app().model.fileName, mine.string());
+        const RecentFiles before = app().recent;
+
+        RunList& list = app().runList;
+        list.count = 3;
+        for (int i = 0; i < 3; ++i) {
+            Model m = makeModel(1, 100, 0.01, 1);
+            addWorkload(m, {.type = "S", .pathLength = 1.0, .arrivalRate = 10, .users = 400});
+            const auto scenario = root / ("Build.CPU#" + std::to_string(i + 1) + ".sim");
+            ASSERT_FALSE(writeModelFile(m, scenario).has_value());
+            list.modelFile[static_cast<std::size_t>(i)] = scenario.string();
+        }
+        app().model.originalFileName = mine.string();
+        app().run.runMode = c.runMode;
+        // The numeric results file, as the print option screen opens it before a list.
+        std::string error;
+        ASSERT_TRUE(app().reportFiles.numeric.open((root / "SIM.NUM").string(), error)) << error;
+        app().run.resultsDestination = 2;
+        port.messages.clear();
+        port.answers = {c.answers.begin(), c.answers.end()};
+        app().commands->runModelList();
+        ASSERT_FALSE(port.messages.empty());
+        EXPECT_EQ(port.messages.back().title, "End Of Processing");
+        EXPECT_EQ(app().model.fileName, c.backOnTheUsersModel ? mine.string() : list.modelFile[2]);
+
+        window->refreshRecentFiles();
+        EXPECT_EQ(app().recent.count, before.count);
+        EXPECT_EQ(app().recent.captions, before.captions);
+        for (int i = 0; i < kRecentFileItems; ++i) {
+            QAction* item = action(qPrintable(QString("mnfname_%1").arg(i)));
+            EXPECT_EQ(item->isVisible(), i < before.count) << i;
+            if (i < before.count) {
+                EXPECT_EQ(item->text().toStdString(), before.captions[static_cast<std::size_t>(i)]);
+            }
+            // The mark stays with the model loaded: the user's again, or no listed file.
+            EXPECT_EQ(item->isChecked(),
+                      c.backOnTheUsersModel && before.captions[static_cast<std::size_t>(i)] == mine.string())
+                << i;
+        }
+
+        // File > Open after the list adds the file it opens.
+        const auto next = root / ("opened" + std::to_string(++opened) + ".sim");
+        writeModel(next, "OPENED");
+        dialogs.answers = {next.string()};
+        action("mnopen")->trigger();
+        EXPECT_EQ(app().recent.captions[0], next.string());
+        EXPECT_EQ(app().recent.count, std::min<int>(before.count + 1, kRecentFileItems));
+        EXPECT_TRUE(action("mnfname_0")->isChecked());
     }
 }
 
