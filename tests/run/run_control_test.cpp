@@ -135,6 +135,40 @@ TEST(SingleRun, RunsToTheEndAndLeavesTheFinalFiguresOnTheMonitor) {
     EXPECT_EQ(f.monitor()->windowTitle(), "Simulator Running  -  General Purpose CP Display");
 }
 
+// The message that ends a run is shown on the monitor as it will stand: already active, and
+// already at its maximised size, which the window system gives it in its own time (a message box
+// is placed on its window's size when it comes up).
+TEST(SingleRun, TheEndMessageComesUpOnTheMaximisedActiveMonitor) {
+    RunFixture f(smallModel());
+    struct WatchingPort : test::ScriptedUserPort {
+        std::function<void()> onMessage;
+        Answer message(const std::string& title, const std::string& text, MessageButtons buttons,
+                       MessageIcon icon) override {
+            if (onMessage)
+                onMessage();
+            return ScriptedUserPort::message(title, text, buttons, icon);
+        }
+    } port;
+    f.app.port = &port;
+    QSize duringRun, atMessage;
+    bool activeAtMessage = false;
+    f.atStep(5, [&] { duringRun = f.monitor()->size(); });
+    port.onMessage = [&] {
+        atMessage = f.monitor()->size();
+        activeAtMessage = QApplication::activeWindow() == f.monitor();
+    };
+    StartSingleRun(f.app);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].title, "End Of Processing");
+    EXPECT_TRUE(activeAtMessage);
+    EXPECT_TRUE(f.monitor()->isMaximized());
+    ASSERT_TRUE(duringRun.isValid());
+    EXPECT_NE(atMessage, duringRun);
+    // Nothing of the maximising was still to come when the message came up.
+    QTest::qWait(50);
+    EXPECT_EQ(atMessage, f.monitor()->size());
+}
+
 TEST(SingleRun, PrintWritesTheReportsWithTheMonitorsTimes) {
     QTemporaryDir dir;
     RunFixture f(smallModel());

@@ -81,26 +81,48 @@ class RunCommandLock {
     std::optional<RunInProgress> busy_;
 };
 
-// Time the end of a run gives the window system to pass on the monitor's activation.
-constexpr int kActivationWaitMilliseconds = 500;
+// Time the end of a run gives the window system to carry out the monitor's maximising and
+// activation.
+constexpr int kWindowSystemWaitMilliseconds = 500;
 
-// Raises the window and makes it active. The window system activates a window in its own time
-// (an X window manager answers the request later); until it has, the program's active window
-// is still the one the user last clicked, and a message box shown now would belong to that. So
-// this waits for the activation, a moment at most. The user's clicks and keys wait meanwhile,
-// so they cannot move the activation elsewhere before the message comes up.
-void bringWindowForward(QWidget* window) {
+// Shows the window in front and active, maximised when asked. The window system does both in
+// its own time (an X window manager answers the requests later): until it has, the program's
+// active window is still the one the user last clicked, and a message box shown now would belong
+// to that, centred on the window's size from before. So this waits for the activation and the new
+// size, a moment at most. The user's clicks and keys wait meanwhile, so that they cannot move the
+// activation elsewhere before the message comes up.
+void bringWindowForward(QWidget* window, bool maximized) {
+    bool resizeDue = maximized && !window->isMaximized();
+    if (maximized)
+        window->showMaximized();
+    else if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
     window->raise();
     window->activateWindow();
-    if (QApplication::activeWindow() == window)
+
+    const QPointer<QWidget> shown = window;
+    const auto ready = [&resizeDue, shown] {
+        return !shown || (QApplication::activeWindow() == shown && !resizeDue);
+    };
+    if (ready())
         return;
     QEventLoop wait;
-    QTimer::singleShot(kActivationWaitMilliseconds, &wait, &QEventLoop::quit);
-    const QPointer<QWidget> shown = window;
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &wait, [&wait, shown] {
-        if (!shown || QApplication::activeWindow() == shown)
+    QTimer::singleShot(kWindowSystemWaitMilliseconds, &wait, &QEventLoop::quit);
+    const auto check = [&wait, &ready] {
+        if (ready())
             wait.quit();
-    });
+    };
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &wait, check);
+    if (QWindow* handle = window->windowHandle()) {
+        const auto resized = [&resizeDue, &check] {
+            resizeDue = false;
+            check();
+        };
+        QObject::connect(handle, &QWindow::widthChanged, &wait, resized);
+        QObject::connect(handle, &QWindow::heightChanged, &wait, resized);
+    }
     wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -158,14 +180,7 @@ void PrepareRunMonitor(AppContext& app) {
 }
 
 void bringRunMonitorForward(AppContext& app, bool maximized) {
-    Srunfrmm* m = runMonitor(app);
-    if (maximized)
-        m->showMaximized();
-    else if (m->isMinimized())
-        m->showNormal();
-    else
-        m->show();
-    bringWindowForward(m);
+    bringWindowForward(runMonitor(app), maximized);
 }
 
 void StartSingleRun(AppContext& app) {
