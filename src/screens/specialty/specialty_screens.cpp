@@ -40,17 +40,23 @@ void hideDefinitionScreen(QWidget* screen) {
         return;
     QMdiArea* area = sub ? sub->mdiArea() : nullptr;
     const bool wasActive = area && area->activeSubWindow() == sub;
-    // A child window hidden while maximised is shown again by the area when another child is
-    // maximised; hidden in its normal state it stays hidden.
-    if (sub)
+    const bool wasMaximized = sub && sub->isMaximized();
+    // The area shows a maximised child again (in its normal state) when another child is
+    // maximised, hidden or not; hidden in its normal state it stays hidden.
+    if (wasMaximized)
         sub->setWindowState(sub->windowState() & ~Qt::WindowMaximized);
     window->hide();
+    if (!wasActive || area->activeSubWindow() != sub)
+        return;
     // The commands that act on the child window in front must not find the hidden one there.
-    if (wasActive && area->activeSubWindow() == sub) {
-        area->activateNextSubWindow();
-        if (area->activeSubWindow() == sub)
-            area->setActiveSubWindow(nullptr);
-    }
+    // The one in front now takes its place maximised, as the area does when the active child
+    // changes while it is maximised.
+    area->activateNextSubWindow();
+    QMdiSubWindow* next = area->activeSubWindow();
+    if (next == sub)
+        area->setActiveSubWindow(nullptr);
+    else if (next && wasMaximized)
+        next->showMaximized();
 }
 
 // The screens of a type the model does not have are out of reach, whatever was shown of them

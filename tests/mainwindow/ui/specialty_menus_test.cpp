@@ -356,9 +356,12 @@ TEST_F(SpecialtyMenusTest, AModelReadWithoutATypeTakesItsScreensOutOfReach) {
                 const bool stays = s.type == kXetaType && xetaStays;
                 EXPECT_EQ(childOf(s)->isVisible(), stays) << s.name << " after " << file.filename();
             }
-            // The Edit commands act on the child window in front: never a hidden one.
+            // The Edit commands act on the child window in front: never a hidden one. It is
+            // maximised, as the hidden one was.
             QMdiSubWindow* front = area->currentSubWindow();
-            EXPECT_TRUE(!front || front->isVisible()) << front->widget()->objectName().toStdString();
+            ASSERT_NE(front, nullptr);
+            EXPECT_TRUE(front->isVisible()) << front->widget()->objectName().toStdString();
+            EXPECT_TRUE(front->isMaximized()) << front->widget()->objectName().toStdString();
             // Ctrl+Tab, forwards and backwards round every child window, never reaches them.
             for (int i = 0; i < 2 * static_cast<int>(area->subWindowList().size()); ++i) {
                 i % 2 ? area->activatePreviousSubWindow() : area->activateNextSubWindow();
