@@ -557,6 +557,9 @@ std::optional<std::string> FileReplacement::putInPlace() {
 }
 
 std::optional<std::string> replacementProblem(const fs::path& path) {
+    // A set killed part way leaves the old files it kept as second hard links: they would be taken
+    // for the user's own until the folder is tidied.
+    tidyFolder(folderOf(fileNamedBy(path)));
     FileReplacement probe(path);
     return probe.check();
 }

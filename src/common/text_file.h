@@ -145,8 +145,9 @@ class FileReplacement {
     bool failed_ = false;
 };
 
-// Why a FileReplacement of `path` would be refused (the checks of begin()), found without making or
-// changing anything; no value when it would not be.
+// Why a FileReplacement of `path` would be refused (the checks of begin()), found without making
+// anything; no value when it would not be. What killed replacements left in the folder is tidied
+// first, as begin() does.
 std::optional<std::string> replacementProblem(const std::filesystem::path& path);
 
 // Writes `content` through a FileReplacement. No value on success, else a description of the

@@ -644,12 +644,14 @@ TEST_F(TextFileTest, ASetOfFilesIsReplacedWhollyOrNotAtAll) {
 }
 
 // A set whose process is killed between two renames is completed by the next replacement in any of
-// its folders: every file of the set is then new, and nothing of the set is left behind.
+// its folders, or the check of a name there before one: every file of the set is then new, and
+// nothing of the set is left behind (the old files it kept under second names would make a check
+// refuse the targets not yet replaced as files with other hard links).
 TEST_F(TextFileTest, ASetKilledBetweenItsRenamesIsCompletedByTheNextSaveIntoItsFolder) {
     fs::create_directories(dir / "one");
     fs::create_directories(dir / "two");
     const fs::path targets[] = {dir / "one" / "WKL.RPT", dir / "two" / "RWKL.RPT", dir / "one" / "X.RPT"};
-    for (const fs::path& savedInto : {dir / "one" / "model.sim", dir / "two" / "model.sim"}) {
+    for (const fs::path& savedInto : {dir / "one" / "model.sim", dir / "two" / "model.sim", fs::path()}) {
         SCOPED_TRACE(savedInto);
         for (const fs::path& t : targets)
             std::ofstream(t, std::ios::trunc) << "old";
@@ -678,7 +680,10 @@ TEST_F(TextFileTest, ASetKilledBetweenItsRenamesIsCompletedByTheNextSaveIntoItsF
             EXPECT_EQ(readWholeFile(targets[0]).bytes, "new " + std::to_string(killedAt));
             EXPECT_NE(readWholeFile(targets[killedAt]).bytes, "new " + std::to_string(killedAt));
 
-            ASSERT_FALSE(writeFileAtomically(savedInto, "model"));
+            if (savedInto.empty())
+                EXPECT_EQ(replacementProblem(targets[killedAt]), std::nullopt);
+            else
+                ASSERT_FALSE(writeFileAtomically(savedInto, "model"));
             for (const fs::path& t : targets)
                 EXPECT_EQ(readWholeFile(t).bytes, "new " + std::to_string(killedAt)) << t;
             for (const fs::path& folder : {dir / "one", dir / "two"})
