@@ -184,7 +184,8 @@ class FileSetReplacement {
         std::size_t index; // the target the failure concerns
         std::string text;
     };
-    // Adds a target; its index is the number of targets added before it.
+    // Adds a target; its index is the number of targets added before it. The targets are different
+    // files (the callers refuse two names of one file before they make a set).
     std::size_t add(std::filesystem::path path);
     std::size_t size() const { return files_.size(); }
     std::optional<Failure> begin();
