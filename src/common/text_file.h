@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,13 +11,21 @@
 
 namespace quellsim {
 
+// Only regular files are read: a FIFO, a device or a socket is refused before anything is read
+// from it (opening a FIFO would wait for a writer, a device may never end), with the error
+// kNotARegularFile; a folder gives "Path/File access error: it is a folder".
+inline constexpr std::string_view kNotARegularFile = "Path/File access error: not a regular file";
+
 // A file read whole. `error` is empty on success and otherwise holds a description such as
-// "File not found" or "Permission denied".
+// "File not found" or "Permission denied". The files read whole (models, parameter files, help
+// text, extracts) are far below kMaxWholeFileBytes; a longer file is refused rather than held in
+// memory.
 struct FileContent {
     std::string bytes;
     std::string error;
     bool ok() const { return error.empty(); }
 };
+inline constexpr std::size_t kMaxWholeFileBytes = std::size_t{1} << 30;
 FileContent readWholeFile(const std::filesystem::path& path);
 
 // True when both paths name the same file: the same existing file, or the same path once made
@@ -35,7 +44,7 @@ TextLines splitLines(std::string_view text, std::size_t maxLines = static_cast<s
 
 // The lines of a file, at most maxLines + 1 of them: a reader with a line limit sees the first line
 // beyond it without reading all of a huge file. `truncated` is set when the file has more than
-// maxLines lines.
+// maxLines lines. A line longer than kMaxLineLength ends the read with the error of FileLineReader.
 struct FileLines {
     std::vector<std::string> lines;
     bool truncated = false;
@@ -44,11 +53,19 @@ struct FileLines {
 };
 FileLines readFileLines(const std::filesystem::path& path, std::size_t maxLines);
 
+// The longest line a line reader takes. Every text file the program reads has lines of a few
+// hundred characters at most (a monitor's report line, an extract row); a longer one is no such
+// file, and holding it whole would let a file without line ends take any amount of memory.
+inline constexpr std::size_t kMaxLineLength = 64 * 1024;
+
 // Lines read one at a time from a file or an open descriptor, with the line ends of splitLines:
-// memory holds one chunk of the file and the line being read, whatever the file's length.
+// memory holds one chunk of the file and the line being read, whatever the file's length. A line
+// longer than kMaxLineLength ends the reading: next() gives no more lines, and error() says
+// "Line <n> is too long: more than 65536 characters" with lineNumber() the number of that line.
 class FileLineReader {
   public:
-    // Opens the file; error() says why when it cannot be read.
+    // Opens the file; error() says why when it cannot be read (kNotARegularFile for anything but
+    // a regular file, found before any reading).
     explicit FileLineReader(const std::filesystem::path& path);
     // Reads from an open descriptor from where it stands; the descriptor stays the caller's.
     explicit FileLineReader(int fd);
@@ -65,23 +82,34 @@ class FileLineReader {
     bool atEnd();
     // Back to the first line of the file (to offset 0 of a descriptor).
     void rewind();
+    // 1-based number of the line given by next() last, or of the line too long to be read.
+    std::size_t lineNumber() const { return lineNumber_; }
 
   private:
     bool fill();
+    bool tooLong();
     int fd_ = -1;
     bool owned_ = false;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool pendingCr_ = false; // the last line ended with CR: a LF right after it belongs to it
+    std::size_t lineNumber_ = 0;
     std::string error_;
 };
 
 // A file replaced safely and written piece by piece: the pieces go to a temporary file in the
 // target's folder, and commit() renames it over the target, so the old file survives any failure
 // and an abandoned replacement (destroyed without commit) leaves no trace. A symbolic link is
-// saved through to the file it names, and a replaced file keeps its permission bits. Temporary
-// files left by saves of the same target that died are removed.
+// saved through to the file it names, and a replaced file keeps its permission bits and, where the
+// process may set them, its owner and group. Only a regular file is replaced: a name that leads to
+// a folder, a device, a FIFO or a socket is refused before anything is written (kNotARegularFile),
+// and so is a file with other hard links (the other names would keep the old content).
+//
+// Temporary files are named ".<file name>.<process>-<count>.partial". Whenever a replacement
+// begins in a folder, what replacements killed there left behind is tidied first: a set's journal
+// of a process that is gone is completed (see FileSetReplacement), then the partial files of
+// processes that are gone are removed. A partial file of a process still running is never touched.
 class FileReplacement {
   public:
     explicit FileReplacement(std::filesystem::path path) : path_(std::move(path)) {}
@@ -96,19 +124,82 @@ class FileReplacement {
     std::optional<std::string> commit();
 
   private:
+    friend class FileSetReplacement;
+    friend std::optional<std::string> replacementProblem(const std::filesystem::path& path);
+    std::optional<std::string> check();
+    std::optional<std::string> create();
+    std::optional<std::string> finish();
+    std::optional<std::string> putInPlace();
+    void abandon();
     std::filesystem::path path_;
     std::filesystem::path target_;
     std::filesystem::path temp_;
+    std::filesystem::path backup_;
+    bool replacing_ = false; // the target exists: its mode, owner and group are kept
+    unsigned mode_ = 0;
+    unsigned owner_ = 0;
+    unsigned group_ = 0;
+    bool tempMade_ = false;
+    unsigned long long tempInode_ = 0;
     int fd_ = -1;
     bool failed_ = false;
 };
 
-// Writes `content` to a temporary file in the target's folder and renames it over the target, so
-// the old file survives any failure. A symbolic link is saved through to the file it names, and a
-// replaced file keeps its permission bits and, where the process may set them, its owner and group.
-// A file with other hard links is not replaced (the other names would keep the old content): the
-// write fails and says so. Temporary files left by saves of the same target that died are removed.
-// No value on success, else a description of the failure.
+// Why a FileReplacement of `path` would be refused (the checks of begin()), found without making
+// anything; no value when it would not be. What killed replacements left in the folder is tidied
+// first, as begin() does.
+std::optional<std::string> replacementProblem(const std::filesystem::path& path);
+
+// Writes `content` through a FileReplacement. No value on success, else a description of the
+// failure.
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view content);
+
+// Several files replaced as one: either every target gets its new content or every one keeps its
+// old content, whatever fails (a refused target, a full disk, a failed rename) and even when the
+// process is killed part way.
+//
+//   FileSetReplacement set;  set.add(a); set.add(b);
+//   set.begin()       every target checked as FileReplacement checks it, then every temporary made;
+//                     a refusal names the target (its index) and makes nothing
+//   set.write(i, s)   appends to target i's temporary file
+//   set.commit()      every temporary written out and synced before the first rename; a failure
+//                     before the renames leaves every old file; a failed rename puts back the ones
+//                     already replaced (each old file is kept under a second name until the end)
+//
+// Between the first and the last rename the set is described by a journal in each of its folders
+// (".quellsim-set.<process>-<count>.journal", written once every temporary is complete). When the
+// process is killed there, the next replacement in one of those folders finds the journal of a
+// process that is gone and completes the set: the temporary files still there are renamed over
+// their targets, so the set is wholly new. A journal whose temporary files are not all there
+// (renamed ones are known by their file) is one whose renames never began; it is dropped, and the
+// old set stays whole.
+class FileSetReplacement {
+  public:
+    FileSetReplacement() = default;
+    FileSetReplacement(const FileSetReplacement&) = delete;
+    FileSetReplacement& operator=(const FileSetReplacement&) = delete;
+    ~FileSetReplacement();
+
+    struct Failure {
+        std::size_t index; // the target the failure concerns
+        std::string text;
+    };
+    // Adds a target; its index is the number of targets added before it. The targets are different
+    // files (the callers refuse two names of one file before they make a set).
+    std::size_t add(std::filesystem::path path);
+    std::size_t size() const { return files_.size(); }
+    std::optional<Failure> begin();
+    void write(std::size_t index, std::string_view bytes);
+    std::optional<Failure> commit();
+
+    // For tests: called before each rename of a commit with the target's index; false makes that
+    // rename fail as a refusal of the system would.
+    static void setRenameCheckForTesting(bool (*check)(std::size_t index));
+
+  private:
+    void abandon();
+    std::vector<std::unique_ptr<FileReplacement>> files_;
+    bool begun_ = false;
+};
 
 } // namespace quellsim

@@ -1,7 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,9 +9,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "common/text_file.h"
+#include "support/file_size_limit.h"
 #include "support/ordinary_user.h"
+#include "support/peak_memory.h"
 
 using namespace quellsim;
 namespace fs = std::filesystem;
@@ -71,7 +74,10 @@ TEST_F(TextFileTest, ReadsLinesAndStopsAfterTheLimit) {
 // The same lines as splitLines gives, whatever the line ends and wherever the reader's chunks
 // of the file end: the long filler puts a line end across a chunk boundary.
 TEST_F(TextFileTest, AFileReadLineByLineGivesTheLinesOfTheWholeText) {
-    const std::string filler(300000, 'x');
+    // Lines of 100 characters, so that lines cross the chunk boundary as well as line ends.
+    std::string filler;
+    while (filler.size() < 300000)
+        filler += std::string(99, 'x') + "\n";
     const std::string texts[] = {
         "a\r\nb\r\n",
         "a\nb",
@@ -203,7 +209,8 @@ TEST_F(TextFileTest, SavingKeepsTheFilesIdentity) {
 
 // Saved by root, another user's file stays that user's, in its group, with its mode (set-group bit
 // included, which a change of owner clears). Saved by an ordinary user, who may not give a file
-// away, it becomes the saver's and the save still succeeds.
+// away, it becomes the saver's and the save still succeeds. The saver's own file in another group
+// (one the saver belongs to) stays in that group.
 TEST_F(TextFileTest, ASaveKeepsTheOwnerAndGroupWhereTheSaverMaySetThem) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can give a file to another user";
@@ -213,23 +220,28 @@ TEST_F(TextFileTest, ASaveKeepsTheOwnerAndGroupWhereTheSaverMaySetThem) {
     struct Case {
         const char* what;
         bool byOrdinaryUser;
+        bool inTheGroup; // the ordinary user belongs to the file's group
+        uid_t fileOwner;
         mode_t mode;
         uid_t savedOwner;
         gid_t savedGroup;
     } cases[] = {
-        {"by root", false, 0640, owner, group},
-        {"by root, set-group bit", false, 02640, owner, group},
-        {"by an ordinary user", true, 0666, ordinary, ordinary},
+        {"by root", false, false, owner, 0640, owner, group},
+        {"by root, set-group bit", false, false, owner, 02640, owner, group},
+        {"by an ordinary user", true, false, owner, 0666, ordinary, ordinary},
+        {"by root, its own file", false, false, 0, 0640, 0, group},
+        {"by an ordinary user, his own file", true, true, ordinary, 0640, ordinary, group},
+        {"by an ordinary user, his own file, set-group bit", true, true, ordinary, 02640, ordinary, group},
     };
     const fs::path target = dir / "theirs.sim";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(target, std::ios::trunc) << "old";
-        ASSERT_EQ(::chown(target.c_str(), owner, group), 0);
+        ASSERT_EQ(::chown(target.c_str(), c.fileOwner, group), 0);
         ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
         if (c.byOrdinaryUser) {
             ASSERT_TRUE(test::OrdinaryUser::handOver(dir));
-            test::OrdinaryUser user;
+            test::OrdinaryUser user(c.inTheGroup ? std::vector<gid_t>{group} : std::vector<gid_t>{});
             ASSERT_TRUE(user.ok()) << "root's rights could not be given up";
             ASSERT_FALSE(writeFileAtomically(target, c.what));
         } else {
@@ -283,41 +295,59 @@ TEST_F(TextFileTest, ASaveThroughADanglingLinkCreatesTheFileItNamesAndALoopFails
     EXPECT_TRUE(fs::is_symlink(dir / "loop_b.sim"));
 }
 
-// A save that was killed leaves its temporary file; the next save of the same file removes it,
-// but never the file of a save still running (it holds a lock), one just begun, or another file's.
-TEST_F(TextFileTest, TheNextSaveRemovesTemporaryFilesOfSavesThatDied) {
-    const fs::path target = dir / "m.sim";
-    std::ofstream(target) << "old";
-    auto partial = [&](const std::string& name, bool old) {
-        const fs::path p = dir / name;
-        std::ofstream(p) << "partial text";
-        if (old)
-            fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(1));
-        return p;
+// A process id that names no process: a child's, once it has ended and been waited for.
+static pid_t goneProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A save or a set replacement that was killed leaves its temporary files; the next one into the
+// folder removes those of processes that are gone, whatever file they were for, and never one of a
+// process still running, nor a file of another form or in another folder.
+TEST_F(TextFileTest, TheNextSaveIntoTheFolderRemovesTemporaryFilesOfProcessesThatAreGone) {
+    const pid_t gone = goneProcess();
+    ASSERT_EQ(::kill(gone, 0), -1);
+    const pid_t running = ::fork();
+    if (running == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    fs::create_directories(dir / "other");
+    auto partial = [&](const fs::path& folder, const std::string& name) {
+        std::ofstream(folder / name) << "partial text";
+        return folder / name;
     };
-    const fs::path dead1 = partial(".m.sim.4242-0.partial", true);
-    const fs::path dead2 = partial(".m.sim.77-3.partial", true);
-    const fs::path running = partial(".m.sim.4243-1.partial", true);
-    const fs::path justBegun = partial(".m.sim.4244-0.partial", false);
-    const fs::path otherFile = partial(".other.sim.4242-0.partial", true);
-    const fs::path notOurs = partial(".m.sim.backup.partial", true);
-    const int lock = ::open(running.c_str(), O_RDONLY);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const std::string g = std::to_string(gone), r = std::to_string(running),
+                      self = std::to_string(::getpid());
+    const fs::path removed[] = {
+        partial(dir, ".m.sim." + g + "-0.partial"),
+        partial(dir, ".other.rpt." + g + "-3.partial"),
+        partial(dir, "..quellsim-set." + g + "-1.journal." + g + "-2.partial"),
+    };
+    const fs::path kept[] = {
+        partial(dir, ".m.sim." + r + "-1.partial"),
+        partial(dir, ".m.sim." + self + "-9.partial"),
+        partial(dir, ".m.sim.backup.partial"),
+        partial(dir, "m.sim." + g + "-0.partial"),
+        partial(dir / "other", ".m.sim." + g + "-0.partial"),
+    };
 
-    ASSERT_FALSE(writeFileAtomically(target, "new"));
-    EXPECT_EQ(readWholeFile(target).bytes, "new");
-    EXPECT_FALSE(fs::exists(dead1));
-    EXPECT_FALSE(fs::exists(dead2));
-    EXPECT_TRUE(fs::exists(running));
-    EXPECT_TRUE(fs::exists(justBegun));
-    EXPECT_TRUE(fs::exists(otherFile));
-    EXPECT_TRUE(fs::exists(notOurs));
+    ASSERT_FALSE(writeFileAtomically(dir / "m.sim", "new"));
+    EXPECT_EQ(readWholeFile(dir / "m.sim").bytes, "new");
+    for (const fs::path& p : removed)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    for (const fs::path& p : kept)
+        EXPECT_TRUE(fs::exists(p)) << p;
 
-    // Once the process holding it has gone (its lock with it), the next save takes that one too.
-    ::close(lock);
-    ASSERT_FALSE(writeFileAtomically(target, "newer"));
-    EXPECT_FALSE(fs::exists(running));
+    // Once that process has gone, the next save takes its file too.
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    ASSERT_FALSE(writeFileAtomically(dir / "n.sim", "newer"));
+    EXPECT_FALSE(fs::exists(kept[0]));
+    EXPECT_TRUE(fs::exists(kept[1]));
 }
 
 // The same with a real save killed half-way: the killed process's lock goes with it, the model on
@@ -352,8 +382,6 @@ TEST_F(TextFileTest, ASaveKilledHalfWayLeavesTheModelWholeAndItsTemporaryFileIsC
     const std::string onDisk = readWholeFile(target).bytes;
     EXPECT_TRUE(onDisk == oldText || onDisk == newText);
 
-    for (const auto& p : left)
-        fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(1));
     ASSERT_FALSE(writeFileAtomically(target, "after"));
     EXPECT_TRUE(partials().empty());
     EXPECT_EQ(readWholeFile(target).bytes, "after");
@@ -385,4 +413,282 @@ TEST_F(TextFileTest, SameFileSeesThroughSpellingsAndLinks) {
     fs::current_path(dir);
     EXPECT_TRUE(sameFile("a.sim", dir / "a.sim"));
     fs::current_path(cwd);
+}
+
+namespace {
+
+// Fails the test process instead of letting a read that waits for ever hang the suite.
+class Deadline {
+  public:
+    explicit Deadline(unsigned seconds) { ::alarm(seconds); }
+    ~Deadline() { ::alarm(0); }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+};
+
+} // namespace
+
+// A FIFO, a device or a folder is never read as a text file nor replaced by one, also when named
+// through a link: each is refused at once, before any reading or writing (a FIFO without a writer
+// would keep an open for reading waiting, /dev/zero would never end), and stays what it was.
+TEST_F(TextFileTest, NamesThatAreNotRegularFilesAreNeitherReadNorReplaced) {
+    Deadline deadline(20);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    // A device node of its own where the test may make one, so that a fault could replace nothing
+    // outside the test's folder; otherwise /dev/null, which an ordinary user cannot replace.
+    fs::path device = "/dev/null";
+    if (::geteuid() == 0 && ::mknod((dir / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0)
+        device = dir / "null";
+    fs::create_symlink("fifo", dir / "link to fifo");
+    const std::string notRegular(kNotARegularFile);
+    const struct {
+        fs::path name;
+        std::string error;
+    } cases[] = {
+        {dir / "fifo", notRegular},
+        {dir / "link to fifo", notRegular},
+        {device, notRegular},
+        {"/dev/zero", notRegular},
+        {dir, "Path/File access error: it is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readWholeFile(c.name).error, c.error);
+        EXPECT_EQ(readFileLines(c.name, 10).error, c.error);
+        FileLineReader reader(c.name);
+        EXPECT_EQ(reader.error(), c.error);
+        std::string line;
+        EXPECT_FALSE(reader.next(line));
+        if (c.name == "/dev/zero")
+            continue; // a device of the system's: left to the device case
+        EXPECT_EQ(writeFileAtomically(c.name, "text"), std::optional<std::string>(c.error));
+        FileSetReplacement set;
+        set.add(dir / "first.rpt");
+        set.add(c.name);
+        const auto refused = set.begin();
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->index, 1u);
+        EXPECT_EQ(refused->text, c.error);
+        EXPECT_EQ(replacementProblem(c.name), std::optional<std::string>(c.error));
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::stat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_TRUE(fs::is_symlink(dir / "link to fifo"));
+    EXPECT_FALSE(fs::exists(dir / "first.rpt"));
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        files += e.path().filename().string()[0] == '.';
+    EXPECT_EQ(files, 0u) << "a temporary file was left";
+}
+
+// A line is taken up to kMaxLineLength characters; a longer one ends the reading with an error
+// that gives its line number, after the lines before it, and is never held whole: a file of
+// megabytes without a line end costs a chunk and the bound.
+TEST_F(TextFileTest, ALineLongerThanTheBoundEndsTheReadingWithItsNumber) {
+    const std::string atBound(kMaxLineLength, 'x');
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t linesRead;
+        std::size_t tooLong; // 0: none
+    } cases[] = {
+        {"a line at the bound", "a\r\n" + atBound + "\r\nb", 3, 0},
+        {"a line at the bound, last", "a\n" + atBound, 2, 0},
+        {"one character more", "a\r\nb\r\n" + atBound + "y\r\nc\r\n", 2, 3},
+        {"no line end at all", std::string(4 << 20, '\0'), 0, 1},
+        {"many chunks, then no line end", "first\n" + std::string(3 << 20, ' '), 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / "long.txt", std::ios::binary | std::ios::trunc) << c.text;
+        FileLineReader reader(dir / "long.txt");
+        ASSERT_TRUE(reader.ok());
+        std::size_t lines = 0;
+        for (std::string line; reader.next(line);) {
+            ++lines;
+            EXPECT_LE(line.size(), kMaxLineLength);
+            EXPECT_EQ(reader.lineNumber(), lines);
+        }
+        EXPECT_EQ(lines, c.linesRead);
+        const std::string error =
+            c.tooLong ? "Line " + std::to_string(c.tooLong) + " is too long: more than 65536 characters" : "";
+        EXPECT_EQ(reader.error(), error);
+        if (c.tooLong) {
+            EXPECT_EQ(reader.lineNumber(), c.tooLong);
+            EXPECT_TRUE(reader.atEnd());
+            reader.rewind(); // a reading that failed stays ended
+            std::string line;
+            EXPECT_FALSE(reader.next(line));
+        }
+        const FileLines all = readFileLines(dir / "long.txt", 100);
+        EXPECT_EQ(all.error, error);
+        EXPECT_EQ(all.lines.size(), c.linesRead);
+    }
+
+    if (!test::kPeaksMeasurable)
+        return;
+    std::ofstream(dir / "zeros.bin", std::ios::binary | std::ios::trunc) << std::string(32 << 20, '\0');
+    const long growth = test::peakGrowthKiB([&] {
+        FileLineReader reader(dir / "zeros.bin");
+        std::string line;
+        return !reader.next(line) && !reader.ok();
+    });
+    ASSERT_GE(growth, 0);
+    EXPECT_LT(growth, 4 * 1024) << "KiB for a file of 32 MiB without a line end";
+}
+
+// A file read whole is refused beyond the bound, found from its size before anything is read (a
+// sparse file takes no room on the disk).
+TEST_F(TextFileTest, AFileReadWholeIsRefusedBeyondTheBound) {
+    const fs::path big = dir / "big.sim";
+    std::ofstream(big) << "x";
+    fs::resize_file(big, kMaxWholeFileBytes + 1);
+    const FileContent content = readWholeFile(big);
+    EXPECT_EQ(content.error, "Path/File access error: the file is larger than 1024 MiB");
+    EXPECT_TRUE(content.bytes.empty());
+}
+
+namespace {
+
+// The texts of the files of a folder, names beginning with a dot (temporary files, journals)
+// included.
+std::map<std::string, std::string> folderTexts(const fs::path& folder) {
+    std::map<std::string, std::string> texts;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_regular_file())
+            texts[e.path().filename().string()] = readWholeFile(e.path()).bytes;
+    return texts;
+}
+
+constexpr std::size_t kNoRename = static_cast<std::size_t>(-1);
+std::size_t renameToFail = kNoRename;
+bool failTheChosenRename(std::size_t index) {
+    return index != renameToFail;
+}
+
+} // namespace
+
+// A set of files is replaced all or none: a refused target refuses the set before anything is
+// made, a write that fails (a full disk, here a file size limit) or a rename that fails leaves
+// every old file, and a target that did not exist stays absent.
+TEST_F(TextFileTest, ASetOfFilesIsReplacedWhollyOrNotAtAll) {
+    const std::map<std::string, std::string> old = {
+        {"A.RPT", "old a"}, {"B.RPT", "old b"}, {"C.LPR", "old c"}};
+    auto reset = [&] {
+        for (const auto& e : fs::directory_iterator(dir))
+            fs::remove_all(e.path());
+        for (const auto& [name, text] : old)
+            std::ofstream(dir / name) << text;
+    };
+    const std::string big(1 << 16, 'n');
+    auto replace = [&](std::size_t failRename, rlim_t sizeLimit) { // 0: no limit
+        FileSetReplacement set;
+        for (const char* name : {"A.RPT", "B.RPT", "NEW.RPT", "C.LPR"})
+            set.add(dir / name);
+        if (auto refused = set.begin())
+            return std::optional<FileSetReplacement::Failure>(refused);
+        renameToFail = failRename;
+        FileSetReplacement::setRenameCheckForTesting(failTheChosenRename);
+        std::optional<test::FileSizeLimit> limit;
+        if (sizeLimit)
+            limit.emplace(sizeLimit);
+        set.write(0, "new a");
+        set.write(1, big);
+        set.write(2, "new file");
+        set.write(3, "new c");
+        auto failure = set.commit();
+        limit.reset();
+        FileSetReplacement::setRenameCheckForTesting(nullptr);
+        return failure;
+    };
+    const rlim_t unlimited = 0;
+
+    reset();
+    ASSERT_FALSE(replace(kNoRename, unlimited));
+    EXPECT_EQ(folderTexts(dir),
+              (std::map<std::string, std::string>{
+                  {"A.RPT", "new a"}, {"B.RPT", big}, {"NEW.RPT", "new file"}, {"C.LPR", "new c"}}));
+
+    // A second hard link on the last target: nothing is made, nothing replaced.
+    reset();
+    fs::create_hard_link(dir / "C.LPR", dir / "other.lpr");
+    auto refused = replace(kNoRename, unlimited);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->index, 3u);
+    EXPECT_NE(refused->text.find("hard links"), std::string::npos) << refused->text;
+    auto withLink = old;
+    withLink["other.lpr"] = "old c";
+    EXPECT_EQ(folderTexts(dir), withLink);
+
+    // B's new text does not fit: every old file stays, though A's and C's new ones were complete.
+    reset();
+    auto full = replace(kNoRename, 4096);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->index, 1u);
+    EXPECT_EQ(full->text, "Device I/O error: the file could not be written completely");
+    EXPECT_EQ(folderTexts(dir), old);
+
+    // A rename fails after two others were done: those get their old files back, the new file goes.
+    for (std::size_t failing : {0u, 2u, 3u}) {
+        SCOPED_TRACE(failing);
+        reset();
+        auto failed = replace(failing, unlimited);
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->index, failing);
+        EXPECT_EQ(failed->text, "The file could not be replaced: Input/output error");
+        EXPECT_EQ(folderTexts(dir), old);
+    }
+}
+
+// A set whose process is killed between two renames is completed by the next replacement in any of
+// its folders, or the check of a name there before one: every file of the set is then new, and
+// nothing of the set is left behind (the old files it kept under second names would make a check
+// refuse the targets not yet replaced as files with other hard links).
+TEST_F(TextFileTest, ASetKilledBetweenItsRenamesIsCompletedByTheNextSaveIntoItsFolder) {
+    fs::create_directories(dir / "one");
+    fs::create_directories(dir / "two");
+    const fs::path targets[] = {dir / "one" / "WKL.RPT", dir / "two" / "RWKL.RPT", dir / "one" / "X.RPT"};
+    for (const fs::path& savedInto : {dir / "one" / "model.sim", dir / "two" / "model.sim", fs::path()}) {
+        SCOPED_TRACE(savedInto);
+        for (const fs::path& t : targets)
+            std::ofstream(t, std::ios::trunc) << "old";
+        for (std::size_t killedAt : {1u, 2u}) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                renameToFail = killedAt;
+                FileSetReplacement::setRenameCheckForTesting([](std::size_t index) {
+                    if (index == renameToFail)
+                        ::kill(::getpid(), SIGKILL);
+                    return true;
+                });
+                FileSetReplacement set;
+                for (const fs::path& t : targets)
+                    set.add(t);
+                if (set.begin())
+                    ::_exit(1);
+                for (std::size_t i = 0; i < std::size(targets); ++i)
+                    set.write(i, "new " + std::to_string(killedAt));
+                set.commit();
+                ::_exit(2);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the set was not killed between its renames";
+            EXPECT_EQ(readWholeFile(targets[0]).bytes, "new " + std::to_string(killedAt));
+            EXPECT_NE(readWholeFile(targets[killedAt]).bytes, "new " + std::to_string(killedAt));
+
+            if (savedInto.empty())
+                EXPECT_EQ(replacementProblem(targets[killedAt]), std::nullopt);
+            else
+                ASSERT_FALSE(writeFileAtomically(savedInto, "model"));
+            for (const fs::path& t : targets)
+                EXPECT_EQ(readWholeFile(t).bytes, "new " + std::to_string(killedAt)) << t;
+            for (const fs::path& folder : {dir / "one", dir / "two"})
+                for (const auto& e : fs::directory_iterator(folder))
+                    EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " was left";
+        }
+    }
 }

@@ -1,10 +1,15 @@
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "extract/goal_extract_fixture.h"
 #include "extract/kpx_lpar_fixture.h"
+#include "extract/readers/kpx_goal_extract.h"
 #include "extract/run_extraction.h"
+#include "support/file_size_limit.h"
 
 namespace quellsim::test {
 namespace {
@@ -63,6 +68,158 @@ TEST_F(LparExtractionTest, RunCallsTheExtractionOfTheTypeAndFormat) {
         ASSERT_FALSE(port.messages.empty()) << c.type << "/" << c.format;
         EXPECT_EQ(port.messages[0].text, c.message) << c.type << "/" << c.format;
     }
+}
+
+const std::filesystem::path kData = QUELLSIM_TEST_DATA "/extract";
+const std::string kOld = "old extract\r\n";
+
+// An extraction's outputs are one set: whatever refuses one output, or fails while they are
+// written, every old extract stays (the busy extracts and their companions alike), the message
+// names the output, and none is touched before the one that fails.
+TEST_F(LparExtractionTest, TheSixExtractsAreReplacedAllOrNone) {
+    const std::string report = slurpFile(kData / "kpx_partition_shared.txt");
+    auto reset = [&] {
+        port.messages.clear();
+        for (const auto& e : std::filesystem::directory_iterator(dir->path()))
+            std::filesystem::remove(e.path());
+        for (const char* name : kLparFiles)
+            spill(dir->file(name), kOld);
+    };
+    auto expectOld = [&] {
+        for (const char* name : kLparFiles)
+            EXPECT_EQ(out(name), kOld) << name;
+    };
+    std::size_t largest = 0;
+    for (const char* name : kLparFiles)
+        largest = std::max(largest, slurpFile(kData / "expected/partition_shared" / name).size());
+
+    reset();
+    std::filesystem::create_hard_link(dir->file("YOTA.RPT"), dir->file("yota copy.rpt"));
+    extract(report);
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(texts()[0].rfind("Error while Opening " + path("YOTA.RPT") + " - The file has other names", 0),
+              0u)
+        << texts()[0];
+    expectOld();
+
+    reset();
+    ::alarm(20);
+    std::filesystem::remove(dir->file("YOTA.LPR"));
+    ASSERT_EQ(::mkfifo(dir->file("YOTA.LPR").c_str(), 0644), 0);
+    extract(report);
+    ::alarm(0);
+    EXPECT_EQ(texts(), std::vector<std::string>{"Error while Opening " + path("YOTA.LPR") +
+                                                " - Path/File access error: not a regular file"});
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir->file("YOTA.LPR").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    for (const char* name : {"LPAR.RPT", "LPAR.LPR", "XETA.RPT", "XETA.LPR", "YOTA.RPT"})
+        EXPECT_EQ(out(name), kOld) << name;
+
+    // The disk full while the set is written: the one extract that does not fit fails them all.
+    reset();
+    spill(options.inputFileName, report);
+    {
+        FileSizeLimit limit(largest - 1);
+        ASSERT_TRUE(limit.ok());
+        ExtractKpxLparReport(options, port, chooser, result);
+    }
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(texts()[0].rfind("Error while Writing ", 0), 0u) << texts()[0];
+    EXPECT_NE(texts()[0].find(" - Device I/O error: the file could not be written completely"),
+              std::string::npos)
+        << texts()[0];
+    expectOld();
+
+    reset();
+    extract(report);
+    EXPECT_EQ(texts(), std::vector<std::string>{"Processing Completed"});
+    for (const char* name : kLparFiles)
+        EXPECT_EQ(out(name), slurpFile(kData / "expected/partition_shared" / name)) << name;
+    for (const auto& e : std::filesystem::directory_iterator(dir->path()))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " was left";
+}
+
+// A workload extraction's pair the same: a second hard link on the report-class extract leaves the
+// workload extract old too.
+TEST(WorkloadExtractionFiles, TheWorkloadPairIsReplacedBothOrNeither) {
+    std::string error;
+    auto dir = ScratchFolder::create(error);
+    ASSERT_TRUE(dir) << error;
+    ExtractionOptions options = goalFileOptions(*dir);
+    options.inputFileName = (kData / "kpx_goal_trans.txt").string();
+    options.output1FileName = dir->file("WKL.RPT").string();
+    options.output2FileName = dir->file("RWKL.RPT").string();
+    options.xetaCpuCount = 2;
+    for (const char* name : {"WKL.RPT", "RWKL.RPT"})
+        spill(dir->file(name), kOld);
+    std::filesystem::create_hard_link(dir->file("RWKL.RPT"), dir->file("kept.rpt"));
+    ScriptedUserPort port;
+    ExtractKpxGoalModeWorkloadReport(options, port);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].text.rfind(
+                  "Error while Opening " + options.output2FileName + " - The file has other names", 0),
+              0u)
+        << port.messages[0].text;
+    EXPECT_EQ(slurpFile(dir->file("WKL.RPT")), kOld);
+    EXPECT_EQ(slurpFile(dir->file("RWKL.RPT")), kOld);
+
+    std::filesystem::remove(dir->file("kept.rpt"));
+    port.messages.clear();
+    ExtractKpxGoalModeWorkloadReport(options, port);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].text, "Processing Completed");
+    EXPECT_EQ(slurpFile(dir->file("WKL.RPT")), slurpFile(kData / "expected/goal_trans/WGL.RPT"));
+    EXPECT_EQ(slurpFile(dir->file("RWKL.RPT")), slurpFile(kData / "expected/goal_trans/RWGL.RPT"));
+}
+
+// A report that is no regular file is refused before it is read, and one with a line longer than
+// any report's ends the extraction with the report's name and the line's number: nothing else is
+// said, the old extracts stay, and memory holds no more than the bound of a line.
+TEST_F(LparExtractionTest, AReportThatCannotBeReadToItsEndLeavesTheOldExtracts) {
+    const std::string report = slurpFile(kData / "kpx_partition_shared.txt");
+    const std::size_t fifthLine = [&] {
+        std::size_t at = 0;
+        for (int n = 0; n < 4; ++n)
+            at = report.find('\n', at) + 1;
+        return at;
+    }();
+    const struct {
+        const char* what;
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {"a long fifth line",
+         report.substr(0, fifthLine) + std::string(70000, 'x') + "\r\n" + report.substr(fifthLine),
+         "Line 5 is too long: more than 65536 characters"},
+        {"megabytes without a line end", std::string(8 << 20, '\0'),
+         "Line 1 is too long: more than 65536 characters"},
+        {"a long last line without its end", report + std::string(70000, ' '),
+         "Line " + std::to_string(std::count(report.begin(), report.end(), '\n') + 1) +
+             " is too long: more than 65536 characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        port.messages.clear();
+        for (const char* name : kLparFiles)
+            spill(dir->file(name), kOld);
+        extract(c.text);
+        EXPECT_EQ(texts(), std::vector<std::string>{"Error while Opening " + options.inputFileName + " - " +
+                                                    c.reason});
+        for (const char* name : kLparFiles)
+            EXPECT_EQ(out(name), kOld) << name;
+    }
+
+    ::alarm(20);
+    port.messages.clear();
+    std::filesystem::remove(options.inputFileName);
+    ASSERT_EQ(::mkfifo(options.inputFileName.c_str(), 0644), 0);
+    ExtractKpxLparReport(options, port, chooser, result);
+    ::alarm(0);
+    EXPECT_EQ(texts(), std::vector<std::string>{"Error while Opening " + options.inputFileName +
+                                                " - Path/File access error: not a regular file"});
+    for (const char* name : kLparFiles)
+        EXPECT_EQ(out(name), kOld) << name;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -506,4 +507,37 @@ TEST_F(ModelFileTest, ConversionThatCannotBeWrittenBackIsReportedButTheModelIsRe
     ASSERT_EQ(port.messages.size(), 1u);
     EXPECT_EQ(port.messages[0].title, "File Error");
     EXPECT_EQ(readWholeFile(path).bytes, before);
+}
+
+// A model named by a FIFO or a device is neither waited on nor read: File > Open and the headless
+// runner get the open error naming the file at once, and the model stays. A save to such a name
+// is refused before anything is written, and the FIFO or device stays what it was.
+TEST_F(ModelFileTest, ANameThatIsNotARegularFileIsNeitherReadNorSavedTo) {
+    ::alarm(20); // a read that waits for a writer fails the test instead of hanging it
+    ASSERT_EQ(::mkfifo((dir / "model.sim").c_str(), 0644), 0);
+    fs::create_symlink("model.sim", dir / "link.sim");
+    const std::string notRegular(kNotARegularFile);
+    for (const std::string& name :
+         {(dir / "model.sim").string(), (dir / "link.sim").string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(name);
+        model = richModel();
+        model.changed = 1;
+        const std::string before = modelFileText(model);
+        port = test::ScriptedUserPort{};
+        const auto result = read(name);
+        EXPECT_FALSE(result.ok);
+        ASSERT_EQ(port.messages.size(), 1u);
+        EXPECT_EQ(port.messages[0].title, "ERROR OPENING <" + name + ">");
+        EXPECT_EQ(port.messages[0].text, notRegular);
+        EXPECT_EQ(modelFileText(model), before);
+        if (name != "/dev/zero") {
+            EXPECT_EQ(writeModelFile(model, name), std::optional<std::string>(notRegular));
+        }
+        EXPECT_EQ(model.changed, 1);
+    }
+    ::alarm(0);
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "model.sim").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.sim"));
 }

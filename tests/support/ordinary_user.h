@@ -2,9 +2,9 @@
 // A test that checks what happens when the system refuses a file (a read-only model, a folder the
 // user may not write) must not be run with root's rights, which ignore permissions: the suite
 // often runs as root (in CI, in containers). While an OrdinaryUser lives, a process running as root
-// acts as an ordinary user with no account of its own (user and group kUid, no supplementary
-// groups), so the permission checks apply; root's rights come back when it goes. A process that is
-// not root is left as it is.
+// acts as an ordinary user with no account of its own (user and group kUid, and only the
+// supplementary groups it is given), so the permission checks apply; root's rights come back when
+// it goes. A process that is not root is left as it is.
 
 #include <grp.h>
 #include <sys/types.h>
@@ -20,7 +20,7 @@ class OrdinaryUser {
     // The user and group of "nobody" on most systems; any id without rights serves.
     static constexpr uid_t kUid = 65534;
 
-    OrdinaryUser() {
+    explicit OrdinaryUser(const std::vector<gid_t>& supplementaryGroups = {}) {
         if (::geteuid() != 0)
             return;
         const int n = ::getgroups(0, nullptr);
@@ -29,8 +29,8 @@ class OrdinaryUser {
             groups_.clear();
         // The saved ids stay root's, so that the destructor may take the rights back.
         dropped_ = true;
-        ok_ = ::setgroups(0, nullptr) == 0 && ::setresgid(kUid, kUid, 0) == 0 &&
-              ::setresuid(kUid, kUid, 0) == 0;
+        ok_ = ::setgroups(supplementaryGroups.size(), supplementaryGroups.data()) == 0 &&
+              ::setresgid(kUid, kUid, 0) == 0 && ::setresuid(kUid, kUid, 0) == 0;
     }
     ~OrdinaryUser() {
         if (!dropped_)

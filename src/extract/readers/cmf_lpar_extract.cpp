@@ -294,12 +294,11 @@ ExtractionEnd extractCmfLparText(std::string_view report, const ExtractionOption
 void ExtractCmfLparReport(const ExtractionOptions& options, UserPort& port, LparChooser& chooser,
                           LparChooserResult& chooserResult) {
     ExtractOutput busy(options.output1FileName);
-    const std::vector<const ExtractOutput*> outputs{&busy};
-    if (!checkOutputs(options.inputFileName, outputs, port))
+    if (!checkOutputs(options.inputFileName, {&busy}, port))
         return;
     busy.writeThrough();
-    extractReportFile(options.inputFileName, outputs, port, [&](ReportCursor& report) {
-        return extractCmfLpar(report, options, port, chooser, chooserResult, busy) ==
+    extractReportFile(options.inputFileName, {&busy}, port, [&](ReportCursor& report, UserPort& reading) {
+        return extractCmfLpar(report, options, reading, chooser, chooserResult, busy) ==
                ExtractionEnd::Completed;
     });
 }

@@ -485,9 +485,10 @@ void runGoalExtraction(const ExtractionOptions& options, UserPort& port, GoalExt
     if (!checkOutputs(options.inputFileName, files, port))
         return;
     outputs.writeThrough();
-    extractReportFile(options.inputFileName, files, port, [&](ReportCursor& report) {
-        return extract(report, options, port, outputs) == ExtractionEnd::Completed;
-    });
+    extractReportFile(options.inputFileName, {&outputs.workload, &outputs.reportClass}, port,
+                      [&](ReportCursor& report, UserPort& reading) {
+                          return extract(report, options, reading, outputs) == ExtractionEnd::Completed;
+                      });
 }
 
 void ExtractKpxGoalModeWorkloadReport(const ExtractionOptions& options, UserPort& port) {

@@ -1,6 +1,7 @@
 #include "extract/readers/kpx_lpar_extract.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/numbers.h"
 #include "common/text_file.h"
@@ -24,6 +25,16 @@ std::vector<const ExtractOutput*> LparExtractOutputs::all() const {
     for (const ExtractOutput& b : busy)
         out.push_back(&b);
     for (const auto& c : companion)
+        if (c)
+            out.push_back(&*c);
+    return out;
+}
+
+std::vector<ExtractOutput*> LparExtractOutputs::all() {
+    std::vector<ExtractOutput*> out;
+    for (ExtractOutput& b : busy)
+        out.push_back(&b);
+    for (auto& c : companion)
         if (c)
             out.push_back(&*c);
     return out;
@@ -847,17 +858,18 @@ ExtractionEnd extractKpxLparText(std::string_view report, const ExtractionOption
 void ExtractKpxLparReport(const ExtractionOptions& options, UserPort& port, LparChooser& chooser,
                           LparChooserResult& chooserResult) {
     LparExtractOutputs outputs(options);
-    if (!checkOutputs(options.inputFileName, outputs.all(), port))
+    if (!checkOutputs(options.inputFileName, std::as_const(outputs).all(), port))
         return;
     for (ExtractOutput& b : outputs.busy)
         b.writeThrough();
     for (auto& c : outputs.companion)
         if (c)
             c->writeThrough();
-    extractReportFile(options.inputFileName, outputs.all(), port, [&](ReportCursor& report) {
-        return extractKpxLpar(report, options, port, chooser, chooserResult, outputs) ==
-               ExtractionEnd::Completed;
-    });
+    extractReportFile(options.inputFileName, outputs.all(), port,
+                      [&](ReportCursor& report, UserPort& reading) {
+                          return extractKpxLpar(report, options, reading, chooser, chooserResult, outputs) ==
+                                 ExtractionEnd::Completed;
+                      });
 }
 
 } // namespace quellsim

@@ -29,6 +29,7 @@ struct LparExtractOutputs {
     std::array<std::optional<ExtractOutput>, 3> companion;
     // Busy extracts first, then the companions, in the order they are checked and written.
     std::vector<const ExtractOutput*> all() const;
+    std::vector<ExtractOutput*> all();
 };
 
 enum class ExtractionEnd {

@@ -388,23 +388,25 @@ void runCompatibilityExtraction(const ExtractionOptions& options, UserPort& port
     for (const std::string* input : {&options.inputFileName, &options.ipsFileName, &options.icsFileName})
         if (!checkOutputs(*input, files, port))
             return;
-    extractReportFile(options.inputFileName, files, port, [&](ReportCursor& report) {
-        // The parameter files are short (their tables are bounded) and read whole.
-        FileContent parameters[2];
-        const std::string* names[2] = {&options.ipsFileName, &options.icsFileName};
-        for (int i = 0; i < 2; ++i) {
-            parameters[i] = readWholeFile(*names[i]);
-            if (!parameters[i].ok()) {
-                ShowOpenError(port, *names[i], parameters[i].error);
-                return false;
+    extractReportFile(
+        options.inputFileName, {&outputs.workload, &outputs.reportGroup}, port,
+        [&](ReportCursor& report, UserPort& reading) {
+            // The parameter files are short (their tables are bounded) and read whole.
+            FileContent parameters[2];
+            const std::string* names[2] = {&options.ipsFileName, &options.icsFileName};
+            for (int i = 0; i < 2; ++i) {
+                parameters[i] = readWholeFile(*names[i]);
+                if (!parameters[i].ok()) {
+                    ShowOpenError(reading, *names[i], parameters[i].error);
+                    return false;
+                }
             }
-        }
-        if (options.generalCpuCount == 0)
-            return false; // Run refuses a count of 0 before calling; nothing is divided by it here
-        outputs.writeThrough();
-        return extract(report, parameters[0].bytes, parameters[1].bytes, options, port, outputs) ==
-               ExtractionEnd::Completed;
-    });
+            if (options.generalCpuCount == 0)
+                return false; // Run refuses a count of 0 before calling; nothing is divided by it here
+            outputs.writeThrough();
+            return extract(report, parameters[0].bytes, parameters[1].bytes, options, reading, outputs) ==
+                   ExtractionEnd::Completed;
+        });
 }
 
 } // namespace quellsim

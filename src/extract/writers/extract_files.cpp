@@ -1,7 +1,6 @@
 #include "extract/writers/extract_files.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <unistd.h>
 
 #include "common/text_file.h"
@@ -27,32 +26,13 @@ std::string extractHeader(const std::vector<std::string>& columns) {
     return r.line() + std::string(kQuotedBlankLine);
 }
 
-// The temporary file of an extract written through; made when the first chunk is written.
-struct ExtractOutput::Stream {
-    explicit Stream(const std::string& path) : file(path) {}
-    FileReplacement file;
-    bool begun = false;
-    std::optional<std::string> failure; // why the temporary file could not be made
-};
-
 ExtractOutput::ExtractOutput(std::string path) : path_(std::move(path)) {}
 ExtractOutput::ExtractOutput(ExtractOutput&&) noexcept = default;
 ExtractOutput& ExtractOutput::operator=(ExtractOutput&&) noexcept = default;
 ExtractOutput::~ExtractOutput() = default;
 
-void ExtractOutput::writeThrough() {
-    if (!stream_)
-        stream_ = std::make_unique<Stream>(path_);
-}
-
 void ExtractOutput::flush() {
-    Stream& s = *stream_;
-    if (!s.begun) {
-        s.begun = true;
-        s.failure = s.file.begin();
-    }
-    if (!s.failure)
-        s.file.write(content_);
+    files_->write(index_, content_);
     content_.clear();
 }
 
@@ -66,33 +46,13 @@ void ExtractOutput::endRow() {
 }
 
 std::optional<std::string> ExtractOutput::commit() const {
-    if (!stream_ || !stream_->begun)
-        return writeFileAtomically(path_, content_);
-    if (stream_->failure)
-        return stream_->failure;
-    stream_->file.write(content_);
-    return stream_->file.commit();
+    return writeFileAtomically(path_, content_);
 }
 
 std::optional<std::string> outputProblem(const fs::path& path) {
-    std::error_code ec;
     if (path.empty())
         return "File not found";
-    if (fs::is_directory(path, ec))
-        return "Path/File access error: it is a folder";
-    if (fs::exists(path, ec)) {
-        // Opened for appending and closed again at once: the file keeps its content.
-        std::ofstream probe(path, std::ios::binary | std::ios::app);
-        if (!probe)
-            return "Permission denied";
-    }
-    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    if (!fs::is_directory(folder, ec))
-        return "Path not found";
-    // The new content is written beside the file and renamed over it, so the folder must be writable.
-    if (::access(folder.c_str(), W_OK) != 0)
-        return "Permission denied";
-    return std::nullopt;
+    return replacementProblem(path);
 }
 
 bool checkOutputs(const std::string& input, const std::vector<const ExtractOutput*>& outputs,
@@ -118,31 +78,110 @@ bool checkOutputs(const std::string& input, const std::vector<const ExtractOutpu
     return true;
 }
 
-bool commitOutputs(const std::vector<const ExtractOutput*>& outputs, UserPort& port) {
-    for (const ExtractOutput* out : outputs) {
-        if (auto failure = out->commit()) {
-            port.message("ERROR", "Error while Writing " + out->path() + " - " + *failure);
-            return false;
-        }
+ExtractOutputSet::ExtractOutputSet(std::vector<ExtractOutput*> outputs) : outputs_(std::move(outputs)) {
+    for (ExtractOutput* out : outputs_)
+        files_.add(out->path());
+}
+
+ExtractOutputSet::~ExtractOutputSet() {
+    for (ExtractOutput* out : outputs_)
+        if (out->files_ == &files_)
+            out->files_ = nullptr;
+}
+
+std::optional<FileSetReplacement::Failure> ExtractOutputSet::start() {
+    for (std::size_t i = 0; i < outputs_.size(); ++i)
+        if (outputs_[i]->path().empty())
+            return FileSetReplacement::Failure{i, "File not found"};
+    if (auto failure = files_.begin())
+        return failure;
+    for (std::size_t i = 0; i < outputs_.size(); ++i) {
+        outputs_[i]->files_ = &files_;
+        outputs_[i]->index_ = i;
+    }
+    return std::nullopt;
+}
+
+bool ExtractOutputSet::begin(UserPort& port) {
+    if (auto failure = start()) {
+        ShowOpenError(port, outputs_[failure->index]->path(), failure->text);
+        return false;
     }
     return true;
 }
 
-void extractReportFile(const std::string& input, const std::vector<const ExtractOutput*>& outputs,
-                       UserPort& port, const std::function<bool(ReportCursor&)>& extract) {
+void ExtractOutputSet::reportWriteFailure(const FileSetReplacement::Failure& failure, UserPort& port) const {
+    port.message("ERROR", "Error while Writing " + outputs_[failure.index]->path() + " - " + failure.text);
+}
+
+bool ExtractOutputSet::commit(UserPort& port) {
+    for (ExtractOutput* out : outputs_)
+        if (out->files_ == &files_)
+            out->flush();
+    auto failure = files_.commit();
+    for (ExtractOutput* out : outputs_)
+        out->files_ = nullptr;
+    if (failure) {
+        reportWriteFailure(*failure, port);
+        return false;
+    }
+    return true;
+}
+
+bool commitOutputs(const std::vector<ExtractOutput*>& outputs, UserPort& port) {
+    ExtractOutputSet set(outputs);
+    if (auto failure = set.start()) {
+        set.reportWriteFailure(*failure, port);
+        return false;
+    }
+    return set.commit(port);
+}
+
+namespace {
+
+// The port an extraction speaks through: once its report could not be read on, what the
+// extraction says of the report's end (a key not found, no records) is not so, and is not shown.
+class ReadingPort : public UserPort {
+  public:
+    ReadingPort(UserPort& port, const FileLineReader& report) : port_(port), report_(report) {}
+    Answer message(const std::string& title, const std::string& text, MessageButtons buttons,
+                   MessageIcon icon) override {
+        if (!report_.ok())
+            return Answer::Ok;
+        return port_.message(title, text, buttons, icon);
+    }
+    void beep() override {
+        if (report_.ok())
+            port_.beep();
+    }
+
+  private:
+    UserPort& port_;
+    const FileLineReader& report_;
+};
+
+} // namespace
+
+void extractReportFile(const std::string& input, const std::vector<ExtractOutput*>& outputs, UserPort& port,
+                       const std::function<bool(ReportCursor&, UserPort&)>& extract) {
+    // The outputs' temporary files are made before the report is opened, so that whatever can
+    // refuse an output does so before any reading.
+    ExtractOutputSet set(outputs);
+    if (!set.begin(port))
+        return;
     FileLineReader report(input);
     if (!report.ok()) {
         ShowOpenError(port, input, report.error());
         return;
     }
     ReportCursor cursor(report);
-    if (!extract(cursor))
-        return;
+    ReadingPort reading(port, report);
+    const bool completed = extract(cursor, reading);
     if (!report.ok()) {
         ShowOpenError(port, input, report.error());
         return;
     }
-    if (commitOutputs(outputs, port))
+    if (completed && set.commit(port))
         ShowProcessingCompleted(port);
 }
 

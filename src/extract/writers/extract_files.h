@@ -6,15 +6,17 @@
 //   extractHeader({"Sysid", "Date"})     line 1 (column names) and line 2 (the quoted blank)
 //
 //   ExtractOutput out(path)   an extract, built in memory unless out.writeThrough() sends it on
-//                             to its file as it grows. Rows go through beginRow() .. endRow(),
-//                             so a row the end of the report cuts short is dropped, never kept
-//                             half written. The file is written through a temporary file beside
-//                             it that commit() renames over it: an extraction that fails or is
-//                             cancelled leaves the old extract as it was.
+//                             to its file as it grows (once it belongs to a set). Rows go through
+//                             beginRow() .. endRow(), so a row the end of the report cuts short is
+//                             dropped, never kept half written.
 //   checkOutputs(input, outputs, port)   before any reading: refuses an output that names the
 //                             input report or another output and reports an output that cannot
 //                             be written
-//   commitOutputs(outputs, port)         writes them all; reports the first failure
+//   ExtractOutputSet set(outputs)        an extraction's outputs replaced as one set: begin()
+//                             before the report is read makes every temporary file, commit() puts
+//                             every new extract in place or leaves every old one (FileSetReplacement)
+//   commitOutputs(outputs, port)         the same at once for extracts built in memory
+//   extractReportFile(input, outputs, port, extract)   the file level every extraction shares
 //   ScratchFolder                        a private temporary folder for scratch files, removed
 //                             with everything in it when the extraction is done
 
@@ -82,6 +84,8 @@ std::string extractHeader(std::initializer_list<std::string_view> columns);
 std::string extractHeader(const std::vector<std::string>& columns);
 inline constexpr std::string_view kQuotedBlankLine = "\" \"\r\n";
 
+class ExtractOutputSet;
+
 class ExtractOutput {
   public:
     explicit ExtractOutput(std::string path);
@@ -90,10 +94,11 @@ class ExtractOutput {
     ~ExtractOutput();
     const std::string& path() const { return path_; }
 
-    // From now on the content goes to the temporary file beside the target whenever it has grown
+    // From now on the content goes to the output's temporary file in its set whenever it has grown
     // past a chunk, so that memory holds one chunk of the extract, however long it gets. A failure
-    // to write it is reported by commit().
-    void writeThrough();
+    // to write it is reported by the set's commit(). Until the output belongs to a begun set, the
+    // content stays in memory.
+    void writeThrough() { through_ = true; }
 
     // Text outside a row (headers) goes straight to the content; inside a row it waits for endRow.
     void append(std::string_view text) {
@@ -102,7 +107,7 @@ class ExtractOutput {
             return;
         }
         content_ += text;
-        if (stream_ && content_.size() >= kChunk)
+        if (through_ && files_ && content_.size() >= kChunk)
             flush();
     }
     void beginRow() {
@@ -120,23 +125,27 @@ class ExtractOutput {
     // The whole extract while it is built in memory; only its unwritten end once written through.
     const std::string& content() const { return content_; }
 
-    // Writes the content over the file; no value on success, else the system's text.
+    // Writes the content, built in memory, over the file on its own; no value on success, else the
+    // system's text. An output of a set is put in place by its set.
     std::optional<std::string> commit() const;
 
   private:
+    friend class ExtractOutputSet;
     static constexpr std::size_t kChunk = 1 << 18;
-    struct Stream;
     void flush();
 
-    std::unique_ptr<Stream> stream_;
+    FileSetReplacement* files_ = nullptr; // the set the output belongs to, once begun
+    std::size_t index_ = 0;               // its target in that set
+    bool through_ = false;
     std::string path_;
     std::string content_;
     std::string row_;
     bool rowOpen_ = false;
 };
 
-// Why an output could not be written (a folder, a missing folder, no permission), found without
-// touching the file; no value when it can be written.
+// Why an output could not be written or replaced (a folder, a missing folder, no permission, a
+// name that is not a regular file, a file with other hard links), found without touching the
+// file; no value when it can be written.
 std::optional<std::string> outputProblem(const std::filesystem::path& path);
 
 // The checks an extraction makes before it reads its report, in the order of its outputs: an
@@ -146,16 +155,46 @@ std::optional<std::string> outputProblem(const std::filesystem::path& path);
 // False after such a message.
 bool checkOutputs(const std::string& input, const std::vector<const ExtractOutput*>& outputs, UserPort& port);
 
-// Commits every output in order; on the first failure shows "Error while Writing " + name + " - "
-// + the system's text titled "ERROR" and returns false.
-bool commitOutputs(const std::vector<const ExtractOutput*>& outputs, UserPort& port);
+// An extraction's outputs, replaced together: the new extracts all or none. The outputs must
+// outlive the set and are not moved while it lives.
+class ExtractOutputSet {
+  public:
+    explicit ExtractOutputSet(std::vector<ExtractOutput*> outputs);
+    ExtractOutputSet(const ExtractOutputSet&) = delete;
+    ExtractOutputSet& operator=(const ExtractOutputSet&) = delete;
+    ~ExtractOutputSet();
+    // Before the report is read: every output checked again and given its temporary file, from
+    // then on written through where the output asks for it. On a refusal shows the open-error
+    // message of that output and returns false; no file is made.
+    bool begin(UserPort& port);
+    // Writes the rest of every output, and every one completely, before the first is renamed into
+    // place; on a failure shows "Error while Writing " + name + " - " + the system's text titled
+    // "ERROR", returns false and every old extract stays as it was.
+    bool commit(UserPort& port);
 
-// The file level every extraction shares once its outputs are checked: the report opened (the
-// open-error message when it cannot be), `extract` run over its lines, and when it returns true and
-// the whole report could be read, every output written in place of the old one and "Processing
-// Completed". `extract` says why itself when it returns false.
-void extractReportFile(const std::string& input, const std::vector<const ExtractOutput*>& outputs,
-                       UserPort& port, const std::function<bool(ReportCursor&)>& extract);
+  private:
+    friend bool commitOutputs(const std::vector<ExtractOutput*>& outputs, UserPort& port);
+    std::optional<FileSetReplacement::Failure> start();
+    void reportWriteFailure(const FileSetReplacement::Failure& failure, UserPort& port) const;
+    std::vector<ExtractOutput*> outputs_;
+    FileSetReplacement files_;
+};
+
+// The outputs, built in memory, replaced as one set; a failure (whether found before or while
+// writing) shows "Error while Writing " + name + " - " + the system's text titled "ERROR" and
+// returns false, and every old extract stays.
+bool commitOutputs(const std::vector<ExtractOutput*>& outputs, UserPort& port);
+
+// The file level every extraction shares once its outputs are checked: the outputs begun as a set
+// (ExtractOutputSet::begin), the report opened (the open-error message when it cannot be),
+// `extract` run over its lines, and when it returns true and the whole report could be read, every
+// output written in place of the old one and "Processing Completed". `extract` says why itself
+// when it returns false, through the port it is given. A report that cannot be read to its end
+// (a line too long to be a report's, a read error) ends the extraction with the open-error
+// message naming the report and the reason; what the extraction would say after that is not
+// shown, and the old extracts stay.
+void extractReportFile(const std::string& input, const std::vector<ExtractOutput*>& outputs, UserPort& port,
+                       const std::function<bool(ReportCursor&, UserPort&)>& extract);
 
 class ScratchFolder {
   public:

@@ -50,9 +50,11 @@ void fillGeneralScreens(AppContext& app) {
     FillYotaConfigurationScreen(app);
 }
 
+// Asked of the name only: opening it would wait for ever on a FIFO. A name that is not a regular
+// file is refused by the save itself, with its message.
 bool fileExists(const std::string& name) {
-    std::ifstream in(name);
-    return in.good();
+    std::error_code ec;
+    return fs::exists(fs::path(name), ec);
 }
 
 void reportWriteFailure(AppContext& app, const std::string& name, const std::string& error) {

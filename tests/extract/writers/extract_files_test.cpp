@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "extract/writers/extract_files.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_user_port.h"
 
 using namespace quellsim;
@@ -51,31 +53,6 @@ TEST(ExtractRecord, HeaderLinesAreColumnNamesThenTheQuotedBlank) {
 
 namespace {
 
-// While it lives, the process may write no file beyond `bytes` (root too): a write past it fails as
-// on a full disk, instead of stopping the process.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        ok_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousSignal_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool ok() const { return ok_; }
-
-  private:
-    rlimit previous_{};
-    void (*previousSignal_)(int) = SIG_DFL;
-    bool ok_ = false;
-};
-
 std::size_t filesIn(const fs::path& folder) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
@@ -101,7 +78,7 @@ TEST_F(ExtractFilesTest, ARowCutShortIsDroppedAndTheOldFileStaysUntilCommit) {
     // and leaves the old extract whole, with nothing beside it.
     std::optional<std::string> failed;
     {
-        FileSizeLimit limit(4);
+        test::FileSizeLimit limit(4);
         ASSERT_TRUE(limit.ok());
         failed = out.commit();
     }
@@ -130,6 +107,8 @@ TEST_F(ExtractFilesTest, AnExtractWrittenThroughHoldsLittleAndReplacesTheOldOneO
     for (int pass = 0; pass < 2; ++pass) {
         std::ofstream(target, std::ios::binary | std::ios::trunc) << "old extract";
         ExtractOutput out(target.string());
+        ExtractOutputSet set({&out});
+        ASSERT_TRUE(set.begin(port));
         out.writeThrough();
         out.append("head\r\n");
         expected = "head\r\n";
@@ -147,22 +126,55 @@ TEST_F(ExtractFilesTest, AnExtractWrittenThroughHoldsLittleAndReplacesTheOldOneO
         EXPECT_EQ(slurp(target), "old extract");
         if (pass == 0)
             continue; // abandoned
-        EXPECT_FALSE(out.commit());
+        EXPECT_TRUE(set.commit(port));
     }
     EXPECT_EQ(slurp(target), expected);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir->path()), fs::directory_iterator()), 1);
+    EXPECT_TRUE(port.messages.empty());
 
+    // An output that cannot be written refuses the set before anything is written: its name in the
+    // open-error message, and no file made for any output.
     ExtractOutput a(file("A.RPT").string());
     ExtractOutput bad(file("missing/B.RPT").string());
-    for (ExtractOutput* out : {&a, &bad}) {
-        out->writeThrough();
-        for (int i = 0; i < 5000; ++i)
-            out->append(row);
-    }
-    EXPECT_FALSE(commitOutputs({&a, &bad}, port));
+    ExtractOutputSet set({&a, &bad});
+    EXPECT_FALSE(set.begin(port));
     ASSERT_EQ(port.messages.size(), 1u);
-    EXPECT_EQ(port.messages[0].text, "Error while Writing " + bad.path() + " - Path not found");
-    EXPECT_EQ(slurp(file("A.RPT")).size(), 5000 * row.size());
+    EXPECT_EQ(port.messages[0].text, "Error while Opening " + bad.path() + " - Path not found");
+    EXPECT_FALSE(fs::exists(file("A.RPT")));
+}
+
+// The outputs of a set are written completely before any is put in place: when one does not fit
+// on the disk (here a file size limit), every old extract stays, those written in full included,
+// and the message names the one that failed.
+TEST_F(ExtractFilesTest, AnOutputThatCannotBeWrittenLeavesEveryOldExtract) {
+    const char* names[] = {"LPAR.RPT", "XETA.RPT", "LPAR.LPR"};
+    for (const char* name : names)
+        std::ofstream(file(name), std::ios::binary) << "old " << name;
+    std::vector<ExtractOutput> outputs;
+    for (const char* name : names)
+        outputs.emplace_back(file(name).string());
+    std::vector<ExtractOutput*> set{&outputs[0], &outputs[1], &outputs[2]};
+    ExtractOutputSet files(set);
+    ASSERT_TRUE(files.begin(port));
+    for (ExtractOutput& out : outputs)
+        out.writeThrough();
+    bool committed = true;
+    {
+        test::FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.ok());
+        outputs[0].append(std::string(100, 'a'));
+        outputs[1].append(std::string(100, 'x'));
+        outputs[2].append(std::string(600000, 'c')); // past a chunk: written through
+        committed = files.commit(port);
+    }
+    EXPECT_FALSE(committed);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].title, "ERROR");
+    EXPECT_EQ(port.messages[0].text, "Error while Writing " + outputs[2].path() +
+                                         " - Device I/O error: the file could not be written completely");
+    for (const char* name : names)
+        EXPECT_EQ(slurp(file(name)), std::string("old ") + name);
+    EXPECT_EQ(filesIn(dir->path()), 3u);
 }
 
 TEST_F(ExtractFilesTest, OutputsNamingTheInputOrUnwritableAreRefusedBeforeAnyRead) {
@@ -222,14 +234,23 @@ TEST_F(ExtractFilesTest, TwoOutputsNamingOneFileAreRefusedBeforeAnyRead) {
     EXPECT_FALSE(fs::exists(file("NEW.RPT")));
 }
 
-TEST_F(ExtractFilesTest, CommitReportsTheFirstFailure) {
+// Extracts built in memory are replaced as a set too: a failure leaves every old one.
+TEST_F(ExtractFilesTest, CommitReportsTheFirstFailureAndReplacesNothing) {
+    std::ofstream(file("A.RPT"), std::ios::binary) << "old a";
     ExtractOutput a(file("A.RPT").string());
     a.append("a");
     ExtractOutput bad(file("missing/B.RPT").string());
     EXPECT_FALSE(commitOutputs({&a, &bad}, port));
     ASSERT_EQ(port.messages.size(), 1u);
-    EXPECT_EQ(port.messages[0].text.rfind("Error while Writing " + bad.path() + " - ", 0), 0u);
+    EXPECT_EQ(port.messages[0].text, "Error while Writing " + bad.path() + " - Path not found");
+    EXPECT_EQ(slurp(file("A.RPT")), "old a");
+
+    ExtractOutput b(file("B.RPT").string());
+    b.append("b");
+    EXPECT_TRUE(commitOutputs({&a, &b}, port));
     EXPECT_EQ(slurp(file("A.RPT")), "a");
+    EXPECT_EQ(slurp(file("B.RPT")), "b");
+    EXPECT_EQ(filesIn(dir->path()), 2u);
 }
 
 TEST(ScratchFolder, PrivateAndRemovedWithItsFiles) {

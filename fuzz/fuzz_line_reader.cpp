@@ -1,0 +1,60 @@
+// The line reader of report files. Properties: a file read line by line gives the lines of the
+// whole text (splitLines) as long as no line is longer than kMaxLineLength; the first longer line
+// ends the reading with the error that gives its number, after every line before it; no line given
+// is longer than the bound, and a rewind reads the same again.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/text_file.h"
+#include "fuzz_check.h"
+
+using namespace quellsim;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string text(fuzz::asText(data, size));
+    // Inputs are short: an odd first byte puts a run of about the bound's length into the text, so
+    // that lines at, just below and just above the bound are met.
+    if (size >= 2 && (data[0] & 1)) {
+        const std::size_t length = kMaxLineLength - 2 + (data[0] >> 1) % 5;
+        text.insert(data[1] % text.size(), std::string(length, 'y'));
+    }
+    const std::filesystem::path path = fuzz::scratchFolder() / "report.txt";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+
+    const std::vector<std::string> all = splitLines(text).lines;
+    std::size_t tooLong = 0; // the number of the first line beyond the bound, 0 when none
+    for (std::size_t i = 0; i < all.size() && !tooLong; ++i)
+        if (all[i].size() > kMaxLineLength)
+            tooLong = i + 1;
+
+    FileLineReader reader(path);
+    FUZZ_CHECK(reader.ok());
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::string> lines;
+        for (std::string line; reader.next(line);) {
+            FUZZ_CHECK(line.size() <= kMaxLineLength);
+            FUZZ_CHECK(reader.lineNumber() == lines.size() + 1);
+            lines.push_back(line);
+        }
+        FUZZ_CHECK(reader.atEnd());
+        if (!tooLong) {
+            FUZZ_CHECK(reader.ok());
+            FUZZ_CHECK(lines == all);
+        } else {
+            FUZZ_CHECK(reader.error() == "Line " + std::to_string(tooLong) + " is too long: more than " +
+                                             std::to_string(kMaxLineLength) + " characters");
+            FUZZ_CHECK(reader.lineNumber() == tooLong);
+            FUZZ_CHECK(lines.size() == tooLong - 1);
+            FUZZ_CHECK(std::equal(lines.begin(), lines.end(), all.begin()));
+            break; // a failed reading stays ended
+        }
+        reader.rewind();
+    }
+    return 0;
+}
