@@ -30,21 +30,25 @@ constexpr int kPathRole = Qt::UserRole;
 const QString kTypicalName = QStringLiteral("analyst_cal.SIM");
 constexpr int kListLines = 6;
 
-// The width an item list needs to show `text` whole in its font: the items' margins, its frame
-// and room for the vertical scroll bar, which takes its width from the items when it shows.
+// The width an item list needs to show `text` whole in its font, with the items' margins and its
+// frame.
 int listWidthFor(const QListWidget* list, const QString& text) {
     const int frame = 2 * list->frameWidth();
     const int itemMargin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-    return list->fontMetrics().horizontalAdvance(text) + itemMargin + frame + scrollBar;
+    return list->fontMetrics().horizontalAdvance(text) + itemMargin + frame;
 }
 
-// The width for the longest name the list holds, and at least for a typical one.
+// The width for the longest name the list holds, as its items measure themselves, with room for
+// the vertical scroll bar, which takes its width from the items when it shows; at least the width
+// for a typical name.
 int listWidthForItems(const QListWidget* list) {
-    int width = listWidthFor(list, kTypicalName);
-    for (int i = 0; i < list->count(); ++i)
-        width = std::max(width, listWidthFor(list, list->item(i)->text()));
-    return width;
+    const int typical = listWidthFor(list, kTypicalName);
+    if (list->count() == 0)
+        return typical;
+    const int frame = 2 * list->frameWidth();
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    const int items = list->sizeHintForColumn(0) + 2 * list->spacing();
+    return std::max(typical, items + frame + scrollBar);
 }
 
 // The height an item list needs for `lines` lines in its font, with its frame.
