@@ -131,6 +131,8 @@ Lparsel::Lparsel(LparChooserResult& result, const ScreenScale* scale, const View
         fitBoxToText(label3_[i], kWidestMark);
         label3_[i]->setMaximumWidth(boxWidthFor(label3_[i], kWidestMark) + 4);
     }
+    // Rows stand one under the other from the top, however tall the area beside the instructions.
+    grid->setRowStretch(31, 1);
     auto* scroll = new RowArea(this);
     scroll->setWidget(rows);
     scroll->setWidgetResizable(true);
