@@ -91,7 +91,8 @@ Lparsel::Lparsel(LparChooserResult& result, const ScreenScale* scale, const View
     instructions->setFocusPolicy(expanded ? Qt::StrongFocus : Qt::ClickFocus);
     fitToLines(instructions);
 
-    auto* rows = new QWidget;
+    // Made on the dialog, so that its rows take the dialog's font from the start.
+    auto* rows = new QWidget(this);
     auto* grid = new QGridLayout(rows);
     auto columnTitle = [&](int index, const char* text, int row, int column) {
         QLineEdit* box = makeLabelBox(QString("labels_%1").arg(index), text, rows);

@@ -448,6 +448,9 @@ TEST(LparselTest, AWindowOfItsRowsSizeWithEveryTextWhole) {
                     EXPECT_TRUE(fits(box, box->text()));
                 }
             EXPECT_TRUE(fits(dialog.nameBox(0), "WWWWWWWW"));
+            // Numbers, marks and column titles are in the dialog's font, as the names are.
+            for (const char* name : {"label2_0", "label3_0", "labels_1", "lpnames_0"})
+                EXPECT_EQ(dialog.findChild<QLineEdit*>(name)->font().pointSizeF(), scale.fontSize) << name;
         }
     }
 }
