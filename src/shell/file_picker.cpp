@@ -8,12 +8,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <algorithm>
 
 #include "shell/app_context.h"
 #include "shell/label_box.h"
+#include "shell/screen_fit.h"
 
 namespace quellsim {
 
@@ -21,20 +23,38 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 
-// The lists are sized to show a file or folder name of this length whole, and this many lines,
-// so that names that differ only near their ends ("analyst.sim", "analyst_cal.SIM") can be told
-// apart and a choice can be seen among its neighbours.
+// The lists are at least wide enough for a file or folder name of this length, and this many
+// lines high, so that a choice can be seen among its neighbours. They widen to their longest name:
+// names that differ only near their ends ("Build.CPU#1....#1.SIM", "Build.CPU#1....#2.SIM") must
+// be told apart.
 const QString kTypicalName = QStringLiteral("analyst_cal.SIM");
 constexpr int kListLines = 6;
 
-// The width and height an item list needs for `lines` lines of `text` in its font, with its
-// frame and the items' margins.
-QSize listSizeFor(const QListWidget* list, const QString& text, int lines) {
-    const QFontMetrics fm = list->fontMetrics();
+// The width an item list needs to show `text` whole in its font, with the items' margins and its
+// frame.
+int listWidthFor(const QListWidget* list, const QString& text) {
     const int frame = 2 * list->frameWidth();
     const int itemMargin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-    const int lineHeight = std::max(fm.height(), list->sizeHintForRow(0));
-    return {fm.horizontalAdvance(text) + itemMargin + frame, lines * lineHeight + frame};
+    return list->fontMetrics().horizontalAdvance(text) + itemMargin + frame;
+}
+
+// The width for the longest name the list holds, as its items measure themselves, with room for
+// the vertical scroll bar, which takes its width from the items when it shows; at least the width
+// for a typical name.
+int listWidthForItems(const QListWidget* list) {
+    const int typical = listWidthFor(list, kTypicalName);
+    if (list->count() == 0)
+        return typical;
+    const int frame = 2 * list->frameWidth();
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    const int items = list->sizeHintForColumn(0) + 2 * list->spacing();
+    return std::max(typical, items + frame + scrollBar);
+}
+
+// The height an item list needs for `lines` lines in its font, with its frame.
+int listHeightFor(const QListWidget* list, int lines) {
+    const int lineHeight = std::max(list->fontMetrics().height(), list->sizeHintForRow(0));
+    return lines * lineHeight + 2 * list->frameWidth();
 }
 
 QString cleanFolder(const QString& folder) {
@@ -69,18 +89,8 @@ FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget*
     labels_ = {makeLabelBox("vollab", "Vol", this), makeLabelBox("pathlab", "Path", this),
                makeLabelBox("filelab", "File Name", this), makeLabelBox("ftlabel", "File Type", this)};
 
-    // The drive and the file type, each under its label, share the first column, so that the
-    // two lists get the width for whole names also where the picker sits beside other rows.
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(labels_[0], 0, 0);
-    grid->addWidget(drive_, 1, 0);
-    grid->addWidget(labels_[3], 2, 0);
-    grid->addWidget(pattern_box_, 3, 0);
-    grid->setRowStretch(4, 1);
-    grid->addWidget(labels_[1], 0, 1);
-    grid->addWidget(dirs_, 1, 1, 4, 1);
-    grid->addWidget(labels_[2], 0, 2);
-    grid->addWidget(files_, 1, 2, 4, 1);
+    new QGridLayout(this);
+    arrange(false);
 
     connect(drive_, &QComboBox::activated, this, &FilePicker::chooseDrive);
     connect(dirs_, &QListWidget::itemActivated, this,
@@ -108,14 +118,93 @@ FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget*
     hide();
 }
 
-void FilePicker::fitToFont() {
-    for (QListWidget* list : {dirs_, files_}) {
-        const QSize size = listSizeFor(list, kTypicalName, kListLines);
-        list->setMinimumSize(size);
+void FilePicker::arrange(bool stacked) {
+    auto* grid = static_cast<QGridLayout*>(layout());
+    for (QWidget* w : {static_cast<QWidget*>(drive_), static_cast<QWidget*>(dirs_),
+                       static_cast<QWidget*>(files_), static_cast<QWidget*>(pattern_box_)})
+        grid->removeWidget(w);
+    for (QLineEdit* label : labels_)
+        grid->removeWidget(label);
+    for (int row = 0; row < grid->rowCount(); ++row)
+        grid->setRowStretch(row, 0);
+    // The drive and the file type, each under its label, share the first column, so that the
+    // two lists get the width for whole names also where the picker sits beside other rows.
+    grid->addWidget(labels_[0], 0, 0);
+    grid->addWidget(drive_, 1, 0);
+    grid->addWidget(labels_[3], 2, 0);
+    grid->addWidget(pattern_box_, 3, 0);
+    grid->setRowStretch(4, 1);
+    grid->addWidget(labels_[1], 0, 1);
+    grid->addWidget(dirs_, 1, 1, 4, 1);
+    if (stacked) {
+        grid->addWidget(labels_[2], 5, 1);
+        grid->addWidget(files_, 6, 1);
+        grid->setRowStretch(6, 1);
+    } else {
+        grid->addWidget(labels_[2], 0, 2);
+        grid->addWidget(files_, 1, 2, 4, 1);
     }
+}
+
+void FilePicker::setListsStacked(bool stacked) {
+    arrange(stacked);
+    fitListsToNames();
+}
+
+void FilePicker::fitToFont() {
+    for (QListWidget* list : {dirs_, files_})
+        list->setMinimumHeight(listHeightFor(list, kListLines));
     for (QLineEdit* label : labels_)
         fitBoxToText(label, label->text());
     fitBoxToText(pattern_box_, "*.SIM");
+    fitListsToNames();
+}
+
+void FilePicker::fitListsToNames() {
+    int dirsWidth = listWidthForItems(dirs_);
+    int filesWidth = listWidthForItems(files_);
+    dirs_->setMinimumWidth(dirsWidth);
+    files_->setMinimumWidth(filesWidth);
+    // The window grows for the lists as far as its screen allows; only a name longer than that
+    // leaves its list wider than the room and makes it scroll sideways.
+    QWidget* host = window();
+    QScreen* screen = host->screen();
+    if (!isVisible() || host == this || !host->layout() || !screen)
+        return;
+    const auto hostMinimumWidth = [&] {
+        if (layout())
+            layout()->invalidate();
+        updateGeometry();
+        host->layout()->activate();
+        return host->minimumSizeHint().width();
+    };
+    const int frame = host->isVisible() ? host->frameGeometry().width() - host->width() : 0;
+    const int excess = hostMinimumWidth() + frame - screen->availableGeometry().width();
+    if (excess > 0) {
+        // The wider list gives way first, pixel by pixel, neither below a typical name.
+        const int dirsFloor = listWidthFor(dirs_, kTypicalName);
+        const int filesFloor = listWidthFor(files_, kTypicalName);
+        for (int left = excess; left > 0; --left) {
+            const bool dirsCan = dirsWidth > dirsFloor;
+            const bool filesCan = filesWidth > filesFloor;
+            if (dirsCan && (!filesCan || dirsWidth >= filesWidth))
+                --dirsWidth;
+            else if (filesCan)
+                --filesWidth;
+            else
+                break;
+        }
+        dirs_->setMinimumWidth(dirsWidth);
+        files_->setMinimumWidth(filesWidth);
+        hostMinimumWidth();
+    }
+    if (host->isVisible() && !(host->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        keepWithinScreen(host);
+}
+
+void FilePicker::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    fitListsToNames();
 }
 
 void FilePicker::changeEvent(QEvent* event) {
@@ -232,6 +321,7 @@ void FilePicker::refreshFolders() {
         auto* item = new QListWidgetItem(QString(depth * 2, ' ') + s, dirs_);
         item->setData(kPathRole, QDir(folder_).filePath(s));
     }
+    fitListsToNames();
 }
 
 void FilePicker::refreshFiles() {
@@ -248,6 +338,7 @@ void FilePicker::refreshFiles() {
     for (const QString& n : names)
         if (matchesAny(n, patterns))
             files_->addItem(n);
+    fitListsToNames();
 }
 
 void FilePicker::pick(QListWidgetItem* item) {

@@ -44,6 +44,10 @@ class FilePicker : public QWidget {
     void setFilePattern(const QString& pattern);
     QString filePattern() const { return pattern_; }
 
+    // The file list under the folder list rather than beside it, for a window whose rows beside
+    // the picker leave more height than width: each list then has the picker's whole width.
+    void setListsStacked(bool stacked);
+
     // Label boxes, lists and the file type box are Tab stops only in Expanded Tab mode.
     void applyTabStops(bool expanded);
 
@@ -70,10 +74,15 @@ class FilePicker : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
+    // Puts the labels, lists and boxes into the picker's grid, the lists side by side or stacked.
+    void arrange(bool stacked);
     // Sizes the lists and boxes for the font they now have.
     void fitToFont();
+    // Widens each list to its longest name, and the window with it within its screen.
+    void fitListsToNames();
     void refreshFolders();
     void refreshFiles();
     void chooseDrive(int index);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -18,6 +19,9 @@
 #include "multiimage/ui/milpar.h"
 #include "multiimage/ui/multiim.h"
 #include "screens/general/screen1s.h"
+#include "shell/file_picker.h"
+#include "shell/label_box.h"
+#include "shell/screen_fit.h"
 #include "sim/sim_fixtures.h"
 #include "support/fit_checks.h"
 #include "support/grid_keys.h"
@@ -74,8 +78,8 @@ void expectPairsApart(QWidget* dialog) {
     }
 }
 
-// Every text of the dialog fits its box and the dialog fits a 1024 x 768 screen.
-void expectTextsFit(QWidget* dialog) {
+// Every text of the dialog fits its box.
+void expectTextsWhole(QWidget* dialog) {
     for (auto* box : dialog->findChildren<QLineEdit*>()) {
         if (box->isVisible()) {
             EXPECT_TRUE(test::fits(box, box->text()));
@@ -86,6 +90,11 @@ void expectTextsFit(QWidget* dialog) {
             EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
         }
     }
+}
+
+// Every text of the dialog fits its box and the dialog fits a 1024 x 768 screen.
+void expectTextsFit(QWidget* dialog) {
+    expectTextsWhole(dialog);
     EXPECT_LE(dialog->minimumSizeHint().width(), 1024);
     EXPECT_LE(dialog->minimumSizeHint().height(), 768 - 40);
 }
@@ -276,6 +285,129 @@ TEST_F(MultiImageWidgetTest, GridsAndCaptionsShowTheirTextsWhole) {
             auto* box = named<QLineEdit>(s, field);
             EXPECT_TRUE(test::fits(box, test::widestShippedProcessorName(box->fontMetrics()))) << field;
         }
+    }
+}
+
+// The picker's file type box names the pattern its list is read with, from the first opening
+// on and also after another pattern was typed into the box.
+TEST_F(MultiImageWidgetTest, PickerFileTypeBoxShowsThePatternOfItsList) {
+    for (const char* name : {"a.sim", "B.SIM", "notes.txt"})
+        test::writeFile(root / name, "");
+    Multiim* s = openScreen();
+    ASSERT_NE(s, nullptr);
+    FilePicker* picker = s->picker();
+    for (const char* button : {"infptr", "outfptr"}) {
+        SCOPED_TRACE(button);
+        QTest::mouseClick(named<QPushButton>(s, button, 1), Qt::LeftButton);
+        ASSERT_TRUE(picker->isVisible());
+        ASSERT_TRUE(picker->setFolderPath(QString::fromStdString(root.string())));
+        EXPECT_EQ(picker->patternBox()->text(), "*.SIM");
+        EXPECT_EQ(picker->filePattern(), picker->patternBox()->text());
+        QStringList listed;
+        for (int i = 0; i < picker->fileList()->count(); ++i)
+            listed << picker->fileList()->item(i)->text();
+        EXPECT_EQ(listed, (QStringList{"a.sim", "B.SIM"}));
+        picker->patternBox()->setText("*.txt");
+        picker->close();
+    }
+}
+
+// Each LPAR screen shows every figure and heading whole at the shipped font, on every common
+// screen and for each processor type: a full page of the widest values its fields take (two-digit
+// LPAR numbers, names of 16 wide letters, 64 logical CPs, five-digit weights and MIPS) and a
+// small MIPS figure, which a box too narrow shows without its first digit ("00.00" for 100.00).
+TEST_F(MultiImageWidgetTest, LparScreensShowEveryFigureWhole) {
+    test::ShippedFont font;
+    for (const ScreenArea& area : test::kCommonScreens) {
+        window.reset();
+        start(area);
+        MultiImageModel& mi = app().multiImage;
+        mi.imageCount = 10;
+        mi.targetCpuDescription = "Q334-V20 XETA MODEL 4";
+        mi.targetCpuSpeed = 9999.99f;
+        mi.targetCpuCount = 64;
+        mi.lparOverhead = 100;
+        for (SpecialtyConfiguration* s : {&app().model.xeta, &app().model.yota}) {
+            s->cpuDescription = "Q334-V20 XETA MODEL 4";
+            s->cpuSpeed = 9999.99;
+            s->cpuCount = 64;
+            s->lparOverhead = 100;
+        }
+        for (int type : {kGeneralType, kXetaType, kYotaType}) {
+            SCOPED_TRACE(test::screenName(area) + " type " + std::to_string(type));
+            app().model.configuration.lparRows = 30;
+            app().model.xeta.lparRows = 30;
+            app().model.yota.lparRows = 30;
+            CombinedLparTable& t = mi.combined[type];
+            for (int n = 1; n <= 30; ++n) {
+                t.name[n] = n == 2 ? "XTEST" : "WWWWWWWWWWWWWWWW";
+                t.logicalCpus[n] = 64;
+                t.weight[n] = 99999.9f;
+                t.mips[n] = n == 2 ? 100.0f : 99999.99f;
+                t.capped[n] = "N";
+            }
+            MultiImageLparScreen screen(app(), type);
+            screen.showProcessorNumber(10);
+            screen.fillPage(16);
+            screen.show();
+            QApplication::processEvents();
+            screen.fillPage(1);
+            QApplication::processEvents();
+            EXPECT_EQ(named<QLineEdit>(&screen, "LPMIPS", 1)->text(), "100.00");
+            expectTextsWhole(&screen);
+            EXPECT_LE(screen.minimumSizeHint().width(), static_cast<int>(area.availableWidth));
+            EXPECT_LE(screen.minimumSizeHint().height() + kWindowFrameAllowance,
+                      static_cast<int>(area.availableHeight));
+        }
+    }
+}
+
+// The multi-image screen with its picker open and the inclusion dialog with four full columns
+// of eight-letter names show every text box whole, and fit each common screen.
+TEST_F(MultiImageWidgetTest, ScreenAndInclusionDialogShowEveryTextBoxWhole) {
+    test::ShippedFont font;
+    for (const ScreenArea& area : test::kCommonScreens) {
+        SCOPED_TRACE(test::screenName(area));
+        window.reset();
+        start(area);
+        action("mnumi")->trigger();
+        Multiim* s = app().screens->find<Multiim>();
+        ASSERT_NE(s, nullptr);
+        for (int k = 0; k < 9; ++k)
+            QTest::mouseClick(named<QPushButton>(s, "imrep", 0), Qt::LeftButton);
+        for (int k = 0; k < 10; ++k) {
+            named<QLineEdit>(s, "inpimage", k)->setText(kTypicalPath);
+            named<QLineEdit>(s, "outpimage", k)->setText(kTypicalPath);
+        }
+        named<QRadioButton>(s, "Option1")->setChecked(true);
+        named<QRadioButton>(s, "Option3")->setChecked(true);
+        for (const char* speed : {"CPUSPEED", "xcpuspeed", "ycpuspeed"})
+            named<QLineEdit>(s, speed)->setText("99999.00");
+        for (const char* count : {"NUMCPUS", "xnumcpus", "ynumcpus"})
+            named<QLineEdit>(s, count)->setText("64");
+        QTest::mouseClick(named<QPushButton>(s, "infptr", 9), Qt::LeftButton);
+        ASSERT_TRUE(s->picker()->isVisible());
+        QApplication::processEvents();
+        expectTextsWhole(s);
+        EXPECT_LE(s->minimumSizeHint().width(), static_cast<int>(area.availableWidth));
+        EXPECT_LE(s->minimumSizeHint().height() + kWindowFrameAllowance,
+                  static_cast<int>(area.availableHeight));
+
+        Incllpar dialog(app());
+        InclusionList list;
+        list.title = "Choose additional LPARs from Image # 10 to be included in Target Configurations for ";
+        list.processorType = "General Purpose CPs";
+        for (int i = 1; i <= 60; ++i) {
+            list.names.push_back("WWWWWWWW");
+            list.preset.push_back(false);
+        }
+        dialog.fill(list);
+        dialog.show();
+        QApplication::processEvents();
+        expectTextsWhole(&dialog);
+        EXPECT_LE(dialog.minimumSizeHint().width(), static_cast<int>(area.availableWidth));
+        EXPECT_LE(dialog.minimumSizeHint().height() + kWindowFrameAllowance,
+                  static_cast<int>(area.availableHeight));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "run/ui/graph_utilization.h"
 #include "run/ui/graphs.h"
 #include "shell/app_context.h"
+#include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "support/fit_checks.h"
 #include "support/scripted_user_port.h"
@@ -201,6 +202,41 @@ TEST_F(GraphTest, PerformanceGraphValuesStandClearOfTheAxisTitle) {
                     test::overlap(graph.findChild<QLabel*>(QStringLiteral("LABEL1_%1").arg(title)), value))
                     << "LABEL1_" << title << " and ylabel_" << i;
         }
+    }
+}
+
+// Both graphs, shown maximised, lie wholly within the usable screen area with their title bar,
+// on each common screen and on one whose task bar takes 40 pixels of its height, and every control
+// of theirs stays in view within that area.
+TEST_F(GraphTest, GraphWindowsLieWithinTheUsableScreenArea) {
+    test::ShippedFont font;
+    std::vector<ScreenArea> areas(test::kCommonScreens.begin(), test::kCommonScreens.end());
+    areas.push_back(ScreenArea{1024, 768, 1024, 728, 96});
+    for (const ScreenArea& area : areas) {
+        SCOPED_TRACE(test::screenName(area) + " usable height " + std::to_string(int(area.availableHeight)));
+        app.scale = screenScaleFor(area);
+        app.graphs.selection.workloads = {1, 2, 0, 0};
+        auto* performance = registry.get<PerformanceGraphScreen>();
+        performance->start(&monitor);
+        auto* utilization = registry.get<UtilizationGraphScreen>();
+        utilization->open(&monitor);
+        for (QWidget* graph : {static_cast<QWidget*>(performance), static_cast<QWidget*>(utilization)}) {
+            SCOPED_TRACE(graph->objectName().toStdString());
+            const QSize least = graph->minimumSize();
+            EXPECT_LE(least.width() + 2 * 4, int(area.availableWidth));
+            EXPECT_LE(least.height() + kWindowFrameAllowance, int(area.availableHeight));
+            EXPECT_LE(graph->width() + 2 * 4, int(area.availableWidth));
+            EXPECT_LE(graph->height() + kWindowFrameAllowance, int(area.availableHeight));
+            for (QWidget* control : graph->findChildren<QWidget*>()) {
+                if (!control->isVisibleTo(graph))
+                    continue;
+                EXPECT_TRUE(QRect(QPoint(0, 0), least).contains(control->geometry()))
+                    << control->objectName().toStdString() << " lies beyond the window's least size";
+            }
+        }
+        registry.unload<PerformanceGraphScreen>();
+        registry.unload<UtilizationGraphScreen>();
+        flushDeletes();
     }
 }
 

@@ -8,14 +8,21 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "shell/app_context.h"
 #include "shell/file_picker.h"
+#include "shell/label_box.h"
+#include "shell/screen_fit.h"
+#include "shell/screen_scale.h"
+#include "support/fit_checks.h"
+#include "support/list_room.h"
 #include "support/qt_print.h"
 #include "support/scripted_user_port.h"
+#include "support/text_room.h"
 #include "support/widget_lookup.h"
 
 namespace quellsim {
@@ -78,6 +85,47 @@ TEST(Smultiru, PickerFillsTheRowItWasOpenedFor) {
     EXPECT_EQ(f.screen->nameBox(2)->text(), QDir::toNativeSeparators(f.dir.filePath("one.sim")));
     EXPECT_FALSE(picker->isVisible());
     EXPECT_TRUE(f.screen->nameBox(2)->hasFocus());
+}
+
+// On the screen the test runs on (CTest runs it on each common size), at the program's font for
+// that screen: the scenario files of a run wizard, which differ only near their ends, and folders
+// alike but for their ends, show whole in the picker, the row boxes keep room for a full path and
+// the window stays on the screen.
+TEST(SmultiruOnScreen, ScenarioFileNamesShowWhole) {
+    test::ShippedFont font;
+    QTemporaryDir dir;
+    for (const char* name :
+         {"Build.CPU#1.Q334-V20.Year1@10%-Growth #1.SIM", "Build.CPU#1.Q334-V20.Year1@10%-Growth #2.SIM",
+          "Build.CPU#2.Q334-V20 XETA MODEL 4.Base.SIM", "hang_page_fault_a.sim", "hang_page_fault_b.sim"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    for (const char* folder : {"capacity_plans_2027_first_half", "capacity_plans_2027_second_half"})
+        QDir(dir.path()).mkpath(folder);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect all = screen->geometry();
+    const QRect available = screen->availableGeometry();
+    AppContext app;
+    test::ScriptedUserPort port;
+    app.port = &port;
+    app.scale =
+        screenScaleFor(ScreenArea{double(all.width()), double(all.height()), double(available.width()),
+                                  double(available.height()), screen->logicalDotsPerInchX()});
+    Smultiru s(app);
+    s.show();
+    centreOnScreen(&s);
+    QTest::mouseClick(named<QPushButton>(&s, "fileptr", 0), Qt::LeftButton);
+    FilePicker* picker = s.picker();
+    ASSERT_TRUE(picker->isVisible());
+    ASSERT_TRUE(picker->setFolderPath(dir.path()));
+    QApplication::processEvents();
+    EXPECT_EQ(picker->fileList()->count(), 5);
+    EXPECT_TRUE(test::namesShowWhole(picker->fileList()));
+    EXPECT_TRUE(test::namesShowWhole(picker->folderList()));
+    for (int r : {0, 24})
+        EXPECT_TRUE(test::fits(s.nameBox(r), kTypicalPath));
+    EXPECT_TRUE(available.contains(s.frameGeometry()));
+    EXPECT_EQ(picker->patternBox()->text(), "*.sim");
 }
 
 TEST(Smultiru, RunBuildsTheListUpToTheFirstEmptyRow) {

@@ -1,17 +1,28 @@
 #include "shell/file_picker.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "shell/app_context.h"
+#include "shell/label_box.h"
+#include "shell/screen_fit.h"
+#include "shell/screen_scale.h"
+#include "support/fit_checks.h"
+#include "support/list_room.h"
 #include "support/qt_print.h"
+#include "support/text_room.h"
 
 namespace quellsim {
 namespace {
@@ -145,6 +156,100 @@ TEST_F(FilePickerTest, PickGesturesDependOnExpandedTab) {
             EXPECT_EQ(spy.at(0).at(0).toString(), QDir::toNativeSeparators(root.filePath("b.txt")));
         }
         picker->close();
+    }
+}
+
+std::string rectText(const QRect& r) {
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" + std::to_string(r.x()) + "+" +
+           std::to_string(r.y());
+}
+
+// A window with three name boxes and the picker, in the program's font at the scale of the screen
+// the test runs on (CTest runs these on each common screen size): the picker beside the rows with
+// its lists stacked, as the multiple-run screen has it, or under the rows with its lists side by
+// side, as the multi-image screen has it.
+struct PickerWindow {
+    PickerWindow(FilePickerState& state, const ViewOptions& view, bool beside) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect all = screen->geometry();
+        const QRect available = screen->availableGeometry();
+        const ScreenScale scale =
+            screenScaleFor(ScreenArea{double(all.width()), double(all.height()), double(available.width()),
+                                      double(available.height()), screen->logicalDotsPerInchX()});
+        QBoxLayout* layout =
+            beside ? static_cast<QBoxLayout*>(new QHBoxLayout(&host)) : new QVBoxLayout(&host);
+        auto* rows = new QVBoxLayout;
+        for (int r = 0; r < 3; ++r)
+            rows->addWidget(boxes.emplace_back(new QLineEdit(&host)));
+        layout->addLayout(rows);
+        picker = new FilePicker(state, view, &host);
+        picker->setListsStacked(beside);
+        layout->addWidget(picker);
+        QFont f = host.font();
+        f.setPointSizeF(scale.fontSize);
+        host.setFont(f);
+        for (QLineEdit* box : boxes)
+            fitBoxToText(box, kTypicalPath);
+        host.show();
+        centreOnScreen(&host);
+    }
+    QDialog host;
+    std::vector<QLineEdit*> boxes;
+    FilePicker* picker = nullptr;
+};
+
+class FilePickerOnScreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        oldCurrent = QDir::currentPath();
+        // Scenario files of a run wizard differ only near their ends; so do these folders.
+        for (auto n :
+             {"Build.CPU#1.Q334-V20.Year1@10%-Growth #1.SIM", "Build.CPU#1.Q334-V20.Year1@10%-Growth #2.SIM",
+              "Build.CPU#2.Q334-V20 XETA MODEL 4.Base.SIM", "hang_page_fault_a.sim", "hang_page_fault_b.sim",
+              "a.sim"})
+            touch(root.filePath(n));
+        for (auto d : {"capacity_plans_2027_first_half", "capacity_plans_2027_second_half"})
+            QDir(root.path()).mkpath(d);
+        QDir::setCurrent(root.path());
+    }
+    void TearDown() override { QDir::setCurrent(oldCurrent); }
+
+    test::ShippedFont font;
+    QTemporaryDir root;
+    QString oldCurrent;
+    FilePickerState state;
+    ViewOptions view;
+};
+
+TEST_F(FilePickerOnScreen, EachFileAndFolderNameShowsWholeAndTheWindowStaysOnTheScreen) {
+    for (bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "beside the rows, lists stacked" : "under the rows, lists side by side");
+        PickerWindow w(state, view, beside);
+        FilePicker* picker = w.picker;
+        for (const char* pattern : {"*.SIM", "*.x", "*.sim"}) {
+            SCOPED_TRACE(pattern);
+            picker->openWithPattern(pattern);
+            QApplication::processEvents();
+            EXPECT_EQ(picker->fileList()->count(), std::string(pattern) == "*.x" ? 0 : 6);
+            EXPECT_TRUE(test::namesShowWhole(picker->fileList()));
+            EXPECT_TRUE(test::namesShowWhole(picker->folderList()));
+            const QRect available = w.host.screen()->availableGeometry();
+            EXPECT_TRUE(available.contains(w.host.frameGeometry()))
+                << "the window at " << rectText(w.host.frameGeometry()) << " on " << rectText(available);
+            for (QLineEdit* box : w.boxes)
+                EXPECT_TRUE(test::fits(box, kTypicalPath));
+            picker->close();
+        }
+        // Into a folder of longer names and back: the lists follow what they hold.
+        picker->openWithPattern("*.SIM");
+        ASSERT_TRUE(picker->setFolderPath(root.filePath("capacity_plans_2027_second_half")));
+        QApplication::processEvents();
+        EXPECT_TRUE(test::namesShowWhole(picker->folderList()));
+        ASSERT_TRUE(picker->setFolderPath(root.path()));
+        QApplication::processEvents();
+        EXPECT_TRUE(test::namesShowWhole(picker->fileList()));
+        EXPECT_TRUE(test::namesShowWhole(picker->folderList()));
     }
 }
 

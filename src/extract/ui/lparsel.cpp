@@ -7,7 +7,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStringList>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <algorithm>
 
 #include "shell/app_context.h"
 #include "shell/fieldhlp.h"
@@ -21,7 +25,47 @@ const char* const kInstructions =
     "Processor Includes LPARs \nwith Dedicated CPUs - \nSelect Extraction Option. \n"
     "Choose LPAR for Data \nExtraction by Left Clicking \nLPAR Name. If LPAR chosen \n"
     "is a Shared LPAR, then all \nShared LPARs will be Extracted.\n";
+
+// The widest texts of a row: its number, an LPAR name of eight wide letters and its mark.
+const QString kWidestRowNumber = QStringLiteral("60");
+const QString kWidestLparName = QStringLiteral("WWWWWWWW");
+const QString kWidestMark = QStringLiteral("DED");
+
+// The rows' area asks for the room all shown rows need, so that the window takes that height and
+// scrolls only on a screen too short for it; it never narrows the rows.
+class RowArea : public QScrollArea {
+  public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        const QSize rows = widget() ? widget()->sizeHint() : QSize(0, 0);
+        return {rows.width() + frame + verticalScrollBar()->sizeHint().width(), rows.height() + frame};
+    }
+    QSize minimumSizeHint() const override {
+        return {sizeHint().width(), QScrollArea::minimumSizeHint().height()};
+    }
+};
+
+// The instruction text breaks only where its lines end: the box shows its longest line whole and
+// all its lines.
+void fitToLines(QPlainTextEdit* text) {
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A label has no scroll bars; one shown while the window settles could keep the other shown.
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Lines are laid out at fractional widths, and each at a whole number of pixels high.
+    const QFontMetricsF fm(text->font());
+    qreal widest = 0;
+    const QStringList lines = text->toPlainText().split('\n');
+    for (const QString& line : lines)
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    const int margins = 2 * qCeil(text->document()->documentMargin()) + 2 * text->frameWidth();
+    // A pixel for the cursor at the end of the longest line, and one below the last line, which
+    // the box keeps free before it counts the line as shown.
+    text->setMinimumWidth(qCeil(widest) + margins + 1);
+    text->setMinimumHeight(static_cast<int>(lines.size()) * qCeil(fm.lineSpacing()) + margins + 1);
 }
+} // namespace
 
 Lparsel::Lparsel(LparChooserResult& result, const ScreenScale* scale, const ViewOptions& view,
                  QWidget* parent)
@@ -38,19 +82,23 @@ Lparsel::Lparsel(LparChooserResult& result, const ScreenScale* scale, const View
 
     title_ = makeLabelBox("labels_5", "For General Purpose CPs", this);
     title_->setProperty("index", 5);
+    fitBoxToText(title_, title_->text());
     auto* instructions = new QPlainTextEdit(kInstructions, this);
     instructions->setObjectName("labels_0");
     instructions->setProperty("index", 0);
     instructions->setReadOnly(true);
     instructions->setFrameShape(QFrame::NoFrame);
     instructions->setFocusPolicy(expanded ? Qt::StrongFocus : Qt::ClickFocus);
+    fitToLines(instructions);
 
-    auto* rows = new QWidget;
+    // Made on the dialog, so that its rows take the dialog's font from the start.
+    auto* rows = new QWidget(this);
     auto* grid = new QGridLayout(rows);
     auto columnTitle = [&](int index, const char* text, int row, int column) {
         QLineEdit* box = makeLabelBox(QString("labels_%1").arg(index), text, rows);
         box->setProperty("index", index);
         setTabStop(box, expanded);
+        fitBoxToText(box, box->text());
         grid->addWidget(box, row, column);
         return box;
     };
@@ -78,10 +126,15 @@ Lparsel::Lparsel(LparChooserResult& result, const ScreenScale* scale, const View
                 setTabOrder(previous, box);
             previous = box;
         }
-        label2_[i]->setMaximumWidth(40);
-        label3_[i]->setMaximumWidth(50);
+        fitBoxToText(label2_[i], kWidestRowNumber);
+        label2_[i]->setMaximumWidth(boxWidthFor(label2_[i], kWidestRowNumber) + 4);
+        fitBoxToText(lpnames_[i], kWidestLparName);
+        fitBoxToText(label3_[i], kWidestMark);
+        label3_[i]->setMaximumWidth(boxWidthFor(label3_[i], kWidestMark) + 4);
     }
-    auto* scroll = new QScrollArea(this);
+    // Rows stand one under the other from the top, however tall the area beside the instructions.
+    grid->setRowStretch(31, 1);
+    auto* scroll = new RowArea(this);
     scroll->setWidget(rows);
     scroll->setWidgetResizable(true);
     scroll->setFocusPolicy(Qt::NoFocus);
@@ -113,10 +166,6 @@ Lparsel::Lparsel(LparChooserResult& result, const ScreenScale* scale, const View
     buttons->addStretch();
     layout->addLayout(buttons);
     setTabStop(title_, expanded);
-    const ScreenScale s = scale ? *scale : ScreenScale{};
-    resize(qRound(s.pixels(12000, s.horizontalFactor)), qRound(s.pixels(9500, s.verticalFactor)));
-    // The design is a little taller than the screen it is scaled to; the rows scroll instead.
-    fitWindowToScreen(this, s);
 }
 
 void Lparsel::fill(ProcessorType type, const std::vector<ExtractedLpar>& lpars) {
@@ -135,6 +184,13 @@ void Lparsel::fill(ProcessorType type, const std::vector<ExtractedLpar>& lpars) 
     rightName_->setVisible(n > 30);
     rightMark_->setVisible(n > 30);
     title_->setText(lparChooserTitle(type));
+    fitBoxToText(title_, title_->text());
+    // The window takes the room its rows need, within the screen; where the screen is shorter,
+    // the rows scroll.
+    layout()->activate();
+    resize(sizeHint());
+    fitWindowToScreen(this, scale_ ? *scale_ : ScreenScale{});
+    centreOnScreen(this);
 }
 
 void Lparsel::chooseRow(int row) {

@@ -61,6 +61,9 @@ Incllpar::Incllpar(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
 
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(0);
+    // Four columns of names and their pairs share the width of a 1024-pixel screen; the number
+    // box's leading blank keeps a column apart from the one before it.
+    grid->setHorizontalSpacing(2);
     for (int c = 0; c < 4; ++c) {
         grid->addWidget(label1_[2 * c + 1], 0, 3 * c + 1);
         grid->addWidget(label1_[2 * c + 2], 0, 3 * c + 2);
@@ -80,7 +83,8 @@ Incllpar::Incllpar(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
         grid->addWidget(number_[i], r, 3 * c);
         grid->addWidget(name_[i], r, 3 * c + 1);
         grid->addWidget(pair_[i], r, 3 * c + 2);
-        number_[i]->setMaximumWidth(number_[i]->fontMetrics().horizontalAdvance(" 00") + 12);
+        fitBoxToText(number_[i], " 00");
+        number_[i]->setMaximumWidth(boxWidthFor(number_[i], " 00") + 4);
     }
     // Row 1 shows "by default" where its pair would stand.
     grid->addWidget(label1_[0], 1, 2);

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "common/numbers.h"
 #include "shell/app_context.h"
@@ -28,23 +30,37 @@ QString rowText(int k) {
     return " " + QString::number(k + 1) + ")";
 }
 
+// The widest text each box can hold, so that no figure is ever shown cut: LPAR numbers up to 60,
+// names as long as the name box takes, and the figures at the most digits their typing limits let
+// through. The processor boxes also widen to what a page fills in.
+const QString kWidestNumber = QStringLiteral("00");
+const QString kWidestName = QStringLiteral("WWWWWWWWWWWWWWWW");
+const QString kWidestLogicalCpus = QStringLiteral("00.00");
+const QString kWidestWeight = QStringLiteral("00000.0");
+const QString kWidestMips = QStringLiteral("00000.00");
+const QString kWidestOverhead = QStringLiteral("000");
+const QString kWidestDescription = QStringLiteral("Q334-V20 XETA MODEL 4");
+const QString kWidestSpeed = QStringLiteral("00000.00");
+const QString kWidestCount = QStringLiteral("00");
+
+// A box as wide as its widest text or its content, whichever is wider.
+void fitBoxToContent(QLineEdit* box, const QString& widest) {
+    box->setMinimumWidth(std::max(boxWidthFor(box, widest), boxWidthFor(box, box->text())));
+}
+
 } // namespace
 
 MultiImageLparScreen::MultiImageLparScreen(AppContext& app, int type, QWidget* parent)
     : QDialog(parent), app_(app), type_(type) {
     const bool xeta = type == kXetaType;
     const char* names[] = {"milpar", "xmilpar", "ymilpar"};
-    const char* captions[] = {"Multi Image LPAR Definition Screen", "Multi Image XETA LPAR Definition Screen",
-                              "Multi Image YOTA LPAR Definition Screen"};
+    const char* titles[] = {"Multi Image LPAR Definition Screen", "Multi Image XETA LPAR Definition Screen",
+                            "Multi Image YOTA LPAR Definition Screen"};
     const char* processor[] = {"CPU Description", "XETA CPU Description", "YOTA CPU Description"};
     setObjectName(names[type]);
-    setWindowTitle(captions[type]);
+    setWindowTitle(titles[type]);
     setModal(true);
-    if (app_.scale.fontSize > 0) {
-        QFont f("Arial");
-        f.setPointSizeF(app_.scale.fontSize);
-        setFont(f);
-    }
+    applyProgramFont(this, app_);
     const bool expanded = app_.view.expandedTab == 1;
 
     auto help = [](std::vector<std::string> lines) { return [lines] { return lines; }; };
@@ -69,16 +85,21 @@ MultiImageLparScreen::MultiImageLparScreen(AppContext& app, int type, QWidget* p
     lcpnums_ =
         header("lcpnums", {"Field Name =># OF CPUs (1-64)", " ",
                            "Description =>The # of CPUs being modeled. For a 5 way MP, the # would be 5."});
-    top->addWidget(makeLabelBox("label1", processor[type], this), 0, 0);
-    top->addWidget(makeLabelBox("label1", "CPU Speed (mips)", this), 0, 1);
-    top->addWidget(makeLabelBox("label1", "# Of CPUs", this), 0, 2);
+    std::vector<QLineEdit*> captions;
+    const auto caption = [&](const QString& text) {
+        captions.push_back(makeLabelBox("label1", text, this));
+        return captions.back();
+    };
+    top->addWidget(caption(processor[type]), 0, 0);
+    top->addWidget(caption("CPU Speed (mips)"), 0, 1);
+    top->addWidget(caption("# Of CPUs"), 0, 2);
     top->addWidget(lcpunm_, 1, 0);
     top->addWidget(lcpspeed_, 1, 1);
     top->addWidget(lcpnums_, 1, 2);
     // The candidate processor's number, shown only when the multi-image run wizard opens the
     // screen for one of its processors.
     static const int procLabelIndex[3] = {9, 11, 1};
-    procLabel_ = makeLabelBox("label1", "Proc #", this);
+    procLabel_ = caption("Proc #");
     procLabel_->setProperty("index", procLabelIndex[type]);
     procLabel_->hide();
     top->addWidget(procLabel_, 0, 3);
@@ -92,9 +113,13 @@ MultiImageLparScreen::MultiImageLparScreen(AppContext& app, int type, QWidget* p
               "starts."}),
         &app_);
     connect(lpohper_, &QLineEdit::textChanged, this, &MultiImageLparScreen::markChanged);
-    top->addWidget(makeLabelBox("label1", "LPAR Overhead (%):", this), 2, 0);
+    top->addWidget(caption("LPAR Overhead (%):"), 2, 0);
     top->addWidget(lpohper_, 2, 1);
     outer->addLayout(top);
+    for (QLineEdit* c : captions)
+        fitBoxToText(c, c->text());
+    fitBoxToText(procnum_, kWidestCount);
+    fitBoxToText(lpohper_, kWidestOverhead);
 
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(0);
@@ -116,6 +141,11 @@ MultiImageLparScreen::MultiImageLparScreen(AppContext& app, int type, QWidget* p
         r.logicalCpus = makeTextField(this, "LCPUNUM", 5, true, k);
         r.weight = makeTextField(this, "lpwt", 7, true, k);
         r.mips = makeTextField(this, "LPMIPS", 8, true, k);
+        fitBoxToText(r.number, kWidestNumber);
+        fitBoxToText(r.name, kWidestName);
+        fitBoxToText(r.logicalCpus, kWidestLogicalCpus);
+        fitBoxToText(r.weight, kWidestWeight);
+        fitBoxToText(r.mips, kWidestMips);
         FieldConventions* cpus = FieldConventions::attach(
             r.logicalCpus,
             [k] {
@@ -211,6 +241,10 @@ void MultiImageLparScreen::fillPage(int first) {
     lcpspeed_->setText(q(p.speed));
     lcpnums_->setText(q(p.cpuCount));
     lpohper_->setText(q(p.overhead));
+    fitBoxToContent(lcpunm_, kWidestDescription);
+    fitBoxToContent(lcpspeed_, kWidestSpeed);
+    fitBoxToContent(lcpnums_, kWidestCount);
+    fitBoxToContent(lpohper_, kWidestOverhead);
     for (int k = 0; k < kLparPageRows; ++k) {
         const LparPageRow& in = p.rows[k];
         Row& r = rows_[k];

@@ -76,6 +76,8 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
         outfptr_[k] = makeScreenButton(this, "outfptr", "S", k);
         for (QPushButton* b : {infptr_[k], outfptr_[k]})
             b->setToolTip("Click or press Enter to Select Baseline Configuration File from avaiable files");
+        for (QPushButton* b : {imdel_[k], imrep_[k], infptr_[k], outfptr_[k]})
+            makeLetterButtonNarrow(b);
         const std::string n = " " + std::to_string(k + 1);
         FieldConventions::attach(
             inpimage_[k],
@@ -91,7 +93,11 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
                                  "Description => Output Configuration Filename"};
             },
             &app_);
-        imnum_[k]->setMaximumWidth(imnum_[k]->fontMetrics().horizontalAdvance("000") + 12);
+        fitBoxToText(imnum_[k], "00");
+        imnum_[k]->setMaximumWidth(boxWidthFor(imnum_[k], "00") + 4);
+        // A name box shows a full path of a usual length whole, as the picker writes it.
+        fitBoxToText(inpimage_[k], kTypicalPath);
+        fitBoxToText(outpimage_[k], kTypicalPath);
         int c = 0;
         for (QWidget* w : {static_cast<QWidget*>(imdel_[k]), static_cast<QWidget*>(imrep_[k]),
                            static_cast<QWidget*>(imnum_[k]), static_cast<QWidget*>(inpimage_[k]),
@@ -105,14 +111,14 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     }
     steps->setColumnStretch(3, 1);
     steps->setColumnStretch(5, 1);
-    auto* body = new QHBoxLayout;
-    body->addLayout(steps, 3);
+    outer->addLayout(steps);
+    // The picker opens under the image rows, across the window: beside them the two name boxes
+    // and its lists would need more than the width of a 1024-pixel screen.
     picker_ = new FilePicker(app_.picker, app_.view, this);
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, &Multiim::fileChosen);
     connect(picker_, &FilePicker::folderChanged, this, &Multiim::hideGrids);
-    body->addWidget(picker_, 2);
-    outer->addLayout(body);
+    outer->addWidget(picker_);
 
     // Step 3: the target processor complex.
     outer->addWidget(label(5, "Step 3: Select Processor Models for Multi Image  Run"));
@@ -131,8 +137,11 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
         description_[t] = makeTextField(this, names[t][0], 40, false);
         speed_[t] = makeTextField(this, names[t][1], 8, true);
         cpus_[t] = makeTextField(this, names[t][2], 2, true);
+        fitBoxToText(speed_[t], "00000.00");
+        fitBoxToText(cpus_[t], "00");
         select_[t] = makeScreenButton(this, names[t][3], "S");
         select_[t]->setToolTip("Click or press Enter to Select Processor from selection table");
+        makeLetterButtonNarrow(select_[t]);
         grid_[t] = new ProcessorGrid(this, app_.scale.fontSize);
         grid_[t]->setObjectName(gridNames[t]);
         grid_[t]->hide();
@@ -273,7 +282,8 @@ void Multiim::replicateRow(int k) {
 }
 
 void Multiim::openPicker(int target) {
-    picker_->open("*.SIM");
+    // The file type box shows the pattern the list is read with.
+    picker_->openWithPattern("*.SIM");
     hideGrids();
     if (app_.view.expandedTab == 1)
         picker_->fileList()->setFocus();

@@ -61,7 +61,7 @@ PerformanceGraphScreen::PerformanceGraphScreen(AppContext& app, QWidget* parent)
 
     curves_ = QImage(qRound(1024 * pwr_), qRound(768 * phr_), QImage::Format_ARGB32_Premultiplied);
     curves_.fill(Qt::transparent);
-    setMinimumSize(curves_.size());
+    sizeGraphWindow(this, app_);
 }
 
 void PerformanceGraphScreen::start(QWidget* monitor) {

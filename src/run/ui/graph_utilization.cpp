@@ -88,7 +88,7 @@ UtilizationGraphScreen::UtilizationGraphScreen(AppContext& app, QWidget* parent)
     bar_.otherLpars = bar_.idle = BarSegment{floor, 0};
     capacityY_ = geometry_.barBottom;
     setWindowTitle(kCaptions[0]);
-    setMinimumSize(qRound(1024 * pwr_), qRound(768 * phr_));
+    sizeGraphWindow(this, app_);
 }
 
 void UtilizationGraphScreen::open(QWidget* monitor) {

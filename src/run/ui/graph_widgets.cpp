@@ -1,6 +1,9 @@
 #include "run/ui/graph_widgets.h"
 
+#include <algorithm>
+
 #include "common/number_format.h"
+#include "shell/screen_fit.h"
 
 namespace quellsim {
 
@@ -13,7 +16,36 @@ namespace {
 // The smallest text boxes of the graphs' design grid: the two lines of Graph 1's axis title.
 constexpr double kSmallestTextHeight = 14;
 
+// The design grid.
+constexpr double kGridWidth = 1024;
+constexpr double kGridHeight = 768;
+
+// A window's frame on its left and right, as fitWindowToScreen allows for it.
+constexpr double kSideFrames = 2 * 4;
+
+double ratioWithin(double screenRatio, double usable, double frame, double grid) {
+    const double ratio = screenRatio > 0 ? screenRatio : 1.0;
+    return usable > frame ? std::min(ratio, (usable - frame) / grid) : ratio;
+}
+
 } // namespace
+
+double graphPixelWidthRatio(const AppContext& app) {
+    return ratioWithin(app.scale.pixelWidthRatio, app.scale.availableWidth, kSideFrames, kGridWidth);
+}
+
+double graphPixelHeightRatio(const AppContext& app) {
+    return ratioWithin(app.scale.pixelHeightRatio, app.scale.availableHeight, kWindowFrameAllowance,
+                       kGridHeight);
+}
+
+void sizeGraphWindow(QWidget* graph, const AppContext& app) {
+    const QSize grid(qRound(kGridWidth * graphPixelWidthRatio(app)),
+                     qRound(kGridHeight * graphPixelHeightRatio(app)));
+    graph->setMinimumSize(grid);
+    graph->resize(grid);
+    fitWindowToScreen(graph, app.scale);
+}
 
 GraphPlacer::GraphPlacer(const AppContext& app, QWidget* parent)
     : parent_(parent), pwr_(graphPixelWidthRatio(app)), phr_(graphPixelHeightRatio(app)) {

@@ -11,13 +11,16 @@
 
 namespace quellsim {
 
-// The screen's pixel ratios; 1 before start-up has measured the screen.
-inline double graphPixelWidthRatio(const AppContext& app) {
-    return app.scale.pixelWidthRatio > 0 ? app.scale.pixelWidthRatio : 1.0;
-}
-inline double graphPixelHeightRatio(const AppContext& app) {
-    return app.scale.pixelHeightRatio > 0 ? app.scale.pixelHeightRatio : 1.0;
-}
+// The ratios of the graphs' 1024 × 768 design grid to the screen: the screen's pixel ratios (1
+// before start-up has measured the screen), but no more than the usable area less a window's
+// title bar and frame gives, so that a graph shown maximised lies wholly on the screen with its
+// lowest row of controls in view.
+double graphPixelWidthRatio(const AppContext& app);
+double graphPixelHeightRatio(const AppContext& app);
+
+// Gives a graph window the size of its design grid, which is its least size, within the usable
+// screen area.
+void sizeGraphWindow(QWidget* graph, const AppContext& app);
 
 // A figure written with a number mask such as "##0.00".
 QString graphMask(double value, const char* mask);

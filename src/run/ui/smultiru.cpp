@@ -12,6 +12,7 @@
 #include "model/model_names.h"
 #include "run/run_list.h"
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/file_picker.h"
 #include "shell/label_box.h"
 #include "shell/screen_fit.h"
@@ -47,6 +48,9 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
 
     label1_ = labelBox(this, "label1", -1, "Enter up to 25 Configuration Files for Multiple Runs");
     picker_ = new FilePicker(app_.picker, app_.view, this);
+    // The 25 rows leave the picker beside them more height than width: the file list goes under
+    // the folder list, so that each can show whole names.
+    picker_->setListsStacked(true);
     picker_->patternBox()->setText("*.sim");
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, &Smultiru::fileChosen);
@@ -118,6 +122,8 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
         fitBoxToText(l, "00");
         l->setMaximumWidth(boxWidthFor(l, "00") + 4);
     }
+    for (QPushButton* b : fileptr_)
+        makeLetterButtonNarrow(b);
     const bool expanded = app_.view.expandedTab == 1;
     picker_->applyTabStops(expanded);
     label1_->setFocusPolicy(expanded ? Qt::StrongFocus : Qt::NoFocus);

@@ -5,7 +5,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "extract/kpx_lpar_fixture.h"
@@ -17,6 +21,7 @@
 #include "shell/file_picker.h"
 #include "shell/screen_fit.h"
 #include "support/fit_checks.h"
+#include "support/text_room.h"
 #include "support/widget_lookup.h"
 
 using namespace quellsim;
@@ -402,6 +407,51 @@ TEST(LparselTest, TheWindowFitsTheScreen) {
         EXPECT_LE(dialog.height() + kWindowFrameAllowance, area.availableHeight) << screenName(area);
         EXPECT_LE(dialog.width(), area.availableWidth) << screenName(area);
         EXPECT_TRUE(dialog.nameBox(29)->isVisibleTo(&dialog));
+    }
+}
+
+// On each common screen, for two rows and for all 60: the window is the size its rows and the
+// instructions need (two rows do not open a screen-high window), within the screen; each line of
+// the instructions shows whole, breaking only where the text does; and every name, number, mark and
+// caption shows whole.
+TEST(LparselTest, AWindowOfItsRowsSizeWithEveryTextWhole) {
+    ShippedFont font;
+    for (const ScreenArea& area : kCommonScreens) {
+        for (int n : {2, 60}) {
+            SCOPED_TRACE(screenName(area) + ", " + std::to_string(n) + " rows");
+            const ScreenScale scale = screenScaleFor(area);
+            LparChooserResult result;
+            ViewOptions view;
+            Lparsel dialog(result, &scale, view);
+            dialog.fill(kGeneralType, lpars(n));
+            dialog.show();
+            QApplication::processEvents();
+            EXPECT_LE(dialog.width(), dialog.sizeHint().width());
+            EXPECT_LE(dialog.height(), dialog.sizeHint().height());
+            EXPECT_LE(dialog.width() + 2 * 4, area.availableWidth);
+            EXPECT_LE(dialog.height() + kWindowFrameAllowance, area.availableHeight);
+
+            auto* text = named<QPlainTextEdit>(&dialog, "labels", 0);
+            EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
+            EXPECT_EQ(text->verticalScrollBar()->maximum(), 0);
+            for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next())
+                EXPECT_EQ(b.layout()->lineCount(), 1) << b.text().toStdString();
+
+            auto* rows = dialog.findChild<QScrollArea*>();
+            ASSERT_NE(rows, nullptr);
+            EXPECT_EQ(rows->horizontalScrollBar()->maximum(), 0);
+            if (n == 2) {
+                EXPECT_EQ(rows->verticalScrollBar()->maximum(), 0);
+            }
+            for (auto* box : dialog.findChildren<QLineEdit*>())
+                if (box->isVisibleTo(&dialog)) {
+                    EXPECT_TRUE(fits(box, box->text()));
+                }
+            EXPECT_TRUE(fits(dialog.nameBox(0), "WWWWWWWW"));
+            // Numbers, marks and column titles are in the dialog's font, as the names are.
+            for (const char* name : {"label2_0", "label3_0", "labels_1", "lpnames_0"})
+                EXPECT_EQ(dialog.findChild<QLineEdit*>(name)->font().pointSizeF(), scale.fontSize) << name;
+        }
     }
 }
 
