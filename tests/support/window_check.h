@@ -1,9 +1,12 @@
 #pragma once
 // What a person at the screen would find wrong with a shown window, as readable lines
 // ("incllpar: label1_3 \"LPAR Name\" needs 61 px, has 40"):
-// - the window lies outside the usable screen area, or a control outside the window;
-// - a visible label, button, radio, check box, read-only box, column header, grid cell or list
-//   line does not show its whole text at its font;
+// - the window, with the title bar and frame a window manager adds, lies outside the usable
+//   screen area, or a control outside the window;
+// - the window's title is blank, or the title bar cuts it;
+// - a visible label, button, radio, check box, text box (editable or not), column header, grid
+//   cell or list line does not show its whole text at its font;
+// - a processor grid shows one row and a part of the next;
 // - two visible controls of the window overlap (more than a shared border line);
 // - a radio button's indicator is hidden (cut off, or under another control);
 // - Tab from the first field does not reach every enabled field.
@@ -19,7 +22,31 @@ namespace quellsim::test {
 
 using Problems = std::vector<std::string>;
 
+// What a window manager adds around a window, as openbox 3.6 with its default theme on Xvfb
+// reports it (_NET_FRAME_EXTENTS of a dialog: left 1, right 1, top 20, bottom 5). The offscreen
+// platform the checks run on adds nothing.
+inline constexpr int kFrameLeft = 1;
+inline constexpr int kFrameRight = 1;
+inline constexpr int kFrameTop = 20;
+inline constexpr int kFrameBottom = 5;
+
+// What a title bar needs beside its caption, the caption measured at the application font. The
+// title bar's font is another (openbox: DejaVu Sans Bold 8 pt), so the figure is the largest
+// measured: under Xvfb with openbox's default theme ("NLIMC": icon, caption centred, three
+// buttons), dialogs with a known caption were narrowed a pixel at a time until the caption's
+// letters in a screenshot of the title bar changed (openbox puts "..." in its middle); the
+// narrowest client width that still showed it whole, less the caption's width at the application
+// font (Liberation Sans, 9 pt), was 105 for "W", 102 for "Quellsim", 96 for "Run Wizard", 90 for
+// "Select Workload Type", 80 for "Workload Multiplication Factor for Workload # 1" and 77 for
+// "MIPS Multiplication Factor for LPAR #  2". A short caption needs the most: openbox centres it
+// in the whole bar, so it keeps the buttons' width free on both sides.
+inline constexpr int kTitleBarAllowance = 105;
+
 Problems placementProblems(QWidget* window);
+// A window of its own: its title, and the title bar's room for it.
+Problems titleProblems(QWidget* window);
+// The shown processor grids of the window show whole rows.
+Problems gridRowProblems(QWidget* window);
 Problems textProblems(QWidget* window);
 Problems overlapProblems(QWidget* window);
 Problems radioProblems(QWidget* window);
