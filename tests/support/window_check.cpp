@@ -181,25 +181,28 @@ void labelText(const QLabel* l, const QString& who, Problems& out) {
 
 // A text box shows its whole text when the text fits the room QLineEdit gives it (its width
 // less the frame, the text margins and the 2 pixels it keeps each side). Else QLineEdit scrolls
-// the text to keep the cursor in sight, and a text whose cursor is at its end (as after setText)
-// loses its left part: "100.00" shows as "00.00". Blanks that pad a text count where they make
-// it scroll so.
+// the text so far that the cursor stays in sight, and with the cursor at the end (as setText
+// leaves it) a text loses its left part: "100.00" shows as "00.00". Blanks that pad a text
+// need not be seen.
 void lineEditText(const QLineEdit* box, const QString& who, Problems& out) {
     if (box->echoMode() != QLineEdit::Normal)
         return;
     const QString all = box->text();
     const QString s = withoutTrailingBlanks(all);
-    if (s.isEmpty())
+    if (s.trimmed().isEmpty())
         return;
     const QFontMetrics fm = box->fontMetrics();
     const int room = textRoom(box);
-    const int needed = fm.horizontalAdvance(s);
     const int cursorX = fm.horizontalAdvance(all.left(box->cursorPosition()));
-    if (needed > room)
-        out.push_back(text(who + " \"" + s + "\"" + needsHas(needed, room)));
-    else if (cursorX > room)
+    const int scrolled = fm.horizontalAdvance(all) > room && cursorX >= room ? cursorX - room + 1 : 0;
+    const int start = fm.horizontalAdvance(s.left(s.size() - s.trimmed().size()));
+    const int end = fm.horizontalAdvance(s);
+    if (end - start > room)
+        out.push_back(text(who + " \"" + s + "\"" + needsHas(end - start, room)));
+    else if (start < scrolled || end > scrolled + room)
         out.push_back(text(who + " \"" + all + "\"" +
-                           QString(" scrolls its start out of sight: with its blanks it needs %1 px, has %2")
+                           QString(" is scrolled %1 px: with its blanks it needs %2 px, has %3")
+                               .arg(scrolled)
                                .arg(fm.horizontalAdvance(all))
                                .arg(room)));
     else if (fm.height() > box->height())
@@ -348,6 +351,9 @@ Problems placementProblems(QWidget* window) {
         const QRect frame = window->frameGeometry();
         const bool framed = !(window->windowFlags() & Qt::FramelessWindowHint) && !window->isFullScreen() &&
                             window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip;
+        // The frame this platform draws (the offscreen platform: 2 pixels, no title bar) stands
+        // in for a window manager's title bar and borders.
+        const int drawnTop = window->geometry().top() - frame.top();
         const QSize frameExtra(kFrameLeft + kFrameRight, kFrameTop + kFrameBottom);
         if (!available.contains(frame)) {
             out.push_back(text(name + QString(": the window (%1,%2 %3x%4) is not within the usable screen "
@@ -358,9 +364,9 @@ Problems placementProblems(QWidget* window) {
                                           .arg(frame.height())
                                           .arg(available.width())
                                           .arg(available.height())));
-        } else if (framed && frame == window->geometry()) {
-            // This platform draws no frame; a window manager adds a title bar and borders, and
-            // shows the window whole only where those fit as well.
+        } else if (framed && drawnTop < kFrameTop) {
+            // This platform draws no title bar; a window manager adds one and borders, and shows
+            // the window whole only where those fit as well.
             if (window->isMaximized()) {
                 // The manager fits a maximised window, frame and all, to the usable area; the
                 // window's minimum size is as far as it can shrink.
@@ -381,7 +387,7 @@ Problems placementProblems(QWidget* window) {
             } else {
                 // Where the program placed the window, its frame starts there; elsewhere the
                 // manager places it, whole if it fits.
-                const QRect withFrame(window->pos(), window->size() + frameExtra);
+                const QRect withFrame(frame.topLeft(), window->size() + frameExtra);
                 const bool placed = window->testAttribute(Qt::WA_Moved);
                 if (withFrame.width() > available.width() || withFrame.height() > available.height() ||
                     (placed && !available.contains(withFrame)))
@@ -439,7 +445,9 @@ Problems titleProblems(QWidget* window) {
     }
     // The caption is centred between the icon and the buttons; what does not fit is cut in
     // the middle, where the number of "Workload # 1" or the name of a file stands.
-    const int needed = QFontMetrics(QApplication::font()).horizontalAdvance(title) + kTitleBarAllowance;
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarAllowance;
     if (needed > window->width())
         out.push_back(text(name + ": the title bar cuts the caption \"" + title + "\"" +
                            needsHas(needed, window->width())));
@@ -619,7 +627,9 @@ Problems tabProblems(QWidget* window) {
         reached.insert(reachKey(now, window));
     }
     for (const auto& [key, w] : wanted)
-        if (!reached.count(key))
+        // A control that hides itself when the focus leaves it (an open pick grid) is not a
+        // field of the window.
+        if (!reached.count(key) && w->isVisible())
             out.push_back(text(name + ": Tab from the first field never reaches " + controlName(w)));
     return out;
 }

@@ -30,16 +30,18 @@ inline constexpr int kFrameRight = 1;
 inline constexpr int kFrameTop = 20;
 inline constexpr int kFrameBottom = 5;
 
-// What a title bar needs beside its caption, the caption measured at the application font. The
-// title bar's font is another (openbox: DejaVu Sans Bold 8 pt), so the figure is the largest
-// measured: under Xvfb with openbox's default theme ("NLIMC": icon, caption centred, three
-// buttons), dialogs with a known caption were narrowed a pixel at a time until the caption's
-// letters in a screenshot of the title bar changed (openbox puts "..." in its middle); the
-// narrowest client width that still showed it whole, less the caption's width at the application
-// font (Liberation Sans, 9 pt), was 105 for "W", 102 for "Quellsim", 96 for "Run Wizard", 90 for
-// "Select Workload Type", 80 for "Workload Multiplication Factor for Workload # 1" and 77 for
-// "MIPS Multiplication Factor for LPAR #  2". A short caption needs the most: openbox centres it
-// in the whole bar, so it keeps the buttons' width free on both sides.
+// What a title bar needs beside its caption, the caption measured at the application font made
+// bold, as title bars draw it. Measured under Xvfb with openbox 3.6 and its default theme
+// ("NLIMC": icon, caption centred, three buttons): a dialog with a known caption was narrowed a
+// pixel at a time until the caption's letters in a screenshot of the title bar changed (openbox
+// puts "..." in the middle). The narrowest client width that still showed it whole, less the
+// caption's width at the bold application font, was 105 for "W", 96 for "Quellsim", 92 for "Run
+// Wizard", 80 for "Select Workload Type" and 52 for "Workload Multiplication Factor for Workload
+// # 1". A short caption needs the most: openbox centres it in the whole bar, so it keeps the
+// buttons' width free on both sides. The largest figure stands for all captions: openbox's own
+// font (DejaVu Sans Bold 8 pt) is narrower than the application font, but a theme or a screen
+// with a larger title font needs as much (the multiplication dialog's caption above was found
+// cut in a 433-pixel window with a title bar that needed about 472).
 inline constexpr int kTitleBarAllowance = 105;
 
 Problems placementProblems(QWidget* window);
