@@ -359,6 +359,21 @@ TEST_F(WindowCheckTest, TheBuildScreens) {
                    });
     }
     check(w, "a row marked");
+    // Its Print: the print options of the workload analysis, a window of their own.
+    named<QPushButton>(w, "Command3")->click();
+    QWidget* print = shownWindow("wprintquest");
+    ASSERT_NE(print, nullptr);
+    check(print, "Print");
+    print->close();
+    // Build: the review of the built model's LPARs.
+    ModalScript script;
+    for (const char* name : {"lparscr", "xblparscr", "yblparscr"})
+        script.answers[name] = [&](QWidget* modal) {
+            check(modal, "Build");
+            named<QPushButton>(modal, "Command1")->click();
+        };
+    named<QPushButton>(w, "Command1")->click();
+    EXPECT_TRUE(checked.count("lparscr"));
 }
 
 // The extraction's LPAR chooser, as an extraction opens it over the extraction screen: for a
