@@ -249,8 +249,8 @@ TEST_F(WindowCheckTest, TheWizardsAndTheMultiImageScreen) {
     EXPECT_TRUE(checked.count("runwizard") && checked.count("multiim"));
 }
 
-// A multi-image Run of two images with XETA LPARs: the inclusion dialog and the LPAR screens it
-// leads to, the general and the XETA one (whose MIPS column shows XTEST's 100.00).
+// A multi-image Run of two images with XETA and YOTA LPARs: the inclusion dialog and the LPAR
+// screens it leads to, one for each type, with an LPAR's MIPS of 100.00.
 TEST_F(WindowCheckTest, TheMultiImageRunDialogs) {
     auto image = [&](const char* file, const char* own, const char* other) {
         Model m = makeModel(2, 100, 0.01, 10);
@@ -264,6 +264,12 @@ TEST_F(WindowCheckTest, TheMultiImageRunDialogs) {
         addLpar(m, kXetaType, 1, 50, 100);
         m.xetaLpars[1].name = own;
         m.xeta.lparRows = 1;
+        m.yota.available = 1;
+        m.yota.cpuDescription = "Q334-V20";
+        m.yota.cpuCount = 2;
+        addLpar(m, kYotaType, 1, 50, 100);
+        m.yotaLpars[1].name = own;
+        m.yota.lparRows = 1;
         addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 10});
         const auto path = root / file;
         EXPECT_FALSE(writeModelFile(m, path).has_value());
@@ -283,8 +289,12 @@ TEST_F(WindowCheckTest, TheMultiImageRunDialogs) {
     named<QLineEdit>(s, "xcpud")->setText("Q334-V20");
     named<QLineEdit>(s, "xcpuspeed")->setText("650");
     named<QLineEdit>(s, "xnumcpus")->setText("2");
+    named<QRadioButton>(s, "Option3")->click();
+    named<QLineEdit>(s, "ycpud")->setText("Q334-V20");
+    named<QLineEdit>(s, "ycpuspeed")->setText("650");
+    named<QLineEdit>(s, "ynumcpus")->setText("2");
     ModalScript script;
-    for (const char* name : {"incllpar", "milpar", "xmilpar"})
+    for (const char* name : {"incllpar", "milpar", "xmilpar", "ymilpar"})
         script.answers[name] = [&](QWidget* modal) {
             check(modal, "Run");
             // The MIPS of an LPAR as a person types it.
@@ -295,7 +305,8 @@ TEST_F(WindowCheckTest, TheMultiImageRunDialogs) {
             named<QPushButton>(modal, "Command1")->click();
         };
     named<QPushButton>(s, "Run")->click();
-    EXPECT_TRUE(checked.count("incllpar") && checked.count("milpar") && checked.count("xmilpar"));
+    EXPECT_TRUE(checked.count("incllpar") && checked.count("milpar") && checked.count("xmilpar") &&
+                checked.count("ymilpar"));
 }
 
 // The model build's screens from the Build menu, with two extracts to read: the build screen and
