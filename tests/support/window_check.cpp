@@ -368,15 +368,15 @@ Problems placementProblems(QWidget* window) {
             // This platform draws no title bar; a window manager adds one and borders, and shows
             // the window whole only where those fit as well.
             if (window->isMaximized()) {
-                // The manager fits a maximised window, frame and all, to the usable area; the
+                // The manager fits a maximised window and its title bar to the usable area; the
                 // window's minimum size is as far as it can shrink.
                 const QSize least = window->minimumSize().expandedTo(
                     window->layout() ? window->minimumSizeHint() : QSize(0, 0));
-                const QSize needed = least + frameExtra;
+                const QSize needed = least + QSize(0, kMaximisedTitleBar);
                 if (needed.width() > available.width() || needed.height() > available.height())
                     out.push_back(
                         text(name + QString(": maximised, the window cannot shrink below %1x%2; with "
-                                            "its title bar and frame it needs %3x%4 of the usable "
+                                            "its title bar it needs %3x%4 of the usable "
                                             "screen area %5x%6")
                                         .arg(least.width())
                                         .arg(least.height())

@@ -23,12 +23,14 @@ namespace quellsim::test {
 using Problems = std::vector<std::string>;
 
 // What a window manager adds around a window, as openbox 3.6 with its default theme on Xvfb
-// reports it (_NET_FRAME_EXTENTS of a dialog: left 1, right 1, top 20, bottom 5). The offscreen
-// platform the checks run on adds nothing.
+// reports it (_NET_FRAME_EXTENTS): around a dialog left 1, right 1, top 20, bottom 5; around a
+// maximised window only its title bar, 19 pixels (the main window: 0, 0, 19, 0). The offscreen
+// platform the checks run on draws no title bar.
 inline constexpr int kFrameLeft = 1;
 inline constexpr int kFrameRight = 1;
 inline constexpr int kFrameTop = 20;
 inline constexpr int kFrameBottom = 5;
+inline constexpr int kMaximisedTitleBar = 19;
 
 // What a title bar needs beside its caption, the caption measured at the application font made
 // bold, as title bars draw it. Measured under Xvfb with openbox 3.6 and its default theme
