@@ -443,8 +443,9 @@ Problems titleProblems(QWidget* window) {
         out.push_back(text(name + ": the window has no title"));
         return out;
     }
-    // The caption is centred between the icon and the buttons; what does not fit is cut in
-    // the middle, where the number of "Workload # 1" or the name of a file stands.
+    // The caption stands between the icon and the buttons; a window manager cuts what does not
+    // fit (openbox in its middle, others at its end), and the part that tells one window from
+    // another ("Workload # 1") is the part lost.
     QFont titleFont = QApplication::font();
     titleFont.setBold(true);
     const int needed = QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarAllowance;

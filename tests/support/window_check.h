@@ -6,7 +6,7 @@
 // - the window's title is blank, or the title bar cuts it;
 // - a visible label, button, radio, check box, text box (editable or not), column header, grid
 //   cell or list line does not show its whole text at its font;
-// - a processor grid shows one row and a part of the next;
+// - a pick grid (a processor grid) shows fewer than three whole rows and a part of another;
 // - two visible controls of the window overlap (more than a shared border line);
 // - a radio button's indicator is hidden (cut off, or under another control);
 // - Tab from the first field does not reach every enabled field.
@@ -49,7 +49,7 @@ inline constexpr int kTitleBarAllowance = 105;
 Problems placementProblems(QWidget* window);
 // A window of its own: its title, and the title bar's room for it.
 Problems titleProblems(QWidget* window);
-// The shown processor grids of the window show whole rows.
+// The shown pick grids of the window show whole rows.
 Problems gridRowProblems(QWidget* window);
 Problems textProblems(QWidget* window);
 Problems overlapProblems(QWidget* window);

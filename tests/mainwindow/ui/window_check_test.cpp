@@ -1,7 +1,9 @@
 // Every window and dialog of the program, opened through its menu item or its parent's button
-// on the screen the offscreen platform was given, shows what a person needs: it lies within the
-// screen, every text is whole at the shipped font, no two controls overlap, every radio choice
-// has its own indicator and Tab reaches every field.
+// (the LPAR chooser and the message boxes as the extraction and the program open them) on the
+// screen the offscreen platform was given, shows what a person needs: it lies within the screen
+// with the title bar a window manager adds, its caption fits that title bar, every text and
+// every figure in a text box is whole at the shipped font, a pick grid shows whole rows, no two
+// controls overlap, every radio choice has its own indicator and Tab reaches every field.
 
 #include <QApplication>
 #include <QComboBox>
