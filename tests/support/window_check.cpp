@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QMdiSubWindow>
@@ -32,6 +33,9 @@
 namespace quellsim::test {
 
 namespace {
+
+// A grid that shows fewer whole rows than this and a part of another shows a sliver.
+constexpr int kWholeGridRows = 3;
 
 std::string text(const QString& s) {
     return s.toStdString();
@@ -175,21 +179,35 @@ void labelText(const QLabel* l, const QString& who, Problems& out) {
                            QString(" needs %1 px of height, has %2").arg(height).arg(room.height())));
 }
 
+// A text box shows its whole text when the text fits the room QLineEdit gives it (its width
+// less the frame, the text margins and the 2 pixels it keeps each side). Else QLineEdit scrolls
+// the text so far that the cursor stays in sight, and with the cursor at the end (as setText
+// leaves it) a text loses its left part: "100.00" shows as "00.00". Blanks that pad a text
+// need not be seen.
 void lineEditText(const QLineEdit* box, const QString& who, Problems& out) {
-    // Fields the user types in scroll their text; labels and displays must show all of it.
-    if (!box->isReadOnly())
+    if (box->echoMode() != QLineEdit::Normal)
         return;
-    const QString s = withoutTrailingBlanks(box->text());
-    if (s.isEmpty())
+    const QString all = box->text();
+    const QString s = withoutTrailingBlanks(all);
+    if (s.trimmed().isEmpty())
         return;
-    const int needed = box->fontMetrics().horizontalAdvance(s);
+    const QFontMetrics fm = box->fontMetrics();
     const int room = textRoom(box);
-    if (needed > room)
-        out.push_back(text(who + " \"" + s + "\"" + needsHas(needed, room)));
-    else if (box->fontMetrics().height() > box->height())
-        out.push_back(text(
-            who + " \"" + s + "\"" +
-            QString(" needs %1 px of height, has %2").arg(box->fontMetrics().height()).arg(box->height())));
+    const int cursorX = fm.horizontalAdvance(all.left(box->cursorPosition()));
+    const int scrolled = fm.horizontalAdvance(all) > room && cursorX >= room ? cursorX - room + 1 : 0;
+    const int start = fm.horizontalAdvance(s.left(s.size() - s.trimmed().size()));
+    const int end = fm.horizontalAdvance(s);
+    if (end - start > room)
+        out.push_back(text(who + " \"" + s + "\"" + needsHas(end - start, room)));
+    else if (start < scrolled || end > scrolled + room)
+        out.push_back(text(who + " \"" + all + "\"" +
+                           QString(" is scrolled %1 px: with its blanks it needs %2 px, has %3")
+                               .arg(scrolled)
+                               .arg(fm.horizontalAdvance(all))
+                               .arg(room)));
+    else if (fm.height() > box->height())
+        out.push_back(text(who + " \"" + s + "\"" +
+                           QString(" needs %1 px of height, has %2").arg(fm.height()).arg(box->height())));
 }
 
 void buttonText(const QAbstractButton* b, const QString& who, Problems& out) {
@@ -331,7 +349,13 @@ Problems placementProblems(QWidget* window) {
         QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
         const QRect available = screen->availableGeometry();
         const QRect frame = window->frameGeometry();
-        if (!available.contains(frame))
+        const bool framed = !(window->windowFlags() & Qt::FramelessWindowHint) && !window->isFullScreen() &&
+                            window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip;
+        // The frame this platform draws (the offscreen platform: 2 pixels, no title bar) stands
+        // in for a window manager's title bar and borders.
+        const int drawnTop = window->geometry().top() - frame.top();
+        const QSize frameExtra(kFrameLeft + kFrameRight, kFrameTop + kFrameBottom);
+        if (!available.contains(frame)) {
             out.push_back(text(name + QString(": the window (%1,%2 %3x%4) is not within the usable screen "
                                               "area %5x%6")
                                           .arg(frame.x())
@@ -340,6 +364,44 @@ Problems placementProblems(QWidget* window) {
                                           .arg(frame.height())
                                           .arg(available.width())
                                           .arg(available.height())));
+        } else if (framed && drawnTop < kFrameTop) {
+            // This platform draws no title bar; a window manager adds one and borders, and shows
+            // the window whole only where those fit as well.
+            if (window->isMaximized()) {
+                // The manager fits a maximised window and its title bar to the usable area; the
+                // window's minimum size is as far as it can shrink.
+                const QSize least = window->minimumSize().expandedTo(
+                    window->layout() ? window->minimumSizeHint() : QSize(0, 0));
+                const QSize needed = least + QSize(0, kMaximisedTitleBar);
+                if (needed.width() > available.width() || needed.height() > available.height())
+                    out.push_back(
+                        text(name + QString(": maximised, the window cannot shrink below %1x%2; with "
+                                            "its title bar it needs %3x%4 of the usable "
+                                            "screen area %5x%6")
+                                        .arg(least.width())
+                                        .arg(least.height())
+                                        .arg(needed.width())
+                                        .arg(needed.height())
+                                        .arg(available.width())
+                                        .arg(available.height())));
+            } else {
+                // Where the program placed the window, its frame starts there; elsewhere the
+                // manager places it, whole if it fits.
+                const QRect withFrame(frame.topLeft(), window->size() + frameExtra);
+                const bool placed = window->testAttribute(Qt::WA_Moved);
+                if (withFrame.width() > available.width() || withFrame.height() > available.height() ||
+                    (placed && !available.contains(withFrame)))
+                    out.push_back(
+                        text(name + QString(": with its title bar and frame the window (%1,%2 %3x%4) "
+                                            "is not within the usable screen area %5x%6")
+                                        .arg(withFrame.x())
+                                        .arg(withFrame.y())
+                                        .arg(withFrame.width())
+                                        .arg(withFrame.height())
+                                        .arg(available.width())
+                                        .arg(available.height())));
+            }
+        }
     } else if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
         if (QWidget* area = sub->parentWidget()) {
             const QRect r(sub->pos(), sub->size());
@@ -369,9 +431,80 @@ Problems placementProblems(QWidget* window) {
     return out;
 }
 
+Problems titleProblems(QWidget* window) {
+    Problems out;
+    if (!window->isWindow() || window->isFullScreen() || (window->windowFlags() & Qt::FramelessWindowHint) ||
+        window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+        return out;
+    const QString name = windowName(window);
+    QString title = window->windowTitle();
+    title.replace("[*]", window->isWindowModified() ? "*" : "");
+    if (title.trimmed().isEmpty()) {
+        out.push_back(text(name + ": the window has no title"));
+        return out;
+    }
+    // The caption stands between the icon and the buttons; a window manager cuts what does not
+    // fit (openbox in its middle, others at its end), and the part that tells one window from
+    // another ("Workload # 1") is the part lost.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarAllowance;
+    if (needed > window->width())
+        out.push_back(text(name + ": the title bar cuts the caption \"" + title + "\"" +
+                           needsHas(needed, window->width())));
+    return out;
+}
+
+// A pick grid in sight shows whole rows: one row and a part of the next reads as a list of one.
+Problems gridRowProblems(QWidget* window) {
+    Problems out;
+    const QString name = windowName(window);
+    for (QWidget* w : controlsOf(window)) {
+        auto* grid = qobject_cast<QTableView*>(w);
+        if (!grid || !grid->inherits("quellsim::PickGrid") || !grid->model())
+            continue;
+        const int rows = grid->model()->rowCount(grid->rootIndex());
+        const int port = grid->viewport()->height();
+        int whole = 0;
+        int part = -1;
+        for (int r = 0; r < rows; ++r) {
+            if (grid->isRowHidden(r))
+                continue;
+            const int top = grid->rowViewportPosition(r);
+            const int bottom = top + grid->rowHeight(r);
+            if (top >= port || bottom <= 0)
+                continue;
+            if (top >= 0 && bottom <= port)
+                ++whole;
+            else if (part < 0)
+                part = std::min(bottom, port) - std::max(top, 0);
+        }
+        if (part > 0 && whole < kWholeGridRows)
+            out.push_back(
+                text(name + ": " + controlName(grid) +
+                     QString(" shows %1 whole row(s) and %2 px of the next (its rows are %3 px high, "
+                             "its viewport %4 px)")
+                         .arg(whole)
+                         .arg(part)
+                         .arg(grid->rowHeight(0))
+                         .arg(port)));
+    }
+    return out;
+}
+
 Problems textProblems(QWidget* window) {
     Problems out;
     const QString name = windowName(window);
+    // The text boxes inside other controls: an editable combo box's, a grid cell's editor.
+    for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+        if (!box->isVisible() || box->window() != window->window() || !isPartOfControl(box, window))
+            continue;
+        bool inSpinBox = false;
+        for (const QWidget* p = box->parentWidget(); p && p != window; p = p->parentWidget())
+            inSpinBox = inSpinBox || qobject_cast<const QAbstractSpinBox*>(p);
+        if (!inSpinBox)
+            lineEditText(box, name + ": " + controlName(box), out);
+    }
     for (QWidget* w : controlsOf(window)) {
         const QString who = name + ": " + controlName(w);
         if (const auto* l = qobject_cast<const QLabel*>(w))
@@ -495,14 +628,17 @@ Problems tabProblems(QWidget* window) {
         reached.insert(reachKey(now, window));
     }
     for (const auto& [key, w] : wanted)
-        if (!reached.count(key))
+        // A control that hides itself when the focus leaves it (an open pick grid) is not a
+        // field of the window.
+        if (!reached.count(key) && w->isVisible())
             out.push_back(text(name + ": Tab from the first field never reaches " + controlName(w)));
     return out;
 }
 
 Problems windowProblems(QWidget* window) {
     Problems out;
-    for (auto check : {placementProblems, textProblems, overlapProblems, radioProblems, tabProblems}) {
+    for (auto check : {placementProblems, titleProblems, textProblems, gridRowProblems, overlapProblems,
+                       radioProblems, tabProblems}) {
         Problems found = check(window);
         out.insert(out.end(), found.begin(), found.end());
     }

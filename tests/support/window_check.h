@@ -1,9 +1,12 @@
 #pragma once
 // What a person at the screen would find wrong with a shown window, as readable lines
 // ("incllpar: label1_3 \"LPAR Name\" needs 61 px, has 40"):
-// - the window lies outside the usable screen area, or a control outside the window;
-// - a visible label, button, radio, check box, read-only box, column header, grid cell or list
-//   line does not show its whole text at its font;
+// - the window, with the title bar and frame a window manager adds, lies outside the usable
+//   screen area, or a control outside the window;
+// - the window's title is blank, or the title bar cuts it;
+// - a visible label, button, radio, check box, text box (editable or not), column header, grid
+//   cell or list line does not show its whole text at its font;
+// - a pick grid (a processor grid) shows fewer than three whole rows and a part of another;
 // - two visible controls of the window overlap (more than a shared border line);
 // - a radio button's indicator is hidden (cut off, or under another control);
 // - Tab from the first field does not reach every enabled field.
@@ -19,7 +22,35 @@ namespace quellsim::test {
 
 using Problems = std::vector<std::string>;
 
+// What a window manager adds around a window, as openbox 3.6 with its default theme on Xvfb
+// reports it (_NET_FRAME_EXTENTS): around a dialog left 1, right 1, top 20, bottom 5; around a
+// maximised window only its title bar, 19 pixels (the main window: 0, 0, 19, 0). The offscreen
+// platform the checks run on draws no title bar.
+inline constexpr int kFrameLeft = 1;
+inline constexpr int kFrameRight = 1;
+inline constexpr int kFrameTop = 20;
+inline constexpr int kFrameBottom = 5;
+inline constexpr int kMaximisedTitleBar = 19;
+
+// What a title bar needs beside its caption, the caption measured at the application font made
+// bold, as title bars draw it. Measured under Xvfb with openbox 3.6 and its default theme
+// ("NLIMC": icon, caption centred, three buttons): a dialog with a known caption was narrowed a
+// pixel at a time until the caption's letters in a screenshot of the title bar changed (openbox
+// puts "..." in the middle). The narrowest client width that still showed it whole, less the
+// caption's width at the bold application font, was 105 for "W", 96 for "Quellsim", 92 for "Run
+// Wizard", 80 for "Select Workload Type" and 52 for "Workload Multiplication Factor for Workload
+// # 1". A short caption needs the most: openbox centres it in the whole bar, so it keeps the
+// buttons' width free on both sides. The largest figure stands for all captions: openbox's own
+// font (DejaVu Sans Bold 8 pt) is narrower than the application font, but a theme or a screen
+// with a larger title font needs as much (the multiplication dialog's caption above was found
+// cut in a 433-pixel window with a title bar that needed about 472).
+inline constexpr int kTitleBarAllowance = 105;
+
 Problems placementProblems(QWidget* window);
+// A window of its own: its title, and the title bar's room for it.
+Problems titleProblems(QWidget* window);
+// The shown pick grids of the window show whole rows.
+Problems gridRowProblems(QWidget* window);
 Problems textProblems(QWidget* window);
 Problems overlapProblems(QWidget* window);
 Problems radioProblems(QWidget* window);

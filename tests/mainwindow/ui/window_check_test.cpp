@@ -1,7 +1,9 @@
 // Every window and dialog of the program, opened through its menu item or its parent's button
-// on the screen the offscreen platform was given, shows what a person needs: it lies within the
-// screen, every text is whole at the shipped font, no two controls overlap, every radio choice
-// has its own indicator and Tab reaches every field.
+// (the LPAR chooser and the message boxes as the extraction and the program open them) on the
+// screen the offscreen platform was given, shows what a person needs: it lies within the screen
+// with the title bar a window manager adds, its caption fits that title bar, every text and
+// every figure in a text box is whole at the shipped font, a pick grid shows whole rows, no two
+// controls overlap, every radio choice has its own indicator and Tab reaches every field.
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +13,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -19,15 +22,19 @@
 #include <functional>
 #include <set>
 
+#include "extract/ui/extract_screen.h"
+#include "extract/ui/lparsel.h"
 #include "model/model_file.h"
 #include "modelbuild/build_fixtures.h"
 #include "modelbuild/ui/build2.h"
 #include "modelbuild/ui/datimsel.h"
 #include "modelbuild/ui/wkldsel.h"
 #include "multiimage/ui/multiim.h"
+#include "run/ui/graphs.h"
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
 #include "shell/file_picker.h"
+#include "shell/qt_user_port.h"
 #include "shell/screen_fit.h"
 #include "shell_fixture.h"
 #include "sim/sim_fixtures.h"
@@ -53,7 +60,9 @@ class WindowCheckTest : public ShellTest {
                                                "Q900-A4            4    600.0\r\n"
                                                "Q334-V20           1   650.0 XY\r\n");
         // Names a file list must tell apart.
-        for (const char* name : {"analyst.sim", "analyst_cal.SIM", "orders.txt", "orders_2027_q4.txt"})
+        for (const char* name :
+             {"analyst.sim", "analyst_cal.SIM", "orders.txt", "orders_2027_q4.txt", "hang_page_fault.sim",
+              "hang_page_faults.sim", "prod.CPU#1.Q900-A4.Yearly1@10%-Growth #1.SIM"})
             writeFile(programFolder / name, "");
         start();
         // As the program starts: covering the usable screen, maximised.
@@ -79,6 +88,26 @@ class WindowCheckTest : public ShellTest {
             return;
         const std::string where = step.isEmpty() ? std::string() : " (" + step.toStdString() + ")";
         ADD_FAILURE() << "at " << screenSize() << where << ":\n" << joined(problems);
+    }
+    // The shown window of its own named `name`, or null.
+    static QWidget* shownWindow(const QString& name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible())
+                return w;
+        return nullptr;
+    }
+    // A model file of two general LPARs with XETA and YOTA processors to choose, for the
+    // steps that read a model.
+    QString twoLparModel(const char* file) {
+        Model m = makeModel(2, 100, 0.01, 10);
+        addLpar(m, kGeneralType, 1, 50, 0);
+        addLpar(m, kGeneralType, 1, 50, 20);
+        m.lpars[1].name = "PROD";
+        m.lpars[2].name = "TEST";
+        addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 10});
+        const auto path = root / file;
+        EXPECT_FALSE(writeModelFile(m, path).has_value());
+        return QString::fromStdString(path.string());
     }
     // The child window in front in the main window's work area.
     QWidget* frontScreen() {
@@ -222,7 +251,8 @@ TEST_F(WindowCheckTest, TheWizardsAndTheMultiImageScreen) {
     EXPECT_TRUE(checked.count("runwizard") && checked.count("multiim"));
 }
 
-// A multi-image Run of two images: the inclusion dialog and the LPAR screen it leads to.
+// A multi-image Run of two images with XETA and YOTA LPARs: the inclusion dialog and the LPAR
+// screens it leads to, one for each type, with an LPAR's MIPS of 100.00.
 TEST_F(WindowCheckTest, TheMultiImageRunDialogs) {
     auto image = [&](const char* file, const char* own, const char* other) {
         Model m = makeModel(2, 100, 0.01, 10);
@@ -230,6 +260,18 @@ TEST_F(WindowCheckTest, TheMultiImageRunDialogs) {
         addLpar(m, kGeneralType, 1, 50, 20);
         m.lpars[1].name = own;
         m.lpars[2].name = other;
+        m.xeta.available = 1;
+        m.xeta.cpuDescription = "Q334-V20";
+        m.xeta.cpuCount = 2;
+        addLpar(m, kXetaType, 1, 50, 100);
+        m.xetaLpars[1].name = own;
+        m.xeta.lparRows = 1;
+        m.yota.available = 1;
+        m.yota.cpuDescription = "Q334-V20";
+        m.yota.cpuCount = 2;
+        addLpar(m, kYotaType, 1, 50, 100);
+        m.yotaLpars[1].name = own;
+        m.yota.lparRows = 1;
         addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 10});
         const auto path = root / file;
         EXPECT_FALSE(writeModelFile(m, path).has_value());
@@ -238,21 +280,35 @@ TEST_F(WindowCheckTest, TheMultiImageRunDialogs) {
     action("mnumi")->trigger();
     Multiim* s = app().screens->find<Multiim>();
     ASSERT_NE(s, nullptr);
-    named<QLineEdit>(s, "inpimage", 0)->setText(image("a.sim", "SYSA", "SYSB"));
-    named<QLineEdit>(s, "inpimage", 1)->setText(image("b.sim", "SYSB", "SYSA"));
+    named<QLineEdit>(s, "inpimage", 0)->setText(image("a.sim", "XTEST", "SYSB"));
+    named<QLineEdit>(s, "inpimage", 1)->setText(image("b.sim", "SYSB", "XTEST"));
     named<QLineEdit>(s, "outpimage", 0)->setText(QString::fromStdString((root / "outa").string()));
     named<QLineEdit>(s, "outpimage", 1)->setText(QString::fromStdString((root / "outb").string()));
     named<QLineEdit>(s, "CPUDESCR")->setText("TARGET");
     named<QLineEdit>(s, "CPUSPEED")->setText("100");
     named<QLineEdit>(s, "NUMCPUS")->setText("4");
+    named<QRadioButton>(s, "Option1")->click();
+    named<QLineEdit>(s, "xcpud")->setText("Q334-V20");
+    named<QLineEdit>(s, "xcpuspeed")->setText("650");
+    named<QLineEdit>(s, "xnumcpus")->setText("2");
+    named<QRadioButton>(s, "Option3")->click();
+    named<QLineEdit>(s, "ycpud")->setText("Q334-V20");
+    named<QLineEdit>(s, "ycpuspeed")->setText("650");
+    named<QLineEdit>(s, "ynumcpus")->setText("2");
     ModalScript script;
-    for (const char* name : {"incllpar", "milpar"})
+    for (const char* name : {"incllpar", "milpar", "xmilpar", "ymilpar"})
         script.answers[name] = [&](QWidget* modal) {
             check(modal, "Run");
+            // The MIPS of an LPAR as a person types it.
+            if (auto* mips = named<QLineEdit>(modal, "LPMIPS", 0)) {
+                mips->setText("100.00");
+                check(modal, "Run, MIPS 100.00 typed");
+            }
             named<QPushButton>(modal, "Command1")->click();
         };
     named<QPushButton>(s, "Run")->click();
-    EXPECT_TRUE(checked.count("incllpar") && checked.count("milpar"));
+    EXPECT_TRUE(checked.count("incllpar") && checked.count("milpar") && checked.count("xmilpar") &&
+                checked.count("ymilpar"));
 }
 
 // The model build's screens from the Build menu, with two extracts to read: the build screen and
@@ -316,6 +372,204 @@ TEST_F(WindowCheckTest, TheBuildScreens) {
                    });
     }
     check(w, "a row marked");
+    // Its Print: the print options of the workload analysis, a window of their own.
+    named<QPushButton>(w, "Command3")->click();
+    QWidget* print = shownWindow("wprintquest");
+    ASSERT_NE(print, nullptr);
+    check(print, "Print");
+    print->close();
+    // Build: the review of the built model's LPARs.
+    ModalScript script;
+    for (const char* name : {"lparscr", "xblparscr", "yblparscr"})
+        script.answers[name] = [&](QWidget* modal) {
+            check(modal, "Build");
+            named<QPushButton>(modal, "Command1")->click();
+        };
+    named<QPushButton>(w, "Command1")->click();
+    EXPECT_TRUE(checked.count("lparscr"));
+}
+
+// The extraction's LPAR chooser, as an extraction opens it over the extraction screen: for a
+// few LPARs and for the most it holds.
+TEST_F(WindowCheckTest, TheLparChooser) {
+    action("mnextract")->trigger();
+    QWidget* extract = shownWindow("extract");
+    ASSERT_NE(extract, nullptr);
+    for (int count : {2, Lparsel::kRows}) {
+        std::vector<ExtractedLpar> lpars;
+        for (int i = 0; i < count; ++i)
+            lpars.push_back(
+                {QString("LPAR%1").arg(i + 1, 4, 10, QChar('0')).toStdString(), i % 2 ? "SHR" : "DED", 2});
+        QtLparChooser chooser(&app().scale, app().view, extract);
+        LparChooserResult result;
+        ModalScript script;
+        script.answers["lparsel"] = [&](QWidget* modal) {
+            check(modal, QString("%1 LPARs").arg(count));
+            named<QPushButton>(modal, "Cancel")->click();
+        };
+        chooser.choose(kGeneralType, lpars, result);
+        EXPECT_EQ(script.seen, std::vector<QString>{"lparsel"});
+    }
+}
+
+// The multiplication dialogs of the workload and LPAR screens, each with the caption it is
+// given for its row.
+TEST_F(WindowCheckTest, TheMultiplierDialogs) {
+    dialogs.answers.push_back(twoLparModel("two.sim").toStdString());
+    action("mnopen")->trigger();
+    const struct {
+        const char* menu;
+        const char* button;
+        const char* dialog;
+    } cases[] = {{"mnscr2", "mult_0", "multplier"},
+                 {"mnscr2", "multsys", "multall"},
+                 {"mnscr3", "mult_1", "multlpar"}};
+    for (const auto& c : cases) {
+        action(c.menu)->trigger();
+        auto* button = named<QPushButton>(frontScreen(), c.button);
+        ASSERT_NE(button, nullptr) << c.button;
+        button->click();
+        QWidget* dialog = shownWindow(c.dialog);
+        ASSERT_NE(dialog, nullptr) << c.dialog;
+        check(dialog, c.button);
+        named<QPushButton>(dialog, "cancel")->click();
+        QApplication::processEvents();
+    }
+}
+
+// The help of a field (F1), with the lines of the workload screen's fields, the longest.
+TEST_F(WindowCheckTest, TheFieldHelp) {
+    action("mnscr2")->trigger();
+    QWidget* screen = frontScreen();
+    ASSERT_NE(screen, nullptr);
+    int shown = 0;
+    for (QLineEdit* field : screen->findChildren<QLineEdit*>()) {
+        if (!field->isVisible() || field->isReadOnly() || !field->objectName().endsWith("_0"))
+            continue;
+        whileModal([&] { QTest::keyClick(field, Qt::Key_F1); }, "fieldhlp",
+                   [&](QWidget* modal) {
+                       ++shown;
+                       check(modal, "F1 in " + field->objectName());
+                       closeModal(modal);
+                   });
+    }
+    EXPECT_GT(shown, 3);
+}
+
+// The message box with the program's messages: a short title over a long question, a title
+// longer than its text, three buttons, the file a file error names.
+TEST_F(WindowCheckTest, TheMessageBoxes) {
+    QtUserPort user(window.get());
+    const struct {
+        const char* title;
+        const char* text;
+        MessageButtons buttons;
+    } cases[] = {
+        {"??", "You selected at least 1 Time Interval but 0 Growth Rates, Continue Processing?",
+         MessageButtons::YesNo},
+        {"End Of Processing", "Processing Completed, Press OK to Continue.", MessageButtons::Ok},
+        {"Open New Model", "Model has changed. Save Model first? ", MessageButtons::YesNoCancel},
+        {"Merge", "Merge Successfully Completed", MessageButtons::Ok},
+        {"Error!", "Number Of General CPUs cannot be 0. ", MessageButtons::Ok},
+    };
+    for (const auto& c : cases)
+        whileModal([&] { user.message(c.title, c.text, c.buttons); }, "messageBox",
+                   [&](QWidget* modal) {
+                       check(modal, c.title);
+                       closeModal(modal);
+                   });
+    const std::string missing = (root / "share" / "NOFILE.DAT").string();
+    whileModal([&] { user.message("ERROR OPENING <" + missing + ">", "File not found"); }, "messageBox",
+               [&](QWidget* modal) {
+                   check(modal, "a file error");
+                   closeModal(modal);
+               });
+}
+
+// The run monitor's two graphs: the selection of the performance graph, and each graph in the
+// monitor's place.
+TEST_F(WindowCheckTest, TheGraphWindows) {
+    action("mnsrun")->trigger();
+    Srunfrmm* monitor = runMonitor(app());
+    ASSERT_TRUE(monitor->isVisible());
+    whileModal([&] { openPerformanceGraph(app(), monitor); }, "sgraphin",
+               [&](QWidget* modal) {
+                   check(modal, "Graph 1");
+                   named<QPushButton>(modal, "Command2")->click();
+               });
+    QWidget* performance = shownWindow("sgraphou");
+    ASSERT_NE(performance, nullptr);
+    check(performance, "Graph 1");
+    closeGraphs(app());
+    openUtilizationGraph(app(), monitor);
+    QWidget* utilization = shownWindow("sgrapho2");
+    ASSERT_NE(utilization, nullptr);
+    check(utilization, "Graph 2");
+    closeGraphs(app());
+}
+
+// The run wizard with its processor grid open for one and for two processor rows, its growth
+// screen and its LPAR steps: the general one and the XETA and YOTA ones it leads to.
+TEST_F(WindowCheckTest, TheRunWizardSteps) {
+    action("mnuwiz")->trigger();
+    QWidget* w = shownWindow("runwizard");
+    ASSERT_NE(w, nullptr);
+    named<QPushButton>(w, "sel", 0)->click();
+    check(w, "grid open, one row");
+    named<QPushButton>(w, "rep", 0)->click();
+    named<QPushButton>(w, "sel", 1)->click();
+    check(w, "grid open, two rows");
+    named<QPushButton>(w, "del", 1)->click();
+    named<QLineEdit>(w, "basename")->setText(twoLparModel("wizard.sim"));
+    named<QComboBox>(w, "numgr")->setEditText("2");
+    whileModal([&] { named<QPushButton>(w, "tabldspl")->click(); }, "ngrowth",
+               [&](QWidget* modal) {
+                   check(modal, "growth rates");
+                   closeModal(modal);
+               });
+    ModalScript script;
+    script.answers["lparwiz"] = [&](QWidget* step) {
+        check(step, "Run");
+        named<QRadioButton>(step, "opt1")->click();
+        named<QRadioButton>(step, "Opt3")->click();
+        check(step, "XETA and YOTA CPs");
+        named<QPushButton>(step, "OK")->click();
+        step->close();
+    };
+    // The XETA step goes on to the YOTA step; the YOTA step's close box ends the Run.
+    script.answers["xlparwiz"] = [&](QWidget* step) {
+        check(step, "XETA CPs");
+        named<QPushButton>(step, "Command1")->click();
+    };
+    script.answers["ylparwiz"] = [&](QWidget* step) {
+        check(step, "YOTA CPs");
+        step->close();
+    };
+    named<QPushButton>(w, "Run")->click();
+    EXPECT_TRUE(checked.count("lparwiz") && checked.count("xlparwiz") && checked.count("ylparwiz"));
+}
+
+// The multi-image run wizard and its three processor screens, each with its grid open.
+TEST_F(WindowCheckTest, TheMultiImageWizardScreens) {
+    action("mnmiwiz")->trigger();
+    QWidget* w = shownWindow("mirunwiz1");
+    ASSERT_NE(w, nullptr);
+    check(w, "mnmiwiz");
+    const std::pair<const char*, const char*> screens[] = {
+        {"procdspl", "cputablwiz"}, {"xprocdspl", "xcputablwiz"}, {"yprocdspl", "ycputablwiz"}};
+    for (const auto& buttonAndScreen : screens) {
+        // Named, not a structured binding: older clang cannot capture a binding in a lambda.
+        const char* button = buttonAndScreen.first;
+        const char* screen = buttonAndScreen.second;
+        const QString step = screen;
+        whileModal([&] { named<QPushButton>(w, button)->click(); }, screen,
+                   [&](QWidget* modal) {
+                       check(modal, step);
+                       named<QPushButton>(modal, "sel", 0)->click();
+                       check(modal, step + " with its grid open");
+                       closeModal(modal);
+                   });
+    }
 }
 
 } // namespace
