@@ -722,7 +722,8 @@ TEST(BuildLparTable, ACompanionOfAnotherExtractIsRefused) {
             expectLpars(model, kGeneralType, {{"PRODA", 4, 30, 0, "N"}, {"PRODB", 2, 20, 300, "Y"}}, c.what);
             continue;
         }
-        ASSERT_EQ(port.messages.size(), 1u);
+        ASSERT_EQ(port.messages.size(), 1u)
+            << "definitions taken: PRODA " << model.lpars[1].logicalCpus << " CPs";
         EXPECT_EQ(port.messages[0].title, "LPAR Definitions Not Used");
         EXPECT_EQ(port.messages[0].text, definitions + " Does Not Belong to " + extract +
                                              " (Another System, Date, Time or LPAR Names)..Default LPAR "
