@@ -48,6 +48,10 @@ struct Case {
     std::int16_t xetaCpus = 0, yotaCpus = 0;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.report;
+}
+
 class UnendedLastLine : public LparExtractionTest, public ::testing::WithParamInterface<Case> {
   protected:
     // What one extraction of `report` says and writes.
