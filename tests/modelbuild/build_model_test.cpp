@@ -733,6 +733,39 @@ TEST(BuildLparTable, ACompanionOfAnotherExtractIsRefused) {
     }
 }
 
+// A companion of 40 LPARs has lines of more fields than the Build takes (so its definitions are
+// the defaults), but it is still its extract's own: nothing to say about it.
+TEST(BuildLparTable, ACompanionOfManyLparsStillBelongsToItsExtract) {
+    std::vector<std::string> names;
+    std::vector<double> busy;
+    std::vector<test::LparDefinition> definitions;
+    for (int i = 1; i <= 40; ++i) {
+        names.push_back("L" + std::to_string(i));
+        busy.push_back(1);
+        definitions.push_back({2, "10", "NO "});
+    }
+    busy.push_back(40);
+    TempFolder folder;
+    const std::string extract =
+        folder.write("LPAR.RPT", test::lparExtract(names, {{"12/01/2026", "10.00.00", busy}}));
+    folder.write("LPAR.LPR", lparCompanionHeader(LparHeaderVariant::AllShared, names, false) +
+                                 test::companionLine("12/01/2026", "10.00.00", definitions));
+    EXPECT_EQ(checkCompanion(extract), CompanionCheck::Belongs);
+    BuildState state;
+    state.fields.cpuReportFile = extract;
+    state.ratios.general = 1;
+    ScriptedUserPort port;
+    const auto grid = readLparExtractGrid(readWholeFile(extract).bytes, port);
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(pickInterval(*grid, 1, 3, state));
+    Model model;
+    model.configuration.cpuSpeed = 100;
+    model.configuration.cpuCount = 4;
+    buildLparTable(state, model, kGeneralType, port);
+    EXPECT_TRUE(port.messages.empty());
+    EXPECT_EQ(model.lpars[2].logicalCpus, 4);
+}
+
 // The extract the companion would belong to has gone since the pick: nothing shows that the
 // companion is its own, so it is not taken either.
 TEST(BuildLparTable, ACompanionWithoutItsExtractIsRefused) {
