@@ -1,6 +1,6 @@
 // Fuzz target: the model build's readers of the LPAR extract (the date/time grid and the pick),
-// the specialty LPAR extract, the workload extract and the LPAR definition companion, over any
-// bytes, followed by a Build of every loaded row.
+// the specialty LPAR extract, the workload extract and the LPAR definition companion (with the
+// check that it belongs to its extract), over any bytes, followed by a Build of every loaded row.
 // Properties: no crash; the grid and the tables keep their limits; every grid row has a text per
 // column; a refused load or Build says so; a Build never leaves more workloads or LPAR rows than
 // the tables hold, nor a negative LPAR MIPS.
@@ -67,8 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& row : cells)
         FUZZ_CHECK(row.size() == sel.header.size() - 2);
 
-    // The same bytes as the companion of the general extract.
+    // The same bytes as the general extract and as its companion: the check that the companion
+    // belongs to the extract reads both, and a companion it takes is read for the interval.
     const auto folder = fuzz::scratchFolder();
+    std::ofstream(folder / "F.RPT", std::ios::binary) << text;
     std::ofstream(folder / "F.LPR", std::ios::binary) << text;
     state.fields.cpuReportFile = (folder / "F.RPT").string();
     state.interval.gridRow = 1;

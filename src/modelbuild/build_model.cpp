@@ -1,7 +1,9 @@
 #include "modelbuild/build_model.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 #include "common/fixed_text.h"
 #include "common/number_format.h"
@@ -452,6 +454,82 @@ std::optional<std::vector<std::string>> readCompanionLine(const std::string& ext
     return nearest;
 }
 
+namespace {
+
+// Every field of a line: the check compares names and intervals however long the lines are (a
+// companion of 40 LPARs has more fields than the Build takes, and is still that extract's).
+std::vector<std::string> allFields(const std::string& line) {
+    return splitExtractLine(line, QuoteRule::QuotesProtectCommas, std::numeric_limits<std::size_t>::max())
+        .value_or(std::vector<std::string>{});
+}
+
+// The system id, date and time that begin an extract row.
+using RowKey = std::array<std::string, 3>;
+RowKey rowKey(const std::string& line) {
+    const std::vector<std::string> fields = allFields(line);
+    return {extractField(fields, 1), extractField(fields, 2), extractField(fields, 3)};
+}
+
+// A companion header names each LPAR of the busy header three times, in the same order.
+bool sameLpars(const std::vector<std::string>& busyHeader, const std::vector<std::string>& companionHeader) {
+    const std::size_t lpars = busyHeader.size() - 4;
+    if (companionHeader.size() != 4 + 3 * lpars)
+        return false;
+    for (std::size_t i = 0; i < lpars; ++i) {
+        const std::string& name = busyHeader[3 + i];
+        if (companionHeader[3 + 3 * i] != name + " LCPs" || companionHeader[4 + 3 * i] != name + " WGT" ||
+            companionHeader[5 + 3 * i] != name + " CAP")
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CompanionCheck checkCompanion(const std::string& extractName) {
+    const std::optional<std::string> name = companionName(extractName);
+    if (!name)
+        return CompanionCheck::None;
+    FileLineReader companion(*name);
+    std::string line;
+    // An empty companion (its type's pass did not run) has nothing to take either.
+    if (!companion.ok() || !companion.next(line))
+        return CompanionCheck::None;
+
+    FileLineReader busy(extractName);
+    std::string busyLine;
+    if (!busy.ok() || !busy.next(busyLine))
+        return CompanionCheck::Foreign;
+    const std::vector<std::string> busyHeader = allFields(busyLine);
+    if (busyHeader.size() < 4)
+        return CompanionCheck::Foreign;
+    // A companion without its header line starts with the quoted blank; it names no LPARs, so
+    // only its rows can tell.
+    std::size_t read = 1;
+    if (!isShortExtractLine(line) && !sameLpars(busyHeader, allFields(line)))
+        return CompanionCheck::Foreign;
+    // Each companion row was written with a busy row of the same interval; a busy row may have
+    // none (a dedicated LPAR's companion has rows only for some figure lines). The rows the Build
+    // may look at are checked.
+    while (read <= kMaxCompanionLines && companion.next(line)) {
+        ++read;
+        if (isShortExtractLine(line))
+            continue;
+        const RowKey key = rowKey(line);
+        bool found = false;
+        while (!found && busy.next(busyLine))
+            found = !isShortExtractLine(busyLine) && rowKey(busyLine) == key;
+        if (!found)
+            return CompanionCheck::Foreign;
+    }
+    return companion.ok() ? CompanionCheck::Belongs : CompanionCheck::None;
+}
+
+std::string foreignCompanionText(const std::string& extractName) {
+    return companionName(extractName).value_or(extractName) + " Does Not Belong to " + extractName +
+           " (Another System, Date, Time or LPAR Names)..Default LPAR Definitions Used";
+}
+
 BuildProcessorTexts buildProcessorTexts(const ModelConfiguration& configuration) {
     BuildProcessorTexts texts;
     texts.description = configuration.cpuDescription.trimmed();
@@ -469,7 +547,7 @@ bool buildReviewsType(const Model& model, int type) {
     return config.available == 1 && config.lparCount != 0;
 }
 
-void buildLparTable(const BuildState& state, Model& model, int type) {
+void buildLparTable(const BuildState& state, Model& model, int type, UserPort& port) {
     const IntervalSelection& interval = state.interval;
     const bool general = type == kGeneralType;
     const double speed = general ? model.configuration.cpuSpeed : specialty(model, type).cpuSpeed;
@@ -523,7 +601,17 @@ void buildLparTable(const BuildState& state, Model& model, int type) {
     }
     columns = std::clamp(columns, 0, kMaxIntervalLpars);
 
-    const std::optional<std::vector<std::string>> line = readCompanionLine(file, interval);
+    std::optional<std::vector<std::string>> line;
+    switch (checkCompanion(file)) {
+    case CompanionCheck::Belongs:
+        line = readCompanionLine(file, interval);
+        break;
+    case CompanionCheck::Foreign:
+        port.message(kForeignCompanionTitle, foreignCompanionText(file));
+        break;
+    case CompanionCheck::None:
+        break;
+    }
     // One LPAR's definition from the companion line; an LPAR whose logical CPs the line does
     // not give (0 or missing) keeps the default row, the others keep their own definitions.
     const auto define = [&](Lpar& lpar, int i, bool chosen) {
@@ -602,10 +690,10 @@ bool BuildModel(BuildState& state, Model& model, CalibrationSettings& calibratio
         return stop(port, kBuildErrorTitle, kNoWorkloads);
     if (!buildModelWorkloads(state, work, workCalibration, port))
         return false;
-    buildLparTable(state, work, kGeneralType);
+    buildLparTable(state, work, kGeneralType, port);
     for (const int type : {kXetaType, kYotaType}) {
         if (specialty(work, type).available == 1)
-            buildLparTable(state, work, type);
+            buildLparTable(state, work, type, port);
     }
     work.changed = 1;
     prepareBuildCalibrationTargets(workCalibration, work);

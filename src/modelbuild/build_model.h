@@ -63,7 +63,22 @@ bool buildModelWorkloads(BuildState& state, Model& model, CalibrationSettings& c
 
 // The LPAR table of a type from the interval's LPAR columns, the measured busy and the LPAR
 // definition companion of the type's extract (looked up through the file name of the extract).
-void buildLparTable(const BuildState& state, Model& model, int type);
+// A companion that another extraction left beside the extract is not taken: the port says so,
+// and the table is built as without a companion.
+void buildLparTable(const BuildState& state, Model& model, int type, UserPort& port);
+
+// Whether the LPAR definition companion of a busy extract is the one written with it.
+enum class CompanionCheck {
+    None,    // no companion to take: the name has none, or the file cannot be read
+    Belongs, // its header names the extract's LPARs, and its rows are some of the extract's
+             // rows (system, date and time) in the extract's order
+    Foreign, // another extraction's, or the extract it would belong to cannot be read
+};
+CompanionCheck checkCompanion(const std::string& extractName);
+
+// The message that refuses a companion of another extraction.
+inline constexpr const char* kForeignCompanionTitle = "LPAR Definitions Not Used";
+std::string foreignCompanionText(const std::string& extractName);
 
 // The companion line of the chosen interval, split into fields: the line of the companion of
 // `extractName` whose system id (when the pick knows one), date and time are the picked row's.

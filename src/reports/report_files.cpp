@@ -1,5 +1,9 @@
 #include "reports/report_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <system_error>
 
@@ -9,18 +13,47 @@ std::string systemErrorText(int err) {
     return std::to_string(err) + " " + std::generic_category().message(err);
 }
 
+namespace {
+
+constexpr const char* kNotARegularFile = "Not a regular file";
+
+} // namespace
+
 bool ReportFile::open(const std::string& path, std::string& errorText) {
     close();
     failed_ = false;
     error_.clear();
     path_ = path;
-    errno = 0;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-        int err = errno != 0 ? errno : EIO;
-        errorText = systemErrorText(err);
+    // Only a regular file (or a new one) takes a report: opening a FIFO for writing waits for a
+    // reader, and a device or a folder is no place for one.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errorText = kNotARegularFile;
         return false;
     }
+    // The name may change between that look and the open: the open never waits (a FIFO without
+    // a reader fails at once), and the file is emptied only once it proves to be a regular one.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        errorText = systemErrorText(errno != 0 ? errno : EIO);
+        return false;
+    }
+    const auto refuse = [&](const std::string& text) {
+        ::close(fd);
+        errorText = text;
+        return false;
+    };
+    if (::fstat(fd, &st) != 0)
+        return refuse(systemErrorText(errno != 0 ? errno : EIO));
+    if (!S_ISREG(st.st_mode))
+        return refuse(kNotARegularFile);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::ftruncate(fd, 0) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return refuse(systemErrorText(errno != 0 ? errno : EIO));
+    errno = 0;
+    file_ = ::fdopen(fd, "wb");
+    if (!file_)
+        return refuse(systemErrorText(errno != 0 ? errno : EIO));
     return true;
 }
 

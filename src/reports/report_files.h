@@ -20,7 +20,9 @@ class ReportFile {
     ~ReportFile() { close(); }
 
     // Creates or empties the file. On failure returns false and sets errorText to the
-    // system's error number, one blank and its description.
+    // system's error number, one blank and its description; a name that exists and is not a
+    // regular file (a FIFO, a device, a folder) is refused before it is opened, with a text
+    // that says so.
     bool open(const std::string& path, std::string& errorText);
     bool isOpen() const { return file_ != nullptr; }
     const std::string& path() const { return path_; }

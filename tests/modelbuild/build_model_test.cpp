@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "build_fixtures.h"
 #include "modelbuild/build_model.h"
@@ -435,6 +436,7 @@ struct LparFixture {
     TempFolder folder;
     BuildState state;
     Model model;
+    ScriptedUserPort port;
     LparFixture(const std::vector<std::string>& names = {"PROD", "TEST", "DEV"},
                 const std::vector<float>& busy = {40, 20, 10}, double total = 75) {
         state.fields.cpuReportFile = folder.file("CPU.RPT");
@@ -452,8 +454,13 @@ struct LparFixture {
         model.configuration.cpuSpeed = 100;
         model.configuration.cpuCount = 4;
     }
+    // The busy extract the interval was picked from, and a companion whose picked interval's line
+    // is dated `date` with the definitions `lpars`.
     void companion(const std::vector<test::LparDefinition>& lpars, const std::string& date = "12/01/2026",
                    const std::string& name = "CPU.LPR") {
+        folder.write("CPU.RPT", test::lparExtract({"PROD", "TEST", "DEV"},
+                                                  {{"12/01/2026", "10.00.00", {30, 20, 10, 60}},
+                                                   {"12/01/2026", "10.15.00", {40, 20, 10, 75}}}));
         folder.write(name, lparCompanionHeader(LparHeaderVariant::AllShared, {"PROD", "TEST", "DEV"}, false) +
                                test::companionLine("12/01/2026", "10.00.00",
                                                    {{9, "9", "YES"}, {9, "9", "YES"}, {9, "9", "YES"}}) +
@@ -487,7 +494,8 @@ TEST(BuildLparTable, DefinitionsComeFromTheCompanionLineOfTheInterval) {
     {
         LparFixture f;
         f.companion(good);
-        buildLparTable(f.state, f.model, kGeneralType);
+        buildLparTable(f.state, f.model, kGeneralType, f.port);
+        EXPECT_TRUE(f.port.messages.empty());
         EXPECT_EQ(f.model.configuration.lparRows, 3);
         EXPECT_EQ(f.model.configuration.lparCount, 3);
         // The rest of the total (300 - 160 - 80 - 40) goes to the last other LPAR.
@@ -497,7 +505,7 @@ TEST(BuildLparTable, DefinitionsComeFromTheCompanionLineOfTheInterval) {
     {
         LparFixture f;
         f.companion({{3, "DED", "NO"}, {2, "30", "YES"}, {0, "10", "NO"}});
-        buildLparTable(f.state, f.model, kGeneralType);
+        buildLparTable(f.state, f.model, kGeneralType, f.port);
         expectLpars(f.model, kGeneralType,
                     {{"PROD", 3, 50, 0, "N"}, {"TEST", 2, 30, 80, "Y"}, {"DEV", 4, 50, 60, "N"}},
                     "one LPAR without logical CPs");
@@ -506,7 +514,7 @@ TEST(BuildLparTable, DefinitionsComeFromTheCompanionLineOfTheInterval) {
              {"date of another form", "12/1/2026", "CPU.LPR"}, {"no companion", "12/01/2026", "OTHER.LPR"}}) {
         LparFixture f;
         f.companion(good, date, name);
-        buildLparTable(f.state, f.model, kGeneralType);
+        buildLparTable(f.state, f.model, kGeneralType, f.port);
         expectLpars(f.model, kGeneralType,
                     {{"PROD", 4, 50, 0, "N"}, {"TEST", 4, 50, 80, "N"}, {"DEV", 4, 50, 60, "N"}}, what);
     }
@@ -514,7 +522,7 @@ TEST(BuildLparTable, DefinitionsComeFromTheCompanionLineOfTheInterval) {
         LparFixture f;
         f.state.fields.cpuReportFile = f.folder.file("cpu.rpt");
         f.companion(good, "12/01/2026", "cpu.lpr");
-        buildLparTable(f.state, f.model, kGeneralType);
+        buildLparTable(f.state, f.model, kGeneralType, f.port);
         EXPECT_EQ(f.model.lpars[2].logicalCpus, 4) << "a lower-case extension has no companion";
     }
 }
@@ -616,10 +624,159 @@ TEST(BuildLparTable, TheCompanionLineIsThatOfThePickedRowsInterval) {
         Model model;
         model.configuration.cpuSpeed = 100;
         model.configuration.cpuCount = 10;
-        buildLparTable(state, model, kGeneralType);
+        buildLparTable(state, model, kGeneralType, port);
+        EXPECT_TRUE(port.messages.empty());
         EXPECT_EQ(model.configuration.lparRows, c.rows);
         expectLpars(model, kGeneralType, c.lpars, c.what);
     }
+}
+
+// A companion that another extraction left beside the busy extract (an extraction that failed
+// half-way, a CMF extraction that writes no companion, a file copied in) must not give the Build
+// another report's definitions: the Build says so and builds as without a companion.
+TEST(BuildLparTable, ACompanionOfAnotherExtractIsRefused) {
+    struct Interval {
+        const char* sysid;
+        const char* date;
+        const char* time;
+    };
+    const std::vector<Interval> measured{{"SYS1", "12/01/2026", "09.45.00"},
+                                         {"SYS1", "12/01/2026", "10.00.00"},
+                                         {"SYS1", "12/01/2026", "10.15.00"}};
+    const std::vector<std::string> names{"PRODA   ", "PRODB   "};
+    std::string busy = lparBusyHeader(LparHeaderVariant::AllShared, names, true);
+    for (const Interval& i : measured)
+        busy += lparRowStart(i.sysid, i.date, i.time) + printItem(30.0) + "," + printItem(20.0) + "," +
+                printItem(60.0) + "\r\n";
+    // This report's definitions: PRODA 4 logical CPs at weight 30, PRODB capped. Another report's:
+    // PRODA 8 at weight 70, PRODB not capped.
+    const std::vector<test::LparDefinition> own{{4, "30", "NO "}, {2, "20", "YES"}};
+    const std::vector<test::LparDefinition> other{{8, "70", "NO "}, {2, "20", "NO "}};
+    const auto companion = [&](const std::vector<std::string>& lpars, const std::vector<Interval>& rows,
+                               const std::vector<test::LparDefinition>& definitions) {
+        std::string text = lparCompanionHeader(LparHeaderVariant::AllShared, lpars, true);
+        for (const Interval& i : rows) {
+            std::vector<test::LparDefinition> row = definitions;
+            row.resize(lpars.size(), {1, "10", "NO "});
+            text += test::companionLine(i.date, i.time, row, i.sysid);
+        }
+        return text;
+    };
+    const auto with = [&](std::size_t row, Interval changed) {
+        std::vector<Interval> rows = measured;
+        rows[row] = changed;
+        return rows;
+    };
+
+    const struct {
+        const char* what;
+        std::string companion;
+        bool taken;
+    } cases[] = {
+        {"the extract's own companion", companion(names, measured, own), true},
+        {"another system",
+         companion(names,
+                   {{"SYS2", "12/01/2026", "09.45.00"},
+                    {"SYS2", "12/01/2026", "10.00.00"},
+                    {"SYS2", "12/01/2026", "10.15.00"}},
+                   other),
+         false},
+        {"another system in one interval",
+         companion(names, with(0, {"SYS2", "12/01/2026", "09.45.00"}), other), false},
+        {"another date in one interval", companion(names, with(2, {"SYS1", "12/02/2026", "10.15.00"}), other),
+         false},
+        {"the intervals of another time window",
+         companion(names,
+                   {{"SYS1", "12/01/2026", "09.30.00"},
+                    {"SYS1", "12/01/2026", "09.45.00"},
+                    {"SYS1", "12/01/2026", "10.00.00"}},
+                   other),
+         false},
+        {"the same intervals in another order",
+         companion(names, {measured[1], measured[0], measured[2]}, other), false},
+        {"one interval more",
+         companion(names, {measured[0], measured[1], measured[2], {"SYS1", "12/01/2026", "10.30.00"}}, other),
+         false},
+        {"another LPAR", companion({"PRODA   ", "PRODC   "}, measured, other), false},
+        {"the LPARs in another order", companion({"PRODB   ", "PRODA   "}, measured, other), false},
+        {"one LPAR more", companion({"PRODA   ", "PRODB   ", "PRODC   "}, measured, other), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string extract = folder.write("LPAR.RPT", busy);
+        const std::string definitions = folder.write("LPAR.LPR", c.companion);
+        BuildState state;
+        state.fields.cpuReportFile = extract;
+        state.ratios.general = 1;
+        ScriptedUserPort port;
+        const auto grid = readLparExtractGrid(busy, port);
+        ASSERT_TRUE(grid);
+        ASSERT_TRUE(pickInterval(*grid, 2, 3, state)); // PRODA at 10.00.00
+        Model model;
+        model.configuration.cpuSpeed = 100;
+        model.configuration.cpuCount = 10;
+        buildLparTable(state, model, kGeneralType, port);
+        if (c.taken) {
+            EXPECT_TRUE(port.messages.empty());
+            expectLpars(model, kGeneralType, {{"PRODA", 4, 30, 0, "N"}, {"PRODB", 2, 20, 300, "Y"}}, c.what);
+            continue;
+        }
+        ASSERT_EQ(port.messages.size(), 1u)
+            << "definitions taken: PRODA " << model.lpars[1].logicalCpus << " CPs";
+        EXPECT_EQ(port.messages[0].title, "LPAR Definitions Not Used");
+        EXPECT_EQ(port.messages[0].text, definitions + " Does Not Belong to " + extract +
+                                             " (Another System, Date, Time or LPAR Names)..Default LPAR "
+                                             "Definitions Used");
+        // The definitions of a Build without a companion: the CP count, weight 50, not capped.
+        expectLpars(model, kGeneralType, {{"PRODA", 10, 50, 0, "N"}, {"PRODB", 10, 50, 300, "N"}}, c.what);
+    }
+}
+
+// A companion of 40 LPARs has lines of more fields than the Build takes (so its definitions are
+// the defaults), but it is still its extract's own: nothing to say about it.
+TEST(BuildLparTable, ACompanionOfManyLparsStillBelongsToItsExtract) {
+    std::vector<std::string> names;
+    std::vector<double> busy;
+    std::vector<test::LparDefinition> definitions;
+    for (int i = 1; i <= 40; ++i) {
+        names.push_back("L" + std::to_string(i));
+        busy.push_back(1);
+        definitions.push_back({2, "10", "NO "});
+    }
+    busy.push_back(40);
+    TempFolder folder;
+    const std::string extract =
+        folder.write("LPAR.RPT", test::lparExtract(names, {{"12/01/2026", "10.00.00", busy}}));
+    folder.write("LPAR.LPR", lparCompanionHeader(LparHeaderVariant::AllShared, names, false) +
+                                 test::companionLine("12/01/2026", "10.00.00", definitions));
+    EXPECT_EQ(checkCompanion(extract), CompanionCheck::Belongs);
+    BuildState state;
+    state.fields.cpuReportFile = extract;
+    state.ratios.general = 1;
+    ScriptedUserPort port;
+    const auto grid = readLparExtractGrid(readWholeFile(extract).bytes, port);
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(pickInterval(*grid, 1, 3, state));
+    Model model;
+    model.configuration.cpuSpeed = 100;
+    model.configuration.cpuCount = 4;
+    buildLparTable(state, model, kGeneralType, port);
+    EXPECT_TRUE(port.messages.empty());
+    EXPECT_EQ(model.lpars[2].logicalCpus, 4);
+}
+
+// The extract the companion would belong to has gone since the pick: nothing shows that the
+// companion is its own, so it is not taken either.
+TEST(BuildLparTable, ACompanionWithoutItsExtractIsRefused) {
+    LparFixture f;
+    f.companion({{3, "DED", "NO"}, {2, "30", "YES"}, {1, "DED", "NO"}});
+    std::filesystem::remove(f.state.fields.cpuReportFile);
+    buildLparTable(f.state, f.model, kGeneralType, f.port);
+    ASSERT_EQ(f.port.messages.size(), 1u);
+    EXPECT_EQ(f.port.messages[0].title, "LPAR Definitions Not Used");
+    expectLpars(f.model, kGeneralType,
+                {{"PROD", 4, 50, 0, "N"}, {"TEST", 4, 50, 80, "N"}, {"DEV", 4, 50, 60, "N"}}, "no extract");
 }
 
 TEST(BuildLparTable, TheRestOfTheTotalGoesToTheLastOtherLparOrAnOtherRow) {
@@ -654,7 +811,7 @@ TEST(BuildLparTable, TheRestOfTheTotalGoesToTheLastOtherLparOrAnOtherRow) {
     };
     for (const auto& c : cases) {
         LparFixture f(c.names, c.busy, c.total);
-        buildLparTable(f.state, f.model, kGeneralType);
+        buildLparTable(f.state, f.model, kGeneralType, f.port);
         EXPECT_EQ(f.model.configuration.lparRows, c.rows) << c.what;
         EXPECT_EQ(f.model.configuration.lparCount, static_cast<int>(c.names.size())) << c.what;
         expectLpars(f.model, kGeneralType, c.lpars, c.what);
@@ -669,7 +826,7 @@ TEST(BuildLparTable, SpecialtyTablesStoreTheChosenLparsMips) {
     f.state.ratios.xeta = 1;
     f.state.interval.xetaTotalBusyPercent = 30;
     f.model.xeta.lparCount = 0;
-    buildLparTable(f.state, f.model, kXetaType);
+    buildLparTable(f.state, f.model, kXetaType, f.port);
     expectLpars(f.model, kXetaType, {{"Total", 2, 50, 30, "N"}}, "no XETA LPAR columns");
     EXPECT_FALSE(buildReviewsType(f.model, kXetaType));
 
@@ -680,7 +837,7 @@ TEST(BuildLparTable, SpecialtyTablesStoreTheChosenLparsMips) {
     f.state.interval.xetaLparBusyPercent = 30;
     for (int i = 1; i <= 60; ++i)
         f.state.intervalLpars[kXetaType][i] = {"X" + std::to_string(i), 0.25f};
-    buildLparTable(f.state, f.model, kXetaType);
+    buildLparTable(f.state, f.model, kXetaType, f.port);
     EXPECT_EQ(f.model.xeta.lparRows, 60);
     EXPECT_EQ(f.model.xetaLpars[1].name, "PROD");
     EXPECT_DOUBLE_EQ(f.model.xetaLpars[1].mips, 30);
@@ -717,7 +874,7 @@ TEST(BuildLparTable, QuotedTextsWithCommasAreReadWhole) {
     model.configuration.cpuCount = 4;
     state.fields.cpuReportFile = cpu;
     state.ratios.general = 1;
-    buildLparTable(state, model, kGeneralType);
+    buildLparTable(state, model, kGeneralType, port);
     EXPECT_EQ(model.configuration.lparCount, 3);
     expectLpars(model, kGeneralType,
                 {{"PROD,B", 3, 40, 0, "Y"}, {"PRODA", 2, 50, 80, "N"}, {"TESTC", 1, 0, 40, "N"}},

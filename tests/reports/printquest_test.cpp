@@ -22,6 +22,7 @@
 #include "reports/ui/printer_page_writer.h"
 #include "reports/ui/results_output.h"
 #include "shell/app_context.h"
+#include "support/full_disk.h"
 #include "support/scripted_user_port.h"
 
 namespace quellsim {
@@ -246,13 +247,15 @@ TEST_F(PrintquestTest, CancelChangesNothing) {
 }
 
 TEST_F(PrintquestTest, AFailedWriteIsReportedInsteadOfSuccess) {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full on this system";
+    const std::string numeric = (dir / "SIM.NUM").string();
     option(2)->click();
-    fnnumeric()->setText("/dev/full");
-    ok();
+    fnnumeric()->setText(QString::fromStdString(numeric));
+    {
+        test::FullDisk full;
+        ok();
+    }
     ASSERT_EQ(port.messages.size(), 1u);
-    EXPECT_EQ(port.messages[0].title, "ERROR WRITING /dev/full");
+    EXPECT_EQ(port.messages[0].title, "ERROR WRITING " + numeric);
     EXPECT_NE(port.messages[0].text, "Results Printed Successfully");
     EXPECT_FALSE(app.reportFiles.numeric.isOpen());
 }

@@ -1,12 +1,14 @@
 #include "reports/results_destination.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "support/full_disk.h"
 #include "support/scripted_user_port.h"
 
 namespace quellsim {
@@ -136,14 +138,54 @@ TEST_F(ResultsFilesTest, LinesEndWithCrLfAndWritesToAClosedFileFail) {
 }
 
 TEST_F(ResultsFilesTest, AFullDiskIsReportedNotHidden) {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full on this system";
     std::string error;
-    ASSERT_TRUE(files.numeric.open("/dev/full", error));
+    ASSERT_TRUE(files.numeric.open(path("SIM.NUM"), error));
+    test::FullDisk full;
     files.numeric.writeLine("x");
     EXPECT_FALSE(files.numeric.flush());
     EXPECT_TRUE(files.numeric.failed());
     EXPECT_FALSE(files.numeric.errorText().empty());
+}
+
+// A FIFO would hold the run until something reads it, a device would take the report: a name
+// that is there and is not a regular file is refused before it is opened, in the open error's
+// message that names it, and is left as it was.
+TEST_F(ResultsFilesTest, ANameThatIsNotARegularFileIsRefused) {
+    const std::string fifo = path("SIM.PRT");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = path("folder");
+    fs::create_directory(folder);
+    for (const std::string& name : {fifo, std::string("/dev/null"), folder}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(files.text.open(name, error));
+        EXPECT_EQ(error, "Not a regular file");
+        EXPECT_FALSE(files.text.isOpen());
+
+        port.messages.clear();
+        port.beeps = 0;
+        port.answers = {Answer::Cancel};
+        run.statusCode = 0;
+        EXPECT_FALSE(openResultsFiles(kToTextFile, name, "", files, port, run));
+        ASSERT_EQ(port.messages.size(), 1u);
+        EXPECT_EQ(port.messages[0].title, "ERROR OPENING " + name);
+        EXPECT_EQ(port.messages[0].text, "Not a regular file");
+        EXPECT_EQ(port.messages[0].buttons, MessageButtons::RetryCancel);
+        EXPECT_EQ(port.beeps, 1);
+        EXPECT_EQ(run.statusCode, 1);
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(folder));
+
+    // A symbolic link to a regular file is written through, as before.
+    std::ofstream(path("target.prt")) << "old contents";
+    fs::create_symlink(path("target.prt"), path("link.prt"));
+    std::string error;
+    ASSERT_TRUE(files.text.open(path("link.prt"), error)) << error;
+    EXPECT_TRUE(files.text.writeLine("new"));
+    EXPECT_TRUE(files.text.close());
+    EXPECT_EQ(content(path("target.prt")), "new\r\n");
+    EXPECT_TRUE(fs::is_symlink(path("link.prt")));
 }
 
 TEST(DefaultReportPath, JoinsWithTheNativeSeparator) {

@@ -10,6 +10,7 @@
 #include "reports/golden.h"
 #include "reports/recording_page_writer.h"
 #include "reports/workload_analysis_fixture.h"
+#include "support/full_disk.h"
 #include "support/scripted_user_port.h"
 
 namespace quellsim {
@@ -95,12 +96,14 @@ TEST(WorkloadAnalysisReports, WritersCloseTheirFileAndReportFailures) {
     fs::remove(path);
 
     EXPECT_FALSE(WriteTextWorkloadAnalysisTable(file, grid));
-    if (fs::exists("/dev/full")) {
-        ASSERT_TRUE(file.open("/dev/full", error));
+    {
+        ASSERT_TRUE(file.open(path.string(), error));
+        test::FullDisk full;
         EXPECT_FALSE(WriteTextWorkloadAnalysisTable(file, grid));
         EXPECT_FALSE(file.isOpen());
         EXPECT_FALSE(file.errorText().empty());
     }
+    fs::remove(path);
 }
 
 // Tables shorter than their fixed rows, or rows shorter than the columns read, are written

@@ -18,6 +18,7 @@
 #include "reports/ui/results_output.h"
 #include "reports/workload_analysis_fixture.h"
 #include "shell/app_context.h"
+#include "support/full_disk.h"
 #include "support/scripted_user_port.h"
 
 namespace quellsim {
@@ -207,12 +208,16 @@ TEST_F(WprintquestTest, AMissingNameOrAFailedOpenOrWriteIsReported) {
     ASSERT_EQ(port.messages.size(), 1u);
     EXPECT_EQ(port.messages[0].title, "ERROR OPENING " + missing);
 
-    if (fs::exists("/dev/full")) {
+    {
         port.messages.clear();
-        fnnumeric()->setText("/dev/full");
-        ok();
+        const std::string full = (dir / "WKL.NUM").string();
+        fnnumeric()->setText(QString::fromStdString(full));
+        {
+            test::FullDisk disk;
+            ok();
+        }
         ASSERT_EQ(port.messages.size(), 1u);
-        EXPECT_EQ(port.messages[0].title, "ERROR WRITING /dev/full");
+        EXPECT_EQ(port.messages[0].title, "ERROR WRITING " + full);
         EXPECT_FALSE(app.reportFiles.numeric.isOpen());
     }
 }

@@ -30,6 +30,7 @@
 #include "shell/helpform.h"
 #include "shell/screen_registry.h"
 #include "support/file_text.h"
+#include "support/full_disk.h"
 #include "support/qt_print.h"
 #include "support/scripted_user_port.h"
 #include "support/widget_lookup.h"
@@ -144,13 +145,15 @@ TEST(MultipleRun, CancelledPrintOptionsAbandonTheList) {
 }
 
 TEST(MultipleRun, AReportOnAFullDiskIsReportedInsteadOfCompletion) {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full on this system";
     ListFixture f;
-    f.fillAndRun({QString::fromStdString(f.files[0]), QString::fromStdString(f.files[1])}, true, "/dev/full");
-    multipleRunCommand(f.app, nullptr);
+    const std::string text = f.path("FULL.PRT");
+    f.fillAndRun({QString::fromStdString(f.files[0]), QString::fromStdString(f.files[1])}, true, text);
+    {
+        test::FullDisk full;
+        multipleRunCommand(f.app, nullptr);
+    }
     ASSERT_FALSE(f.port.messages.empty());
-    EXPECT_EQ(f.port.messages.back().title, "ERROR WRITING /dev/full");
+    EXPECT_EQ(f.port.messages.back().title, "ERROR WRITING " + text);
     for (const auto& m : f.port.messages)
         EXPECT_NE(m.text, "Processing Completed, Press OK to Continue.");
 }

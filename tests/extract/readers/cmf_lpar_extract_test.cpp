@@ -332,6 +332,25 @@ TEST_F(CmfLparTest, ALaterSectionsFiguresStandUnderTheirOwnLparsNames) {
     }
 }
 
+// An LPAR listed twice in a section has two columns; each of its rows fills the next of them, in
+// the first section and in every later one.
+TEST_F(CmfLparTest, AnLparListedTwiceFillsItsColumnsInTurn) {
+    Section first;
+    first.rows = {row("A", "ACT", "SHR", " 20.00"), row("A", "ACT", "SHR", " 10.00"),
+                  row("B", "ACT", "SHR", " 25.00")};
+    first.total = "  55.0";
+    Section later = first;
+    later.time = "08.15.00";
+    later.rows = {row("A", "ACT", "SHR", "  5.00"), row("B", "ACT", "SHR", " 25.00"),
+                  row("A", "ACT", "SHR", " 15.00")};
+    later.total = "  45.0";
+    ASSERT_EQ(run(report({section(first), section(later)})), ExtractionEnd::Completed);
+    EXPECT_EQ(busy.content().substr(0, busy.content().find("\r\n")),
+              "\"Sysid\",\"Date\",\"Time\",\"A       \",\"A       \",\"B       \",\"Total\"");
+    EXPECT_EQ(figures(busy.content()),
+              (std::vector<std::string>{" 20 , 10 , 25 , 55 ", " 5 , 15 , 25 , 45 "}));
+}
+
 TEST_F(CmfLparTest, TheListHoldsSixtyLpars) {
     Section s;
     for (int i = 0; i < 65; ++i)
