@@ -22,7 +22,7 @@
 #include "reports/ui/printer_page_writer.h"
 #include "reports/ui/results_output.h"
 #include "shell/app_context.h"
-#include "support/full_disk.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_user_port.h"
 
 namespace quellsim {
@@ -251,7 +251,7 @@ TEST_F(PrintquestTest, AFailedWriteIsReportedInsteadOfSuccess) {
     option(2)->click();
     fnnumeric()->setText(QString::fromStdString(numeric));
     {
-        test::FullDisk full;
+        test::FileSizeLimit full(0);
         ok();
     }
     ASSERT_EQ(port.messages.size(), 1u);

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/full_disk.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_user_port.h"
 
 namespace quellsim {
@@ -140,7 +140,7 @@ TEST_F(ResultsFilesTest, LinesEndWithCrLfAndWritesToAClosedFileFail) {
 TEST_F(ResultsFilesTest, AFullDiskIsReportedNotHidden) {
     std::string error;
     ASSERT_TRUE(files.numeric.open(path("SIM.NUM"), error));
-    test::FullDisk full;
+    test::FileSizeLimit full(0);
     files.numeric.writeLine("x");
     EXPECT_FALSE(files.numeric.flush());
     EXPECT_TRUE(files.numeric.failed());

@@ -10,7 +10,7 @@
 #include "reports/golden.h"
 #include "reports/recording_page_writer.h"
 #include "reports/workload_analysis_fixture.h"
-#include "support/full_disk.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_user_port.h"
 
 namespace quellsim {
@@ -98,7 +98,7 @@ TEST(WorkloadAnalysisReports, WritersCloseTheirFileAndReportFailures) {
     EXPECT_FALSE(WriteTextWorkloadAnalysisTable(file, grid));
     {
         ASSERT_TRUE(file.open(path.string(), error));
-        test::FullDisk full;
+        test::FileSizeLimit full(0);
         EXPECT_FALSE(WriteTextWorkloadAnalysisTable(file, grid));
         EXPECT_FALSE(file.isOpen());
         EXPECT_FALSE(file.errorText().empty());

@@ -18,7 +18,7 @@
 #include "reports/ui/results_output.h"
 #include "reports/workload_analysis_fixture.h"
 #include "shell/app_context.h"
-#include "support/full_disk.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_user_port.h"
 
 namespace quellsim {
@@ -213,7 +213,7 @@ TEST_F(WprintquestTest, AMissingNameOrAFailedOpenOrWriteIsReported) {
         const std::string full = (dir / "WKL.NUM").string();
         fnnumeric()->setText(QString::fromStdString(full));
         {
-            test::FullDisk disk;
+            test::FileSizeLimit disk(0);
             ok();
         }
         ASSERT_EQ(port.messages.size(), 1u);

@@ -29,8 +29,8 @@
 #include "shell/app_context.h"
 #include "shell/helpform.h"
 #include "shell/screen_registry.h"
+#include "support/file_size_limit.h"
 #include "support/file_text.h"
-#include "support/full_disk.h"
 #include "support/qt_print.h"
 #include "support/scripted_user_port.h"
 #include "support/widget_lookup.h"
@@ -149,7 +149,7 @@ TEST(MultipleRun, AReportOnAFullDiskIsReportedInsteadOfCompletion) {
     const std::string text = f.path("FULL.PRT");
     f.fillAndRun({QString::fromStdString(f.files[0]), QString::fromStdString(f.files[1])}, true, text);
     {
-        test::FullDisk full;
+        test::FileSizeLimit full(0);
         multipleRunCommand(f.app, nullptr);
     }
     ASSERT_FALSE(f.port.messages.empty());
