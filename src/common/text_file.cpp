@@ -443,6 +443,10 @@ bool (*renameCheck)(std::size_t) = nullptr;
 
 } // namespace
 
+void tidyKilledReplacements(const fs::path& folder) {
+    tidyFolder(folder);
+}
+
 FileReplacement::~FileReplacement() {
     abandon();
 }

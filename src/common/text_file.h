@@ -150,6 +150,11 @@ class FileReplacement {
 // first, as begin() does.
 std::optional<std::string> replacementProblem(const std::filesystem::path& path);
 
+// Completes or removes what replacements killed in `folder` left there, as the next replacement in
+// it would: a reader of a set of files written together calls it first, so that it never reads a
+// set whose replacement a kill cut short between two renames.
+void tidyKilledReplacements(const std::filesystem::path& folder);
+
 // Writes `content` through a FileReplacement. No value on success, else a description of the
 // failure.
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view content);

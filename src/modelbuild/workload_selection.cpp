@@ -294,6 +294,9 @@ void LoadWorkloadSelection(BuildState& state, Model& model, RunState& run, UserP
     const auto read = [](const std::string& name) {
         if (name.empty())
             return FileContent{{}, "No file named"};
+        // The extracts of a report are written as one set; one that a kill cut short is
+        // completed before any of it is read.
+        tidyKilledReplacements(std::filesystem::path(name).parent_path());
         return readWholeFile(name);
     };
     for (const int type : {kXetaType, kYotaType}) {

@@ -644,15 +644,24 @@ TEST_F(TextFileTest, ASetOfFilesIsReplacedWhollyOrNotAtAll) {
 }
 
 // A set whose process is killed between two renames is completed by the next replacement in any of
-// its folders, or the check of a name there before one: every file of the set is then new, and
+// its folders, the check of a name there before one, or a reader's tidying of the folder before it
+// reads the set: every file of the set is then new, and
 // nothing of the set is left behind (the old files it kept under second names would make a check
 // refuse the targets not yet replaced as files with other hard links).
 TEST_F(TextFileTest, ASetKilledBetweenItsRenamesIsCompletedByTheNextSaveIntoItsFolder) {
     fs::create_directories(dir / "one");
     fs::create_directories(dir / "two");
     const fs::path targets[] = {dir / "one" / "WKL.RPT", dir / "two" / "RWKL.RPT", dir / "one" / "X.RPT"};
-    for (const fs::path& savedInto : {dir / "one" / "model.sim", dir / "two" / "model.sim", fs::path()}) {
-        SCOPED_TRACE(savedInto);
+    enum class Next { Save, Check, Read };
+    const struct {
+        Next next;
+        fs::path where;
+    } cases[] = {{Next::Save, dir / "one" / "model.sim"},
+                 {Next::Save, dir / "two" / "model.sim"},
+                 {Next::Check, {}},
+                 {Next::Read, dir / "two"}};
+    for (const auto& [next, where] : cases) {
+        SCOPED_TRACE(where);
         for (const fs::path& t : targets)
             std::ofstream(t, std::ios::trunc) << "old";
         for (std::size_t killedAt : {1u, 2u}) {
@@ -680,10 +689,12 @@ TEST_F(TextFileTest, ASetKilledBetweenItsRenamesIsCompletedByTheNextSaveIntoItsF
             EXPECT_EQ(readWholeFile(targets[0]).bytes, "new " + std::to_string(killedAt));
             EXPECT_NE(readWholeFile(targets[killedAt]).bytes, "new " + std::to_string(killedAt));
 
-            if (savedInto.empty())
+            if (next == Next::Check)
                 EXPECT_EQ(replacementProblem(targets[killedAt]), std::nullopt);
+            else if (next == Next::Save)
+                ASSERT_FALSE(writeFileAtomically(where, "model"));
             else
-                ASSERT_FALSE(writeFileAtomically(savedInto, "model"));
+                tidyKilledReplacements(where);
             for (const fs::path& t : targets)
                 EXPECT_EQ(readWholeFile(t).bytes, "new " + std::to_string(killedAt)) << t;
             for (const fs::path& folder : {dir / "one", dir / "two"})

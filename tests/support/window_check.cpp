@@ -433,8 +433,11 @@ Problems placementProblems(QWidget* window) {
 
 Problems titleProblems(QWidget* window) {
     Problems out;
-    if (!window->isWindow() || window->isFullScreen() || (window->windowFlags() & Qt::FramelessWindowHint) ||
-        window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+    const Qt::WindowFlags flags = window->windowFlags();
+    const bool titleBar = !(flags & Qt::FramelessWindowHint) &&
+                          (!(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowTitleHint));
+    if (!window->isWindow() || window->isFullScreen() || !titleBar || window->windowType() == Qt::Popup ||
+        window->windowType() == Qt::ToolTip)
         return out;
     const QString name = windowName(window);
     QString title = window->windowTitle();

@@ -71,6 +71,9 @@ Lparsel::Lparsel(LparChooserResult& result, const ScreenScale* scale, const View
                  QWidget* parent)
     : QDialog(parent), result_(result), scale_(scale) {
     setObjectName("lparsel");
+    // The chooser has no caption; rather than an empty title bar it has none at all, only a frame
+    // (its processor-type title inside says what it is for).
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint);
     setWindowTitle(" ");
     setModal(true);
     if (scale && scale->fontSize > 0) {

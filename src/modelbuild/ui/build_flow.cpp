@@ -58,8 +58,13 @@ void openIntervalSelection(AppContext& app, const QString& cpuReportFile, QWidge
         return;
     }
     FileContent file;
-    if (!cpuReportFile.isEmpty())
-        file = readWholeFile(cpuReportFile.toStdString());
+    if (!cpuReportFile.isEmpty()) {
+        // The CPU-activity extracts are written as one set; one that a kill cut short is
+        // completed before any of it is read.
+        const std::filesystem::path name = cpuReportFile.toStdString();
+        tidyKilledReplacements(name.parent_path());
+        file = readWholeFile(name);
+    }
     Datimsel* screen = nullptr;
     if (!cpuReportFile.isEmpty() && file.ok()) {
         screen = app.screens->get<Datimsel>();
