@@ -103,6 +103,7 @@ FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget*
     });
     connect(files_, &QListWidget::itemDoubleClicked, this, &FilePicker::pick);
     files_->installEventFilter(this);
+    dirs_->installEventFilter(this);
     connect(pattern_box_, &QLineEdit::textChanged, this, &FilePicker::setFilePattern);
 
     pattern_ = pattern_box_->text();
@@ -352,6 +353,21 @@ void FilePicker::pick(QListWidgetItem* item) {
 }
 
 bool FilePicker::eventFilter(QObject* watched, QEvent* event) {
+    // Enter acts on the highlighted row of the list it is pressed in: it opens the folder or picks
+    // the file. A list passes Enter on to its window, where it would also press the default
+    // button (Run, say), so the key ends here.
+    if ((watched == dirs_ || watched == files_) && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (watched == dirs_) {
+                if (QListWidgetItem* item = dirs_->currentItem())
+                    setFolderPath(item->data(kPathRole).toString());
+            } else {
+                pick(files_->currentItem());
+            }
+            return true;
+        }
+    }
     if (watched == files_ && event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {

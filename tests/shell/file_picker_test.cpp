@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -129,6 +130,7 @@ TEST_F(FilePickerTest, PickGesturesDependOnExpandedTab) {
     } cases[] = {
         {"click", false, true}, {"click", true, false}, {"double", false, true}, {"double", true, true},
         {"space", false, true}, {"space", true, true},  {"arrow", false, true},  {"arrow", true, false},
+        {"enter", false, true}, {"enter", true, true},
     };
     for (const Case& c : cases) {
         view.expandedTab = c.expanded;
@@ -145,6 +147,9 @@ TEST_F(FilePickerTest, PickGesturesDependOnExpandedTab) {
         } else if (g == "space") {
             files->setCurrentRow(1);
             QTest::keyClick(files, Qt::Key_Space);
+        } else if (g == "enter") {
+            files->setCurrentRow(1);
+            QTest::keyClick(files, Qt::Key_Return);
         } else {
             files->setFocus();
             files->setCurrentRow(0);
@@ -157,6 +162,53 @@ TEST_F(FilePickerTest, PickGesturesDependOnExpandedTab) {
         }
         picker->close();
     }
+}
+
+// Enter in a list acts on its highlighted row and goes no further: in a window with a default
+// button (the multiple-run screen's Run) it must not press that button as well.
+TEST(FilePickerInADialog, EnterInAListActsOnItsRowAndNotOnTheDefaultButton) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString oldCurrent = QDir::currentPath();
+    QDir(root.path()).mkpath("sub");
+    touch(root.filePath("a.txt"));
+    QDir::setCurrent(root.path());
+    FilePickerState state;
+    ViewOptions view;
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* picker = new FilePicker(state, view, &dialog);
+    auto* run = new QPushButton("Run", &dialog);
+    layout->addWidget(picker);
+    layout->addWidget(run);
+    run->setDefault(true);
+    QSignalSpy pressed(run, &QPushButton::clicked);
+    QSignalSpy chosen(picker, &FilePicker::fileChosen);
+    dialog.show();
+    picker->open("*.txt");
+
+    QListWidget* files = picker->fileList();
+    ASSERT_EQ(files->count(), 1);
+    files->setFocus();
+    files->setCurrentRow(0);
+    QTest::keyClick(files, Qt::Key_Enter);
+    EXPECT_EQ(chosen.count(), 1);
+
+    picker->open("*.txt");
+    QListWidget* dirs = picker->folderList();
+    int sub = -1;
+    for (int i = 0; i < dirs->count(); ++i)
+        if (dirs->item(i)->text().trimmed() == "sub")
+            sub = i;
+    ASSERT_GE(sub, 0);
+    dirs->setFocus();
+    dirs->setCurrentRow(sub);
+    QTest::keyClick(dirs, Qt::Key_Return);
+    EXPECT_EQ(QDir(picker->folderPath()).canonicalPath(), QDir(root.filePath("sub")).canonicalPath());
+
+    EXPECT_EQ(pressed.count(), 0) << "Enter in a list pressed the default button";
+    EXPECT_TRUE(dialog.isVisible());
+    QDir::setCurrent(oldCurrent);
 }
 
 std::string rectText(const QRect& r) {
