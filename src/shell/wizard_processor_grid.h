@@ -13,8 +13,12 @@ class WizardProcessorGrid : public ProcessorGrid {
     Q_OBJECT
   public:
     WizardProcessorGrid(AppContext& app, QWidget* parent);
-    // Shows the grid in front with the focus.
+    // Shows the grid in front with the focus, tall enough for its header and its rows whole as
+    // far as the screen leaves room: its window grows for it and stays within the screen.
     void open();
+
+    // The grid's height that shows its header and its first `rows` rows whole.
+    int heightForRows(int rows) const;
 
   signals:
     void picked(int listRow); // 1-based
@@ -22,6 +26,11 @@ class WizardProcessorGrid : public ProcessorGrid {
   protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+
+  private:
+    void showRowsWhole();
+
+    AppContext& app_;
 };
 
 } // namespace quellsim

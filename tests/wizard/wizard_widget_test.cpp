@@ -29,6 +29,7 @@
 #include "screens/general/screen2s.h"
 #include "screens/general/screen3s.h"
 #include "shell/app_context.h"
+#include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "shell/wizard_processor_grid.h"
 #include "support/file_text.h"
@@ -542,6 +543,50 @@ TEST(LparSteps, GeneralStepPagesStoreTheLeftPageAndCancelStops) {
     click(&step, "Cancel");
     EXPECT_EQ(f.app.wizard.lparStepConfirmed, 0);
     EXPECT_FALSE(step.isVisible());
+}
+
+// The general LPAR step fills the screen (it is shown maximised): on each common screen its
+// header captions show whole. The YOTA and XETA steps that its OK chains are as wide as their long
+// captions need, within the screen.
+TEST(LparSteps, StepsShowTheirCaptionsWholeOnEachScreen) {
+    test::ShippedFont font;
+    for (const ScreenArea& area : test::kCommonScreens) {
+        SCOPED_TRACE(test::screenName(area));
+        WizardFixture f;
+        f.app.scale = screenScaleFor(area);
+        Runwizard* w = f.open_wizard();
+        w->basename()->setText(QString::fromStdString(f.baseline));
+        const QFontMetrics metrics(QApplication::font());
+        std::vector<QString> specialtySteps;
+        ModalScript script;
+        script.answers["lparwiz"] = [&](QWidget* step) {
+            // The size a maximised window has on this screen, below its title bar.
+            step->resize(static_cast<int>(area.availableWidth), static_cast<int>(area.availableHeight) - 32);
+            QApplication::processEvents();
+            for (int i = 0; i < 7; ++i) {
+                auto* caption = named<QLineEdit>(step, "label1", i);
+                EXPECT_TRUE(test::fits(caption, caption->text()));
+            }
+            click(step, "opt1");
+            click(step, "Opt3"); // XETA and YOTA CPs: each has its step after OK
+            click(step, "OK");
+            step->close(); // the YOTA step was cancelled: this one stays open until now
+        };
+        for (const char* name : {"xlparwiz", "ylparwiz"})
+            script.answers[name] = [&](QWidget* step) {
+                specialtySteps.push_back(step->objectName());
+                const int needed = metrics.horizontalAdvance(step->windowTitle()) + kTitleBarAllowance;
+                EXPECT_GE(step->width(), std::min(needed, static_cast<int>(area.availableWidth) - 8))
+                    << step->objectName().toStdString();
+                EXPECT_LE(step->width(), area.availableWidth) << step->objectName().toStdString();
+                if (step->objectName() == "xlparwiz")
+                    click(step, "Command1");
+                else
+                    step->close();
+            };
+        click(w, "Run");
+        EXPECT_EQ(specialtySteps, (std::vector<QString>{"xlparwiz", "ylparwiz"}));
+    }
 }
 
 } // namespace

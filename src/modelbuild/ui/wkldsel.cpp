@@ -150,6 +150,18 @@ Wkldsel::Wkldsel(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     layout->addWidget(label2[4]);
     layout->addWidget(wklds_, 1);
     layout->addLayout(buttons);
+
+    // A person starts on the grid: were the focus left to the first button, a Space meant for a
+    // row would build at once.
+    wklds_->setFocus(Qt::OtherFocusReason);
+}
+
+void Wkldsel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The style draws the focus frame only once the keys have moved the focus, and showing a
+    // window forgets that they did: this screen shows its focus from the start, so that what a
+    // Space would press is seen before it is pressed.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void Wkldsel::showInterval() {
@@ -174,6 +186,7 @@ void Wkldsel::toggleMark(int row) {
         slot->typeConfirmed = false;
         drawMark(wklds_, app_.build.selection, *slot, row);
         Seltype dialog(app_, wklds_, row, this);
+        centreOnScreen(&dialog);
         dialog.exec();
     } else {
         slot->marked = false;
