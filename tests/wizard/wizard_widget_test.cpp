@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "mainwindow/ui/model_commands.h"
 #include "mainwindow/ui/run_menu.h"
 #include "model/model_file.h"
+#include "common/text_file.h"
 #include "model/processor_table.h"
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
@@ -231,6 +233,64 @@ TEST(RunWizardScreen, ProcessorRowsAreDeletedRepeatedAndPickedFromTheGrid) {
     EXPECT_EQ(w->row(1).numcpus->text(), " 8");
     EXPECT_EQ(w->row(1).CPUSPEED->text(), "200.00");
     EXPECT_EQ(w->row(0).cpudescr->text(), "A");
+}
+
+// With one or two processor rows beside it, the open grid still shows its header and its rows
+// whole: all of them when the screen has room, else as many as the screen's height leaves.
+TEST(RunWizardScreen, TheOpenGridShowsItsRowsWhole) {
+    test::ShippedFont font;
+    for (const ScreenArea& area : test::kCommonScreens)
+        for (bool shipped : {false, true}) {
+            SCOPED_TRACE(test::screenName(area) + (shipped ? " shipped table" : " three-row table"));
+            WizardFixture f;
+            f.app.scale = screenScaleFor(area);
+            if (shipped) {
+                const FileLines file = readFileLines(std::filesystem::path(QUELLSIM_SOURCE_DATA) / "CPUMIPSZ.DAT",
+                                                     kMaxProcessorRows);
+                ASSERT_FALSE(loadProcessorTable(file.lines, f.app.processors).has_value());
+            }
+            Runwizard* w = f.open_wizard();
+            WizardProcessorGrid* grid = w->grid();
+            for (int rows : {1, 2}) {
+                SCOPED_TRACE(rows);
+                if (rows == 2)
+                    click(w, "rep", 0);
+                ASSERT_EQ(f.app.wizard.processorCount, rows);
+                click(w, "sel", 0);
+                QApplication::processEvents();
+                ASSERT_TRUE(grid->isVisible());
+                grid->verticalScrollBar()->setValue(0);
+                int whole = 0;
+                while (whole < grid->rowCount() &&
+                       grid->visualItemRect(grid->item(whole, 0)).bottom() < grid->viewport()->height())
+                    ++whole;
+                const int rowHeight = grid->rowHeight(0);
+                EXPECT_TRUE(whole == grid->rowCount() ||
+                            w->height() + kWindowFrameAllowance + rowHeight > area.availableHeight)
+                    << whole << " of " << grid->rowCount() << " rows whole in a window " << w->height()
+                    << " px high";
+                EXPECT_GE(whole, std::min(grid->rowCount(), 3));
+                EXPECT_LE(w->height() + kWindowFrameAllowance, area.availableHeight);
+                grid->hide();
+            }
+        }
+}
+
+// Escape closes the open grid without a pick and gives the focus back to the "S" that opened it.
+TEST(RunWizardScreen, EscapeClosesTheGridWithoutAPick) {
+    WizardFixture f;
+    Runwizard* w = f.open_wizard();
+    auto* sel = named<QPushButton>(w, "sel", 0);
+    sel->setFocus();
+    const QString before = w->row(0).cpudescr->text();
+    QTest::keyClick(sel, Qt::Key_Space);
+    ASSERT_TRUE(w->grid()->isVisible());
+    QTest::keyClick(w->grid(), Qt::Key_Down);
+    QTest::keyClick(w->grid(), Qt::Key_Escape);
+    EXPECT_FALSE(w->grid()->isVisible());
+    EXPECT_EQ(w->focusWidget(), sel);
+    EXPECT_EQ(w->row(0).cpudescr->text(), before);
+    EXPECT_TRUE(w->isVisible());
 }
 
 // The CPU counts " 2", " 8", " 1" start with blanks: a search on the space would move down a row.
