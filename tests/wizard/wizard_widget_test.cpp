@@ -19,11 +19,11 @@
 #include <map>
 #include <sstream>
 
+#include "common/text_file.h"
 #include "mainwindow/ui/main_program_commands.h"
 #include "mainwindow/ui/model_commands.h"
 #include "mainwindow/ui/run_menu.h"
 #include "model/model_file.h"
-#include "common/text_file.h"
 #include "model/processor_table.h"
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
@@ -245,8 +245,8 @@ TEST(RunWizardScreen, TheOpenGridShowsItsRowsWhole) {
             WizardFixture f;
             f.app.scale = screenScaleFor(area);
             if (shipped) {
-                const FileLines file = readFileLines(std::filesystem::path(QUELLSIM_SOURCE_DATA) / "CPUMIPSZ.DAT",
-                                                     kMaxProcessorRows);
+                const FileLines file = readFileLines(
+                    std::filesystem::path(QUELLSIM_SOURCE_DATA) / "CPUMIPSZ.DAT", kMaxProcessorRows);
                 ASSERT_FALSE(loadProcessorTable(file.lines, f.app.processors).has_value());
             }
             Runwizard* w = f.open_wizard();
@@ -608,10 +608,12 @@ TEST(LparSteps, GeneralStepPagesStoreTheLeftPageAndCancelStops) {
 // The general LPAR step fills the screen (it is shown maximised): on each common screen its
 // header captions show whole. The YOTA and XETA steps that its OK chains are as wide as their long
 // captions need, within the screen.
-TEST(LparSteps, StepsShowTheirCaptionsWholeOnEachScreen) {
+class LparStepsOnScreen : public ::testing::TestWithParam<ScreenArea> {};
+
+TEST_P(LparStepsOnScreen, StepsShowTheirCaptionsWhole) {
     test::ShippedFont font;
-    for (const ScreenArea& area : test::kCommonScreens) {
-        SCOPED_TRACE(test::screenName(area));
+    const ScreenArea area = GetParam();
+    {
         WizardFixture f;
         f.app.scale = screenScaleFor(area);
         Runwizard* w = f.open_wizard();
@@ -627,9 +629,9 @@ TEST(LparSteps, StepsShowTheirCaptionsWholeOnEachScreen) {
                 auto* caption = named<QLineEdit>(step, "label1", i);
                 EXPECT_TRUE(test::fits(caption, caption->text()));
             }
-            click(step, "opt1");
-            click(step, "Opt3"); // XETA and YOTA CPs: each has its step after OK
-            click(step, "OK");
+            named<QRadioButton>(step, "opt1")->click();
+            named<QRadioButton>(step, "Opt3")->click(); // XETA and YOTA CPs: each has its step after OK
+            named<QPushButton>(step, "OK")->click();
             step->close(); // the YOTA step was cancelled: this one stays open until now
         };
         for (const char* name : {"xlparwiz", "ylparwiz"})
@@ -640,14 +642,19 @@ TEST(LparSteps, StepsShowTheirCaptionsWholeOnEachScreen) {
                     << step->objectName().toStdString();
                 EXPECT_LE(step->width(), area.availableWidth) << step->objectName().toStdString();
                 if (step->objectName() == "xlparwiz")
-                    click(step, "Command1");
+                    named<QPushButton>(step, "Command1")->click();
                 else
                     step->close();
             };
+        // Should the steps let the generation through, its print options end it.
+        script.answers["printquest"] = [](QWidget* screen) { click(screen, "Command2"); };
         click(w, "Run");
-        EXPECT_EQ(specialtySteps, (std::vector<QString>{"xlparwiz", "ylparwiz"}));
+        EXPECT_EQ(specialtySteps, (std::vector<QString>{"xlparwiz", "ylparwiz"}))
+            << (f.port.messages.empty() ? std::string() : f.port.messages.back().text);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(CommonScreens, LparStepsOnScreen, ::testing::ValuesIn(test::kCommonScreens));
 
 } // namespace
 } // namespace quellsim
