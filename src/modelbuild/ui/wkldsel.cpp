@@ -102,6 +102,9 @@ Wkldsel::Wkldsel(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     gridFont.setBold(false);
     wklds_->setFont(gridFont);
     wklds_->installEventFilter(this);
+    // The arrows move between the cells; Tab goes on to the buttons, as from any other control
+    // (a grid's own Tab would go round its cells for ever, out of reach of Build and Print).
+    wklds_->setTabKeyNavigation(false);
     FieldConventions::attach(
         wklds_,
         [] {

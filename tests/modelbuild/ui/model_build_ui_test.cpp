@@ -180,7 +180,7 @@ TEST_F(ModelBuildTest, StepSevenOpensWithTheFocusShownOnTheGrid) {
     EXPECT_EQ(QApplication::focusWidget(), w->grid());
     // The style draws a focus frame on the control with the focus only when it is told the focus
     // is the keyboard's; a button reached by the keys later shows it as well.
-    for (QWidget* focused : {static_cast<QWidget*>(w->grid()), child<QWidget>(w, "Command1")}) {
+    for (QWidget* focused : {static_cast<QWidget*>(w->grid()), child<QWidget>(w, "Command3")}) {
         SCOPED_TRACE(focused->objectName().toStdString());
         focused->setFocus(Qt::OtherFocusReason);
         QStyleOption option;
@@ -188,6 +188,10 @@ TEST_F(ModelBuildTest, StepSevenOpensWithTheFocusShownOnTheGrid) {
         EXPECT_TRUE(option.state & QStyle::State_HasFocus);
         EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange);
     }
+    // Tab leaves the grid for the buttons; the focus is seen there too.
+    w->grid()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w->grid(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(w, "Command1"));
     w->grid()->setFocus(Qt::OtherFocusReason);
     const int row = w->grid()->currentRow() + 1;
     port.messages.clear();
