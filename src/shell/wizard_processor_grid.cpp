@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
@@ -19,8 +20,13 @@ WizardProcessorGrid::WizardProcessorGrid(AppContext& app, QWidget* parent)
 }
 
 void WizardProcessorGrid::open() {
+    const QSize before = window()->size();
     show();
     showRowsWhole();
+    if (window()->size() != before && windowGrown_.isEmpty()) {
+        windowBefore_ = before;
+        windowGrown_ = window()->size();
+    }
     raise();
     setFocus(Qt::OtherFocusReason);
 }
@@ -55,6 +61,24 @@ void WizardProcessorGrid::showRowsWhole() {
         layout->activate();
     if (win->isVisible())
         keepWithinScreen(win);
+}
+
+void WizardProcessorGrid::hideEvent(QHideEvent* event) {
+    ProcessorGrid::hideEvent(event);
+    // Only the grid closing itself: when its window hides, the grid stays open with it.
+    if (event->spontaneous() || !isHidden() || windowGrown_.isEmpty())
+        return;
+    // Unless the person has resized the window meanwhile.
+    QWidget* win = window();
+    if (win->size() == windowGrown_) {
+        // The window's minimum still counts the grid until its layout has seen it go.
+        if (QLayout* layout = win->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+        win->resize(windowBefore_);
+    }
+    windowBefore_ = windowGrown_ = QSize();
 }
 
 void WizardProcessorGrid::keyReleaseEvent(QKeyEvent* event) {

@@ -283,11 +283,13 @@ TEST(RunWizardScreen, EscapeClosesTheGridWithoutAPick) {
     auto* sel = named<QPushButton>(w, "sel", 0);
     sel->setFocus();
     const QString before = w->row(0).cpudescr->text();
+    const QSize closedSize = w->size();
     QTest::keyClick(sel, Qt::Key_Space);
     ASSERT_TRUE(w->grid()->isVisible());
     QTest::keyClick(w->grid(), Qt::Key_Down);
     QTest::keyClick(w->grid(), Qt::Key_Escape);
     EXPECT_FALSE(w->grid()->isVisible());
+    EXPECT_EQ(w->size(), closedSize) << "the height the window took for the grid is given back";
     EXPECT_EQ(w->focusWidget(), sel);
     EXPECT_EQ(w->row(0).cpudescr->text(), before);
     EXPECT_TRUE(w->isVisible());
