@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -64,6 +65,33 @@ void ProcessorGrid::fitColumns() {
                                      : needed[c] + static_cast<int>(left * kColumnShare[c] / shares));
     // The frame and a vertical scroll bar besides the columns.
     setMinimumWidth(total + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
+}
+
+namespace {
+bool isPlainEscape(const QEvent* event) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+}
+} // namespace
+
+bool ProcessorGrid::event(QEvent* event) {
+    // Escape belongs to the open grid: no shortcut of the window may take it first.
+    if (event->type() == QEvent::ShortcutOverride && isVisible() && isPlainEscape(event)) {
+        event->accept();
+        return true;
+    }
+    return PickGrid::event(event);
+}
+
+void ProcessorGrid::keyPressEvent(QKeyEvent* event) {
+    // The key stops here: a dialog around the grid would take an Escape that reaches it as its
+    // own Cancel.
+    if (isPlainEscape(event)) {
+        hide();
+        event->accept();
+        return;
+    }
+    PickGrid::keyPressEvent(event);
 }
 
 void ProcessorGrid::resizeEvent(QResizeEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
 // A processor selection grid (`cputable`): the columns "Processor", "# Of CPUs" and "Total MIPS"
 // of one list of the processor table, under a header row. Data row n of the list is grid row
-// n - 1; the screens number rows as the list does.
+// n - 1; the screens number rows as the list does. Every screen shows it on demand, so Escape
+// hides it without a pick and the focus goes back to the control that opened it.
 
 #include "shell/pick_grid.h"
 
@@ -28,6 +29,8 @@ class ProcessorGrid : public PickGrid {
     int currentListRow() const { return currentRow() + 1; }
 
   protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,12 +14,29 @@
 
 namespace quellsim {
 
+namespace {
+// The window manager's frame at each side of a window.
+constexpr int kSideFrame = 4;
+} // namespace
+
+int captionWidth(const QWidget* window) {
+    const QString caption = window->windowTitle();
+    if (caption.isEmpty())
+        return 0;
+    // The window manager's title font is not ours to know; title bars draw captions bold, and the
+    // program's font in bold is at least as wide as the usual title fonts.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    return QFontMetrics(titleFont).horizontalAdvance(caption) + kTitleBarAllowance;
+}
+
 void fitWindowToScreen(QWidget* window, const ScreenScale& scale) {
     if (!window || scale.availableWidth <= 0 || scale.availableHeight <= 0)
         return;
-    const int width = static_cast<int>(scale.availableWidth) - 2 * 4;
+    const int width = static_cast<int>(scale.availableWidth) - 2 * kSideFrame;
     const int height = static_cast<int>(scale.availableHeight) - kWindowFrameAllowance;
-    const QSize wanted = window->size().expandedTo(window->minimumSizeHint());
+    const QSize wanted =
+        window->size().expandedTo(window->minimumSizeHint()).expandedTo({captionWidth(window), 0});
     window->resize(std::min(wanted.width(), width), std::min(wanted.height(), height));
 }
 
@@ -30,6 +48,11 @@ void centreOnScreen(QWidget* window) {
     // A window never sized takes its layout's size when first shown; it is placed at that size.
     if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized))
         window->adjustSize();
+    const int sideFrames =
+        window->isVisible() ? window->frameGeometry().width() - window->width() : 2 * kSideFrame;
+    const int caption = std::min(captionWidth(window), available.width() - sideFrames);
+    if (window->width() < caption)
+        window->resize(caption, window->height());
     // Before the first show the frame is not known: the title bar's usual allowance stands in.
     const QRect frame = window->frameGeometry();
     const int titleBar = window->isVisible() ? window->geometry().top() - frame.top() : kWindowFrameAllowance;

@@ -12,14 +12,27 @@ struct ScreenScale;
 // Room a window manager takes for a window's title bar and frame.
 inline constexpr int kWindowFrameAllowance = 32;
 
+// Width a title bar takes besides its caption: the window's icon at the left, the minimise,
+// maximise and close buttons at the right and the padding around them. Measured under
+// openbox's default theme on X: a caption 306 px wide shows whole from a window 415 px wide,
+// and is cut short in the middle below that.
+inline constexpr int kTitleBarAllowance = 109;
+
+// The width a window of its own needs for its title bar to show its whole caption: the caption
+// in the application font made bold (title-bar fonts are set by the window manager; the program's
+// font is the estimate, and it is wider than openbox's) and the title bar's icon and buttons. 0
+// for a window without a caption.
+int captionWidth(const QWidget* window);
+
 // Shrinks the window, if need be, to the usable screen area less its title bar; a window
 // whose layout needs more than that cannot shrink below its minimum and is left to its
-// layout. Nothing happens before start-up has read the screen.
+// layout. A window narrower than its caption needs is widened to that, within the screen's
+// width. Nothing happens before start-up has read the screen.
 void fitWindowToScreen(QWidget* window, const ScreenScale& scale);
 
 // Places a window of its own in the middle of the usable area of its screen, wholly within it
 // where it fits: a window manager left to itself may open a large window at the lower right
-// with its lower part beyond the screen.
+// with its lower part beyond the screen. It is first widened to its caption as above.
 void centreOnScreen(QWidget* window);
 
 // Moves a shown window whose layout has just grown (a picker opened in it) back within the

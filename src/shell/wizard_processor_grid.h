@@ -3,6 +3,8 @@
 // button opens it, picking its current row on a click or the space bar, and closing when it
 // loses the focus (a modal help window taking the focus for a moment excepted).
 
+#include <QSize>
+
 #include "shell/processor_grid.h"
 
 namespace quellsim {
@@ -13,8 +15,12 @@ class WizardProcessorGrid : public ProcessorGrid {
     Q_OBJECT
   public:
     WizardProcessorGrid(AppContext& app, QWidget* parent);
-    // Shows the grid in front with the focus.
+    // Shows the grid in front with the focus, tall enough for its header and its rows whole as
+    // far as the screen leaves room: its window grows for it and stays within the screen.
     void open();
+
+    // The grid's height that shows its header and its first `rows` rows whole.
+    int heightForRows(int rows) const;
 
   signals:
     void picked(int listRow); // 1-based
@@ -22,6 +28,17 @@ class WizardProcessorGrid : public ProcessorGrid {
   protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // A window grown for the open grid gives that room back when the grid closes.
+    void hideEvent(QHideEvent* event) override;
+
+  private:
+    void showRowsWhole();
+
+    AppContext& app_;
+    // The window's size before it grew for the open grid, and the size it grew to; empty when
+    // it did not grow.
+    QSize windowBefore_;
+    QSize windowGrown_;
 };
 
 } // namespace quellsim

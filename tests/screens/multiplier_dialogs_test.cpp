@@ -3,6 +3,8 @@
 #include "model/row_ops.h"
 #include "screens/general/multiplier_dialogs.h"
 #include "screens_fixture.h"
+#include "shell/screen_fit.h"
+#include "support/fit_checks.h"
 #include "support/widget_lookup.h"
 
 namespace quellsim::test {
@@ -271,6 +273,39 @@ TEST_F(MultiplierTest, SpecialtyLparScreensScaleTheirOwnTable) {
     }
     registry->unload<Multlpar>();
     flushDeletes();
+}
+
+// The caption names the workload or the LPAR at its end, where a title bar too narrow cuts it:
+// on each common screen the dialog is as wide as its caption needs at the program's font.
+TEST_F(MultiplierTest, EachDialogIsAsWideAsItsCaptionNeeds) {
+    ShippedFont font;
+    fillLpars(app.model, 20);
+    fillAll();
+    const QFontMetrics metrics(QApplication::font());
+    for (const ScreenArea& area : kCommonScreens) {
+        SCOPED_TRACE(screenName(area));
+        app.scale = screenScaleFor(area);
+        struct Case {
+            const char* button;
+            QWidget* screen;
+            QString caption;
+        } cases[] = {{"mult_0", s2(), "Workload Multiplication Factor for Workload # 1"},
+                     {"mult_1", s3(), "MIPS Multiplication Factor for LPAR #  2"}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.button);
+            child<QPushButton>(c.screen, c.button)->click();
+            auto* multiplier = c.screen == s2() ? static_cast<MultiplierDialog*>(registry->find<Multplier>())
+                                                : static_cast<MultiplierDialog*>(registry->find<Multlpar>());
+            ASSERT_NE(multiplier, nullptr);
+            EXPECT_EQ(multiplier->windowTitle(), c.caption);
+            EXPECT_GE(multiplier->width(), metrics.horizontalAdvance(c.caption) + kTitleBarAllowance);
+            EXPECT_LE(multiplier->width(), area.availableWidth);
+        }
+        // Each screen size makes its dialogs afresh, at its own scale.
+        registry->unload<Multplier>();
+        registry->unload<Multlpar>();
+        flushDeletes();
+    }
 }
 
 } // namespace

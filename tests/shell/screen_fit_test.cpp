@@ -2,9 +2,12 @@
 // designed proportions: none of its controls lies below or right of the usable area.
 
 #include <QAbstractScrollArea>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
 
 #include "mainwindow/ui/merge.h"
 #include "mainwindow/ui/shell_fixture.h"
@@ -13,6 +16,8 @@
 #include "run/ui/smultiru.h"
 #include "run/ui/srunfrmm.h"
 #include "screens/general/general_screens.h"
+#include "shell/screen_fit.h"
+#include "support/fit_checks.h"
 
 namespace quellsim::test {
 namespace {
@@ -87,6 +92,46 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenFitTest,
                                            ScreenArea{1600, 1000, 1600, 1000, 96},
                                            ScreenArea{1024, 768, 1024, 768, 96},
                                            ScreenArea{1920, 1080, 1920, 1040, 96}));
+
+// A small window of its own with a long caption: both ways a window is fitted make it as wide
+// as its title bar needs for the caption at the program's font in bold, but never wider than the
+// screen.
+TEST(CaptionFitTest, AWindowOfItsOwnIsAsWideAsItsCaptionNeedsWithinTheScreen) {
+    ShippedFont font;
+    const ScreenScale scale = screenScaleFor(ScreenArea{1024, 768, 1024, 768, 96});
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    struct Case {
+        const char* what;
+        QString caption;
+        bool viaCentre; // centreOnScreen, else fitWindowToScreen
+    } cases[] = {
+        {"a short caption", "Multiplier", false},
+        {"a caption wider than the window", "Workload Multiplication Factor for Workload # 1", false},
+        {"the same, centred", "Workload Multiplication Factor for Workload # 1", true},
+        {"wider than the screen", QString(120, 'W'), false},
+        {"wider than the screen, centred", QString(120, 'W'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog dialog;
+        dialog.setWindowTitle(c.caption);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QPushButton("OK", &dialog));
+        dialog.resize(200, 80);
+        const int screenWidth = c.viaCentre ? dialog.screen()->availableGeometry().width() : 1024;
+        if (c.viaCentre)
+            centreOnScreen(&dialog);
+        else
+            fitWindowToScreen(&dialog, scale);
+        const int needed = metrics.horizontalAdvance(c.caption) + kTitleBarAllowance;
+        EXPECT_EQ(captionWidth(&dialog), needed);
+        EXPECT_GE(dialog.width(), std::min(needed, screenWidth - 8));
+        EXPECT_LE(dialog.width(), std::max(200, std::min(needed, screenWidth - 8)))
+            << "no wider than the caption needs, nor than the screen";
+    }
+}
 
 } // namespace
 } // namespace quellsim::test

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <map>
 #include <sstream>
 
+#include "common/text_file.h"
 #include "mainwindow/ui/main_program_commands.h"
 #include "mainwindow/ui/model_commands.h"
 #include "mainwindow/ui/run_menu.h"
@@ -29,6 +31,8 @@
 #include "screens/general/screen2s.h"
 #include "screens/general/screen3s.h"
 #include "shell/app_context.h"
+#include "shell/file_picker.h"
+#include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "shell/wizard_processor_grid.h"
 #include "support/file_text.h"
@@ -139,6 +143,12 @@ TEST(RunWizardScreen, FirstShowingHoldsTheModelAndTheConfigurationScreensProcess
     EXPECT_FALSE(w->grid()->isVisible());
     EXPECT_EQ(f.app.model.originalFileName, f.open);
     EXPECT_EQ(w->row(2).del->toolTip(), "Select or press the Enter Key to Delete Processor # 3");
+
+    // The baseline's picker lists models, and its type box says so.
+    click(w, "fileptr");
+    ASSERT_TRUE(w->picker()->isVisible());
+    EXPECT_EQ(w->picker()->patternBox()->text(), "*.SIM");
+    EXPECT_EQ(w->picker()->filePattern(), "*.SIM");
 }
 
 // The wizard's windows on each common screen, their processor grid open: they fit the screen's
@@ -230,6 +240,66 @@ TEST(RunWizardScreen, ProcessorRowsAreDeletedRepeatedAndPickedFromTheGrid) {
     EXPECT_EQ(w->row(1).numcpus->text(), " 8");
     EXPECT_EQ(w->row(1).CPUSPEED->text(), "200.00");
     EXPECT_EQ(w->row(0).cpudescr->text(), "A");
+}
+
+// With one or two processor rows beside it, the open grid still shows its header and its rows
+// whole: all of them when the screen has room, else as many as the screen's height leaves.
+TEST(RunWizardScreen, TheOpenGridShowsItsRowsWhole) {
+    test::ShippedFont font;
+    for (const ScreenArea& area : test::kCommonScreens)
+        for (bool shipped : {false, true}) {
+            SCOPED_TRACE(test::screenName(area) + (shipped ? " shipped table" : " three-row table"));
+            WizardFixture f;
+            f.app.scale = screenScaleFor(area);
+            if (shipped) {
+                const FileLines file = readFileLines(
+                    std::filesystem::path(QUELLSIM_SOURCE_DATA) / "CPUMIPSZ.DAT", kMaxProcessorRows);
+                ASSERT_FALSE(loadProcessorTable(file.lines, f.app.processors).has_value());
+            }
+            Runwizard* w = f.open_wizard();
+            WizardProcessorGrid* grid = w->grid();
+            for (int rows : {1, 2}) {
+                SCOPED_TRACE(rows);
+                if (rows == 2)
+                    click(w, "rep", 0);
+                ASSERT_EQ(f.app.wizard.processorCount, rows);
+                click(w, "sel", 0);
+                QApplication::processEvents();
+                ASSERT_TRUE(grid->isVisible());
+                grid->verticalScrollBar()->setValue(0);
+                int whole = 0;
+                while (whole < grid->rowCount() &&
+                       grid->visualItemRect(grid->item(whole, 0)).bottom() < grid->viewport()->height())
+                    ++whole;
+                const int rowHeight = grid->rowHeight(0);
+                EXPECT_TRUE(whole == grid->rowCount() ||
+                            w->height() + kWindowFrameAllowance + rowHeight > area.availableHeight)
+                    << whole << " of " << grid->rowCount() << " rows whole in a window " << w->height()
+                    << " px high";
+                EXPECT_GE(whole, std::min(grid->rowCount(), 3));
+                EXPECT_LE(w->height() + kWindowFrameAllowance, area.availableHeight);
+                grid->hide();
+            }
+        }
+}
+
+// Escape closes the open grid without a pick and gives the focus back to the "S" that opened it.
+TEST(RunWizardScreen, EscapeClosesTheGridWithoutAPick) {
+    WizardFixture f;
+    Runwizard* w = f.open_wizard();
+    auto* sel = named<QPushButton>(w, "sel", 0);
+    sel->setFocus();
+    const QString before = w->row(0).cpudescr->text();
+    const QSize closedSize = w->size();
+    QTest::keyClick(sel, Qt::Key_Space);
+    ASSERT_TRUE(w->grid()->isVisible());
+    QTest::keyClick(w->grid(), Qt::Key_Down);
+    QTest::keyClick(w->grid(), Qt::Key_Escape);
+    EXPECT_FALSE(w->grid()->isVisible());
+    EXPECT_EQ(w->size(), closedSize) << "the height the window took for the grid is given back";
+    EXPECT_EQ(w->focusWidget(), sel);
+    EXPECT_EQ(w->row(0).cpudescr->text(), before);
+    EXPECT_TRUE(w->isVisible());
 }
 
 // The CPU counts " 2", " 8", " 1" start with blanks: a search on the space would move down a row.
@@ -543,6 +613,57 @@ TEST(LparSteps, GeneralStepPagesStoreTheLeftPageAndCancelStops) {
     EXPECT_EQ(f.app.wizard.lparStepConfirmed, 0);
     EXPECT_FALSE(step.isVisible());
 }
+
+// The general LPAR step fills the screen (it is shown maximised): on each common screen its
+// header captions show whole. The YOTA and XETA steps that its OK chains are as wide as their long
+// captions need, within the screen.
+class LparStepsOnScreen : public ::testing::TestWithParam<ScreenArea> {};
+
+TEST_P(LparStepsOnScreen, StepsShowTheirCaptionsWhole) {
+    test::ShippedFont font;
+    const ScreenArea area = GetParam();
+    {
+        WizardFixture f;
+        f.app.scale = screenScaleFor(area);
+        Runwizard* w = f.open_wizard();
+        w->basename()->setText(QString::fromStdString(f.baseline));
+        const QFontMetrics metrics(QApplication::font());
+        std::vector<QString> specialtySteps;
+        ModalScript script;
+        script.answers["lparwiz"] = [&](QWidget* step) {
+            // The size a maximised window has on this screen, below its title bar.
+            step->resize(static_cast<int>(area.availableWidth), static_cast<int>(area.availableHeight) - 32);
+            QApplication::processEvents();
+            for (int i = 0; i < 7; ++i) {
+                auto* caption = named<QLineEdit>(step, "label1", i);
+                EXPECT_TRUE(test::fits(caption, caption->text()));
+            }
+            named<QRadioButton>(step, "opt1")->click();
+            named<QRadioButton>(step, "Opt3")->click(); // XETA and YOTA CPs: each has its step after OK
+            named<QPushButton>(step, "OK")->click();
+            step->close(); // the YOTA step was cancelled: this one stays open until now
+        };
+        for (const char* name : {"xlparwiz", "ylparwiz"})
+            script.answers[name] = [&](QWidget* step) {
+                specialtySteps.push_back(step->objectName());
+                const int needed = metrics.horizontalAdvance(step->windowTitle()) + kTitleBarAllowance;
+                EXPECT_GE(step->width(), std::min(needed, static_cast<int>(area.availableWidth) - 8))
+                    << step->objectName().toStdString();
+                EXPECT_LE(step->width(), area.availableWidth) << step->objectName().toStdString();
+                if (step->objectName() == "xlparwiz")
+                    named<QPushButton>(step, "Command1")->click();
+                else
+                    step->close();
+            };
+        // Should the steps let the generation through, its print options end it.
+        script.answers["printquest"] = [](QWidget* screen) { click(screen, "Command2"); };
+        click(w, "Run");
+        EXPECT_EQ(specialtySteps, (std::vector<QString>{"xlparwiz", "ylparwiz"}))
+            << (f.port.messages.empty() ? std::string() : f.port.messages.back().text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommonScreens, LparStepsOnScreen, ::testing::ValuesIn(test::kCommonScreens));
 
 } // namespace
 } // namespace quellsim

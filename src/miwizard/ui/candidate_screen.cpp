@@ -132,6 +132,8 @@ CandidateProcessorScreen::CandidateProcessorScreen(AppContext& app, int type, co
         list_->addWidget(row.NUMCPUS, 1 + r, column++);
     }
     list_->setColumnStretch(3, 1);
+    // The rows stay together at the top when the grid beside them is taller.
+    list_->setRowStretch(kRows + 1, 1);
     // Tab order: row after row, within a row the order of the columns.
     QWidget* previous = nullptr;
     for (int r = 0; r < kRows; ++r)

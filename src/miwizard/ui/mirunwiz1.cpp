@@ -241,7 +241,7 @@ void Mirunwiz1::repeatImage(int r) {
 }
 
 void Mirunwiz1::openPicker(int r) {
-    picker_->open("*.SIM");
+    picker_->openWithPattern("*.SIM");
     if (app_.view.expandedTab == 1)
         picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
     app_.picker.target = static_cast<std::int16_t>(r);

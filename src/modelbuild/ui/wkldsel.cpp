@@ -102,6 +102,9 @@ Wkldsel::Wkldsel(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     gridFont.setBold(false);
     wklds_->setFont(gridFont);
     wklds_->installEventFilter(this);
+    // The arrows move between the cells; Tab goes on to the buttons, as from any other control
+    // (a grid's own Tab would go round its cells for ever, out of reach of Build and Print).
+    wklds_->setTabKeyNavigation(false);
     FieldConventions::attach(
         wklds_,
         [] {
@@ -150,6 +153,18 @@ Wkldsel::Wkldsel(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     layout->addWidget(label2[4]);
     layout->addWidget(wklds_, 1);
     layout->addLayout(buttons);
+
+    // A person starts on the grid: were the focus left to the first button, a Space meant for a
+    // row would build at once.
+    wklds_->setFocus(Qt::OtherFocusReason);
+}
+
+void Wkldsel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The style draws the focus frame only once the keys have moved the focus, and showing a
+    // window forgets that they did: this screen shows its focus from the start, so that what a
+    // Space would press is seen before it is pressed.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void Wkldsel::showInterval() {
@@ -174,6 +189,7 @@ void Wkldsel::toggleMark(int row) {
         slot->typeConfirmed = false;
         drawMark(wklds_, app_.build.selection, *slot, row);
         Seltype dialog(app_, wklds_, row, this);
+        centreOnScreen(&dialog);
         dialog.exec();
     } else {
         slot->marked = false;

@@ -12,6 +12,7 @@
 #include "screens/general/general_screens.h"
 #include "shell/fieldhlp.h"
 #include "shell/label_box.h"
+#include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "shell/screen_text.h"
 
@@ -110,10 +111,13 @@ MultiplierDialog::MultiplierDialog(AppContext& app, QWidget* parent, const char*
 }
 
 void MultiplierDialog::present(const QString& caption) {
-    show();
-    multfactor_->setText(factorText(app_.multiplier.lastFactor));
     if (!caption.isEmpty())
         setWindowTitle(caption);
+    // The caption names the workload or the LPAR at its end: the window is as wide as its title
+    // bar needs to show it.
+    fitWindowToScreen(this, app_.scale);
+    show();
+    multfactor_->setText(factorText(app_.multiplier.lastFactor));
     raise();
     activateWindow();
     multfactor_->setFocus(Qt::OtherFocusReason);

@@ -44,6 +44,8 @@ Lparwiz::Lparwiz(AppContext& app, const ProcessorRowText& processor, QWidget* pa
     for (int i = 0; i < 7; ++i) {
         QLineEdit* l = makeLabelBox("label1", captions[i], this);
         setArrayIndex(l, i);
+        // The columns share what a small screen leaves; none may cut its caption.
+        fitBoxToText(l, captions[i]);
         header->addWidget(l, 0, i);
     }
     const std::string number = blankLedNumber(app_.wizard.processorNumber);

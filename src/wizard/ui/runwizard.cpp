@@ -253,6 +253,8 @@ void Runwizard::build() {
         list->addWidget(row.CPUSPEED, 1 + r, 5);
         list->addWidget(row.numcpus, 1 + r, 6);
     }
+    // The rows stay together at the top when the grid beside them is taller.
+    list->setRowStretch(kRows + 1, 1);
     body->addLayout(list, 3);
     cputable_ = new WizardProcessorGrid(app_, this);
     FieldConventions::attach(
@@ -319,7 +321,7 @@ void Runwizard::hideOverlays() {
 }
 
 void Runwizard::openPicker() {
-    picker_->open("*.SIM");
+    picker_->openWithPattern("*.SIM");
     cputable_->hide();
     if (app_.view.expandedTab == 1)
         picker_->fileList()->setFocus();

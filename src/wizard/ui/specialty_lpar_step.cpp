@@ -13,6 +13,7 @@
 #include "shell/field_conventions.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
+#include "shell/screen_fit.h"
 #include "shell/wizard_processor_grid.h"
 #include "wizard/ui/wizard_lpar_rows.h"
 
@@ -164,6 +165,9 @@ SpecialtyLparStep::SpecialtyLparStep(AppContext& app, ProcessorType kind, const 
     rows_ = new WizardLparRows(app_, this, rowsGrid, [this] { return numcpus_->text(); });
     connect(rows_, &WizardLparRows::pageStep, this, &SpecialtyLparStep::pageStep);
     connect(rows_, &WizardLparRows::fieldFocused, cputable_, &QWidget::hide);
+    // The rows and their paging buttons stay together at the top when the grid beside them is
+    // taller.
+    rowsGrid->setRowStretch(rowsGrid->rowCount() + 1, 1);
     auto* body = new QHBoxLayout;
     body->addLayout(rowsGrid, 3);
     body->addWidget(cputable_, 2);
@@ -178,6 +182,8 @@ SpecialtyLparStep::SpecialtyLparStep(AppContext& app, ProcessorType kind, const 
     for (QLineEdit* f : {lcpu_, lcpunm_, lcpspeed_, lcpnums_})
         setTabStop(f, app_.view.expandedTab == 1);
     fill(1);
+    // Its caption is long: the step is as wide as its title bar needs to show it whole.
+    centreOnScreen(this);
 }
 
 void SpecialtyLparStep::fill(int first) {

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "miwizard_ui_fixture.h"
+#include "shell/field_conventions.h"
 #include "shell/screen_fit.h"
 #include "support/fit_checks.h"
 #include "support/text_room.h"
@@ -341,6 +342,41 @@ TEST_F(ProcessorScreensTest, OkHidesTheScreenAndItsChoicesAndTextsStayForTheNext
     EXPECT_TRUE(chosen);
     EXPECT_EQ(text, "TYPED");
     EXPECT_EQ(xeta(), w->xetaProcessors()) << "never unloaded";
+}
+
+// Escape closes the open grid of each processor screen without a pick, gives the focus back to
+// the "S" that opened it, and leaves the screen itself open.
+TEST_F(ProcessorScreensTest, EscapeClosesTheGridAndLeavesTheScreenOpen) {
+    Mirunwiz1* w = openWizard();
+    for (const char* button : {"procdspl", "xprocdspl", "yprocdspl"}) {
+        SCOPED_TRACE(button);
+        bool stayedOpen = false;
+        QWidget* focus = nullptr;
+        QPushButton* sel = nullptr;
+        bool gridShown = true;
+        QString before, after;
+        clickIntoModal(named<QPushButton>(w, button), [&](QWidget* modal) {
+            auto* screen = qobject_cast<CandidateProcessorScreen*>(modal);
+            ASSERT_NE(screen, nullptr);
+            if (screen->row(0).choice)
+                screen->row(0).choice->choose(true);
+            sel = screen->row(0).sel;
+            before = screen->row(0).CPUDESCR->text();
+            sel->setFocus();
+            QTest::keyClick(sel, Qt::Key_Space);
+            ASSERT_TRUE(screen->grid()->isVisible());
+            QTest::keyClick(screen->grid(), Qt::Key_Down);
+            QTest::keyClick(screen->grid(), Qt::Key_Escape);
+            stayedOpen = screen->isVisible();
+            gridShown = screen->grid()->isVisible();
+            focus = screen->focusWidget();
+            after = screen->row(0).CPUDESCR->text();
+        });
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_FALSE(gridShown);
+        EXPECT_EQ(focus, sel);
+        EXPECT_EQ(after, before);
+    }
 }
 
 // With its grid open the general screen stays within a 4:3 or 16:9 screen, and its headings, the

@@ -3,6 +3,7 @@
 
 #include <QListWidget>
 #include <QRadioButton>
+#include <QStyleOption>
 
 #include "build_ui_fixture.h"
 #include "common/number_format.h"
@@ -162,6 +163,49 @@ TEST_F(ModelBuildTest, FromTwoExtractsToTheCalibrationScreen) {
 }
 
 // With XETA CPs the XETA LPARs are reviewed after the general ones, capped at the XETA step's count.
+// Step 7 opens on the grid, where a person starts, and shows where the keys act: a Space marks
+// the highlighted row (its type dialog comes up) and builds nothing.
+TEST_F(ModelBuildTest, StepSevenOpensWithTheFocusShownOnTheGrid) {
+    Build2* b = openBuild();
+    ASSERT_NE(b, nullptr);
+    b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
+    b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
+    click(b, "seldatim");
+    ASSERT_NE(screens().find<Datimsel>(), nullptr);
+    screens().find<Datimsel>()->pick(2, 3);
+    click(b, "selwkl");
+    Wkldsel* w = screens().find<Wkldsel>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_EQ(QApplication::focusWidget(), w->grid());
+    // The style draws a focus frame on the control with the focus only when it is told the focus
+    // is the keyboard's; a button reached by the keys later shows it as well.
+    for (QWidget* focused : {static_cast<QWidget*>(w->grid()), child<QWidget>(w, "Command3")}) {
+        SCOPED_TRACE(focused->objectName().toStdString());
+        focused->setFocus(Qt::OtherFocusReason);
+        QStyleOption option;
+        option.initFrom(focused);
+        EXPECT_TRUE(option.state & QStyle::State_HasFocus);
+        EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange);
+    }
+    // Tab leaves the grid for the buttons; the focus is seen there too.
+    w->grid()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w->grid(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(w, "Command1"));
+    w->grid()->setFocus(Qt::OtherFocusReason);
+    const int row = w->grid()->currentRow() + 1;
+    port.messages.clear();
+    whileModal([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); },
+               [&](QWidget* dialog) {
+                   EXPECT_EQ(dialog->objectName().toStdString(), "seltype");
+                   click(dialog, "Command2");
+               });
+    EXPECT_TRUE(port.messages.empty()) << port.messages.front().text;
+    EXPECT_FALSE(app().build.selection.rows[static_cast<std::size_t>(row - 1)].marked)
+        << "Cancel unmarked it";
+    EXPECT_TRUE(w->isVisible()) << "nothing was built";
+}
+
 TEST_F(ModelBuildTest, XetaLparsAreReviewedAfterTheGeneralOnes) {
     writeFile(extracts / "XETA.RPT", lparExtract({"PROD", "TEST"}, {{"12/01/2026", "09.45.00", {5, 1, 6}},
                                                                     {"12/01/2026", "10.00.00", {6, 2, 8}}}));

@@ -1,6 +1,8 @@
 #include <QRadioButton>
 
 #include "build_ui_fixture.h"
+#include "shell/screen_fit.h"
+#include "support/fit_checks.h"
 
 namespace quellsim::test {
 namespace {
@@ -127,6 +129,20 @@ TEST_F(WkldselTest, SpaceBarMarksTheHighlightedRowOnly) {
     EXPECT_EQ(cell(3, 0), " ");
     EXPECT_TRUE(app().build.selection.rows[1].marked);
     EXPECT_FALSE(app().build.selection.rows[2].marked);
+}
+
+// The type dialog is small and its caption says what it asks: its title bar shows the caption
+// whole.
+TEST_F(WkldselTest, TheTypeDialogIsAsWideAsItsCaptionNeeds) {
+    ShippedFont font;
+    screen->show();
+    int width = 0;
+    mark(2, [&](QWidget* dialog) {
+        width = dialog->width();
+        click(dialog, "Command1");
+    });
+    EXPECT_GE(width, QFontMetrics(QApplication::font()).horizontalAdvance("Select Workload Type") +
+                         kTitleBarAllowance);
 }
 
 } // namespace
