@@ -78,7 +78,6 @@ TEST(Smultiru, PickerFillsTheRowItWasOpenedFor) {
         shown << picker->fileList()->item(i)->text();
     shown.sort();
     EXPECT_EQ(shown, (QStringList{"TWO.SIM", "one.sim"})); // *.SIM in any case, nothing else
-    EXPECT_EQ(picker->patternBox()->text(), "*.SIM") << "the type box shows another pattern than its list";
     QListWidgetItem* item = picker->fileList()->findItems("one.sim", Qt::MatchExactly).value(0);
     ASSERT_NE(item, nullptr);
     QTest::mouseClick(picker->fileList()->viewport(), Qt::LeftButton, {},

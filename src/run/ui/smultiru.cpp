@@ -135,7 +135,7 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
 
 void Smultiru::openPicker(int row) {
     app_.picker.target = static_cast<std::int16_t>(row);
-    picker_->openWithPattern("*.SIM");
+    picker_->open("*.SIM");
     // The picker widens the window; it stays within the screen.
     keepWithinScreen(this);
     if (app_.view.expandedTab == 1)
