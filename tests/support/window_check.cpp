@@ -451,7 +451,7 @@ Problems titleProblems(QWidget* window) {
     // another ("Workload # 1") is the part lost.
     QFont titleFont = QApplication::font();
     titleFont.setBold(true);
-    const int needed = QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarAllowance;
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(title) + kMeasuredTitleBarRoom;
     if (needed > window->width())
         out.push_back(text(name + ": the title bar cuts the caption \"" + title + "\"" +
                            needsHas(needed, window->width())));

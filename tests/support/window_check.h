@@ -44,7 +44,7 @@ inline constexpr int kMaximisedTitleBar = 19;
 // font (DejaVu Sans Bold 8 pt) is narrower than the application font, but a theme or a screen
 // with a larger title font needs as much (the multiplication dialog's caption above was found
 // cut in a 433-pixel window with a title bar that needed about 472).
-inline constexpr int kTitleBarAllowance = 105;
+inline constexpr int kMeasuredTitleBarRoom = 105;
 
 Problems placementProblems(QWidget* window);
 // A window of its own: its title, and the title bar's room for it.

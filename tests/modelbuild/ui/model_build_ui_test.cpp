@@ -162,7 +162,6 @@ TEST_F(ModelBuildTest, FromTwoExtractsToTheCalibrationScreen) {
     EXPECT_GT(app().calibration.measuredBusy[kGeneralType][1], 0);
 }
 
-// With XETA CPs the XETA LPARs are reviewed after the general ones, capped at the XETA step's count.
 // Step 7 opens on the grid, where a person starts, and shows where the keys act: a Space marks
 // the highlighted row (its type dialog comes up) and builds nothing.
 TEST_F(ModelBuildTest, StepSevenOpensWithTheFocusShownOnTheGrid) {
@@ -206,6 +205,7 @@ TEST_F(ModelBuildTest, StepSevenOpensWithTheFocusShownOnTheGrid) {
     EXPECT_TRUE(w->isVisible()) << "nothing was built";
 }
 
+// With XETA CPs the XETA LPARs are reviewed after the general ones, capped at the XETA step's count.
 TEST_F(ModelBuildTest, XetaLparsAreReviewedAfterTheGeneralOnes) {
     writeFile(extracts / "XETA.RPT", lparExtract({"PROD", "TEST"}, {{"12/01/2026", "09.45.00", {5, 1, 6}},
                                                                     {"12/01/2026", "10.00.00", {6, 2, 8}}}));
