@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/file_replacement.h"
 #include "common/text_file.h"
 
 namespace quellsim {

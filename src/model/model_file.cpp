@@ -5,6 +5,7 @@
 
 #include "common/comma_items.h"
 #include "common/numbers.h"
+#include "common/file_replacement.h"
 #include "common/text_file.h"
 
 namespace quellsim {

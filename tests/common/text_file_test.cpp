@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 
+#include "common/file_replacement.h"
 #include "common/text_file.h"
 #include "support/file_size_limit.h"
 #include "support/ordinary_user.h"

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <algorithm>
 
+#include "common/file_replacement.h"
 #include "common/text_file.h"
 #include "modelbuild/build_model.h"
 #include "modelbuild/ui/build2.h"
