@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "common/file_replacement.h"
 #include "common/fixed_text.h"
 #include "common/number_format.h"
 #include "common/numbers.h"
@@ -296,7 +297,7 @@ void LoadWorkloadSelection(BuildState& state, Model& model, RunState& run, UserP
             return FileContent{{}, "No file named"};
         // The extracts of a report are written as one set; one that a kill cut short is
         // completed before any of it is read.
-        tidyKilledReplacements(std::filesystem::path(name).parent_path());
+        tidyBeforeReading(name);
         return readWholeFile(name);
     };
     for (const int type : {kXetaType, kYotaType}) {

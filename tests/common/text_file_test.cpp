@@ -11,7 +11,7 @@
 #include <fstream>
 #include <map>
 
-#include "common/file_replacement.h"
+#include "common/file_set_replacement.h"
 #include "common/text_file.h"
 #include "support/file_size_limit.h"
 #include "support/ordinary_user.h"
@@ -296,62 +296,7 @@ TEST_F(TextFileTest, ASaveThroughADanglingLinkCreatesTheFileItNamesAndALoopFails
     EXPECT_TRUE(fs::is_symlink(dir / "loop_b.sim"));
 }
 
-// A process id that names no process: a child's, once it has ended and been waited for.
-static pid_t goneProcess() {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-
-// A save or a set replacement that was killed leaves its temporary files; the next one into the
-// folder removes those of processes that are gone, whatever file they were for, and never one of a
-// process still running, nor a file of another form or in another folder.
-TEST_F(TextFileTest, TheNextSaveIntoTheFolderRemovesTemporaryFilesOfProcessesThatAreGone) {
-    const pid_t gone = goneProcess();
-    ASSERT_EQ(::kill(gone, 0), -1);
-    const pid_t running = ::fork();
-    if (running == 0) {
-        ::pause();
-        ::_exit(0);
-    }
-    fs::create_directories(dir / "other");
-    auto partial = [&](const fs::path& folder, const std::string& name) {
-        std::ofstream(folder / name) << "partial text";
-        return folder / name;
-    };
-    const std::string g = std::to_string(gone), r = std::to_string(running),
-                      self = std::to_string(::getpid());
-    const fs::path removed[] = {
-        partial(dir, ".m.sim." + g + "-0.partial"),
-        partial(dir, ".other.rpt." + g + "-3.partial"),
-        partial(dir, "..quellsim-set." + g + "-1.journal." + g + "-2.partial"),
-    };
-    const fs::path kept[] = {
-        partial(dir, ".m.sim." + r + "-1.partial"),
-        partial(dir, ".m.sim." + self + "-9.partial"),
-        partial(dir, ".m.sim.backup.partial"),
-        partial(dir, "m.sim." + g + "-0.partial"),
-        partial(dir / "other", ".m.sim." + g + "-0.partial"),
-    };
-
-    ASSERT_FALSE(writeFileAtomically(dir / "m.sim", "new"));
-    EXPECT_EQ(readWholeFile(dir / "m.sim").bytes, "new");
-    for (const fs::path& p : removed)
-        EXPECT_FALSE(fs::exists(p)) << p;
-    for (const fs::path& p : kept)
-        EXPECT_TRUE(fs::exists(p)) << p;
-
-    // Once that process has gone, the next save takes its file too.
-    ::kill(running, SIGKILL);
-    ::waitpid(running, nullptr, 0);
-    ASSERT_FALSE(writeFileAtomically(dir / "n.sim", "newer"));
-    EXPECT_FALSE(fs::exists(kept[0]));
-    EXPECT_TRUE(fs::exists(kept[1]));
-}
-
-// The same with a real save killed half-way: the killed process's lock goes with it, the model on
+// A real save killed half-way: the killed process's lock goes with it, the model on
 // disk is whole (old or new text, never a mix), and the next save clears what the kill left.
 TEST_F(TextFileTest, ASaveKilledHalfWayLeavesTheModelWholeAndItsTemporaryFileIsClearedLater) {
     const fs::path target = dir / "m.sim";

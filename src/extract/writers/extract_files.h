@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "common/comma_items.h"
-#include "common/file_replacement.h"
+#include "common/file_set_replacement.h"
 #include "common/text_file.h"
 
 namespace quellsim {

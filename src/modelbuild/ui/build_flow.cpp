@@ -63,7 +63,7 @@ void openIntervalSelection(AppContext& app, const QString& cpuReportFile, QWidge
         // The CPU-activity extracts are written as one set; one that a kill cut short is
         // completed before any of it is read.
         const std::filesystem::path name = cpuReportFile.toStdString();
-        tidyKilledReplacements(name.parent_path());
+        tidyBeforeReading(name);
         file = readWholeFile(name);
     }
     Datimsel* screen = nullptr;

@@ -1,0 +1,612 @@
+// What a set replacement may touch, and when it counts a writer as gone: files found in a folder
+// never steer it outside the set's own files, a process id never proves anything, two live writers
+// never mix, and the set's folders are the folders of the real files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "common/file_set_replacement.h"
+#include "common/replacement_folder.h"
+#include "common/text_file.h"
+#include "support/peak_memory.h"
+
+using namespace quellsim;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every file and folder under `folder`, hidden ones included, with the text of each file and the
+// target of each link: what a run must leave as it was.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> found;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = fs::relative(it->path(), folder).string();
+        if (it->is_symlink())
+            found[name] = "link to " + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            found[name] = "folder";
+        else
+            found[name] = readWholeFile(it->path()).bytes;
+    }
+    return found;
+}
+
+std::set<std::string> hiddenFiles(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string()[0] == '.')
+            names.insert(e.path().filename().string());
+    return names;
+}
+
+void writeText(const fs::path& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+unsigned long long inodeOf(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// What the rename check of a child does at the chosen rename.
+std::size_t stopAt = 0;
+int stopSignal = -1; // -1: _exit, as the first process of a pid namespace must (it ignores its own kill)
+bool dieAtTheChosenRename(std::size_t index) {
+    if (index == stopAt) {
+        if (stopSignal < 0)
+            ::_exit(3);
+        ::kill(::getpid(), stopSignal);
+    }
+    return true;
+}
+
+// Replaces `targets` with `text` as one set, dying between two renames (before rename `at`).
+// Runs in a child process; it never returns.
+[[noreturn]] void commitAndDie(const std::vector<fs::path>& targets, const std::string& text,
+                               std::size_t at) {
+    stopAt = at;
+    FileSetReplacement::setRenameCheckForTesting(dieAtTheChosenRename);
+    FileSetReplacement set;
+    for (const fs::path& t : targets)
+        set.add(t);
+    if (set.begin())
+        ::_exit(1);
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        set.write(i, text);
+    set.commit();
+    ::_exit(2);
+}
+
+// A set killed between its renames, in a child process: true when it did die there.
+bool killBetweenRenames(const std::vector<fs::path>& targets, const std::string& text, std::size_t at,
+                        const fs::path& workFolder = {}) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        stopSignal = SIGKILL;
+        if (!workFolder.empty())
+            fs::current_path(workFolder);
+        commitAndDie(targets, text, at);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status);
+}
+
+std::optional<FileSetReplacement::Failure> replaceSet(const std::vector<fs::path>& targets,
+                                                      const std::string& text) {
+    FileSetReplacement set;
+    for (const fs::path& t : targets)
+        set.add(t);
+    if (auto refused = set.begin())
+        return refused;
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        set.write(i, text);
+    return set.commit();
+}
+
+class FileSetTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("quellsim_file_set_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        home = fs::current_path();
+    }
+    void TearDown() override {
+        fs::current_path(home);
+        FileSetReplacement::setRenameCheckForTesting(nullptr);
+        FileSetReplacement::setLinkForTesting(nullptr);
+        replacement::setSyncForTesting(nullptr);
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+    fs::path home;
+};
+
+} // namespace
+
+// A journal put into a folder by someone else (a folder copied from another machine, or made on
+// purpose) names files outside the folder, or outside any folder of the set it claims: the
+// program's save there, an extraction there and the Build's read there leave every other file as
+// it was, however the journal spells the names, and the journal acts neither then nor later.
+TEST_F(FileSetTest, AJournalFoundInAFolderNeverTouchesFilesOutsideItsOwnSet) {
+    const fs::path reads = dir / "reads", precious = dir / "home";
+    fs::create_directories(reads);
+    fs::create_directories(precious / "documents");
+    writeText(precious / "precious.txt", "keep me");
+    writeText(precious / "other.txt", "other");
+    writeText(precious / "documents" / "letter.txt", "letter");
+    writeText(reads / "LPAR.RPT", "extract");
+    // Files named as a set's temporary and kept files, beside the files a journal would steer.
+    writeText(precious / ".precious.txt.999999-0.partial", "planted");
+    writeText(precious / ".precious.txt.999999-0.old", "planted old");
+
+    const std::string name = ".quellsim-set.999999-0.journal";
+    const std::string oldHead = "quellsim file set 1\n", head = "quellsim file set 2\n";
+    auto fields = [](std::initializer_list<std::string> list) {
+        std::string text;
+        for (const std::string& f : list)
+            text += f + '\0';
+        return text;
+    };
+    const std::string plantedInode = std::to_string(inodeOf(precious / ".precious.txt.999999-0.partial"));
+    const std::string preciousInode = std::to_string(inodeOf(precious / "precious.txt"));
+    const struct {
+        const char* what;
+        std::string text;
+    } journals[] = {
+        {"absolute paths in the earlier form",
+         oldHead +
+             fields({(precious / ".precious.txt.999999-0.partial").string(),
+                     (precious / "precious.txt").string(), (precious / "other.txt").string(), plantedInode})},
+        {"parent-folder paths in the earlier form",
+         oldHead + fields({"../home/other.txt", "../home/precious.txt", "../home/documents", "1"})},
+        {"a whole folder moved in the earlier form",
+         oldHead + fields({(precious / "documents").string(), (reads / "moved").string(), "", "1"})},
+        {"another folder only",
+         head + fields({precious.string(), "precious.txt", plantedInode, preciousInode})},
+        {"a parent-folder spelling",
+         head + fields({(reads / ".." / "home").string(), "precious.txt", plantedInode, "0"})},
+        {"a name with a folder in it",
+         head + fields({reads.string(), "../home/precious.txt", plantedInode, "0"})},
+        {"this folder and another without its copy",
+         head + fields({reads.string(), "LPAR.RPT", plantedInode, "0"}) +
+             fields({precious.string(), "precious.txt", plantedInode, preciousInode})},
+        {"a folder as the new file", head + fields({precious.string(), "documents",
+                                                    std::to_string(inodeOf(precious / "documents")), "0"})},
+    };
+    for (const auto& journal : journals) {
+        SCOPED_TRACE(journal.what);
+        for (int round = 0; round < 2; ++round) {
+            writeText(reads / name, journal.text);
+            const auto before = snapshot(precious);
+            auto readsBefore = snapshot(reads);
+            // A save, an extraction's set and the Build's read, each in the folder of the journal.
+            EXPECT_FALSE(writeFileAtomically(reads / "model.sim", "model"));
+            EXPECT_FALSE(replaceSet({reads / "WKL.RPT", reads / "RWKL.RPT"}, "set"));
+            tidyBeforeReading(reads / "LPAR.RPT");
+            EXPECT_EQ(snapshot(precious), before);
+            EXPECT_EQ(readWholeFile(reads / "LPAR.RPT").bytes, "extract");
+            // Nothing of the folder's own went either, but what the runs wrote.
+            auto readsAfter = snapshot(reads);
+            for (const std::string written : {"model.sim", "WKL.RPT", "RWKL.RPT", name.c_str()}) {
+                readsAfter.erase(written);
+                readsBefore.erase(written);
+            }
+            EXPECT_EQ(readsAfter, readsBefore);
+        }
+        fs::remove(reads / name);
+    }
+}
+
+// A journal is a handful of entries: one far larger is never read into memory, and does not stop
+// a save in its folder.
+TEST_F(FileSetTest, AHugeJournalIsNotReadAndDoesNotStopASave) {
+    const fs::path journal = dir / ".quellsim-set.999999-0.journal";
+    writeText(journal, "quellsim file set 2\n");
+    fs::resize_file(journal, std::uintmax_t{256} << 20);
+    if (!test::kPeaksMeasurable) {
+        EXPECT_FALSE(writeFileAtomically(dir / "model.sim", "model"));
+        return;
+    }
+    const long growth = test::peakGrowthKiB([&] { return !writeFileAtomically(dir / "model.sim", "model"); });
+    ASSERT_GE(growth, 0) << "the save failed";
+    EXPECT_LT(growth, 8 * 1024) << "KiB to save beside a journal of 256 MiB";
+    EXPECT_EQ(readWholeFile(dir / "model.sim").bytes, "model");
+}
+
+// Output names typed without a folder are taken from the current folder when the set begins; a
+// change of the current folder afterwards, or before the next save after a kill, moves nothing.
+TEST_F(FileSetTest, RelativeNamesAreFixedWhenTheSetBegins) {
+    const fs::path out = dir / "out", elsewhere = dir / "elsewhere";
+    fs::create_directories(out / "sub");
+    fs::create_directories(elsewhere / "sub");
+    for (const char* n : {"A.RPT", "B.RPT", "C.LPR"})
+        writeText(out / "sub" / n, "old");
+    const std::vector<fs::path> relative = {"sub/A.RPT", "sub/B.RPT", "sub/C.LPR"};
+
+    // The current folder changes between the beginning and the commit.
+    fs::current_path(out);
+    FileSetReplacement set;
+    for (const fs::path& t : relative)
+        set.add(t);
+    ASSERT_FALSE(set.begin());
+    for (std::size_t i = 0; i < relative.size(); ++i)
+        set.write(i, "new");
+    fs::current_path(elsewhere);
+    ASSERT_FALSE(set.commit());
+    for (const char* n : {"A.RPT", "B.RPT", "C.LPR"})
+        EXPECT_EQ(readWholeFile(out / "sub" / n).bytes, "new") << n;
+    EXPECT_TRUE(fs::is_empty(elsewhere / "sub"));
+
+    // Killed between its renames, the set is completed by a save from another current folder.
+    ASSERT_TRUE(killBetweenRenames(relative, "newer", 1, out));
+    fs::current_path(elsewhere);
+    ASSERT_FALSE(writeFileAtomically(out / "sub" / "model.sim", "model"));
+    for (const char* n : {"A.RPT", "B.RPT", "C.LPR"})
+        EXPECT_EQ(readWholeFile(out / "sub" / n).bytes, "newer") << n;
+    EXPECT_TRUE(hiddenFiles(out / "sub").empty());
+}
+
+// A temporary file is abandoned only when nobody holds it, whatever process id its name carries:
+// a live writer's file with a name of a process that is gone stays, a file nobody holds goes even
+// with the name of this very process, and a file of another form or in another folder stays.
+TEST_F(FileSetTest, ATemporaryFileGoesOnlyWhenNobodyHoldsIt) {
+    fs::create_directories(dir / "other");
+    const std::string self = std::to_string(::getpid());
+    const fs::path held = dir / ".m.sim.999999-0.partial";
+    writeText(held, "a live writer's");
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int fd = ::open(held.c_str(), O_RDONLY);
+        ::flock(fd, LOCK_EX);
+        (void)!::write(ready[1], "x", 1);
+        char c;
+        (void)!::read(done[0], &c, 1);
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const fs::path removed[] = {dir / (".m.sim." + self + "-9.partial"), dir / ".other.rpt.1-3.partial",
+                                dir / "..quellsim-set.1-1.journal.1-2.partial"};
+    const fs::path kept[] = {held, dir / ".m.sim.backup.partial", dir / "m.sim.5-0.partial",
+                             dir / "other" / ".m.sim.5-0.partial"};
+    for (const auto& p : removed)
+        writeText(p, "left");
+    for (const auto& p : kept)
+        if (p != held)
+            writeText(p, "left");
+
+    ASSERT_FALSE(writeFileAtomically(dir / "m.sim", "new"));
+    for (const fs::path& p : removed)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    for (const fs::path& p : kept)
+        EXPECT_TRUE(fs::exists(p)) << p;
+
+    // Once its writer has gone, the next save takes it too.
+    (void)!::write(done[1], "x", 1);
+    ::waitpid(writer, nullptr, 0);
+    ASSERT_FALSE(writeFileAtomically(dir / "n.sim", "newer"));
+    EXPECT_FALSE(fs::exists(held));
+}
+
+namespace {
+
+// Starts `work` in the first process of a new pid namespace, or, with `pid` given, in a process
+// of that namespace whose id there is `pid`. Its ids mean nothing outside: id 1 is the system's
+// first process here, and an id free here names no process at all. finishInPidNamespace waits for
+// it: false when the system does not let the tests make a namespace.
+pid_t startInPidNamespace(pid_t pid, const std::function<void()>& work) {
+    const pid_t outer = ::fork();
+    if (outer == 0) {
+        if (::unshare(CLONE_NEWPID) != 0)
+            ::_exit(77);
+        const pid_t first = ::fork();
+        if (first == 0) {
+            if (pid <= 1) {
+                work();
+                ::_exit(0);
+            }
+            for (;;) {
+                const pid_t p = ::fork();
+                if (p == 0) {
+                    if (::getpid() == pid)
+                        work();
+                    ::_exit(0);
+                }
+                ::waitpid(p, nullptr, 0);
+                if (p < 0 || p >= pid)
+                    ::_exit(0);
+            }
+        }
+        ::waitpid(first, nullptr, 0);
+        ::_exit(0);
+    }
+    return outer;
+}
+
+bool finishInPidNamespace(pid_t outer) {
+    int status = 0;
+    ::waitpid(outer, &status, 0);
+    return !(WIFEXITED(status) && WEXITSTATUS(status) == 77);
+}
+
+int atRename[2], carryOn[2];
+bool waitAtTheSecondRename(std::size_t index) {
+    if (index == 1) {
+        (void)!::write(atRename[1], "x", 1);
+        char c;
+        (void)!::read(carryOn[0], &c, 1);
+    }
+    return true;
+}
+
+} // namespace
+
+// Whether a set's writer is gone is never judged by its process id: a writer killed between its
+// renames whose id now belongs to a live process (here the system's first) has its set completed
+// by the next save; a live writer whose id names no process here (another pid namespace, another
+// machine sharing the folder) keeps its set: the save waits for its commit, which succeeds.
+TEST_F(FileSetTest, AProcessIdProvesNothingAboutASetsWriter) {
+    const std::vector<fs::path> targets = {dir / "LPAR.RPT", dir / "LPAR.LPR", dir / "XETA.RPT"};
+    for (const fs::path& t : targets)
+        writeText(t, "old");
+
+    // Killed with the id 1 in its namespace.
+    const bool made = finishInPidNamespace(startInPidNamespace(1, [&] {
+        stopSignal = -1;
+        commitAndDie(targets, "new", 1);
+    }));
+    if (!made)
+        GTEST_SKIP() << "no pid namespace for the tests here";
+    ASSERT_EQ(readWholeFile(targets[0]).bytes, "new");
+    ASSERT_EQ(readWholeFile(targets[1]).bytes, "old") << "the writer did not die between its renames";
+    ASSERT_FALSE(writeFileAtomically(dir / "model.sim", "model"));
+    for (const fs::path& t : targets)
+        EXPECT_EQ(readWholeFile(t).bytes, "new") << t;
+    EXPECT_TRUE(hiddenFiles(dir).empty());
+    // A new extraction over the set is not refused for the kept old files of the dead one.
+    EXPECT_FALSE(replaceSet(targets, "again"));
+
+    // Alive, with an id that names no process here.
+    pid_t unseen = 2;
+    while (::kill(unseen, 0) == 0 || errno != ESRCH)
+        ++unseen;
+    ASSERT_EQ(::pipe(atRename), 0);
+    ASSERT_EQ(::pipe(carryOn), 0);
+    int result[2];
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t namespaceRun = startInPidNamespace(unseen, [&] {
+        FileSetReplacement::setRenameCheckForTesting(waitAtTheSecondRename);
+        const bool ok = !replaceSet(targets, "live");
+        (void)!::write(result[1], ok ? "y" : "n", 1);
+    });
+    char c;
+    ASSERT_EQ(::read(atRename[0], &c, 1), 1);
+    auto save =
+        std::async(std::launch::async, [&] { return writeFileAtomically(dir / "model.sim", "model 2"); });
+    // The save waits while the set is being committed: it neither completes nor removes it.
+    EXPECT_EQ(save.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    EXPECT_EQ(readWholeFile(targets[2]).bytes, "again");
+    (void)!::write(carryOn[1], "x", 1);
+    ASSERT_EQ(::read(result[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y') << "the live writer's commit failed";
+    finishInPidNamespace(namespaceRun);
+    EXPECT_FALSE(save.get());
+    for (const fs::path& t : targets)
+        EXPECT_EQ(readWholeFile(t).bytes, "live") << t;
+    EXPECT_TRUE(hiddenFiles(dir).empty());
+}
+
+namespace {
+
+bool slowRenames(std::size_t) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return true;
+}
+
+} // namespace
+
+// Two extractions into one folder at the same time: each reports what happened to its own set,
+// neither is refused for the other's kept old files, and the folder ends with one run's set whole.
+TEST_F(FileSetTest, TwoLiveSetsInOneFolderNeverMix) {
+    const std::vector<fs::path> targets = {dir / "LPAR.RPT", dir / "LPAR.LPR", dir / "XETA.RPT",
+                                           dir / "XETA.LPR"};
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        for (const fs::path& t : targets)
+            writeText(t, "old");
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t runs[2];
+        for (int n = 0; n < 2; ++n) {
+            runs[n] = ::fork();
+            if (runs[n] == 0) {
+                FileSetReplacement::setRenameCheckForTesting(slowRenames);
+                FileSetReplacement set;
+                for (const fs::path& t : targets)
+                    set.add(t);
+                char c;
+                (void)!::read(go[0], &c, 1);
+                if (set.begin())
+                    ::_exit(1);
+                for (std::size_t i = 0; i < targets.size(); ++i)
+                    set.write(i, "run " + std::to_string(n));
+                ::_exit(set.commit() ? 2 : 0);
+            }
+        }
+        (void)!::write(go[1], "xx", 2);
+        for (pid_t run : runs) {
+            int status = 0;
+            ::waitpid(run, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a run failed: " << status;
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        const std::string first = readWholeFile(targets[0]).bytes;
+        EXPECT_TRUE(first == "run 0" || first == "run 1") << first;
+        for (const fs::path& t : targets)
+            EXPECT_EQ(readWholeFile(t).bytes, first) << t;
+        EXPECT_TRUE(hiddenFiles(dir).empty());
+    }
+}
+
+// Outputs named by symbolic links into another folder: the set, its journal and the completion
+// after a kill all live beside the real files, and a reader's tidy through the links finds them.
+TEST_F(FileSetTest, ASetOfLinkedOutputsIsCompletedWhereTheRealFilesAre) {
+    const fs::path links = dir / "links", real = dir / "real";
+    fs::create_directories(links);
+    fs::create_directories(real);
+    std::vector<fs::path> targets;
+    for (const char* n : {"WKL.RPT", "RWKL.RPT", "LPAR.RPT"}) {
+        writeText(real / n, "old");
+        fs::create_symlink(fs::path("..") / "real" / n, links / n);
+        targets.push_back(links / n);
+    }
+    ASSERT_TRUE(killBetweenRenames(targets, "new", 2));
+    EXPECT_TRUE(hiddenFiles(links).empty());
+    tidyBeforeReading(links / "WKL.RPT");
+    for (const fs::path& t : targets) {
+        EXPECT_TRUE(fs::is_symlink(t)) << t;
+        EXPECT_EQ(readWholeFile(t).bytes, "new") << t;
+    }
+    EXPECT_TRUE(hiddenFiles(real).empty());
+}
+
+namespace {
+
+int errorOfLink = EPERM;
+int refuseLinks(const char*, const char*) {
+    errno = errorOfLink;
+    return -1;
+}
+std::size_t renameToFail = static_cast<std::size_t>(-1);
+bool failTheChosenRename(std::size_t index) {
+    return index != renameToFail;
+}
+
+} // namespace
+
+// On a file system without hard links (a FAT stick) the old files are moved aside instead: a failed
+// rename still puts the whole old set back, and a kill between renames is still completed. Where
+// the old file can be kept in neither way, the set is refused before the first rename.
+TEST_F(FileSetTest, WithoutHardLinksTheOldSetIsStillKept) {
+    const std::vector<fs::path> targets = {dir / "A.RPT", dir / "B.RPT", dir / "NEW.RPT", dir / "C.LPR"};
+    auto reset = [&] {
+        for (const auto& e : fs::directory_iterator(dir))
+            fs::remove_all(e.path());
+        for (const fs::path& t : {targets[0], targets[1], targets[3]})
+            writeText(t, "old " + t.filename().string());
+    };
+    auto oldSet = [&] {
+        return std::map<std::string, std::string>{
+            {"A.RPT", "old A.RPT"}, {"B.RPT", "old B.RPT"}, {"C.LPR", "old C.LPR"}};
+    };
+    FileSetReplacement::setLinkForTesting(refuseLinks);
+    for (int error : {EPERM, EOPNOTSUPP}) {
+        errorOfLink = error;
+        for (std::size_t failing : {0u, 1u, 2u, 3u}) {
+            SCOPED_TRACE(failing);
+            reset();
+            renameToFail = failing;
+            FileSetReplacement::setRenameCheckForTesting(failTheChosenRename);
+            const auto failed = replaceSet(targets, "new");
+            FileSetReplacement::setRenameCheckForTesting(nullptr);
+            ASSERT_TRUE(failed);
+            EXPECT_EQ(failed->index, failing);
+            EXPECT_EQ(snapshot(dir), oldSet());
+        }
+        reset();
+        EXPECT_FALSE(replaceSet(targets, "new"));
+        for (const fs::path& t : targets)
+            EXPECT_EQ(readWholeFile(t).bytes, "new") << t;
+        EXPECT_TRUE(hiddenFiles(dir).empty());
+    }
+
+    // Killed between the renames, with the old files moved aside.
+    errorOfLink = EPERM;
+    for (std::size_t at : {1u, 3u}) {
+        reset();
+        ASSERT_TRUE(killBetweenRenames(targets, "killed", at));
+        ASSERT_FALSE(writeFileAtomically(dir / "model.sim", "model"));
+        for (const fs::path& t : targets)
+            EXPECT_EQ(readWholeFile(t).bytes, "killed") << t;
+        EXPECT_TRUE(hiddenFiles(dir).empty());
+    }
+
+    // Neither a second name nor a move aside: refused before anything is renamed, saying so.
+    errorOfLink = EIO;
+    reset();
+    const auto refused = replaceSet(targets, "new");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->index, 0u);
+    EXPECT_NE(refused->text.find("left as they were"), std::string::npos) << refused->text;
+    EXPECT_EQ(snapshot(dir), oldSet());
+}
+
+namespace {
+
+std::set<unsigned long long> syncedFiles;
+std::set<unsigned long long> syncedAtFirstRename;
+int recordSync(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0)
+        syncedFiles.insert(st.st_ino);
+    return ::fsync(fd);
+}
+bool noteSyncs(std::size_t index) {
+    if (index == 0)
+        syncedAtFirstRename = syncedFiles;
+    return true;
+}
+
+} // namespace
+
+// Every new file of a set is on the disk before the first old one is replaced; and a set that
+// begins tidies every one of its folders, not only the first.
+TEST_F(FileSetTest, EveryNewFileIsSyncedBeforeTheFirstRenameAndEveryFolderIsTidied) {
+    fs::create_directories(dir / "one");
+    fs::create_directories(dir / "two");
+    const fs::path left[] = {dir / "one" / ".x.rpt.7-1.partial", dir / "two" / ".y.rpt.7-2.partial"};
+    for (const fs::path& p : left)
+        writeText(p, "left by a killed run");
+    const std::vector<fs::path> targets = {dir / "one" / "A.RPT", dir / "two" / "B.RPT",
+                                           dir / "one" / "C.RPT"};
+
+    FileSetReplacement set;
+    for (const fs::path& t : targets)
+        set.add(t);
+    ASSERT_FALSE(set.begin());
+    for (const fs::path& p : left)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    std::set<unsigned long long> temporaries;
+    for (const fs::path& folder : {dir / "one", dir / "two"})
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ".partial")
+                temporaries.insert(inodeOf(e.path()));
+    ASSERT_EQ(temporaries.size(), targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        set.write(i, "new");
+    replacement::setSyncForTesting(recordSync);
+    FileSetReplacement::setRenameCheckForTesting(noteSyncs);
+    ASSERT_FALSE(set.commit());
+    for (unsigned long long inode : temporaries)
+        EXPECT_TRUE(syncedAtFirstRename.count(inode)) << "a new file was not synced before the first rename";
+}
