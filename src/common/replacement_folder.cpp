@@ -443,7 +443,9 @@ std::optional<std::vector<JournalEntry>> readJournalText(std::string_view text) 
     };
     auto number = [](std::string_view f, unsigned long long& out) {
         const auto [end, ec] = std::from_chars(f.data(), f.data() + f.size(), out);
-        return !f.empty() && ec == std::errc() && end == f.data() + f.size();
+        // Written without leading zeros: a number spelt otherwise is not one of ours.
+        return !f.empty() && (f.size() == 1 || f.front() != '0') && ec == std::errc() &&
+               end == f.data() + f.size();
     };
     while (!text.empty()) {
         if (entries.size() == kMaxJournalEntries)
