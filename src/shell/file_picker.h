@@ -5,6 +5,9 @@
 // chosen file is reported by fileChosen and hides the picker again. All pickers share one
 // FilePickerState, so each starts in the folder chosen last anywhere in the program.
 
+#include <QPointF>
+#include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -13,6 +16,7 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QWindow;
 
 namespace quellsim {
 
@@ -75,6 +79,8 @@ class FilePicker : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A window grown for the open picker gives that room back when the picker folds.
+    void hideEvent(QHideEvent* event) override;
 
   private:
     // Puts the labels, lists and boxes into the picker's grid, the lists side by side or stacked.
@@ -87,6 +93,12 @@ class FilePicker : public QWidget {
     void refreshFiles();
     void chooseDrive(int index);
     void pick(QListWidgetItem* item);
+    // A pick by a click or a double click: the rest of that double click is kept from the window.
+    void pickByMouse(QListWidgetItem* item);
+    // Whether the mouse event reaching the picker's window belongs to the double click that
+    // picked; such an event is not delivered.
+    bool isRestOfPickingClick(QEvent* event);
+    void stopGuardingClicks();
 
     FilePickerState& state_;
     const ViewOptions& view_;
@@ -97,6 +109,22 @@ class FilePicker : public QWidget {
     QListWidget* files_;
     QLineEdit* pattern_box_;
     QList<QLineEdit*> labels_;
+    // The control that had the focus when the picker opened (its window's S button): it takes the
+    // focus back after a pick where the window gives it to nothing else.
+    QPointer<QWidget> opener_;
+    // The window's size before it grew for the open picker, and the size it grew to; empty when
+    // it did not grow.
+    QSize windowBefore_;
+    QSize windowGrown_;
+    // The last mouse event in the file list, and, after a pick by mouse, the window whose mouse
+    // events are watched for the rest of that double click.
+    QPointF mouseAt_;
+    unsigned long mouseTime_ = 0;
+    bool mouseWasDoubleClick_ = false;
+    QPointer<QWindow> guarded_;
+    QPointF pickAt_;
+    unsigned long pickTime_ = 0;
+    bool swallowRelease_ = false;
 };
 
 } // namespace quellsim

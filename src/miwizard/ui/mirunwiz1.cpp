@@ -113,8 +113,10 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
     picker_ = new FilePicker(app_.picker, app_.view, this);
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, [this](const QString& path) {
-        inpimage(std::clamp<int>(app_.picker.target, 0, kImageRows - 1))->setText(path);
+        QLineEdit* box = inpimage(std::clamp<int>(app_.picker.target, 0, kImageRows - 1));
+        box->setText(path);
         closePicker();
+        box->setFocus(Qt::OtherFocusReason);
     });
     step1->addWidget(picker_, 2);
     outer->addLayout(step1);
