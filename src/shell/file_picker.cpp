@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 
@@ -234,8 +235,15 @@ void FilePicker::fitListsToNames() {
     }
     if (host->isVisible() && !(host->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         keepWithinScreen(host);
-    if (!windowBefore_.isEmpty())
-        windowGrown_ = host->size() == windowBefore_ ? QSize() : host->size();
+    noteWindowGrowth();
+}
+
+void FilePicker::noteWindowGrowth() {
+    if (windowBefore_.isEmpty())
+        return;
+    const QWidget* host = window();
+    windowGrown_ = host->size() == windowBefore_ ? QSize() : host->size();
+    grownAt_ = host->pos();
 }
 
 void FilePicker::showEvent(QShowEvent* event) {
@@ -248,8 +256,23 @@ void FilePicker::hideEvent(QHideEvent* event) {
     // Only the picker folding: when its window hides, the picker stays open with it.
     if (event->spontaneous() || !isHidden())
         return;
+    // Folded by the first click of a double click, the window keeps its size until the second
+    // one is over: shrunk at once, it would leave that click to the window behind it.
+    if (guarded_) {
+        QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this, [this] {
+            if (isHidden())
+                stopGuardingClicks();
+        });
+        return;
+    }
+    giveRoomBack();
+}
+
+void FilePicker::giveRoomBack() {
     const QSize before = windowBefore_;
     const QSize grown = windowGrown_;
+    const QPoint movedFrom = beforeAt_;
+    const QPoint movedTo = grownAt_;
     windowBefore_ = windowGrown_ = QSize();
     QWidget* host = window();
     // Unless the person has resized the window meanwhile.
@@ -261,6 +284,9 @@ void FilePicker::hideEvent(QHideEvent* event) {
         layout->activate();
     }
     host->resize(before);
+    // Moved to make room for the picker, the window goes back to where it was.
+    if (host->isWindow() && host->pos() == movedTo && movedTo != movedFrom)
+        host->move(movedFrom);
 }
 
 void FilePicker::changeEvent(QEvent* event) {
@@ -313,12 +339,15 @@ void FilePicker::open(const QString& pattern) {
         // The room the window takes for the picker is given back when it folds.
         const bool sized = host != this && host->isVisible() &&
                            !(host->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
-        windowBefore_ = sized ? host->size() : QSize();
-        windowGrown_ = QSize();
+        // A window still grown from the last time (a double click's room not yet given back)
+        // keeps the size it had before that.
+        if (windowBefore_.isEmpty() || windowGrown_.isEmpty() || host->size() != windowGrown_) {
+            windowBefore_ = sized ? host->size() : QSize();
+            beforeAt_ = host->pos();
+        }
     }
     show();
-    if (!windowBefore_.isEmpty())
-        windowGrown_ = window()->size() == windowBefore_ ? QSize() : window()->size();
+    noteWindowGrowth();
 }
 
 void FilePicker::close() {
@@ -470,10 +499,17 @@ bool FilePicker::isRestOfPickingClick(QEvent* event) {
 }
 
 void FilePicker::stopGuardingClicks() {
+    const bool guarding = guarded_;
     if (guarded_)
         guarded_->removeEventFilter(this);
     guarded_ = nullptr;
     swallowRelease_ = false;
+    // After the event that ended the watch has reached the window as it stands.
+    if (guarding && isHidden())
+        QTimer::singleShot(0, this, [this] {
+            if (isHidden())
+                giveRoomBack();
+        });
 }
 
 bool FilePicker::eventFilter(QObject* watched, QEvent* event) {

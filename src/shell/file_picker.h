@@ -5,6 +5,7 @@
 // chosen file is reported by fileChosen and hides the picker again. All pickers share one
 // FilePickerState, so each starts in the folder chosen last anywhere in the program.
 
+#include <QPoint>
 #include <QPointF>
 #include <QPointer>
 #include <QSize>
@@ -98,7 +99,12 @@ class FilePicker : public QWidget {
     // Whether the mouse event reaching the picker's window belongs to the double click that
     // picked; such an event is not delivered.
     bool isRestOfPickingClick(QEvent* event);
+    // Ends the watch for the rest of a picking double click; a folded picker's room is given back.
     void stopGuardingClicks();
+    // Shrinks a window grown for the picker back to its size before, unless it was resized since.
+    void giveRoomBack();
+    // Notes the size (and place) the window has grown to for the open picker.
+    void noteWindowGrowth();
 
     FilePickerState& state_;
     const ViewOptions& view_;
@@ -116,6 +122,9 @@ class FilePicker : public QWidget {
     // it did not grow.
     QSize windowBefore_;
     QSize windowGrown_;
+    // Where the window stood before, and after the picker moved it within the screen.
+    QPoint beforeAt_;
+    QPoint grownAt_;
     // The last mouse event in the file list, and, after a pick by mouse, the window whose mouse
     // events are watched for the rest of that double click.
     QPointF mouseAt_;

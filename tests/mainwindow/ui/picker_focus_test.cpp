@@ -134,6 +134,8 @@ TEST_F(PickerFocusTest, APickLeavesTheFocusOnTheFieldItFilled) {
                 auto* s = named<QPushButton>(w, c.button, c.buttonIndex);
                 auto* field = named<QLineEdit>(w, c.field, c.fieldIndex);
                 ASSERT_TRUE(s && field);
+                QApplication::processEvents();
+                const QSize before = w->window()->size();
                 QTest::mouseClick(s, Qt::LeftButton);
                 FilePicker* picker = w->findChild<FilePicker*>();
                 ASSERT_TRUE(picker && picker->isVisible());
@@ -159,6 +161,10 @@ TEST_F(PickerFocusTest, APickLeavesTheFocusOnTheFieldItFilled) {
                 EXPECT_TRUE(focus == field || (after && focus == after))
                     << "the focus is on " << (focus ? focus->objectName().toStdString() : "nothing");
                 EXPECT_FALSE(field->hasSelectedText()) << field->selectedText().toStdString();
+                // The room the window took for the picker is given back once the gesture is over.
+                if (!w->window()->isMaximized()) {
+                    EXPECT_EQ(w->window()->size(), before);
+                }
             });
         }
     }
