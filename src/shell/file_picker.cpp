@@ -464,7 +464,9 @@ void FilePicker::pickByMouse(QListWidgetItem* item) {
     // whatever control the window shows under the mouse by then (a field of another row, which
     // would take the focus). It belongs to the pick and goes nowhere.
     stopGuardingClicks();
-    if (QWindow* handle = window()->windowHandle()) {
+    QWindow* handle = window()->windowHandle();
+    // Only a pick by a click the list has seen (not one a program makes).
+    if (handle && mouseSeen_) {
         guarded_ = handle;
         pickAt_ = mouseAt_;
         pickTime_ = mouseTime_;
@@ -472,6 +474,7 @@ void FilePicker::pickByMouse(QListWidgetItem* item) {
         swallowRelease_ = mouseWasDoubleClick_;
         handle->installEventFilter(this);
     }
+    mouseSeen_ = false;
     pick(item);
 }
 
@@ -523,12 +526,14 @@ bool FilePicker::eventFilter(QObject* watched, QEvent* event) {
         mouseAt_ = mouse->globalPosition();
         mouseTime_ = mouse->timestamp();
         mouseWasDoubleClick_ = type == QEvent::MouseButtonDblClick;
+        mouseSeen_ = true;
     }
     if ((watched == files_->viewport() || watched == dirs_->viewport()) && type == QEvent::Resize) {
         auto* list = watched == files_->viewport() ? files_ : dirs_;
         const auto* resize = static_cast<QResizeEvent*>(event);
         if (resize->size().width() != resize->oldSize().width())
-            QMetaObject::invokeMethod(list, [list] { list->doItemsLayout(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                list, [list] { list->doItemsLayout(); }, Qt::QueuedConnection);
     }
     // Enter acts on the highlighted row of the list it is pressed in: it opens the folder or picks
     // the file. A list passes Enter on to its window, where it would also press the default

@@ -130,6 +130,7 @@ class FilePicker : public QWidget {
     QPointF mouseAt_;
     unsigned long mouseTime_ = 0;
     bool mouseWasDoubleClick_ = false;
+    bool mouseSeen_ = false;
     QPointer<QWindow> guarded_;
     QPointF pickAt_;
     unsigned long pickTime_ = 0;

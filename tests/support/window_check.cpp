@@ -273,7 +273,8 @@ void headerText(const QHeaderView* header, const QString& who, Problems& out) {
 // sideways shows the line's end; one that cuts the end, or scrolls it out of sight, hides it.
 bool keepsItsEnd(const QListView* list, const QRect& line, const QRect& port) {
     const Qt::TextElideMode mode = list->textElideMode();
-    return (mode == Qt::ElideMiddle || mode == Qt::ElideLeft) && line.left() >= 0 && line.right() <= port.right();
+    return (mode == Qt::ElideMiddle || mode == Qt::ElideLeft) && line.left() >= 0 &&
+           line.right() <= port.right();
 }
 
 // How much wider the window could be on its screen, its frame included.
@@ -284,7 +285,7 @@ int screenRoomBeside(const QWidget* window) {
     // Where this platform draws no title bar, a window manager's borders stand in for its frame.
     const QRect frame = window->frameGeometry();
     const int sides = window->geometry().top() - frame.top() < kFrameTop ? kFrameLeft + kFrameRight
-                                                                          : frame.width() - window->width();
+                                                                         : frame.width() - window->width();
     return std::max(0, screen->availableGeometry().width() - window->width() - sides);
 }
 

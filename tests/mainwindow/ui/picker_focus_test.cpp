@@ -45,15 +45,15 @@ void doubleClickThroughWindow(QWidget* target, QPoint at) {
 }
 
 struct Case {
-    const char* menu;     // the menu item that opens the window
-    const char* window;   // its name
-    bool modal;           // it runs modal
-    const char* button;   // the S button that opens the picker
-    int buttonIndex;      // its index in its array, -1 for none
-    const char* field;    // the field the pick fills
-    int fieldIndex;       // its index, -1 for none
-    const char* after;    // the control after it that may take the focus instead, or null
-    const char* pattern;  // the kind of file the picker lists
+    const char* menu;    // the menu item that opens the window
+    const char* window;  // its name
+    bool modal;          // it runs modal
+    const char* button;  // the S button that opens the picker
+    int buttonIndex;     // its index in its array, -1 for none
+    const char* field;   // the field the pick fills
+    int fieldIndex;      // its index, -1 for none
+    const char* after;   // the control after it that may take the focus instead, or null
+    const char* pattern; // the kind of file the picker lists
 };
 
 const Case kCases[] = {

@@ -593,7 +593,8 @@ TEST(WindowCheckOfListLines, ALineMayLoseItsMiddleOnlyWhereTheScreenHasNoRoom) {
     } cases[] = {
         {"a plain list cuts the end", false, false, scenario, "px, has"},
         {"a plain list as wide as the screen cuts the end", false, true, endless, "px, has"},
-        {"the middle left out in a window that could grow", true, false, scenario, "shortened, though the screen"},
+        {"the middle left out in a window that could grow", true, false, scenario,
+         "shortened, though the screen"},
         {"the middle left out of a name longer than the screen", true, true, endless, nullptr},
     };
     QTemporaryDir dir;
@@ -646,9 +647,9 @@ TEST_F(WindowCheckTest, ThePickersWithLongNames) {
     const auto folder = root / "plans";
     std::filesystem::create_directories(folder / "capacity_plans_2027_first_half");
     std::filesystem::create_directories(folder / "capacity_plans_2027_second_half");
-    for (const char* stem :
-         {"production_2027_plan.CPU#1.Q334-V20.Year1@10%-Growth #1", "production_2027_plan.CPU#1.Q334-V20.Year1@10%-Growth #2",
-          "Build.CPU#1.Q334-V20.Year1@10%-Growth #1", "bad_legacy_truncated_lpars", "a"})
+    for (const char* stem : {"production_2027_plan.CPU#1.Q334-V20.Year1@10%-Growth #1",
+                             "production_2027_plan.CPU#1.Q334-V20.Year1@10%-Growth #2",
+                             "Build.CPU#1.Q334-V20.Year1@10%-Growth #1", "bad_legacy_truncated_lpars", "a"})
         for (const char* kind : {".SIM", ".RPT", ".txt"})
             writeFile(folder / (std::string(stem) + kind), "");
     const QString plans = QString::fromStdString(folder.string());
