@@ -1,16 +1,24 @@
 #include "shell/file_picker.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleHints>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 #include "shell/app_context.h"
@@ -38,18 +46,37 @@ int listWidthFor(const QListWidget* list, const QString& text) {
     return list->fontMetrics().horizontalAdvance(text) + itemMargin + frame;
 }
 
-// The width for the longest name the list holds, as its items measure themselves, with room for
-// the vertical scroll bar, which takes its width from the items when it shows; at least the width
-// for a typical name.
+// The width for the longest name the list holds, with room for the vertical scroll bar, which
+// takes its width from the items when it shows; at least the width for a typical name. The names
+// are measured as text: the items measure themselves no wider than the list (NameDelegate). A
+// pixel more than the text's advance, which rounds its fractions down.
 int listWidthForItems(const QListWidget* list) {
     const int typical = listWidthFor(list, kTypicalName);
     if (list->count() == 0)
         return typical;
-    const int frame = 2 * list->frameWidth();
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i)
+        widest = std::max(widest, listWidthFor(list, list->item(i)->text()) + 1);
     const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-    const int items = list->sizeHintForColumn(0) + 2 * list->spacing();
-    return std::max(typical, items + frame + scrollBar);
+    return std::max(typical, widest + 2 * list->spacing() + scrollBar);
 }
+
+// A name as wide as its list at most: a name longer than the list's width loses its middle (the
+// list's elide mode) and never makes the list scroll sideways, so that both its start and its end,
+// where the run wizard's scenario names differ ("...Growth #1.SIM", "...Growth #2.SIM"), stay in
+// sight. The list lays its items out at their measured width, so they are measured against it.
+class NameDelegate : public QStyledItemDelegate {
+  public:
+    explicit NameDelegate(QListView* list) : QStyledItemDelegate(list), list_(list) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(std::min(size.width(), list_->viewport()->width()));
+        return size;
+    }
+
+  private:
+    QListView* list_;
+};
 
 // The height an item list needs for `lines` lines in its font, with its frame.
 int listHeightFor(const QListWidget* list, int lines) {
@@ -88,6 +115,13 @@ FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget*
     pattern_box_->setObjectName("fttext");
     labels_ = {makeLabelBox("vollab", "Vol", this), makeLabelBox("pathlab", "Path", this),
                makeLabelBox("filelab", "File Name", this), makeLabelBox("ftlabel", "File Type", this)};
+    for (QListWidget* list : {dirs_, files_}) {
+        list->setItemDelegate(new NameDelegate(list));
+        list->setTextElideMode(Qt::ElideMiddle);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Laid out again when the list's width changes: the names are measured against it.
+        list->viewport()->installEventFilter(this);
+    }
 
     new QGridLayout(this);
     arrange(false);
@@ -99,9 +133,9 @@ FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget*
     // mode, where the keys only move; double-click and Space pick in both modes.
     connect(files_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (!view_.expandedTab)
-            pick(item);
+            pickByMouse(item);
     });
-    connect(files_, &QListWidget::itemDoubleClicked, this, &FilePicker::pick);
+    connect(files_, &QListWidget::itemDoubleClicked, this, &FilePicker::pickByMouse);
     files_->installEventFilter(this);
     dirs_->installEventFilter(this);
     connect(pattern_box_, &QLineEdit::textChanged, this, &FilePicker::setFilePattern);
@@ -201,11 +235,58 @@ void FilePicker::fitListsToNames() {
     }
     if (host->isVisible() && !(host->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         keepWithinScreen(host);
+    noteWindowGrowth();
+}
+
+void FilePicker::noteWindowGrowth() {
+    if (windowBefore_.isEmpty())
+        return;
+    const QWidget* host = window();
+    windowGrown_ = host->size() == windowBefore_ ? QSize() : host->size();
+    grownAt_ = host->pos();
 }
 
 void FilePicker::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     fitListsToNames();
+}
+
+void FilePicker::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Only the picker folding: when its window hides, the picker stays open with it.
+    if (event->spontaneous() || !isHidden())
+        return;
+    // Folded by the first click of a double click, the window keeps its size until the second
+    // one is over: shrunk at once, it would leave that click to the window behind it.
+    if (guarded_) {
+        QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this, [this] {
+            if (isHidden())
+                stopGuardingClicks();
+        });
+        return;
+    }
+    giveRoomBack();
+}
+
+void FilePicker::giveRoomBack() {
+    const QSize before = windowBefore_;
+    const QSize grown = windowGrown_;
+    const QPoint movedFrom = beforeAt_;
+    const QPoint movedTo = grownAt_;
+    windowBefore_ = windowGrown_ = QSize();
+    QWidget* host = window();
+    // Unless the person has resized the window meanwhile.
+    if (grown.isEmpty() || host == this || host->size() != grown)
+        return;
+    // The window's minimum still counts the picker until its layout has seen it go.
+    if (QLayout* layout = host->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+    host->resize(before);
+    // Moved to make room for the picker, the window goes back to where it was.
+    if (host->isWindow() && host->pos() == movedTo && movedTo != movedFrom)
+        host->move(movedFrom);
 }
 
 void FilePicker::changeEvent(QEvent* event) {
@@ -251,7 +332,22 @@ void FilePicker::open(const QString& pattern) {
     refreshFiles();
     if (state_.directoryChosen == 1)
         setFolderPath(QString::fromStdString(state_.lastDirectory));
+    if (isHidden()) {
+        QWidget* host = window();
+        QWidget* focus = QApplication::focusWidget();
+        opener_ = focus && focus->window() == host && !isAncestorOf(focus) ? focus : nullptr;
+        // The room the window takes for the picker is given back when it folds.
+        const bool sized = host != this && host->isVisible() &&
+                           !(host->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+        // A window still grown from the last time (a double click's room not yet given back)
+        // keeps the size it had before that.
+        if (windowBefore_.isEmpty() || windowGrown_.isEmpty() || host->size() != windowGrown_) {
+            windowBefore_ = sized ? host->size() : QSize();
+            beforeAt_ = host->pos();
+        }
+    }
     show();
+    noteWindowGrowth();
 }
 
 void FilePicker::close() {
@@ -348,11 +444,97 @@ void FilePicker::pick(QListWidgetItem* item) {
     if (!item || isHidden())
         return;
     const QString path = joinPath(QDir::toNativeSeparators(folder_), item->text());
+    // A list that hides with the focus in it hands the focus on to the next control of the
+    // window's chain: a field of another row, where the next typing would go. The window that
+    // asked for the file puts the focus on the field it fills; where it puts it nowhere, the
+    // control that opened the picker takes it back.
+    QWidget* host = window();
+    if (QWidget* focus = host->focusWidget(); focus && isAncestorOf(focus))
+        focus->clearFocus();
     hide();
     emit fileChosen(path);
+    if (!host->focusWidget() && opener_ && opener_->isVisible() && opener_->isEnabled())
+        opener_->setFocus(Qt::OtherFocusReason);
+}
+
+void FilePicker::pickByMouse(QListWidgetItem* item) {
+    if (!item || isHidden())
+        return;
+    // The first click of a double click picks and folds the picker; the second one would reach
+    // whatever control the window shows under the mouse by then (a field of another row, which
+    // would take the focus). It belongs to the pick and goes nowhere.
+    stopGuardingClicks();
+    QWindow* handle = window()->windowHandle();
+    // Only a pick by a click the list has seen (not one a program makes).
+    if (handle && mouseSeen_) {
+        guarded_ = handle;
+        pickAt_ = mouseAt_;
+        pickTime_ = mouseTime_;
+        // Picked by the double click itself: its release is still to come.
+        swallowRelease_ = mouseWasDoubleClick_;
+        handle->installEventFilter(this);
+    }
+    mouseSeen_ = false;
+    pick(item);
+}
+
+bool FilePicker::isRestOfPickingClick(QEvent* event) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (mouse->timestamp() - pickTime_ <= static_cast<unsigned long>(hints->mouseDoubleClickInterval()) &&
+            (mouse->globalPosition() - pickAt_).manhattanLength() <= hints->mouseDoubleClickDistance()) {
+            swallowRelease_ = true;
+            return true;
+        }
+        stopGuardingClicks();
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (!swallowRelease_)
+            return false;
+        stopGuardingClicks();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FilePicker::stopGuardingClicks() {
+    const bool guarding = guarded_;
+    if (guarded_)
+        guarded_->removeEventFilter(this);
+    guarded_ = nullptr;
+    swallowRelease_ = false;
+    // After the event that ended the watch has reached the window as it stands.
+    if (guarding && isHidden())
+        QTimer::singleShot(0, this, [this] {
+            if (isHidden())
+                giveRoomBack();
+        });
 }
 
 bool FilePicker::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool mouseButton = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                             type == QEvent::MouseButtonDblClick;
+    if (guarded_ && watched == guarded_.data() && mouseButton)
+        return isRestOfPickingClick(event);
+    if (watched == files_->viewport() && mouseButton) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        mouseAt_ = mouse->globalPosition();
+        mouseTime_ = mouse->timestamp();
+        mouseWasDoubleClick_ = type == QEvent::MouseButtonDblClick;
+        mouseSeen_ = true;
+    }
+    if ((watched == files_->viewport() || watched == dirs_->viewport()) && type == QEvent::Resize) {
+        auto* list = watched == files_->viewport() ? files_ : dirs_;
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            QMetaObject::invokeMethod(
+                list, [list] { list->doItemsLayout(); }, Qt::QueuedConnection);
+    }
     // Enter acts on the highlighted row of the list it is pressed in: it opens the folder or picks
     // the file. A list passes Enter on to its window, where it would also press the default
     // button (Run, say), so the key ends here.

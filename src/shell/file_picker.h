@@ -5,6 +5,10 @@
 // chosen file is reported by fileChosen and hides the picker again. All pickers share one
 // FilePickerState, so each starts in the folder chosen last anywhere in the program.
 
+#include <QPoint>
+#include <QPointF>
+#include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -13,6 +17,7 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QWindow;
 
 namespace quellsim {
 
@@ -75,6 +80,8 @@ class FilePicker : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A window grown for the open picker gives that room back when the picker folds.
+    void hideEvent(QHideEvent* event) override;
 
   private:
     // Puts the labels, lists and boxes into the picker's grid, the lists side by side or stacked.
@@ -87,6 +94,17 @@ class FilePicker : public QWidget {
     void refreshFiles();
     void chooseDrive(int index);
     void pick(QListWidgetItem* item);
+    // A pick by a click or a double click: the rest of that double click is kept from the window.
+    void pickByMouse(QListWidgetItem* item);
+    // Whether the mouse event reaching the picker's window belongs to the double click that
+    // picked; such an event is not delivered.
+    bool isRestOfPickingClick(QEvent* event);
+    // Ends the watch for the rest of a picking double click; a folded picker's room is given back.
+    void stopGuardingClicks();
+    // Shrinks a window grown for the picker back to its size before, unless it was resized since.
+    void giveRoomBack();
+    // Notes the size (and place) the window has grown to for the open picker.
+    void noteWindowGrowth();
 
     FilePickerState& state_;
     const ViewOptions& view_;
@@ -97,6 +115,26 @@ class FilePicker : public QWidget {
     QListWidget* files_;
     QLineEdit* pattern_box_;
     QList<QLineEdit*> labels_;
+    // The control that had the focus when the picker opened (its window's S button): it takes the
+    // focus back after a pick where the window gives it to nothing else.
+    QPointer<QWidget> opener_;
+    // The window's size before it grew for the open picker, and the size it grew to; empty when
+    // it did not grow.
+    QSize windowBefore_;
+    QSize windowGrown_;
+    // Where the window stood before, and after the picker moved it within the screen.
+    QPoint beforeAt_;
+    QPoint grownAt_;
+    // The last mouse event in the file list, and, after a pick by mouse, the window whose mouse
+    // events are watched for the rest of that double click.
+    QPointF mouseAt_;
+    unsigned long mouseTime_ = 0;
+    bool mouseWasDoubleClick_ = false;
+    bool mouseSeen_ = false;
+    QPointer<QWindow> guarded_;
+    QPointF pickAt_;
+    unsigned long pickTime_ = 0;
+    bool swallowRelease_ = false;
 };
 
 } // namespace quellsim

@@ -269,7 +269,28 @@ void headerText(const QHeaderView* header, const QString& who, Problems& out) {
     }
 }
 
-// Every cell or line of an item view in sight shows its whole text.
+// A list that draws a line too long for it without its middle (or its start) and does not scroll
+// sideways shows the line's end; one that cuts the end, or scrolls it out of sight, hides it.
+bool keepsItsEnd(const QListView* list, const QRect& line, const QRect& port) {
+    const Qt::TextElideMode mode = list->textElideMode();
+    return (mode == Qt::ElideMiddle || mode == Qt::ElideLeft) && line.left() >= 0 &&
+           line.right() <= port.right();
+}
+
+// How much wider the window could be on its screen, its frame included.
+int screenRoomBeside(const QWidget* window) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen || window->isMaximized() || window->isFullScreen())
+        return 0;
+    // Where this platform draws no title bar, a window manager's borders stand in for its frame.
+    const QRect frame = window->frameGeometry();
+    const int sides = window->geometry().top() - frame.top() < kFrameTop ? kFrameLeft + kFrameRight
+                                                                         : frame.width() - window->width();
+    return std::max(0, screen->availableGeometry().width() - window->width() - sides);
+}
+
+// Every cell or line of an item view in sight shows its whole text; a list line too long for the
+// screen shows at least its end.
 void itemText(const QAbstractItemView* view, const QString& who, Problems& out) {
     const QAbstractItemModel* model = view->model();
     if (!model)
@@ -304,7 +325,18 @@ void itemText(const QAbstractItemView* view, const QString& who, Problems& out) 
             const int has = list ? port.width() - std::max(cell.left(), 0) : cell.width();
             if (table && (cell.left() < 0 || cell.right() > port.right()))
                 continue;
-            if (needed > has) {
+            if (needed > has && list && keepsItsEnd(list, cell, port)) {
+                // Shortened in its middle, the line keeps its start and its end, where names differ
+                // ("...Growth #1.SIM", "...Growth #2.SIM"): enough only where the screen has no room
+                // for the whole name.
+                const int spare = screenRoomBeside(view->window());
+                if (needed - has <= spare) {
+                    out.push_back(text(who + QString(" line %1").arg(r + 1) + " \"" + s + "\"" +
+                                       needsHas(needed, has) +
+                                       QString(": shortened, though the screen has %1 px more").arg(spare)));
+                    ++reported;
+                }
+            } else if (needed > has) {
                 out.push_back(text(who + QString(" line %1").arg(r + 1) +
                                    (table ? QString(" column %1").arg(c) : QString()) + " \"" + s + "\"" +
                                    needsHas(needed, has)));

@@ -5,7 +5,8 @@
 //   screen area, or a control outside the window;
 // - the window's title is blank, or the title bar cuts it;
 // - a visible label, button, radio, check box, text box (editable or not), column header, grid
-//   cell or list line does not show its whole text at its font;
+//   cell or list line does not show its whole text at its font (a list line shortened in its
+//   middle, which keeps its end in sight, passes where the screen has no room for the whole line);
 // - a pick grid (a processor grid) shows fewer than three whole rows and a part of another;
 // - two visible controls of the window overlap (more than a shared border line);
 // - a radio button's indicator is hidden (cut off, or under another control);

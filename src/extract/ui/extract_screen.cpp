@@ -452,6 +452,7 @@ void Extract::fileChosen(const QString& path) {
     if (target < kInput || target > kOut3)
         return;
     fields[target]->setText(path);
+    fields[target]->setFocus(Qt::OtherFocusReason);
     if (target != kInput)
         return;
     const ReportTypeOption* option = reportTypeOption(app_.extraction.options.reportType);

@@ -109,12 +109,19 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
         connect(infptr_[k], &QPushButton::clicked, this, [this, r] { openPicker(r); });
     }
     images->setColumnStretch(3, 1);
+    // The rows stay together at the top when the picker beside them is taller.
+    images->setRowStretch(kImageRows + 2, 1);
     step1->addLayout(images, 3);
     picker_ = new FilePicker(app_.picker, app_.view, this);
+    // Beside the image rows the picker has more height than width: the file list goes under the
+    // folder list, so that each has the picker's width for long model names.
+    picker_->setListsStacked(true);
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, [this](const QString& path) {
-        inpimage(std::clamp<int>(app_.picker.target, 0, kImageRows - 1))->setText(path);
+        QLineEdit* box = inpimage(std::clamp<int>(app_.picker.target, 0, kImageRows - 1));
+        box->setText(path);
         closePicker();
+        box->setFocus(Qt::OtherFocusReason);
     });
     step1->addWidget(picker_, 2);
     outer->addLayout(step1);

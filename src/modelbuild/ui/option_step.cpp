@@ -219,6 +219,7 @@ void OptionStep::build() {
         hideGrid();
         reporttext_->setText(path);
         hidePicker();
+        reporttext_->setFocus(Qt::OtherFocusReason);
     });
     connect(picker_, &FilePicker::folderChanged, this, &OptionStep::hideGrid);
     connect(picker_->patternBox(), &QLineEdit::textChanged, this, &OptionStep::hideGrid);

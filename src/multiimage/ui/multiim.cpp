@@ -298,6 +298,8 @@ void Multiim::fileChosen(const QString& path) {
                                    : inpimage_[std::clamp(target_, 0, kRows - 1)];
     box->setText(path);
     picker_->close();
+    // The next typing goes into the name just picked.
+    box->setFocus(Qt::OtherFocusReason);
 }
 
 void Multiim::hideGrids() {

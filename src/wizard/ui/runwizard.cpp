@@ -162,12 +162,16 @@ void Runwizard::build() {
     left->addWidget(tabldspl, 7, 0, 1, 2);
     step1->addLayout(left, 3);
     picker_ = new FilePicker(app_.picker, app_.view, this);
+    // Beside the steps the picker has more height than width: the file list goes under the folder
+    // list, so that each has the picker's width for the long names of generated scenarios.
+    picker_->setListsStacked(true);
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, [this](const QString& path) {
         basename_->setText(path);
         // A new baseline has other LPARs: its growth percentages start from zero.
         clearGrowthTables(app_.growth);
         hideOverlays();
+        basename_->setFocus(Qt::OtherFocusReason);
     });
     step1->addWidget(picker_, 2);
     outer->addLayout(step1);

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,7 +20,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <functional>
 #include <set>
 
@@ -569,6 +573,140 @@ TEST_F(WindowCheckTest, TheMultiImageWizardScreens) {
                        check(modal, step + " with its grid open");
                        closeModal(modal);
                    });
+    }
+}
+
+// The text check on a list line too long for its list: a line whose end is cut is reported; a
+// line that loses its middle and keeps its end is reported only where the window could grow on
+// its screen to show it whole.
+TEST(WindowCheckOfListLines, ALineMayLoseItsMiddleOnlyWhereTheScreenHasNoRoom) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString scenario = "production_2027_plan.CPU#1.Q334-V20.Year1@10%-Growth #2.SIM";
+    // As long as a file name may be, and wider than any of the screens.
+    const QString endless = QString("CAPACITY_PLAN_").repeated(17) + "#2.SIM";
+    const struct {
+        const char* what;
+        bool picker;      // the program's picker, whose lists shorten a long name in its middle
+        bool wholeScreen; // the window as wide as the screen
+        QString name;
+        const char* reported; // what the problem line says, or null for none
+    } cases[] = {
+        {"a plain list cuts the end", false, false, scenario, "px, has"},
+        {"a plain list as wide as the screen cuts the end", false, true, endless, "px, has"},
+        {"the middle left out in a window that could grow", true, false, scenario,
+         "shortened, though the screen"},
+        {"the middle left out of a name longer than the screen", true, true, endless, nullptr},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FilePickerState state;
+    ViewOptions view;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(QDir(dir.path()).filePath(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        QDialog window;
+        auto* layout = new QVBoxLayout(&window);
+        QListWidget* list = nullptr;
+        if (c.picker) {
+            auto* picker = new FilePicker(state, view, &window);
+            layout->addWidget(picker);
+            picker->open("*.SIM");
+            ASSERT_TRUE(picker->setFolderPath(dir.path()));
+            list = picker->fileList();
+        } else {
+            list = new QListWidget(&window);
+            list->addItem(c.name);
+            layout->addWidget(list);
+        }
+        window.setFixedWidth(c.wholeScreen ? available.width() - kFrameLeft - kFrameRight : 300);
+        window.show();
+        window.move(available.topLeft());
+        // The list narrower than the name, whatever room the window has.
+        list->setFixedWidth(200);
+        QApplication::processEvents();
+        std::string said;
+        for (const std::string& line : textProblems(&window))
+            if (line.find("File1 line") != std::string::npos || line.find("QListWidget") != std::string::npos)
+                said += line;
+        if (c.reported) {
+            EXPECT_NE(said.find(c.reported), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+        file.remove();
+    }
+}
+
+// Every file picker opened on a folder of long names, as the run wizard makes them for a baseline
+// of twenty characters, two of them differing only at their ends: each list line shows its whole
+// name, or where the screen has no room for it, its end. After a pick the window gives back the
+// room it took for the picker.
+TEST_F(WindowCheckTest, ThePickersWithLongNames) {
+    const auto folder = root / "plans";
+    std::filesystem::create_directories(folder / "capacity_plans_2027_first_half");
+    std::filesystem::create_directories(folder / "capacity_plans_2027_second_half");
+    for (const char* stem : {"production_2027_plan.CPU#1.Q334-V20.Year1@10%-Growth #1",
+                             "production_2027_plan.CPU#1.Q334-V20.Year1@10%-Growth #2",
+                             "Build.CPU#1.Q334-V20.Year1@10%-Growth #1", "bad_legacy_truncated_lpars", "a"})
+        for (const char* kind : {".SIM", ".RPT", ".txt"})
+            writeFile(folder / (std::string(stem) + kind), "");
+    const QString plans = QString::fromStdString(folder.string());
+    const struct {
+        const char* menu;
+        const char* window;
+        const char* button;
+        int index;
+    } cases[] = {
+        {"mnuwiz", "runwizard", "fileptr", -1}, {"mnumi", "multiim", "infptr", 0},
+        {"mnmiwiz", "mirunwiz1", "infptr", 0},  {"mnextract", "extract", "kpxin", -1},
+        {"mnbuild", "build2", "cpureport", -1}, {"mnmerge", "merge", "fileptr", 0},
+        {"mnmrun", "smultiru", "fileptr", 0},
+    };
+    for (const auto& c : cases) {
+        const QString step = QString("%1, picker of %2").arg(c.window, c.button);
+        auto inside = [&](QWidget* w) {
+            QApplication::processEvents();
+            const QSize before = w->window()->size();
+            named<QPushButton>(w, c.button, c.index)->click();
+            FilePicker* picker = w->findChild<FilePicker*>();
+            ASSERT_NE(picker, nullptr) << c.window;
+            ASSERT_TRUE(picker->setFolderPath(plans));
+            QApplication::processEvents();
+            EXPECT_GE(picker->fileList()->count(), 4) << step.toStdString();
+            check(w, step + " with long names");
+            // A pick by Enter on the second of the two names that differ at their ends.
+            QListWidget* files = picker->fileList();
+            const auto second = files->findItems("Growth #2", Qt::MatchContains);
+            ASSERT_EQ(second.size(), 1) << step.toStdString();
+            files->setFocus();
+            files->setCurrentItem(second[0]);
+            QTest::keyClick(files, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_FALSE(picker->isVisible()) << step.toStdString();
+            if (!w->window()->isMaximized()) {
+                EXPECT_EQ(w->window()->size(), before) << step.toStdString() << " at " << screenSize()
+                                                       << ": the room taken for the picker is given back";
+            }
+        };
+        if (std::string(c.window) == "smultiru") {
+            whileModal([&] { action(c.menu)->trigger(); }, c.window,
+                       [&](QWidget* modal) {
+                           inside(modal);
+                           closeModal(modal);
+                       });
+            continue;
+        }
+        action(c.menu)->trigger();
+        QApplication::processEvents();
+        QWidget* w = shownWindow(c.window);
+        if (!w)
+            if (auto* screen = app().screens->find<Build2>(); screen && std::string(c.window) == "build2")
+                w = screen;
+        ASSERT_NE(w, nullptr) << c.window;
+        inside(w);
+        w->window()->hide();
     }
 }
 
