@@ -76,6 +76,23 @@ void ProcessorGrid::fitColumns() {
     setMinimumWidth(std::min(wanted, widthLimit_));
 }
 
+int ProcessorGrid::heightForRows(int rows) const {
+    const int shown = std::clamp(rows, 0, rowCount());
+    int height = 2 * frameWidth() + horizontalHeader()->sizeHint().height();
+    if (scrollsSideways())
+        height += horizontalScrollBar()->sizeHint().height();
+    for (int r = 0; r < shown; ++r)
+        height += rowHeight(r);
+    return height;
+}
+
+int ProcessorGrid::wholeRowsHeight(int room) const {
+    int height = heightForRows(0);
+    for (int r = 0; r < rowCount() && (r == 0 || height + rowHeight(r) <= room); ++r)
+        height += rowHeight(r);
+    return height;
+}
+
 void ProcessorGrid::limitWidth(int most) {
     widthLimit_ = std::max(0, most);
     fitColumns();

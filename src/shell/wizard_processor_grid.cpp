@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
-#include <QScrollBar>
 #include <algorithm>
 
 #include "shell/app_context.h"
@@ -37,16 +36,6 @@ void WizardProcessorGrid::open() {
     setFocus(Qt::OtherFocusReason);
 }
 
-int WizardProcessorGrid::heightForRows(int rows) const {
-    const int shown = std::clamp(rows, 0, rowCount());
-    int height = 2 * frameWidth() + horizontalHeader()->sizeHint().height();
-    if (scrollsSideways())
-        height += horizontalScrollBar()->sizeHint().height();
-    for (int r = 0; r < shown; ++r)
-        height += rowHeight(r);
-    return height;
-}
-
 void WizardProcessorGrid::showRowsWhole() {
     // The grid is laid out beside the rows of its screen and hidden until now: left to the
     // layout it gets only their height, which with one or two rows is one grid row and a sliver.
@@ -74,10 +63,7 @@ void WizardProcessorGrid::showRowsWhole() {
     // The room: the window may grow to the screen's usable height; what else it holds stays.
     const int room = screenHeight - kWindowFrameAllowance - (win->height() - height());
     // Whole rows only, one at least.
-    int wanted = heightForRows(0);
-    for (int r = 0; r < rowCount() && (r == 0 || wanted + rowHeight(r) <= room); ++r)
-        wanted += rowHeight(r);
-    setMinimumHeight(wanted);
+    setMinimumHeight(wholeRowsHeight(room));
     if (QLayout* layout = win->layout())
         layout->activate();
     if (win->isVisible())

@@ -7,6 +7,7 @@
 // - a visible label, button, radio, check box, text box (editable or not), column header, grid
 //   cell or list line does not show its whole text at its font;
 // - a pick grid (a processor grid) shows fewer than three whole rows and a part of another;
+// - a processor grid cuts the last row in sight, or leaves an empty strip right of its columns;
 // - two visible controls of the window overlap (more than a shared border line);
 // - a radio button's indicator is hidden (cut off, or under another control);
 // - Tab from the first field does not reach every enabled field.
@@ -51,6 +52,8 @@ Problems placementProblems(QWidget* window);
 Problems titleProblems(QWidget* window);
 // The shown pick grids of the window show whole rows.
 Problems gridRowProblems(QWidget* window);
+// The shown processor grids of the window end with a whole row and are filled by their columns.
+Problems processorGridProblems(QWidget* window);
 Problems textProblems(QWidget* window);
 Problems overlapProblems(QWidget* window);
 Problems radioProblems(QWidget* window);

@@ -18,10 +18,10 @@
 #include "shell/file_picker.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
-#include "shell/wizard_processor_grid.h"
 #include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "shell/screen_text.h"
+#include "shell/wizard_processor_grid.h"
 
 namespace quellsim {
 
