@@ -1,5 +1,6 @@
 #include "modelbuild/ui/option_step.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/fixed_text.h"
@@ -346,6 +348,14 @@ void OptionStep::hidePicker() {
 }
 
 void OptionStep::givePickerRoomBack() {
+    // Not at once: a double-click on a file picks at its first click, and its second click would
+    // land beyond the shrunken window, on the window under it.
+    QTimer::singleShot(QApplication::doubleClickInterval(), this, &OptionStep::restorePickerRoom);
+}
+
+void OptionStep::restorePickerRoom() {
+    if (!picker_->isHidden())
+        return;
     // Unless the person has resized the window meanwhile.
     if (!beforePicker_.isEmpty() && size() == grownForPicker_) {
         // The window's minimum still counts the picker until its layout has seen it go.
@@ -358,6 +368,8 @@ void OptionStep::givePickerRoomBack() {
 
 void OptionStep::openGrid() {
     hidePicker();
+    // The grid grows the window from the size it has without the picker.
+    restorePickerRoom();
     app_.processors.currentRow = static_cast<std::int16_t>(
         findProcessorRow(capableList(app_, type_), cpudescr_->text().toStdString()));
     cputable_->putAtTop(app_.processors.currentRow, false);
@@ -403,7 +415,8 @@ void OptionStep::openPicker() {
     hideGrid();
     if (type_ == kXetaType)
         app_.picker.target = kXetaReportTarget;
-    const QSize before = size();
+    // A window still to give back the room of the picker just folded counts at its size without.
+    const QSize before = beforePicker_.isEmpty() ? size() : beforePicker_;
     const bool wasOpen = picker_->isVisible();
     picker_->openWithPattern("*.RPT");
     layout()->activate();

@@ -53,6 +53,7 @@ class OptionStep : public QDialog {
     void hideGrid();
     void hidePicker();
     void givePickerRoomBack();
+    void restorePickerRoom();
     void openGrid();
     void mousePick(int gridRow);
     void keyPick(int gridRow);

@@ -646,10 +646,14 @@ TEST_F(WindowCheckTest, TheBuildOptionStepsWithTheirGridAndPickerOpenAndClosed) 
                        const auto places = placesOf(modal, fields);
                        const auto items = picker->fileList()->findItems("SPECIALTY.RPT", Qt::MatchExactly);
                        ASSERT_EQ(items.size(), 1);
-                       QTest::mouseClick(picker->fileList()->viewport(), Qt::LeftButton, {},
-                                         picker->fileList()->visualItemRect(items[0]).center());
-                       QApplication::processEvents();
+                       const QPoint file = picker->fileList()->visualItemRect(items[0]).center();
+                       QTest::mouseClick(picker->fileList()->viewport(), Qt::LeftButton, {}, file);
                        ASSERT_FALSE(picker->isVisible());
+                       // The window keeps its size for a double-click's second click, then gives
+                       // the room back.
+                       EXPECT_TRUE(modal->rect().contains(
+                           modal->mapFromGlobal(picker->fileList()->viewport()->mapToGlobal(file))));
+                       QTest::qWait(QApplication::doubleClickInterval() + 50);
                        EXPECT_TRUE(named<QLineEdit>(modal, box)->text().endsWith("SPECIALTY.RPT"));
                        EXPECT_EQ(modal->size(), folded) << screenSize() << " " << step.toStdString();
                        EXPECT_EQ(placesOf(modal, fields), places)
