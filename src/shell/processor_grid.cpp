@@ -51,20 +51,51 @@ void ProcessorGrid::fitColumns() {
     int needed[3];
     int total = 0;
     bool designFits = true;
+    const double shares = kColumnShare[0] + kColumnShare[1] + kColumnShare[2];
     for (int c = 0; c < 3; ++c) {
         needed[c] = neededColumnWidth(c);
         total += needed[c];
-        designFits = designFits && qRound(room * kColumnShare[c]) >= needed[c];
+        designFits = designFits && static_cast<int>(room * kColumnShare[c] / shares) >= needed[c];
     }
     // The designed proportions while they leave every text whole; else each column gets what it
-    // needs and a share of what room is left.
+    // needs and a share of what room is left. The columns fill the grid: the last one takes what
+    // the rounding of the others leaves, so no empty strip stays right of them.
     const int left = std::max(0, room - total);
-    const double shares = kColumnShare[0] + kColumnShare[1] + kColumnShare[2];
-    for (int c = 0; c < 3; ++c)
-        setColumnWidth(c, designFits ? qRound(room * kColumnShare[c])
-                                     : needed[c] + static_cast<int>(left * kColumnShare[c] / shares));
+    int used = 0;
+    for (int c = 0; c < 3; ++c) {
+        int width = designFits ? static_cast<int>(room * kColumnShare[c] / shares)
+                               : needed[c] + static_cast<int>(left * kColumnShare[c] / shares);
+        if (c == 2)
+            width = std::max(needed[c], room - used);
+        setColumnWidth(c, width);
+        used += width;
+    }
     // The frame and a vertical scroll bar besides the columns.
-    setMinimumWidth(total + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
+    const int wanted = total + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    scrollsSideways_ = wanted > widthLimit_;
+    setMinimumWidth(std::min(wanted, widthLimit_));
+}
+
+int ProcessorGrid::heightForRows(int rows) const {
+    const int shown = std::clamp(rows, 0, rowCount());
+    int height = 2 * frameWidth() + horizontalHeader()->sizeHint().height();
+    if (scrollsSideways())
+        height += horizontalScrollBar()->sizeHint().height();
+    for (int r = 0; r < shown; ++r)
+        height += rowHeight(r);
+    return height;
+}
+
+int ProcessorGrid::wholeRowsHeight(int room) const {
+    int height = heightForRows(0);
+    for (int r = 0; r < rowCount() && (r == 0 || height + rowHeight(r) <= room); ++r)
+        height += rowHeight(r);
+    return height;
+}
+
+void ProcessorGrid::limitWidth(int most) {
+    widthLimit_ = std::max(0, most);
+    fitColumns();
 }
 
 namespace {
@@ -97,6 +128,13 @@ void ProcessorGrid::keyPressEvent(QKeyEvent* event) {
 void ProcessorGrid::resizeEvent(QResizeEvent* event) {
     QTableWidget::resizeEvent(event);
     fitColumns();
+}
+
+bool ProcessorGrid::viewportEvent(QEvent* event) {
+    const bool handled = PickGrid::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        fitColumns();
+    return handled;
 }
 
 void ProcessorGrid::changeEvent(QEvent* event) {

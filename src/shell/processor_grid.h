@@ -27,17 +27,34 @@ class ProcessorGrid : public PickGrid {
     QString cell(int row, int column) const;
     // The current list row, 0 when none.
     int currentListRow() const { return currentRow() + 1; }
+    // The most width the grid may ask of its window: past it the columns keep the width their
+    // texts need and the grid scrolls sideways. A table of wide descriptions would otherwise make
+    // the window wider than the screen.
+    void limitWidth(int most);
+    // The grid's height that shows its header and its first `rows` rows whole.
+    int heightForRows(int rows) const;
+    // The most height within `room` that shows the header and whole rows, one row at least: the
+    // last row in sight is never cut.
+    int wholeRowsHeight(int room) const;
+    // Whether that limit leaves the columns wider than the grid, with a scroll bar under them.
+    bool scrollsSideways() const { return scrollsSideways_; }
 
   protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The viewport narrows and widens without the grid resizing, as the vertical scroll bar comes
+    // and goes.
+    bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
     // The width column c needs to show its heading and every cell whole.
     int neededColumnWidth(int column) const;
     void fitColumns();
+
+    int widthLimit_ = QWIDGETSIZE_MAX;
+    bool scrollsSideways_ = false;
 };
 
 } // namespace quellsim

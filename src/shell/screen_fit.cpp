@@ -73,16 +73,20 @@ void keepWithinScreen(QWidget* window) {
     const QRect available = screen->availableGeometry();
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
-    const int extraWidth = frame.width() - client.width();
-    const int extraHeight = frame.height() - client.height();
+    // A frame not yet known (or a platform that draws none) counts as the usual title bar and
+    // sides: the window manager adds them.
+    const int extraWidth = std::max(frame.width() - client.width(), 2 * kSideFrame);
+    const int extraHeight = std::max(frame.height() - client.height(), kWindowFrameAllowance);
     window->resize(
         std::min(client.width(), std::max(window->minimumWidth(), available.width() - extraWidth)),
         std::min(client.height(), std::max(window->minimumHeight(), available.height() - extraHeight)));
     const QRect now = window->frameGeometry();
-    const int x = std::clamp(now.left(), available.left(),
-                             std::max(available.left(), available.right() + 1 - now.width()));
-    const int y = std::clamp(now.top(), available.top(),
-                             std::max(available.top(), available.bottom() + 1 - now.height()));
+    const int width = std::max(now.width(), window->width() + extraWidth);
+    const int height = std::max(now.height(), window->height() + extraHeight);
+    const int x =
+        std::clamp(now.left(), available.left(), std::max(available.left(), available.right() + 1 - width));
+    const int y =
+        std::clamp(now.top(), available.top(), std::max(available.top(), available.bottom() + 1 - height));
     window->move(x, y);
 }
 

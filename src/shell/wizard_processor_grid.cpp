@@ -13,6 +13,11 @@
 
 namespace quellsim {
 
+namespace {
+// The window manager's frame at each side of a window, as the screen fit allows for it.
+constexpr int kSideFrame = 4;
+} // namespace
+
 WizardProcessorGrid::WizardProcessorGrid(AppContext& app, QWidget* parent)
     : ProcessorGrid(parent, app.scale.fontSize), app_(app) {
     connect(this, &QTableWidget::cellClicked, this, [this](int row, int) { emit picked(row + 1); });
@@ -31,32 +36,34 @@ void WizardProcessorGrid::open() {
     setFocus(Qt::OtherFocusReason);
 }
 
-int WizardProcessorGrid::heightForRows(int rows) const {
-    const int shown = std::clamp(rows, 0, rowCount());
-    int height = 2 * frameWidth() + horizontalHeader()->sizeHint().height();
-    for (int r = 0; r < shown; ++r)
-        height += rowHeight(r);
-    return height;
-}
-
 void WizardProcessorGrid::showRowsWhole() {
     // The grid is laid out beside the rows of its screen and hidden until now: left to the
     // layout it gets only their height, which with one or two rows is one grid row and a sliver.
     QWidget* win = window();
+    QScreen* screen = win->screen() ? win->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    // The width first: a table of wide descriptions must not make the window wider than the
+    // screen; the grid gives way and scrolls sideways.
+    limitWidth(QWIDGETSIZE_MAX);
     if (QLayout* layout = win->layout())
         layout->activate();
-    int screenHeight = static_cast<int>(app_.scale.availableHeight);
-    if (screenHeight <= 0) {
-        QScreen* screen = win->screen() ? win->screen() : QGuiApplication::primaryScreen();
-        screenHeight = screen ? screen->availableGeometry().height() : 0;
+    int screenWidth = static_cast<int>(app_.scale.availableWidth);
+    if (screenWidth <= 0)
+        screenWidth = available.width();
+    const int sides = std::max(win->frameGeometry().width() - win->width(), 2 * kSideFrame);
+    const int excess = win->minimumSizeHint().width() + sides - screenWidth;
+    if (screenWidth > 0 && excess > 0) {
+        limitWidth(minimumWidth() - excess);
+        if (QLayout* layout = win->layout())
+            layout->activate();
     }
+    int screenHeight = static_cast<int>(app_.scale.availableHeight);
+    if (screenHeight <= 0)
+        screenHeight = available.height();
     // The room: the window may grow to the screen's usable height; what else it holds stays.
     const int room = screenHeight - kWindowFrameAllowance - (win->height() - height());
     // Whole rows only, one at least.
-    int wanted = heightForRows(0);
-    for (int r = 0; r < rowCount() && (r == 0 || wanted + rowHeight(r) <= room); ++r)
-        wanted += rowHeight(r);
-    setMinimumHeight(wanted);
+    setMinimumHeight(wholeRowsHeight(room));
     if (QLayout* layout = win->layout())
         layout->activate();
     if (win->isVisible())

@@ -19,9 +19,6 @@ class WizardProcessorGrid : public ProcessorGrid {
     // far as the screen leaves room: its window grows for it and stays within the screen.
     void open();
 
-    // The grid's height that shows its header and its first `rows` rows whole.
-    int heightForRows(int rows) const;
-
   signals:
     void picked(int listRow); // 1-based
 

@@ -527,6 +527,48 @@ Problems gridRowProblems(QWidget* window) {
     return out;
 }
 
+// A processor grid in sight ends with a whole row, or with the end of its list; its columns
+// reach its right edge: a strip beside them reads as a column without a heading.
+Problems processorGridProblems(QWidget* window) {
+    Problems out;
+    const QString name = windowName(window);
+    for (QWidget* w : controlsOf(window)) {
+        auto* grid = qobject_cast<QTableView*>(w);
+        if (!grid || !grid->inherits("quellsim::ProcessorGrid") || !grid->model())
+            continue;
+        const int rows = grid->model()->rowCount(grid->rootIndex());
+        const int port = grid->viewport()->height();
+        for (int r = 0; r < rows; ++r) {
+            if (grid->isRowHidden(r))
+                continue;
+            const int top = grid->rowViewportPosition(r);
+            const int bottom = top + grid->rowHeight(r);
+            if (top >= 0 && top < port && bottom > port) {
+                out.push_back(text(name + ": " + controlName(grid) +
+                                   QString(" cuts its last row in sight, row %1: %2 px of its %3 shown")
+                                       .arg(r + 1)
+                                       .arg(port - top)
+                                       .arg(grid->rowHeight(r))));
+                break;
+            }
+        }
+        const QHeaderView* header = grid->horizontalHeader();
+        int columns = 0;
+        for (int c = 0; c < header->count(); ++c)
+            if (!header->isSectionHidden(c))
+                columns += header->sectionSize(c);
+        const int strip = grid->viewport()->width() - columns;
+        if (strip > 1)
+            out.push_back(text(name + ": " + controlName(grid) +
+                               QString(" leaves %1 px empty right of its columns (its columns are %2 "
+                                       "px, its viewport %3 px)")
+                                   .arg(strip)
+                                   .arg(columns)
+                                   .arg(grid->viewport()->width())));
+    }
+    return out;
+}
+
 Problems textProblems(QWidget* window) {
     Problems out;
     const QString name = windowName(window);
@@ -672,8 +714,8 @@ Problems tabProblems(QWidget* window) {
 
 Problems windowProblems(QWidget* window) {
     Problems out;
-    for (auto check : {placementProblems, titleProblems, textProblems, gridRowProblems, overlapProblems,
-                       radioProblems, tabProblems}) {
+    for (auto check : {placementProblems, titleProblems, textProblems, gridRowProblems, processorGridProblems,
+                       overlapProblems, radioProblems, tabProblems}) {
         Problems found = check(window);
         out.insert(out.end(), found.begin(), found.end());
     }

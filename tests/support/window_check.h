@@ -8,6 +8,7 @@
 //   cell or list line does not show its whole text at its font (a list line shortened in its
 //   middle, which keeps its end in sight, passes where the screen has no room for the whole line);
 // - a pick grid (a processor grid) shows fewer than three whole rows and a part of another;
+// - a processor grid cuts the last row in sight, or leaves an empty strip right of its columns;
 // - two visible controls of the window overlap (more than a shared border line);
 // - a radio button's indicator is hidden (cut off, or under another control);
 // - Tab from the first field does not reach every enabled field.
@@ -52,6 +53,8 @@ Problems placementProblems(QWidget* window);
 Problems titleProblems(QWidget* window);
 // The shown pick grids of the window show whole rows.
 Problems gridRowProblems(QWidget* window);
+// The shown processor grids of the window end with a whole row and are filled by their columns.
+Problems processorGridProblems(QWidget* window);
 Problems textProblems(QWidget* window);
 Problems overlapProblems(QWidget* window);
 Problems radioProblems(QWidget* window);

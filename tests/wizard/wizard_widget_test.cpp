@@ -453,6 +453,24 @@ TEST(LparSteps, XetaGridPickAndARefusedSpeed) {
     EXPECT_FLOAT_EQ(m.xetaLpars[1].logicalCpus, 2);
 }
 
+// The LPAR overhead of the XETA and YOTA steps stands right-aligned, as on the general step and
+// as the rows' numbers under it.
+TEST(LparSteps, TheSpecialtyStepsOverheadIsRightAligned) {
+    WizardFixture f;
+    readyForXetaStep(f);
+    for (ProcessorType type : {kXetaType, kYotaType}) {
+        SpecialtyLparStep step(f.app, type, {"ABC", "100", "4"}, nullptr);
+        step.show();
+        auto* overhead = named<QLineEdit>(&step, "lpohper");
+        ASSERT_NE(overhead, nullptr);
+        EXPECT_EQ(overhead->text(), "0") << type;
+        EXPECT_EQ(overhead->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight) << type;
+        EXPECT_EQ(named<QLineEdit>(&step, "LCPUNUM", 0)->alignment() & Qt::AlignHorizontal_Mask,
+                  Qt::AlignRight)
+            << type;
+    }
+}
+
 TEST(LparSteps, SpaceBarPicksTheHighlightedRowAndGivesTheFocusBack) {
     WizardFixture f;
     readyForXetaStep(f);

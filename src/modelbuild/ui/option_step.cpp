@@ -1,5 +1,6 @@
 #include "modelbuild/ui/option_step.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/fixed_text.h"
@@ -18,10 +20,10 @@
 #include "shell/file_picker.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
-#include "shell/processor_grid.h"
 #include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "shell/screen_text.h"
+#include "shell/wizard_processor_grid.h"
 
 namespace quellsim {
 
@@ -104,6 +106,9 @@ OptionStep::OptionStep(AppContext& app, QWidget* parent, int type) : QDialog(par
     }
     build();
     load();
+    // The size its layout asks for, not a default window size: the room beyond it would be
+    // spread between the fields, and taken from them again when the picker opens.
+    adjustSize();
     fitWindowToScreen(this, app_.scale);
 }
 
@@ -157,9 +162,8 @@ void OptionStep::build() {
     reporttext_ = makeTextField(this, t.reportBox, 80, false);
     reporttext_->setToolTip("CPU extract file name");
     fitBoxToText(reporttext_, kTypicalPath);
-    cputable_ = new ProcessorGrid(this, app_.scale.fontSize);
-    cputable_->setMinimumSize(cputable_->fontMetrics().horizontalAdvance("M") * 28,
-                              cputable_->fontMetrics().height() * 10);
+    // The grid grows the window for its rows and gives the room back when it closes.
+    cputable_ = new WizardProcessorGrid(app_, this);
     picker_ = new FilePicker(app_.picker, app_.view, this);
     auto* ok = makeScreenButton(this, "OK", "OK");
     auto* help = makeScreenButton(this, "help", "Help");
@@ -185,16 +189,23 @@ void OptionStep::build() {
     fields->addWidget(xreport_, row++, 0);
     fields->addWidget(label1_[5], row, 0);
     fields->addWidget(reporttext_, row++, 1, 1, 2);
-    fields->addWidget(cputable_, 1, 3, row - 1, 1);
     fields->setColumnStretch(1, 1);
+    // The fields stay where they are while the grid opens and closes to their right and the
+    // picker under them: a click aimed at a field just after a pick lands on it.
+    auto* fieldsColumn = new QVBoxLayout;
+    fieldsColumn->addLayout(fields);
+    fieldsColumn->addStretch(1);
+    auto* body = new QHBoxLayout;
+    body->addLayout(fieldsColumn, 1);
+    body->addWidget(cputable_, 0, Qt::AlignTop);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(help);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addWidget(picker_, 1);
+    layout->addLayout(body, 1);
+    layout->addWidget(picker_);
     layout->addLayout(buttons);
 
     connect(option_[0], &QRadioButton::clicked, this, [this] { chooseAvailable(true); });
@@ -270,6 +281,7 @@ void OptionStep::build() {
     connect(grid, &FieldConventions::lostFocus, this, &OptionStep::hideGrid);
     connect(cputable_, &QTableWidget::cellClicked, this, [this](int row, int) { mousePick(row + 1); });
     cputable_->installEventFilter(this);
+    picker_->installEventFilter(this);
 }
 
 void OptionStep::load() {
@@ -336,14 +348,33 @@ void OptionStep::hidePicker() {
     picker_->close();
 }
 
+void OptionStep::givePickerRoomBack() {
+    // Not at once: a double-click on a file picks at its first click, and its second click would
+    // land beyond the shrunken window, on the window under it.
+    QTimer::singleShot(QApplication::doubleClickInterval(), this, &OptionStep::restorePickerRoom);
+}
+
+void OptionStep::restorePickerRoom() {
+    if (!picker_->isHidden())
+        return;
+    // Unless the person has resized the window meanwhile.
+    if (!beforePicker_.isEmpty() && size() == grownForPicker_) {
+        // The window's minimum still counts the picker until its layout has seen it go.
+        layout()->invalidate();
+        layout()->activate();
+        resize(beforePicker_);
+    }
+    beforePicker_ = grownForPicker_ = QSize();
+}
+
 void OptionStep::openGrid() {
     hidePicker();
+    // The grid grows the window from the size it has without the picker.
+    restorePickerRoom();
     app_.processors.currentRow = static_cast<std::int16_t>(
         findProcessorRow(capableList(app_, type_), cpudescr_->text().toStdString()));
     cputable_->putAtTop(app_.processors.currentRow, false);
-    cputable_->show();
-    cputable_->raise();
-    cputable_->setFocus(Qt::OtherFocusReason);
+    cputable_->open();
 }
 
 void OptionStep::mousePick(int listRow) {
@@ -385,7 +416,15 @@ void OptionStep::openPicker() {
     hideGrid();
     if (type_ == kXetaType)
         app_.picker.target = kXetaReportTarget;
+    // A window still to give back the room of the picker just folded counts at its size without.
+    const QSize before = beforePicker_.isEmpty() ? size() : beforePicker_;
+    const bool wasOpen = picker_->isVisible();
     picker_->openWithPattern("*.RPT");
+    layout()->activate();
+    if (!wasOpen && size() != before) {
+        beforePicker_ = before;
+        grownForPicker_ = size();
+    }
     if (app_.view.expandedTab == 1)
         picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
 }
@@ -417,6 +456,10 @@ void OptionStep::reject() {
 }
 
 bool OptionStep::eventFilter(QObject* watched, QEvent* event) {
+    // The picker folds on a pick, on Escape or on a click elsewhere: each time the window gives
+    // back the room it grew by for it.
+    if (watched == picker_ && event->type() == QEvent::Hide && !event->spontaneous() && picker_->isHidden())
+        givePickerRoomBack();
     if (watched == cputable_ && event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Space && !key->isAutoRepeat() && cputable_->currentRow() >= 0) {

@@ -6,7 +6,10 @@
 // OK only hides the step, so a later opening shows it as it was left. The close box discards it.
 
 #include <QDialog>
+#include <QSize>
 #include <array>
+
+#include "shell/wizard_processor_grid.h"
 
 class QComboBox;
 class QLineEdit;
@@ -17,7 +20,6 @@ namespace quellsim {
 
 struct AppContext;
 class FilePicker;
-class ProcessorGrid;
 class Build2;
 
 class OptionStep : public QDialog {
@@ -50,6 +52,8 @@ class OptionStep : public QDialog {
     void load();
     void hideGrid();
     void hidePicker();
+    void givePickerRoomBack();
+    void restorePickerRoom();
     void openGrid();
     void mousePick(int gridRow);
     void keyPick(int gridRow);
@@ -67,8 +71,12 @@ class OptionStep : public QDialog {
     QPushButton* sel_ = nullptr;
     QPushButton* xreport_ = nullptr;
     QLineEdit* reporttext_ = nullptr;
-    ProcessorGrid* cputable_ = nullptr;
+    WizardProcessorGrid* cputable_ = nullptr;
     FilePicker* picker_ = nullptr;
+    // The window's size before it grew for the open picker, and the size it grew to; empty
+    // when it did not grow.
+    QSize beforePicker_;
+    QSize grownForPicker_;
     bool discarded_ = false;
 };
 

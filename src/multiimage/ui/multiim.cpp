@@ -26,6 +26,9 @@ namespace quellsim {
 
 namespace {
 
+// The rows an open grid shows at the least.
+constexpr int kLeastGridRows = 3;
+
 const ProcessorList& listOf(const AppContext& app, int type) {
     return type == kXetaType   ? app.processors.xeta
            : type == kYotaType ? app.processors.yota
@@ -132,6 +135,10 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     const char* gridNames[3] = {"cputable", "xcputable", "ycputable"};
     const char* rowNames[3] = {"Gen CPs", "XETA CPs", "YOTA CPs"};
     const char* optionNames[3][2] = {{"", ""}, {"Option1", "Option2"}, {"Option3", "Option4"}};
+    // The grids open over the room under Step 3; a layout would give a grid that room's height
+    // and cut its last row in sight.
+    gridArea_ = new QWidget(this);
+    gridArea_->installEventFilter(this);
     for (int t = 0; t < 3; ++t) {
         rowLabel_[t] = label(9 + t, rowNames[t]);
         description_[t] = makeTextField(this, names[t][0], 40, false);
@@ -142,7 +149,7 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
         select_[t] = makeScreenButton(this, names[t][3], "S");
         select_[t]->setToolTip("Click or press Enter to Select Processor from selection table");
         makeLetterButtonNarrow(select_[t]);
-        grid_[t] = new ProcessorGrid(this, app_.scale.fontSize);
+        grid_[t] = new ProcessorGrid(gridArea_, app_.scale.fontSize);
         grid_[t]->setObjectName(gridNames[t]);
         grid_[t]->hide();
         // Only the general line has field help.
@@ -216,11 +223,7 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     target->setColumnStretch(2, 2);
     target->setColumnStretch(4, 1);
     outer->addLayout(target);
-    // The grids open over the image rows.
-    auto* grids = new QHBoxLayout;
-    for (ProcessorGrid* g : grid_)
-        grids->addWidget(g);
-    outer->addLayout(grids, 1);
+    outer->addWidget(gridArea_, 1);
 
     auto* buttons = new QHBoxLayout;
     QPushButton* run = makeScreenButton(this, "Run", "Run");
@@ -305,6 +308,18 @@ void Multiim::fileChosen(const QString& path) {
 void Multiim::hideGrids() {
     for (ProcessorGrid* g : grid_)
         g->hide();
+    gridArea_->setMinimumSize(0, 0);
+}
+
+void Multiim::placeGrids() {
+    for (ProcessorGrid* g : grid_)
+        g->setGeometry(0, 0, gridArea_->width(), g->wholeRowsHeight(gridArea_->height()));
+}
+
+bool Multiim::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == gridArea_ && event->type() == QEvent::Resize)
+        placeGrids();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Multiim::closePickers() {
@@ -320,8 +335,14 @@ void Multiim::mousePressEvent(QMouseEvent* event) {
 void Multiim::openGrid(int type) {
     picker_->close();
     hideGrids();
-    grid_[type]->show();
-    grid_[type]->setFocus();
+    // An open grid shows its header and a few rows at least; the window grows for them where it
+    // must.
+    ProcessorGrid* g = grid_[type];
+    gridArea_->setMinimumSize(g->minimumWidth(), g->heightForRows(kLeastGridRows));
+    placeGrids();
+    g->show();
+    g->raise();
+    g->setFocus();
 }
 
 void Multiim::pick(int type, int row) {

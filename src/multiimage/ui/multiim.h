@@ -37,6 +37,7 @@ class Multiim : public QWidget {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void deleteRow(int k);
@@ -47,6 +48,9 @@ class Multiim : public QWidget {
     void closePickers();
     void hideGrids();
     void openGrid(int type);
+    // Lays the open grid over the grid area: its whole width, and as many whole rows as the
+    // area's height holds.
+    void placeGrids();
     void pick(int type, int gridRow);
     void setSpecialtyEnabled(int type, bool on);
     void fillTarget();
@@ -69,6 +73,7 @@ class Multiim : public QWidget {
     std::array<QLineEdit*, 3> cpus_{};
     std::array<QPushButton*, 3> select_{};
     std::array<ProcessorGrid*, 3> grid_{};
+    QWidget* gridArea_ = nullptr;
     std::array<QLineEdit*, 3> rowLabel_{};
     std::array<QRadioButton*, 3> yes_{};
     std::array<QRadioButton*, 3> no_{};

@@ -23,12 +23,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "extract/ui/extract_screen.h"
 #include "extract/ui/lparsel.h"
 #include "model/model_file.h"
+#include "model/processor_table.h"
 #include "modelbuild/build_fixtures.h"
 #include "modelbuild/ui/build2.h"
 #include "modelbuild/ui/datimsel.h"
@@ -708,6 +712,184 @@ TEST_F(WindowCheckTest, ThePickersWithLongNames) {
         inside(w);
         w->window()->hide();
     }
+// Where the named controls of a window stand on the screen.
+std::map<QString, QPoint> placesOf(QWidget* window, const QStringList& names) {
+    std::map<QString, QPoint> places;
+    for (const QString& name : names)
+        if (QWidget* w = named(window, name))
+            places[name] = w->mapToGlobal(QPoint(0, 0));
+    return places;
+}
+
+// The build's XETA and YOTA steps with their processor grid and their report file picker open and
+// closed: whatever is open, the step lies within the screen; a part that folds gives back the room
+// it took, and the fields stay where they were, so that a click aimed at one just after a pick
+// lands on it.
+TEST_F(WindowCheckTest, TheBuildOptionStepsWithTheirGridAndPickerOpenAndClosed) {
+    const auto extracts = root / "extracts";
+    std::filesystem::create_directories(extracts);
+    writeFile(extracts / "SPECIALTY.RPT", "");
+    action("mnbuild")->trigger();
+    QApplication::processEvents();
+    Build2* b = app().screens->find<Build2>();
+    ASSERT_NE(b, nullptr);
+    for (const auto& stepAndDialog : {std::pair{"xreport", "xetaopt"}, std::pair{"yreport", "yotaopt"}}) {
+        const QString step = stepAndDialog.first;
+        const QString box = step == "xreport" ? "xetatext" : "yotatext";
+        whileModal([&] { named<QPushButton>(b, step)->click(); }, stepAndDialog.second,
+                   [&](QWidget* modal) {
+                       const QStringList fields{"label1_2", "cpudescr", "sel", "CPUSPEED",
+                                                "numcpus",  "xreport",  box};
+                       named<QRadioButton>(modal, "Option1")->click();
+                       QApplication::processEvents();
+                       check(modal, step + ", CPs available");
+                       const QSize folded = modal->size();
+                       auto* grid = named<QTableWidget>(modal, "cputable");
+                       ASSERT_NE(grid, nullptr);
+                       // Closed by Escape, then by a click on a row.
+                       for (const bool byPick : {false, true}) {
+                           const QString how = byPick ? "a pick" : "Escape";
+                           named<QPushButton>(modal, "sel")->click();
+                           check(modal, step + ", grid open");
+                           // The check's Tab round closed the grid.
+                           named<QPushButton>(modal, "sel")->click();
+                           QApplication::processEvents();
+                           ASSERT_TRUE(grid->isVisible());
+                           const auto places = placesOf(modal, fields);
+                           if (byPick)
+                               QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                                 grid->visualItemRect(grid->item(0, 1)).center());
+                           else
+                               QTest::keyClick(grid, Qt::Key_Escape);
+                           QApplication::processEvents();
+                           ASSERT_FALSE(grid->isVisible());
+                           EXPECT_EQ(modal->size(), folded) << screenSize() << " " << step.toStdString()
+                                                            << ", grid closed by " << how.toStdString();
+                           EXPECT_EQ(placesOf(modal, fields), places)
+                               << screenSize() << " " << step.toStdString() << ", grid closed by "
+                               << how.toStdString();
+                           check(modal, step + ", grid closed by " + how);
+                       }
+                       auto* picker = modal->findChild<FilePicker*>();
+                       ASSERT_NE(picker, nullptr);
+                       named<QPushButton>(modal, "xreport")->click();
+                       ASSERT_TRUE(picker->setFolderPath(QString::fromStdString(extracts.string())));
+                       check(modal, step + ", picker open");
+                       // The check's Tab round folded the picker.
+                       named<QPushButton>(modal, "xreport")->click();
+                       QApplication::processEvents();
+                       ASSERT_TRUE(picker->isVisible());
+                       const auto places = placesOf(modal, fields);
+                       const auto items = picker->fileList()->findItems("SPECIALTY.RPT", Qt::MatchExactly);
+                       ASSERT_EQ(items.size(), 1);
+                       const QPoint file = picker->fileList()->visualItemRect(items[0]).center();
+                       QTest::mouseClick(picker->fileList()->viewport(), Qt::LeftButton, {}, file);
+                       ASSERT_FALSE(picker->isVisible());
+                       // The window keeps its size for a double-click's second click, then gives
+                       // the room back.
+                       EXPECT_TRUE(modal->rect().contains(
+                           modal->mapFromGlobal(picker->fileList()->viewport()->mapToGlobal(file))));
+                       QTest::qWait(QApplication::doubleClickInterval() + 50);
+                       EXPECT_TRUE(named<QLineEdit>(modal, box)->text().endsWith("SPECIALTY.RPT"));
+                       EXPECT_EQ(modal->size(), folded) << screenSize() << " " << step.toStdString();
+                       EXPECT_EQ(placesOf(modal, fields), places)
+                           << screenSize() << " " << step.toStdString();
+                       check(modal, step + ", picker folded by a pick");
+                       named<QPushButton>(modal, "OK")->click();
+                   });
+    }
+}
+
+// The shipped processor table's lines.
+std::vector<std::string> shippedProcessorTable() {
+    std::ifstream in(std::filesystem::path(QUELLSIM_SOURCE_DATA) / "CPUMIPSZ.DAT");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(0, line.find('\r')));
+    return lines;
+}
+
+// The multi-image screen's three processor grids, open over the shipped table: whole rows, and
+// columns that fill the grid.
+TEST_F(WindowCheckTest, TheMultiImageScreenWithItsGridsOpen) {
+    const std::vector<std::string> table = shippedProcessorTable();
+    ASSERT_GT(table.size(), 20u);
+    ASSERT_FALSE(loadProcessorTable(table, app().processors).has_value());
+    action("mnumi")->trigger();
+    QWidget* s = shownWindow("multiim");
+    ASSERT_NE(s, nullptr);
+    named<QRadioButton>(s, "Option1")->click();
+    named<QRadioButton>(s, "Option3")->click();
+    for (const char* button : {"sel", "xsel", "ysel"}) {
+        named<QPushButton>(s, button)->click();
+        check(s, QString("grid of %1 open").arg(button));
+    }
+    EXPECT_TRUE(checked.count("multiim"));
+}
+
+// A processor table of wide descriptions (twelve wide letters): no processor grid, open, makes
+// its window wider than the screen, and every text it shows is whole.
+TEST_F(WindowCheckTest, TheProcessorGridsOfATableOfWideDescriptions) {
+    std::vector<std::string> table{"Q118-K40           1     63.0", "Q334-V20           1   650.0 XY"};
+    const char* wide[] = {"QWWWWWWWWWWW", "MWWWWWWWWWWW", "WWWWWWWWWWWW"};
+    for (int i = 0; i < 24; ++i) {
+        char line[40];
+        std::snprintf(line, sizeof line, "%-12s      %2d%8.1f XY", wide[i % 3], i + 1, 99999.9 - i);
+        table.push_back(line);
+    }
+    ASSERT_FALSE(loadProcessorTable(table, app().processors).has_value());
+    ASSERT_EQ(app().processors.xeta.rowCount(), 25);
+
+    action("mnuwiz")->trigger();
+    QWidget* wizard = shownWindow("runwizard");
+    ASSERT_NE(wizard, nullptr);
+    named<QPushButton>(wizard, "sel", 0)->click();
+    check(wizard, "wide descriptions, grid open");
+    wizard->hide();
+
+    action("mnmiwiz")->trigger();
+    QWidget* mi = shownWindow("mirunwiz1");
+    ASSERT_NE(mi, nullptr);
+    const std::pair<const char*, const char*> screens[] = {
+        {"procdspl", "cputablwiz"}, {"xprocdspl", "xcputablwiz"}, {"yprocdspl", "ycputablwiz"}};
+    for (const auto& buttonAndScreen : screens) {
+        const char* button = buttonAndScreen.first;
+        const QString screen = buttonAndScreen.second;
+        whileModal([&] { named<QPushButton>(mi, button)->click(); }, screen,
+                   [&](QWidget* modal) {
+                       named<QPushButton>(modal, "sel", 0)->click();
+                       check(modal, screen + ", wide descriptions, grid open");
+                       closeModal(modal);
+                   });
+    }
+    mi->hide();
+
+    action("mnbuild")->trigger();
+    QApplication::processEvents();
+    Build2* b = app().screens->find<Build2>();
+    ASSERT_NE(b, nullptr);
+    named<QPushButton>(b, "sel")->click();
+    check(b, "wide descriptions, grid open");
+    for (const auto& stepAndDialog : {std::pair{"xreport", "xetaopt"}, std::pair{"yreport", "yotaopt"}}) {
+        const QString step = stepAndDialog.first;
+        whileModal([&] { named<QPushButton>(b, step)->click(); }, stepAndDialog.second,
+                   [&](QWidget* modal) {
+                       named<QRadioButton>(modal, "Option1")->click();
+                       named<QPushButton>(modal, "sel")->click();
+                       check(modal, step + ", wide descriptions, grid open");
+                       named<QPushButton>(modal, "OK")->click();
+                   });
+    }
+    b->hide();
+
+    action("mnumi")->trigger();
+    QWidget* multi = shownWindow("multiim");
+    ASSERT_NE(multi, nullptr);
+    named<QPushButton>(multi, "sel")->click();
+    check(multi, "wide descriptions, grid open");
+    for (const char* name :
+         {"runwizard", "cputablwiz", "xcputablwiz", "ycputablwiz", "build2", "xetaopt", "yotaopt", "multiim"})
+        EXPECT_TRUE(checked.count(name)) << name;
 }
 
 } // namespace
