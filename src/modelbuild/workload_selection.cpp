@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "common/file_replacement.h"
 #include "common/fixed_text.h"
 #include "common/number_format.h"
 #include "common/numbers.h"
