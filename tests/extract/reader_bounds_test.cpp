@@ -245,6 +245,7 @@ TEST(ReaderBounds, AReadHoldsAboutTwiceTheFileAtMost) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.read());
         const long growth = peakGrowthKiB(c.read);
         ASSERT_GE(growth, 0) << "the read failed";
         EXPECT_LT(growth, static_cast<long>(2 * c.bytes / 1024) + c.slackKiB)
