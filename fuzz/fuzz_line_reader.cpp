@@ -1,7 +1,8 @@
 // The line reader of report files. Properties: a file read line by line gives the lines of the
 // whole text (splitLines) as long as no line is longer than kMaxLineLength; the first longer line
 // ends the reading with the error that gives its number, after every line before it; no line given
-// is longer than the bound, and a rewind reads the same again.
+// is longer than the bound, and a rewind reads the same again. A bound on the file's length refuses
+// a longer file before any line, whole or line by line, and changes nothing for a file within it.
 
 #include <algorithm>
 #include <cstddef>
@@ -55,6 +56,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break; // a failed reading stays ended
         }
         reader.rewind();
+    }
+
+    // A bound on the file's length just below, at or just above it: a longer file is refused
+    // before any line, read whole or line by line; one within it reads as without a bound.
+    if (!text.empty()) {
+        const std::size_t bound = text.size() - 1 + data[size - 1] % 3;
+        const FileContent whole = readWholeFile(path, bound);
+        FileLineReader bounded(path, bound);
+        std::string line;
+        if (text.size() > bound) {
+            FUZZ_CHECK(whole.error == fileTooLargeText(bound) && whole.bytes.empty());
+            FUZZ_CHECK(!bounded.next(line) && bounded.error() == fileTooLargeText(bound));
+        } else {
+            FUZZ_CHECK(whole.ok() && whole.bytes == text);
+            std::size_t n = 0;
+            for (; bounded.next(line); ++n)
+                FUZZ_CHECK(n < all.size() && line == all[n]);
+            FUZZ_CHECK(tooLong ? n == tooLong - 1 : bounded.ok() && n == all.size());
+        }
     }
     return 0;
 }

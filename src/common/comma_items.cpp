@@ -66,8 +66,8 @@ bool isBlank(char c) {
 }
 } // namespace
 
-CommaItemReader::CommaItemReader(std::string content, std::size_t offset)
-    : content_(std::move(content)), pos_(offset < content_.size() ? offset : content_.size()) {}
+CommaItemReader::CommaItemReader(std::string_view content, std::size_t offset)
+    : content_(content), pos_(offset < content_.size() ? offset : content_.size()) {}
 
 bool CommaItemReader::atEnd() const {
     std::size_t p = pos_;
@@ -86,7 +86,7 @@ int CommaItemReader::line() const {
     return n;
 }
 
-std::optional<std::string> CommaItemReader::rawItem(bool& quoted) {
+std::optional<std::string_view> CommaItemReader::rawItem(bool& quoted) {
     quoted = false;
     // Blanks and line ends in front of an item are passed over, so blank lines and the line end
     // after a trailing comma do not make items of their own.
@@ -96,7 +96,7 @@ std::optional<std::string> CommaItemReader::rawItem(bool& quoted) {
         failure_ = Failure::EndOfInput;
         return std::nullopt;
     }
-    std::string item;
+    std::string_view item;
     if (content_[pos_] == '"') {
         quoted = true;
         const std::size_t close = content_.find('"', pos_ + 1);
@@ -111,7 +111,7 @@ std::optional<std::string> CommaItemReader::rawItem(bool& quoted) {
             ++pos_;
         item = content_.substr(start, pos_ - start);
         while (!item.empty() && isBlank(item.back()))
-            item.pop_back();
+            item.remove_suffix(1);
     }
     if (pos_ < content_.size()) {
         if (content_[pos_] == '\r' && pos_ + 1 < content_.size() && content_[pos_ + 1] == '\n')
@@ -124,6 +124,13 @@ std::optional<std::string> CommaItemReader::rawItem(bool& quoted) {
 }
 
 std::optional<std::string> CommaItemReader::nextText() {
+    bool quoted = false;
+    if (auto item = rawItem(quoted))
+        return std::string(*item);
+    return std::nullopt;
+}
+
+std::optional<std::string_view> CommaItemReader::nextTextView() {
     bool quoted = false;
     return rawItem(quoted);
 }

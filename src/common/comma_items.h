@@ -45,14 +45,18 @@ inline constexpr char kQuoteReplacement = '\'';
 
 class CommaItemReader {
   public:
-    // Reads from `content` starting at byte `offset`; the reader keeps its own copy.
-    explicit CommaItemReader(std::string content, std::size_t offset = 0);
+    // Reads from `content` starting at byte `offset`. The text is not copied (a model read whole
+    // would otherwise be held twice): it must outlive the reader.
+    explicit CommaItemReader(std::string_view content, std::size_t offset = 0);
 
     // True when no item is left (only blanks and line ends remain).
     bool atEnd() const;
     // The next item as text: a quoted text without its quotes, else the raw item with the blanks
     // around it removed. No value at the end of the input.
     std::optional<std::string> nextText();
+    // The same item in place, a view into the text: a reader that keeps only part of an item (a
+    // field of a few characters) copies no more than that.
+    std::optional<std::string_view> nextTextView();
     // The next item as a number (strict: the whole item must be one number). No value at the end of
     // the input, when the item is not a number or when it is beyond the double range; `lastFailure`
     // tells which.
@@ -66,8 +70,8 @@ class CommaItemReader {
     int line() const;
 
   private:
-    std::optional<std::string> rawItem(bool& quoted);
-    std::string content_;
+    std::optional<std::string_view> rawItem(bool& quoted);
+    std::string_view content_;
     std::size_t pos_;
     Failure failure_ = Failure::None;
     int items_ = 0;

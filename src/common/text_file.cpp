@@ -27,59 +27,6 @@ std::string openFailure(const fs::path& path) {
     return "Permission denied";
 }
 
-// Feeds bytes and collects lines; CR LF, CR and LF each end one line.
-class LineSplitter {
-  public:
-    explicit LineSplitter(std::size_t maxLines) : max_(maxLines) {}
-    // False once more than max_ lines were seen.
-    bool feed(std::string_view chunk) {
-        for (char c : chunk) {
-            if (pendingCr_) {
-                pendingCr_ = false;
-                if (c == '\n')
-                    continue; // second half of CR LF
-            }
-            if (c == '\r' || c == '\n') {
-                if (!push())
-                    return false;
-                pendingCr_ = c == '\r';
-                lineOpen_ = false;
-            } else {
-                current_ += c;
-                lineOpen_ = true;
-            }
-        }
-        return true;
-    }
-    // The last line when the text does not end with a line end.
-    bool finish() {
-        if (lineOpen_)
-            return push();
-        return true;
-    }
-    std::vector<std::string> lines;
-    bool truncated = false;
-
-  private:
-    bool push() {
-        if (lines.size() >= max_) {
-            truncated = true;
-            return false;
-        }
-        lines.push_back(std::move(current_));
-        current_.clear();
-        return true;
-    }
-    std::size_t max_;
-    std::string current_;
-    bool pendingCr_ = false;
-    bool lineOpen_ = false;
-};
-
-} // namespace
-
-namespace {
-
 // Opens a file for reading only when it is a regular file. A name that is not one is refused
 // from what stat says, without opening it (opening a device may act on it); the descriptor is
 // checked again, since the name may have been replaced in between. A FIFO opened without
@@ -106,26 +53,33 @@ int openRegularFile(const fs::path& path, std::string& error) {
     return fd;
 }
 
-std::string tooLargeText() {
-    return "Path/File access error: the file is larger than " + std::to_string(kMaxWholeFileBytes >> 20) +
-           " MiB";
-}
-
 } // namespace
 
-FileContent readWholeFile(const fs::path& path) {
+std::string fileTooLargeText(std::size_t maxBytes) {
+    const auto in = [&](std::size_t unit, const char* name) {
+        return "Path/File access error: the file is larger than " + std::to_string(maxBytes / unit) + name;
+    };
+    if (maxBytes != 0 && maxBytes % (std::size_t{1} << 20) == 0)
+        return in(std::size_t{1} << 20, " MiB");
+    if (maxBytes != 0 && maxBytes % 1024 == 0)
+        return in(1024, " KiB");
+    return in(1, " bytes");
+}
+
+FileContent readWholeFile(const fs::path& path, std::size_t maxBytes) {
     FileContent out;
     const int fd = openRegularFile(path, out.error);
     if (fd < 0)
         return out;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > kMaxWholeFileBytes) {
+    if (::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
         ::close(fd);
-        out.error = tooLargeText();
+        out.error = fileTooLargeText(maxBytes);
         return out;
     }
     out.bytes.reserve(static_cast<std::size_t>(st.st_size));
-    // The size may still change while the file is read: the bound holds on what is read.
+    // The size may still change while the file is read (and a file of the system's says 0 and
+    // gives text): the bound holds on what is read.
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -137,8 +91,8 @@ FileContent readWholeFile(const fs::path& path) {
         }
         if (n == 0)
             break;
-        if (out.bytes.size() + static_cast<std::size_t>(n) > kMaxWholeFileBytes) {
-            out.error = tooLargeText();
+        if (static_cast<std::size_t>(n) > maxBytes - out.bytes.size()) {
+            out.error = fileTooLargeText(maxBytes);
             break;
         }
         out.bytes.append(buf, static_cast<std::size_t>(n));
@@ -149,16 +103,38 @@ FileContent readWholeFile(const fs::path& path) {
     return out;
 }
 
-TextLines splitLines(std::string_view text, std::size_t maxLines) {
-    LineSplitter s(maxLines);
-    if (s.feed(text))
-        s.finish();
-    return {std::move(s.lines), s.truncated};
+bool TextLineCursor::next(std::string_view& line) {
+    if (pos_ >= text_.size())
+        return false;
+    const std::size_t end = text_.find_first_of("\r\n", pos_);
+    if (end == std::string_view::npos) {
+        line = text_.substr(pos_);
+        pos_ = text_.size();
+        return true;
+    }
+    line = text_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+    if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n')
+        ++pos_; // CR LF ends one line
+    return true;
 }
 
-FileLines readFileLines(const fs::path& path, std::size_t maxLines) {
+TextLines splitLines(std::string_view text, std::size_t maxLines) {
+    TextLines out;
+    TextLineCursor cursor(text);
+    for (std::string_view line; cursor.next(line);) {
+        if (out.lines.size() >= maxLines) {
+            out.truncated = true;
+            break;
+        }
+        out.lines.emplace_back(line);
+    }
+    return out;
+}
+
+FileLines readFileLines(const fs::path& path, std::size_t maxLines, std::size_t maxBytes) {
     FileLines out;
-    FileLineReader reader(path);
+    FileLineReader reader(path, maxBytes);
     // One line more than the limit, so that the caller sees that the file exceeds it.
     for (std::string line; out.lines.size() <= maxLines && reader.next(line);)
         out.lines.push_back(std::move(line));
@@ -171,9 +147,12 @@ namespace {
 constexpr std::size_t kReadChunk = 1 << 18;
 }
 
-FileLineReader::FileLineReader(const fs::path& path) {
+FileLineReader::FileLineReader(const fs::path& path, std::size_t maxBytes) : maxBytes_(maxBytes) {
     fd_ = openRegularFile(path, error_);
     owned_ = fd_ >= 0;
+    struct stat st {};
+    if (owned_ && ::fstat(fd_, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes_)
+        error_ = fileTooLargeText(maxBytes_);
 }
 
 FileLineReader::FileLineReader(int fd) : fd_(fd) {}
@@ -196,6 +175,13 @@ bool FileLineReader::fill() {
             error_ = "Device I/O error";
         pos_ = 0;
         end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+        // The size seen at the opening may have grown since: the bound holds on what is read.
+        if (end_ > maxBytes_ - bytesRead_) {
+            error_ = fileTooLargeText(maxBytes_);
+            pos_ = end_ = 0;
+            return false;
+        }
+        bytesRead_ += end_;
         return n > 0;
     }
 }
@@ -212,6 +198,10 @@ bool FileLineReader::next(std::string& line) {
     bool started = false;
     for (;;) {
         if (pos_ == end_ && !fill()) {
+            if (!error_.empty()) {
+                line.clear(); // a reading that failed gives no part of a line
+                return false;
+            }
             if (started)
                 ++lineNumber_;
             return started;
@@ -270,6 +260,7 @@ void FileLineReader::rewind() {
     pos_ = end_ = 0;
     pendingCr_ = false;
     lineNumber_ = 0;
+    bytesRead_ = 0;
 }
 
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {

@@ -1,5 +1,5 @@
 #pragma once
-// Reading text files line by line (CR LF, CR and LF all end a line) and replacing files safely.
+// Reading text files whole or line by line (CR LF, CR and LF all end a line), within a bound.
 
 #include <cstddef>
 #include <filesystem>
@@ -17,16 +17,25 @@ namespace quellsim {
 inline constexpr std::string_view kNotARegularFile = "Path/File access error: not a regular file";
 
 // A file read whole. `error` is empty on success and otherwise holds a description such as
-// "File not found" or "Permission denied". The files read whole (models, parameter files, help
-// text, extracts) are far below kMaxWholeFileBytes; a longer file is refused rather than held in
-// memory.
+// "File not found" or "Permission denied". A file longer than `maxBytes` is refused with
+// "Path/File access error: the file is larger than <maxBytes>" (the bound in MiB, KiB or bytes,
+// whichever gives a whole number), found from its size before anything is read and checked again
+// on what is read, so that a file that grows while it is read cannot pass it either. Each reader
+// passes the bound of what its kind of file can hold; kMaxWholeFileBytes bounds the others (the
+// extracts and the text files the merge tool joins). Reading takes the file's length, once.
 struct FileContent {
     std::string bytes;
     std::string error;
     bool ok() const { return error.empty(); }
 };
 inline constexpr std::size_t kMaxWholeFileBytes = std::size_t{1} << 30;
-FileContent readWholeFile(const std::filesystem::path& path);
+FileContent readWholeFile(const std::filesystem::path& path, std::size_t maxBytes = kMaxWholeFileBytes);
+
+// The refusal of a file longer than `maxBytes`, as readWholeFile and FileLineReader give it.
+std::string fileTooLargeText(std::size_t maxBytes);
+
+// No bound on a file's length: a line reader's memory does not grow with it.
+inline constexpr std::size_t kAnyFileLength = static_cast<std::size_t>(-1);
 
 // True when both paths name the same file: the same existing file, or the same path once made
 // absolute and normal, so that a file that does not exist yet is caught too. An empty path
@@ -42,16 +51,32 @@ struct TextLines {
 };
 TextLines splitLines(std::string_view text, std::size_t maxLines = static_cast<std::size_t>(-1));
 
+// The lines of a text one at a time, with the line ends of splitLines, each a view into the text:
+// going through a text read whole costs nothing beside it (a vector of copies of its lines would
+// cost the text again and a string for each line, many times a text of short lines).
+class TextLineCursor {
+  public:
+    explicit TextLineCursor(std::string_view text) : text_(text) {}
+    // The next line without its line end; false at the end of the text.
+    bool next(std::string_view& line);
+
+  private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
 // The lines of a file, at most maxLines + 1 of them: a reader with a line limit sees the first line
 // beyond it without reading all of a huge file. `truncated` is set when the file has more than
-// maxLines lines. A line longer than kMaxLineLength ends the read with the error of FileLineReader.
+// maxLines lines. A line longer than kMaxLineLength, or a file longer than maxBytes, ends the read
+// with the error of FileLineReader.
 struct FileLines {
     std::vector<std::string> lines;
     bool truncated = false;
     std::string error;
     bool ok() const { return error.empty(); }
 };
-FileLines readFileLines(const std::filesystem::path& path, std::size_t maxLines);
+FileLines readFileLines(const std::filesystem::path& path, std::size_t maxLines,
+                        std::size_t maxBytes = kAnyFileLength);
 
 // The longest line a line reader takes. Every text file the program reads has lines of a few
 // hundred characters at most (a monitor's report line, an extract row); a longer one is no such
@@ -62,11 +87,14 @@ inline constexpr std::size_t kMaxLineLength = 64 * 1024;
 // memory holds one chunk of the file and the line being read, whatever the file's length. A line
 // longer than kMaxLineLength ends the reading: next() gives no more lines, and error() says
 // "Line <n> is too long: more than 65536 characters" with lineNumber() the number of that line.
+// A reader of a file that can only be short gives a bound on its length: a longer file is
+// refused as readWholeFile refuses it, before any line when its size shows it, else when the
+// reading passes the bound (next() then gives no more lines).
 class FileLineReader {
   public:
     // Opens the file; error() says why when it cannot be read (kNotARegularFile for anything but
     // a regular file, found before any reading).
-    explicit FileLineReader(const std::filesystem::path& path);
+    explicit FileLineReader(const std::filesystem::path& path, std::size_t maxBytes = kAnyFileLength);
     // Reads from an open descriptor from where it stands; the descriptor stays the caller's.
     explicit FileLineReader(int fd);
     FileLineReader(const FileLineReader&) = delete;
@@ -95,6 +123,8 @@ class FileLineReader {
     std::size_t end_ = 0;
     bool pendingCr_ = false; // the last line ended with CR: a LF right after it belongs to it
     std::size_t lineNumber_ = 0;
+    std::size_t maxBytes_ = kAnyFileLength;
+    std::size_t bytesRead_ = 0;
     std::string error_;
 };
 

@@ -3,6 +3,7 @@
 // categories (a "<cat" line, then a title line beginning with the 8-character key) and numbered
 // items (a "<item" line with the number in columns 8-11, then a title line).
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,11 @@ namespace quellsim {
 
 inline constexpr int kHelpLineWidth = 90;
 inline constexpr int kMaxHelpLines = 900;
+// The longest help file read: 900 lines of 90 characters are 83,700 bytes with their CR LF, and
+// 325,800 were every character 4 bytes long. 1 MiB leaves room three times over even for that (a
+// longer line is cut to 90 characters anyway); a longer file is no help text, and is refused
+// before it is read.
+inline constexpr std::size_t kMaxHelpFileBytes = std::size_t{1} << 20;
 
 struct HelpText {
     std::vector<FixedText<kHelpLineWidth>> lines; // lines 1..lineCount are lines[0..lineCount-1]

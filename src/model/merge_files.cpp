@@ -10,25 +10,29 @@ namespace quellsim {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Calls `take` with each line of `text` as the merge sees them, in place.
+template <class Take> void forEachMergeLine(std::string_view text, Take take) {
+    std::size_t from = 0;
+    for (std::size_t cr; (cr = text.find('\r', from)) != std::string_view::npos;) {
+        take(text.substr(from, cr - from));
+        from = cr + 1;
+        if (from < text.size() && text[from] == '\n')
+            ++from;
+    }
+    if (from < text.size())
+        take(text.substr(from));
+}
+
+// The merged lines go to the output's temporary file in pieces of this size.
+constexpr std::size_t kMergeWritePiece = std::size_t{1} << 20;
+
+} // namespace
+
 std::vector<std::string> mergeLines(std::string_view text) {
     std::vector<std::string> lines;
-    std::string line;
-    bool open = false; // characters seen since the last line end
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            lines.push_back(std::move(line));
-            line.clear();
-            open = false;
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line.push_back(c);
-            open = true;
-        }
-    }
-    if (open)
-        lines.push_back(std::move(line));
+    forEachMergeLine(text, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
@@ -47,7 +51,13 @@ MergeOutcome mergeTextFiles(const std::vector<std::string>& inputs, const std::s
         if (sameFile(inputs[i], output))
             return {MergeOutcome::Status::OutputIsInput, static_cast<int>(i)};
 
-    std::string merged;
+    // The inputs are read one at a time and their lines go straight to the output's temporary
+    // file, so the merge holds one input and a piece of the output, never all of them. An input
+    // that fails is still reported before an output that cannot be made, as when every input was
+    // read first: the inputs are read on to find one.
+    FileReplacement out(output);
+    const bool outputMade = !out.begin();
+    std::string piece;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         std::error_code ec;
         if (fs::is_directory(inputs[i], ec))
@@ -55,12 +65,21 @@ MergeOutcome mergeTextFiles(const std::vector<std::string>& inputs, const std::s
         const FileContent content = readWholeFile(inputs[i]);
         if (!content.ok())
             return {MergeOutcome::Status::InputFailed, static_cast<int>(i)};
-        for (const std::string& line : mergeLines(content.bytes)) {
-            merged += line;
-            merged += "\r\n";
-        }
+        if (!outputMade)
+            continue;
+        forEachMergeLine(content.bytes, [&](std::string_view line) {
+            piece += line;
+            piece += "\r\n";
+            if (piece.size() >= kMergeWritePiece) {
+                out.write(piece);
+                piece.clear();
+            }
+        });
     }
-    if (writeFileAtomically(output, merged))
+    if (!outputMade)
+        return {MergeOutcome::Status::OutputFailed, -1};
+    out.write(piece);
+    if (out.commit())
         return {MergeOutcome::Status::OutputFailed, -1};
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "common/comma_items.h"
 #include "common/numbers.h"
@@ -121,8 +122,10 @@ class Items {
   public:
     explicit Items(CommaItemReader& r) : r_(r) {}
 
-    std::string text() {
-        auto item = r_.nextText();
+    // A view into the file's text, which outlives the reading: a field keeps what it holds of it,
+    // so an item as long as the file is never copied whole.
+    std::string_view text() {
+        auto item = r_.nextTextView();
         if (!item)
             fail();
         return *item;
@@ -410,7 +413,7 @@ ModelReadResult ReadModelFile(Model& model, UserPort& port, bool writeBack) {
         port.message(modelReadErrorTitle(model.fileName), why, MessageButtons::Ok, MessageIcon::Critical);
         return result;
     };
-    const FileContent file = readWholeFile(model.fileName);
+    const FileContent file = readWholeFile(model.fileName, kMaxModelFileBytes);
     if (!file.ok())
         return refuse(file.error);
     Model fresh = model;

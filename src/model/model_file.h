@@ -2,6 +2,7 @@
 // Model files (*.SIM): the current layout, whose first line is "Version 01", and the older layout
 // without that line, which is converted to the current layout as soon as it is read.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -42,12 +43,23 @@ struct ModelReadResult {
     std::int16_t statusCode() const { return ok ? 0 : 1; }
 };
 
+// The longest model file read. The largest model this program writes is about 40 KB: the version
+// line; the configuration line (texts of 60 and 20 characters and nine numbers); a line for each of
+// at most 40 workloads (texts of 8 and 1 characters and eight numbers); three tables of at most 60
+// LPAR lines (a name typed in a box of 16 characters, a text of 1 character and three numbers); the
+// overhead and specialty configuration lines and 40 path lengths for each specialty type; every
+// number at most 24 characters written back exactly ("-2.2250738585072014e-308"), every character at
+// most 4 bytes. 1 MiB leaves room 25 times over for what a person may add by hand (longer names,
+// blanks, comments after the items); a longer file is no model, and is refused before it is read.
+inline constexpr std::size_t kMaxModelFileBytes = std::size_t{1} << 20;
+
 // Reads the file named by Model.fileName. The file is read into a copy of the model, which replaces
 // the model only when the whole read succeeded; on success Model.changed is 0 and every
 // Workload.simulatedUserCount equals Workload.userCount. Files of the older layout and current
 // files without a YOTA part get the defaults and are written back at once.
 // On failure: a beep and a message titled "ERROR OPENING <path>" with an OK button through `port`,
-// and the model untouched.
+// and the model untouched; a file longer than kMaxModelFileBytes fails so. The read holds the
+// file's text and at most one item of it beside the model.
 // What follows the read belongs to the caller: RunState.statusCode from the result's statusCode,
 // and after a successful read row selections to -1, the screen fills,
 // Model.changed = 0 again after the fills, and noteModelRead on the recent-file list.

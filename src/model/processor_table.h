@@ -3,6 +3,7 @@
 // selection grid, with the XETA-capable and YOTA-capable sub-lists. Read once at start-up, never
 // written or changed afterwards.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,11 @@ namespace quellsim {
 
 inline constexpr int kMaxProcessorRows = 1000;
 inline constexpr int kMaxCapableRows = 200;
+// The longest processor table file read: 1000 rows whose columns end at 31 (the capability letters)
+// are 33,000 bytes with their CR LF. 1 MiB leaves each row a line of 1 KiB, far beyond any notes a
+// person may add after the columns; a longer file is no processor table, and is refused before it
+// is read.
+inline constexpr std::size_t kMaxProcessorFileBytes = std::size_t{1} << 20;
 
 // One row: the texts of the file's columns, kept as text; users convert them when they need a value.
 struct ProcessorRow {

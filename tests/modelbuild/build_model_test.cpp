@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "build_fixtures.h"
@@ -730,6 +731,73 @@ TEST(BuildLparTable, ACompanionOfAnotherExtractIsRefused) {
                                              "Definitions Used");
         // The definitions of a Build without a companion: the CP count, weight 50, not capped.
         expectLpars(model, kGeneralType, {{"PRODA", 10, 50, 0, "N"}, {"PRODB", 10, 50, 300, "N"}}, c.what);
+    }
+}
+
+// The check goes through every row of a companion, not only the 998 rows the interval grid can
+// show: an extract of 1,200 intervals whose companion differs from it in one late row (another
+// report's companion with the same first rows) is refused.
+TEST(BuildLparTable, ACompanionThatDiffersOnlyInALateRowIsRefused) {
+    const std::vector<std::string> names{"PRODA   ", "PRODB   "};
+    std::vector<test::LparRow> intervals;
+    for (int i = 0; i < 1200; ++i) {
+        char date[11], time[9];
+        std::snprintf(date, sizeof date, "12/%02d/2026", 1 + i / 96);
+        std::snprintf(time, sizeof time, "%02d.%02d.00", i % 96 / 4, i % 4 * 15);
+        intervals.push_back({date, time, {30, 20, 60}});
+    }
+    TempFolder folder;
+    const std::string busy = test::lparExtract(names, intervals);
+    const std::string extract = folder.write("LPAR.RPT", busy);
+    const std::vector<test::LparDefinition> own{{4, "30", "NO "}, {2, "20", "YES"}};
+    // The companion's rows, one for each interval; row `changed` (1-based) another report's.
+    const auto companion = [&](std::size_t changed, const char* sysid, const char* date) {
+        std::string text = lparCompanionHeader(LparHeaderVariant::AllShared, names, true);
+        for (std::size_t r = 1; r <= intervals.size(); ++r)
+            text += r == changed ? test::companionLine(date, intervals[r - 1].time, own, sysid)
+                                 : test::companionLine(intervals[r - 1].date, intervals[r - 1].time, own);
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string companion;
+        bool taken;
+    } cases[] = {
+        {"the extract's own", companion(0, "", ""), true},
+        {"row 998 of another system", companion(998, "SYS2", "12/11/2026"), false},
+        {"row 999 of another system", companion(999, "SYS2", "12/11/2026"), false},
+        {"row 1,000 of another system", companion(1000, "SYS2", "12/11/2026"), false},
+        {"row 1,000 of another date", companion(1000, "SYS1", "12/12/2026"), false},
+        {"the last row of another system", companion(1200, "SYS2", "12/13/2026"), false},
+    };
+    ScriptedUserPort gridPort;
+    const auto grid = readLparExtractGrid(busy, gridPort);
+    ASSERT_TRUE(grid);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string definitions = folder.write("LPAR.LPR", c.companion);
+        EXPECT_EQ(checkCompanion(extract), c.taken ? CompanionCheck::Belongs : CompanionCheck::Foreign);
+        BuildState state;
+        state.fields.cpuReportFile = extract;
+        state.ratios.general = 1;
+        ASSERT_TRUE(pickInterval(*grid, 2, 3, state)); // PRODA at 00.15.00
+        Model model;
+        model.configuration.cpuSpeed = 100;
+        model.configuration.cpuCount = 10;
+        ScriptedUserPort port;
+        buildLparTable(state, model, kGeneralType, port);
+        if (c.taken) {
+            EXPECT_TRUE(port.messages.empty());
+            EXPECT_EQ(model.lpars[1].logicalCpus, 4);
+            continue;
+        }
+        ASSERT_EQ(port.messages.size(), 1u)
+            << "definitions taken: PRODA " << model.lpars[1].logicalCpus << " CPs";
+        EXPECT_EQ(port.messages[0].title, "LPAR Definitions Not Used");
+        EXPECT_EQ(port.messages[0].text, definitions + " Does Not Belong to " + extract +
+                                             " (Another System, Date, Time or LPAR Names)..Default LPAR "
+                                             "Definitions Used");
+        EXPECT_EQ(model.lpars[1].logicalCpus, 10) << "the definitions of a Build without a companion";
     }
 }
 

@@ -79,7 +79,8 @@ std::vector<IpsEntry> ReadIpsParameterFile(std::string_view text, IpsPeriodNamin
     std::size_t current = 0;
     int period = 1;
     std::string kept;
-    for (const std::string& line : splitLines(text).lines) {
+    TextLineCursor lines(text);
+    for (std::string_view line; lines.next(line);) {
         // A line without an entry is searched from its start, so that "DP=F3" at column 1 counts.
         std::size_t search = 0;
         for (std::size_t t = 0; t + 3 < line.size(); ++t) {
@@ -103,8 +104,8 @@ std::vector<IpsEntry> ReadIpsParameterFile(std::string_view text, IpsPeriodNamin
                 break;
             }
         }
-        const std::size_t dp = search < line.size() ? line.find("DP=", search) : std::string::npos;
-        if (dp == std::string::npos)
+        const std::size_t dp = search < line.size() ? line.find("DP=", search) : std::string_view::npos;
+        if (dp == std::string_view::npos)
             continue;
         ++period;
         char letter = 0;
@@ -145,9 +146,10 @@ std::vector<IpsEntry> ReadIpsParameterFile(std::string_view text, IpsPeriodNamin
 
 std::vector<IcsEntry> ReadIcsParameterFile(std::string_view text) {
     std::vector<IcsEntry> table;
-    for (const std::string& line : splitLines(text).lines) {
+    TextLineCursor lines(text);
+    for (std::string_view line; lines.next(line);) {
         const std::size_t t = line.find("RPGN=");
-        if (t == std::string::npos || table.size() >= kMaxParameterEntries)
+        if (t == std::string_view::npos || table.size() >= kMaxParameterEntries)
             continue;
         const auto number = numberFrom(line, t + 4);
         if (!number)

@@ -16,6 +16,13 @@ namespace quellsim {
 inline constexpr std::size_t kMaxParameterEntries = 1200;
 inline constexpr int kMaxGroupPeriods = 30;
 
+// The longest parameter file read. The fullest IPS file the tables take is 1200 entries of 30
+// periods, a line each, on card images of 80 columns: 3.05 MB with their CR LF (an ICS file of
+// 1200 entries is far shorter). 16 MiB leaves room five times over for comment lines and longer
+// lines than cards; a longer file is no parameter file, and is refused before it is read. The
+// readers below go through the text in place, so a read holds the file once.
+inline constexpr std::size_t kMaxParameterFileBytes = std::size_t{16} << 20;
+
 struct IpsEntry {
     std::int16_t performanceGroup = 0;
     std::array<std::int16_t, kMaxGroupPeriods + 1> priority{}; // by period 0..30

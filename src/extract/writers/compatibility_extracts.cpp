@@ -391,11 +391,12 @@ void runCompatibilityExtraction(const ExtractionOptions& options, UserPort& port
     extractReportFile(
         options.inputFileName, {&outputs.workload, &outputs.reportGroup}, port,
         [&](ReportCursor& report, UserPort& reading) {
-            // The parameter files are short (their tables are bounded) and read whole.
+            // The parameter files are short (their tables are bounded) and read whole, within the
+            // length such a file can have.
             FileContent parameters[2];
             const std::string* names[2] = {&options.ipsFileName, &options.icsFileName};
             for (int i = 0; i < 2; ++i) {
-                parameters[i] = readWholeFile(*names[i]);
+                parameters[i] = readWholeFile(*names[i], kMaxParameterFileBytes);
                 if (!parameters[i].ok()) {
                     ShowOpenError(reading, *names[i], parameters[i].error);
                     return false;
