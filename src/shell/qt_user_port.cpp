@@ -164,6 +164,56 @@ void centreOver(QWidget* box, QWidget* window) {
     box->move(left, top);
 }
 
+// Keeps a message box centred over its window while it is up: the window manager carries out the
+// window's maximising, and frames the box with its title bar, in its own time, which may be after
+// the box came up. The box is centred again when the window's geometry changes, and once when its
+// frame becomes known (a box placed before that stands off by its title bar).
+class KeepCentred : public QObject {
+  public:
+    KeepCentred(QWidget* box, QWidget* window) : QObject(box), box_(box), window_(window) {
+        if (window)
+            window->installEventFilter(this);
+        frameWait_.setInterval(20);
+        connect(&frameWait_, &QTimer::timeout, this, [this] {
+            if (box_->frameGeometry() != box_->geometry() || ++frameChecks_ > 25) {
+                frameWait_.stop();
+                centreOver(box_, window_);
+            }
+        });
+        centreSoon();
+    }
+    ~KeepCentred() override {
+        if (window_)
+            window_->removeEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+            centreSoon();
+        return false;
+    }
+
+  private:
+    void centreSoon() {
+        if (pending_)
+            return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            centreOver(box_, window_);
+            if (box_->frameGeometry() == box_->geometry() && frameChecks_ == 0)
+                frameWait_.start();
+        });
+    }
+
+    QWidget* box_;
+    QPointer<QWidget> window_;
+    QTimer frameWait_;
+    int frameChecks_ = 0;
+    bool pending_ = false;
+};
+
 } // namespace
 
 QtUserPort::QtUserPort(QWidget* fallbackParent) : fallbackParent_(fallbackParent) {
@@ -218,7 +268,7 @@ Answer QtUserPort::message(const std::string& title, const std::string& text, Me
     }
     // The box takes its size when it is shown; then it is centred over the window.
     QPointer<QWidget> working = parent;
-    QTimer::singleShot(0, &box, [&box, working] { centreOver(&box, working); });
+    new KeepCentred(&box, parent);
     box.exec();
     // The window the user was working in is in front again, not the window the box was
     // centred on last time or the main window.

@@ -196,5 +196,39 @@ TEST_F(ToolWindowTest, AMessageBoxStandsOverTheMiddleOfItsWindow) {
     }
 }
 
+// The window manager may carry out the monitor's maximising at the end of a run only after the
+// message came up; the message then moves with the monitor's middle.
+TEST_F(ToolWindowTest, AMessageBoxStaysOverTheMiddleOfAWindowMaximisedWhileItIsUp) {
+    QtUserPort user(window.get());
+    Srunfrmm* monitor = runMonitor(app());
+    ResetRunMonitor(app());
+    monitor->showNormal();
+    monitor->setGeometry(QRect(available().topLeft() + QPoint(10, 400), QSize(700, 250)));
+    QApplication::setActiveWindow(monitor);
+    QApplication::processEvents();
+    QRect box, over;
+    std::function<void()> poll = [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible()) {
+            QTimer::singleShot(5, poll);
+            return;
+        }
+        QTimer::singleShot(20, [&, shown] {
+            monitor->showMaximized();
+            QTimer::singleShot(20, [&, shown] {
+                box = shown->frameGeometry();
+                over = monitor->frameGeometry();
+                shown->buttons().front()->click();
+            });
+        });
+    };
+    QTimer::singleShot(0, poll);
+    user.message("End Of Processing", "Processing Completed, Press OK to Continue.");
+    ASSERT_FALSE(box.isEmpty()) << "no message box came up";
+    ASSERT_EQ(over, monitor->frameGeometry());
+    const QPoint off = box.center() - over.center();
+    EXPECT_LE(off.manhattanLength(), 2) << text(box) << " over " << text(over);
+}
+
 } // namespace
 } // namespace quellsim::test
