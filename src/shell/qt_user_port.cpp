@@ -1,18 +1,12 @@
 #include "shell/qt_user_port.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProgressBar>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
@@ -149,41 +143,76 @@ void widenForTitleAndLines(QMessageBox& box, const QString& title, QScreen* scre
     }
 }
 
-bool isControl(const QWidget* w) {
-    return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
-           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
-           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
-           qobject_cast<const QProgressBar*>(w);
+// Centres a shown message box over the window it speaks for, within the usable screen area: the
+// box is read where the person is looking and shows by where it stands which window it speaks
+// for; at an edge of a large window it would cover that window's last rows or its buttons, and
+// the window it belongs to would be less plain. Without such a window it is centred on the screen.
+void centreOver(QWidget* box, QWidget* window) {
+    if (!box->isVisible())
+        return;
+    const bool over = window && window->isVisible() && !window->isMinimized();
+    QScreen* screen = over && window->screen() ? window->screen() : box->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QPoint centre = over ? window->frameGeometry().center() : available.center();
+    const QRect frame = box->frameGeometry();
+    const int left = std::clamp(centre.x() - frame.width() / 2, available.left(),
+                                std::max(available.left(), available.right() + 1 - frame.width()));
+    const int top = std::clamp(centre.y() - frame.height() / 2, available.top(),
+                               std::max(available.top(), available.bottom() + 1 - frame.height()));
+    box->move(left, top);
 }
 
-// Moves a shown message box off the controls of the window it belongs to: into the room below
-// them when it fits there, else to the window's lower edge; always within the usable screen.
-void standClearOf(QWidget* box, QWidget* window) {
-    if (!window || !window->isVisible() || window->isMinimized() || !box->isVisible())
-        return;
-    int lowest = 0;
-    for (const QWidget* w : window->findChildren<QWidget*>()) {
-        if (w->isWindow() || w->window() != window || !w->isVisible() || !isControl(w))
-            continue;
-        lowest = std::max(lowest, w->mapTo(window, QPoint(0, w->height())).y());
+// Keeps a message box centred over its window while it is up: the window manager carries out the
+// window's maximising, and frames the box with its title bar, in its own time, which may be after
+// the box came up. The box is centred again when the window's geometry changes, and once when its
+// frame becomes known (a box placed before that stands off by its title bar).
+class KeepCentred : public QObject {
+  public:
+    KeepCentred(QWidget* box, QWidget* window) : QObject(box), box_(box), window_(window) {
+        if (window)
+            window->installEventFilter(this);
+        frameWait_.setInterval(20);
+        connect(&frameWait_, &QTimer::timeout, this, [this] {
+            if (box_->frameGeometry() != box_->geometry() || ++frameChecks_ > 25) {
+                frameWait_.stop();
+                centreOver(box_, window_);
+            }
+        });
+        centreSoon();
     }
-    const QRect client = window->geometry();
-    const QRect frame = box->frameGeometry();
-    const int titleBar = box->geometry().top() - frame.top();
-    const int controlsEnd = client.top() + lowest;
-    if (frame.top() >= controlsEnd)
-        return;
-    const int margin = 8;
-    int top = client.bottom() + 1 - frame.height() - margin;
-    if (client.bottom() + 1 - controlsEnd >= frame.height() + 2 * margin)
-        top = controlsEnd + (client.bottom() + 1 - controlsEnd - frame.height()) / 2;
-    if (QScreen* screen = window->screen()) {
-        const QRect available = screen->availableGeometry();
-        top = std::clamp(top, available.top(),
-                         std::max(available.top(), available.bottom() + 1 - frame.height()));
+    ~KeepCentred() override {
+        if (window_)
+            window_->removeEventFilter(this);
     }
-    box->move(box->x(), top + titleBar);
-}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+            centreSoon();
+        return false;
+    }
+
+  private:
+    void centreSoon() {
+        if (pending_)
+            return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            centreOver(box_, window_);
+            if (box_->frameGeometry() == box_->geometry() && frameChecks_ == 0)
+                frameWait_.start();
+        });
+    }
+
+    QWidget* box_;
+    QPointer<QWidget> window_;
+    QTimer frameWait_;
+    int frameChecks_ = 0;
+    bool pending_ = false;
+};
 
 } // namespace
 
@@ -237,9 +266,9 @@ Answer QtUserPort::message(const std::string& title, const std::string& text, Me
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
-    // The box takes its size when it is shown; then it can stand clear of the window.
+    // The box takes its size when it is shown; then it is centred over the window.
     QPointer<QWidget> working = parent;
-    QTimer::singleShot(0, &box, [&box, working] { standClearOf(&box, working); });
+    new KeepCentred(&box, parent);
     box.exec();
     // The window the user was working in is in front again, not the window the box was
     // centred on last time or the main window.

@@ -12,9 +12,8 @@ class QtUserPort : public UserPort {
   public:
     // A message box belongs to the window the user works in: the active window, else the
     // window of the program last activated, raised or shown that is still on the screen, else
-    // `fallbackParent`. When it closes, that window is in front again. The box stands clear of
-    // the window's controls where the window has room below them, else at the window's lower
-    // edge, so that the window's upper part stays in sight.
+    // `fallbackParent`. When it closes, that window is in front again. The box stands over the
+    // middle of that window, within the usable screen area.
     explicit QtUserPort(QWidget* fallbackParent = nullptr);
 
     Answer message(const std::string& title, const std::string& text,

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "shell/app_context.h"
+#include "shell/tool_window.h"
 
 namespace quellsim {
 
@@ -44,13 +45,12 @@ void centreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect available = screen->availableGeometry();
     // A window never sized takes its layout's size when first shown; it is placed at that size.
     if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized))
         window->adjustSize();
     const int sideFrames =
         window->isVisible() ? window->frameGeometry().width() - window->width() : 2 * kSideFrame;
-    const int caption = std::min(captionWidth(window), available.width() - sideFrames);
+    const int caption = std::min(captionWidth(window), screen->availableGeometry().width() - sideFrames);
     if (window->width() < caption)
         window->resize(caption, window->height());
     // Before the first show the frame is not known: the title bar's usual allowance stands in.
@@ -58,6 +58,7 @@ void centreOnScreen(QWidget* window) {
     const int titleBar = window->isVisible() ? window->geometry().top() - frame.top() : kWindowFrameAllowance;
     const int frameWidth = window->isVisible() ? frame.width() : window->width();
     const int frameHeight = window->isVisible() ? frame.height() : window->height() + titleBar;
+    const QRect available = usableAreaFor(window, frameHeight);
     const int x = available.left() + std::max(0, (available.width() - frameWidth) / 2);
     const int y = available.top() + std::max(0, (available.height() - frameHeight) / 2);
     window->move(x, y);
@@ -70,7 +71,7 @@ void keepWithinScreen(QWidget* window) {
     // The layout grows the window at its next turn; the new size is needed now.
     if (QLayout* layout = window->layout())
         layout->activate();
-    const QRect available = screen->availableGeometry();
+    const QRect whole = screen->availableGeometry();
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
     // A frame not yet known (or a platform that draws none) counts as the usual title bar and
@@ -78,11 +79,12 @@ void keepWithinScreen(QWidget* window) {
     const int extraWidth = std::max(frame.width() - client.width(), 2 * kSideFrame);
     const int extraHeight = std::max(frame.height() - client.height(), kWindowFrameAllowance);
     window->resize(
-        std::min(client.width(), std::max(window->minimumWidth(), available.width() - extraWidth)),
-        std::min(client.height(), std::max(window->minimumHeight(), available.height() - extraHeight)));
+        std::min(client.width(), std::max(window->minimumWidth(), whole.width() - extraWidth)),
+        std::min(client.height(), std::max(window->minimumHeight(), whole.height() - extraHeight)));
     const QRect now = window->frameGeometry();
     const int width = std::max(now.width(), window->width() + extraWidth);
     const int height = std::max(now.height(), window->height() + extraHeight);
+    const QRect available = usableAreaFor(window, height);
     const int x =
         std::clamp(now.left(), available.left(), std::max(available.left(), available.right() + 1 - width));
     const int y =

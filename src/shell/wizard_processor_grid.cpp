@@ -26,11 +26,14 @@ WizardProcessorGrid::WizardProcessorGrid(AppContext& app, QWidget* parent)
 
 void WizardProcessorGrid::open() {
     const QSize before = window()->size();
+    const QPoint placed = window()->pos();
     show();
     showRowsWhole();
     if (window()->size() != before && windowGrown_.isEmpty()) {
         windowBefore_ = before;
         windowGrown_ = window()->size();
+        placedBefore_ = placed;
+        placedGrown_ = window()->pos();
     }
     raise();
     setFocus(Qt::OtherFocusReason);
@@ -84,8 +87,14 @@ void WizardProcessorGrid::hideEvent(QHideEvent* event) {
             layout->activate();
         }
         win->resize(windowBefore_);
+        // Moved up to fit while it was grown, over the main window's menu bar if need be, it is
+        // back where the person had it, unless they have moved it since.
+        if (win->pos() == placedGrown_)
+            win->move(placedBefore_);
     }
     windowBefore_ = windowGrown_ = QSize();
+    if (win->isVisible())
+        keepWithinScreen(win);
 }
 
 void WizardProcessorGrid::keyReleaseEvent(QKeyEvent* event) {

@@ -3,6 +3,7 @@
 // button opens it, picking its current row on a click or the space bar, and closing when it
 // loses the focus (a modal help window taking the focus for a moment excepted).
 
+#include <QPoint>
 #include <QSize>
 
 #include "shell/processor_grid.h"
@@ -25,7 +26,8 @@ class WizardProcessorGrid : public ProcessorGrid {
   protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    // A window grown for the open grid gives that room back when the grid closes.
+    // A window grown for the open grid gives that room back when the grid closes, and goes back
+    // to where it stood when the growth moved it.
     void hideEvent(QHideEvent* event) override;
 
   private:
@@ -36,6 +38,9 @@ class WizardProcessorGrid : public ProcessorGrid {
     // it did not grow.
     QSize windowBefore_;
     QSize windowGrown_;
+    // Where the window stood before it grew, and where the growth left it.
+    QPoint placedBefore_;
+    QPoint placedGrown_;
 };
 
 } // namespace quellsim

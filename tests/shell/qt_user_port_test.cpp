@@ -118,10 +118,10 @@ TEST(QtUserPortTest, TheWholeTitleAndEachLineOfTheTextAreShown) {
 
 class MessagePlacementTest : public test::ShellTest {};
 
-// A message at the end of a run, over a monitor full of rows, leaves its upper rows in sight, and
-// a message that comes up while no window is active belongs to the window the user was working
-// in, which is in front again after it.
-TEST_F(MessagePlacementTest, AMessageLeavesTheMonitorRowsInSightAndTheMonitorInFront) {
+// A message at the end of a run stands over the middle of the monitor full of rows, and a message
+// that comes up while no window is active belongs to the window the user was working in, which
+// is in front again after it.
+TEST_F(MessagePlacementTest, AMessageStandsOverTheMonitorAndLeavesTheMonitorInFront) {
     QtUserPort userPort(nullptr);
     start();
     window->show();
@@ -141,16 +141,8 @@ TEST_F(MessagePlacementTest, AMessageLeavesTheMonitorRowsInSightAndTheMonitorInF
         showMessage(userPort, "End Of Processing", "Processing Completed, Press OK to Continue.",
                     [&](QMessageBox* box) {
                         boxParent = box->parentWidget();
-                        const QRect boxFrame = box->frameGeometry();
-                        for (int row = 0; row < 12; ++row) {
-                            QWidget* name = test::named(monitor, "wklname", row);
-                            ASSERT_TRUE(name && name->isVisible()) << row;
-                            // The row across the monitor's width.
-                            const QRect rowBand(monitor->mapToGlobal(QPoint(0, 0)).x(),
-                                                name->mapToGlobal(QPoint(0, 0)).y(), monitor->width(),
-                                                name->height());
-                            EXPECT_FALSE(boxFrame.intersects(rowBand)) << "the box covers row " << row + 1;
-                        }
+                        const QPoint off = box->frameGeometry().center() - monitor->frameGeometry().center();
+                        EXPECT_LE(off.manhattanLength(), 2) << "the box stands off the monitor's middle";
                     });
         EXPECT_EQ(boxParent.data(), monitor)
             << "the box belongs to " << (boxParent ? boxParent->objectName().toStdString() : "no window");

@@ -23,6 +23,7 @@
 #include "shell/program_commands.h"
 #include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
+#include "shell/tool_window.h"
 #include "shell/wizard_screen_parts.h"
 #include "wizard/growth_plan.h"
 
@@ -373,6 +374,9 @@ void multiImageRunWizardCommand(AppContext& app) {
     app.model.originalFileName = app.model.fileName;
     clearGrowthTables(app.growth);
     Mirunwiz1* wizard = app.screens->get<Mirunwiz1>();
+    makeToolWindow(wizard, app);
+    if (!wizard->isVisible())
+        centreOnScreen(wizard);
     wizard->show();
     wizard->raise();
     wizard->activateWindow();

@@ -154,6 +154,11 @@ Srunfrmm* runMonitor(AppContext& app) {
 }
 
 void unloadRunMonitor(AppContext& app) {
+    // The window goes from the screen now: it is deleted only when the program is back in its
+    // main event loop, and a run list or the multi-image wizard goes on meanwhile with a new
+    // monitor, which must be the only one in sight.
+    if (Srunfrmm* m = loadedRunMonitor(app))
+        m->hide();
     if (app.screens)
         app.screens->unload<Srunfrmm>();
 }

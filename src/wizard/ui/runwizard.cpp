@@ -20,6 +20,7 @@
 #include "shell/program_commands.h"
 #include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
+#include "shell/tool_window.h"
 #include "shell/wizard_processor_grid.h"
 #include "shell/wizard_screen_parts.h"
 #include "wizard/scenario_generation.h"
@@ -484,6 +485,7 @@ void runWizardCommand(AppContext& app) {
     app.model.originalFileName = app.model.fileName;
     clearGrowthTables(app.growth);
     Runwizard* wizard = app.screens->get<Runwizard>();
+    makeToolWindow(wizard, app);
     if (!wizard->isVisible())
         centreOnScreen(wizard);
     wizard->show();

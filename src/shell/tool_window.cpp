@@ -1,0 +1,57 @@
+#include "shell/tool_window.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+#include "shell/app_context.h"
+#include "shell/screen_fit.h"
+#include "shell/screen_registry.h"
+
+namespace quellsim {
+
+void makeToolWindow(QWidget* window, const AppContext& app) {
+    if (!window || window->parentWidget() || !app.screens || !app.screens->mdiArea())
+        return;
+    QWidget* main = app.screens->mdiArea()->window();
+    if (!main || main == window)
+        return;
+    // A dialog's type: window managers keep a dialog in front of the window it belongs to (X's
+    // WM_TRANSIENT_FOR), where a plain window of its own goes behind the maximised main window
+    // at the first click outside it.
+    window->setParent(main, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowCloseButtonHint);
+}
+
+QRect usableArea(const QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    QRect area = screen->availableGeometry();
+    const QWidget* parent = window->parentWidget();
+    const auto* main = parent ? qobject_cast<const QMainWindow*>(parent->window()) : nullptr;
+    if (!main || !main->isVisible() || main->isMinimized())
+        return area;
+    const QWidget* menu = main->menuWidget();
+    if (!menu || !menu->isVisible())
+        return area;
+    const QRect bar(menu->mapToGlobal(QPoint(0, 0)), menu->size());
+    // Along the top: the main window maximised or placed at the top, its title bar above the menus.
+    if (bar.top() > area.top() + kWindowFrameAllowance || bar.bottom() >= area.bottom())
+        return area;
+    area.setTop(std::max(area.top(), bar.bottom() + 1));
+    return area;
+}
+
+QRect usableAreaFor(const QWidget* window, int frameHeight) {
+    const QRect below = usableArea(window);
+    if (frameHeight <= below.height())
+        return below;
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : below;
+}
+
+} // namespace quellsim

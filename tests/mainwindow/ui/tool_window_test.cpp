@@ -1,0 +1,234 @@
+// The windows the analyst works in beside the maximised main window, on the screen the offscreen
+// platform was given: the run wizards belong to the main window as its dialogs do, so that the
+// window manager keeps them in front of it, and lie below its menu bar; a message box stands over
+// the middle of the window it speaks for.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+
+#include "modelbuild/ui/wkldsel.h"
+#include "run/ui/run_control.h"
+#include "run/ui/srunfrmm.h"
+#include "shell/qt_user_port.h"
+#include "shell/wizard_processor_grid.h"
+#include "shell_fixture.h"
+#include "support/widget_lookup.h"
+#include "wizard/ui/runwizard.h"
+
+namespace quellsim::test {
+namespace {
+
+std::string text(const QRect& r) {
+    return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ") " + std::to_string(r.width()) +
+           "x" + std::to_string(r.height());
+}
+
+class ToolWindowTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        // The shipped processor table: the run wizard's grid has more rows than a screen shows.
+        useShippedProcessorTable();
+        start();
+        // As the program starts: covering the usable screen, maximised.
+        window->setGeometry(window->screen()->availableGeometry());
+        window->showMaximized();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window.get() && w->isVisible())
+                w->hide();
+        ShellTest::TearDown();
+    }
+
+    QRect available() const { return window->screen()->availableGeometry(); }
+    // The usable area below the main window's menu bar.
+    QRect belowMenuBar() const {
+        QMenuBar* bar = window->menuBar();
+        QRect area = available();
+        area.setTop(bar->mapToGlobal(QPoint(0, bar->height())).y());
+        return area;
+    }
+    static QWidget* shownWindow(const QString& name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible())
+                return w;
+        return nullptr;
+    }
+};
+
+// Run > Run Wizard and Run > Multi Image Run Wizard: the wizard is a dialog of the main window
+// (a transient window of it, which the window manager keeps in front of it when the analyst
+// clicks the main window) and comes up below the main window's menu bar.
+TEST_F(ToolWindowTest, TheRunWizardsAreDialogsOfTheMainWindowBelowItsMenuBar) {
+    const struct {
+        const char* menuItem;
+        const char* window;
+    } cases[] = {{"mnuwiz", "runwizard"}, {"mnmiwiz", "mirunwiz1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        action(c.menuItem)->trigger();
+        QApplication::processEvents();
+        QWidget* w = shownWindow(c.window);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isWindow());
+        EXPECT_EQ(w->parentWidget(), window.get());
+        const Qt::WindowType type = w->windowType();
+        EXPECT_TRUE(type == Qt::Dialog || type == Qt::Tool) << "window type " << type;
+        ASSERT_NE(w->windowHandle(), nullptr);
+        EXPECT_EQ(w->windowHandle()->transientParent(), window->windowHandle());
+        EXPECT_TRUE(belowMenuBar().contains(w->frameGeometry()))
+            << text(w->frameGeometry()) << " outside " << text(belowMenuBar());
+        w->hide();
+    }
+}
+
+// The run wizard grows for its open processor grid to the screen's height, up over the menu bar;
+// when the grid closes, by a pick or by Escape, the wizard is back where it stood, below the menu
+// bar.
+TEST_F(ToolWindowTest, TheRunWizardIsBelowTheMenuBarAgainWhenItsProcessorGridCloses) {
+    const struct {
+        const char* how;
+        std::function<void(WizardProcessorGrid*)> close;
+    } cases[] = {
+        {"Escape", [](WizardProcessorGrid* grid) { QTest::keyClick(grid, Qt::Key_Escape); }},
+        {"a pick",
+         [](WizardProcessorGrid* grid) {
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                               grid->visualItemRect(grid->item(0, 1)).center());
+         }},
+    };
+    action("mnuwiz")->trigger();
+    auto* w = qobject_cast<Runwizard*>(shownWindow("runwizard"));
+    ASSERT_NE(w, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const QRect before = w->frameGeometry();
+        QTest::mouseClick(named<QPushButton>(w, "sel", 0), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(w->grid()->isVisible());
+        const QRect open = w->frameGeometry();
+        c.close(w->grid());
+        QApplication::processEvents();
+        ASSERT_FALSE(w->grid()->isVisible());
+        EXPECT_EQ(w->frameGeometry(), before) << text(w->frameGeometry()) << " after the grid, " << text(open)
+                                              << " with it, " << text(before) << " before";
+        EXPECT_TRUE(belowMenuBar().contains(w->frameGeometry()))
+            << text(w->frameGeometry()) << " outside " << text(belowMenuBar());
+    }
+}
+
+// A message box stands over the middle of the window it speaks for, whatever that window holds
+// at its lower edge: the maximised run monitor full of rows at the end of a run, the Build's
+// workload selection with its Build, Print and Cancel buttons, the main window with a file error.
+TEST_F(ToolWindowTest, AMessageBoxStandsOverTheMiddleOfItsWindow) {
+    QtUserPort user(window.get());
+    AppContext& a = app();
+    a.model.configuration.workloadCount = 20;
+    for (int i = 1; i <= 20; ++i)
+        a.model.workloads[i].name = "WKL" + std::to_string(i);
+    const struct {
+        const char* title;
+        const char* text;
+        MessageButtons buttons;
+        std::function<QWidget*()> window;
+    } cases[] = {
+        {"End Of Processing", "Processing Completed, Press OK to Continue.", MessageButtons::Ok,
+         [&]() -> QWidget* {
+             Srunfrmm* monitor = runMonitor(a);
+             ResetRunMonitor(a);
+             monitor->showMaximized();
+             return monitor;
+         }},
+        {"Warning", "XETA Uncaptured time is a negative value, Continue or Cancel Build?",
+         MessageButtons::OkCancel,
+         [&]() -> QWidget* {
+             Wkldsel* selection = a.screens->get<Wkldsel>();
+             selection->showMaximized();
+             return selection;
+         }},
+        {"ERROR OPENING <NOFILE.SIM>", "File not found", MessageButtons::Ok,
+         [&]() -> QWidget* { return window.get(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        QWidget* speaksFor = c.window();
+        speaksFor->raise();
+        speaksFor->activateWindow();
+        QApplication::setActiveWindow(speaksFor);
+        QApplication::processEvents();
+        QRect box, over;
+        QPointer<QWidget> parent;
+        // The box settles at the next turn after it is shown.
+        std::function<void()> poll = [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown || !shown->isVisible()) {
+                QTimer::singleShot(5, poll);
+                return;
+            }
+            QTimer::singleShot(20, [&, shown] {
+                box = shown->frameGeometry();
+                over = speaksFor->frameGeometry();
+                parent = shown->parentWidget();
+                shown->buttons().front()->click();
+            });
+        };
+        QTimer::singleShot(0, poll);
+        user.message(c.title, c.text, c.buttons);
+        ASSERT_FALSE(box.isEmpty()) << "no message box came up";
+        EXPECT_EQ(parent.data(), speaksFor);
+        const QPoint off = box.center() - over.center();
+        EXPECT_LE(std::abs(off.x()), 1) << text(box) << " over " << text(over);
+        EXPECT_LE(std::abs(off.y()), 1) << text(box) << " over " << text(over);
+        EXPECT_TRUE(available().contains(box)) << text(box) << " outside " << text(available());
+        if (speaksFor != window.get())
+            speaksFor->hide();
+    }
+}
+
+// The window manager may carry out the monitor's maximising at the end of a run only after the
+// message came up; the message then moves with the monitor's middle.
+TEST_F(ToolWindowTest, AMessageBoxStaysOverTheMiddleOfAWindowMaximisedWhileItIsUp) {
+    QtUserPort user(window.get());
+    Srunfrmm* monitor = runMonitor(app());
+    ResetRunMonitor(app());
+    monitor->showNormal();
+    monitor->setGeometry(QRect(available().topLeft() + QPoint(10, 400), QSize(700, 250)));
+    QApplication::setActiveWindow(monitor);
+    QApplication::processEvents();
+    QRect box, over;
+    std::function<void()> poll = [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible()) {
+            QTimer::singleShot(5, poll);
+            return;
+        }
+        QTimer::singleShot(20, [&, shown] {
+            monitor->showMaximized();
+            QTimer::singleShot(20, [&, shown] {
+                box = shown->frameGeometry();
+                over = monitor->frameGeometry();
+                shown->buttons().front()->click();
+            });
+        });
+    };
+    QTimer::singleShot(0, poll);
+    user.message("End Of Processing", "Processing Completed, Press OK to Continue.");
+    ASSERT_FALSE(box.isEmpty()) << "no message box came up";
+    ASSERT_EQ(over, monitor->frameGeometry());
+    const QPoint off = box.center() - over.center();
+    EXPECT_LE(off.manhattanLength(), 2) << text(box) << " over " << text(over);
+}
+
+} // namespace
+} // namespace quellsim::test

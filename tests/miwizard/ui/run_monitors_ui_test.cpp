@@ -1,0 +1,114 @@
+// The run monitors of a multi-image run wizard's run: the image base runs have a monitor, the
+// scenario list another; each run's monitor is the only one in sight.
+
+#include <QEventLoop>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "miwizard_ui_fixture.h"
+#include "model/model_file.h"
+#include "run/ui/srunfrmm.h"
+#include "sim/sim_fixtures.h"
+#include "support/modal_script.h"
+
+namespace quellsim::test {
+namespace {
+
+using WizardMonitorsUiTest = MiWizardUiTest;
+
+// The shown run monitors.
+int monitorsInSight() {
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<Srunfrmm*>(w) && w->isVisible() && !w->isMinimized())
+            ++shown;
+    return shown;
+}
+
+// Passes every message on to the test's scripted port, noting how many run monitors are in
+// sight while each is up.
+class MonitorCountingPort : public UserPort {
+  public:
+    explicit MonitorCountingPort(UserPort& inner) : inner_(inner) {}
+    std::vector<std::pair<std::string, int>> seen;
+
+    Answer message(const std::string& title, const std::string& text, MessageButtons buttons,
+                   MessageIcon icon) override {
+        seen.emplace_back(title + ": " + text, monitorsInSight());
+        return inner_.message(title, text, buttons, icon);
+    }
+    void beep() override { inner_.beep(); }
+
+  private:
+    UserPort& inner_;
+};
+
+TEST_F(WizardMonitorsUiTest, TheBaseRunsMonitorGoesWhenTheScenarioListTakesOver) {
+    const std::filesystem::path work = root / "work";
+    std::filesystem::create_directories(work);
+    Model a = makeModel(4, 100, 0.01, 20);
+    a.configuration.secondsPerReport = 5;
+    addLpar(a, kGeneralType, 4, 70, 0);
+    addLpar(a, kGeneralType, 1, 30, 40);
+    a.lpars[1].name = "SYSA";
+    a.lpars[2].name = "SYSB";
+    addWorkload(a, {.type = "S", .pathLength = 2, .arrivalRate = 10});
+    ASSERT_FALSE(writeModelFile(a, work / "a.sim").has_value());
+    start();
+    app().runEventTurnSeconds = 1;
+    dialogs.answers = {(root / "orig").string()};
+    action("mnas")->trigger();
+    MonitorCountingPort counting(*app().port);
+    app().port = &counting;
+    action("mnmiwiz")->trigger();
+    Mirunwiz1* w = app().screens->find<Mirunwiz1>();
+    ASSERT_NE(w, nullptr);
+    w->inpimage(0)->setText(QString::fromStdString((work / "a.sim").string()));
+    QTest::mouseClick(named<QPushButton>(w, "imdel", 1), Qt::LeftButton); // one image
+    w->wruntime()->setText("10");
+    clickIntoModal(named<QPushButton>(w, "procdspl"), [](QWidget* screen) {
+        named<QLineEdit>(screen, "CPUDESCR", 0)->setText("T-A");
+        named<QLineEdit>(screen, "CPUSPEED", 0)->setText("100");
+        named<QLineEdit>(screen, "NUMCPUS", 0)->setText("4");
+    });
+
+    ModalScript script;
+    // The monitors in sight while the results destination is asked for (after the base runs)
+    // and while the scenario list runs.
+    int atPrintOptions = -1;
+    script.answers["incllpar"] = [](QWidget* d) {
+        QTest::mouseClick(named<QPushButton>(d, "Command1"), Qt::LeftButton);
+    };
+    script.answers["ngrowth"] = [](QWidget* g) {
+        QTest::mouseClick(named<QPushButton>(g, "OK"), Qt::LeftButton);
+    };
+    script.answers["milpar"] = [](QWidget* s) {
+        QTest::mouseClick(named<QPushButton>(s, "Command1"), Qt::LeftButton);
+    };
+    script.answers["printquest"] = [&](QWidget* screen) {
+        atPrintOptions = monitorsInSight();
+        named<QRadioButton>(screen, "proption_1")->click();
+        named<QLineEdit>(screen, "fntext")->setText(QString::fromStdString((work / "SIM.PRT").string()));
+        QTest::mouseClick(named<QPushButton>(screen, "Command1"), Qt::LeftButton);
+    };
+    // Clicked as a person clicks it, from the program's event loop: a window the run deletes is
+    // gone only when the run is over and the program is back in that loop.
+    QEventLoop program;
+    QTimer::singleShot(0, &program, [&] {
+        QTest::mouseClick(named<QPushButton>(w, "Run"), Qt::LeftButton);
+        program.quit();
+    });
+    program.exec();
+
+    ASSERT_EQ(script.seen.back(), "printquest");
+    EXPECT_EQ(atPrintOptions, 1) << "the base runs' monitor";
+    ASSERT_FALSE(counting.seen.empty());
+    EXPECT_EQ(counting.seen.back().first,
+              "End Of Processing: Processing Completed, Delete Temporary Config Files?");
+    for (const auto& [message, monitors] : counting.seen)
+        EXPECT_EQ(monitors, 1) << message;
+    app().port = &port;
+}
+
+} // namespace
+} // namespace quellsim::test
