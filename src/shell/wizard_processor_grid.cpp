@@ -10,6 +10,7 @@
 
 #include "shell/app_context.h"
 #include "shell/screen_fit.h"
+#include "shell/tool_window.h"
 
 namespace quellsim {
 
@@ -87,9 +88,10 @@ void WizardProcessorGrid::hideEvent(QHideEvent* event) {
             layout->activate();
         }
         win->resize(windowBefore_);
-        // Moved up to fit while it was grown, over the main window's menu bar if need be, it is
-        // back where the person had it, unless they have moved it since.
-        if (win->pos() == placedGrown_)
+        // Moved to fit while it was grown, over the main window's menu bar if need be, it is back
+        // where the person had it when it would stay there (unless they have moved it since);
+        // else it keeps its place, so that its fields do not move under the mouse.
+        if (win->pos() == placedGrown_ && !usableArea(win).contains(win->frameGeometry()))
             win->move(placedBefore_);
     }
     windowBefore_ = windowGrown_ = QSize();

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <algorithm>
 
 #include "extract/ui/extract_screen.h"
 #include "mainwindow/ui/engine_start.h"
@@ -30,6 +31,7 @@
 #include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "shell/screen_scale.h"
+#include "shell/tool_window.h"
 
 namespace quellsim {
 
@@ -316,7 +318,17 @@ void Mdistart::showScreenItem(int which) {
 }
 
 void Mdistart::showMerge() {
+    // A tool window like the run wizards: in front of the main window, below its menu bar.
     Merge* merge = app_->screens->get<Merge>();
+    makeToolWindow(merge, *app_);
+    if (!merge->isVisible()) {
+        // Laid out for the whole screen's height; below the menu bar it gives up what its rows
+        // can spare, so that the menu bar stays in reach.
+        const int room = usableArea(merge).height() - kWindowFrameAllowance;
+        if (merge->height() > room)
+            merge->resize(merge->width(), std::max(merge->minimumSizeHint().height(), room));
+        centreOnScreen(merge);
+    }
     merge->show();
     merge->raise();
     merge->activateWindow();

@@ -67,14 +67,14 @@ class ToolWindowTest : public ShellTest {
     }
 };
 
-// Run > Run Wizard and Run > Multi Image Run Wizard: the wizard is a dialog of the main window
+// Run > Run Wizard, Run > Multi Image Run Wizard and Merge: the window is a dialog of the main window
 // (a transient window of it, which the window manager keeps in front of it when the analyst
 // clicks the main window) and comes up below the main window's menu bar.
-TEST_F(ToolWindowTest, TheRunWizardsAreDialogsOfTheMainWindowBelowItsMenuBar) {
+TEST_F(ToolWindowTest, TheToolWindowsAreDialogsOfTheMainWindowBelowItsMenuBar) {
     const struct {
         const char* menuItem;
         const char* window;
-    } cases[] = {{"mnuwiz", "runwizard"}, {"mnmiwiz", "mirunwiz1"}};
+    } cases[] = {{"mnuwiz", "runwizard"}, {"mnmiwiz", "mirunwiz1"}, {"mnmerge", "merge"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
         action(c.menuItem)->trigger();
