@@ -77,15 +77,10 @@ class PickerFocusTest : public ShellTest {
         for (const char* kind : {"sim", "txt", "RPT"})
             for (const char* name : {"a", "b", "c", "d", "e", "f"})
                 writeFile(folder / (std::string(name) + "." + kind), "");
-        start();
-        window->setGeometry(window->screen()->availableGeometry());
-        window->showMaximized();
-        QApplication::processEvents();
+        startMaximised();
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != window.get() && w->isVisible())
-                w->hide();
+        hideOtherWindows();
         ShellTest::TearDown();
     }
 

@@ -3,7 +3,9 @@
 // with its own data folder, talking to the user through scripts.
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <deque>
 #include <filesystem>
@@ -94,6 +96,20 @@ class ShellTest : public ::testing::Test {
         window =
             std::make_unique<Mdistart>(StartupOptions{programFolder, dataFolder, messages, &dialogs, screen});
         return *window;
+    }
+    // Starts the program as it starts for the person: covering the usable screen, maximised.
+    Mdistart& startMaximised() {
+        start();
+        window->setGeometry(window->screen()->availableGeometry());
+        window->showMaximized();
+        QApplication::processEvents();
+        return *window;
+    }
+    // Every window a test opened goes with the program.
+    void hideOtherWindows() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window.get() && w->isVisible())
+                w->hide();
     }
     // The processor table the program ships with, in place of the small one of the set-up.
     void useShippedProcessorTable() {

@@ -38,16 +38,10 @@ class ToolWindowTest : public ShellTest {
         ShellTest::SetUp();
         // The shipped processor table: the run wizard's grid has more rows than a screen shows.
         useShippedProcessorTable();
-        start();
-        // As the program starts: covering the usable screen, maximised.
-        window->setGeometry(window->screen()->availableGeometry());
-        window->showMaximized();
-        QApplication::processEvents();
+        startMaximised();
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != window.get() && w->isVisible())
-                w->hide();
+        hideOtherWindows();
         ShellTest::TearDown();
     }
 

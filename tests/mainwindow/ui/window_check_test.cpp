@@ -72,17 +72,10 @@ class WindowCheckTest : public ShellTest {
              {"analyst.sim", "analyst_cal.SIM", "orders.txt", "orders_2027_q4.txt", "hang_page_fault.sim",
               "hang_page_faults.sim", "prod.CPU#1.Q900-A4.Yearly1@10%-Growth #1.SIM"})
             writeFile(programFolder / name, "");
-        start();
-        // As the program starts: covering the usable screen, maximised.
-        window->setGeometry(window->screen()->availableGeometry());
-        window->showMaximized();
-        QApplication::processEvents();
+        startMaximised();
     }
     void TearDown() override {
-        // Every window a test opened goes with the program.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != window.get() && w->isVisible())
-                w->hide();
+        hideOtherWindows();
         ShellTest::TearDown();
     }
 
