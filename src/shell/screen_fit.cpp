@@ -94,6 +94,17 @@ void useShippedFont() {
 
 void showDefinitionScreen(QWidget* screen, bool maximized) {
     auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget());
+    // The child window in front lets go of the focus before another takes its place. Were it
+    // still holding it, the area would put it back to its normal size as the other comes
+    // forward maximised, hiding it for a moment, and a window hidden with the focus inside
+    // passes the focus on to its next control: each visit would move it one control further,
+    // onto a row's Delete button in the end. Let go of first, the child window keeps the
+    // control in mind and gives the focus back to it when it is in front again.
+    if (QMdiArea* area = sub ? sub->mdiArea() : nullptr) {
+        QMdiSubWindow* front = area->activeSubWindow();
+        if (front && front != sub)
+            area->setActiveSubWindow(nullptr);
+    }
     screen->show();
     if (!sub) {
         maximized ? screen->showMaximized() : screen->show();
