@@ -38,13 +38,15 @@ const FocusCase kCases[] = {
     {"xlparscr", "mnXLPARs", 0, "lpwt", 0, "lpwt", 0},
 };
 
-enum class Hand { Keyboard, Mouse };
+// The menu keys, the mouse (a click into the screen, the menu items clicked), and the keys that go
+// round the child windows (Ctrl+Tab on, Ctrl+Shift+Tab back).
+enum class Hand { Keyboard, Mouse, WindowKeys };
 
 void PrintTo(const FocusCase& c, std::ostream* out) {
     *out << c.screen;
 }
 void PrintTo(Hand hand, std::ostream* out) {
-    *out << (hand == Hand::Keyboard ? "keyboard" : "mouse");
+    *out << (hand == Hand::Keyboard ? "keyboard" : hand == Hand::Mouse ? "mouse" : "window_keys");
 }
 
 class ScreenFocusReturnTest : public ShellTest,
@@ -75,6 +77,17 @@ class ScreenFocusReturnTest : public ShellTest,
             action(c.item)->trigger();
         QApplication::processEvents();
     }
+    // Ctrl+Tab or Ctrl+Shift+Tab; the area goes to the window it shows when Ctrl is let go.
+    void cycle(bool back) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (back)
+            QTest::keyClick(focus, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+        QApplication::processEvents();
+    }
 
     QWidget* screenOf(const FocusCase& c) { return window->findChild<QWidget*>(c.screen); }
 
@@ -85,14 +98,19 @@ class ScreenFocusReturnTest : public ShellTest,
 
 TEST_P(ScreenFocusReturnTest, TheFocusComesBackWhereItWasAndEnterDeletesNothing) {
     const auto& [c, hand] = GetParam();
+    // Away to another screen (the LPAR screen, or the Workloads screen from the LPAR screen).
+    const FocusCase& away = std::string(c.item) == "mnscr3" ? kCases[1] : kCases[2];
     openModel();
-    go(c, hand);
+    // Ctrl+Tab goes round the windows already shown.
+    if (hand == Hand::WindowKeys)
+        go(away, Hand::Keyboard);
+    go(c, hand == Hand::WindowKeys ? Hand::Keyboard : hand);
     QWidget* screen = screenOf(c);
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(screen->isVisible());
     ASSERT_EQ(window->mdiArea()->activeSubWindow()->widget(), screen);
 
-    if (hand == Hand::Mouse) {
+    if (hand != Hand::Keyboard) {
         auto* field = named<QLineEdit>(screen, c.clicked, c.clickedIndex);
         ASSERT_NE(field, nullptr);
         ASSERT_TRUE(field->isVisible());
@@ -129,13 +147,19 @@ TEST_P(ScreenFocusReturnTest, TheFocusComesBackWhereItWasAndEnterDeletesNothing)
     });
     closer.start(5);
 
-    // Away to another screen (the LPAR screen, or the Workloads screen from the LPAR screen).
-    const FocusCase& away = std::string(c.item) == "mnscr3" ? kCases[1] : kCases[2];
     for (int trip = 1; trip <= 4; ++trip) {
         SCOPED_TRACE("round trip " + std::to_string(trip));
-        go(away, hand);
+        if (hand == Hand::WindowKeys)
+            cycle(false);
+        else
+            go(away, hand);
+        ASSERT_NE(window->mdiArea()->activeSubWindow()->widget(), screen);
         ASSERT_FALSE(screen->isAncestorOf(QApplication::focusWidget()));
-        go(c, hand);
+        if (hand == Hand::WindowKeys)
+            cycle(true);
+        else
+            go(c, hand);
+        ASSERT_EQ(window->mdiArea()->activeSubWindow()->widget(), screen);
         QWidget* now = QApplication::focusWidget();
         ASSERT_NE(now, nullptr);
         EXPECT_EQ(now, held.data()) << "focus on " << now->objectName().toStdString() << " instead of "
@@ -155,12 +179,14 @@ TEST_P(ScreenFocusReturnTest, TheFocusComesBackWhereItWasAndEnterDeletesNothing)
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<FocusCase, Hand>>& info) {
     const auto& [c, hand] = info.param;
-    return std::string(c.screen) + (hand == Hand::Keyboard ? "_keyboard" : "_mouse");
+    std::ostringstream name;
+    PrintTo(hand, &name);
+    return std::string(c.screen) + "_" + name.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(DefinitionScreens, ScreenFocusReturnTest,
                          ::testing::Combine(::testing::ValuesIn(kCases),
-                                            ::testing::Values(Hand::Keyboard, Hand::Mouse)),
+                                            ::testing::Values(Hand::Keyboard, Hand::Mouse, Hand::WindowKeys)),
                          caseName);
 
 } // namespace
