@@ -3,6 +3,7 @@
 
 #include <QListWidget>
 #include <QRadioButton>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <gmock/gmock.h>
 
@@ -17,8 +18,10 @@
 #include "run/ui/calibrat.h"
 #include "screens/general/general_screens.h"
 #include "shell/file_picker.h"
+#include "shell/focus_frame_style.h"
 #include "shell/processor_grid.h"
 #include "support/modal_script.h"
+#include "support/pixel_difference.h"
 
 namespace quellsim::test {
 namespace {
@@ -204,6 +207,39 @@ TEST_F(ModelBuildTest, StepSevenOpensWithTheFocusShownOnTheGrid) {
     EXPECT_FALSE(app().build.selection.rows[static_cast<std::size_t>(row - 1)].marked)
         << "Cancel unmarked it";
     EXPECT_TRUE(w->isVisible()) << "nothing was built";
+}
+
+// Step 7 opens with the focus on the grid, and shows it: the current cell is framed on its
+// highlighted row in a colour that stands out from the highlight, and the frame goes when Tab takes
+// the focus on to the Build button.
+TEST_F(ModelBuildTest, StepSevenFramesTheFocusSoThatAPersonSeesIt) {
+    // The program's style, as its start-up sets it, for this test only.
+    struct ProgramStyle {
+        QString shipped = QApplication::style()->name();
+        ProgramStyle() { useFocusFrameStyle(); }
+        ~ProgramStyle() { QApplication::setStyle(QStyleFactory::create(shipped)); }
+    } style;
+    Build2* b = openBuild();
+    ASSERT_NE(b, nullptr);
+    b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
+    b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
+    click(b, "seldatim");
+    ASSERT_NE(screens().find<Datimsel>(), nullptr);
+    screens().find<Datimsel>()->pick(2, 3);
+    click(b, "selwkl");
+    Wkldsel* w = screens().find<Wkldsel>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTableWidget* grid = w->grid();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    const QRect cell = grid->visualRect(grid->currentIndex());
+    ASSERT_TRUE(cell.isValid());
+    const QImage gridFocused = grid->viewport()->grab().toImage();
+
+    auto* buildButton = child<QPushButton>(w, "Command1");
+    QTest::keyClick(grid, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), buildButton);
+    EXPECT_GE(largestDifference(gridFocused, grid->viewport()->grab().toImage(), cell), kFrameSeen);
 }
 
 // The type dialog of Step 7 opens with the row's name in its box, without the blanks that pad it
