@@ -6,6 +6,7 @@
 
 #include "common/display_check.h"
 #include "mainwindow/ui/mdistart.h"
+#include "shell/focus_frame_style.h"
 #include "shell/screen_fit.h"
 
 int main(int argc, char* argv[]) {
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     quellsim::useShippedFont();
+    quellsim::useFocusFrameStyle();
     quellsim::Mdistart window;
     // Cover the screen first: without a window manager a maximise request alone does nothing.
     if (QScreen* screen = window.screen())

@@ -98,6 +98,28 @@ void useShippedFont() {
     QApplication::setFont(font);
 }
 
+QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen) {
+    auto* sub = new QMdiSubWindow;
+    // As the area's own child windows: closed and accepted, it goes (a definition screen never
+    // accepts its close).
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWidget(screen);
+    // The child window in front lets go of the focus before another one comes forward. Were it
+    // still holding it, the area would put it back to its normal size behind the other, hiding
+    // it for a moment, and a window hidden with the focus inside passes the focus on to its next
+    // control: each visit would move the focus one control further, onto a row's Delete button
+    // in the end. Let go of first, the child window keeps its control in mind and gives the
+    // focus back to it when it comes forward again. Connected before the area adds the window,
+    // this runs before the area's own answer to the signal, which puts the others back.
+    QObject::connect(sub, &QMdiSubWindow::aboutToActivate, area, [area, sub] {
+        QMdiSubWindow* front = area->activeSubWindow();
+        if (front && front != sub)
+            area->setActiveSubWindow(nullptr);
+    });
+    area->addSubWindow(sub);
+    return sub;
+}
+
 void showDefinitionScreen(QWidget* screen, bool maximized) {
     auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget());
     screen->show();

@@ -3,6 +3,8 @@
 // on a screen shorter than the design they would reach past its lower edge, hiding their
 // buttons. These keep such a window within the usable screen area.
 
+class QMdiArea;
+class QMdiSubWindow;
 class QWidget;
 
 namespace quellsim {
@@ -38,6 +40,10 @@ void centreOnScreen(QWidget* window);
 // Moves a shown window whose layout has just grown (a picker opened in it) back within the
 // usable screen area, shrinking it to that area where its layout allows.
 void keepWithinScreen(QWidget* window);
+
+// Adds a definition screen to the main window's area as a child window of its own, one that
+// gives the focus back to the control that had it whenever it comes forward again.
+QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen);
 
 // Shows a definition screen in front, maximised when asked: inside the main window its child
 // window is what is shown and made active.

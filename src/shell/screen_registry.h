@@ -10,6 +10,8 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "shell/screen_fit.h"
+
 namespace quellsim {
 
 struct AppContext;
@@ -39,7 +41,7 @@ class ScreenRegistry {
         if constexpr (requires { T::kMdiChild; }) {
             if (T::kMdiChild && mdi_) {
                 screen = new T(app_, nullptr);
-                QMdiSubWindow* sub = mdi_->addSubWindow(screen);
+                QMdiSubWindow* sub = addDefinitionWindow(mdi_, screen);
                 // Sized to its controls now, with the margin they keep at the top left: a
                 // child first shown maximised restores to this size, not to a bare title bar.
                 const QRect controls = screen->childrenRect();

@@ -243,7 +243,11 @@ Seltype::Seltype(AppContext& app, QTableWidget* grid, int row, QWidget* parent)
     if (const WorkloadSelectionRow* slot = slotOf(app_, row)) {
         const std::string name =
             app_.build.selection.classNameMode == 1 ? slot->serviceClass.str() : slot->workloadName.str();
-        swklname_->setText(QString::fromStdString(std::string(firstCharacters(name, 8))));
+        // The name without the blanks that pad it to its width: a box filled to its eight
+        // characters with blanks would take nothing typed. Selected, so that what a person types
+        // first replaces it.
+        swklname_->setText(QString::fromStdString(TrimTrailingBlanks(firstCharacters(name, 8))));
+        swklname_->selectAll();
     }
     const char* captions[3] = {"(M) - Multi Tasking Workload", "(S) - Single Tasking Workload",
                                "(B) - Batch Workload"};

@@ -61,8 +61,8 @@ void LparPageScreen::buildPage(const PageDesign& design) {
     for (int r = 0; r < kRows; ++r) {
         Row& row = rows_[r];
         const int top = 2040 + 360 * r;
-        auto place = [&](QWidget* w, int left, int width, int height = 375, int down = 0) {
-            w->setGeometry(scaledX(left), scaledY(top + down), scaledX(width), scaledY(height));
+        auto place = [&](QWidget* w, int left, int width) {
+            w->setGeometry(scaledX(left), scaledY(top), scaledX(width), scaledY(375));
         };
         // Help lines and tool tips number the row by its place on the page, with a leading blank.
         const std::string pos = " " + std::to_string(r + 1) + ")";
@@ -99,7 +99,9 @@ void LparPageScreen::buildPage(const PageDesign& design) {
         row.LPNUM = makeLabelBox("LPNUM", QString(), this);
         setArrayIndex(row.LPNUM, r);
         row.LPNUM->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        place(row.LPNUM, design.numberLeft, 492, 288, 120);
+        // As tall as the row's fields and level with them: its text is centred in its box as
+        // theirs is, so the number stands on the line of the LPAR it numbers.
+        place(row.LPNUM, design.numberLeft, 492);
         std::function<HelpLines()> nameHelp;
         if (design.nameHelp)
             nameHelp = [this, r] {

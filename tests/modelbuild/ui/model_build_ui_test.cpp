@@ -3,7 +3,9 @@
 
 #include <QListWidget>
 #include <QRadioButton>
+#include <QStyleFactory>
 #include <QStyleOption>
+#include <gmock/gmock.h>
 
 #include "build_ui_fixture.h"
 #include "common/number_format.h"
@@ -16,8 +18,10 @@
 #include "run/ui/calibrat.h"
 #include "screens/general/general_screens.h"
 #include "shell/file_picker.h"
+#include "shell/focus_frame_style.h"
 #include "shell/processor_grid.h"
 #include "support/modal_script.h"
+#include "support/pixel_difference.h"
 
 namespace quellsim::test {
 namespace {
@@ -203,6 +207,90 @@ TEST_F(ModelBuildTest, StepSevenOpensWithTheFocusShownOnTheGrid) {
     EXPECT_FALSE(app().build.selection.rows[static_cast<std::size_t>(row - 1)].marked)
         << "Cancel unmarked it";
     EXPECT_TRUE(w->isVisible()) << "nothing was built";
+}
+
+// Step 7 opens with the focus on the grid, and shows it: the current cell is framed on its
+// highlighted row in a colour that stands out from the highlight, and the frame goes when Tab takes
+// the focus on to the Build button.
+TEST_F(ModelBuildTest, StepSevenFramesTheFocusSoThatAPersonSeesIt) {
+    // The program's style, as its start-up sets it, for this test only.
+    struct ProgramStyle {
+        QString shipped = QApplication::style()->name();
+        ProgramStyle() { useFocusFrameStyle(); }
+        ~ProgramStyle() { QApplication::setStyle(QStyleFactory::create(shipped)); }
+    } style;
+    Build2* b = openBuild();
+    ASSERT_NE(b, nullptr);
+    b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
+    b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
+    click(b, "seldatim");
+    ASSERT_NE(screens().find<Datimsel>(), nullptr);
+    screens().find<Datimsel>()->pick(2, 3);
+    click(b, "selwkl");
+    Wkldsel* w = screens().find<Wkldsel>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTableWidget* grid = w->grid();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    const QRect cell = grid->visualRect(grid->currentIndex());
+    ASSERT_TRUE(cell.isValid());
+    const QImage gridFocused = grid->viewport()->grab().toImage();
+
+    auto* buildButton = child<QPushButton>(w, "Command1");
+    QTest::keyClick(grid, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), buildButton);
+    EXPECT_GE(largestDifference(gridFocused, grid->viewport()->grab().toImage(), cell), kFrameSeen);
+}
+
+// The type dialog of Step 7 opens with the row's name in its box, without the blanks that pad it
+// to eight characters, and the box takes a new name typed at once: up to eight characters of it,
+// which is the name the model is built with.
+TEST_F(ModelBuildTest, ANameTypedInTheTypeDialogIsTheNameBuilt) {
+    Build2* b = openBuild();
+    ASSERT_NE(b, nullptr);
+    b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
+    b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
+    click(b, "seldatim");
+    ASSERT_NE(screens().find<Datimsel>(), nullptr);
+    screens().find<Datimsel>()->pick(2, 3);
+    click(b, "selwkl");
+    Wkldsel* w = screens().find<Wkldsel>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const int row = rowNamed(w, "ONLINE");
+    ASSERT_GT(row, 0);
+
+    QString shown;
+    whileModal(
+        [&] {
+            // A click on the row marks it and asks its type and name.
+            const QRect cell = w->grid()->visualItemRect(w->grid()->item(row - 1, 1));
+            QTest::mouseClick(w->grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        },
+        [&](QWidget* dialog) {
+            auto* box = child<QLineEdit>(dialog, "swklname");
+            ASSERT_NE(box, nullptr);
+            shown = box->text();
+            // The window system makes the dialog active; its box takes the focus, and what is typed
+            // goes there.
+            QApplication::setActiveWindow(dialog);
+            ASSERT_EQ(QApplication::focusWidget(), box);
+            QTest::keyClicks(QApplication::focusWidget(), "PAYDAY12X");
+            EXPECT_EQ(box->text().toStdString(), "PAYDAY12") << "the ninth character is refused";
+            click(dialog, "Command1");
+        });
+    EXPECT_EQ(shown.toStdString(), "ONLINE");
+
+    ModalScript reviews;
+    answerReviews(reviews, [&](BuildLparScreen* review) { click(review, "Command1"); });
+    click(w, "Command1");
+    QApplication::processEvents();
+    const Model& m = app().model;
+    std::vector<std::string> built;
+    for (int i = 1; i <= m.configuration.workloadCount; ++i)
+        built.push_back(m.workloads[i].name.trimmed());
+    EXPECT_THAT(built, ::testing::Contains("PAYDAY12"));
+    EXPECT_THAT(built, ::testing::Not(::testing::Contains("ONLINE")));
 }
 
 // With XETA CPs the XETA LPARs are reviewed after the general ones, capped at the XETA step's count.
