@@ -712,6 +712,8 @@ TEST_F(WindowCheckTest, ThePickersWithLongNames) {
         inside(w);
         w->window()->hide();
     }
+}
+
 // Where the named controls of a window stand on the screen.
 std::map<QString, QPoint> placesOf(QWidget* window, const QStringList& names) {
     std::map<QString, QPoint> places;
