@@ -5,6 +5,7 @@
 
 #include <QSize>
 
+#include "shell/double_click_guard.h"
 #include "shell/processor_grid.h"
 
 namespace quellsim {
@@ -27,15 +28,21 @@ class WizardProcessorGrid : public ProcessorGrid {
     void focusOutEvent(QFocusEvent* event) override;
     // A window grown for the open grid gives that room back when the grid closes.
     void hideEvent(QHideEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
     void showRowsWhole();
+    // Shrinks a window grown for the grid back to its size before, unless it was resized since.
+    void giveRoomBack();
 
     AppContext& app_;
     // The window's size before it grew for the open grid, and the size it grew to; empty when
     // it did not grow.
     QSize windowBefore_;
     QSize windowGrown_;
+    // A pick by a click folds the grid; the rest of a double click is kept from the window, which
+    // keeps its room until that double click is over.
+    DoubleClickGuard* clickGuard_;
 };
 
 } // namespace quellsim
