@@ -9,16 +9,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyleHints>
 #include <QStyledItemDelegate>
-#include <QTimer>
-#include <QWindow>
 #include <algorithm>
 
 #include "shell/app_context.h"

@@ -6,7 +6,6 @@
 // FilePickerState, so each starts in the folder chosen last anywhere in the program.
 
 #include <QPoint>
-#include <QPointF>
 #include <QPointer>
 #include <QSize>
 #include <QString>
