@@ -44,6 +44,29 @@ class TypingLimit : public QValidator {
 
 const char* kConventionsProperty = "quellsimFieldConventions";
 
+// A focused button answers Enter as it answers Space. Qt's buttons take Enter only as a dialog's
+// default, which the screens turn off so that Enter in a field never presses one; without this a
+// button the Tab key reached would ignore Enter, or pass it on to its window.
+class EnterPressesButton : public QObject {
+  public:
+    explicit EnterPressesButton(QPushButton* button) : QObject(button), button_(button) {
+        button->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != button_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+            button_->click();
+        return true;
+    }
+
+  private:
+    QPushButton* button_;
+};
+
 } // namespace
 
 FieldConventions::FieldConventions(QWidget* w, std::function<HelpLines()> help, const AppContext* app)
@@ -210,6 +233,7 @@ QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QStrin
     setArrayIndex(button, index);
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::StrongFocus);
+    new EnterPressesButton(button);
     return button;
 }
 

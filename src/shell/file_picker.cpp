@@ -9,19 +9,16 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyleHints>
 #include <QStyledItemDelegate>
-#include <QTimer>
-#include <QWindow>
 #include <algorithm>
 
 #include "shell/app_context.h"
+#include "shell/double_click_guard.h"
 #include "shell/label_box.h"
 #include "shell/screen_fit.h"
 
@@ -97,8 +94,14 @@ bool matchesAny(const QString& name, const QList<QRegularExpression>& patterns) 
 } // namespace
 
 FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget* parent)
-    : QWidget(parent), state_(state), view_(view) {
+    : QWidget(parent), state_(state), view_(view), clickGuard_(new DoubleClickGuard(this)) {
     setObjectName("filePicker");
+    // A picker folded by a double click's first click gives its room back once that double click is
+    // over (and not when an earlier one's watch ends during the next).
+    connect(clickGuard_, &DoubleClickGuard::ended, this, [this] {
+        if (isHidden() && !clickGuard_->guarding())
+            giveRoomBack();
+    });
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(255, 255, 0)); // the picker opens on yellow
@@ -258,13 +261,8 @@ void FilePicker::hideEvent(QHideEvent* event) {
         return;
     // Folded by the first click of a double click, the window keeps its size until the second
     // one is over: shrunk at once, it would leave that click to the window behind it.
-    if (guarded_) {
-        QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this, [this] {
-            if (isHidden())
-                stopGuardingClicks();
-        });
+    if (clickGuard_->guarding())
         return;
-    }
     giveRoomBack();
 }
 
@@ -463,71 +461,16 @@ void FilePicker::pickByMouse(QListWidgetItem* item) {
     // The first click of a double click picks and folds the picker; the second one would reach
     // whatever control the window shows under the mouse by then (a field of another row, which
     // would take the focus). It belongs to the pick and goes nowhere.
-    stopGuardingClicks();
-    QWindow* handle = window()->windowHandle();
-    // Only a pick by a click the list has seen (not one a program makes).
-    if (handle && mouseSeen_) {
-        guarded_ = handle;
-        pickAt_ = mouseAt_;
-        pickTime_ = mouseTime_;
-        // Picked by the double click itself: its release is still to come.
-        swallowRelease_ = mouseWasDoubleClick_;
-        handle->installEventFilter(this);
-    }
-    mouseSeen_ = false;
+    clickGuard_->guard(this);
     pick(item);
-}
-
-bool FilePicker::isRestOfPickingClick(QEvent* event) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    const QStyleHints* hints = QGuiApplication::styleHints();
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        if (mouse->timestamp() - pickTime_ <= static_cast<unsigned long>(hints->mouseDoubleClickInterval()) &&
-            (mouse->globalPosition() - pickAt_).manhattanLength() <= hints->mouseDoubleClickDistance()) {
-            swallowRelease_ = true;
-            return true;
-        }
-        stopGuardingClicks();
-        return false;
-    case QEvent::MouseButtonRelease:
-        if (!swallowRelease_)
-            return false;
-        stopGuardingClicks();
-        return true;
-    default:
-        return false;
-    }
-}
-
-void FilePicker::stopGuardingClicks() {
-    const bool guarding = guarded_;
-    if (guarded_)
-        guarded_->removeEventFilter(this);
-    guarded_ = nullptr;
-    swallowRelease_ = false;
-    // After the event that ended the watch has reached the window as it stands.
-    if (guarding && isHidden())
-        QTimer::singleShot(0, this, [this] {
-            if (isHidden())
-                giveRoomBack();
-        });
 }
 
 bool FilePicker::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     const bool mouseButton = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
                              type == QEvent::MouseButtonDblClick;
-    if (guarded_ && watched == guarded_.data() && mouseButton)
-        return isRestOfPickingClick(event);
-    if (watched == files_->viewport() && mouseButton) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        mouseAt_ = mouse->globalPosition();
-        mouseTime_ = mouse->timestamp();
-        mouseWasDoubleClick_ = type == QEvent::MouseButtonDblClick;
-        mouseSeen_ = true;
-    }
+    if (watched == files_->viewport() && mouseButton)
+        clickGuard_->noteMouse(event);
     if ((watched == files_->viewport() || watched == dirs_->viewport()) && type == QEvent::Resize) {
         auto* list = watched == files_->viewport() ? files_ : dirs_;
         const auto* resize = static_cast<QResizeEvent*>(event);

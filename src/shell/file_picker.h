@@ -6,12 +6,13 @@
 // FilePickerState, so each starts in the folder chosen last anywhere in the program.
 
 #include <QPoint>
-#include <QPointF>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include "shell/double_click_guard.h"
 
 class QComboBox;
 class QLineEdit;
@@ -96,11 +97,6 @@ class FilePicker : public QWidget {
     void pick(QListWidgetItem* item);
     // A pick by a click or a double click: the rest of that double click is kept from the window.
     void pickByMouse(QListWidgetItem* item);
-    // Whether the mouse event reaching the picker's window belongs to the double click that
-    // picked; such an event is not delivered.
-    bool isRestOfPickingClick(QEvent* event);
-    // Ends the watch for the rest of a picking double click; a folded picker's room is given back.
-    void stopGuardingClicks();
     // Shrinks a window grown for the picker back to its size before, unless it was resized since.
     void giveRoomBack();
     // Notes the size (and place) the window has grown to for the open picker.
@@ -125,16 +121,9 @@ class FilePicker : public QWidget {
     // Where the window stood before, and after the picker moved it within the screen.
     QPoint beforeAt_;
     QPoint grownAt_;
-    // The last mouse event in the file list, and, after a pick by mouse, the window whose mouse
-    // events are watched for the rest of that double click.
-    QPointF mouseAt_;
-    unsigned long mouseTime_ = 0;
-    bool mouseWasDoubleClick_ = false;
-    bool mouseSeen_ = false;
-    QPointer<QWindow> guarded_;
-    QPointF pickAt_;
-    unsigned long pickTime_ = 0;
-    bool swallowRelease_ = false;
+    // Watches the file list's clicks and, after a pick by mouse, keeps the rest of that double
+    // click from the window; a folded picker's room is given back when it is over.
+    DoubleClickGuard* clickGuard_;
 };
 
 } // namespace quellsim

@@ -20,8 +20,17 @@ constexpr int kSideFrame = 4;
 } // namespace
 
 WizardProcessorGrid::WizardProcessorGrid(AppContext& app, QWidget* parent)
-    : ProcessorGrid(parent, app.scale.fontSize), app_(app) {
-    connect(this, &QTableWidget::cellClicked, this, [this](int row, int) { emit picked(row + 1); });
+    : ProcessorGrid(parent, app.scale.fontSize), app_(app), clickGuard_(new DoubleClickGuard(this)) {
+    connect(this, &QTableWidget::cellClicked, this, [this](int row, int) {
+        // The screen folds the grid on a pick: the second click of a double click would land on
+        // whatever lies under the mouse once the window has shrunk.
+        clickGuard_->guard(this);
+        emit picked(row + 1);
+    });
+    connect(clickGuard_, &DoubleClickGuard::ended, this, [this] {
+        if (isHidden() && !clickGuard_->guarding())
+            giveRoomBack();
+    });
     hide();
 }
 
@@ -77,7 +86,18 @@ void WizardProcessorGrid::showRowsWhole() {
 void WizardProcessorGrid::hideEvent(QHideEvent* event) {
     ProcessorGrid::hideEvent(event);
     // Only the grid closing itself: when its window hides, the grid stays open with it.
-    if (event->spontaneous() || !isHidden() || windowGrown_.isEmpty())
+    if (event->spontaneous() || !isHidden() || clickGuard_->guarding())
+        return;
+    giveRoomBack();
+}
+
+bool WizardProcessorGrid::viewportEvent(QEvent* event) {
+    clickGuard_->noteMouse(event);
+    return ProcessorGrid::viewportEvent(event);
+}
+
+void WizardProcessorGrid::giveRoomBack() {
+    if (windowGrown_.isEmpty())
         return;
     // Unless the person has resized the window meanwhile.
     QWidget* win = window();

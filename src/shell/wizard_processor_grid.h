@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QSize>
 
+#include "shell/double_click_guard.h"
 #include "shell/processor_grid.h"
 
 namespace quellsim {
@@ -29,9 +30,12 @@ class WizardProcessorGrid : public ProcessorGrid {
     // A window grown for the open grid gives that room back when the grid closes, and goes back
     // to where it stood when the growth moved it.
     void hideEvent(QHideEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
     void showRowsWhole();
+    // Shrinks a window grown for the grid back to its size before, unless it was resized since.
+    void giveRoomBack();
 
     AppContext& app_;
     // The window's size before it grew for the open grid, and the size it grew to; empty when
@@ -41,6 +45,9 @@ class WizardProcessorGrid : public ProcessorGrid {
     // Where the window stood before it grew, and where the growth left it.
     QPoint placedBefore_;
     QPoint placedGrown_;
+    // A pick by a click folds the grid; the rest of a double click is kept from the window, which
+    // keeps its room until that double click is over.
+    DoubleClickGuard* clickGuard_;
 };
 
 } // namespace quellsim

@@ -453,8 +453,8 @@ TEST(LparSteps, XetaGridPickAndARefusedSpeed) {
     EXPECT_FLOAT_EQ(m.xetaLpars[1].logicalCpus, 2);
 }
 
-// The LPAR overhead of the XETA and YOTA steps stands right-aligned, as on the general step and
-// as the rows' numbers under it.
+// The numbers of the XETA and YOTA steps (CPU speed, CPU count, LPAR overhead) stand
+// right-aligned, as on the general step and as the rows' numbers under them.
 TEST(LparSteps, TheSpecialtyStepsOverheadIsRightAligned) {
     WizardFixture f;
     readyForXetaStep(f);
@@ -464,7 +464,11 @@ TEST(LparSteps, TheSpecialtyStepsOverheadIsRightAligned) {
         auto* overhead = named<QLineEdit>(&step, "lpohper");
         ASSERT_NE(overhead, nullptr);
         EXPECT_EQ(overhead->text(), "0") << type;
-        EXPECT_EQ(overhead->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight) << type;
+        for (const char* name : {"CPUSPEED", "numcpus", "lpohper"}) {
+            auto* number = named<QLineEdit>(&step, name);
+            ASSERT_NE(number, nullptr) << name;
+            EXPECT_EQ(number->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight) << type << " " << name;
+        }
         EXPECT_EQ(named<QLineEdit>(&step, "LCPUNUM", 0)->alignment() & Qt::AlignHorizontal_Mask,
                   Qt::AlignRight)
             << type;

@@ -100,6 +100,8 @@ void Build2::build() {
     cpuspeed_->setToolTip("single CPU speed (MIPS)");
     numcpus_ = makeCountCombo(this, "numcpus", 1, 64);
     sel_ = makeStepButton(this, "sel", "S", "Click or press Enter to Select Processor from selection table");
+    // Tab reaches "S" right after the description it stands beside, before the speed.
+    QWidget::setTabOrder(cpudescr_, sel_);
     auto fileBox = [this](const char* name, const char* tip) {
         QLineEdit* e = makeTextField(this, name, 0, false);
         e->setToolTip(tip);

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "common/number_format.h"
 #include "common/numbers.h"
@@ -239,6 +240,27 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     });
     connect(cancel, &QPushButton::clicked, this, &Multiim::cancel);
     connect(help, &QPushButton::clicked, this, [this] { showHelpItem(app_, 3900, this); });
+
+    // The Tab key follows the lines as they read, each "S" right after the name or description it
+    // fills and each Y/N pair before the line it switches on: in the order the controls were made,
+    // the image rows' S buttons came after both names and the target lines' S after the CPU
+    // count, so a person tabbing from a field passed its S by.
+    for (int k = 0; k < kRows; ++k) {
+        QWidget::setTabOrder(inpimage_[k], infptr_[k]);
+        QWidget::setTabOrder(infptr_[k], outpimage_[k]);
+    }
+    QWidget* lineBefore = nullptr;
+    for (int t = 0; t < 3; ++t) {
+        std::vector<QWidget*> line;
+        if (lineBefore)
+            line.push_back(lineBefore);
+        if (t != kGeneralType)
+            line.insert(line.end(), {yes_[t], no_[t]});
+        line.insert(line.end(), {description_[t], select_[t], speed_[t], cpus_[t]});
+        for (std::size_t i = 1; i < line.size(); ++i)
+            QWidget::setTabOrder(line[i - 1], line[i]);
+        lineBefore = cpus_[t];
+    }
 
     count_ = kMinImages;
     showRows();

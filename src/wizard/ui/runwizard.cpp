@@ -250,6 +250,8 @@ void Runwizard::build() {
         connect(row.del, &QPushButton::clicked, this, [this, r] { deleteRow(r); });
         connect(row.rep, &QPushButton::clicked, this, [this, r] { repeatRow(r); });
         connect(row.sel, &QPushButton::clicked, this, [this, r] { openGrid(r); });
+        // Tab reaches "S" after the description it fills, as the row reads (it was made before it).
+        QWidget::setTabOrder(row.cpudescr, row.sel);
         list->addWidget(row.del, 1 + r, 0);
         list->addWidget(row.rep, 1 + r, 1);
         list->addWidget(row.cpunum, 1 + r, 2);

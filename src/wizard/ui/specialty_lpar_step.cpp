@@ -112,8 +112,9 @@ SpecialtyLparStep::SpecialtyLparStep(AppContext& app, ProcessorType kind, const 
     header->addWidget(CPUSPEED_, 3, 2);
     header->addWidget(numcpus_, 3, 3);
     header->addWidget(lpohper_, 3, 4);
-    // A number, right-aligned as the numbers around it.
-    lpohper_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Numbers, right-aligned as the numbers around them.
+    for (QLineEdit* number : {CPUSPEED_, numcpus_, lpohper_})
+        number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(lpohper_, &QLineEdit::textChanged, this, [this] { app_.model.changed = 1; });
 
     if (xeta) {

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "shell/file_picker.h"
+#include "shell/wizard_processor_grid.h"
 #include "shell_fixture.h"
 #include "support/modal_script.h"
 #include "support/widget_lookup.h"
@@ -162,6 +163,77 @@ TEST_F(PickerFocusTest, APickLeavesTheFocusOnTheFieldItFilled) {
                 }
             });
         }
+    }
+}
+
+// Every mouse press or double click that reaches a widget outside `inside`.
+class StrayPresses : public QObject {
+  public:
+    explicit StrayPresses(QWidget* inside) : inside_(inside) { qApp->installEventFilter(this); }
+    ~StrayPresses() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto type = event->type();
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && w != inside_ &&
+            !inside_->isAncestorOf(w))
+            seen.push_back(w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName());
+        return false;
+    }
+    std::vector<QString> seen;
+
+  private:
+    QWidget* inside_;
+};
+
+// A processor grid folds at a pick by the first click of a double click, as the picker does: the
+// window keeps the room the grid took until that double click is over, so that its second click
+// reaches nothing, and gives that room back after.
+TEST_F(PickerFocusTest, ADoubleClickInAProcessorGridPicksAndTheWindowWaitsForItsSecondClick) {
+    struct GridCase {
+        const char* menu;
+        const char* window;
+        int buttonIndex; // of the "S" button, -1 for none
+        const char* field;
+    };
+    const GridCase cases[] = {
+        {"mnuwiz", "runwizard", 0, "cpudescr"},
+        {"mnbuild", "build2", -1, "cpudescr"},
+    };
+    for (const GridCase& c : cases) {
+        SCOPED_TRACE(c.window);
+        const Case opening{c.menu,  c.window,      false,   "sel", c.buttonIndex,
+                           c.field, c.buttonIndex, nullptr, ""};
+        withWindow(opening, [&](QWidget* w) {
+            QWidget* win = w->window();
+            ASSERT_NE(win, window.get()) << "the screen has a window of its own";
+            QApplication::setActiveWindow(win);
+            QApplication::processEvents();
+            auto* s = named<QPushButton>(w, "sel", c.buttonIndex);
+            auto* field = named<QLineEdit>(w, c.field, c.buttonIndex);
+            ASSERT_TRUE(s && field);
+            const QSize before = win->size();
+            QTest::mouseClick(s, Qt::LeftButton);
+            QApplication::processEvents();
+            auto* grid = w->findChild<WizardProcessorGrid*>();
+            ASSERT_TRUE(grid && grid->isVisible());
+            const QSize grown = win->size();
+            ASSERT_NE(grown, before) << "the window grows for the grid";
+            // The lowest row in sight: the window's shrinking would pull other controls, or the
+            // room outside the window, under it.
+            int row = grid->rowAt(grid->viewport()->height() - 2);
+            if (row < 0)
+                row = grid->rowCount() - 1;
+            const QString picked = grid->cell(row + 1, 0);
+            StrayPresses strays(grid);
+            doubleClickThroughWindow(grid->viewport(), grid->visualItemRect(grid->item(row, 0)).center());
+            EXPECT_FALSE(grid->isVisible());
+            EXPECT_EQ(field->text().trimmed(), picked.trimmed());
+            // The second click went nowhere: not to a control the shrunk window brought under the
+            // mouse, nor to the window itself where the mouse lay beyond its new edge.
+            EXPECT_EQ(strays.seen, std::vector<QString>{});
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            EXPECT_EQ(win->size(), before) << "the room is given back after the double click";
+        });
     }
 }
 

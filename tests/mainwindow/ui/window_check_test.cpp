@@ -758,6 +758,10 @@ TEST_F(WindowCheckTest, TheBuildOptionStepsWithTheirGridAndPickerOpenAndClosed) 
                                QTest::keyClick(grid, Qt::Key_Escape);
                            QApplication::processEvents();
                            ASSERT_FALSE(grid->isVisible());
+                           // A window folded by a click keeps its room for a double click's second
+                           // click.
+                           if (byPick)
+                               QTest::qWait(QApplication::doubleClickInterval() + 50);
                            EXPECT_EQ(modal->size(), folded) << screenSize() << " " << step.toStdString()
                                                             << ", grid closed by " << how.toStdString();
                            EXPECT_EQ(placesOf(modal, fields), places)

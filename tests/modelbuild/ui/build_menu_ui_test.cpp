@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QListWidget>
+#include <functional>
 
 #include "build_ui_fixture.h"
 #include "screens/general/general_screens.h"
@@ -201,6 +202,42 @@ TEST_F(BuildMenuTest, Step1TellsHowAndStep6RefusesAnUnreadableFile) {
         EXPECT_EQ(port.messages[0].title, "File Error");
         EXPECT_EQ(port.messages[0].text, "Error Reading CPU Report File..Press OK to Continue");
         EXPECT_EQ(screens().find<Datimsel>(), nullptr);
+    }
+}
+
+// A step button the Tab key reached answers Enter (either key) as it answers Space and the mouse.
+TEST_F(BuildMenuTest, EnterOnAFocusedStepButtonPressesIt) {
+    start();
+    app().model.changed = 0;
+    Build2* b = openBuild();
+    ASSERT_NE(b, nullptr);
+    auto told = [this](const char* title) {
+        return port.messages.size() == 1 && port.messages[0].title == title;
+    };
+    struct Case {
+        const char* button;
+        std::function<bool()> pressed;
+    };
+    const Case cases[] = {
+        {"cpu", [&] { return told("CPU Select"); }},
+        {"cpureport", [&] { return b->picker()->fileList()->isVisible(); }},
+        {"seldatim", [&] { return told("File Error"); }},
+        {"sel", [&] { return b->grid()->isVisible(); }},
+    };
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.button) + (key == Qt::Key_Enter ? " keypad Enter" : " Return"));
+            b->picker()->close();
+            b->grid()->hide();
+            b->cputext()->clear();
+            b->show();
+            QApplication::setActiveWindow(b);
+            auto* button = child<QPushButton>(b, c.button);
+            button->setFocus();
+            port.messages.clear();
+            QTest::keyClick(button, key);
+            EXPECT_TRUE(c.pressed());
+        }
     }
 }
 
