@@ -115,6 +115,8 @@ TEST_F(ToolWindowTest, TheRunWizardIsBelowTheMenuBarAgainWhenItsProcessorGridClo
         c.close(w->grid());
         QApplication::processEvents();
         ASSERT_FALSE(w->grid()->isVisible());
+        // A window folded by a click keeps its room for a double click's second click.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
         EXPECT_EQ(w->frameGeometry(), before) << text(w->frameGeometry()) << " after the grid, " << text(open)
                                               << " with it, " << text(before) << " before";
         EXPECT_TRUE(belowMenuBar().contains(w->frameGeometry()))
