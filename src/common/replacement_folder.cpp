@@ -197,7 +197,15 @@ bool settleJournal(int folderFd, const std::string& name) {
     if (!foundListed)
         return true;
     bool everyCopy = true;
-    for (SetFolder& s : folders) {
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        SetFolder& s = folders[i];
+        if (s.fd >= 0)
+            continue;
+        // One folder under two spellings is locked once: a second lock of this process's own
+        // would wait on the first.
+        for (std::size_t j = 0; j < folders.size() && s.fd < 0; ++j)
+            if (j != i && folders[j].fd >= 0 && sameFolder(folders[j].fd, s.path))
+                s.fd = folders[j].fd;
         if (s.fd >= 0)
             continue;
         s.lock = FolderLock(s.path, kOtherFolderWait);

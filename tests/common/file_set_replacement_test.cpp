@@ -147,6 +147,7 @@ TEST_F(FileSetTest, AJournalFoundInAFolderNeverTouchesFilesOutsideItsOwnSet) {
     const fs::path reads = dir / "reads", precious = dir / "home";
     fs::create_directories(reads);
     fs::create_directories(precious / "documents");
+    fs::create_directory_symlink(reads, dir / "alias");
     writeText(precious / "precious.txt", "keep me");
     writeText(precious / "other.txt", "other");
     writeText(precious / "documents" / "letter.txt", "letter");
@@ -186,6 +187,10 @@ TEST_F(FileSetTest, AJournalFoundInAFolderNeverTouchesFilesOutsideItsOwnSet) {
         {"this folder and another without its copy",
          head + fields({reads.string(), "LPAR.RPT", plantedInode, "0"}) +
              fields({precious.string(), "precious.txt", plantedInode, preciousInode})},
+        {"this folder under two spellings and another folder",
+         head + fields({reads.string(), "LPAR.RPT", plantedInode, "0"}) +
+             fields({(dir / "alias").string(), "LPAR.RPT", plantedInode, "0"}) +
+             fields({precious.string(), "precious.txt", plantedInode, preciousInode})},
         {"a folder as the new file", head + fields({precious.string(), "documents",
                                                     std::to_string(inodeOf(precious / "documents")), "0"})},
     };
@@ -195,10 +200,13 @@ TEST_F(FileSetTest, AJournalFoundInAFolderNeverTouchesFilesOutsideItsOwnSet) {
             writeText(reads / name, journal.text);
             const auto before = snapshot(precious);
             auto readsBefore = snapshot(reads);
+            const auto started = std::chrono::steady_clock::now();
             // A save, an extraction's set and the Build's read, each in the folder of the journal.
             EXPECT_FALSE(writeFileAtomically(reads / "model.sim", "model"));
             EXPECT_FALSE(replaceSet({reads / "WKL.RPT", reads / "RWKL.RPT"}, "set"));
             tidyBeforeReading(reads / "LPAR.RPT");
+            // None of them waits on a lock the journal made it take twice (2 s each).
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
             EXPECT_EQ(snapshot(precious), before);
             EXPECT_EQ(readWholeFile(reads / "LPAR.RPT").bytes, "extract");
             // Nothing of the folder's own went either, but what the runs wrote.
