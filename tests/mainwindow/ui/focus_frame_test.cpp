@@ -30,12 +30,7 @@ class FocusFrameTest : public ShellTest {
     }
     // A model with XETA and YOTA processors, opened as a person does.
     void openModel() {
-        Mdistart& w = start();
-        w.show();
-        QApplication::setActiveWindow(&w);
-        dialogs.answers = {std::string(QUELLSIM_TEST_DATA) + "/models/current.sim"};
-        action("mnopen")->trigger();
-        port.messages.clear();
+        openCurrentModel();
     }
 
     QString shippedStyle;

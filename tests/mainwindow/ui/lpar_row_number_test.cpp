@@ -14,12 +14,7 @@ class LparRowNumberTest : public ShellTest {
     // A model with general, XETA and YOTA LPARs, opened as a person does.
     void openModel() {
         useShippedProcessorTable();
-        Mdistart& w = start();
-        w.show();
-        QApplication::setActiveWindow(&w);
-        dialogs.answers = {std::string(QUELLSIM_TEST_DATA) + "/models/current.sim"};
-        action("mnopen")->trigger();
-        port.messages.clear();
+        openCurrentModel();
     }
 };
 

@@ -59,12 +59,7 @@ class ScreenFocusReturnTest : public ShellTest,
 
     // A model of two workloads, two general LPARs and two XETA LPARs, opened as a person does.
     void openModel() {
-        Mdistart& w = start();
-        w.show();
-        QApplication::setActiveWindow(&w);
-        dialogs.answers = {std::string(QUELLSIM_TEST_DATA) + "/models/current.sim"};
-        action("mnopen")->trigger();
-        port.messages.clear();
+        openCurrentModel();
     }
 
     // Shows the screen of `c` the way the hand does: Alt and the menu letter from wherever the

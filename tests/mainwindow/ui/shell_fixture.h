@@ -105,6 +105,16 @@ class ShellTest : public ::testing::Test {
         QApplication::processEvents();
         return *window;
     }
+    // The program shown and active, with the test model current.sim opened by File > Open, as a
+    // person opens it; the messages of the opening are cleared.
+    void openCurrentModel() {
+        Mdistart& w = start();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        dialogs.answers = {std::string(QUELLSIM_TEST_DATA) + "/models/current.sim"};
+        action("mnopen")->trigger();
+        port.messages.clear();
+    }
     // Every window a test opened goes with the program.
     void hideOtherWindows() {
         for (QWidget* w : QApplication::topLevelWidgets())

@@ -107,15 +107,7 @@ TEST_F(BuildCutSetTest, TheWorkloadSelectionReadsTheWhollyNewSet) {
     ASSERT_NE(b, nullptr);
     b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
     b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
-    whileModal([&] { click(b, "xreport"); },
-               [&](QWidget* dialog) {
-                   auto* step = qobject_cast<OptionStep*>(dialog);
-                   ASSERT_NE(step, nullptr);
-                   child<QRadioButton>(step, "Option1")->click();
-                   step->numcpus()->setEditText("2");
-                   step->reportText()->setText(QString::fromStdString((extracts / "XETA.RPT").string()));
-                   click(step, "OK");
-               });
+    chooseXetaReport(b, extracts / "XETA.RPT");
     click(b, "seldatim");
     ASSERT_NE(screens().find<Datimsel>(), nullptr);
     screens().find<Datimsel>()->pick(1, 3); // PROD at 10.00.00

@@ -6,9 +6,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "mainwindow/ui/shell_fixture.h"
@@ -69,6 +71,19 @@ class BuildUiTest : public ShellTest {
         QTimer::singleShot(0, &polls, poll);
         act();
         EXPECT_TRUE(seen) << "no modal window came up";
+    }
+
+    // Step 3 answered Y, with two XETA CPUs and `report` as the XETA extract.
+    void chooseXetaReport(Build2* b, const std::filesystem::path& report) {
+        whileModal([&] { click(b, "xreport"); },
+                   [&](QWidget* dialog) {
+                       auto* step = qobject_cast<OptionStep*>(dialog);
+                       ASSERT_NE(step, nullptr);
+                       child<QRadioButton>(step, "Option1")->click();
+                       step->numcpus()->setEditText("2");
+                       step->reportText()->setText(QString::fromStdString(report.string()));
+                       click(step, "OK");
+                   });
     }
 
     static std::string text(QLineEdit* e) { return e->text().toStdString(); }

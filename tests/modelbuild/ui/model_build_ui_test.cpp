@@ -44,6 +44,24 @@ class ModelBuildTest : public BuildUiTest {
                                         workloadRow("10.00.00", "NIGHTLY", 2, 1, 100, 10)}));
     }
 
+    // Step 7 for PROD in the 10:00 interval of the extracts, its window active; null when it did
+    // not come up.
+    Wkldsel* openStepSeven() {
+        Build2* b = openBuild();
+        if (!b)
+            return nullptr;
+        b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
+        b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
+        click(b, "seldatim");
+        Datimsel* d = screens().find<Datimsel>();
+        if (!d)
+            return nullptr;
+        d->pick(2, 3);
+        click(b, "selwkl");
+        Wkldsel* w = screens().find<Wkldsel>();
+        return w && QTest::qWaitForWindowActive(w) ? w : nullptr;
+    }
+
     // The grid row (1-based) whose workload column shows `name`.
     int rowNamed(Wkldsel* w, const char* name) {
         for (int r = 0; r < w->grid()->rowCount(); ++r)
@@ -169,17 +187,8 @@ TEST_F(ModelBuildTest, FromTwoExtractsToTheCalibrationScreen) {
 // Step 7 opens on the grid, where a person starts, and shows where the keys act: a Space marks
 // the highlighted row (its type dialog comes up) and builds nothing.
 TEST_F(ModelBuildTest, StepSevenOpensWithTheFocusShownOnTheGrid) {
-    Build2* b = openBuild();
-    ASSERT_NE(b, nullptr);
-    b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
-    b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
-    click(b, "seldatim");
-    ASSERT_NE(screens().find<Datimsel>(), nullptr);
-    screens().find<Datimsel>()->pick(2, 3);
-    click(b, "selwkl");
-    Wkldsel* w = screens().find<Wkldsel>();
+    Wkldsel* w = openStepSeven();
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     EXPECT_EQ(QApplication::focusWidget(), w->grid());
     // The style draws a focus frame on the control with the focus only when it is told the focus
     // is the keyboard's; a button reached by the keys later shows it as well.
@@ -219,17 +228,8 @@ TEST_F(ModelBuildTest, StepSevenFramesTheFocusSoThatAPersonSeesIt) {
         ProgramStyle() { useFocusFrameStyle(); }
         ~ProgramStyle() { QApplication::setStyle(QStyleFactory::create(shipped)); }
     } style;
-    Build2* b = openBuild();
-    ASSERT_NE(b, nullptr);
-    b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
-    b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
-    click(b, "seldatim");
-    ASSERT_NE(screens().find<Datimsel>(), nullptr);
-    screens().find<Datimsel>()->pick(2, 3);
-    click(b, "selwkl");
-    Wkldsel* w = screens().find<Wkldsel>();
+    Wkldsel* w = openStepSeven();
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     QTableWidget* grid = w->grid();
     ASSERT_EQ(QApplication::focusWidget(), grid);
     const QRect cell = grid->visualRect(grid->currentIndex());
@@ -246,17 +246,8 @@ TEST_F(ModelBuildTest, StepSevenFramesTheFocusSoThatAPersonSeesIt) {
 // to eight characters, and the box takes a new name typed at once: up to eight characters of it,
 // which is the name the model is built with.
 TEST_F(ModelBuildTest, ANameTypedInTheTypeDialogIsTheNameBuilt) {
-    Build2* b = openBuild();
-    ASSERT_NE(b, nullptr);
-    b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
-    b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
-    click(b, "seldatim");
-    ASSERT_NE(screens().find<Datimsel>(), nullptr);
-    screens().find<Datimsel>()->pick(2, 3);
-    click(b, "selwkl");
-    Wkldsel* w = screens().find<Wkldsel>();
+    Wkldsel* w = openStepSeven();
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     const int row = rowNamed(w, "ONLINE");
     ASSERT_GT(row, 0);
 
@@ -301,15 +292,7 @@ TEST_F(ModelBuildTest, XetaLparsAreReviewedAfterTheGeneralOnes) {
     ASSERT_NE(b, nullptr);
     b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
     b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
-    whileModal([&] { click(b, "xreport"); },
-               [&](QWidget* dialog) {
-                   auto* step = qobject_cast<OptionStep*>(dialog);
-                   ASSERT_NE(step, nullptr);
-                   child<QRadioButton>(step, "Option1")->click();
-                   step->numcpus()->setEditText("2");
-                   step->reportText()->setText(QString::fromStdString((extracts / "XETA.RPT").string()));
-                   click(step, "OK");
-               });
+    chooseXetaReport(b, extracts / "XETA.RPT");
     EXPECT_EQ(text(b->xetatext()), (extracts / "XETA.RPT").string());
     click(b, "seldatim");
     ASSERT_NE(screens().find<Datimsel>(), nullptr);
