@@ -31,22 +31,6 @@ void keepOwner(int fd, uid_t owner, gid_t group) {
     [[maybe_unused]] const bool groupKept = ::fchown(fd, static_cast<uid_t>(-1), group) == 0;
 }
 
-bool writeAll(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t n = ::write(fd, content.data(), content.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        content.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-constexpr std::string_view kNotWrittenCompletely =
-    "Device I/O error: the file could not be written completely";
-
 } // namespace
 
 void tidyKilledReplacements(const fs::path& folder) {
@@ -159,12 +143,12 @@ std::optional<std::string> FileReplacement::begin() {
 
 void FileReplacement::write(std::string_view bytes) {
     if (fd_ >= 0 && !failed_)
-        failed_ = !writeAll(fd_, bytes);
+        failed_ = !replacement::writeAll(fd_, bytes);
 }
 
 std::optional<std::string> FileReplacement::finish() {
     if (fd_ < 0)
-        return std::string(kNotWrittenCompletely);
+        return std::string(replacement::kNotWrittenCompletely);
     struct stat st {};
     const bool written = !failed_ && replacement::syncFile(fd_) == 0 && ::fstat(fd_, &st) == 0;
     tempInode_ = st.st_ino;
@@ -172,7 +156,7 @@ std::optional<std::string> FileReplacement::finish() {
     fd_ = -1;
     if (!closed || !written) {
         abandon();
-        return std::string(kNotWrittenCompletely);
+        return std::string(replacement::kNotWrittenCompletely);
     }
     return std::nullopt;
 }

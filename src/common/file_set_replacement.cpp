@@ -17,8 +17,6 @@ using replacement::FolderLocks;
 
 namespace {
 
-constexpr std::string_view kNotWrittenCompletely =
-    "Device I/O error: the file could not be written completely";
 constexpr std::string_view kLeftAsTheyWere = "; the files were left as they were";
 
 bool (*renameCheck)(std::size_t) = nullptr;
@@ -161,7 +159,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::renameAll(std::ve
 
 std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
     if (!begun_)
-        return Failure{0, std::string(kNotWrittenCompletely)};
+        return Failure{0, std::string(replacement::kNotWrittenCompletely)};
     begun_ = false;
     // Every new file complete and on the disk before any old one is touched.
     for (std::size_t i = 0; i < files_.size(); ++i)

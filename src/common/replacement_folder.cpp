@@ -82,12 +82,7 @@ int openFound(int folderFd, const std::string& name) {
 // The writer of an open file is gone when its lock can be taken: held from the moment the file
 // is made until it is renamed or removed, the lock goes with the writer's process.
 bool writerGone(int fd) {
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno != EINTR)
-            return false; // held, or the file system cannot tell: not gone
-    }
+    return holdAsWriter(fd); // a lock held, or a file system that cannot tell: not gone
 }
 
 // Removes `name` from the folder only when it is still the file that was judged (a name may be
@@ -416,6 +411,18 @@ FolderLocks::FolderLocks(std::vector<fs::path> folders, std::chrono::millisecond
     }
 }
 
+bool writeAll(int fd, std::string_view content) {
+    while (!content.empty()) {
+        const ssize_t n = ::write(fd, content.data(), content.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        content.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 bool holdAsWriter(int fd) {
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
@@ -521,16 +528,7 @@ int writeJournal(const fs::path& folder, const std::string& name, std::string_vi
         return -1;
     }
     holdAsWriter(fd);
-    bool written = true;
-    for (std::string_view rest = text; written && !rest.empty();) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        if (written)
-            rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (!written || syncFile(fd) != 0 || ::rename(temp.c_str(), (folder / name).c_str()) != 0) {
+    if (!writeAll(fd, text) || syncFile(fd) != 0 || ::rename(temp.c_str(), (folder / name).c_str()) != 0) {
         error = std::strerror(errno);
         ::unlink(temp.c_str());
         ::close(fd);

@@ -86,6 +86,13 @@ class FolderLocks {
     fs::path busyFolder_;
 };
 
+// The text of a temporary file that could not be written whole (a full disk, a failed sync).
+inline constexpr std::string_view kNotWrittenCompletely =
+    "Device I/O error: the file could not be written completely";
+
+// Writes all of `content` to `fd`; false on a write error.
+bool writeAll(int fd, std::string_view content);
+
 // Takes the writer's lock on a file it made, for as long as `fd` stays open: while it is held the
 // file is never judged abandoned. False where the file system cannot lock.
 bool holdAsWriter(int fd);
