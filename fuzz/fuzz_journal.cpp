@@ -55,21 +55,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The user's files; beside them, files named as the journal's own set's in the other folder and
     // as another set's in the journal's folder (none of them is the file a journal could record).
+    const std::string ownTag = "1-0-1000000a", otherTag = "2-0-1000000b";
     for (const fs::path& folder : {found, outside})
         for (const char* name : {"A.RPT", "B.LPR"})
             plant(folder / name, folder.filename().string() + " " + name);
-    for (const char* name : {".A.RPT.1-0.old", ".B.LPR.1-0.partial"})
+    const std::string tidied[] = {replacement::keptName("A.RPT", otherTag),
+                                  replacement::partialName("B.LPR", otherTag),
+                                  replacement::journalName(ownTag)};
+    for (const std::string& name :
+         {replacement::keptName("A.RPT", ownTag), replacement::partialName("B.LPR", ownTag)})
         plant(outside / name, name);
-    for (const char* name : {".A.RPT.2-0.old", ".B.LPR.2-0.partial"})
+    for (const std::string& name : {tidied[0], tidied[1]})
         plant(found / name, name);
-    plant(found / ".quellsim-set.1-0.journal", text);
+    plant(found / tidied[2], text);
     const auto outsideBefore = texts(outside);
     auto foundBefore = texts(found);
     tidyKilledReplacements(found);
     FUZZ_CHECK(texts(outside) == outsideBefore);
     auto foundAfter = texts(found);
     for (auto* files : {&foundBefore, &foundAfter})
-        for (const char* own : {".A.RPT.2-0.old", ".B.LPR.2-0.partial", ".quellsim-set.1-0.journal"})
+        for (const std::string& own : tidied)
             files->erase(own);
     FUZZ_CHECK(foundAfter == foundBefore);
     return 0;

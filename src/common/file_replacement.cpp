@@ -39,8 +39,10 @@ void tidyKilledReplacements(const fs::path& folder) {
     replacement::tidyFolder(ec ? folder : real);
 }
 
-void tidyBeforeReading(const fs::path& file) {
-    replacement::tidyFolder(replacement::realTarget(file).parent_path());
+std::vector<fs::path> tidyBeforeReading(const fs::path& file) {
+    const fs::path target = replacement::realTarget(file);
+    replacement::tidyFolder(target.parent_path());
+    return replacement::unsettledSetOf(target.parent_path(), target.filename().string());
 }
 
 FileReplacement::~FileReplacement() {
@@ -82,7 +84,7 @@ std::optional<std::string> FileReplacement::check() {
         // The rename gives the name a new file, while the file's other hard links would go on
         // naming the old one: the names would silently part, the others keeping the old content.
         // Such a file is left as it is and the save says why; it can be saved under another name.
-        if (old.st_nlink > 1)
+        if (old.st_nlink > 1 + replacement::keptNamesOf(target_))
             return "The file has other names (hard links) that would keep the old content: save it under "
                    "another name";
         mode_ = old.st_mode & 07777;
@@ -125,11 +127,11 @@ std::optional<std::string> FileReplacement::create(const std::string& tag, bool&
 
 std::optional<std::string> FileReplacement::begin() {
     fixTarget();
-    FolderLock lock(folder(), replacement::kLockWait);
+    FolderLock lock(folder(), budget_);
     if (lock.state() == FolderLock::State::Busy)
         return replacement::folderInUse(folder(), false);
     if (lock.held())
-        replacement::tidyLockedFolder(folder(), lock.fd());
+        replacement::tidyLockedFolder(folder(), lock.fd(), budget_, {lock.fd()});
     if (auto problem = check())
         return problem;
     bool taken = false;
@@ -166,7 +168,7 @@ std::optional<std::string> FileReplacement::commit() {
         return failure;
     // The rename waits for a set being committed into the folder, whose kept old files and undoing
     // must not meet a file renamed in the middle.
-    FolderLock lock(folder(), replacement::kLockWait);
+    FolderLock lock(folder(), budget_);
     if (lock.state() == FolderLock::State::Busy) {
         abandon();
         return replacement::folderInUse(folder(), false);
@@ -192,11 +194,11 @@ std::optional<std::string> replacementProblem(const fs::path& path) {
     // for the user's own until the folder is tidied.
     FileReplacement probe(path);
     probe.fixTarget();
-    FolderLock lock(probe.folder(), replacement::kLockWait);
+    FolderLock lock(probe.folder(), probe.budget_);
     if (lock.state() == FolderLock::State::Busy)
         return replacement::folderInUse(probe.folder(), false);
     if (lock.held())
-        replacement::tidyLockedFolder(probe.folder(), lock.fd());
+        replacement::tidyLockedFolder(probe.folder(), lock.fd(), probe.budget_, {lock.fd()});
     return probe.check();
 }
 

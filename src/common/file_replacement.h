@@ -3,10 +3,13 @@
 // complete. Several files replaced as one set: file_set_replacement.h. What the replacements leave
 // in a folder and how it is judged later: replacement_folder.h.
 
+#include "common/replacement_folder.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quellsim {
 
@@ -16,12 +19,16 @@ namespace quellsim {
 // saved through to the file it names, and a replaced file keeps its permission bits and, where the
 // process may set them, its owner and group. Only a regular file is replaced: a name that leads to
 // a folder, a device, a FIFO or a socket is refused before anything is written (kNotARegularFile),
-// and so is a file with other hard links (the other names would keep the old content).
+// and so is a file with other hard links (the other names would keep the old content); the old
+// file a set cut short keeps under its own name is no such link.
+//
+// Waiting for a folder another save holds takes at most kLockWait over the whole replacement,
+// shown through the installed LockWaitHost (replacement_folder.h).
 //
 // The target is fixed when the replacement begins: the name made absolute and its links followed,
 // so that neither a change of the current folder nor a link changed later moves it.
 //
-// The temporary file is ".<file name>.<tag>.partial", held locked by this process until it is
+// The temporary file is ".<file name>.quellsim-<tag>.partial", held locked by this process until it is
 // renamed or removed. Whenever a replacement begins in a folder, what replacements whose writers
 // are gone left there is tidied first (replacement_folder.h): a set cut short between its renames
 // is completed, and temporary files nobody holds any more are removed.
@@ -63,6 +70,7 @@ class FileReplacement {
     int fd_ = -1;
     int lockFd_ = -1; // keeps the temporary file's lock after fd_ is closed
     bool failed_ = false;
+    replacement::WaitBudget budget_; // what begin() and commit() may still wait, together
 };
 
 // Why a FileReplacement of `path` would be refused (the checks of begin()), found without making
@@ -76,8 +84,11 @@ void tidyKilledReplacements(const std::filesystem::path& folder);
 
 // The same for the folder where the file named `file` really is (its links followed): a reader of
 // a set of files written together calls it before reading one of them, so that it never reads a
-// set whose replacement a kill cut short between two renames.
-void tidyBeforeReading(const std::filesystem::path& file);
+// set whose replacement a kill cut short between two renames. When that set cannot be completed
+// now (a folder of it out of reach, held by another, or read-only), gives every file of the set,
+// which the reader must not read as a whole set (replacement::notYetComplete says so); empty when
+// the file can be read.
+std::vector<std::filesystem::path> tidyBeforeReading(const std::filesystem::path& file);
 
 // Writes `content` through a FileReplacement. No value on success, else a description of the
 // failure.

@@ -82,19 +82,21 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
     for (auto& f : files_)
         f->fixTarget();
     const auto folders = foldersOfFiles(files_, [](const FileReplacement& f) { return f.folder(); });
-    for (const fs::path& folder : folders)
-        replacement::tidyFolder(folder);
     auto indexIn = [this](const fs::path& folder) {
         for (std::size_t i = 0; i < files_.size(); ++i)
             if (files_[i]->folder() == folder)
                 return i;
         return std::size_t{0};
     };
-    // Checked and made under the folders' locks: another set's kept old files exist only while
-    // it holds them, so they are never taken for other names of a target here.
-    FolderLocks locks(folders, replacement::kLockWait);
+    // Tidied, checked and made under the folders' locks, taken once for all of it: another set's
+    // kept old files exist only while it holds them, so they are never taken for other names of a
+    // target here.
+    FolderLocks locks(folders, budget_);
     if (locks.busy())
         return Failure{indexIn(locks.busyFolder()), replacement::folderInUse(locks.busyFolder(), true)};
+    for (const fs::path& folder : folders)
+        if (const int fd = locks.fdOf(folder); fd >= 0)
+            replacement::tidyLockedFolder(folder, fd, budget_, locks.heldFds());
     // Every target is checked before any temporary file is made, so that a refusal leaves no trace.
     for (std::size_t i = 0; i < files_.size(); ++i)
         if (auto problem = files_[i]->check())
@@ -168,7 +170,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
             return Failure{i, *failure};
         }
     const auto folders = foldersOfFiles(files_, [](const FileReplacement& f) { return f.folder(); });
-    FolderLocks locks(folders, replacement::kLockWait);
+    FolderLocks locks(folders, budget_);
     if (locks.busy()) {
         abandon();
         std::size_t index = 0;

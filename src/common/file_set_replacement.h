@@ -26,6 +26,9 @@ namespace quellsim {
 //                     or, where the file system has no second names, moved aside just before its
 //                     new file goes in)
 //
+// Waiting for folders other saves hold takes at most kLockWait over the whole set, from begin() to
+// commit(), however many folders it spans.
+//
 // A commit holds the lock of every folder of the set, taken in a fixed order, from before the old
 // files are kept until the last of them is gone: two sets committed into one folder (two windows,
 // or the program and a script) never mix, and the files one keeps are never seen by another.
@@ -68,6 +71,7 @@ class FileSetReplacement {
     std::vector<std::unique_ptr<FileReplacement>> files_;
     std::string tag_;
     bool begun_ = false;
+    replacement::WaitBudget budget_; // what begin() and commit() may still wait, together
 };
 
 } // namespace quellsim

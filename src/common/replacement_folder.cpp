@@ -10,8 +10,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <set>
 #include <thread>
+#include <utility>
 
 namespace quellsim::replacement {
 
@@ -19,32 +22,49 @@ namespace {
 
 constexpr std::string_view kPartialSuffix = ".partial";
 constexpr std::string_view kKeptSuffix = ".old";
+// Every temporary and kept name carries it before its tag: no other program's name has it by
+// chance.
+constexpr std::string_view kMark = ".quellsim-";
 constexpr std::string_view kJournalPrefix = ".quellsim-set.";
 constexpr std::string_view kJournalSuffix = ".journal";
 constexpr std::string_view kJournalHead = "quellsim file set 2\n";
-constexpr std::size_t kMaxTagLength = 64;
+constexpr std::size_t kSaltDigits = 8;
 
 // How long a tidy waits for the lock of a set's other folder while it holds one: another
 // replacement may hold that one and wait for this one, so neither waits long.
 constexpr std::chrono::milliseconds kOtherFolderWait{2000};
 
 SyncFunction syncFunction = nullptr;
+std::atomic<LockWaitHost*> waitHost{nullptr};
 
-bool isTag(std::string_view tag) {
-    return !tag.empty() && tag.size() <= kMaxTagLength && tag.front() != '-' &&
-           tag.find_first_not_of("0123456789abcdef-") == std::string_view::npos;
+// A decimal number as newTag() writes it: no leading zero, at most ten digits.
+bool isDecimal(std::string_view digits) {
+    return !digits.empty() && digits.size() <= 10 && (digits.size() == 1 || digits.front() != '0') &&
+           digits.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// The tag of ".<target>.<tag><suffix>"; empty when the name is not one.
-std::string_view tagOf(std::string_view name, std::string_view suffix) {
-    if (name.size() <= suffix.size() + 3 || name.front() != '.' || !name.ends_with(suffix))
+// The target's name in ".<target>.quellsim-<tag><suffix>", and the tag; both empty when the name
+// is not one.
+struct MarkedName {
+    std::string_view target;
+    std::string_view tag;
+};
+
+MarkedName marked(std::string_view name, std::string_view suffix) {
+    if (name.size() <= 1 + kMark.size() + suffix.size() || name.front() != '.' || !name.ends_with(suffix))
         return {};
     const std::string_view stem = name.substr(1, name.size() - 1 - suffix.size());
-    const std::size_t dot = stem.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
+    const std::size_t mark = stem.rfind(kMark);
+    if (mark == std::string_view::npos || mark == 0)
         return {};
-    const std::string_view tag = stem.substr(dot + 1);
-    return isTag(tag) ? tag : std::string_view{};
+    const std::string_view tag = stem.substr(mark + kMark.size());
+    if (!isTag(tag))
+        return {};
+    return {stem.substr(0, mark), tag};
+}
+
+std::string_view tagOf(std::string_view name, std::string_view suffix) {
+    return marked(name, suffix).tag;
 }
 
 std::string_view journalTag(std::string_view name) {
@@ -54,6 +74,22 @@ std::string_view journalTag(std::string_view name) {
     const std::string_view tag =
         name.substr(kJournalPrefix.size(), name.size() - kJournalPrefix.size() - kJournalSuffix.size());
     return isTag(tag) ? tag : std::string_view{};
+}
+
+// The journals a tidy gave up on because another held one of their folders: in this run of the
+// program they are tried again without waiting, so that a folder someone keeps locked does not
+// cost every save a wait. Keyed by the journal file (device, inode).
+std::mutex givenUpMutex;
+std::set<std::pair<unsigned long long, unsigned long long>> givenUp;
+
+bool wasGivenUp(const struct stat& journal) {
+    const std::lock_guard<std::mutex> guard(givenUpMutex);
+    return givenUp.count({journal.st_dev, journal.st_ino}) != 0;
+}
+
+void giveUp(const struct stat& journal) {
+    const std::lock_guard<std::mutex> guard(givenUpMutex);
+    givenUp.insert({journal.st_dev, journal.st_ino});
 }
 
 // What is found under a name in a folder, without following a link.
@@ -132,13 +168,16 @@ struct FoundJournal {
     }
 };
 
-std::optional<FoundJournal> openJournal(int folderFd, const std::string& name) {
+// A journal's copy in one folder: read only when it is a regular file of this user with one name,
+// within the bound, and (unless `anyWriter`) its writer is gone. The descriptor keeps its lock
+// while the tidy acts on it.
+std::optional<FoundJournal> openJournal(int folderFd, const std::string& name, bool anyWriter = false) {
     FoundJournal j;
     j.fd = openFound(folderFd, name);
     if (j.fd < 0)
         return std::nullopt;
     if (::fstat(j.fd, &j.st) != 0 || !ownFile(j.st) ||
-        static_cast<std::size_t>(j.st.st_size) > kMaxJournalBytes || !writerGone(j.fd))
+        static_cast<std::size_t>(j.st.st_size) > kMaxJournalBytes || (!anyWriter && !writerGone(j.fd)))
         return std::nullopt;
     auto text = readSmall(j.fd, kMaxJournalBytes);
     if (!text)
@@ -154,6 +193,51 @@ bool sameFolder(int fd, const fs::path& folder) {
            a.st_ino == b.st_ino;
 }
 
+bool sameFolder(int fd, int other) {
+    struct stat a {
+    }, b{};
+    return ::fstat(fd, &a) == 0 && ::fstat(other, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool sameFile(const Found& found, unsigned long long inode) {
+    return found.exists && inode != 0 && found.st.st_ino == inode;
+}
+
+// Which of the journal's folders the folder it was found in is: the one of that name, or, in a
+// folder moved or mounted elsewhere since, the only one whose entries' files (under the names the
+// set gave them, with the inodes it recorded) are here. -1 when neither tells.
+int folderOfJournal(int folderFd, const std::string& name, const std::vector<JournalEntry>& entries,
+                    const std::vector<fs::path>& folders, std::string_view tag) {
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        if (sameFolder(folderFd, folders[i]))
+            return static_cast<int>(i);
+    int found = -1;
+    for (const JournalEntry& e : entries) {
+        if (!sameFile(lookAt(folderFd, partialName(e.name, tag)), e.tempInode) &&
+            !sameFile(lookAt(folderFd, e.name), e.tempInode) &&
+            !sameFile(lookAt(folderFd, keptName(e.name, tag)), e.keptInode))
+            continue;
+        const auto at =
+            static_cast<int>(std::find(folders.begin(), folders.end(), e.folder) - folders.begin());
+        if (found >= 0 && found != at)
+            return -1;
+        found = at;
+    }
+    if (found < 0)
+        return -1;
+    // A copy of the folder (its journal and all) does not speak for the folder it was copied
+    // from while that one is still there with its own journal.
+    const int named =
+        ::open(folders[static_cast<std::size_t>(found)].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (named >= 0) {
+        const bool journalThere = lookAt(named, name).exists;
+        ::close(named);
+        if (journalThere)
+            return -1;
+    }
+    return found;
+}
+
 // One folder of a set as the tidy may act on it: its descriptor, locked, and the journal's copy
 // found there.
 struct SetFolder {
@@ -163,10 +247,17 @@ struct SetFolder {
     std::optional<FoundJournal> journal;
 };
 
+// How a tidy reaches a set's other folders: the budget of its operation and the folders whose
+// locks that operation holds already (a second lock of this process's own would wait on them).
+struct Reach {
+    WaitBudget& budget;
+    const std::vector<int>& held;
+};
+
 // Settles the set of the journal `name` found in `folder`. True when the journal is still there
 // afterwards (its writer is alive, or it could not be settled yet): the files of its tag are
 // then kept.
-bool settleJournal(int folderFd, const std::string& name) {
+bool settleJournal(int folderFd, const std::string& name, Reach reach) {
     const std::string tag(journalTag(name));
     std::optional<FoundJournal> found = openJournal(folderFd, name);
     if (!found)
@@ -174,54 +265,71 @@ bool settleJournal(int folderFd, const std::string& name) {
     const auto entries = readJournalText(found->text);
     if (!entries)
         return true;
-    // A journal speaks only for the folder it is found in and the other folders that hold the
-    // same journal: a journal naming folders it was not found in never acts there.
+    // A journal speaks for the folder it is found in and the other folders that hold the same
+    // journal: a journal naming folders it was not found in never acts there.
     const std::string text = found->text;
-    std::vector<SetFolder> folders;
-    bool foundListed = false;
-    for (const fs::path& f : foldersOf(*entries)) {
-        SetFolder s;
-        s.path = f;
-        if (!foundListed && sameFolder(folderFd, f)) {
-            foundListed = true;
-            s.fd = folderFd;
-            s.journal = std::move(found);
-        }
-        folders.push_back(std::move(s));
-    }
-    if (!foundListed)
+    const struct stat journalFile = found->st;
+    const std::vector<fs::path> paths = foldersOf(*entries);
+    const int here = folderOfJournal(folderFd, name, *entries, paths, tag);
+    if (here < 0)
         return true;
+    std::vector<SetFolder> folders(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        folders[i].path = paths[i];
+    folders[static_cast<std::size_t>(here)].fd = folderFd;
+    folders[static_cast<std::size_t>(here)].journal = std::move(found);
+
     bool everyCopy = true;
     for (std::size_t i = 0; i < folders.size(); ++i) {
         SetFolder& s = folders[i];
         if (s.fd >= 0)
             continue;
-        // One folder under two spellings is locked once: a second lock of this process's own
-        // would wait on the first.
-        for (std::size_t j = 0; j < folders.size() && s.fd < 0; ++j)
-            if (j != i && folders[j].fd >= 0 && sameFolder(folders[j].fd, s.path))
-                s.fd = folders[j].fd;
-        if (s.fd >= 0)
+        // A folder that cannot be opened now (moved, not mounted yet, no permission for now) may
+        // hold renames already done: the set waits for it, whole.
+        const int opened = ::open(s.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (opened < 0)
+            return true;
+        // One folder under two spellings, or one the operation holds already, is locked once: a
+        // second lock of this process's own would wait on the first.
+        int same = -1;
+        for (std::size_t j = 0; j < folders.size() && same < 0; ++j)
+            if (j != i && folders[j].fd >= 0 && sameFolder(folders[j].fd, opened))
+                same = folders[j].fd;
+        const bool spelledTwice = same >= 0;
+        for (std::size_t j = 0; j < reach.held.size() && same < 0; ++j)
+            if (sameFolder(reach.held[j], opened))
+                same = reach.held[j];
+        ::close(opened);
+        if (spelledTwice) {
+            s.fd = same; // its journal is the copy found under the other spelling
             continue;
-        s.lock = FolderLock(s.path, kOtherFolderWait);
-        if (s.lock.state() == FolderLock::State::Busy)
-            return true; // another replacement is at work there: later
-        if (s.lock.held())
-            s.journal = openJournal(s.lock.fd(), name);
+        }
+        if (same >= 0) {
+            s.fd = same;
+        } else {
+            // A journal given up on once in this run is tried, not waited for, at every later save.
+            WaitBudget wait(std::min(reach.budget.left(), wasGivenUp(journalFile)
+                                                              ? std::chrono::milliseconds{0}
+                                                              : kOtherFolderWait));
+            const auto before = wait.left();
+            s.lock = FolderLock(s.path, wait);
+            reach.budget.spend(before - wait.left());
+            if (s.lock.state() == FolderLock::State::Busy) {
+                giveUp(journalFile);
+                return true; // another replacement is at work there, or someone holds it: later
+            }
+            if (!s.lock.held())
+                return true; // a folder that cannot be locked is never tidied
+            s.fd = s.lock.fd();
+        }
+        s.journal = openJournal(s.fd, name);
         if (!s.journal || s.journal->text != text) {
             s.journal.reset();
             s.lock.release();
+            s.fd = -1;
             everyCopy = false;
-            continue;
         }
-        s.fd = s.lock.fd();
     }
-    auto folderFdOf = [&](const fs::path& f) {
-        for (const SetFolder& s : folders)
-            if (s.path == f)
-                return s.fd;
-        return -1;
-    };
 
     // Each target's state, in the folders the journal may act on.
     struct State {
@@ -234,42 +342,58 @@ bool settleJournal(int folderFd, const std::string& name) {
     std::vector<State> states;
     bool lost = false;
     for (const JournalEntry& e : *entries) {
-        const int fd = folderFdOf(e.folder);
+        const auto at =
+            static_cast<std::size_t>(std::find(paths.begin(), paths.end(), e.folder) - paths.begin());
+        const int fd = folders[at].fd;
         if (fd < 0)
             continue;
         State s{&e, fd, partialName(e.name, tag), keptName(e.name, tag), {}, {}, {}};
         s.tempFound = lookAt(fd, s.temp);
         s.keptFound = lookAt(fd, s.kept);
         s.targetFound = lookAt(fd, e.name);
-        s.pending = s.tempFound.exists && S_ISREG(s.tempFound.st.st_mode) && s.tempFound.st.st_nlink == 1 &&
-                    s.tempFound.st.st_ino == e.tempInode;
-        s.renamed = s.targetFound.exists && s.targetFound.st.st_ino == e.tempInode;
-        s.keptOurs = e.keptInode != 0 && s.keptFound.exists && S_ISREG(s.keptFound.st.st_mode) &&
-                     s.keptFound.st.st_ino == e.keptInode;
+        s.pending = s.tempFound.exists && ownFile(s.tempFound.st) && s.tempFound.st.st_ino == e.tempInode;
+        s.renamed = sameFile(s.targetFound, e.tempInode);
+        // The kept old file has the names the set gave it: its own, and the target's while the
+        // target is still the old file. One with any other name is someone else's file.
+        const bool keptNames =
+            s.keptFound.st.st_nlink == 1 ||
+            (s.keptFound.st.st_nlink == 2 && s.targetFound.exists && s.targetFound.st.st_ino == e.keptInode);
+        s.keptOurs = sameFile(s.keptFound, e.keptInode) && S_ISREG(s.keptFound.st.st_mode) &&
+                     s.keptFound.st.st_uid == ::geteuid() && keptNames;
         lost = lost || (!s.pending && !s.renamed);
         states.push_back(std::move(s));
     }
 
+    // A target that is neither the set's old file nor its new one was saved again since the
+    // kill: that save is the newest content and stays.
+    auto savedSince = [](const State& s) {
+        return s.targetFound.exists && s.targetFound.st.st_ino != s.entry->tempInode &&
+               s.targetFound.st.st_ino != s.entry->keptInode;
+    };
     if (everyCopy && !lost) {
         // The writer died with its renames begun, or before them with every new file complete:
         // the set is completed, wholly new.
-        for (const State& s : states)
-            if (s.pending && ::renameat(s.fd, s.temp.c_str(), s.fd, s.entry->name.c_str()) != 0)
+        for (const State& s : states) {
+            if (s.pending && savedSince(s))
+                removeJudged(s.fd, s.temp, s.tempFound.st);
+            else if (s.pending && ::renameat(s.fd, s.temp.c_str(), s.fd, s.entry->name.c_str()) != 0)
                 return true; // tried again by a later tidy
+        }
         for (const State& s : states)
             if (s.keptOurs)
                 removeJudged(s.fd, s.kept, s.keptFound.st);
     } else {
         // The renames never began (a journal is missing from a folder of the set, or a new file
-        // is neither waiting nor in place): the old set stays. A target moved aside is put back.
+        // is neither waiting nor in place): the old set stays. A target moved aside or already
+        // given its new file gets its old one back.
         for (const State& s : states) {
             if (s.pending)
                 removeJudged(s.fd, s.temp, s.tempFound.st);
             if (!s.keptOurs)
                 continue;
-            if (!s.targetFound.exists)
+            if (!s.targetFound.exists || s.renamed)
                 ::renameat(s.fd, s.kept.c_str(), s.fd, s.entry->name.c_str());
-            else if (s.targetFound.st.st_ino == s.keptFound.st.st_ino)
+            else
                 removeJudged(s.fd, s.kept, s.keptFound.st);
         }
     }
@@ -296,8 +420,7 @@ void removeIfAbandoned(int folderFd, const std::string& name, bool partial) {
         return;
     }
     const Found kept = lookAt(folderFd, name);
-    const std::string_view stem = std::string_view(name).substr(1, name.size() - 1 - kKeptSuffix.size());
-    const Found target = lookAt(folderFd, std::string(stem.substr(0, stem.rfind('.'))));
+    const Found target = lookAt(folderFd, std::string(marked(name, kKeptSuffix).target));
     if (kept.exists && target.exists && S_ISREG(kept.st.st_mode) && kept.st.st_uid == ::geteuid() &&
         kept.st.st_dev == target.st.st_dev && kept.st.st_ino == target.st.st_ino)
         removeJudged(folderFd, name, kept.st);
@@ -324,36 +447,65 @@ fs::path realTarget(const fs::path& path) {
 
 std::string newTag() {
     static std::atomic<unsigned> counter{0};
-    static const unsigned salt = [] {
+    static const std::string salt = [] {
         std::random_device device;
-        return static_cast<unsigned>(device());
+        char hex[kSaltDigits + 1] = {};
+        std::to_chars(hex, hex + kSaltDigits, static_cast<std::uint32_t>(device()) | 0x10000000u, 16);
+        return std::string(hex, kSaltDigits);
     }();
-    char hex[9] = {};
-    std::to_chars(hex, hex + 8, salt, 16);
-    return std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + hex;
+    return std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + salt;
+}
+
+bool isTag(std::string_view tag) {
+    const std::size_t first = tag.find('-');
+    const std::size_t second = first == std::string_view::npos ? first : tag.find('-', first + 1);
+    if (second == std::string_view::npos)
+        return false;
+    const std::string_view salt = tag.substr(second + 1);
+    return isDecimal(tag.substr(0, first)) && tag.front() != '0' &&
+           isDecimal(tag.substr(first + 1, second - first - 1)) && salt.size() == kSaltDigits &&
+           salt.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 std::string partialName(const fs::path& target, std::string_view tag) {
-    return "." + target.filename().string() + "." + std::string(tag) + std::string(kPartialSuffix);
+    return "." + target.filename().string() + std::string(kMark) + std::string(tag) +
+           std::string(kPartialSuffix);
 }
 
 std::string keptName(const fs::path& target, std::string_view tag) {
-    return "." + target.filename().string() + "." + std::string(tag) + std::string(kKeptSuffix);
+    return "." + target.filename().string() + std::string(kMark) + std::string(tag) +
+           std::string(kKeptSuffix);
 }
 
 std::string journalName(std::string_view tag) {
     return std::string(kJournalPrefix) + std::string(tag) + std::string(kJournalSuffix);
 }
 
+LockWaitHost* setLockWaitHost(LockWaitHost* host) {
+    return waitHost.exchange(host);
+}
+
+void WaitBudget::spend(std::chrono::steady_clock::duration waited) {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(waited);
+    left_ = ms >= left_ ? std::chrono::milliseconds{0} : left_ - ms;
+}
+
 FolderLock::FolderLock(const fs::path& folder, std::chrono::milliseconds wait) {
+    WaitBudget budget(wait);
+    *this = FolderLock(folder, budget);
+}
+
+FolderLock::FolderLock(const fs::path& folder, WaitBudget& budget) {
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0)
         return;
-    const auto until = std::chrono::steady_clock::now() + wait;
+    const auto start = std::chrono::steady_clock::now();
+    const auto until = start + budget.left();
+    LockWaitHost* host = nullptr;
     for (;;) {
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
             state_ = State::Held;
-            return;
+            break;
         }
         if (errno == EINTR)
             continue;
@@ -363,8 +515,18 @@ FolderLock::FolderLock(const fs::path& folder, std::chrono::milliseconds wait) {
             state_ = State::Busy;
             break;
         }
+        // The person sees what the program waits for, and the window is drawn while it waits.
+        if (!host && (host = waitHost.load()) != nullptr)
+            host->waitBegins(folder);
+        if (host)
+            host->stillWaiting();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    if (host)
+        host->waitEnds();
+    budget.spend(std::chrono::steady_clock::now() - start);
+    if (state_ == State::Held)
+        return;
     ::close(fd_);
     fd_ = -1;
 }
@@ -397,18 +559,43 @@ void FolderLock::release() {
 }
 
 FolderLocks::FolderLocks(std::vector<fs::path> folders, std::chrono::milliseconds wait) {
+    WaitBudget budget(wait);
+    take(std::move(folders), budget);
+}
+
+FolderLocks::FolderLocks(std::vector<fs::path> folders, WaitBudget& budget) {
+    take(std::move(folders), budget);
+}
+
+void FolderLocks::take(std::vector<fs::path> folders, WaitBudget& budget) {
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     for (const fs::path& folder : folders) {
-        FolderLock lock(folder, wait);
+        FolderLock lock(folder, budget);
         if (lock.state() == FolderLock::State::Busy) {
-            locks_.clear();
+            release();
             busy_ = true;
             busyFolder_ = folder;
             return;
         }
         locks_.push_back(std::move(lock));
+        folders_.push_back(folder);
     }
+}
+
+int FolderLocks::fdOf(const fs::path& folder) const {
+    for (std::size_t i = 0; i < folders_.size(); ++i)
+        if (folders_[i] == folder)
+            return locks_[i].held() ? locks_[i].fd() : -1;
+    return -1;
+}
+
+std::vector<int> FolderLocks::heldFds() const {
+    std::vector<int> fds;
+    for (const FolderLock& lock : locks_)
+        if (lock.held())
+            fds.push_back(lock.fd());
+    return fds;
 }
 
 bool writeAll(int fd, std::string_view content) {
@@ -497,7 +684,18 @@ std::vector<fs::path> foldersOf(const std::vector<JournalEntry>& entries) {
 
 std::string folderInUse(const fs::path& folder, bool set) {
     return "The folder " + folder.string() + " is in use by another save that has not ended: " +
-           (set ? "the files were left as they were" : "the file was left as it was");
+           (set ? "the files were left as they were" : "the file was left as it was") +
+           ". If no save of yours is running, another program or user holds the folder: save into another "
+           "folder, or ask whoever holds it to end that program, then save again";
+}
+
+std::string notYetComplete(const std::vector<fs::path>& files) {
+    std::string list;
+    for (const fs::path& f : files)
+        list += (list.empty() ? "" : ", ") + f.string();
+    return "These files are not yet complete: a save of them was cut short and cannot be finished now (a "
+           "folder of theirs is out of reach, in use or read-only): " +
+           list + ". Nothing was read from them; try again once every folder of theirs can be written";
 }
 
 std::string notReplaced(int error) {
@@ -539,6 +737,12 @@ int writeJournal(const fs::path& folder, const std::string& name, std::string_vi
 }
 
 void tidyLockedFolder(const fs::path& folder, int folderFd) {
+    WaitBudget budget(kLockWait);
+    tidyLockedFolder(folder, folderFd, budget, {folderFd});
+}
+
+void tidyLockedFolder(const fs::path& folder, int folderFd, WaitBudget& budget,
+                      const std::vector<int>& held) {
     std::vector<std::string> journals, partials, kept;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -553,7 +757,7 @@ void tidyLockedFolder(const fs::path& folder, int folderFd) {
     // Journals first: a set completed needs its temporary files.
     std::vector<std::string> keptTags;
     for (const std::string& journal : journals)
-        if (settleJournal(folderFd, journal))
+        if (settleJournal(folderFd, journal, Reach{budget, held}))
             keptTags.emplace_back(journalTag(journal));
     auto keptByJournal = [&](std::string_view tag) {
         return std::find(keptTags.begin(), keptTags.end(), tag) != keptTags.end();
@@ -567,9 +771,60 @@ void tidyLockedFolder(const fs::path& folder, int folderFd) {
 }
 
 void tidyFolder(const fs::path& folder, std::chrono::milliseconds wait) {
-    FolderLock lock(folder, wait);
+    WaitBudget budget(wait);
+    FolderLock lock(folder, budget);
     if (lock.held())
-        tidyLockedFolder(folder, lock.fd());
+        tidyLockedFolder(folder, lock.fd(), budget, {lock.fd()});
+}
+
+unsigned keptNamesOf(const fs::path& target) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0)
+        return 0;
+    const std::string name = target.filename().string();
+    unsigned count = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string other = it->path().filename().string();
+        struct stat o {};
+        if (marked(other, kKeptSuffix).target == name && ::lstat(it->path().c_str(), &o) == 0 &&
+            o.st_dev == st.st_dev && o.st_ino == st.st_ino)
+            ++count;
+    }
+    return count;
+}
+
+std::vector<fs::path> unsettledSetOf(const fs::path& folder, const std::string& name) {
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return {};
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end && files.empty(); it.increment(ec)) {
+        const std::string journal = it->path().filename().string();
+        const std::string_view tag = journalTag(journal);
+        if (tag.empty())
+            continue;
+        const auto found = openJournal(folderFd, journal, true);
+        const auto entries = found ? readJournalText(found->text) : std::nullopt;
+        if (!entries)
+            continue;
+        const std::vector<fs::path> paths = foldersOf(*entries);
+        const int here = folderOfJournal(folderFd, journal, *entries, paths, tag);
+        if (here < 0)
+            continue;
+        const fs::path& recorded = paths[static_cast<std::size_t>(here)];
+        const bool named = std::any_of(entries->begin(), entries->end(), [&](const JournalEntry& e) {
+            return e.folder == recorded && e.name == name;
+        });
+        if (!named)
+            continue;
+        // This folder under the name it has now; the others as the journal knows them.
+        for (const JournalEntry& e : *entries)
+            files.push_back((e.folder == recorded ? folder : e.folder) / e.name);
+    }
+    ::close(folderFd);
+    return files;
 }
 
 } // namespace quellsim::replacement

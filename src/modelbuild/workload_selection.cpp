@@ -7,6 +7,7 @@
 #include "common/fixed_text.h"
 #include "common/number_format.h"
 #include "common/numbers.h"
+#include "common/replacement_folder.h"
 #include "modelbuild/extract_lines.h"
 
 namespace quellsim {
@@ -292,12 +293,24 @@ bool loadWorkloadExtract(BuildState& state, const FileContent& file, UserPort& p
 
 void LoadWorkloadSelection(BuildState& state, Model& model, RunState& run, UserPort& port) {
     run.statusCode = 0;
+    // The extracts of a report are written as one set; one that a kill cut short is completed
+    // before any of it is read, and one that cannot be completed now is not read at all.
+    std::vector<std::string> names = {state.fields.workloadReportFile};
+    for (const int type : {kXetaType, kYotaType})
+        if (state.options(type).available == 1)
+            names.push_back(type == kXetaType ? state.fields.xetaReportFile : state.fields.yotaReportFile);
+    for (const std::string& name : names) {
+        if (name.empty())
+            continue;
+        if (const auto unfinished = tidyBeforeReading(name); !unfinished.empty()) {
+            port.message("File Error", replacement::notYetComplete(unfinished));
+            run.statusCode = 1;
+            return;
+        }
+    }
     const auto read = [](const std::string& name) {
         if (name.empty())
             return FileContent{{}, "No file named"};
-        // The extracts of a report are written as one set; one that a kill cut short is
-        // completed before any of it is read.
-        tidyBeforeReading(name);
         return readWholeFile(name);
     };
     for (const int type : {kXetaType, kYotaType}) {

@@ -21,6 +21,7 @@
 #include "common/file_set_replacement.h"
 #include "common/replacement_folder.h"
 #include "common/text_file.h"
+#include "support/ordinary_user.h"
 #include "support/peak_memory.h"
 
 using namespace quellsim;
@@ -153,10 +154,12 @@ TEST_F(FileSetTest, AJournalFoundInAFolderNeverTouchesFilesOutsideItsOwnSet) {
     writeText(precious / "documents" / "letter.txt", "letter");
     writeText(reads / "LPAR.RPT", "extract");
     // Files named as a set's temporary and kept files, beside the files a journal would steer.
-    writeText(precious / ".precious.txt.999999-0.partial", "planted");
-    writeText(precious / ".precious.txt.999999-0.old", "planted old");
+    const std::string tag = "999999-0-5eed5eed";
+    const fs::path planted = precious / replacement::partialName("precious.txt", tag);
+    writeText(planted, "planted");
+    writeText(precious / replacement::keptName("precious.txt", tag), "planted old");
 
-    const std::string name = ".quellsim-set.999999-0.journal";
+    const std::string name = replacement::journalName(tag);
     const std::string oldHead = "quellsim file set 1\n", head = "quellsim file set 2\n";
     auto fields = [](std::initializer_list<std::string> list) {
         std::string text;
@@ -164,16 +167,15 @@ TEST_F(FileSetTest, AJournalFoundInAFolderNeverTouchesFilesOutsideItsOwnSet) {
             text += f + '\0';
         return text;
     };
-    const std::string plantedInode = std::to_string(inodeOf(precious / ".precious.txt.999999-0.partial"));
+    const std::string plantedInode = std::to_string(inodeOf(planted));
     const std::string preciousInode = std::to_string(inodeOf(precious / "precious.txt"));
     const struct {
         const char* what;
         std::string text;
     } journals[] = {
         {"absolute paths in the earlier form",
-         oldHead +
-             fields({(precious / ".precious.txt.999999-0.partial").string(),
-                     (precious / "precious.txt").string(), (precious / "other.txt").string(), plantedInode})},
+         oldHead + fields({planted.string(), (precious / "precious.txt").string(),
+                           (precious / "other.txt").string(), plantedInode})},
         {"parent-folder paths in the earlier form",
          oldHead + fields({"../home/other.txt", "../home/precious.txt", "../home/documents", "1"})},
         {"a whole folder moved in the earlier form",
@@ -224,7 +226,7 @@ TEST_F(FileSetTest, AJournalFoundInAFolderNeverTouchesFilesOutsideItsOwnSet) {
 // A journal is a handful of entries: one far larger is never read into memory, and does not stop
 // a save in its folder.
 TEST_F(FileSetTest, AHugeJournalIsNotReadAndDoesNotStopASave) {
-    const fs::path journal = dir / ".quellsim-set.999999-0.journal";
+    const fs::path journal = dir / replacement::journalName("999999-0-5eed5eed");
     writeText(journal, "quellsim file set 2\n");
     fs::resize_file(journal, std::uintmax_t{256} << 20);
     if (!test::kPeaksMeasurable) {
@@ -276,7 +278,7 @@ TEST_F(FileSetTest, RelativeNamesAreFixedWhenTheSetBegins) {
 TEST_F(FileSetTest, ATemporaryFileGoesOnlyWhenNobodyHoldsIt) {
     fs::create_directories(dir / "other");
     const std::string self = std::to_string(::getpid());
-    const fs::path held = dir / ".m.sim.999999-0.partial";
+    const fs::path held = dir / replacement::partialName("m.sim", "999999-0-5eed5eed");
     writeText(held, "a live writer's");
     int ready[2], done[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -292,10 +294,13 @@ TEST_F(FileSetTest, ATemporaryFileGoesOnlyWhenNobodyHoldsIt) {
     }
     char c;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    const fs::path removed[] = {dir / (".m.sim." + self + "-9.partial"), dir / ".other.rpt.1-3.partial",
-                                dir / "..quellsim-set.1-1.journal.1-2.partial"};
-    const fs::path kept[] = {held, dir / ".m.sim.backup.partial", dir / "m.sim.5-0.partial",
-                             dir / "other" / ".m.sim.5-0.partial"};
+    const fs::path removed[] = {
+        dir / replacement::partialName("m.sim", self + "-9-5eed5eed"),
+        dir / replacement::partialName("other.rpt", "1-3-5eed5eed"),
+        dir / replacement::partialName(replacement::journalName("1-1-5eed5eed"), "1-2-5eed5eed")};
+    const fs::path kept[] = {held, dir / ".m.sim.backup.partial",
+                             dir / replacement::partialName("m.sim", "5-0-5eed5eed").substr(1),
+                             dir / "other" / replacement::partialName("m.sim", "5-0-5eed5eed")};
     for (const auto& p : removed)
         writeText(p, "left");
     for (const auto& p : kept)
@@ -592,7 +597,8 @@ bool noteSyncs(std::size_t index) {
 TEST_F(FileSetTest, EveryNewFileIsSyncedBeforeTheFirstRenameAndEveryFolderIsTidied) {
     fs::create_directories(dir / "one");
     fs::create_directories(dir / "two");
-    const fs::path left[] = {dir / "one" / ".x.rpt.7-1.partial", dir / "two" / ".y.rpt.7-2.partial"};
+    const fs::path left[] = {dir / "one" / replacement::partialName("x.rpt", "7-1-5eed5eed"),
+                             dir / "two" / replacement::partialName("y.rpt", "7-2-5eed5eed")};
     for (const fs::path& p : left)
         writeText(p, "left by a killed run");
     const std::vector<fs::path> targets = {dir / "one" / "A.RPT", dir / "two" / "B.RPT",
@@ -617,4 +623,312 @@ TEST_F(FileSetTest, EveryNewFileIsSyncedBeforeTheFirstRenameAndEveryFolderIsTidi
     ASSERT_FALSE(set.commit());
     for (unsigned long long inode : temporaries)
         EXPECT_TRUE(syncedAtFirstRename.count(inode)) << "a new file was not synced before the first rename";
+}
+
+namespace {
+
+// A folder's lock held by someone else (here this process, through a descriptor of its own: a
+// lock is the open folder's, so the program's own descriptors wait on it as on anyone's).
+class HeldFolder {
+  public:
+    explicit HeldFolder(const fs::path& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldFolder() { release(); }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    bool held() const { return held_; }
+    void release() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+// What the person would be shown while the program waits.
+struct RecordingWaitHost : replacement::LockWaitHost {
+    std::vector<fs::path> folders;
+    int polls = 0;
+    int ends = 0;
+    void waitBegins(const fs::path& folder) override { folders.push_back(folder); }
+    void stillWaiting() override { ++polls; }
+    void waitEnds() override { ++ends; }
+};
+
+std::string textOf(const fs::path& path) {
+    return readWholeFile(path).bytes;
+}
+
+template <typename F> std::chrono::milliseconds timed(F&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+} // namespace
+
+// A set over two folders killed after its first rename, with its other folder out of reach at
+// the next operation in the first (moved away, not mounted yet): nothing of the set is undone or
+// dropped while part of it cannot be seen, and the old file it keeps does not refuse a save of its
+// target. Once the folder is back, the next operation in either folder completes the set, leaving
+// nothing behind; a target saved again in between keeps that save.
+TEST_F(FileSetTest, ASetWaitsWholeForAFolderOutOfReach) {
+    const fs::path a = dir / "A", b = dir / "B", away = dir / "B.away";
+    const std::vector<fs::path> targets = {a / "LPAR.RPT", b / "LPAR.LPR", a / "XETA.RPT"};
+    const struct {
+        const char* what;
+        bool savedBetween;
+        fs::path settledFrom;
+    } cases[] = {{"settled from the first folder", false, a},
+                 {"settled from the folder that came back", false, b},
+                 {"a target saved again while the folder was away", true, a}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path& f : {a, b, away})
+            fs::remove_all(f);
+        fs::create_directories(a);
+        fs::create_directories(b);
+        for (const fs::path& t : targets)
+            writeText(t, "old");
+        ASSERT_TRUE(killBetweenRenames(targets, "new", 1));
+        fs::rename(b, away);
+
+        ASSERT_FALSE(writeFileAtomically(a / "model.sim", "model"));
+        EXPECT_EQ(textOf(a / "LPAR.RPT"), "new");
+        EXPECT_EQ(textOf(a / "XETA.RPT"), "old");
+        EXPECT_EQ(hiddenFiles(a).size(), 4u)
+            << "the journal, the kept old files and the new file waiting stay";
+        if (c.savedBetween) {
+            EXPECT_FALSE(writeFileAtomically(a / "XETA.RPT", "saved"));
+        }
+
+        fs::rename(away, b);
+        ASSERT_FALSE(writeFileAtomically(c.settledFrom / "model.sim", "model 2"));
+        EXPECT_EQ(textOf(a / "LPAR.RPT"), "new");
+        EXPECT_EQ(textOf(b / "LPAR.LPR"), "new");
+        EXPECT_EQ(textOf(a / "XETA.RPT"), c.savedBetween ? "saved" : "new");
+        EXPECT_TRUE(hiddenFiles(a).empty());
+        EXPECT_TRUE(hiddenFiles(b).empty());
+    }
+}
+
+// A folder moved (or mounted elsewhere) after a kill between a set's renames: the journal in it
+// speaks for it under its new name, so the next operation there completes the set, and the target
+// the set had kept an old file of can be saved again.
+TEST_F(FileSetTest, AJournalSettlesTheFolderItLiesInWhateverItIsCalledNow) {
+    enum class Next { Save, Check, Read };
+    const fs::path from = dir / "reports", to = dir / "moved" / "reports 2";
+    for (const Next next : {Next::Save, Next::Check, Next::Read}) {
+        SCOPED_TRACE(static_cast<int>(next));
+        fs::remove_all(dir / "moved");
+        fs::create_directories(from);
+        const std::vector<fs::path> targets = {from / "WKL.RPT", from / "RWKL.RPT"};
+        for (const fs::path& t : targets)
+            writeText(t, "old");
+        ASSERT_TRUE(killBetweenRenames(targets, "new", 1));
+        fs::create_directories(to.parent_path());
+        fs::rename(from, to);
+
+        if (next == Next::Save) {
+            ASSERT_FALSE(writeFileAtomically(to / "model.sim", "model"));
+        } else if (next == Next::Check) {
+            EXPECT_EQ(replacementProblem(to / "RWKL.RPT"), std::nullopt);
+        } else {
+            EXPECT_TRUE(tidyBeforeReading(to / "WKL.RPT").empty());
+        }
+        EXPECT_EQ(textOf(to / "WKL.RPT"), "new");
+        EXPECT_EQ(textOf(to / "RWKL.RPT"), "new");
+        EXPECT_TRUE(hiddenFiles(to).empty());
+        EXPECT_FALSE(writeFileAtomically(to / "RWKL.RPT", "saved again"));
+        EXPECT_EQ(textOf(to / "RWKL.RPT"), "saved again");
+    }
+}
+
+// Only names of exactly the program's shape are ever removed: a person's files that merely look
+// like a temporary, kept or journal file stay, whatever they hold, while the program's own
+// temporary file that nobody holds goes.
+TEST_F(FileSetTest, APersonsFilesThatLookLikeTheProgramsOwnAreKept) {
+    writeText(dir / "notes.txt", "my notes");
+    const std::string lookAlikes[] = {
+        ".backup.2024-06-01.partial",
+        ".m.sim.12345-0.partial",
+        ".m.sim.12345-0-5eed5eed.partial",
+        ".m.sim.quellsim-12345-0-5eed.partial",
+        ".m.sim.quellsim-012345-0-5eed5eed.partial",
+        ".m.sim.quellsim-12345-0-5EED5EED.partial",
+        ".m.sim.quellsim-12345-0-5eed5eed-1.partial",
+        ".quellsim-12345-0-5eed5eed.partial",
+        ".quellsim-set.2024-06-01.journal",
+        ".quellsim-set.12345-0.journal",
+    };
+    for (const std::string& name : lookAlikes)
+        writeText(dir / name, "a person's " + name);
+    // A person's backup as a second name of the file it backs up.
+    const std::string secondNames[] = {".notes.txt.2024-06-01.old", ".notes.txt.1-2.old",
+                                       ".notes.txt.quellsim-1-2.old"};
+    for (const std::string& name : secondNames)
+        fs::create_hard_link(dir / "notes.txt", dir / name);
+    const fs::path own = dir / replacement::partialName("m.sim", "12345-0-5eed5eed");
+    writeText(own, "left by a killed save");
+
+    ASSERT_FALSE(writeFileAtomically(dir / "m.sim", "model"));
+    for (const std::string& name : lookAlikes)
+        EXPECT_EQ(textOf(dir / name), "a person's " + name);
+    for (const std::string& name : secondNames)
+        EXPECT_EQ(textOf(dir / name), "my notes") << name;
+    EXPECT_FALSE(fs::exists(own));
+}
+
+// A journal that says a kept old file is to be put back in place of its missing target: the file
+// under the kept name is used only when it is a regular file of this user with no other name.
+// A second name of a person's notes, or another user's file, never becomes the target.
+TEST_F(FileSetTest, AKeptFileWithOtherNamesOrAnotherOwnerIsNeverPutInPlace) {
+    const std::string tag = "12345-0-5eed5eed";
+    const fs::path kept = dir / replacement::keptName("WKL.RPT", tag);
+    const struct {
+        const char* what;
+        bool secondName; // else another user's file
+    } cases[] = {{"a second name of the person's notes", true}, {"another user's file", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(dir))
+            fs::remove_all(e.path());
+        writeText(dir / "notes.txt", "my notes");
+        if (c.secondName) {
+            fs::create_hard_link(dir / "notes.txt", kept);
+        } else {
+            writeText(kept, "someone else's");
+            if (::geteuid() != 0 || ::chown(kept.c_str(), 65534, 65534) != 0)
+                continue; // only root can give a file to another user
+        }
+        // The new file is gone, so the set's renames never began: the old one would go back.
+        const replacement::JournalEntry entry{fs::canonical(dir), "WKL.RPT", 987654321, inodeOf(kept)};
+        writeText(dir / replacement::journalName(tag), replacement::journalText({entry}));
+
+        ASSERT_FALSE(writeFileAtomically(dir / "model.sim", "model"));
+        EXPECT_FALSE(fs::exists(dir / "WKL.RPT"));
+        EXPECT_EQ(textOf(dir / "notes.txt"), "my notes");
+        EXPECT_TRUE(fs::exists(kept));
+    }
+}
+
+// Folders held by someone else (any user who may read a folder can hold its lock): the person is
+// shown what the program waits for, the whole set waits at most the stated time however many
+// folders it spans, and the refusal says what the person can do. Nothing is left in the folders.
+TEST_F(FileSetTest, HeldFoldersCostASetAtMostTheStatedWaitInAll) {
+    std::vector<fs::path> targets;
+    std::vector<std::unique_ptr<HeldFolder>> held;
+    for (const char* name : {"one", "two", "three"}) {
+        fs::create_directories(dir / name);
+        targets.push_back(dir / name / "LPAR.RPT");
+        writeText(targets.back(), "old");
+        held.push_back(std::make_unique<HeldFolder>(dir / name));
+        ASSERT_TRUE(held.back()->held());
+    }
+    RecordingWaitHost host;
+    replacement::setLockWaitHost(&host);
+    std::optional<FileSetReplacement::Failure> refused;
+    const auto waited = timed([&] { refused = replaceSet(targets, "new"); });
+    replacement::setLockWaitHost(nullptr);
+
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->text.find("is in use by another save"), std::string::npos) << refused->text;
+    EXPECT_NE(refused->text.find("save into another folder"), std::string::npos) << refused->text;
+    EXPECT_GE(waited, replacement::kLockWait - std::chrono::milliseconds(100));
+    EXPECT_LT(waited, replacement::kLockWait + std::chrono::milliseconds(1500));
+    ASSERT_FALSE(host.folders.empty());
+    EXPECT_EQ(host.folders.front(), fs::canonical(dir / "one"));
+    EXPECT_EQ(host.ends, static_cast<int>(host.folders.size()));
+    EXPECT_GT(host.polls, 100) << "the window would not be drawn while the program waits";
+    for (const fs::path& t : targets) {
+        EXPECT_EQ(textOf(t), "old");
+        EXPECT_TRUE(hiddenFiles(t.parent_path()).empty()) << t;
+    }
+}
+
+// Journals of killed sets whose other folder someone keeps locked: the first save in their folder
+// tries each of them for a while; later saves in the same run only try them again, without
+// waiting; once the folders are free, the next save completes both sets.
+TEST_F(FileSetTest, AJournalWhoseOtherFolderIsHeldIsNotWaitedForAtEverySave) {
+    for (const char* name : {"a", "b", "c"})
+        fs::create_directories(dir / name);
+    const std::vector<fs::path> first = {dir / "a" / "LPAR.RPT", dir / "b" / "LPAR.LPR"};
+    const std::vector<fs::path> second = {dir / "a" / "XETA.RPT", dir / "c" / "XETA.LPR"};
+    for (const fs::path& t : first)
+        writeText(t, "old");
+    for (const fs::path& t : second)
+        writeText(t, "old");
+    ASSERT_TRUE(killBetweenRenames(first, "new", 1));
+    // The second set is made while b is held, so that it leaves the first one unsettled.
+    auto holdB = std::make_unique<HeldFolder>(dir / "b");
+    ASSERT_TRUE(killBetweenRenames(second, "new", 1));
+    HeldFolder holdC(dir / "c");
+    ASSERT_TRUE(holdB->held() && holdC.held());
+
+    const auto firstSave = timed([&] { EXPECT_FALSE(writeFileAtomically(dir / "a" / "model.sim", "1")); });
+    EXPECT_GE(firstSave, std::chrono::milliseconds(1500));
+    for (int save = 2; save <= 3; ++save) {
+        const auto later = timed([&] { EXPECT_FALSE(writeFileAtomically(dir / "a" / "model.sim", "2")); });
+        EXPECT_LT(later, std::chrono::milliseconds(500)) << "save " << save;
+    }
+    holdB.reset();
+    holdC.release();
+    ASSERT_FALSE(writeFileAtomically(dir / "a" / "model.sim", "3"));
+    for (const auto* set : {&first, &second})
+        for (const fs::path& t : *set)
+            EXPECT_EQ(textOf(t), "new") << t;
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_TRUE(hiddenFiles(dir / name).empty()) << name;
+}
+
+// A set that a tidy cannot complete now, its other folder out of reach or its own folder
+// read-only, is not read as if whole: a reader of one of its files is given every file of the set
+// (a file outside it reads as ever). Once the set can be completed, the reader's tidy completes it.
+TEST_F(FileSetTest, AReaderIsGivenTheFilesOfASetThatCannotBeCompletedNow) {
+    enum class Cause { OutOfReach, ReadOnly };
+    const fs::path a = dir / "A", b = dir / "B", away = dir / "B.away";
+    for (const Cause cause : {Cause::OutOfReach, Cause::ReadOnly}) {
+        SCOPED_TRACE(static_cast<int>(cause));
+        for (const fs::path& f : {a, b, away})
+            fs::remove_all(f);
+        fs::create_directories(a);
+        fs::create_directories(b);
+        // A folder the user may not write is read-only only for a user without root's rights.
+        std::optional<test::OrdinaryUser> user;
+        if (cause == Cause::ReadOnly) {
+            ASSERT_TRUE(test::OrdinaryUser::handOver(a) && test::OrdinaryUser::handOver(b));
+            user.emplace();
+            ASSERT_TRUE(user->ok());
+        }
+        const std::vector<fs::path> targets = {a / "LPAR.RPT", b / "LPAR.LPR", a / "XETA.RPT"};
+        for (const fs::path& t : targets)
+            writeText(t, "old");
+        writeText(a / "notes.txt", "notes");
+        const std::set<fs::path> set = {fs::canonical(a) / "LPAR.RPT", fs::canonical(b) / "LPAR.LPR",
+                                        fs::canonical(a) / "XETA.RPT"};
+        ASSERT_TRUE(killBetweenRenames(targets, "new", 1));
+        if (cause == Cause::OutOfReach)
+            fs::rename(b, away);
+        else
+            fs::permissions(a, fs::perms::owner_write, fs::perm_options::remove);
+
+        for (const fs::path& read : {a / "LPAR.RPT", a / "XETA.RPT"}) {
+            const auto unfinished = tidyBeforeReading(read);
+            EXPECT_EQ(std::set<fs::path>(unfinished.begin(), unfinished.end()), set) << read;
+        }
+        EXPECT_TRUE(tidyBeforeReading(a / "notes.txt").empty());
+
+        if (cause == Cause::OutOfReach)
+            fs::rename(away, b);
+        else
+            fs::permissions(a, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_TRUE(tidyBeforeReading(a / "XETA.RPT").empty());
+        for (const fs::path& t : targets)
+            EXPECT_EQ(textOf(t), "new") << t;
+        EXPECT_TRUE(hiddenFiles(a).empty());
+    }
 }

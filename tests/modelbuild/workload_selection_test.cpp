@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "build_fixtures.h"
+#include "common/replacement_folder.h"
 #include "modelbuild/workload_selection.h"
 #include "support/scripted_user_port.h"
 
@@ -365,6 +368,31 @@ TEST(WorkloadSelection, TheLoadReadsTheNamedFilesAndSetsTheStatus) {
     EXPECT_EQ(run.statusCode, 1);
     ASSERT_EQ(port.messages.size(), 1u);
     EXPECT_EQ(port.messages[0].text, "Error Reading YOTA Report File..Press OK to Continue");
+}
+
+// A workload extract written with another folder's files as one set, cut short by a kill after
+// its own rename, with that folder gone since: it is not read as if the set were whole. The person
+// is told which files are not yet complete, and nothing is built from them.
+TEST(WorkloadSelection, AnExtractOfASetThatCannotBeCompletedIsNotRead) {
+    TempFolder folder;
+    BuildState state = chosen();
+    state.fields.workloadReportFile = folder.write("WKL.RPT", threeWorkloads());
+    const std::filesystem::path here = std::filesystem::canonical(folder.file(".")), gone = here / "gone";
+    struct stat st {};
+    ASSERT_EQ(::stat(state.fields.workloadReportFile.c_str(), &st), 0);
+    const std::string tag = "12345-0-5eed5eed";
+    folder.write(replacement::journalName(tag),
+                 replacement::journalText({{here, "WKL.RPT", st.st_ino, 0}, {gone, "RWKL.RPT", 99, 98}}));
+    Model model;
+    RunState run;
+    ScriptedUserPort port;
+    LoadWorkloadSelection(state, model, run, port);
+    EXPECT_EQ(run.statusCode, 1);
+    EXPECT_EQ(state.selection.rowCount, 0);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].title, "File Error");
+    EXPECT_EQ(port.messages[0].text, replacement::notYetComplete({here / "WKL.RPT", gone / "RWKL.RPT"}));
+    EXPECT_NE(port.messages[0].text.find((gone / "RWKL.RPT").string()), std::string::npos);
 }
 
 } // namespace

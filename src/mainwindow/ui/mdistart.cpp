@@ -13,6 +13,7 @@
 
 #include "extract/ui/extract_screen.h"
 #include "mainwindow/ui/engine_start.h"
+#include "mainwindow/ui/folder_wait_display.h"
 #include "mainwindow/ui/main_program_commands.h"
 #include "mainwindow/ui/main_window_states.h"
 #include "mainwindow/ui/merge.h"
@@ -113,6 +114,8 @@ Mdistart::Mdistart(StartupOptions options, QWidget* parent)
     commands_ = std::make_unique<MainProgramCommands>(app);
     app.commands = commands_.get();
     app.quitProgram = [this] { quitCommand(); };
+    // Every save of the program shows its waits for a folder over this window.
+    folderWait_ = std::make_unique<FolderWaitDisplay>(this);
 
     buildMenus();
     startUp(options.screen);

@@ -15,6 +15,7 @@ namespace quellsim {
 
 struct AppContext;
 class FileDialogPort;
+class FolderWaitDisplay;
 class ProgramCommands;
 class MainWindowStates;
 class ScreenRegistry;
@@ -67,6 +68,7 @@ class Mdistart : public QMainWindow {
     std::unique_ptr<MainWindowStates> states_;
     std::unique_ptr<ScreenRegistry> registry_;
     std::unique_ptr<ProgramCommands> commands_;
+    std::unique_ptr<FolderWaitDisplay> folderWait_;
     QMdiArea* mdi_ = nullptr;
     std::vector<QAction*> recentItems_;
     QAction* expandedTab_ = nullptr;

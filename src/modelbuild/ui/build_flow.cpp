@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "common/file_replacement.h"
+#include "common/replacement_folder.h"
 #include "common/text_file.h"
 #include "modelbuild/build_model.h"
 #include "modelbuild/ui/build2.h"
@@ -61,9 +62,12 @@ void openIntervalSelection(AppContext& app, const QString& cpuReportFile, QWidge
     FileContent file;
     if (!cpuReportFile.isEmpty()) {
         // The CPU-activity extracts are written as one set; one that a kill cut short is
-        // completed before any of it is read.
+        // completed before any of it is read, and one that cannot be completed now is not read.
         const std::filesystem::path name = cpuReportFile.toStdString();
-        tidyBeforeReading(name);
+        if (const auto unfinished = tidyBeforeReading(name); !unfinished.empty()) {
+            app.port->message("File Error", replacement::notYetComplete(unfinished));
+            return;
+        }
         file = readWholeFile(name);
     }
     Datimsel* screen = nullptr;
