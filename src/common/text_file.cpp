@@ -103,6 +103,26 @@ FileContent readWholeFile(const fs::path& path, std::size_t maxBytes) {
     return out;
 }
 
+std::string readFilePieces(const fs::path& path, const std::function<void(std::string_view)>& take) {
+    std::string error;
+    const int fd = openRegularFile(path, error);
+    if (fd < 0)
+        return error;
+    std::vector<char> piece(std::size_t{1} << 18);
+    for (;;) {
+        const ssize_t n = ::read(fd, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = "Device I/O error";
+        if (n <= 0)
+            break;
+        take(std::string_view(piece.data(), static_cast<std::size_t>(n)));
+    }
+    ::close(fd);
+    return error;
+}
+
 bool TextLineCursor::next(std::string_view& line) {
     if (pos_ >= text_.size())
         return false;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,8 +22,9 @@ inline constexpr std::string_view kNotARegularFile = "Path/File access error: no
 // "Path/File access error: the file is larger than <maxBytes>" (the bound in MiB, KiB or bytes,
 // whichever gives a whole number), found from its size before anything is read and checked again
 // on what is read, so that a file that grows while it is read cannot pass it either. Each reader
-// passes the bound of what its kind of file can hold; kMaxWholeFileBytes bounds the others (the
-// extracts and the text files the merge tool joins). Reading takes the file's length, once.
+// passes the bound of what its kind of file can hold; kMaxWholeFileBytes bounds a caller that
+// names none. A reader of files of any length (the merge tool's inputs, the extracts) reads them
+// piece by piece or line by line instead. Reading takes the file's length, once.
 struct FileContent {
     std::string bytes;
     std::string error;
@@ -30,6 +32,12 @@ struct FileContent {
 };
 inline constexpr std::size_t kMaxWholeFileBytes = std::size_t{1} << 30;
 FileContent readWholeFile(const std::filesystem::path& path, std::size_t maxBytes = kMaxWholeFileBytes);
+
+// A file of any length read piece by piece, in order, each piece given to `take`: memory holds
+// one piece, whatever the file's length. Empty on success, else the error readWholeFile gives for a
+// file that cannot be read (a read that fails part way has given the pieces before it).
+std::string readFilePieces(const std::filesystem::path& path,
+                           const std::function<void(std::string_view)>& take);
 
 // The refusal of a file longer than `maxBytes`, as readWholeFile and FileLineReader give it.
 std::string fileTooLargeText(std::size_t maxBytes);

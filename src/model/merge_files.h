@@ -23,8 +23,9 @@ struct MergeOutcome {
 std::vector<std::string> mergeInputsInUse(const std::vector<std::string>& names);
 
 // Writes every line of each input, in order, each followed by CR LF, to `output`, replacing
-// its contents. The output is written in full or not at all: after any failure the file that
-// was there before is left as it was. An output that is one of the inputs is refused before
+// its contents. The inputs may be of any length: each is read piece by piece, so the merge's
+// memory does not grow with them. The output is written in full or not at all: after any failure
+// the file that was there before is left as it was. An output that is one of the inputs is refused before
 // anything is read or written.
 MergeOutcome mergeTextFiles(const std::vector<std::string>& inputs, const std::string& output);
 

@@ -417,9 +417,6 @@ std::optional<std::vector<std::string>> readCompanionLine(const std::string& ext
         return std::nullopt;
     if (!(interval.gridRow >= 1 && interval.gridRow <= kMaxCompanionLines))
         return std::nullopt;
-    const FileLines lines = readFileLines(*name, kMaxCompanionLines);
-    if (!lines.ok())
-        return std::nullopt;
     const auto ofInterval = [&](const std::string& line) -> std::optional<std::vector<std::string>> {
         auto fields = splitExtractLine(line, QuoteRule::QuotesProtectCommas, kMaxExtractFields);
         if (!fields || extractField(*fields, 2) != interval.date.str() ||
@@ -429,28 +426,29 @@ std::optional<std::vector<std::string>> readCompanionLine(const std::string& ext
         return fields;
     };
     // The line of the picked row's position (header, quoted blank, the rows before it) is the
-    // interval's wherever the companion has a row for every busy row.
+    // interval's wherever the companion has a row for every busy row. Elsewhere the rows do not
+    // follow the picked rows one for one: a dedicated LPAR's companion has rows only for some
+    // figure lines, a XETA or YOTA extract has no row for an interval without the type's LPARs
+    // while the position counts the general extract's rows, and a companion without its header
+    // line starts its rows a line early. The interval's own line nearest to the position, the
+    // earlier of two as near, is then the one. The lines are read one at a time and only the
+    // nearest is kept.
     const std::size_t position = static_cast<std::size_t>(interval.gridRow) + 1; // 0-based
-    if (position < lines.lines.size()) {
-        if (auto fields = ofInterval(lines.lines[position]))
-            return fields;
-    }
-    // Elsewhere the rows do not follow the picked rows one for one: a dedicated LPAR's companion
-    // has rows only for some figure lines, a XETA or YOTA extract has no row for an interval
-    // without the type's LPARs while the position counts the general extract's rows, and a
-    // companion without its header line starts its rows a line early. The interval's own line,
-    // nearest to the position, is then the one.
+    FileLineReader companion(*name);
     std::optional<std::vector<std::string>> nearest;
     std::size_t distance = 0;
-    for (std::size_t l = 0; l < lines.lines.size(); ++l) {
+    std::string line;
+    for (std::size_t l = 0; l <= kMaxCompanionLines && companion.next(line); ++l) {
         const std::size_t d = l > position ? l - position : position - l;
         if (nearest && d >= distance)
             continue;
-        if (auto fields = ofInterval(lines.lines[l])) {
+        if (auto fields = ofInterval(line)) {
             nearest = std::move(fields);
             distance = d;
         }
     }
+    if (!companion.ok())
+        return std::nullopt;
     return nearest;
 }
 

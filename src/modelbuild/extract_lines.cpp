@@ -6,6 +6,18 @@
 
 namespace quellsim {
 
+ExtractLines::ExtractLines(const std::filesystem::path& file)
+    : file_(std::make_unique<FileLineReader>(file)) {}
+
+bool ExtractLines::next(std::string_view& line) {
+    if (!file_)
+        return text_.next(line);
+    if (!file_->next(line_))
+        return false;
+    line = line_;
+    return true;
+}
+
 std::optional<std::vector<std::string>> splitExtractLine(std::string_view line, QuoteRule rule,
                                                          std::size_t maxFields) {
     std::vector<std::string> fields(1);

@@ -3,12 +3,35 @@
 // seconds of a time text, and the test that a measured row belongs to the chosen interval.
 
 #include <cstddef>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/text_file.h"
+
 namespace quellsim {
+
+// The lines of an extract one at a time, from its text or from its file, with the line ends of
+// splitLines. The Build's readers take the lines they need and stop: read from the file, an
+// extract of any length costs a line and what the reader keeps, never the file nor a string for
+// each of its lines. A file that cannot be read, or a line longer than any extract writes, ends
+// the lines with failed() set.
+class ExtractLines {
+  public:
+    explicit ExtractLines(std::string_view text) : text_(text) {}
+    explicit ExtractLines(const std::filesystem::path& file);
+    // The next line without its line end, valid until the next call; false at the end.
+    bool next(std::string_view& line);
+    bool failed() const { return file_ && !file_->ok(); }
+
+  private:
+    TextLineCursor text_{std::string_view{}};
+    std::unique_ptr<FileLineReader> file_;
+    std::string line_;
+};
 
 enum class QuoteRule {
     // A double quote is dropped and a comma always ends the field (the workload extract's header,

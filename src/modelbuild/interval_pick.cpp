@@ -3,24 +3,22 @@
 #include "common/fixed_text.h"
 #include "common/number_format.h"
 #include "common/numbers.h"
-#include "common/text_file.h"
 #include "modelbuild/extract_lines.h"
 
 namespace quellsim {
 
-std::optional<LparExtractGrid> readLparExtractGrid(std::string_view extract, UserPort& port) {
-    const TextLines lines = splitLines(extract);
-    if (lines.lines.empty())
+std::optional<LparExtractGrid> readLparExtractGrid(ExtractLines& extract, UserPort& port) {
+    std::string_view line;
+    if (!extract.next(line))
         return std::nullopt;
-    auto header = splitExtractLine(lines.lines[0], QuoteRule::QuotesProtectCommas, kMaxExtractFields);
+    auto header = splitExtractLine(line, QuoteRule::QuotesProtectCommas, kMaxExtractFields);
     if (!header || header->size() < 4 || header->size() - 4 > kMaxIntervalLpars)
         return std::nullopt;
 
     LparExtractGrid grid;
     grid.header = std::move(*header);
     const std::size_t columns = grid.header.size();
-    for (std::size_t l = 1; l < lines.lines.size(); ++l) {
-        const std::string& line = lines.lines[l];
+    while (extract.next(line)) {
         if (isShortExtractLine(line))
             continue;
         const auto fields = splitExtractLine(line, QuoteRule::QuotesProtectCommas, kMaxExtractFields);
@@ -28,7 +26,7 @@ std::optional<LparExtractGrid> readLparExtractGrid(std::string_view extract, Use
             return std::nullopt;
         if (static_cast<int>(grid.rows.size()) >= kMaxIntervalGridRows) {
             port.message("Row Count Too Large", "Maximum # of Rows exceeds limit of 1000");
-            break;
+            return grid;
         }
         std::vector<std::string> row(columns);
         for (std::size_t c = 0; c < columns; ++c) {
@@ -37,9 +35,14 @@ std::optional<LparExtractGrid> readLparExtractGrid(std::string_view extract, Use
         }
         grid.rows.push_back(std::move(row));
     }
-    if (grid.rows.empty())
+    if (grid.rows.empty() || extract.failed())
         return std::nullopt;
     return grid;
+}
+
+std::optional<LparExtractGrid> readLparExtractGrid(std::string_view extract, UserPort& port) {
+    ExtractLines lines(extract);
+    return readLparExtractGrid(lines, port);
 }
 
 bool pickInterval(const LparExtractGrid& grid, int row, int column, BuildState& state) {

@@ -9,6 +9,7 @@
 
 #include "common/user_port.h"
 #include "modelbuild/build_state.h"
+#include "modelbuild/extract_lines.h"
 
 namespace quellsim {
 
@@ -23,10 +24,12 @@ struct LparExtractGrid {
 };
 
 // Reads the extract's lines into the grid. A 999th data row shows "Maximum # of Rows exceeds
-// limit of 1000" and the grid keeps the first 998. An extract that offers nothing to pick (no
-// header of at least four fields, no data line) or does not fit the tables (more than 60 LPAR
-// columns, a line of more than 120 fields) gives no grid; the caller reports the extract as
-// unreadable.
+// limit of 1000" and the grid keeps the first 998; the lines after it are not read. An extract
+// that offers nothing to pick (no header of at least four fields, no data line), does not fit the
+// tables (more than 60 LPAR columns, a line of more than 120 fields) or cannot be read gives no
+// grid; the caller reports the extract as unreadable.
+std::optional<LparExtractGrid> readLparExtractGrid(ExtractLines& extract, UserPort& port);
+// The same from the extract's text.
 std::optional<LparExtractGrid> readLparExtractGrid(std::string_view extract, UserPort& port);
 
 // A pick of grid cell (row, column), rows counted from 1 for the first data row. Only LPAR

@@ -23,6 +23,14 @@ bool refuse(UserPort& port, const std::string& title, const std::string& text) {
     return false;
 }
 
+constexpr const char* kWorkloadFileError =
+    "Error Reading Workload Activity Report File..Press OK to Continue";
+
+std::string specialtyFileError(int type) {
+    return std::string("Error Reading ") + (type == kYotaType ? "YOTA" : "XETA") +
+           " Report File..Press OK to Continue";
+}
+
 // The field number where the cumulative percentage stands: after the general figures and the
 // specialty pairs the extract carries.
 int cumulativeField(const WorkloadSelection& sel) {
@@ -59,15 +67,21 @@ int cumulativeColumn(const WorkloadSelection& selection) {
 
 bool loadSpecialtyLparExtract(BuildState& state, Model& model, int type, const FileContent& file,
                               UserPort& port) {
-    const std::string kind = type == kYotaType ? "YOTA" : "XETA";
-    const std::string fileError = "Error Reading " + kind + " Report File..Press OK to Continue";
-    const std::string noMatch = "No Matches Found in " + kind + " Report File!";
     if (!file.ok())
-        return refuse(port, "File Error", fileError);
-    const TextLines lines = splitLines(file.bytes);
-    if (lines.lines.empty())
-        return refuse(port, "Error", noMatch);
-    const auto header = splitExtractLine(lines.lines[0], QuoteRule::QuotesProtectCommas, kMaxExtractFields);
+        return refuse(port, "File Error", specialtyFileError(type));
+    ExtractLines lines{std::string_view(file.bytes)};
+    return loadSpecialtyLparExtract(state, model, type, lines, port);
+}
+
+bool loadSpecialtyLparExtract(BuildState& state, Model& model, int type, ExtractLines& lines,
+                              UserPort& port) {
+    const std::string kind = type == kYotaType ? "YOTA" : "XETA";
+    const std::string fileError = specialtyFileError(type);
+    const std::string noMatch = "No Matches Found in " + kind + " Report File!";
+    std::string_view line;
+    if (!lines.next(line))
+        return lines.failed() ? refuse(port, "File Error", fileError) : refuse(port, "Error", noMatch);
+    const auto header = splitExtractLine(line, QuoteRule::QuotesProtectCommas, kMaxExtractFields);
     if (!header)
         return refuse(port, "File Error", fileError);
     const int fieldCount = static_cast<int>(header->size());
@@ -107,11 +121,10 @@ bool loadSpecialtyLparExtract(BuildState& state, Model& model, int type, const F
     }
 
     const double chosenSeconds = secondsOfTime(sel.time.str());
-    for (std::size_t l = 1; l < lines.lines.size(); ++l) {
-        if (isShortExtractLine(lines.lines[l]))
+    while (lines.next(line)) {
+        if (isShortExtractLine(line))
             continue;
-        const auto fields =
-            splitExtractLine(lines.lines[l], QuoteRule::QuotesProtectCommas, kMaxExtractFields);
+        const auto fields = splitExtractLine(line, QuoteRule::QuotesProtectCommas, kMaxExtractFields);
         if (!fields)
             return refuse(port, "File Error", fileError);
         if (extractField(*fields, 2) != sel.date.str())
@@ -139,18 +152,25 @@ bool loadSpecialtyLparExtract(BuildState& state, Model& model, int type, const F
         totalBusy = lastValue;
         return true;
     }
+    if (lines.failed())
+        return refuse(port, "File Error", fileError);
     return refuse(port, "Error", noMatch);
 }
 
 bool loadWorkloadExtract(BuildState& state, const FileContent& file, UserPort& port) {
-    const std::string fileError = "Error Reading Workload Activity Report File..Press OK to Continue";
-    const std::string noMatch = "No Matches Found in Workload Report File!";
     if (!file.ok())
-        return refuse(port, "File Error", fileError);
-    const TextLines lines = splitLines(file.bytes);
-    if (lines.lines.empty())
-        return refuse(port, "Error", noMatch);
-    auto header = splitExtractLine(lines.lines[0], QuoteRule::DropQuotes, kMaxExtractFields);
+        return refuse(port, "File Error", kWorkloadFileError);
+    ExtractLines lines{std::string_view(file.bytes)};
+    return loadWorkloadExtract(state, lines, port);
+}
+
+bool loadWorkloadExtract(BuildState& state, ExtractLines& lines, UserPort& port) {
+    const std::string fileError = kWorkloadFileError;
+    const std::string noMatch = "No Matches Found in Workload Report File!";
+    std::string_view line;
+    if (!lines.next(line))
+        return lines.failed() ? refuse(port, "File Error", fileError) : refuse(port, "Error", noMatch);
+    auto header = splitExtractLine(line, QuoteRule::DropQuotes, kMaxExtractFields);
     if (!header)
         return refuse(port, "File Error", fileError);
     if (startsWith(header->back(), "Key"))
@@ -190,11 +210,10 @@ bool loadWorkloadExtract(BuildState& state, const FileContent& file, UserPort& p
     IntervalSelection& interval = state.interval;
     const double chosenSeconds = secondsOfTime(interval.time.str());
     bool taken = false;
-    for (std::size_t l = 1; l < lines.lines.size(); ++l) {
-        if (isShortExtractLine(lines.lines[l]))
+    while (lines.next(line)) {
+        if (isShortExtractLine(line))
             continue;
-        const auto fields =
-            splitExtractLine(lines.lines[l], QuoteRule::QuotesProtectCommas, kMaxExtractFields);
+        const auto fields = splitExtractLine(line, QuoteRule::QuotesProtectCommas, kMaxExtractFields);
         if (!fields)
             return refuse(port, "File Error", fileError);
         const auto number = [&](int k) {
@@ -262,6 +281,10 @@ bool loadWorkloadExtract(BuildState& state, const FileContent& file, UserPort& p
         ++sel.rowCount;
         taken = true;
     }
+    // The interval's rows end where the next interval begins; a file that could not be read to
+    // there is no extract to build from.
+    if (lines.failed())
+        return refuse(port, "File Error", fileError);
     if (!taken)
         return refuse(port, "Error", noMatch);
 
@@ -308,22 +331,20 @@ void LoadWorkloadSelection(BuildState& state, Model& model, RunState& run, UserP
             return;
         }
     }
-    const auto read = [](const std::string& name) {
-        if (name.empty())
-            return FileContent{{}, "No file named"};
-        return readWholeFile(name);
-    };
+    // Each extract is read line by line, only as far as its load needs.
+    const auto open = [](const std::string& name) { return ExtractLines(std::filesystem::path(name)); };
     for (const int type : {kXetaType, kYotaType}) {
         if (state.options(type).available != 1)
             continue;
-        const std::string& name =
-            type == kXetaType ? state.fields.xetaReportFile : state.fields.yotaReportFile;
-        if (!loadSpecialtyLparExtract(state, model, type, read(name), port)) {
+        ExtractLines lines =
+            open(type == kXetaType ? state.fields.xetaReportFile : state.fields.yotaReportFile);
+        if (!loadSpecialtyLparExtract(state, model, type, lines, port)) {
             run.statusCode = 1;
             return;
         }
     }
-    if (!loadWorkloadExtract(state, read(state.fields.workloadReportFile), port))
+    ExtractLines lines = open(state.fields.workloadReportFile);
+    if (!loadWorkloadExtract(state, lines, port))
         run.statusCode = 1;
 }
 

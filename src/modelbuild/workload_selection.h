@@ -11,6 +11,7 @@
 #include "common/user_port.h"
 #include "model/model.h"
 #include "modelbuild/build_state.h"
+#include "modelbuild/extract_lines.h"
 #include "sim/run_state.h"
 
 namespace quellsim {
@@ -21,8 +22,13 @@ namespace quellsim {
 // before a refusal stays, as the next load replaces it.
 void LoadWorkloadSelection(BuildState& state, Model& model, RunState& run, UserPort& port);
 
-// The steps of the load on contents already read (a content with an error could not be opened).
-// Each returns false after showing its refusal.
+// The steps of the load, on an extract's lines: each reads no further than it needs (the
+// specialty extract to the chosen interval's row, the workload extract to the end of the chosen
+// interval's rows) and holds only the rows it takes. Each returns false after showing its refusal;
+// lines that could not be read are refused as a file that could not be opened.
+bool loadSpecialtyLparExtract(BuildState& state, Model& model, int type, ExtractLines& lines, UserPort& port);
+bool loadWorkloadExtract(BuildState& state, ExtractLines& lines, UserPort& port);
+// The same on contents already read (a content with an error could not be opened).
 bool loadSpecialtyLparExtract(BuildState& state, Model& model, int type, const FileContent& file,
                               UserPort& port);
 bool loadWorkloadExtract(BuildState& state, const FileContent& file, UserPort& port);

@@ -117,19 +117,6 @@ TEST(ReaderBounds, AFileJustOverItsReadersBoundIsRefusedBeforeItIsRead) {
          [&] { return extractWith(*dir, ips, dir->file("BIG.ICS")); },
          "ERROR: Error while Opening " + dir->file("BIG.ICS").string() + " - " +
              refusal(kMaxParameterFileBytes) + "\n"},
-        // The merge joins text files of any kind: the bound of every file read whole.
-        {"an input of the merge", kMaxWholeFileBytes, dir->file("BIG.TXT"),
-         [&] {
-             std::ofstream(dir->file("SMALL.TXT")) << "one\r\n";
-             std::ofstream(dir->file("MERGED.TXT")) << "old";
-             const MergeOutcome outcome =
-                 mergeTextFiles({dir->file("SMALL.TXT").string(), dir->file("BIG.TXT").string()},
-                                dir->file("MERGED.TXT").string());
-             return "input " + std::to_string(outcome.input) +
-                    " failed: " + std::to_string(outcome.status == MergeOutcome::Status::InputFailed) +
-                    ", output " + readWholeFile(dir->file("MERGED.TXT")).bytes;
-         },
-         "input 1 failed: 1, output old"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

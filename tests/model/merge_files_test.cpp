@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include "common/text_file.h"
+#include "support/peak_memory.h"
+
 namespace quellsim {
 namespace {
 
@@ -90,6 +93,71 @@ TEST_F(MergeFiles, AnOutputInAMissingFolderFails) {
     const std::string a = file("a.txt", "one\r\n");
     const MergeOutcome r = mergeTextFiles({a}, (dir / "no" / "out.txt").string());
     EXPECT_EQ(r.status, MergeOutcome::Status::OutputFailed);
+}
+
+// The merge reads its inputs in pieces of its own size; a line end cut between two pieces is
+// still one line end. The line ends stand across every power of two from 4 KiB to 1 MiB, so
+// that they fall on the pieces' edges whatever size the pieces have.
+TEST_F(MergeFiles, LineEndsAcrossTheReadingsPiecesAreWrittenAsInOnePiece) {
+    const auto across = [](const std::string& end) {
+        std::string text;
+        for (std::size_t edge = std::size_t{1} << 12; edge <= (std::size_t{1} << 20); edge <<= 1) {
+            text.resize(edge - 1, 'x');
+            text += end;
+        }
+        return text + "last";
+    };
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"CR LF", across("\r\n")},
+        {"a lone CR", across("\ry")},
+        {"a lone LF", across("\ny")},
+        {"an empty line", across("\r\r\n")},
+        {"a CR at the very end", across("\r\n") + "\r"},
+    };
+    for (const auto& c : cases) {
+        const std::string in = file("in.txt", c.text);
+        const std::string out = (dir / "out.txt").string();
+        ASSERT_EQ(mergeTextFiles({in}, out).status, MergeOutcome::Status::Done) << c.what;
+        std::string expected;
+        for (const std::string& line : mergeLines(c.text))
+            expected += line + "\r\n";
+        const std::string merged = read(out);
+        EXPECT_EQ(merged.size(), expected.size()) << c.what;
+        EXPECT_TRUE(merged == expected) << c.what << ": the output differs from the input's lines";
+    }
+}
+
+// A merge's output may be larger than any file the program reads whole, and it can be merged
+// again: an input beyond that bound is read (here a sparse file; its output would take a
+// gigabyte, so the output's folder is missing and the output is what fails), and merging an input
+// of 64 MiB holds a few MiB of it, not the input.
+TEST_F(MergeFiles, AnInputOfAnyLengthIsReadPieceByPiece) {
+    const fs::path big = dir / "big.txt";
+    std::ofstream(big, std::ios::binary) << "first\r\n";
+    fs::resize_file(big, kMaxWholeFileBytes + 1);
+    const MergeOutcome beyond =
+        mergeTextFiles({file("a.txt", "one\r\n"), big.string()}, (dir / "no" / "out.txt").string());
+    EXPECT_EQ(beyond.status, MergeOutcome::Status::OutputFailed) << "input " << beyond.input << " failed";
+    fs::remove(big);
+
+    if (!test::kPeaksMeasurable)
+        GTEST_SKIP() << "the address sanitizer keeps freed memory";
+    const std::string line = "SYS1,12/01/2026,10.00.00,WORKLOAD,1,1,255,20.25\r\n";
+    {
+        std::ofstream out(dir / "large.txt", std::ios::binary);
+        for (std::size_t written = 0; written < (std::size_t{64} << 20); written += line.size())
+            out << line;
+    }
+    const std::string out = (dir / "out.txt").string();
+    const long growth = test::peakGrowthKiB([&] {
+        return mergeTextFiles({(dir / "large.txt").string()}, out).status == MergeOutcome::Status::Done;
+    });
+    ASSERT_GE(growth, 0) << "the merge failed";
+    EXPECT_LT(growth, 8 * 1024) << "KiB to merge an input of 64 MiB";
+    EXPECT_EQ(fs::file_size(out), fs::file_size(dir / "large.txt"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "build_fixtures.h"
 #include "common/replacement_folder.h"
+#include "modelbuild/interval_pick.h"
 #include "modelbuild/workload_selection.h"
 #include "support/scripted_user_port.h"
 
@@ -393,6 +394,53 @@ TEST(WorkloadSelection, AnExtractOfASetThatCannotBeCompletedIsNotRead) {
     EXPECT_EQ(port.messages[0].title, "File Error");
     EXPECT_EQ(port.messages[0].text, replacement::notYetComplete({here / "WKL.RPT", gone / "RWKL.RPT"}));
     EXPECT_NE(port.messages[0].text.find((gone / "RWKL.RPT").string()), std::string::npos);
+}
+
+// The extracts are read from their files line by line, as far as each load needs. One that
+// breaks off before that (here a line longer than any extract has, standing before the interval's
+// rows) is refused as a file that cannot be read, never taken as one without the interval; and no
+// date/time grid is made of the rows before the break.
+TEST(WorkloadSelection, AnExtractThatCannotBeReadAsFarAsTheLoadNeedsIsAFileError) {
+    TempFolder folder;
+    const std::string broken = std::string(kMaxLineLength + 1, 'x') + "\r\n";
+    const auto brokenBefore = [&](const std::string& text, const std::string& mark) {
+        const std::size_t line = text.rfind('\n', text.find(mark)) + 1;
+        return text.substr(0, line) + broken + text.substr(line);
+    };
+    const std::string xeta = folder.write("XETA.RPT", brokenBefore(kXetaLpars, "09.59.30"));
+    const std::string workloads = folder.write("WKL.RPT", brokenBefore(threeWorkloads(), "10.00.00"));
+    const struct {
+        const char* what;
+        bool xetaOn;
+        std::string xetaFile, workloadFile;
+        std::string text;
+    } cases[] = {
+        {"the XETA extract", true, xeta, "", "Error Reading XETA Report File..Press OK to Continue"},
+        {"the workload extract", false, "", workloads,
+         "Error Reading Workload Activity Report File..Press OK to Continue"},
+    };
+    for (const auto& c : cases) {
+        BuildState state = chosen();
+        state.xetaOptions.available = c.xetaOn ? 1 : 0;
+        state.fields.xetaReportFile = c.xetaFile;
+        state.fields.workloadReportFile = c.workloadFile;
+        Model model;
+        RunState run;
+        ScriptedUserPort port;
+        LoadWorkloadSelection(state, model, run, port);
+        EXPECT_EQ(run.statusCode, 1) << c.what;
+        ASSERT_EQ(port.messages.size(), 1u) << c.what;
+        EXPECT_EQ(port.messages[0].title, "File Error") << c.what;
+        EXPECT_EQ(port.messages[0].text, c.text) << c.what;
+    }
+
+    const std::string cpu = folder.write(
+        "LPAR.RPT", test::lparExtract({"PROD"}, {{"12/01/2026", "10.00.00", {50, 80}}}) + broken);
+    ExtractLines lines{std::filesystem::path(cpu)};
+    ScriptedUserPort port;
+    EXPECT_FALSE(readLparExtractGrid(lines, port));
+    EXPECT_TRUE(
+        readLparExtractGrid(test::lparExtract({"PROD"}, {{"12/01/2026", "10.00.00", {50, 80}}}), port));
 }
 
 } // namespace

@@ -116,6 +116,36 @@ TEST(QtUserPortTest, TheWholeTitleAndEachLineOfTheTextAreShown) {
                 [](QMessageBox* box) { EXPECT_TRUE(box->informativeText().isEmpty()); });
 }
 
+// A message stands over the middle of the window it speaks for wherever that window stands: one
+// that is not maximised and stands off the middle of the screen, and one that grows while the box
+// is up without moving, whose middle moves with its size.
+TEST(QtUserPortTest, AMessageStandsOverTheMiddleOfItsWindowWhereverItStands) {
+    QWidget window;
+    window.setObjectName("window");
+    window.setWindowTitle("Window");
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    // In the lower right of the screen, with room for the box and for the window to grow.
+    window.setGeometry(available.left() + available.width() / 2, available.top() + available.height() / 2,
+                       available.width() / 4, available.height() / 5);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    ASSERT_NE(window.frameGeometry().center(), available.center());
+    const auto offMiddle = [&](QMessageBox* box) {
+        return (box->frameGeometry().center() - window.frameGeometry().center()).manhattanLength();
+    };
+    QtUserPort port;
+    showMessage(port, "Save", "The model was saved.", [&](QMessageBox* box) {
+        EXPECT_EQ(box->parentWidget(), &window);
+        EXPECT_LE(offMiddle(box), 2) << "the box stands off the middle of a window that is not maximised";
+        const QPoint corner = window.pos();
+        window.resize(window.width() + available.width() / 8, window.height() + available.height() / 8);
+        QTest::qWait(100);
+        ASSERT_EQ(window.pos(), corner);
+        EXPECT_LE(offMiddle(box), 2) << "the box stays where the window's middle was before it grew";
+    });
+}
+
 class MessagePlacementTest : public test::ShellTest {};
 
 // A message at the end of a run stands over the middle of the monitor full of rows, and a message

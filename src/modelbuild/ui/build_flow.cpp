@@ -8,8 +8,8 @@
 
 #include "common/file_replacement.h"
 #include "common/replacement_folder.h"
-#include "common/text_file.h"
 #include "modelbuild/build_model.h"
+#include "modelbuild/interval_pick.h"
 #include "modelbuild/ui/build2.h"
 #include "modelbuild/ui/build_lpar_screen.h"
 #include "modelbuild/ui/datimsel.h"
@@ -59,7 +59,7 @@ void openIntervalSelection(AppContext& app, const QString& cpuReportFile, QWidge
         bringForward(open);
         return;
     }
-    FileContent file;
+    std::optional<LparExtractGrid> grid;
     if (!cpuReportFile.isEmpty()) {
         // The CPU-activity extracts are written as one set; one that a kill cut short is
         // completed before any of it is read, and one that cannot be completed now is not read.
@@ -68,20 +68,15 @@ void openIntervalSelection(AppContext& app, const QString& cpuReportFile, QWidge
             app.port->message("File Error", replacement::notYetComplete(unfinished));
             return;
         }
-        file = readWholeFile(name);
+        ExtractLines lines(name);
+        grid = readLparExtractGrid(lines, *app.port);
     }
-    Datimsel* screen = nullptr;
-    if (!cpuReportFile.isEmpty() && file.ok()) {
-        screen = app.screens->get<Datimsel>();
-        if (!screen->load(file.bytes)) {
-            app.screens->unload<Datimsel>();
-            screen = nullptr;
-        }
-    }
-    if (!screen) {
+    if (!grid) {
         app.port->message("File Error", "Error Reading CPU Report File..Press OK to Continue");
         return;
     }
+    Datimsel* screen = app.screens->get<Datimsel>();
+    screen->load(std::move(*grid));
     screen->showMaximized();
     screen->raise();
     screen->activateWindow();

@@ -78,11 +78,8 @@ Datimsel::Datimsel(AppContext& app, QWidget* parent) : QWidget(parent), app_(app
     layout->addLayout(buttons);
 }
 
-bool Datimsel::load(std::string_view extract) {
-    std::optional<LparExtractGrid> read = readLparExtractGrid(extract, *app_.port);
-    if (!read)
-        return false;
-    grid_ = std::move(*read);
+void Datimsel::load(LparExtractGrid grid) {
+    grid_ = std::move(grid);
     const int columns = grid_.columnCount();
     datim_->setColumnCount(columns);
     QStringList labels;
@@ -111,7 +108,6 @@ bool Datimsel::load(std::string_view extract) {
     }
     datim_->resizeColumnsToContents();
     datim_->setCurrentCell(0, 3);
-    return true;
 }
 
 void Datimsel::pick(int row, int column) {

@@ -5,7 +5,6 @@
 // interval, writes them on the build screen and closes this screen.
 
 #include <QWidget>
-#include <string_view>
 
 #include "modelbuild/interval_pick.h"
 
@@ -20,10 +19,8 @@ class Datimsel : public QWidget {
   public:
     Datimsel(AppContext& app, QWidget* parent = nullptr);
 
-    // Fills the grid from the extract's text. False, with nothing shown, for an extract that
-    // offers no interval to pick (no header of at least four fields, no data line) or that has
-    // more LPAR columns than the build's tables hold.
-    bool load(std::string_view extract);
+    // Fills the grid with the extract's intervals, as readLparExtractGrid read them.
+    void load(LparExtractGrid grid);
     // Picks the cell at data row `row` (1 = first interval) and grid column `column`, as a click
     // on it does.
     void pick(int row, int column);
