@@ -478,7 +478,7 @@ void runWizardCommand(AppContext& app) {
         return;
     }
     app.commands->syncModelCounts();
-    if (!app.commands->askSaveFirst("Run Wizard"))
+    if (!app.commands->askSaveFirst(kOpenPromptTitle))
         return;
     app.run.monitorMinimized = 0;
     app.commands->storeAndValidateModel();
