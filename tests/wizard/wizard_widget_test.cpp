@@ -453,6 +453,31 @@ TEST(LparSteps, XetaGridPickAndARefusedSpeed) {
     EXPECT_FLOAT_EQ(m.xetaLpars[1].logicalCpus, 2);
 }
 
+// The header captions of the XETA and YOTA steps: the general processor of the wizard's row above
+// the type's own.
+TEST(LparSteps, SpecialtyStepsCaptionTheGeneralProcessorAndTheirOwn) {
+    WizardFixture f;
+    readyForXetaStep(f);
+    const struct {
+        ProcessorType type;
+        int label;
+        const char* caption;
+    } cases[] = {
+        {kXetaType, 0, "Proc #"},
+        {kXetaType, 1, "Gen CPU Description:"},
+        {kXetaType, 4, "XETA CPU Description:"},
+        {kYotaType, 0, "Proc #"},
+        {kYotaType, 1, "Gen CPU Description:"},
+        {kYotaType, 4, "YOTA CPU Description:"},
+    };
+    for (const auto& c : cases) {
+        SpecialtyLparStep step(f.app, c.type, {"ABC", "100", "4"}, nullptr);
+        auto* caption = named<QLineEdit>(&step, "label1", c.label);
+        ASSERT_NE(caption, nullptr) << c.type << " " << c.label;
+        EXPECT_EQ(caption->text().toStdString(), c.caption) << c.type << " " << c.label;
+    }
+}
+
 // The numbers of the XETA and YOTA steps (CPU speed, CPU count, LPAR overhead) stand
 // right-aligned, as on the general step and as the rows' numbers under them.
 TEST(LparSteps, TheSpecialtyStepsOverheadIsRightAligned) {
