@@ -1,5 +1,6 @@
 #include "multiimage/ui/multiim.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -435,6 +436,21 @@ MultiImageRunInputs Multiim::runInputs() const {
     in.yotaCpuSpeed = speed_[kYotaType]->text().toStdString();
     in.yotaCpuCount = cpus_[kYotaType]->text().toStdString();
     return in;
+}
+
+void Multiim::closeEvent(QCloseEvent* event) {
+    // A Run started here works under this screen and returns to it: the screen is not discarded
+    // from under it. The close box is refused as the other windows' are during a run.
+    if (app_.multiImage.runActive || app_.run.runsInProgress > 0) {
+        event->ignore();
+        if (app_.port)
+            app_.port->beep();
+        return;
+    }
+    QWidget::closeEvent(event);
+    // Unloaded: the next opening starts from two empty rows.
+    if (app_.screens)
+        app_.screens->unload<Multiim>();
 }
 
 void Multiim::cancel() {
