@@ -4,9 +4,12 @@
 # Any compiler warning fails the build (the program and the tests share one configuration, so
 # switching between run.sh and test.sh rebuilds nothing); WARNINGS_AS_ERRORS=OFF for a compiler
 # other than Debian 12's.
+# The build type is Release unless BUILD_TYPE names another: the type a packager builds, and the
+# one whose inlining makes the compiler see (and warn about) the most, so that the suite's own
+# build, which CI makes, fails on any such warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} \
   -DQUELLSIM_WARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-ON}" >/dev/null
 if [ -n "${TARGETS:-}" ]; then
   # shellcheck disable=SC2086 # a list of target names

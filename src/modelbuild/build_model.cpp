@@ -610,15 +610,25 @@ void buildLparTable(const BuildState& state, Model& model, int type, UserPort& p
     case CompanionCheck::None:
         break;
     }
-    // One LPAR's definition from the companion line; an LPAR whose logical CPs the line does
-    // not give (0 or missing) keeps the default row, the others keep their own definitions.
+    const auto logicalCpus = [&](int i) {
+        return LeadingNumber(extractField(*line, static_cast<std::size_t>(3 * i + 1)));
+    };
+    // A line that gives an LPAR no logical CPs (0, or no field at all) is not one to trust for
+    // any LPAR: every LPAR of the type gets the default row, LPAR 1 included.
+    if (line) {
+        for (int i = 1; i <= columns; ++i) {
+            if (logicalCpus(i) == 0) {
+                line.reset();
+                break;
+            }
+        }
+    }
+    // One LPAR's definition from the companion line, or the default row without one.
     const auto define = [&](Lpar& lpar, int i, bool chosen) {
         defaults(lpar);
         if (!line)
             return;
-        const double logical = LeadingNumber(extractField(*line, static_cast<std::size_t>(3 * i + 1)));
-        if (logical == 0)
-            return;
+        const double logical = logicalCpus(i);
         const std::string& weight = extractField(*line, static_cast<std::size_t>(3 * i + 2));
         lpar.logicalCpus = toSingle(logical);
         lpar.weight = chosen && weight == "DED" ? 50.0f : toSingle(LeadingNumber(weight));

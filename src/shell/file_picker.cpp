@@ -136,9 +136,10 @@ FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget*
     // mode, where the keys only move; double-click and Space pick in both modes.
     connect(files_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (!view_.expandedTab)
-            pickByMouse(item);
+            pickByMouse(item, PickWay::Selection);
     });
-    connect(files_, &QListWidget::itemDoubleClicked, this, &FilePicker::pickByMouse);
+    connect(files_, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { pickByMouse(item, PickWay::Activation); });
     files_->installEventFilter(this);
     dirs_->installEventFilter(this);
     connect(pattern_box_, &QLineEdit::textChanged, this, &FilePicker::setFilePattern);
@@ -436,7 +437,7 @@ void FilePicker::refreshFiles() {
     fitListsToNames();
 }
 
-void FilePicker::pick(QListWidgetItem* item) {
+void FilePicker::pick(QListWidgetItem* item, PickWay way) {
     // One gesture can raise several pick events (press, release, double-click); only
     // the first one, while the picker is open, picks.
     if (!item || isHidden())
@@ -450,19 +451,20 @@ void FilePicker::pick(QListWidgetItem* item) {
     if (QWidget* focus = host->focusWidget(); focus && isAncestorOf(focus))
         focus->clearFocus();
     hide();
+    lastPickWay_ = way;
     emit fileChosen(path);
     if (!host->focusWidget() && opener_ && opener_->isVisible() && opener_->isEnabled())
         opener_->setFocus(Qt::OtherFocusReason);
 }
 
-void FilePicker::pickByMouse(QListWidgetItem* item) {
+void FilePicker::pickByMouse(QListWidgetItem* item, PickWay way) {
     if (!item || isHidden())
         return;
     // The first click of a double click picks and folds the picker; the second one would reach
     // whatever control the window shows under the mouse by then (a field of another row, which
     // would take the focus). It belongs to the pick and goes nowhere.
     clickGuard_->guard(this);
-    pick(item);
+    pick(item, way);
 }
 
 bool FilePicker::eventFilter(QObject* watched, QEvent* event) {
@@ -488,7 +490,7 @@ bool FilePicker::eventFilter(QObject* watched, QEvent* event) {
                 if (QListWidgetItem* item = dirs_->currentItem())
                     setFolderPath(item->data(kPathRole).toString());
             } else {
-                pick(files_->currentItem());
+                pick(files_->currentItem(), PickWay::Activation);
             }
             return true;
         }
@@ -497,7 +499,7 @@ bool FilePicker::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
         case Qt::Key_Space:
-            pick(files_->currentItem());
+            pick(files_->currentItem(), PickWay::SpaceKey);
             return true;
         case Qt::Key_Up:
         case Qt::Key_Down:
@@ -506,7 +508,7 @@ bool FilePicker::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Home:
         case Qt::Key_End:
             if (!view_.expandedTab && !key->isAutoRepeat())
-                pick(files_->currentItem());
+                pick(files_->currentItem(), PickWay::Selection);
             return true;
         default:
             break;

@@ -28,6 +28,10 @@ struct ViewOptions;
 class FilePicker : public QWidget {
     Q_OBJECT
   public:
+    // The ways a file is chosen in the file list: a click, or a selection moved with the keys
+    // (outside Expanded Tab mode); a double click or Enter; the space bar.
+    enum class PickWay { Selection, Activation, SpaceKey };
+
     FilePicker(FilePickerState& state, const ViewOptions& view, QWidget* parent = nullptr);
 
     // Re-reads the file list with `pattern`, moves to the folder chosen last when there is
@@ -44,6 +48,9 @@ class FilePicker : public QWidget {
     // drive list its drive. False (and nothing changed) when the folder cannot be read.
     bool setFolderPath(const QString& folder);
     QString folderPath() const { return folder_; }
+    // How the file reported by the last fileChosen was chosen, for windows whose choice does
+    // more or less by the way it was made.
+    PickWay lastPickWay() const { return lastPickWay_; }
 
     // The pattern the file list is read with (several patterns are separated by ";");
     // matching ignores case.
@@ -94,9 +101,9 @@ class FilePicker : public QWidget {
     void refreshFolders();
     void refreshFiles();
     void chooseDrive(int index);
-    void pick(QListWidgetItem* item);
+    void pick(QListWidgetItem* item, PickWay way);
     // A pick by a click or a double click: the rest of that double click is kept from the window.
-    void pickByMouse(QListWidgetItem* item);
+    void pickByMouse(QListWidgetItem* item, PickWay way);
     // Shrinks a window grown for the picker back to its size before, unless it was resized since.
     void giveRoomBack();
     // Notes the size (and place) the window has grown to for the open picker.
@@ -106,6 +113,7 @@ class FilePicker : public QWidget {
     const ViewOptions& view_;
     QString folder_;
     QString pattern_;
+    PickWay lastPickWay_ = PickWay::Selection;
     QComboBox* drive_;
     QListWidget* dirs_;
     QListWidget* files_;

@@ -503,13 +503,18 @@ TEST(BuildLparTable, DefinitionsComeFromTheCompanionLineOfTheInterval) {
         expectLpars(f.model, kGeneralType,
                     {{"PROD", 3, 50, 0, "N"}, {"TEST", 2, 30, 80, "Y"}, {"DEV", 1, 0, 60, "N"}}, "companion");
     }
-    {
+    // An LPAR given no logical CPs, first, in the middle or last: every LPAR takes the default row,
+    // the chosen one included, and the MIPS still come from the busy.
+    for (const auto& [what, lpars] : std::vector<std::pair<const char*, std::vector<test::LparDefinition>>>{
+             {"the chosen LPAR without logical CPs", {{0, "DED", "NO"}, {2, "30", "YES"}, {1, "20", "YES"}}},
+             {"a middle LPAR without logical CPs", {{3, "DED", "NO"}, {0, "30", "YES"}, {1, "20", "YES"}}},
+             {"the last LPAR without logical CPs", {{3, "DED", "NO"}, {2, "30", "YES"}, {0, "10", "NO"}}}}) {
         LparFixture f;
-        f.companion({{3, "DED", "NO"}, {2, "30", "YES"}, {0, "10", "NO"}});
+        f.companion(lpars);
         buildLparTable(f.state, f.model, kGeneralType, f.port);
+        EXPECT_TRUE(f.port.messages.empty()) << what;
         expectLpars(f.model, kGeneralType,
-                    {{"PROD", 3, 50, 0, "N"}, {"TEST", 2, 30, 80, "Y"}, {"DEV", 4, 50, 60, "N"}},
-                    "one LPAR without logical CPs");
+                    {{"PROD", 4, 50, 0, "N"}, {"TEST", 4, 50, 80, "N"}, {"DEV", 4, 50, 60, "N"}}, what);
     }
     for (const auto& [what, date, name] : std::vector<std::tuple<const char*, const char*, const char*>>{
              {"date of another form", "12/1/2026", "CPU.LPR"}, {"no companion", "12/01/2026", "OTHER.LPR"}}) {

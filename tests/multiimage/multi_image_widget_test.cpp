@@ -255,6 +255,39 @@ TEST_F(MultiImageWidgetTest, RowsAreDeletedAndReplicatedWithinTwoToTen) {
     EXPECT_EQ(app().screens->find<Multiim>(), nullptr);
 }
 
+// The close box unloads the screen: the next opening shows two empty rows. While a Run goes on it
+// is refused, as the other windows' close boxes are.
+TEST_F(MultiImageWidgetTest, CloseBoxUnloadsTheScreenExceptDuringARun) {
+    Multiim* s = openScreen();
+    ASSERT_NE(s, nullptr);
+    named<QLineEdit>(s, "inpimage", 0)->setText("one");
+    named<QLineEdit>(s, "outpimage", 1)->setText("out2");
+    QTest::mouseClick(named<QPushButton>(s, "imrep", 0), Qt::LeftButton);
+    ASSERT_EQ(s->imageCount(), 3);
+
+    app().multiImage.runActive = true;
+    const int beeps = port.beeps;
+    EXPECT_FALSE(s->close());
+    EXPECT_EQ(port.beeps, beeps + 1);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(app().screens->find<Multiim>(), s);
+    app().multiImage.runActive = false;
+
+    EXPECT_TRUE(s->close());
+    test::flushDeletes();
+    EXPECT_EQ(app().screens->find<Multiim>(), nullptr);
+    action("mnumi")->trigger();
+    Multiim* again = app().screens->find<Multiim>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(again->imageCount(), 2);
+    for (int k = 0; k < Multiim::kRows; ++k) {
+        EXPECT_EQ(named<QLineEdit>(again, "inpimage", k)->text(), "") << k;
+        EXPECT_EQ(named<QLineEdit>(again, "outpimage", k)->text(), "") << k;
+        EXPECT_EQ(named(again, "inpimage", k)->isVisible(), k < 2) << k;
+    }
+}
+
 // Each processor grid shows every name of the shipped table, its counts and MIPS whole, and the
 // captions show whole, at the scale of each common screen.
 TEST_F(MultiImageWidgetTest, GridsAndCaptionsShowTheirTextsWhole) {

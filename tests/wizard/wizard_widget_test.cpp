@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -149,6 +150,69 @@ TEST(RunWizardScreen, FirstShowingHoldsTheModelAndTheConfigurationScreensProcess
     ASSERT_TRUE(w->picker()->isVisible());
     EXPECT_EQ(w->picker()->patternBox()->text(), "*.SIM");
     EXPECT_EQ(w->picker()->filePattern(), "*.SIM");
+}
+
+// The ways of choosing the baseline in the picker, each with what it leaves of the wizard: a click
+// starts afresh (growth percentages zeroed, the growth screen unloaded), a double click zeroes the
+// percentages but keeps the growth screen, the space bar keeps both; in Expanded Tab mode a click
+// chooses nothing.
+TEST(RunWizardScreen, EachWayOfChoosingTheBaselineKeepsOrDropsTheGrowthPlan) {
+    enum class Way { Click, DoubleClick, Space };
+    const struct {
+        const char* what;
+        Way way;
+        int expandedTab;
+        bool chosen;
+        bool percentagesKept;
+        bool growthScreenKept;
+    } cases[] = {
+        {"click", Way::Click, 0, true, false, false},
+        {"click in Expanded Tab mode", Way::Click, 1, false, true, true},
+        {"double click in Expanded Tab mode", Way::DoubleClick, 1, true, false, true},
+        {"space bar", Way::Space, 0, true, true, true},
+        {"space bar in Expanded Tab mode", Way::Space, 1, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WizardFixture f;
+        Runwizard* w = f.open_wizard();
+        ASSERT_NE(w, nullptr);
+        QApplication::setActiveWindow(w);
+        f.app.view.expandedTab = c.expandedTab;
+        f.app.growth.table(kGeneralType)[1][1] = 10;
+        f.app.growth.table(kXetaType)[2][3] = 7.5f;
+        f.registry.get<Ngrowth>(); // as a showing of the growth pages left it
+        click(w, "fileptr");
+        FilePicker* picker = w->picker();
+        ASSERT_TRUE(picker->isVisible());
+        ASSERT_TRUE(picker->setFolderPath(QString::fromStdString(f.folder.path.string())));
+        QListWidget* files = picker->fileList();
+        const QList<QListWidgetItem*> items = files->findItems("prod.SIM", Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        const QPoint at = files->visualItemRect(items[0]).center();
+        const QString before = w->basename()->text();
+        switch (c.way) {
+        case Way::Click:
+            QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
+            break;
+        case Way::DoubleClick:
+            // The first click of the pair, then the second one that makes it a double click.
+            QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
+            break;
+        case Way::Space:
+            files->setFocus(Qt::OtherFocusReason);
+            files->setCurrentItem(items[0]);
+            QTest::keyClick(files, Qt::Key_Space);
+            break;
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(w->basename()->text(), c.chosen ? QString::fromStdString(f.baseline) : before);
+        EXPECT_EQ(picker->isVisible(), !c.chosen);
+        EXPECT_FLOAT_EQ(f.app.growth.percent(kGeneralType, 1, 1), c.percentagesKept ? 10 : 0);
+        EXPECT_FLOAT_EQ(f.app.growth.percent(kXetaType, 2, 3), c.percentagesKept ? 7.5f : 0);
+        EXPECT_EQ(f.registry.find<Ngrowth>() != nullptr, c.growthScreenKept);
+    }
 }
 
 // The wizard's windows on each common screen, their processor grid open: they fit the screen's
@@ -451,6 +515,31 @@ TEST(LparSteps, XetaGridPickAndARefusedSpeed) {
     EXPECT_FALSE(step.isVisible());
     EXPECT_DOUBLE_EQ(m.xeta.cpuSpeed, 500);
     EXPECT_FLOAT_EQ(m.xetaLpars[1].logicalCpus, 2);
+}
+
+// The header captions of the XETA and YOTA steps: the general processor of the wizard's row above
+// the type's own.
+TEST(LparSteps, SpecialtyStepsCaptionTheGeneralProcessorAndTheirOwn) {
+    WizardFixture f;
+    readyForXetaStep(f);
+    const struct {
+        ProcessorType type;
+        int label;
+        const char* caption;
+    } cases[] = {
+        {kXetaType, 0, "Proc #"},
+        {kXetaType, 1, "Gen CPU Description:"},
+        {kXetaType, 4, "XETA CPU Description:"},
+        {kYotaType, 0, "Proc #"},
+        {kYotaType, 1, "Gen CPU Description:"},
+        {kYotaType, 4, "YOTA CPU Description:"},
+    };
+    for (const auto& c : cases) {
+        SpecialtyLparStep step(f.app, c.type, {"ABC", "100", "4"}, nullptr);
+        auto* caption = named<QLineEdit>(&step, "label1", c.label);
+        ASSERT_NE(caption, nullptr) << c.type << " " << c.label;
+        EXPECT_EQ(caption->text().toStdString(), c.caption) << c.type << " " << c.label;
+    }
 }
 
 // The numbers of the XETA and YOTA steps (CPU speed, CPU count, LPAR overhead) stand

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "extract/ui/extract_screen.h"
+#include "mainwindow/ui/about_box.h"
 #include "mainwindow/ui/engine_start.h"
 #include "mainwindow/ui/folder_wait_display.h"
 #include "mainwindow/ui/main_program_commands.h"
@@ -73,11 +74,6 @@ QAction* addItem(QWidget* menu, const char* name, const char* caption, bool enab
     action->setEnabled(enabled);
     menu->addAction(action);
     return action;
-}
-
-// An item whose window is not part of the program yet: shown, but disabled.
-void addUnbuilt(QWidget* menu, const Item& item) {
-    addItem(menu, item.name, item.caption, false);
 }
 
 fs::path executableFolder() {
@@ -236,7 +232,7 @@ void Mdistart::buildMenus() {
     connect(quit, &QAction::triggered, this, &Mdistart::quitCommand);
 
     QMenu* help = addMenu(bar, "mnuhelp", "&Help");
-    addUnbuilt(help, {"mnabout", "About QLS"});
+    connect(addItem(help, "mnabout", "About QLS"), &QAction::triggered, this, [this] { showAboutBox(this); });
     for (const HelpItem& item : kHelpItems) {
         const std::string key = item.key;
         connect(addItem(help, item.name, item.caption), &QAction::triggered, this,

@@ -60,10 +60,6 @@ BuildLparScreen::BuildLparScreen(AppContext& app, int type, QWidget* parent)
         f.setPointSizeF(app_.scale.fontSize);
         setFont(f);
     }
-    savedTable_ = table();
-    savedRows_ = rowsInUse();
-    savedOverhead_ = overhead();
-    savedChanged_ = app_.model.changed;
     build();
     if (rowsInUse() == 0)
         rowsInUse() = 1;
@@ -286,12 +282,9 @@ void BuildLparScreen::accept() {
 }
 
 void BuildLparScreen::reject() {
-    // Closing the screen any other way than OK is Cancel: the table and the overhead go back to
-    // what the Build wrote, also the pages stored on the way by Back and Next.
-    table() = savedTable_;
-    rowsInUse() = savedRows_;
-    overhead() = savedOverhead_;
-    app_.model.changed = savedChanged_;
+    // Closing the screen any other way than OK stores nothing more: the page on the screen is
+    // dropped, while what Back and Next stored on the way stays in the model. Nothing is
+    // refreshed and the workloads keep their load.
     confirmed_ = false;
     QDialog::reject();
 }

@@ -3,8 +3,8 @@
 // `xblparscr` and `yblparscr` for the XETA and YOTA LPARs. One design for the three types: the
 // type's LPAR overhead and its LPARs fifteen to a page (name, logical CPs, weight, MIPS, capping),
 // Back and Next, Help and OK. The Build fills page 1 and shows the screen modally; OK stores the
-// page and refreshes the type's definition screens. The close box is Cancel: every edit made on
-// the screen, on any page, is discarded and the LPAR table stays as the Build wrote it.
+// page and refreshes the type's definition screens. The close box stores nothing: the edits of the
+// page on the screen are dropped, those of pages left by Back or Next are in the model already.
 
 #include <QDialog>
 #include <array>
@@ -63,11 +63,6 @@ class BuildLparScreen : public QDialog {
     QPushButton* back_ = nullptr;
     QPushButton* next_ = nullptr;
     bool confirmed_ = false;
-    // The type's table and settings as the screen found them, for Cancel.
-    LparTable savedTable_{};
-    std::int16_t savedRows_ = 0;
-    double savedOverhead_ = 0;
-    std::int16_t savedChanged_ = 0;
 };
 
 } // namespace quellsim

@@ -1,5 +1,6 @@
 #include "multiimage/ui/multiim.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -249,17 +250,20 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
         QWidget::setTabOrder(inpimage_[k], infptr_[k]);
         QWidget::setTabOrder(infptr_[k], outpimage_[k]);
     }
-    QWidget* lineBefore = nullptr;
+    QWidget* previous = nullptr;
+    const auto tabNext = [&previous](QWidget* w) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    };
     for (int t = 0; t < 3; ++t) {
-        std::vector<QWidget*> line;
-        if (lineBefore)
-            line.push_back(lineBefore);
-        if (t != kGeneralType)
-            line.insert(line.end(), {yes_[t], no_[t]});
-        line.insert(line.end(), {description_[t], select_[t], speed_[t], cpus_[t]});
-        for (std::size_t i = 1; i < line.size(); ++i)
-            QWidget::setTabOrder(line[i - 1], line[i]);
-        lineBefore = cpus_[t];
+        if (t != kGeneralType) {
+            tabNext(yes_[t]);
+            tabNext(no_[t]);
+        }
+        for (QWidget* w : {static_cast<QWidget*>(description_[t]), static_cast<QWidget*>(select_[t]),
+                           static_cast<QWidget*>(speed_[t]), static_cast<QWidget*>(cpus_[t])})
+            tabNext(w);
     }
 
     count_ = kMinImages;
@@ -435,6 +439,21 @@ MultiImageRunInputs Multiim::runInputs() const {
     in.yotaCpuSpeed = speed_[kYotaType]->text().toStdString();
     in.yotaCpuCount = cpus_[kYotaType]->text().toStdString();
     return in;
+}
+
+void Multiim::closeEvent(QCloseEvent* event) {
+    // A Run started here works under this screen and returns to it: the screen is not discarded
+    // from under it. The close box is refused as the other windows' are during a run.
+    if (app_.multiImage.runActive || app_.run.runsInProgress > 0) {
+        event->ignore();
+        if (app_.port)
+            app_.port->beep();
+        return;
+    }
+    QWidget::closeEvent(event);
+    // Unloaded: the next opening starts from two empty rows.
+    if (app_.screens)
+        app_.screens->unload<Multiim>();
 }
 
 void Multiim::cancel() {

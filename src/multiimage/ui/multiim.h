@@ -37,6 +37,9 @@ class Multiim : public QWidget {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // The close box discards the screen with its rows and names (none of Cancel's other steps),
+    // except while its Run goes on.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

@@ -169,9 +169,18 @@ void Runwizard::build() {
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, [this](const QString& path) {
         basename_->setText(path);
-        // A new baseline has other LPARs: its growth percentages start from zero.
-        clearGrowthTables(app_.growth);
-        hideOverlays();
+        // Each way of choosing leaves its own part of the wizard: a click starts the baseline
+        // afresh (no growth percentages, the growth screen unloaded, the grid folded), a double
+        // click keeps the processor grid open, and the space bar keeps the growth percentages
+        // typed so far.
+        const FilePicker::PickWay way = picker_->lastPickWay();
+        if (way != FilePicker::PickWay::SpaceKey)
+            clearGrowthTables(app_.growth);
+        if (way != FilePicker::PickWay::Activation)
+            cputable_->hide();
+        if (way == FilePicker::PickWay::Selection)
+            app_.screens->unload<Ngrowth>();
+        hidePicker();
         basename_->setFocus(Qt::OtherFocusReason);
     });
     step1->addWidget(picker_, 2);
@@ -478,7 +487,7 @@ void runWizardCommand(AppContext& app) {
         return;
     }
     app.commands->syncModelCounts();
-    if (!app.commands->askSaveFirst("Run Wizard"))
+    if (!app.commands->askSaveFirst(kOpenPromptTitle))
         return;
     app.run.monitorMinimized = 0;
     app.commands->storeAndValidateModel();

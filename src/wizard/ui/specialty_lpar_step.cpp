@@ -70,7 +70,7 @@ SpecialtyLparStep::SpecialtyLparStep(AppContext& app, ProcessorType kind, const 
         lines({"Field Name =># OF CPUs (1-64)", " ",
                "Description =>The # of CPUs being modeled. For a 5 way MP, the # would be 5."});
     label("Proc #", 0, 0);
-    label(xeta ? "CPU Description:" : "Gen CPU Description:", 0, 1);
+    label("Gen CPU Description:", 0, 1);
     label("CPU Speed (mips):", 0, 2);
     label("# Of CPUs:", 0, 3);
     lcpu_ = field("lcpu", true, 0, {});

@@ -1,6 +1,8 @@
 #include <QDialog>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -96,6 +98,48 @@ TEST_F(HelpMenuTest, HelpItemsShowTheirCategoryOrSayItIsMissing) {
     EXPECT_EQ(port.messages[0].text, "HELP not found for this category.");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(openHelpform(), nullptr);
+}
+
+// About QLS shows the program's name, what it is for and the version the title bar names, in a
+// modal box of the main window that OK closes.
+TEST_F(HelpMenuTest, AboutShowsTheProgramAndItsVersionUntilOk) {
+    Mdistart& w = start();
+    w.show();
+    // The caption's version, "V3.2.15" say; a maximised child window's title may follow it.
+    const QRegularExpressionMatch caption =
+        QRegularExpression(R"(^Maradyne Solvane Quellsim for Quorix V(\d+(\.\d+)*))").match(w.windowTitle());
+    ASSERT_TRUE(caption.hasMatch()) << w.windowTitle().toStdString();
+    const QString version = caption.captured(1);
+    port.messages.clear();
+    bool seen = false;
+    QObject scope; // no answer outlives the test
+    QTimer::singleShot(0, &scope, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            ADD_FAILURE() << "no message box in front";
+            if (modal)
+                modal->close();
+            return;
+        }
+        seen = true;
+        EXPECT_EQ(box->objectName(), "about");
+        EXPECT_EQ(box->parentWidget(), &w);
+        EXPECT_EQ(box->windowTitle(), "About QLS");
+        EXPECT_EQ(box->text(), "Maradyne Solvane Quellsim for Quorix");
+        EXPECT_TRUE(box->informativeText().contains("capacity-planning simulator"));
+        EXPECT_TRUE(box->informativeText().endsWith("Version " + version))
+            << box->informativeText().toStdString();
+        const QList<QAbstractButton*> buttons = box->buttons();
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(box->standardButton(buttons[0]), QMessageBox::Ok);
+        buttons[0]->click();
+    });
+    ASSERT_TRUE(action("mnabout")->isEnabled());
+    action("mnabout")->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(port.messages.empty());
 }
 
 TEST_F(HelpMenuTest, ExpandedTabTogglesWithItsCheckMarkAndMessage) {

@@ -11,9 +11,8 @@
 namespace quellsim::test {
 namespace {
 
-// Which items can be used. Items whose windows the program does not have yet stay visible
-// but disabled; the recent-file items appear as files are read or saved (a hidden item cannot
-// be used either).
+// Which items can be used. The File menu's separator line is never usable; the recent-file items
+// appear as files are read or saved (a hidden item cannot be used either).
 struct ItemState {
     const char* name;
     bool enabled;
@@ -43,7 +42,7 @@ std::vector<ItemState> commonStates() {
         {"mnedit", true, true, false},    {"mncopy", true, true, false},    {"mncut", true, true, false},
         {"mninsert", true, true, false},  {"mnextract", true, true, false}, {"mnbuild", true, true, false},
         {"mnmerge", true, true, false},   {"mnview", true, true, false},    {"mnquit", true, true, false},
-        {"mnuhelp", true, true, false},   {"mnabout", false, true, false},  {"mnuh1", true, true, false},
+        {"mnuhelp", true, true, false},   {"mnabout", true, true, false},   {"mnuh1", true, true, false},
         {"mnuh2", true, true, false},     {"mnuh3", true, true, false},     {"mnxhelp", true, true, false},
         {"mnyhlp", true, true, false},    {"mnehlp", true, true, false},    {"mnurhelp", true, true, false},
         {"mnehelp", true, true, false},   {"mnubuild", true, true, false},  {"mnuview", true, true, false},

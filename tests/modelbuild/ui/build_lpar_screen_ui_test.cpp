@@ -210,25 +210,37 @@ TEST_F(BuildLparScreenTest, OkClearsTheSelectedWorkload) {
     EXPECT_EQ(app().rows.workload, -1);
 }
 
-// The close box is Cancel: what the screen stored on its way, by Back and Next, goes too.
-TEST_F(BuildLparScreenTest, CloseBoxDiscardsEveryEdit) {
+// The close box stores nothing more: what Back and Next stored on the way stays in the model, the
+// page on the screen is dropped, and the workloads keep their load.
+TEST_F(BuildLparScreenTest, CloseBoxKeepsWhatPageMovesStoredAndDropsThePageShown) {
     for (int type : {kGeneralType, kYotaType}) {
         SCOPED_TRACE(type);
+        Model& m = app().model;
+        double& overhead = type == kYotaType ? m.yota.lparOverhead : m.configuration.lparOverhead;
         fillTable(type, 20);
-        (type == kYotaType ? app().model.yota.lparOverhead : app().model.configuration.lparOverhead) = 2;
-        app().model.changed = 0;
+        overhead = 2;
+        m.configuration.workloadCount = 1;
+        m.workloads[1].transactionType = "S";
+        m.workloads[1].arrivalRate = 10;
+        m.changed = 0;
         BuildLparScreen s(app(), type);
         s.row(1).lpnm->setText("EDITED");
         s.lpohper()->setText("9");
         s.nextButton()->click();
-        EXPECT_EQ(table(type)[2].name, "EDITED");
+        ASSERT_EQ(s.row(0).LPNUM->text(), "16");
+        s.row(0).lpnm->setText("UNSTORED");
+        s.row(1).lpwt->setText("99");
+        s.lpohper()->setText("7");
         s.show();
         s.close();
         EXPECT_FALSE(s.confirmed());
-        EXPECT_EQ(table(type)[2].name, "LP2");
-        EXPECT_EQ(type == kYotaType ? app().model.yota.lparOverhead : app().model.configuration.lparOverhead,
-                  2);
-        EXPECT_EQ(app().model.changed, 0);
+        EXPECT_EQ(table(type)[2].name, "EDITED");
+        EXPECT_EQ(overhead, 9);
+        EXPECT_EQ(table(type)[16].name, "LP16");
+        EXPECT_EQ(table(type)[17].weight, 170);
+        EXPECT_EQ(rows(type), 20);
+        EXPECT_DOUBLE_EQ(m.workloads[1].arrivalRate, 10);
+        EXPECT_EQ(m.changed, 1);
     }
 }
 
