@@ -3,8 +3,10 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "shell/app_context.h"
@@ -16,14 +18,44 @@ namespace quellsim {
 void makeToolWindow(QWidget* window, const AppContext& app) {
     if (!window || window->parentWidget() || !app.screens || !app.screens->mdiArea())
         return;
-    QWidget* main = app.screens->mdiArea()->window();
-    if (!main || main == window)
+    makeToolWindowOf(window, app.screens->mdiArea()->window());
+}
+
+void makeToolWindowOf(QWidget* window, QWidget* owner) {
+    if (!window || window->parentWidget() || !owner)
         return;
+    QWidget* ownerWindow = owner->window();
+    if (ownerWindow == window)
+        return;
+    // A new parent takes the focus from the control the window was to open on; it is given back.
+    const QPointer<QWidget> focus = window->focusWidget();
     // A dialog's type: window managers keep a dialog in front of the window it belongs to (X's
     // WM_TRANSIENT_FOR), where a plain window of its own goes behind the maximised main window
     // at the first click outside it.
-    window->setParent(main, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                Qt::WindowCloseButtonHint);
+    window->setParent(ownerWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                       Qt::WindowCloseButtonHint);
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+void showToolWindow(QWidget* window, const AppContext& app) {
+    makeToolWindow(window, app);
+    if (!window->isVisible()) {
+        // Laid out for the whole screen's height; below the menu bar it gives up what its layout
+        // can spare, so that the menu bar stays in reach.
+        const int room = usableArea(window).height() - kWindowFrameAllowance;
+        if (window->height() > room)
+            window->resize(window->width(), std::max(window->minimumSizeHint().height(), room));
+        centreOnScreen(window);
+    }
+    bringForward(window);
+}
+
+void bringForward(QWidget* window) {
+    window->show();
+    window->raise();
+    if (QWindow* handle = window->windowHandle(); handle && QGuiApplication::focusWindow() != handle)
+        handle->requestActivate();
 }
 
 QRect usableArea(const QWidget* window) {

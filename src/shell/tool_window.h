@@ -1,8 +1,11 @@
 #pragma once
-// Tool windows: the program's modeless windows of their own (the run wizards) that the analyst
-// works in beside the main window. A tool window belongs to the main window as a dialog of it
-// does, so that the window manager keeps it in front of the maximised main window when the
-// analyst clicks there, and it lies below the main window's menu bar, which stays in reach.
+// Tool windows: the program's modeless windows of their own (the run wizards, Merge, the model
+// build screen) that the analyst works in beside the main window. A tool window belongs to the
+// main window as a dialog of it does, so that the window manager keeps it in front of the
+// maximised main window when the analyst clicks there, and it lies below the main window's menu
+// bar, which stays in reach. A window that a tool window opens for its own steps (the build's
+// interval and workload selections) belongs to that tool window in the same way, and stays in
+// front of it.
 
 #include <QRect>
 
@@ -15,6 +18,21 @@ struct AppContext;
 // Makes `window` a tool window of the program's main window (the window holding the screen
 // registry's work area), once, before its first showing; nothing without a main window.
 void makeToolWindow(QWidget* window, const AppContext& app);
+
+// Makes `window` a tool window of `owner` (a tool window itself, or the main window), once,
+// before its first showing: the window manager keeps it in front of its owner.
+void makeToolWindowOf(QWidget* window, QWidget* owner);
+
+// Shows a window in front and makes it the window the keys go to. The toolkit's own activation
+// does nothing for a tool window while its owner is active (it counts the window as active with
+// its owner), which would leave the keys with the owner behind it.
+void bringForward(QWidget* window);
+
+// Shows a tool window of the main window in front and active. Not yet shown, it is first made to
+// fit below the main window's menu bar (a window laid out for the whole screen's height gives up
+// what its layout can spare) and placed in the middle of the room there; shown, it is only
+// brought forward where it stands.
+void showToolWindow(QWidget* window, const AppContext& app);
 
 // The part of its screen a window may use: the screen's usable area, less the main window's menu
 // bar where the window is a tool window and the menu bar lies along the top of that area.

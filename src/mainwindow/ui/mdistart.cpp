@@ -318,19 +318,7 @@ void Mdistart::showScreenItem(int which) {
 
 void Mdistart::showMerge() {
     // A tool window like the run wizards: in front of the main window, below its menu bar.
-    Merge* merge = app_->screens->get<Merge>();
-    makeToolWindow(merge, *app_);
-    if (!merge->isVisible()) {
-        // Laid out for the whole screen's height; below the menu bar it gives up what its rows
-        // can spare, so that the menu bar stays in reach.
-        const int room = usableArea(merge).height() - kWindowFrameAllowance;
-        if (merge->height() > room)
-            merge->resize(merge->width(), std::max(merge->minimumSizeHint().height(), room));
-        centreOnScreen(merge);
-    }
-    merge->show();
-    merge->raise();
-    merge->activateWindow();
+    showToolWindow(app_->screens->get<Merge>(), *app_);
 }
 
 void Mdistart::showExtract() {

@@ -25,6 +25,7 @@
 #include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "shell/screen_text.h"
+#include "shell/tool_window.h"
 #include "shell/wizard_processor_grid.h"
 
 namespace quellsim {
@@ -133,9 +134,9 @@ void Build2::build() {
     seldatim_ = makeStepButton(this, "seldatim", "Step 6 - Select LPAR, Date and Time",
                                "Click or press Enter to Select LPAR, Date and Time Interval to be used "
                                "for building the model");
-    auto* selwkl = makeStepButton(this, "selwkl", "Step 7 - Select Workloads for Modeling",
-                                  "Click or press Enter to Select the Workloads to be modeled from the "
-                                  "Workload Analysis Report");
+    selwkl_ = makeStepButton(this, "selwkl", "Step 7 - Select Workloads for Modeling",
+                             "Click or press Enter to Select the Workloads to be modeled from the "
+                             "Workload Analysis Report");
     auto* help = makeStepButton(this, "help", "Help", "");
     auto* cancelButton = makeStepButton(this, "cancel", "Cancel", "");
     connect(cpu, &QPushButton::clicked, this, &Build2::step1SelectProcessor);
@@ -144,7 +145,7 @@ void Build2::build() {
     connect(yreport, &QPushButton::clicked, this, &Build2::step4YotaOptions);
     connect(wklreport_, &QPushButton::clicked, this, &Build2::step5WorkloadReport);
     connect(seldatim_, &QPushButton::clicked, this, &Build2::step6SelectInterval);
-    connect(selwkl, &QPushButton::clicked, this, &Build2::step7SelectWorkloads);
+    connect(selwkl_, &QPushButton::clicked, this, &Build2::step7SelectWorkloads);
     connect(help, &QPushButton::clicked, this, [this] {
         hideGrid();
         showHelpCategory(app_, "Build Fu", this);
@@ -189,7 +190,7 @@ void Build2::build() {
     // The step buttons in two columns under the fields, in step order down each column.
     auto* steps = new QGridLayout;
     const std::initializer_list<QWidget*> stepButtons{cpu,        cpureport, xreport_, yreport,
-                                                      wklreport_, seldatim_, selwkl};
+                                                      wklreport_, seldatim_, selwkl_};
     int i = 0;
     for (QWidget* button : stepButtons) {
         steps->addWidget(button, i % 4, i / 4);
@@ -342,6 +343,8 @@ void Build2::pickProcessor(int listRow) {
     // The configuration screen's grid opens on the same processor.
     if (app_.commands)
         app_.commands->showProcessorOnConfigurationGrid(listRow);
+    // The person goes on from the processor just filled in (Tab leads on to "S" and the speed).
+    cpudescr_->setFocus(Qt::OtherFocusReason);
 }
 
 void Build2::step1SelectProcessor() {
@@ -414,6 +417,12 @@ void Build2::showInterval() {
     lpnlab_->setText(qtext(s.lparName));
     datlab_->setText(qtext(s.date.str()));
     timlab_->setText(qtext(s.time.str()));
+}
+
+void Build2::intervalPicked() {
+    showInterval();
+    bringForward(this);
+    selwkl_->setFocus(Qt::OtherFocusReason);
 }
 
 void Build2::setSpecialtyReport(int type, bool available, const QString* fileName) {

@@ -34,6 +34,9 @@ class Build2 : public QWidget {
 
     // Shows the interval last picked in the LPAR, date and time boxes.
     void showInterval();
+    // The date/time selection's pick: the interval shown, and this screen in front again with the
+    // focus on Step 7, the step that goes on from the interval.
+    void intervalPicked();
     // Hands an option step's report file on: text and enabled state of the type's box and label.
     void setSpecialtyReport(int type, bool available, const QString* fileName);
 
@@ -77,6 +80,7 @@ class Build2 : public QWidget {
     QPushButton* xreport_ = nullptr;
     QPushButton* wklreport_ = nullptr;
     QPushButton* seldatim_ = nullptr;
+    QPushButton* selwkl_ = nullptr;
     WizardProcessorGrid* cputable_ = nullptr;
     FilePicker* picker_ = nullptr;
     bool cancelling_ = false;

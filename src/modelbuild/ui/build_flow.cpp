@@ -1,10 +1,12 @@
 #include "modelbuild/ui/build_flow.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QStyle>
 #include <QTableWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "common/file_replacement.h"
 #include "common/replacement_folder.h"
@@ -19,6 +21,7 @@
 #include "shell/app_context.h"
 #include "shell/program_commands.h"
 #include "shell/screen_registry.h"
+#include "shell/tool_window.h"
 
 namespace quellsim {
 
@@ -36,12 +39,6 @@ void copyBuildScreenFields(AppContext& app, Build2& b) {
     f.workloadReportFile = b.wkltext()->text().toStdString();
 }
 
-void bringForward(QWidget* w) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
 } // namespace
 
 void runBuildCommand(AppContext& app) {
@@ -51,10 +48,12 @@ void runBuildCommand(AppContext& app) {
     app.commands->storeAndValidateModel();
     if (app.run.statusCode >= 1)
         return;
-    bringForward(app.screens->get<Build2>());
+    // The Build's own window: in front of the main window while the Build is in progress, below
+    // its menu bar.
+    showToolWindow(app.screens->get<Build2>(), app);
 }
 
-void openIntervalSelection(AppContext& app, const QString& cpuReportFile, QWidget*) {
+void openIntervalSelection(AppContext& app, const QString& cpuReportFile, QWidget* buildScreen) {
     if (Datimsel* open = app.screens->find<Datimsel>()) {
         bringForward(open);
         return;
@@ -77,9 +76,10 @@ void openIntervalSelection(AppContext& app, const QString& cpuReportFile, QWidge
     }
     Datimsel* screen = app.screens->get<Datimsel>();
     screen->load(std::move(*grid));
+    // The build screen's step: in front of it while it is open.
+    makeToolWindowOf(screen, buildScreen);
     screen->showMaximized();
-    screen->raise();
-    screen->activateWindow();
+    bringForward(screen);
 }
 
 void openWorkloadSelection(AppContext& app, Build2& buildScreen) {
@@ -109,16 +109,21 @@ void openWorkloadSelection(AppContext& app, Build2& buildScreen) {
         }
     grid->resizeColumnsToContents();
     // The mark column is blank until a row is chosen; then it shows the mark and the type ("X B").
+    // Measured as the view lays a cell's text out, in fractions of a pixel rounded up (the whole
+    // pixels of the font's advance can fall short of that and cut the type to "X…"), with the
+    // style's margin at each side and the grid line.
+    const QFontMetricsF metrics(grid->font());
+    const qreal widestMark = std::max({metrics.horizontalAdvance("X M"), metrics.horizontalAdvance("X S"),
+                                       metrics.horizontalAdvance("X B")});
     const int itemMargin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
-    const int markWidth =
-        std::max({grid->fontMetrics().horizontalAdvance("X M"), grid->fontMetrics().horizontalAdvance("X S"),
-                  grid->fontMetrics().horizontalAdvance("X B")}) +
-        itemMargin + 1;
+    const int gridLine = grid->showGrid() ? 1 : 0;
+    const int markWidth = static_cast<int>(std::ceil(widestMark)) + itemMargin + gridLine;
     grid->setColumnWidth(0, std::max(grid->columnWidth(0), markWidth));
     screen->showInterval();
+    // The build screen's step: in front of it while it is open.
+    makeToolWindowOf(screen, &buildScreen);
     screen->showMaximized();
-    screen->raise();
-    screen->activateWindow();
+    bringForward(screen);
     if (grid->rowCount() > 0 && grid->columnCount() > 4)
         grid->setCurrentCell(0, 4);
 }

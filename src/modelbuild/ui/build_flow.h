@@ -15,12 +15,13 @@ class Wkldsel;
 
 // The Build menu item: the save prompt while the model is changed (Cancel, or a save that did not
 // happen, ends the command with nothing changed), the typed counts applied, the model checked,
-// and the build screen shown, or only brought forward when it is open.
+// and the build screen shown, or only brought forward when it is open. The build screen is a tool
+// window of the main window, and the selections it opens are its own tool windows.
 void runBuildCommand(AppContext& app);
 
 // Step 6: the CPU report file read into the date/time selection screen, or that screen brought
 // forward when it is still open. A file that cannot be read is reported as "File Error".
-void openIntervalSelection(AppContext& app, const QString& cpuReportFile, QWidget* parent);
+void openIntervalSelection(AppContext& app, const QString& cpuReportFile, QWidget* buildScreen);
 
 // Step 7: the workload selection screen made afresh and loaded for the chosen interval; shown
 // only when the load succeeds.

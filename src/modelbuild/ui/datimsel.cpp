@@ -116,12 +116,8 @@ void Datimsel::pick(int row, int column) {
         return;
     }
     if (app_.screens)
-        if (Build2* b = app_.screens->find<Build2>()) {
-            b->showInterval();
-            b->show();
-            b->raise();
-            b->activateWindow();
-        }
+        if (Build2* b = app_.screens->find<Build2>())
+            b->intervalPicked();
     close();
 }
 

@@ -1,7 +1,7 @@
 // The windows the analyst works in beside the maximised main window, on the screen the offscreen
-// platform was given: the run wizards belong to the main window as its dialogs do, so that the
-// window manager keeps them in front of it, and lie below its menu bar; a message box stands over
-// the middle of the window it speaks for.
+// platform was given: the run wizards, Merge and the build screen belong to the main window as its
+// dialogs do, so that the window manager keeps them in front of it, and lie below its menu bar; a
+// message box stands over the middle of the window it speaks for.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -61,14 +61,17 @@ class ToolWindowTest : public ShellTest {
     }
 };
 
-// Run > Run Wizard, Run > Multi Image Run Wizard and Merge: the window is a dialog of the main window
-// (a transient window of it, which the window manager keeps in front of it when the analyst
-// clicks the main window) and comes up below the main window's menu bar.
+// Run > Run Wizard, Run > Multi Image Run Wizard, Merge and Build: the window is a dialog of the
+// main window (a transient window of it, which the window manager keeps in front of it when the
+// analyst clicks the main window) and comes up below the main window's menu bar.
 TEST_F(ToolWindowTest, TheToolWindowsAreDialogsOfTheMainWindowBelowItsMenuBar) {
     const struct {
         const char* menuItem;
         const char* window;
-    } cases[] = {{"mnuwiz", "runwizard"}, {"mnmiwiz", "mirunwiz1"}, {"mnmerge", "merge"}};
+    } cases[] = {
+        {"mnuwiz", "runwizard"}, {"mnmiwiz", "mirunwiz1"}, {"mnmerge", "merge"}, {"mnbuild", "build2"}};
+    // Nothing to save first.
+    app().model.changed = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
         action(c.menuItem)->trigger();

@@ -112,6 +112,8 @@ TEST_F(BuildMenuTest, ProcessorGridPicksFillTheThreeFields) {
     EXPECT_EQ(text(b->cpuspeed()), "150.00");
     EXPECT_EQ(b->numcpus()->currentText().toStdString(), " 4");
     EXPECT_FALSE(b->grid()->isVisible());
+    // The person goes on from the description just filled in.
+    EXPECT_EQ(b->focusWidget(), b->cpudescr());
 
     // A row without CPUs only closes the grid.
     click(b, "sel");
@@ -121,7 +123,7 @@ TEST_F(BuildMenuTest, ProcessorGridPicksFillTheThreeFields) {
     EXPECT_EQ(text(b->cpudescr()), "Q900-A4     ");
 }
 
-TEST_F(BuildMenuTest, SpaceBarPicksTheHighlightedRowAndGivesTheFocusBack) {
+TEST_F(BuildMenuTest, SpaceBarPicksTheHighlightedRowAndLeavesTheFocusOnTheDescription) {
     start();
     Build2* b = openBuild();
     ASSERT_NE(b, nullptr);
@@ -135,7 +137,7 @@ TEST_F(BuildMenuTest, SpaceBarPicksTheHighlightedRowAndGivesTheFocusBack) {
     EXPECT_EQ(text(b->cpuspeed()), "150.00");
     EXPECT_EQ(b->numcpus()->currentText().toStdString(), " 4");
     EXPECT_FALSE(b->grid()->isVisible());
-    EXPECT_EQ(b->focusWidget(), sel);
+    EXPECT_EQ(b->focusWidget(), b->cpudescr());
 }
 
 TEST_F(BuildMenuTest, FilePickerFillsTheStepsBoxes) {

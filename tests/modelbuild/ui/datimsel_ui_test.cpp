@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "build_ui_fixture.h"
 
 namespace quellsim::test {
@@ -92,6 +94,36 @@ TEST_F(DatimselTest, SpaceBarPicksRounded) {
     QApplication::processEvents();
     EXPECT_EQ(app().build.interval.lparName, "TEST");
     EXPECT_DOUBLE_EQ(app().build.interval.lparBusyPercent, 7.13);
+}
+
+// A pick brings the build screen back with the focus on Step 7, the step that goes on from the
+// interval, whether the cell was clicked or picked with the space bar.
+TEST_F(DatimselTest, APickGoesOnToStepSeven) {
+    const struct {
+        const char* how;
+        std::function<void(Datimsel*)> pick;
+    } cases[] = {
+        {"a click", [&](Datimsel* d) { clickCell(d, 2, 3); }},
+        {"the space bar",
+         [&](Datimsel* d) {
+             d->grid()->setFocus(Qt::OtherFocusReason);
+             d->grid()->setCurrentCell(1, 3);
+             QTest::keyClick(d->grid(), Qt::Key_Space);
+             QApplication::processEvents();
+             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        // Step 6 pressed from the keyboard: its button has the focus.
+        child(build, "seldatim")->setFocus(Qt::OtherFocusReason);
+        Datimsel* d = step6(kTwoLpars);
+        ASSERT_NE(d, nullptr);
+        c.pick(d);
+        ASSERT_EQ(screens().find<Datimsel>(), nullptr);
+        EXPECT_EQ(text(child<QLineEdit>(build, "timlab")), "10.15.00");
+        EXPECT_EQ(build->focusWidget(), child(build, "selwkl"));
+    }
 }
 
 TEST_F(DatimselTest, SingleImageExtractPicksItsTotal) {

@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QWindow>
 #include <gmock/gmock.h>
 
 #include "build_ui_fixture.h"
@@ -59,7 +60,11 @@ class ModelBuildTest : public BuildUiTest {
         d->pick(2, 3);
         click(b, "selwkl");
         Wkldsel* w = screens().find<Wkldsel>();
-        return w && QTest::qWaitForWindowActive(w) ? w : nullptr;
+        // The selection is a window of the build screen, and the toolkit counts it as active while
+        // the build screen is: it is waited for as the window the keys go to.
+        return w && QTest::qWaitFor([w] { return QGuiApplication::focusWindow() == w->windowHandle(); })
+                   ? w
+                   : nullptr;
     }
 
     // The grid row (1-based) whose workload column shows `name`.
@@ -182,6 +187,33 @@ TEST_F(ModelBuildTest, FromTwoExtractsToTheCalibrationScreen) {
         EXPECT_EQ(text(child<QLineEdit>(cal, QString("wklnam_%1").arg(i - 1))), m.workloads[i].name.str());
     }
     EXPECT_GT(app().calibration.measuredBusy[kGeneralType][1], 0);
+}
+
+// The build screen is the Build's window, in front of the main window while it is open; the
+// interval and workload selections it opens belong to it in the same way and stay in front of it.
+// Each is a transient window of its owner, which the window manager keeps in front of the owner.
+TEST_F(ModelBuildTest, TheBuildScreenAndItsSelectionsStayInFrontOfTheirOwners) {
+    Build2* b = openBuild();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isVisible());
+    ASSERT_NE(b->windowHandle(), nullptr);
+    EXPECT_EQ(b->windowHandle()->transientParent(), window->windowHandle());
+    b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
+    b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
+    click(b, "seldatim");
+    Datimsel* d = screens().find<Datimsel>();
+    ASSERT_TRUE(d && d->isVisible());
+    ASSERT_NE(d->windowHandle(), nullptr);
+    EXPECT_EQ(d->windowHandle()->transientParent(), b->windowHandle());
+    d->pick(2, 3);
+    click(b, "selwkl");
+    Wkldsel* w = screens().find<Wkldsel>();
+    ASSERT_TRUE(w && w->isVisible());
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_EQ(w->windowHandle()->transientParent(), b->windowHandle());
+    // The selection shown is the window the keys go to, on its grid.
+    EXPECT_TRUE(QTest::qWaitFor([w] { return QGuiApplication::focusWindow() == w->windowHandle(); }));
+    EXPECT_EQ(QApplication::focusWidget(), w->grid());
 }
 
 // Step 7 opens on the grid, where a person starts, and shows where the keys act: a Space marks
@@ -645,6 +677,45 @@ TEST_F(ModelBuildTest, AStoppedBuildLeavesTheModelAsItWas) {
         EXPECT_EQ(screens().find<Wkldsel>(), w);
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(screens().find<Calibrat>(), nullptr);
+    }
+}
+
+// The text of a grid cell shows whole: the room the view gives the cell holds what the cell's
+// delegate asks for its text and the style's margins, measured as the view lays the text out.
+::testing::AssertionResult cellShowsWhole(const QTableWidget* grid, int row, int column) {
+    const QModelIndex index = grid->model()->index(row, column);
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    option.widget = grid;
+    option.font = grid->font();
+    option.rect = grid->visualRect(index);
+    const int needed = grid->itemDelegateForIndex(index)->sizeHint(option, index).width();
+    const int room = option.rect.width();
+    if (needed <= room)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << index.data().toString().toStdString() << "\" needs "
+                                         << needed << " px, its cell has " << room;
+}
+
+// A marked row shows its mark and its type whole in the first column, whichever type was chosen:
+// the widest, M, as well as S and B.
+TEST_F(ModelBuildTest, TheMarkColumnShowsEveryTypeWhole) {
+    Wkldsel* w = openStepSeven();
+    ASSERT_NE(w, nullptr);
+    QTableWidget* grid = w->grid();
+    const int row = rowNamed(w, "ONLINE");
+    ASSERT_GT(row, 0);
+    const struct {
+        int option;
+        const char* mark;
+    } cases[] = {{1, "X M"}, {2, "X S"}, {3, "X B"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mark);
+        markAs(w, "ONLINE", c.option);
+        ASSERT_EQ(grid->item(row - 1, 0)->text().toStdString(), c.mark);
+        EXPECT_TRUE(cellShowsWhole(grid, row - 1, 0));
+        w->toggleMark(row);
+        ASSERT_FALSE(app().build.selection.rows[static_cast<std::size_t>(row - 1)].marked);
     }
 }
 
