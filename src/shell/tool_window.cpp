@@ -13,7 +13,7 @@
 
 namespace quellsim {
 
-void makeToolWindow(QWidget* window, const AppContext& app) {
+void makeToolWindow(QWidget* window, const AppContext& app, bool sizeButtons) {
     if (!window || window->parentWidget() || !app.screens || !app.screens->mdiArea())
         return;
     QWidget* main = app.screens->mdiArea()->window();
@@ -22,8 +22,11 @@ void makeToolWindow(QWidget* window, const AppContext& app) {
     // A dialog's type: window managers keep a dialog in front of the window it belongs to (X's
     // WM_TRANSIENT_FOR), where a plain window of its own goes behind the maximised main window
     // at the first click outside it.
-    window->setParent(main, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                Qt::WindowCloseButtonHint);
+    Qt::WindowFlags flags =
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (sizeButtons)
+        flags |= Qt::WindowMinMaxButtonsHint;
+    window->setParent(main, flags);
 }
 
 QRect usableArea(const QWidget* window) {

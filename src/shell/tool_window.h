@@ -13,8 +13,10 @@ namespace quellsim {
 struct AppContext;
 
 // Makes `window` a tool window of the program's main window (the window holding the screen
-// registry's work area), once, before its first showing; nothing without a main window.
-void makeToolWindow(QWidget* window, const AppContext& app);
+// registry's work area), once, before its first showing; nothing without a main window. With
+// `sizeButtons` its title bar keeps the minimise and maximise buttons of a window of its own
+// (the extraction, the run monitor).
+void makeToolWindow(QWidget* window, const AppContext& app, bool sizeButtons = false);
 
 // The part of its screen a window may use: the screen's usable area, less the main window's menu
 // bar where the window is a tool window and the menu bar lies along the top of that area.
