@@ -75,6 +75,8 @@ class WindowCheckTest : public ShellTest {
         startMaximised();
     }
     void TearDown() override {
+        const Problems moved = watch.problems();
+        EXPECT_TRUE(moved.empty()) << "at " << screenSize() << ":\n" << joined(moved);
         hideOtherWindows();
         ShellTest::TearDown();
     }
@@ -83,7 +85,12 @@ class WindowCheckTest : public ShellTest {
     void check(QWidget* w, const QString& step = {}) {
         ASSERT_NE(w, nullptr) << step.toStdString();
         QApplication::processEvents();
-        const Problems problems = windowProblems(w);
+        // What the window opened with, before the checks move the focus.
+        Problems problems = opened.insert(w).second ? openingProblems(w) : Problems{};
+        const Problems moved = watch.problems();
+        problems.insert(problems.end(), moved.begin(), moved.end());
+        const Problems found = windowProblems(w);
+        problems.insert(problems.end(), found.begin(), found.end());
         checked.insert(w->objectName());
         if (problems.empty())
             return;
@@ -140,6 +147,8 @@ class WindowCheckTest : public ShellTest {
     }
 
     std::set<QString> checked;
+    std::set<const QWidget*> opened;
+    PickerWatch watch;
 };
 
 TEST_F(WindowCheckTest, TheScreenAndFontAreTheOnesAsked) {
@@ -199,6 +208,7 @@ TEST_F(WindowCheckTest, TheExtractionScreenAndItsPickers) {
             b->click();
             check(extract, QString("report type %1, picker of %2").arg(type).arg(button));
             extract->findChild<FilePicker*>()->close();
+            check(extract, QString("report type %1, picker of %2 folded").arg(type).arg(button));
         }
     }
 }
