@@ -113,9 +113,10 @@ TEST_F(FocusedButtonKeys, EnterPressesTheFocusedButtonAsSpaceDoes) {
             QApplication::processEvents();
             QWidget* window = shownWindow(c.window);
             ASSERT_NE(window, nullptr);
-            std::map<QPushButton*, std::unique_ptr<QSignalSpy>> spies;
+            // By name: a button's work may delete its window.
+            std::map<QString, std::unique_ptr<QSignalSpy>> spies;
             for (QPushButton* b : window->findChildren<QPushButton*>())
-                spies[b] = std::make_unique<QSignalSpy>(b, &QPushButton::clicked);
+                spies[b->objectName()] = std::make_unique<QSignalSpy>(b, &QPushButton::clicked);
             auto* button = named<QPushButton>(window, c.button);
             ASSERT_TRUE(button && button->isVisible() && button->isEnabled());
             QApplication::setActiveWindow(window);
@@ -126,8 +127,8 @@ TEST_F(FocusedButtonKeys, EnterPressesTheFocusedButtonAsSpaceDoes) {
                 script.answers[c.modal] = [](QWidget* modal) { modal->close(); };
             QTest::keyClick(button, key, modifiers);
             QApplication::processEvents();
-            for (const auto& [b, spy] : spies)
-                EXPECT_EQ(spy->count(), b == button ? 1 : 0) << b->objectName().toStdString();
+            for (const auto& [name, spy] : spies)
+                EXPECT_EQ(spy->count(), name == c.button ? 1 : 0) << name.toStdString();
             if (c.modal) {
                 EXPECT_EQ(script.seen, std::vector<QString>{c.modal});
             }
