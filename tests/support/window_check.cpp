@@ -675,6 +675,10 @@ Problems overlapProblems(QWidget* window) {
                 continue;
             if (isInside(controls[i], controls[j]) || isInside(controls[j], controls[i]))
                 continue;
+            // A pick grid opened over the fields covers them only while it is open, as a drop-down
+            // list does.
+            if (controls[i]->inherits("quellsim::PickGrid") || controls[j]->inherits("quellsim::PickGrid"))
+                continue;
             const QRect both = rects[i] & rects[j];
             out.push_back(text(name + ": " + controlName(controls[i]) + " and " + controlName(controls[j]) +
                                QString(" overlap by %1x%2 px").arg(both.width()).arg(both.height())));

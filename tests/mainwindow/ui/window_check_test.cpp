@@ -169,7 +169,32 @@ TEST_F(WindowCheckTest, TheDefinitionScreensOfTheMenus) {
         if (!a->isEnabled())
             continue;
         a->trigger();
-        check(frontScreen(), item);
+        QWidget* screen = frontScreen();
+        check(screen, item);
+        // Every pick grid or picker a screen's "S" buttons open, open: the screen still lies within
+        // the main window, and what was on it stays where it was.
+        for (QPushButton* s : screen->findChildren<QPushButton*>()) {
+            if (s->text() != "S" || !s->isVisible() || !s->isEnabled())
+                continue;
+            std::vector<QWidget*> hidden;
+            for (QWidget* part : screen->findChildren<QWidget*>())
+                if ((part->inherits("quellsim::PickGrid") || part->inherits("quellsim::FilePicker")) &&
+                    !part->isVisible())
+                    hidden.push_back(part);
+            s->click();
+            QApplication::processEvents();
+            for (QWidget* part : hidden) {
+                if (!part->isVisible())
+                    continue;
+                check(screen, QString("%1, %2 opened by %3").arg(item, part->objectName(), s->objectName()));
+                // Folded as a person folds it: Escape in the grid, a pick in the picker.
+                if (auto* picker = qobject_cast<FilePicker*>(part))
+                    picker->close();
+                else
+                    QTest::keyClick(part, Qt::Key_Escape);
+                check(screen, QString("%1, %2 folded").arg(item, part->objectName()));
+            }
+        }
     }
 }
 
