@@ -1,12 +1,15 @@
 #include "shell/field_conventions.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QValidator>
 
 #include "shell/app_context.h"
@@ -44,27 +47,76 @@ class TypingLimit : public QValidator {
 
 const char* kConventionsProperty = "quellsimFieldConventions";
 
-// A focused button answers Enter as it answers Space. Qt's buttons take Enter only as a dialog's
-// default, which the screens turn off so that Enter in a field never presses one; without this a
-// button the Tab key reached would ignore Enter, or pass it on to its window.
-class EnterPressesButton : public QObject {
+// A row's button: named with its row's index, as every control of a row is (`imdel_0`).
+bool isRowButton(const QWidget* w) {
+    return qobject_cast<const QPushButton*>(w) && w->property("index").isValid();
+}
+
+// A control a person types or chooses in.
+bool isField(const QWidget* w) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        return !edit->isReadOnly();
+    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+// The keyboard rules every window of the program keeps, its own screens' and Qt's alike:
+// - A focused button answers Enter as it answers Space. Qt's buttons take Enter only as a
+//   dialog's default or auto-default button: elsewhere a button the Tab key reached ignores Enter
+//   and passes it on to its window, where a dialog presses its default button (Enter on Cancel
+//   would start the Run) and a plain window drops it. Buttons with the field conventions answer
+//   Enter themselves, after the key rules their screen connected.
+// - A window opens with the focus on a field, not on the button a row starts with: Enter or Space
+//   meant for the window would delete the first row.
+class KeyboardRules : public QObject {
   public:
-    explicit EnterPressesButton(QPushButton* button) : QObject(button), button_(button) {
-        button->installEventFilter(this);
-    }
+    using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != button_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        if (event->type() == QEvent::Show)
+            focusFieldOnShow(watched);
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || (!qobject_cast<QPushButton*>(button) && !qobject_cast<QToolButton*>(button)) ||
+            FieldConventions::of(button))
+            return false;
+        if (!button->isEnabled() || !button->isVisible())
+            return false;
         if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
-            button_->click();
+            button->click();
         return true;
     }
 
   private:
-    QPushButton* button_;
+    static void focusFieldOnShow(QObject* watched) {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (!window || !window->isWindow() || window->windowType() == Qt::Popup ||
+            window->windowType() == Qt::ToolTip)
+            return;
+        const auto usable = [window](const QWidget* w) {
+            return window->isAncestorOf(w) && !w->isHidden() && w->isEnabled() &&
+                   (w->focusPolicy() & Qt::TabFocus);
+        };
+        // What the window's activation gives the focus to: the control that had it last, else the
+        // first in the Tab order.
+        QWidget* focus = window->focusWidget();
+        if (!focus || !usable(focus)) {
+            focus = nullptr;
+            for (QWidget* w = window->nextInFocusChain(); w && w != window && !focus;
+                 w = w->nextInFocusChain())
+                if (usable(w))
+                    focus = w;
+        }
+        if (!focus || !isRowButton(focus))
+            return;
+        for (QWidget* w = focus->nextInFocusChain(); w && w != focus; w = w->nextInFocusChain())
+            if (usable(w) && isField(w)) {
+                w->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+    }
 };
 
 } // namespace
@@ -233,8 +285,17 @@ QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QStrin
     setArrayIndex(button, index);
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::StrongFocus);
-    new EnterPressesButton(button);
+    useKeyboardRules();
     return button;
+}
+
+void useKeyboardRules() {
+    static QPointer<KeyboardRules> rules;
+    auto* app = QCoreApplication::instance();
+    if (!app || rules)
+        return;
+    rules = new KeyboardRules(app);
+    app->installEventFilter(rules);
 }
 
 void makeLetterButtonNarrow(QPushButton* button) {

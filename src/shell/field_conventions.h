@@ -96,6 +96,11 @@ void applyScreenLook(QWidget* screen, const AppContext& app);
 void applyProgramFont(QWidget* window, const AppContext& app);
 
 QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QString& caption, int index = -1);
+// The keyboard rules of every window of the program, installed once for the application (the
+// main window and every screen button ask for them): Enter on a focused push or tool button
+// presses that button as Space does, never the window's default button; a window shown with its
+// focus due on a row's button (its Delete) opens with the focus on its first field instead.
+void useKeyboardRules();
 // A one-letter row button ("D", "R", "S") as narrow as its letter allows, so that a row of
 // them leaves the room to the fields.
 void makeLetterButtonNarrow(QPushButton* button);

@@ -220,9 +220,26 @@ QtUserPort::QtUserPort(QWidget* fallbackParent) : fallbackParent_(fallbackParent
     WindowTracker::instance();
 }
 
+namespace {
+QPointer<QWidget>& messageOwner() {
+    static QPointer<QWidget> owner;
+    return owner;
+}
+} // namespace
+
+MessageOwner::MessageOwner(QWidget* window) : previous_(messageOwner()) {
+    messageOwner() = window;
+}
+
+MessageOwner::~MessageOwner() {
+    messageOwner() = previous_;
+}
+
 QWidget* workingWindow() {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
+    if (QWidget* owner = messageOwner(); owner && owner->isVisible() && !owner->isMinimized())
+        return owner;
     QWidget* active = QApplication::activeWindow();
     if (active && !qobject_cast<QMessageBox*>(active))
         return active;

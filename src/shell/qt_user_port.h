@@ -29,4 +29,18 @@ class QtUserPort : public UserPort {
 // of the program is on the screen.
 QWidget* workingWindow();
 
+// While it lives, the window a flow speaks for: its messages that no modal window claims stand
+// over `window` while it is shown, even where a window the flow showed meanwhile (a run monitor)
+// is the active one. Owners nest; the last one made counts.
+class MessageOwner {
+  public:
+    explicit MessageOwner(QWidget* window);
+    ~MessageOwner();
+    MessageOwner(const MessageOwner&) = delete;
+    MessageOwner& operator=(const MessageOwner&) = delete;
+
+  private:
+    QPointer<QWidget> previous_;
+};
+
 } // namespace quellsim

@@ -15,13 +15,13 @@
 
 namespace quellsim {
 
-void makeToolWindow(QWidget* window, const AppContext& app) {
+void makeToolWindow(QWidget* window, const AppContext& app, bool sizeButtons) {
     if (!window || window->parentWidget() || !app.screens || !app.screens->mdiArea())
         return;
-    makeToolWindowOf(window, app.screens->mdiArea()->window());
+    makeToolWindowOf(window, app.screens->mdiArea()->window(), sizeButtons);
 }
 
-void makeToolWindowOf(QWidget* window, QWidget* owner) {
+void makeToolWindowOf(QWidget* window, QWidget* owner, bool sizeButtons) {
     if (!window || window->parentWidget() || !owner)
         return;
     QWidget* ownerWindow = owner->window();
@@ -32,8 +32,11 @@ void makeToolWindowOf(QWidget* window, QWidget* owner) {
     // A dialog's type: window managers keep a dialog in front of the window it belongs to (X's
     // WM_TRANSIENT_FOR), where a plain window of its own goes behind the maximised main window
     // at the first click outside it.
-    window->setParent(ownerWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                       Qt::WindowCloseButtonHint);
+    Qt::WindowFlags flags =
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (sizeButtons)
+        flags |= Qt::WindowMinMaxButtonsHint;
+    window->setParent(ownerWindow, flags);
     if (focus)
         focus->setFocus(Qt::OtherFocusReason);
 }

@@ -16,12 +16,15 @@ namespace quellsim {
 struct AppContext;
 
 // Makes `window` a tool window of the program's main window (the window holding the screen
-// registry's work area), once, before its first showing; nothing without a main window.
-void makeToolWindow(QWidget* window, const AppContext& app);
+// registry's work area), once, before its first showing; nothing without a main window. With
+// `sizeButtons` its title bar keeps the minimise and maximise buttons of a window of its own
+// (the extraction, the run monitor).
+void makeToolWindow(QWidget* window, const AppContext& app, bool sizeButtons = false);
 
 // Makes `window` a tool window of `owner` (a tool window itself, or the main window), once,
-// before its first showing: the window manager keeps it in front of its owner.
-void makeToolWindowOf(QWidget* window, QWidget* owner);
+// before its first showing: the window manager keeps it in front of its owner. `sizeButtons` as
+// above.
+void makeToolWindowOf(QWidget* window, QWidget* owner, bool sizeButtons = false);
 
 // Shows a window in front and makes it the window the keys go to. The toolkit's own activation
 // does nothing for a tool window while its owner is active (it counts the window as active with

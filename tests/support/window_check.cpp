@@ -13,7 +13,10 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,6 +29,9 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -36,6 +42,10 @@ namespace {
 
 // A grid that shows fewer whole rows than this and a part of another shows a sliver.
 constexpr int kWholeGridRows = 3;
+// The frame the offscreen platform draws around a window, in pixels.
+constexpr int kFrameSlack = 2;
+// A part folding this many milliseconds after a mouse button went down or up folds by a click.
+constexpr qint64 kClickMoment = 200;
 
 std::string text(const QString& s) {
     return s.toStdString();
@@ -372,6 +382,54 @@ const QObject* reachKey(const QWidget* w, const QWidget* window) {
     return owner;
 }
 
+// The program's main window, when one is shown.
+QMainWindow* mainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<QMainWindow*>(w); main && main->isVisible())
+            return main;
+    return nullptr;
+}
+
+// A button of a row: named with its row's index (`del_3`), as every row's controls are, in a
+// window whose rows hold fields (a window of buttons alone numbers its commands the same way).
+bool isRowButton(const QWidget* w, QWidget* window) {
+    if (!qobject_cast<const QPushButton*>(w) || !w->property("index").isValid())
+        return false;
+    for (QWidget* c : controlsOf(window)) {
+        const auto* edit = qobject_cast<const QLineEdit*>(c);
+        if (c->isEnabled() && ((edit && !edit->isReadOnly()) || qobject_cast<const QComboBox*>(c)))
+            return true;
+    }
+    return false;
+}
+
+// The control with the focus in the window, or the one its activation gives the focus to: the
+// one that had it last, else the first in the Tab order.
+QWidget* focusIn(QWidget* window) {
+    QWidget* f = QApplication::focusWidget();
+    if (f && isInside(f, window))
+        return f;
+    if ((f = window->focusWidget()) && f->isVisible())
+        return f;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (isInside(w, window) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    return nullptr;
+}
+
+// Where the visible controls of a window stand on the screen, those inside `except` left out.
+std::vector<std::pair<QPointer<QWidget>, QPoint>> placesOf(QWidget* window, const QWidget* except) {
+    std::vector<std::pair<QPointer<QWidget>, QPoint>> places;
+    for (QWidget* w : controlsOf(window))
+        if (!isInside(w, except))
+            places.emplace_back(w, w->mapToGlobal(QPoint(0, 0)));
+    return places;
+}
+
+bool isPickerOrGrid(const QObject* o) {
+    return o->inherits("quellsim::FilePicker") || o->inherits("quellsim::PickGrid");
+}
+
 } // namespace
 
 Problems placementProblems(QWidget* window) {
@@ -617,6 +675,10 @@ Problems overlapProblems(QWidget* window) {
                 continue;
             if (isInside(controls[i], controls[j]) || isInside(controls[j], controls[i]))
                 continue;
+            // A pick grid opened over the fields covers them only while it is open, as a drop-down
+            // list does.
+            if (controls[i]->inherits("quellsim::PickGrid") || controls[j]->inherits("quellsim::PickGrid"))
+                continue;
             const QRect both = rects[i] & rects[j];
             out.push_back(text(name + ": " + controlName(controls[i]) + " and " + controlName(controls[j]) +
                                QString(" overlap by %1x%2 px").arg(both.width()).arg(both.height())));
@@ -712,13 +774,221 @@ Problems tabProblems(QWidget* window) {
     return out;
 }
 
+Problems buttonKeyProblems(QWidget* window) {
+    Problems out;
+    const QString name = windowName(window);
+    std::vector<QPushButton*> buttons;
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->isVisible() && b->isEnabled() && b->window() == window->window() &&
+            (b->focusPolicy() & Qt::TabFocus))
+            buttons.push_back(b);
+    if (buttons.empty())
+        return out;
+    // A button whose signals are blocked does no work when pressed, but a button group it is in
+    // still tells of the click: each button lends itself to this group for the time of the check.
+    QButtonGroup pressedGroup;
+    pressedGroup.setExclusive(false);
+    std::vector<QAbstractButton*> pressed;
+    QObject::connect(&pressedGroup, &QButtonGroup::buttonClicked,
+                     [&pressed](QAbstractButton* b) { pressed.push_back(b); });
+    struct Kept {
+        QButtonGroup* group;
+        int id;
+        bool blocked;
+        bool checked;
+    };
+    std::vector<Kept> kept;
+    for (QPushButton* b : buttons) {
+        QButtonGroup* group = b->group();
+        kept.push_back({group, group ? group->id(b) : -1, b->blockSignals(true), b->isChecked()});
+        pressedGroup.addButton(b);
+    }
+    QApplication::setActiveWindow(window->window());
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* said;
+    } keys[] = {{Qt::Key_Return, Qt::NoModifier, "Enter"},
+                {Qt::Key_Enter, Qt::KeypadModifier, "keypad Enter"},
+                {Qt::Key_Space, Qt::NoModifier, "Space"}};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        QPushButton* b = buttons[i];
+        for (const auto& k : keys) {
+            // A button an earlier press hid or disabled (a grid's S folding its grid) is left.
+            if (!b->isVisible() || !b->isEnabled())
+                break;
+            pressed.clear();
+            b->setFocus(Qt::TabFocusReason);
+            if (QApplication::focusWidget() != b)
+                break;
+            QTest::keyClick(b, k.key, k.modifiers);
+            b->setChecked(kept[i].checked);
+            if (pressed.size() == 1 && pressed[0] == b)
+                continue;
+            QString what;
+            for (QAbstractButton* p : pressed)
+                what += (what.isEmpty() ? "" : ", ") + controlName(p);
+            out.push_back(text(name + ": " + k.said + " on " + controlName(b) +
+                               (pressed.empty() ? QString(" presses nothing") : " presses " + what)));
+        }
+    }
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        QPushButton* b = buttons[i];
+        pressedGroup.removeButton(b);
+        if (kept[i].group)
+            kept[i].group->addButton(b, kept[i].id);
+        b->setChecked(kept[i].checked);
+        b->blockSignals(kept[i].blocked);
+    }
+    return out;
+}
+
+Problems frontProblems(QWidget* window) {
+    Problems out;
+    QMainWindow* main = mainWindow();
+    if (!window->isWindow() || !main || window == main || window->windowType() == Qt::Popup ||
+        window->windowType() == Qt::ToolTip)
+        return out;
+    const QString name = windowName(window);
+    // The window manager keeps a dialog (and a tool window) in front of the window it belongs to
+    // (WM_TRANSIENT_FOR); one without a window of its own to belong to, Qt makes belong to the
+    // program as a whole, in front of all its windows. A plain window it stacks as any other: a
+    // click on the maximised main window covers it.
+    const Qt::WindowType type = window->windowType();
+    const bool kept = type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool;
+    if (!kept)
+        out.push_back(text(name + ": a window of its own, not the main window's: a click on the main "
+                                  "window puts it behind"));
+    // A tool window of the main window leaves its menu bar in reach; a dialog of another window
+    // stands over that window, and a maximised window covers the screen by its own choice.
+    const QWindow* handle = window->windowHandle();
+    const QWindow* owner = handle ? handle->transientParent() : nullptr;
+    const QMenuBar* bar = qobject_cast<QMenuBar*>(main->menuWidget());
+    if (!kept || owner != main->windowHandle() || !bar || !bar->isVisible() || !main->isMaximized() ||
+        window->isMaximized() || window->isFullScreen() || !window->testAttribute(Qt::WA_Moved))
+        return out;
+    const int barBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
+    const QRect frame = window->frameGeometry();
+    if (frame.top() < barBottom && frame.bottom() >= main->geometry().top() &&
+        frame.intersects(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())))
+        out.push_back(text(name + QString(": its title bar at y = %1 covers the main window's menu bar, "
+                                          "which ends at y = %2")
+                                      .arg(frame.top())
+                                      .arg(barBottom)));
+    return out;
+}
+
+Problems openingProblems(QWidget* window) {
+    Problems out;
+    QWidget* f = focusIn(window);
+    if (!f)
+        return out;
+    const QWidget* owner = focusOwner(f, window);
+    if (isRowButton(owner, window))
+        out.push_back(
+            text(windowName(window) + ": opens with the focus on a row's button " + controlName(owner)));
+    return out;
+}
+
 Problems windowProblems(QWidget* window) {
     Problems out;
-    for (auto check : {placementProblems, titleProblems, textProblems, gridRowProblems, processorGridProblems,
-                       overlapProblems, radioProblems, tabProblems}) {
+    for (auto check :
+         {placementProblems, frontProblems, titleProblems, textProblems, gridRowProblems,
+          processorGridProblems, overlapProblems, radioProblems, tabProblems, buttonKeyProblems}) {
         Problems found = check(window);
         out.insert(out.end(), found.begin(), found.end());
     }
+    return out;
+}
+
+PickerWatch::PickerWatch() {
+    QApplication::instance()->installEventFilter(this);
+}
+
+PickerWatch::~PickerWatch() {
+    QApplication::instance()->removeEventFilter(this);
+}
+
+bool PickerWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (!watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+        lastClick_.start();
+        return false;
+    }
+    if (event->type() == QEvent::Move) {
+        // Qt lays a window out again before it shows a part that opens in it: the controls beside
+        // the part have moved by the time the part's Show comes. Their moves of this turn of the
+        // event loop are kept to tell where they stood before.
+        if (widget->isVisible()) {
+            const auto* move = static_cast<QMoveEvent*>(event);
+            moves_.emplace_back(widget, move->pos() - move->oldPos());
+            if (!resetDue_) {
+                resetDue_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    moves_.clear();
+                    resetDue_ = false;
+                });
+            }
+        }
+        return false;
+    }
+    if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || !isPickerOrGrid(watched))
+        return false;
+    QWidget* window = widget->window();
+    // A window showing or hiding as a whole takes its parts with it; that moves nothing.
+    if (window == widget || !window->isVisible() || (event->type() == QEvent::Show && widget->isHidden()))
+        return false;
+    for (auto it = pending_.begin(); it != pending_.end();)
+        if (it->window == window) {
+            compare(*it);
+            it = pending_.erase(it);
+        } else {
+            ++it;
+        }
+    // Folded by a click, a window keeps its room for a double click's second click.
+    const bool folding = event->type() == QEvent::Hide;
+    const bool byClick = folding && lastClick_.isValid() && lastClick_.elapsed() < kClickMoment;
+    auto places = placesOf(window, widget);
+    for (auto& [w, at] : places)
+        for (const auto& [moved, by] : moves_)
+            if (moved && isInside(w, moved))
+                at -= by;
+    moves_.clear();
+    pending_.push_back({window, QString("%1 %2").arg(folding ? "folding" : "opening", controlName(widget)),
+                        byClick, places});
+    return false;
+}
+
+void PickerWatch::compare(const Before& before) {
+    if (!before.window || !before.window->isVisible())
+        return;
+    int reported = 0;
+    for (const auto& [w, at] : before.places) {
+        if (!w || !w->isVisible() || w->window() != before.window)
+            continue;
+        const QPoint now = w->mapToGlobal(QPoint(0, 0));
+        // The offscreen platform's frame of 2 pixels, given to a window at its first showing,
+        // is not a move a person would notice.
+        const QPoint moved = now - at;
+        if ((std::abs(moved.x()) <= kFrameSlack && std::abs(moved.y()) <= kFrameSlack) || reported++ >= 3)
+            continue;
+        found_.push_back(
+            text(windowName(before.window) + ": " + before.what + " moves " + controlName(w) +
+                 QString(" from (%1,%2) to (%3,%4)").arg(at.x()).arg(at.y()).arg(now.x()).arg(now.y())));
+    }
+}
+
+Problems PickerWatch::problems() {
+    QApplication::processEvents();
+    if (std::any_of(pending_.begin(), pending_.end(), [](const Before& b) { return b.byClick; }))
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    for (const Before& b : pending_)
+        compare(b);
+    pending_.clear();
+    Problems out;
+    out.swap(found_);
     return out;
 }
 

@@ -11,12 +11,26 @@
 // - a processor grid cuts the last row in sight, or leaves an empty strip right of its columns;
 // - two visible controls of the window overlap (more than a shared border line);
 // - a radio button's indicator is hidden (cut off, or under another control);
-// - Tab from the first field does not reach every enabled field.
+// - Tab from the first field does not reach every enabled field;
+// - Enter, keypad Enter or Space on a focused push button does not press that button, or presses
+//   another one (a dialog's default);
+// - a window of its own other than the main window does not belong to the main window (a click on
+//   the maximised main window would hide it), or, placed by the program as a window of the main
+//   window, covers the main window's menu bar.
+// What a window opens with (openingProblems): the focus on a field or on a button of the window,
+// never on a row's button (its Delete).
+// Opening or folding a picker or grid moves nothing already on the screen (PickerWatch).
 // The window may be a top-level window or a child window of the main window's work area.
 
 #include <QString>
 #include <string>
 #include <vector>
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <utility>
 
 class QWidget;
 
@@ -60,11 +74,49 @@ Problems overlapProblems(QWidget* window);
 Problems radioProblems(QWidget* window);
 // Moves the focus with the Tab key; the window is made the active window first.
 Problems tabProblems(QWidget* window);
+// Presses Enter, keypad Enter and Space on each push button of the window in turn; the buttons'
+// signals are held back meanwhile, so that no button does its work, and are given back after.
+Problems buttonKeyProblems(QWidget* window);
+// A window of its own in front of the main window, below its menu bar where the program placed it.
+Problems frontProblems(QWidget* window);
+// The control a window just opened has the focus on (or gives it at its activation).
+Problems openingProblems(QWidget* window);
 
 // All of the above.
 Problems windowProblems(QWidget* window);
 
 // The problems one per line, for a test's failure message.
 std::string joined(const Problems& problems);
+
+// Watches, while it lives, every file picker and pick grid of the program's shown windows open
+// and fold: the controls of its window that were on the screen before stay where they were, so
+// that a click aimed at one lands on it. A change is measured once the window has settled: at
+// the picker's or grid's next opening or folding, or at problems().
+class PickerWatch : public QObject {
+  public:
+    PickerWatch();
+    ~PickerWatch() override;
+    // What moved since the last call; waits for a window folded by a click to give its room back.
+    Problems problems();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct Before {
+        QPointer<QWidget> window;
+        QString what;
+        bool byClick = false; // folded by a click
+        std::vector<std::pair<QPointer<QWidget>, QPoint>> places;
+    };
+    void compare(const Before& before);
+
+    std::vector<Before> pending_;
+    Problems found_;
+    // The moves of this turn of the event loop, by widget.
+    std::vector<std::pair<QPointer<QWidget>, QPoint>> moves_;
+    bool resetDue_ = false;
+    QElapsedTimer lastClick_;
+};
 
 } // namespace quellsim::test

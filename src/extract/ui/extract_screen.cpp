@@ -327,6 +327,11 @@ Extract::Extract(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     top->addLayout(left, 1);
     top->addLayout(right, 1);
     layout->addLayout(top);
+    // The picker keeps its room while it is folded: opening it then moves none of the file rows
+    // below it, which a person is about to click.
+    QSizePolicy pickerRoom = picker_->sizePolicy();
+    pickerRoom.setRetainSizeWhenHidden(true);
+    picker_->setSizePolicy(pickerRoom);
     layout->addWidget(picker_, 1);
     auto* files = new QGridLayout;
     const std::array<std::array<QWidget*, 3>, 6> rows{{{label1_[2], kpxinf_, kpxin},

@@ -27,6 +27,7 @@
 #include "screens/general/general_screens.h"
 #include "screens/specialty/specialty_screens.h"
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/file_dialogs.h"
 #include "shell/helpform.h"
 #include "shell/qt_user_port.h"
@@ -86,6 +87,7 @@ Mdistart::Mdistart(StartupOptions options, QWidget* parent)
     : QMainWindow(parent), app_(std::make_unique<AppContext>()) {
     setObjectName("mdistart");
     setWindowTitle("Maradyne Solvane Quellsim for Quorix V3.2.15");
+    useKeyboardRules();
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName("mdiArea");
     setCentralWidget(mdi_);
@@ -326,6 +328,8 @@ void Mdistart::showExtract() {
     Extract* extract = app_->screens->find<Extract>();
     if (!extract) {
         extract = app_->screens->get<Extract>();
+        // In front of the main window while the analyst works in it.
+        makeToolWindow(extract, *app_, true);
         extract->showMaximized();
     } else {
         extract->show();

@@ -7,6 +7,7 @@
 #include "run/run_list.h"
 #include "shell/app_context.h"
 #include "shell/program_commands.h"
+#include "shell/qt_user_port.h"
 
 namespace quellsim {
 
@@ -78,6 +79,8 @@ class QtMiWizardHost : public MiWizardHost {
 MiWizardEnd runMultiImageWizardFromScreen(AppContext& app, QWidget& wizardScreen, QComboBox& rateCount,
                                           const MiWizardInputs& inputs) {
     QtMiWizardHost host(app, wizardScreen, rateCount);
+    // The run's questions are the wizard's, whichever run monitor is in front meanwhile.
+    MessageOwner owner(&wizardScreen);
     MiWizardRecords records{app.model,  app.run,    app.runList, app.multiImage,
                             app.growth, app.wizard, *app.port};
     return RunMultiImageWizard(records, host, inputs);

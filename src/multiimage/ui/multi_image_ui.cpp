@@ -9,6 +9,7 @@
 #include "shell/app_context.h"
 #include "shell/program_commands.h"
 #include "shell/screen_registry.h"
+#include "shell/tool_window.h"
 
 namespace quellsim {
 
@@ -21,6 +22,8 @@ void multiImageRunCommand(AppContext& app) {
     Multiim* screen = app.screens->find<Multiim>();
     if (!screen) {
         screen = app.screens->get<Multiim>();
+        // In front of the main window while the analyst works in it.
+        makeToolWindow(screen, app, true);
         screen->onRun = [&app, screen] { runMultiImageFromScreen(app, *screen); };
     }
     screen->showMaximized();

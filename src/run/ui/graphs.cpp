@@ -6,6 +6,7 @@
 #include "run/workload_result.h"
 #include "shell/app_context.h"
 #include "shell/screen_registry.h"
+#include "shell/tool_window.h"
 #include "sim/utilization.h"
 
 namespace quellsim {
@@ -61,9 +62,12 @@ void openPerformanceGraph(AppContext& app, QWidget* monitor) {
         return;
     GraphSelectionScreen* selection = app.screens->get<GraphSelectionScreen>();
     selection->prepare();
-    if (selection->exec() == QDialog::Accepted)
-        app.screens->get<PerformanceGraphScreen>()->start(monitor);
-    else
+    if (selection->exec() == QDialog::Accepted) {
+        PerformanceGraphScreen* graph = app.screens->get<PerformanceGraphScreen>();
+        // In the monitor's place, and in front of the main window as the monitor is.
+        makeToolWindow(graph, app, true);
+        graph->start(monitor);
+    } else
         app.screens->unload<GraphSelectionScreen>();
 }
 
@@ -73,6 +77,7 @@ void openUtilizationGraph(AppContext& app, QWidget* monitor) {
     app.run.openGraph = 2;
     // Every closing unloads the graph, so each opening builds its legend from the current model.
     UtilizationGraphScreen* graph = app.screens->get<UtilizationGraphScreen>();
+    makeToolWindow(graph, app, true);
     graph->open(monitor);
     graph->refresh(utilizationGraphFrame(app));
 }

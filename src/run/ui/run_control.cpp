@@ -24,6 +24,7 @@
 #include "shell/program_commands.h"
 #include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
+#include "shell/tool_window.h"
 #include "sim/calibration_settings.h"
 
 namespace quellsim {
@@ -150,6 +151,11 @@ Srunfrmm* runMonitor(AppContext& app) {
         return m;
     Srunfrmm* m = app.screens->get<Srunfrmm>();
     connectMonitor(app, m);
+    // In front of the main window while a run goes on, and placed by the program within the
+    // usable area below the menu bar: a window manager left to place it may put its lower part
+    // beyond the screen's edge.
+    makeToolWindow(m, app, true);
+    centreOnScreen(m);
     return m;
 }
 

@@ -16,12 +16,15 @@
 #include <functional>
 
 #include "modelbuild/ui/wkldsel.h"
+#include "run/ui/graphs.h"
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
 #include "shell/qt_user_port.h"
 #include "shell/wizard_processor_grid.h"
 #include "shell_fixture.h"
+#include "support/modal_script.h"
 #include "support/widget_lookup.h"
+#include "support/window_check.h"
 #include "wizard/ui/runwizard.h"
 
 namespace quellsim::test {
@@ -88,6 +91,58 @@ TEST_F(ToolWindowTest, TheToolWindowsAreDialogsOfTheMainWindowBelowItsMenuBar) {
             << text(w->frameGeometry()) << " outside " << text(belowMenuBar());
         w->hide();
     }
+}
+
+// The windows of their own that the analyst works in beside the main window or that a run shows
+// (the extraction, the multi-image Run, the run monitor and its graphs) belong to the main window
+// as its dialogs do, and keep their minimise and maximise buttons.
+TEST_F(ToolWindowTest, TheProgramsOtherWindowsStayInFrontOfTheMainWindow) {
+    action("mnsrun")->trigger();
+    Srunfrmm* monitor = runMonitor(app());
+    ModalScript script;
+    script.answers["sgraphin"] = [](QWidget* selection) {
+        named<QPushButton>(selection, "Command2")->click();
+    };
+    const struct {
+        const char* window;
+        std::function<void()> open;
+    } cases[] = {
+        {"extract", [&] { action("mnextract")->trigger(); }},
+        {"multiim", [&] { action("mnumi")->trigger(); }},
+        {"srunfRMM", [&] { monitor->show(); }},
+        {"sgraphou", [&] { openPerformanceGraph(app(), monitor); }},
+        {"sgrapho2", [&] { openUtilizationGraph(app(), monitor); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        c.open();
+        QApplication::processEvents();
+        QWidget* w = shownWindow(c.window);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowType(), Qt::Dialog);
+        EXPECT_EQ(w->parentWidget(), window.get());
+        ASSERT_NE(w->windowHandle(), nullptr);
+        EXPECT_EQ(w->windowHandle()->transientParent(), window->windowHandle());
+        EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_TRUE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+        closeGraphs(app());
+        if (w != monitor)
+            w->hide();
+    }
+}
+
+// The run monitor of a run, as a run shows it before its end maximises it, is placed by the
+// program wholly within the usable area below the main window's menu bar, its title bar included:
+// left to the window manager, it came up with its lower edge beyond a 1024x768 screen.
+TEST_F(ToolWindowTest, TheRunMonitorComesUpWithinTheScreenBelowTheMenuBar) {
+    Srunfrmm* monitor = runMonitor(app());
+    monitor->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(monitor->testAttribute(Qt::WA_Moved)) << "left to the window manager";
+    const QRect withTitleBar(monitor->frameGeometry().topLeft(),
+                             monitor->size() + QSize(kFrameLeft + kFrameRight, kFrameTop + kFrameBottom));
+    EXPECT_TRUE(belowMenuBar().contains(withTitleBar))
+        << text(withTitleBar) << " outside " << text(belowMenuBar());
 }
 
 // The run wizard grows for its open processor grid to the screen's height, up over the menu bar;

@@ -75,6 +75,8 @@ class WindowCheckTest : public ShellTest {
         startMaximised();
     }
     void TearDown() override {
+        const Problems moved = watch.problems();
+        EXPECT_TRUE(moved.empty()) << "at " << screenSize() << ":\n" << joined(moved);
         hideOtherWindows();
         ShellTest::TearDown();
     }
@@ -83,7 +85,12 @@ class WindowCheckTest : public ShellTest {
     void check(QWidget* w, const QString& step = {}) {
         ASSERT_NE(w, nullptr) << step.toStdString();
         QApplication::processEvents();
-        const Problems problems = windowProblems(w);
+        // What the window opened with, before the checks move the focus.
+        Problems problems = opened.insert(w).second ? openingProblems(w) : Problems{};
+        const Problems moved = watch.problems();
+        problems.insert(problems.end(), moved.begin(), moved.end());
+        const Problems found = windowProblems(w);
+        problems.insert(problems.end(), found.begin(), found.end());
         checked.insert(w->objectName());
         if (problems.empty())
             return;
@@ -140,6 +147,8 @@ class WindowCheckTest : public ShellTest {
     }
 
     std::set<QString> checked;
+    std::set<const QWidget*> opened;
+    PickerWatch watch;
 };
 
 TEST_F(WindowCheckTest, TheScreenAndFontAreTheOnesAsked) {
@@ -160,7 +169,32 @@ TEST_F(WindowCheckTest, TheDefinitionScreensOfTheMenus) {
         if (!a->isEnabled())
             continue;
         a->trigger();
-        check(frontScreen(), item);
+        QWidget* screen = frontScreen();
+        check(screen, item);
+        // Every pick grid or picker a screen's "S" buttons open, open: the screen still lies within
+        // the main window, and what was on it stays where it was.
+        for (QPushButton* s : screen->findChildren<QPushButton*>()) {
+            if (s->text() != "S" || !s->isVisible() || !s->isEnabled())
+                continue;
+            std::vector<QWidget*> hidden;
+            for (QWidget* part : screen->findChildren<QWidget*>())
+                if ((part->inherits("quellsim::PickGrid") || part->inherits("quellsim::FilePicker")) &&
+                    !part->isVisible())
+                    hidden.push_back(part);
+            s->click();
+            QApplication::processEvents();
+            for (QWidget* part : hidden) {
+                if (!part->isVisible())
+                    continue;
+                check(screen, QString("%1, %2 opened by %3").arg(item, part->objectName(), s->objectName()));
+                // Folded as a person folds it: Escape in the grid, a pick in the picker.
+                if (auto* picker = qobject_cast<FilePicker*>(part))
+                    picker->close();
+                else
+                    QTest::keyClick(part, Qt::Key_Escape);
+                check(screen, QString("%1, %2 folded").arg(item, part->objectName()));
+            }
+        }
     }
 }
 
@@ -199,6 +233,7 @@ TEST_F(WindowCheckTest, TheExtractionScreenAndItsPickers) {
             b->click();
             check(extract, QString("report type %1, picker of %2").arg(type).arg(button));
             extract->findChild<FilePicker*>()->close();
+            check(extract, QString("report type %1, picker of %2 folded").arg(type).arg(button));
         }
     }
 }

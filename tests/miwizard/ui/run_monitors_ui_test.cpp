@@ -8,6 +8,7 @@
 #include "miwizard_ui_fixture.h"
 #include "model/model_file.h"
 #include "run/ui/srunfrmm.h"
+#include "shell/qt_user_port.h"
 #include "sim/sim_fixtures.h"
 #include "support/modal_script.h"
 
@@ -108,6 +109,88 @@ TEST_F(WizardMonitorsUiTest, TheBaseRunsMonitorGoesWhenTheScenarioListTakesOver)
     for (const auto& [message, monitors] : counting.seen)
         EXPECT_EQ(monitors, 1) << message;
     app().port = &port;
+}
+
+// Passes every message on to the test's scripted port, noting the window a message box would
+// stand over.
+class OwnerNotingPort : public UserPort {
+  public:
+    explicit OwnerNotingPort(UserPort& inner) : inner_(inner) {}
+    std::vector<std::pair<std::string, QString>> seen;
+
+    Answer message(const std::string& title, const std::string& text, MessageButtons buttons,
+                   MessageIcon icon) override {
+        QWidget* over = workingWindow();
+        seen.emplace_back(title, over ? over->objectName() : QString());
+        return inner_.message(title, text, buttons, icon);
+    }
+    void beep() override { inner_.beep(); }
+
+  private:
+    UserPort& inner_;
+};
+
+// The images already on the first candidate processor: after their base runs, with their monitor
+// in front, the wizard asks whether to skip that processor's first interval. The question is the
+// wizard's and stands over it.
+TEST_F(WizardMonitorsUiTest, TheSkipQuestionAfterTheBaseRunsStandsOverTheWizard) {
+    const std::filesystem::path work = root / "work";
+    std::filesystem::create_directories(work);
+    Model one = makeModel(4, 100, 0.01, 20);
+    one.configuration.cpuDescription = "T-A";
+    one.configuration.secondsPerReport = 5;
+    addLpar(one, kGeneralType, 2, 50, 0);
+    addLpar(one, kGeneralType, 2, 50, 20);
+    one.lpars[1].name = "SYS1";
+    one.lpars[2].name = "SYS2";
+    addWorkload(one, {.type = "S", .pathLength = 2, .arrivalRate = 10});
+    Model two = one;
+    two.lpars[1].name = "SYS2";
+    two.lpars[2].name = "SYS1";
+    ASSERT_FALSE(writeModelFile(one, work / "a.sim").has_value());
+    ASSERT_FALSE(writeModelFile(two, work / "b.sim").has_value());
+    start();
+    window->show();
+    app().runEventTurnSeconds = 1;
+    dialogs.answers = {(root / "orig").string()};
+    action("mnas")->trigger();
+    OwnerNotingPort noting(*app().port);
+    app().port = &noting;
+    action("mnmiwiz")->trigger();
+    Mirunwiz1* w = app().screens->find<Mirunwiz1>();
+    ASSERT_NE(w, nullptr);
+    w->inpimage(0)->setText(QString::fromStdString((work / "a.sim").string()));
+    w->inpimage(1)->setText(QString::fromStdString((work / "b.sim").string()));
+    w->wruntime()->setText("10");
+    clickIntoModal(named<QPushButton>(w, "procdspl"), [](QWidget* screen) {
+        named<QLineEdit>(screen, "CPUDESCR", 0)->setText("T-A");
+        named<QLineEdit>(screen, "CPUSPEED", 0)->setText("100");
+        named<QLineEdit>(screen, "NUMCPUS", 0)->setText("4");
+    });
+    ModalScript script;
+    script.answers["incllpar"] = [](QWidget* d) {
+        QTest::mouseClick(named<QPushButton>(d, "Command1"), Qt::LeftButton);
+    };
+    script.answers["ngrowth"] = [](QWidget* g) {
+        QTest::mouseClick(named<QPushButton>(g, "OK"), Qt::LeftButton);
+    };
+    script.answers["milpar"] = [](QWidget* s) {
+        QTest::mouseClick(named<QPushButton>(s, "Command1"), Qt::LeftButton);
+    };
+    // No results destination: the list is not run.
+    script.answers["printquest"] = [](QWidget* screen) { screen->close(); };
+    QEventLoop program;
+    QTimer::singleShot(0, &program, [&] {
+        QTest::mouseClick(named<QPushButton>(w, "Run"), Qt::LeftButton);
+        program.quit();
+    });
+    program.exec();
+    app().port = &port;
+
+    const auto warning = std::find_if(noting.seen.begin(), noting.seen.end(),
+                                      [](const auto& m) { return m.first == "Warning"; });
+    ASSERT_NE(warning, noting.seen.end()) << "no skip question";
+    EXPECT_EQ(warning->second.toStdString(), "mirunwiz1");
 }
 
 } // namespace
