@@ -197,6 +197,7 @@ void FilePicker::arrange(bool stacked) {
 }
 
 void FilePicker::setListsStacked(bool stacked) {
+    stacked_ = stacked;
     arrange(stacked);
     fitToFont();
 }
@@ -204,8 +205,10 @@ void FilePicker::setListsStacked(bool stacked) {
 void FilePicker::fitToFont() {
     for (QListWidget* list : {dirs_, files_})
         list->setMinimumHeight(listHeightFor(list, kListLines));
+    // Stacked beside rows, both lists share the picker's one column: it takes no more than the
+    // folder line's room from the rows.
     dirs_->setMinimumWidth(listRoomFor(dirs_, kLongFolderLine));
-    files_->setMinimumWidth(listRoomFor(files_, kWideFileName));
+    files_->setMinimumWidth(listRoomFor(files_, stacked_ ? kLongFolderLine : kWideFileName));
     for (QLineEdit* label : labels_)
         fitBoxToText(label, label->text());
     fitBoxToText(pattern_box_, "*.SIM");

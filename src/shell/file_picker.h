@@ -106,6 +106,7 @@ class FilePicker : public QWidget {
     QListWidget* files_;
     QLineEdit* pattern_box_;
     QList<QLineEdit*> labels_;
+    bool stacked_ = false;
     // The control that had the focus when the picker opened (its window's S button): it takes the
     // focus back after a pick where the window gives it to nothing else.
     QPointer<QWidget> opener_;

@@ -14,7 +14,7 @@ namespace quellsim {
 namespace {
 // The grid's room is at most this share of the screen's usable width and height: the window's
 // fields keep the rest, and the window with the grid fits under the main window's menu bar.
-constexpr double kScreenWidthShare = 0.4;
+constexpr double kScreenWidthShare = 0.3;
 constexpr double kScreenHeightShare = 0.3;
 // Whole rows in sight: enough to choose among neighbours, few enough to find the one wanted.
 constexpr int kFewestRows = 3;

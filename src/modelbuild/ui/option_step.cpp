@@ -187,14 +187,15 @@ void OptionStep::build() {
     fields->addWidget(label1_[5], row, 0);
     fields->addWidget(reporttext_, row++, 1, 1, 2);
     fields->setColumnStretch(1, 1);
-    // The fields stay where they are while the grid opens and closes to their right and the
-    // picker under them: a click aimed at a field just after a pick lands on it.
-    auto* fieldsColumn = new QVBoxLayout;
-    fieldsColumn->addLayout(fields);
-    fieldsColumn->addStretch(1);
-    auto* body = new QHBoxLayout;
-    body->addLayout(fieldsColumn, 1);
-    body->addWidget(cputable_, 0, Qt::AlignTop);
+    // The grid and the picker take turns in one room under the fields, which stays while both
+    // are folded: the fields stay where they are as either opens and closes, so that a click
+    // aimed at a field just after a pick lands on it.
+    auto* body = new QVBoxLayout;
+    body->addLayout(fields);
+    body->addStretch(1);
+    auto* onDemand = new QGridLayout;
+    onDemand->addWidget(picker_, 0, 0);
+    onDemand->addWidget(cputable_, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -202,7 +203,7 @@ void OptionStep::build() {
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
-    layout->addWidget(picker_);
+    layout->addLayout(onDemand);
     layout->addLayout(buttons);
 
     connect(option_[0], &QRadioButton::clicked, this, [this] { chooseAvailable(true); });

@@ -232,6 +232,8 @@ TEST_F(OptionStepTest, EscapeFoldsTheOpenPickerOrGridAndKeepsTheStep) {
             QWidget* part = std::string(opener) == "sel" ? static_cast<QWidget*>(step->grid())
                                                          : static_cast<QWidget*>(step->picker());
             auto* button = child<QPushButton>(step, opener);
+            // The step in front, as a person has it at the key.
+            QApplication::setActiveWindow(step);
             QTest::mouseClick(button, Qt::LeftButton);
             ASSERT_TRUE(part->isVisible());
             QWidget* focus = QApplication::focusWidget();
