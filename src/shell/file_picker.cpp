@@ -27,7 +27,7 @@ namespace {
 constexpr int kPathRole = Qt::UserRole;
 
 // The lists are this many lines high, so that a choice can be seen among its neighbours.
-constexpr int kListLines = 6;
+constexpr int kListLines = 5;
 
 // The room the lists keep in their window, whatever folder they show: the file list is as wide as a
 // run wizard's scenario name of a short baseline, the folder list as a folder three levels down
@@ -196,8 +196,8 @@ void FilePicker::arrange(bool stacked) {
     grid->setColumnStretch(2, 2);
 }
 
-void FilePicker::setListsStacked(bool stacked) {
-    stacked_ = stacked;
+void FilePicker::setListsStacked(bool stacked, bool narrow) {
+    narrow_ = stacked && narrow;
     arrange(stacked);
     fitToFont();
 }
@@ -205,10 +205,8 @@ void FilePicker::setListsStacked(bool stacked) {
 void FilePicker::fitToFont() {
     for (QListWidget* list : {dirs_, files_})
         list->setMinimumHeight(listHeightFor(list, kListLines));
-    // Stacked beside rows, both lists share the picker's one column: it takes no more than the
-    // folder line's room from the rows.
     dirs_->setMinimumWidth(listRoomFor(dirs_, kLongFolderLine));
-    files_->setMinimumWidth(listRoomFor(files_, stacked_ ? kLongFolderLine : kWideFileName));
+    files_->setMinimumWidth(listRoomFor(files_, narrow_ ? kLongFolderLine : kWideFileName));
     for (QLineEdit* label : labels_)
         fitBoxToText(label, label->text());
     fitBoxToText(pattern_box_, "*.SIM");

@@ -55,8 +55,9 @@ class FilePicker : public QWidget {
 
     // The file list under the folder list rather than beside it, and the drive and the file type
     // above both, for a window whose rows beside the picker leave more height than width: each
-    // list then has the picker's whole width.
-    void setListsStacked(bool stacked);
+    // list then has the picker's whole width. A window whose rows are wide themselves asks for
+    // `narrow` lists, the file list no wider than the folder list.
+    void setListsStacked(bool stacked, bool narrow = false);
 
     // Label boxes, lists and the file type box are Tab stops only in Expanded Tab mode.
     void applyTabStops(bool expanded);
@@ -106,7 +107,7 @@ class FilePicker : public QWidget {
     QListWidget* files_;
     QLineEdit* pattern_box_;
     QList<QLineEdit*> labels_;
-    bool stacked_ = false;
+    bool narrow_ = false;
     // The control that had the focus when the picker opened (its window's S button): it takes the
     // focus back after a pick where the window gives it to nothing else.
     QPointer<QWidget> opener_;

@@ -15,7 +15,7 @@ namespace {
 // The grid's room is at most this share of the screen's usable width and height: the window's
 // fields keep the rest, and the window with the grid fits under the main window's menu bar.
 constexpr double kScreenWidthShare = 0.3;
-constexpr double kScreenHeightShare = 0.3;
+constexpr double kScreenHeightShare = 0.22;
 // Whole rows in sight: enough to choose among neighbours, few enough to find the one wanted.
 constexpr int kFewestRows = 3;
 constexpr int kMostRows = 10;
@@ -47,6 +47,9 @@ void WizardProcessorGrid::reserveRoom() {
     // A table of wide descriptions scrolls sideways rather than widen the window past its share.
     if (screenWidth > 0)
         limitWidth(static_cast<int>(screenWidth * kScreenWidthShare));
+    // A grid whose columns may be wider than it keeps its scroll bar under them: the room counts
+    // it, and a grid given more width than it asked for would show part of one more row there.
+    setHorizontalScrollBarPolicy(scrollsSideways() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     const int header = 2 * frameWidth() + horizontalHeader()->sizeHint().height() +
                        (scrollsSideways() ? horizontalScrollBar()->sizeHint().height() : 0);
     const int row = std::max(1, rowCount() > 0 ? rowHeight(0) : verticalHeader()->defaultSectionSize());

@@ -284,7 +284,7 @@ struct PickerWindow {
             rows->addWidget(boxes.emplace_back(new QLineEdit(&host)));
         layout->addLayout(rows);
         picker = new FilePicker(state, view, &host);
-        picker->setListsStacked(beside);
+        picker->setListsStacked(beside, beside);
         layout->addWidget(picker);
         QFont f = host.font();
         f.setPointSizeF(scale.fontSize);
@@ -334,8 +334,9 @@ class FilePickerOnScreen : public ::testing::Test {
     return test::namesShowWhole(list);
 }
 
-// Side by side under the rows, the lists show the names whole; stacked beside the rows, where the
-// rows keep their room, a file name longer than the picker's column keeps both its ends.
+// The lists show the names whole, side by side under the rows and stacked beside them; stacked
+// narrow, beside rows that keep most of the width, a file name longer than the picker's column
+// keeps both its ends.
 TEST_F(FilePickerOnScreen, EachFileAndFolderNameShowsWholeAndTheWindowStaysOnTheScreen) {
     for (bool beside : {true, false}) {
         SCOPED_TRACE(beside ? "beside the rows, lists stacked" : "under the rows, lists side by side");
