@@ -5,13 +5,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QResizeEvent>
-#include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -20,7 +19,6 @@
 #include "shell/app_context.h"
 #include "shell/double_click_guard.h"
 #include "shell/label_box.h"
-#include "shell/screen_fit.h"
 
 namespace quellsim {
 
@@ -28,12 +26,17 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 
-// The lists are at least wide enough for a file or folder name of this length, and this many
-// lines high, so that a choice can be seen among its neighbours. They widen to their longest name:
-// names that differ only near their ends ("Build.CPU#1....#1.SIM", "Build.CPU#1....#2.SIM") must
-// be told apart.
-const QString kTypicalName = QStringLiteral("analyst_cal.SIM");
-constexpr int kListLines = 6;
+// The lists are this many lines high, so that a choice can be seen among its neighbours.
+constexpr int kListLines = 5;
+
+// The room the lists keep in their window, whatever folder they show: the file list is as wide as a
+// run wizard's scenario name of a short baseline, the folder list as a folder three levels down
+// with a long name. The room does not follow the names listed: a window whose picker widened with
+// each folder would move its fields under the mouse. A longer name loses its middle, where the
+// scenario names of one baseline agree; their ends, where they differ, stay in sight. The room is
+// measured in the list's font, which the program sizes for the screen.
+const QString kWideFileName = QStringLiteral("Build.CPU#1.Q334-V20.Year1@10%-Growth #1.SIM");
+const QString kLongFolderLine = QStringLiteral("      capacity_plans_2027_second_half");
 
 // The width an item list needs to show `text` whole in its font, with the items' margins and its
 // frame.
@@ -43,19 +46,11 @@ int listWidthFor(const QListWidget* list, const QString& text) {
     return list->fontMetrics().horizontalAdvance(text) + itemMargin + frame;
 }
 
-// The width for the longest name the list holds, with room for the vertical scroll bar, which
-// takes its width from the items when it shows; at least the width for a typical name. The names
-// are measured as text: the items measure themselves no wider than the list (NameDelegate). A
-// pixel more than the text's advance, which rounds its fractions down.
-int listWidthForItems(const QListWidget* list) {
-    const int typical = listWidthFor(list, kTypicalName);
-    if (list->count() == 0)
-        return typical;
-    int widest = 0;
-    for (int i = 0; i < list->count(); ++i)
-        widest = std::max(widest, listWidthFor(list, list->item(i)->text()) + 1);
+// The width a list keeps for names as wide as `name`: the name, the items' margins and spacing and
+// the vertical scroll bar, which takes its width from the items when it shows.
+int listRoomFor(const QListWidget* list, const QString& name) {
     const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-    return std::max(typical, widest + 2 * list->spacing() + scrollBar);
+    return listWidthFor(list, name) + 2 * list->spacing() + scrollBar + 1;
 }
 
 // A name as wide as its list at most: a name longer than the list's width loses its middle (the
@@ -96,12 +91,11 @@ bool matchesAny(const QString& name, const QList<QRegularExpression>& patterns) 
 FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget* parent)
     : QWidget(parent), state_(state), view_(view), clickGuard_(new DoubleClickGuard(this)) {
     setObjectName("filePicker");
-    // A picker folded by a double click's first click gives its room back once that double click is
-    // over (and not when an earlier one's watch ends during the next).
-    connect(clickGuard_, &DoubleClickGuard::ended, this, [this] {
-        if (isHidden() && !clickGuard_->guarding())
-            giveRoomBack();
-    });
+    // The picker's room stays in its window while it is folded: opening and folding it moves
+    // nothing a person may be aiming at, and the window neither grows nor moves for it.
+    QSizePolicy policy = sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(255, 255, 0)); // the picker opens on yellow
@@ -143,6 +137,10 @@ FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget*
     files_->installEventFilter(this);
     dirs_->installEventFilter(this);
     connect(pattern_box_, &QLineEdit::textChanged, this, &FilePicker::setFilePattern);
+    // Escape folds the open picker, wherever the focus is in its window, and does nothing else: a
+    // dialog around it would take the key as its own Cancel and close with all that was chosen.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &FilePicker::fold);
 
     pattern_ = pattern_box_->text();
     folder_ = cleanFolder(QDir::currentPath());
@@ -166,8 +164,26 @@ void FilePicker::arrange(bool stacked) {
         grid->removeWidget(label);
     for (int row = 0; row < grid->rowCount(); ++row)
         grid->setRowStretch(row, 0);
-    // The drive and the file type, each under its label, share the first column, so that the
-    // two lists get the width for whole names also where the picker sits beside other rows.
+    for (int column = 0; column < grid->columnCount(); ++column)
+        grid->setColumnStretch(column, 0);
+    if (stacked) {
+        // One column, the drive and the file type each beside its label above the two lists: the
+        // lists take the picker's whole width, and the picker beside rows no more than it needs.
+        grid->addWidget(labels_[0], 0, 0);
+        grid->addWidget(drive_, 0, 1);
+        grid->addWidget(labels_[3], 1, 0);
+        grid->addWidget(pattern_box_, 1, 1);
+        grid->addWidget(labels_[1], 2, 0, 1, 2);
+        grid->addWidget(dirs_, 3, 0, 1, 2);
+        grid->addWidget(labels_[2], 4, 0, 1, 2);
+        grid->addWidget(files_, 5, 0, 1, 2);
+        grid->setRowStretch(3, 1);
+        grid->setRowStretch(5, 1);
+        grid->setColumnStretch(1, 1);
+        return;
+    }
+    // Side by side: the drive and the file type, each under its label, share the first column,
+    // so that the two lists get the width for whole names.
     grid->addWidget(labels_[0], 0, 0);
     grid->addWidget(drive_, 1, 0);
     grid->addWidget(labels_[3], 2, 0);
@@ -175,117 +191,26 @@ void FilePicker::arrange(bool stacked) {
     grid->setRowStretch(4, 1);
     grid->addWidget(labels_[1], 0, 1);
     grid->addWidget(dirs_, 1, 1, 4, 1);
-    if (stacked) {
-        grid->addWidget(labels_[2], 5, 1);
-        grid->addWidget(files_, 6, 1);
-        grid->setRowStretch(6, 1);
-    } else {
-        grid->addWidget(labels_[2], 0, 2);
-        grid->addWidget(files_, 1, 2, 4, 1);
-    }
+    grid->addWidget(labels_[2], 0, 2);
+    grid->addWidget(files_, 1, 2, 4, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 2);
 }
 
-void FilePicker::setListsStacked(bool stacked) {
+void FilePicker::setListsStacked(bool stacked, bool narrow) {
+    narrow_ = stacked && narrow;
     arrange(stacked);
-    fitListsToNames();
+    fitToFont();
 }
 
 void FilePicker::fitToFont() {
     for (QListWidget* list : {dirs_, files_})
         list->setMinimumHeight(listHeightFor(list, kListLines));
+    dirs_->setMinimumWidth(listRoomFor(dirs_, kLongFolderLine));
+    files_->setMinimumWidth(listRoomFor(files_, narrow_ ? kLongFolderLine : kWideFileName));
     for (QLineEdit* label : labels_)
         fitBoxToText(label, label->text());
     fitBoxToText(pattern_box_, "*.SIM");
-    fitListsToNames();
-}
-
-void FilePicker::fitListsToNames() {
-    int dirsWidth = listWidthForItems(dirs_);
-    int filesWidth = listWidthForItems(files_);
-    dirs_->setMinimumWidth(dirsWidth);
-    files_->setMinimumWidth(filesWidth);
-    // The window grows for the lists as far as its screen allows; only a name longer than that
-    // leaves its list wider than the room and makes it scroll sideways.
-    QWidget* host = window();
-    QScreen* screen = host->screen();
-    if (!isVisible() || host == this || !host->layout() || !screen)
-        return;
-    const auto hostMinimumWidth = [&] {
-        if (layout())
-            layout()->invalidate();
-        updateGeometry();
-        host->layout()->activate();
-        return host->minimumSizeHint().width();
-    };
-    const int frame = host->isVisible() ? host->frameGeometry().width() - host->width() : 0;
-    const int excess = hostMinimumWidth() + frame - screen->availableGeometry().width();
-    if (excess > 0) {
-        // The wider list gives way first, pixel by pixel, neither below a typical name.
-        const int dirsFloor = listWidthFor(dirs_, kTypicalName);
-        const int filesFloor = listWidthFor(files_, kTypicalName);
-        for (int left = excess; left > 0; --left) {
-            const bool dirsCan = dirsWidth > dirsFloor;
-            const bool filesCan = filesWidth > filesFloor;
-            if (dirsCan && (!filesCan || dirsWidth >= filesWidth))
-                --dirsWidth;
-            else if (filesCan)
-                --filesWidth;
-            else
-                break;
-        }
-        dirs_->setMinimumWidth(dirsWidth);
-        files_->setMinimumWidth(filesWidth);
-        hostMinimumWidth();
-    }
-    if (host->isVisible() && !(host->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        keepWithinScreen(host);
-    noteWindowGrowth();
-}
-
-void FilePicker::noteWindowGrowth() {
-    if (windowBefore_.isEmpty())
-        return;
-    const QWidget* host = window();
-    windowGrown_ = host->size() == windowBefore_ ? QSize() : host->size();
-    grownAt_ = host->pos();
-}
-
-void FilePicker::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    fitListsToNames();
-}
-
-void FilePicker::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    // Only the picker folding: when its window hides, the picker stays open with it.
-    if (event->spontaneous() || !isHidden())
-        return;
-    // Folded by the first click of a double click, the window keeps its size until the second
-    // one is over: shrunk at once, it would leave that click to the window behind it.
-    if (clickGuard_->guarding())
-        return;
-    giveRoomBack();
-}
-
-void FilePicker::giveRoomBack() {
-    const QSize before = windowBefore_;
-    const QSize grown = windowGrown_;
-    const QPoint movedFrom = beforeAt_;
-    const QPoint movedTo = grownAt_;
-    windowBefore_ = windowGrown_ = QSize();
-    QWidget* host = window();
-    // Unless the person has resized the window meanwhile.
-    if (grown.isEmpty() || host == this || host->size() != grown)
-        return;
-    // The window's minimum still counts the picker until its layout has seen it go.
-    if (QLayout* layout = host->layout()) {
-        layout->invalidate();
-        layout->activate();
-    }
-    host->resize(before);
-    // Moved to make room for the picker, the window goes back to where it was.
-    if (host->isWindow() && host->pos() == movedTo && movedTo != movedFrom)
-        host->move(movedFrom);
 }
 
 void FilePicker::changeEvent(QEvent* event) {
@@ -332,25 +257,29 @@ void FilePicker::open(const QString& pattern) {
     if (state_.directoryChosen == 1)
         setFolderPath(QString::fromStdString(state_.lastDirectory));
     if (isHidden()) {
-        QWidget* host = window();
         QWidget* focus = QApplication::focusWidget();
-        opener_ = focus && focus->window() == host && !isAncestorOf(focus) ? focus : nullptr;
-        // The room the window takes for the picker is given back when it folds.
-        const bool sized = host != this && host->isVisible() &&
-                           !(host->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
-        // A window still grown from the last time (a double click's room not yet given back)
-        // keeps the size it had before that.
-        if (windowBefore_.isEmpty() || windowGrown_.isEmpty() || host->size() != windowGrown_) {
-            windowBefore_ = sized ? host->size() : QSize();
-            beforeAt_ = host->pos();
-        }
+        opener_ = focus && focus->window() == window() && !isAncestorOf(focus) ? focus : nullptr;
     }
     show();
-    noteWindowGrowth();
 }
 
 void FilePicker::close() {
     hide();
+}
+
+void FilePicker::fold() {
+    if (isHidden())
+        return;
+    // A list that hides with the focus in it would hand the focus on to the next control of the
+    // window's chain; the control that opened the picker takes it back.
+    QWidget* host = window();
+    QWidget* focus = host->focusWidget();
+    const bool focusInside = focus && isAncestorOf(focus);
+    if (focusInside)
+        focus->clearFocus();
+    hide();
+    if (focusInside && opener_ && opener_->isVisible() && opener_->isEnabled())
+        opener_->setFocus(Qt::OtherFocusReason);
 }
 
 bool FilePicker::setFolderPath(const QString& folder) {
@@ -417,7 +346,6 @@ void FilePicker::refreshFolders() {
         auto* item = new QListWidgetItem(QString(depth * 2, ' ') + s, dirs_);
         item->setData(kPathRole, QDir(folder_).filePath(s));
     }
-    fitListsToNames();
 }
 
 void FilePicker::refreshFiles() {
@@ -434,7 +362,6 @@ void FilePicker::refreshFiles() {
     for (const QString& n : names)
         if (matchesAny(n, patterns))
             files_->addItem(n);
-    fitListsToNames();
 }
 
 void FilePicker::pick(QListWidgetItem* item, PickWay way) {

@@ -2,12 +2,12 @@
 // The file picker embedded in several windows: a drive list `Drive1`, a folder list `Dir1`,
 // a file list `File1` and a file type box `fttext`, each under its label box (`vollab`,
 // `pathlab`, `filelab`, `ftlabel`). It is hidden until a window's S button opens it; a
-// chosen file is reported by fileChosen and hides the picker again. All pickers share one
-// FilePickerState, so each starts in the folder chosen last anywhere in the program.
+// chosen file is reported by fileChosen and hides the picker again, and so does Escape without
+// a choice. Hidden, it keeps its room in its window's layout, so that nothing on the window moves
+// when it opens or folds. All pickers share one FilePickerState, so each starts in the folder
+// chosen last anywhere in the program.
 
-#include <QPoint>
 #include <QPointer>
-#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -42,6 +42,9 @@ class FilePicker : public QWidget {
     void openWithPattern(const QString& pattern);
     // Hides the eight controls.
     void close();
+    // Hides the eight controls as a person's Escape does: the focus, when it was in the picker,
+    // goes back to the control that opened it.
+    void fold();
 
     // Moves the folder list to `folder` as a user's choice does: the folder becomes the
     // last chosen folder and the program's current folder, the file list shows it and the
@@ -57,9 +60,11 @@ class FilePicker : public QWidget {
     void setFilePattern(const QString& pattern);
     QString filePattern() const { return pattern_; }
 
-    // The file list under the folder list rather than beside it, for a window whose rows beside
-    // the picker leave more height than width: each list then has the picker's whole width.
-    void setListsStacked(bool stacked);
+    // The file list under the folder list rather than beside it, and the drive and the file type
+    // above both, for a window whose rows beside the picker leave more height than width: each
+    // list then has the picker's whole width. A window whose rows are wide themselves asks for
+    // `narrow` lists, the file list no wider than the folder list.
+    void setListsStacked(bool stacked, bool narrow = false);
 
     // Label boxes, lists and the file type box are Tab stops only in Expanded Tab mode.
     void applyTabStops(bool expanded);
@@ -87,27 +92,18 @@ class FilePicker : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    // A window grown for the open picker gives that room back when the picker folds.
-    void hideEvent(QHideEvent* event) override;
 
   private:
     // Puts the labels, lists and boxes into the picker's grid, the lists side by side or stacked.
     void arrange(bool stacked);
     // Sizes the lists and boxes for the font they now have.
     void fitToFont();
-    // Widens each list to its longest name, and the window with it within its screen.
-    void fitListsToNames();
     void refreshFolders();
     void refreshFiles();
     void chooseDrive(int index);
     void pick(QListWidgetItem* item, PickWay way);
     // A pick by a click or a double click: the rest of that double click is kept from the window.
     void pickByMouse(QListWidgetItem* item, PickWay way);
-    // Shrinks a window grown for the picker back to its size before, unless it was resized since.
-    void giveRoomBack();
-    // Notes the size (and place) the window has grown to for the open picker.
-    void noteWindowGrowth();
 
     FilePickerState& state_;
     const ViewOptions& view_;
@@ -119,18 +115,12 @@ class FilePicker : public QWidget {
     QListWidget* files_;
     QLineEdit* pattern_box_;
     QList<QLineEdit*> labels_;
+    bool narrow_ = false;
     // The control that had the focus when the picker opened (its window's S button): it takes the
     // focus back after a pick where the window gives it to nothing else.
     QPointer<QWidget> opener_;
-    // The window's size before it grew for the open picker, and the size it grew to; empty when
-    // it did not grow.
-    QSize windowBefore_;
-    QSize windowGrown_;
-    // Where the window stood before, and after the picker moved it within the screen.
-    QPoint beforeAt_;
-    QPoint grownAt_;
     // Watches the file list's clicks and, after a pick by mouse, keeps the rest of that double
-    // click from the window; a folded picker's room is given back when it is over.
+    // click from the window, where it would land on whatever lies under the folded picker.
     DoubleClickGuard* clickGuard_;
 };
 

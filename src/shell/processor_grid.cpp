@@ -157,6 +157,7 @@ void ProcessorGrid::load(const ProcessorList& list) {
         }
     }
     fitColumns();
+    rowsLoaded();
 }
 
 void ProcessorGrid::putAtTop(int row, bool makeCurrent) {

@@ -40,6 +40,8 @@ class ProcessorGrid : public PickGrid {
     bool scrollsSideways() const { return scrollsSideways_; }
 
   protected:
+    // After load(): a grid that sizes itself by its rows does so here.
+    virtual void rowsLoaded() {}
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

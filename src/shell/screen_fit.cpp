@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
-#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -46,8 +45,11 @@ void centreOnScreen(QWidget* window) {
     if (!screen)
         return;
     // A window never sized takes its layout's size when first shown; it is placed at that size.
+    // The layout keeps it at least at its minimum, which that size (at most two thirds of the
+    // screen) may fall short of: placed smaller, it would grow past the screen's lower edge.
     if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized))
         window->adjustSize();
+    window->resize(window->size().expandedTo(window->minimumSizeHint()));
     const int sideFrames =
         window->isVisible() ? window->frameGeometry().width() - window->width() : 2 * kSideFrame;
     const int caption = std::min(captionWidth(window), screen->availableGeometry().width() - sideFrames);
@@ -61,34 +63,6 @@ void centreOnScreen(QWidget* window) {
     const QRect available = usableAreaFor(window, frameHeight);
     const int x = available.left() + std::max(0, (available.width() - frameWidth) / 2);
     const int y = available.top() + std::max(0, (available.height() - frameHeight) / 2);
-    window->move(x, y);
-}
-
-void keepWithinScreen(QWidget* window) {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    // The layout grows the window at its next turn; the new size is needed now.
-    if (QLayout* layout = window->layout())
-        layout->activate();
-    const QRect whole = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    // A frame not yet known (or a platform that draws none) counts as the usual title bar and
-    // sides: the window manager adds them.
-    const int extraWidth = std::max(frame.width() - client.width(), 2 * kSideFrame);
-    const int extraHeight = std::max(frame.height() - client.height(), kWindowFrameAllowance);
-    window->resize(
-        std::min(client.width(), std::max(window->minimumWidth(), whole.width() - extraWidth)),
-        std::min(client.height(), std::max(window->minimumHeight(), whole.height() - extraHeight)));
-    const QRect now = window->frameGeometry();
-    const int width = std::max(now.width(), window->width() + extraWidth);
-    const int height = std::max(now.height(), window->height() + extraHeight);
-    const QRect available = usableAreaFor(window, height);
-    const int x =
-        std::clamp(now.left(), available.left(), std::max(available.left(), available.right() + 1 - width));
-    const int y =
-        std::clamp(now.top(), available.top(), std::max(available.top(), available.bottom() + 1 - height));
     window->move(x, y);
 }
 

@@ -37,10 +37,6 @@ void fitWindowToScreen(QWidget* window, const ScreenScale& scale);
 // with its lower part beyond the screen. It is first widened to its caption as above.
 void centreOnScreen(QWidget* window);
 
-// Moves a shown window whose layout has just grown (a picker opened in it) back within the
-// usable screen area, shrinking it to that area where its layout allows.
-void keepWithinScreen(QWidget* window);
-
 // Adds a definition screen to the main window's area as a child window of its own, one that
 // gives the focus back to the control that had it whenever it comes forward again.
 QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen);

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "support/fit_checks.h"
 #include "support/list_room.h"
 #include "support/qt_print.h"
+#include "support/still_places.h"
 #include "support/text_room.h"
 
 namespace quellsim {
@@ -211,9 +213,56 @@ TEST(FilePickerInADialog, EnterInAListActsOnItsRowAndNotOnTheDefaultButton) {
     QDir::setCurrent(oldCurrent);
 }
 
-std::string rectText(const QRect& r) {
-    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" + std::to_string(r.x()) + "+" +
-           std::to_string(r.y());
+// Escape folds an open picker wherever the focus is and goes no further: a dialog around it would
+// take the key as its Cancel and close with all that was chosen in it. With the picker folded,
+// Escape is the dialog's again.
+TEST(FilePickerInADialog, EscapeFoldsThePickerAndNotTheDialog) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString oldCurrent = QDir::currentPath();
+    touch(root.filePath("a.txt"));
+    QDir::setCurrent(root.path());
+    FilePickerState state;
+    ViewOptions view;
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* name = new QLineEdit(&dialog);
+    auto* opener = new QPushButton("S", &dialog);
+    auto* picker = new FilePicker(state, view, &dialog);
+    layout->addWidget(name);
+    layout->addWidget(opener);
+    layout->addWidget(picker);
+    QObject::connect(opener, &QPushButton::clicked, picker, [picker] { picker->open("*.txt"); });
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    const struct {
+        const char* focus;
+        QWidget* focused;
+        QWidget* focusAfter;
+    } cases[] = {
+        {"the S button that opened it", opener, opener},
+        {"the file list", picker->fileList(), opener},
+        {"the file type box", picker->patternBox(), opener},
+        {"a field of the dialog", name, name},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus);
+        opener->setFocus();
+        QTest::keyClick(opener, Qt::Key_Space);
+        ASSERT_TRUE(picker->isVisible());
+        c.focused->setFocus();
+        QTest::keyClick(c.focused, Qt::Key_Escape);
+        EXPECT_FALSE(picker->isVisible());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(rejected.count(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), c.focusAfter);
+    }
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_EQ(rejected.count(), 1) << "Escape with the picker folded is the dialog's Cancel";
+    QDir::setCurrent(oldCurrent);
 }
 
 // A window with three name boxes and the picker, in the program's font at the scale of the screen
@@ -235,7 +284,7 @@ struct PickerWindow {
             rows->addWidget(boxes.emplace_back(new QLineEdit(&host)));
         layout->addLayout(rows);
         picker = new FilePicker(state, view, &host);
-        picker->setListsStacked(beside);
+        picker->setListsStacked(beside, beside);
         layout->addWidget(picker);
         QFont f = host.font();
         f.setPointSizeF(scale.fontSize);
@@ -274,6 +323,20 @@ class FilePickerOnScreen : public ::testing::Test {
     ViewOptions view;
 };
 
+// A list line shows its whole name, or, in a list with less room than the name needs, both its
+// start and its end, where the scenario names of one baseline differ: the list leaves out the
+// middle and never scrolls sideways.
+::testing::AssertionResult wholeOrBothEnds(const QListWidget* list) {
+    if (test::namesShowWhole(list))
+        return ::testing::AssertionSuccess();
+    if (list->textElideMode() == Qt::ElideMiddle && list->horizontalScrollBar()->maximum() == 0)
+        return ::testing::AssertionSuccess();
+    return test::namesShowWhole(list);
+}
+
+// The lists show the names whole, side by side under the rows and stacked beside them; stacked
+// narrow, beside rows that keep most of the width, a file name longer than the picker's column
+// keeps both its ends.
 TEST_F(FilePickerOnScreen, EachFileAndFolderNameShowsWholeAndTheWindowStaysOnTheScreen) {
     for (bool beside : {true, false}) {
         SCOPED_TRACE(beside ? "beside the rows, lists stacked" : "under the rows, lists side by side");
@@ -284,24 +347,64 @@ TEST_F(FilePickerOnScreen, EachFileAndFolderNameShowsWholeAndTheWindowStaysOnThe
             picker->openWithPattern(pattern);
             QApplication::processEvents();
             EXPECT_EQ(picker->fileList()->count(), std::string(pattern) == "*.x" ? 0 : 6);
-            EXPECT_TRUE(test::namesShowWhole(picker->fileList()));
+            EXPECT_TRUE(beside ? wholeOrBothEnds(picker->fileList())
+                               : test::namesShowWhole(picker->fileList()));
             EXPECT_TRUE(test::namesShowWhole(picker->folderList()));
             const QRect available = w.host.screen()->availableGeometry();
             EXPECT_TRUE(available.contains(w.host.frameGeometry()))
-                << "the window at " << rectText(w.host.frameGeometry()) << " on " << rectText(available);
+                << "the window at " << test::rectText(w.host.frameGeometry()) << " on "
+                << test::rectText(available);
             for (QLineEdit* box : w.boxes)
                 EXPECT_TRUE(test::fits(box, kTypicalPath));
             picker->close();
         }
-        // Into a folder of longer names and back: the lists follow what they hold.
+        // Into a folder of longer names and back.
         picker->openWithPattern("*.SIM");
         ASSERT_TRUE(picker->setFolderPath(root.filePath("capacity_plans_2027_second_half")));
         QApplication::processEvents();
         EXPECT_TRUE(test::namesShowWhole(picker->folderList()));
         ASSERT_TRUE(picker->setFolderPath(root.path()));
         QApplication::processEvents();
-        EXPECT_TRUE(test::namesShowWhole(picker->fileList()));
+        EXPECT_TRUE(beside ? wholeOrBothEnds(picker->fileList()) : test::namesShowWhole(picker->fileList()));
         EXPECT_TRUE(test::namesShowWhole(picker->folderList()));
+    }
+}
+
+// The run wizard names its scenario files after the baseline's path, the processor and the growth:
+// 105 to 122 characters, the names of one baseline differing only at their ends. Opened on such a
+// folder or on one of short names, beside rows or under them, the picker moves nothing on its
+// window, and neither does folding it; the window lies within the screen all along, and each name
+// shows whole or keeps its end in sight.
+TEST_F(FilePickerOnScreen, OpeningAndFoldingMovesNothingOnTheWindow) {
+    const QString longFolder = root.filePath("scenarios");
+    QDir(root.path()).mkpath("scenarios");
+    const QString stem = "capacity_plan_production_baseline_2027.CPU#1.Q334-V20 XETA MODEL 4 EXTENDED";
+    for (const QString& name :
+         {stem + ".Quarterly4@12.5%-Growth #1.SIM", stem + ".Quarterly4@12.5%-Growth #2.SIM",
+          stem + " MEMORY FEATURE.Quarterly4@12.5%-Growth #5.SIM", stem + ".Base.SIM"})
+        touch(QDir(longFolder).filePath(name));
+    for (bool beside : {true, false}) {
+        for (const QString& folder : {root.path(), longFolder}) {
+            SCOPED_TRACE((beside ? "beside the rows, " : "under the rows, ") + folder.toStdString());
+            PickerWindow w(state, view, beside);
+            const test::ShownPlaces closed = test::shownPlaces(&w.host);
+            ASSERT_TRUE(w.picker->setFolderPath(folder));
+            w.picker->openWithPattern("*.SIM");
+            EXPECT_TRUE(test::nothingMoved(closed, &w.host)) << "at the opening";
+            EXPECT_TRUE(test::withinScreen(&w.host));
+            QListWidget* files = w.picker->fileList();
+            EXPECT_GE(files->count(), 4);
+            EXPECT_EQ(files->horizontalScrollBar()->maximum(), 0) << "the file list scrolls sideways";
+            EXPECT_EQ(files->textElideMode(), Qt::ElideMiddle);
+            const test::ShownPlaces open = test::shownPlaces(&w.host);
+            // Into another folder and back: the lists keep their room whatever names they show.
+            ASSERT_TRUE(w.picker->setFolderPath(folder == root.path() ? longFolder : root.path()));
+            ASSERT_TRUE(w.picker->setFolderPath(folder));
+            EXPECT_TRUE(test::nothingMoved(open, &w.host)) << "after another folder";
+            QTest::keyClick(files, Qt::Key_Escape);
+            EXPECT_FALSE(w.picker->isVisible());
+            EXPECT_TRUE(test::nothingMoved(closed, &w.host)) << "at the folding";
+        }
     }
 }
 

@@ -307,7 +307,8 @@ TEST(RunWizardScreen, ProcessorRowsAreDeletedRepeatedAndPickedFromTheGrid) {
 }
 
 // With one or two processor rows beside it, the open grid still shows its header and its rows
-// whole: all of them when the screen has room, else as many as the screen's height leaves.
+// whole: all of them when they are few, else as many as its room holds, three at least; the window
+// with the grid's room fits the screen.
 TEST(RunWizardScreen, TheOpenGridShowsItsRowsWhole) {
     test::ShippedFont font;
     for (const ScreenArea& area : test::kCommonScreens)
@@ -335,11 +336,13 @@ TEST(RunWizardScreen, TheOpenGridShowsItsRowsWhole) {
                 while (whole < grid->rowCount() &&
                        grid->visualItemRect(grid->item(whole, 0)).bottom() < grid->viewport()->height())
                     ++whole;
-                const int rowHeight = grid->rowHeight(0);
-                EXPECT_TRUE(whole == grid->rowCount() ||
-                            w->height() + kWindowFrameAllowance + rowHeight > area.availableHeight)
+                EXPECT_EQ(whole, std::min(grid->rowCount(), grid->rowsInSight()))
                     << whole << " of " << grid->rowCount() << " rows whole in a window " << w->height()
                     << " px high";
+                if (grid->rowCount() > grid->rowsInSight()) {
+                    EXPECT_EQ(grid->viewport()->height(), grid->rowsInSight() * grid->rowHeight(0))
+                        << "the last row in sight is cut";
+                }
                 EXPECT_GE(whole, std::min(grid->rowCount(), 3));
                 EXPECT_LE(w->height() + kWindowFrameAllowance, area.availableHeight);
                 grid->hide();
@@ -360,7 +363,7 @@ TEST(RunWizardScreen, EscapeClosesTheGridWithoutAPick) {
     QTest::keyClick(w->grid(), Qt::Key_Down);
     QTest::keyClick(w->grid(), Qt::Key_Escape);
     EXPECT_FALSE(w->grid()->isVisible());
-    EXPECT_EQ(w->size(), closedSize) << "the height the window took for the grid is given back";
+    EXPECT_EQ(w->size(), closedSize) << "the window changed its size for the grid";
     EXPECT_EQ(w->focusWidget(), sel);
     EXPECT_EQ(w->row(0).cpudescr->text(), before);
     EXPECT_TRUE(w->isVisible());

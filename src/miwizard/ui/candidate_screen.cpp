@@ -157,8 +157,10 @@ CandidateProcessorScreen::CandidateProcessorScreen(AppContext& app, int type, co
             },
             &app_);
     connect(grid_, &WizardProcessorGrid::picked, this, &CandidateProcessorScreen::pick);
-    body->addWidget(grid_, 2);
     outer->addLayout(body);
+    // The grid's room lies under the rows, across the screen: beside them the rows and the grid's
+    // columns would need more than the width of a 1024-pixel screen.
+    outer->addWidget(grid_);
     outer->addStretch(1);
 
     auto* ok = makeScreenButton(this, "OK", "OK");

@@ -115,8 +115,9 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
     step1->addLayout(images, 3);
     picker_ = new FilePicker(app_.picker, app_.view, this);
     // Beside the image rows the picker has more height than width: the file list goes under the
-    // folder list, so that each has the picker's width for long model names.
-    picker_->setListsStacked(true);
+    // folder list, so that each has the picker's width for long model names. The rows' name boxes
+    // take most of a 1024-pixel screen: the lists keep the narrower room.
+    picker_->setListsStacked(true, true);
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, [this](const QString& path) {
         QLineEdit* box = inpimage(std::clamp<int>(app_.picker.target, 0, kImageRows - 1));

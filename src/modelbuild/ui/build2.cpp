@@ -202,10 +202,11 @@ void Build2::build() {
     buttons->addWidget(cancelButton);
     steps->addLayout(buttons, 4, 1);
 
-    // The processor grid and the picker appear on demand below.
-    auto* onDemand = new QHBoxLayout;
-    onDemand->addWidget(cputable_);
-    onDemand->addWidget(picker_, 1);
+    // The processor grid and the picker appear on demand below, taking turns in one room that
+    // stays while both are folded: the fields and steps above never move.
+    auto* onDemand = new QGridLayout;
+    onDemand->addWidget(picker_, 0, 0);
+    onDemand->addWidget(cputable_, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(steps);
@@ -292,7 +293,6 @@ void Build2::open() {
     // Every processor of the table is listed; the grid opens on the last row with the
     // description shown.
     const ProcessorList& list = app_.processors.all;
-    cputable_->setMinimumHeight(cputable_->fontMetrics().height() * 10);
     cputable_->load(list);
     app_.processors.currentRow = 1;
     const std::string wanted = TrimTrailingBlanks(cpudescr_->text().toStdString());

@@ -1,6 +1,5 @@
 #include "modelbuild/ui/option_step.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/fixed_text.h"
@@ -162,7 +160,6 @@ void OptionStep::build() {
     reporttext_ = makeTextField(this, t.reportBox, 80, false);
     reporttext_->setToolTip("CPU extract file name");
     fitBoxToText(reporttext_, kTypicalPath);
-    // The grid grows the window for its rows and gives the room back when it closes.
     cputable_ = new WizardProcessorGrid(app_, this);
     picker_ = new FilePicker(app_.picker, app_.view, this);
     auto* ok = makeScreenButton(this, "OK", "OK");
@@ -190,14 +187,15 @@ void OptionStep::build() {
     fields->addWidget(label1_[5], row, 0);
     fields->addWidget(reporttext_, row++, 1, 1, 2);
     fields->setColumnStretch(1, 1);
-    // The fields stay where they are while the grid opens and closes to their right and the
-    // picker under them: a click aimed at a field just after a pick lands on it.
-    auto* fieldsColumn = new QVBoxLayout;
-    fieldsColumn->addLayout(fields);
-    fieldsColumn->addStretch(1);
-    auto* body = new QHBoxLayout;
-    body->addLayout(fieldsColumn, 1);
-    body->addWidget(cputable_, 0, Qt::AlignTop);
+    // The grid and the picker take turns in one room under the fields, which stays while both
+    // are folded: the fields stay where they are as either opens and closes, so that a click
+    // aimed at a field just after a pick lands on it.
+    auto* body = new QVBoxLayout;
+    body->addLayout(fields);
+    body->addStretch(1);
+    auto* onDemand = new QGridLayout;
+    onDemand->addWidget(picker_, 0, 0);
+    onDemand->addWidget(cputable_, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -205,7 +203,7 @@ void OptionStep::build() {
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
-    layout->addWidget(picker_);
+    layout->addLayout(onDemand);
     layout->addLayout(buttons);
 
     connect(option_[0], &QRadioButton::clicked, this, [this] { chooseAvailable(true); });
@@ -281,7 +279,6 @@ void OptionStep::build() {
     connect(grid, &FieldConventions::lostFocus, this, &OptionStep::hideGrid);
     connect(cputable_, &QTableWidget::cellClicked, this, [this](int row, int) { mousePick(row + 1); });
     cputable_->installEventFilter(this);
-    picker_->installEventFilter(this);
 }
 
 void OptionStep::load() {
@@ -348,29 +345,8 @@ void OptionStep::hidePicker() {
     picker_->close();
 }
 
-void OptionStep::givePickerRoomBack() {
-    // Not at once: a double-click on a file picks at its first click, and its second click would
-    // land beyond the shrunken window, on the window under it.
-    QTimer::singleShot(QApplication::doubleClickInterval(), this, &OptionStep::restorePickerRoom);
-}
-
-void OptionStep::restorePickerRoom() {
-    if (!picker_->isHidden())
-        return;
-    // Unless the person has resized the window meanwhile.
-    if (!beforePicker_.isEmpty() && size() == grownForPicker_) {
-        // The window's minimum still counts the picker until its layout has seen it go.
-        layout()->invalidate();
-        layout()->activate();
-        resize(beforePicker_);
-    }
-    beforePicker_ = grownForPicker_ = QSize();
-}
-
 void OptionStep::openGrid() {
     hidePicker();
-    // The grid grows the window from the size it has without the picker.
-    restorePickerRoom();
     app_.processors.currentRow = static_cast<std::int16_t>(
         findProcessorRow(capableList(app_, type_), cpudescr_->text().toStdString()));
     cputable_->putAtTop(app_.processors.currentRow, false);
@@ -416,15 +392,7 @@ void OptionStep::openPicker() {
     hideGrid();
     if (type_ == kXetaType)
         app_.picker.target = kXetaReportTarget;
-    // A window still to give back the room of the picker just folded counts at its size without.
-    const QSize before = beforePicker_.isEmpty() ? size() : beforePicker_;
-    const bool wasOpen = picker_->isVisible();
     picker_->openWithPattern("*.RPT");
-    layout()->activate();
-    if (!wasOpen && size() != before) {
-        beforePicker_ = before;
-        grownForPicker_ = size();
-    }
     if (app_.view.expandedTab == 1)
         picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
 }
@@ -456,10 +424,6 @@ void OptionStep::reject() {
 }
 
 bool OptionStep::eventFilter(QObject* watched, QEvent* event) {
-    // The picker folds on a pick, on Escape or on a click elsewhere: each time the window gives
-    // back the room it grew by for it.
-    if (watched == picker_ && event->type() == QEvent::Hide && !event->spontaneous() && picker_->isHidden())
-        givePickerRoomBack();
     if (watched == cputable_ && event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Space && !key->isAutoRepeat() && cputable_->currentRow() >= 0) {

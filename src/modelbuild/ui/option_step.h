@@ -6,7 +6,6 @@
 // OK only hides the step, so a later opening shows it as it was left. The close box discards it.
 
 #include <QDialog>
-#include <QSize>
 #include <array>
 
 #include "shell/wizard_processor_grid.h"
@@ -52,8 +51,6 @@ class OptionStep : public QDialog {
     void load();
     void hideGrid();
     void hidePicker();
-    void givePickerRoomBack();
-    void restorePickerRoom();
     void openGrid();
     void mousePick(int gridRow);
     void keyPick(int gridRow);
@@ -73,10 +70,6 @@ class OptionStep : public QDialog {
     QLineEdit* reporttext_ = nullptr;
     WizardProcessorGrid* cputable_ = nullptr;
     FilePicker* picker_ = nullptr;
-    // The window's size before it grew for the open picker, and the size it grew to; empty
-    // when it did not grow.
-    QSize beforePicker_;
-    QSize grownForPicker_;
     bool discarded_ = false;
 };
 

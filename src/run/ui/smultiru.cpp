@@ -15,7 +15,6 @@
 #include "shell/field_conventions.h"
 #include "shell/file_picker.h"
 #include "shell/label_box.h"
-#include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 
 namespace quellsim {
@@ -136,8 +135,6 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
 void Smultiru::openPicker(int row) {
     app_.picker.target = static_cast<std::int16_t>(row);
     picker_->open("*.SIM");
-    // The picker widens the window; it stays within the screen.
-    keepWithinScreen(this);
     if (app_.view.expandedTab == 1)
         picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
 }

@@ -157,7 +157,7 @@ TEST_F(PickerFocusTest, APickLeavesTheFocusOnTheFieldItFilled) {
                 EXPECT_TRUE(focus == field || (after && focus == after))
                     << "the focus is on " << (focus ? focus->objectName().toStdString() : "nothing");
                 EXPECT_FALSE(field->hasSelectedText()) << field->selectedText().toStdString();
-                // The room the window took for the picker is given back once the gesture is over.
+                // The window keeps its size through the gesture.
                 if (!w->window()->isMaximized()) {
                     EXPECT_EQ(w->window()->size(), before);
                 }
@@ -186,8 +186,8 @@ class StrayPresses : public QObject {
 };
 
 // A processor grid folds at a pick by the first click of a double click, as the picker does: the
-// window keeps the room the grid took until that double click is over, so that its second click
-// reaches nothing, and gives that room back after.
+// window keeps its size and place all along, and the double click's second click, which would land
+// on the room the grid leaves, reaches nothing.
 TEST_F(PickerFocusTest, ADoubleClickInAProcessorGridPicksAndTheWindowWaitsForItsSecondClick) {
     struct GridCase {
         const char* menu;
@@ -216,10 +216,8 @@ TEST_F(PickerFocusTest, ADoubleClickInAProcessorGridPicksAndTheWindowWaitsForIts
             QApplication::processEvents();
             auto* grid = w->findChild<WizardProcessorGrid*>();
             ASSERT_TRUE(grid && grid->isVisible());
-            const QSize grown = win->size();
-            ASSERT_NE(grown, before) << "the window grows for the grid";
-            // The lowest row in sight: the window's shrinking would pull other controls, or the
-            // room outside the window, under it.
+            EXPECT_EQ(win->size(), before) << "the window changed its size for the grid";
+            // The lowest row in sight, where the grid's room lies farthest from the fields.
             int row = grid->rowAt(grid->viewport()->height() - 2);
             if (row < 0)
                 row = grid->rowCount() - 1;
@@ -228,11 +226,10 @@ TEST_F(PickerFocusTest, ADoubleClickInAProcessorGridPicksAndTheWindowWaitsForIts
             doubleClickThroughWindow(grid->viewport(), grid->visualItemRect(grid->item(row, 0)).center());
             EXPECT_FALSE(grid->isVisible());
             EXPECT_EQ(field->text().trimmed(), picked.trimmed());
-            // The second click went nowhere: not to a control the shrunk window brought under the
-            // mouse, nor to the window itself where the mouse lay beyond its new edge.
+            // The second click went nowhere: not to the window under the folded grid.
             EXPECT_EQ(strays.seen, std::vector<QString>{});
             QTest::qWait(QApplication::doubleClickInterval() + 50);
-            EXPECT_EQ(win->size(), before) << "the room is given back after the double click";
+            EXPECT_EQ(win->size(), before) << "the window changed its size after the double click";
         });
     }
 }

@@ -145,10 +145,9 @@ TEST_F(ToolWindowTest, TheRunMonitorComesUpWithinTheScreenBelowTheMenuBar) {
         << text(withTitleBar) << " outside " << text(belowMenuBar());
 }
 
-// The run wizard grows for its open processor grid to the screen's height, up over the menu bar;
-// when the grid closes, by a pick or by Escape, the wizard is back where it stood, below the menu
-// bar.
-TEST_F(ToolWindowTest, TheRunWizardIsBelowTheMenuBarAgainWhenItsProcessorGridCloses) {
+// The run wizard stays where it stood, below the menu bar, while its processor grid is open and
+// after it closes, by a pick or by Escape: the grid fits in the wizard's room below the menu bar.
+TEST_F(ToolWindowTest, TheRunWizardStaysBelowTheMenuBarWithItsProcessorGridOpenAndClosed) {
     const struct {
         const char* how;
         std::function<void(WizardProcessorGrid*)> close;
@@ -170,6 +169,8 @@ TEST_F(ToolWindowTest, TheRunWizardIsBelowTheMenuBarAgainWhenItsProcessorGridClo
         QApplication::processEvents();
         ASSERT_TRUE(w->grid()->isVisible());
         const QRect open = w->frameGeometry();
+        EXPECT_EQ(open, before) << text(open) << " with the grid, " << text(before) << " before";
+        EXPECT_TRUE(belowMenuBar().contains(open)) << text(open) << " outside " << text(belowMenuBar());
         c.close(w->grid());
         QApplication::processEvents();
         ASSERT_FALSE(w->grid()->isVisible());

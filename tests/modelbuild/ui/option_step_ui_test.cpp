@@ -1,6 +1,7 @@
 #include <QRadioButton>
 
 #include "build_ui_fixture.h"
+#include "shell/file_picker.h"
 #include "shell/processor_grid.h"
 
 namespace quellsim::test {
@@ -219,6 +220,34 @@ TEST_F(OptionStepTest, CloseBoxDiscardsTheStepButKeepsTheClickedOptions) {
         EXPECT_TRUE(option(step, 2)->isChecked());
         click(step, "OK");
     });
+}
+
+// With its report file picker or its processor grid open, Escape folds that and nothing else: the
+// step stays up with the choices made in it, and OK hands them to the build.
+TEST_F(OptionStepTest, EscapeFoldsTheOpenPickerOrGridAndKeepsTheStep) {
+    for (const char* opener : {"xreport", "sel"}) {
+        SCOPED_TRACE(opener);
+        inStep(kXetaType, [&](OptionStep* step) {
+            option(step, 1)->click();
+            QWidget* part = std::string(opener) == "sel" ? static_cast<QWidget*>(step->grid())
+                                                         : static_cast<QWidget*>(step->picker());
+            auto* button = child<QPushButton>(step, opener);
+            // The step in front, as a person has it at the key.
+            QApplication::setActiveWindow(step);
+            QTest::mouseClick(button, Qt::LeftButton);
+            ASSERT_TRUE(part->isVisible());
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, Qt::Key_Escape);
+            EXPECT_FALSE(part->isVisible());
+            ASSERT_TRUE(step->isVisible()) << "Escape closed the step";
+            EXPECT_FALSE(step->discarded());
+            EXPECT_TRUE(option(step, 1)->isChecked());
+            click(step, "OK");
+        });
+        EXPECT_EQ(app().build.xetaOptions.available, 1);
+        EXPECT_TRUE(build->xetatext()->isEnabled());
+    }
 }
 
 } // namespace
