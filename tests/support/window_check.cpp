@@ -279,6 +279,14 @@ void headerText(const QHeaderView* header, const QString& who, Problems& out) {
     }
 }
 
+// A list of one of the program's file pickers.
+bool inFilePicker(const QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (w->inherits("quellsim::FilePicker"))
+            return true;
+    return false;
+}
+
 // A list that draws a line too long for it without its middle (or its start) and does not scroll
 // sideways shows the line's end; one that cuts the end, or scrolls it out of sight, hides it.
 bool keepsItsEnd(const QListView* list, const QRect& line, const QRect& port) {
@@ -338,9 +346,10 @@ void itemText(const QAbstractItemView* view, const QString& who, Problems& out) 
             if (needed > has && list && keepsItsEnd(list, cell, port)) {
                 // Shortened in its middle, the line keeps its start and its end, where names differ
                 // ("...Growth #1.SIM", "...Growth #2.SIM"): enough only where the screen has no room
-                // for the whole name.
+                // for the whole name, or in a file picker, whose lists keep one width so that
+                // opening one moves nothing else in its window.
                 const int spare = screenRoomBeside(view->window());
-                if (needed - has <= spare) {
+                if (needed - has <= spare && !inFilePicker(view)) {
                     out.push_back(text(who + QString(" line %1").arg(r + 1) + " \"" + s + "\"" +
                                        needsHas(needed, has) +
                                        QString(": shortened, though the screen has %1 px more").arg(spare)));

@@ -6,7 +6,8 @@
 // - the window's title is blank, or the title bar cuts it;
 // - a visible label, button, radio, check box, text box (editable or not), column header, grid
 //   cell or list line does not show its whole text at its font (a list line shortened in its
-//   middle, which keeps its end in sight, passes where the screen has no room for the whole line);
+//   middle, which keeps its end in sight, passes where the screen has no room for the whole line
+//   and in a file picker, whose lists keep one width);
 // - a pick grid (a processor grid) shows fewer than three whole rows and a part of another;
 // - a processor grid cuts the last row in sight, or leaves an empty strip right of its columns;
 // - two visible controls of the window overlap (more than a shared border line);

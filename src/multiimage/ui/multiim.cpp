@@ -334,7 +334,6 @@ void Multiim::fileChosen(const QString& path) {
 void Multiim::hideGrids() {
     for (ProcessorGrid* g : grid_)
         g->hide();
-    gridArea_->setMinimumSize(0, 0);
 }
 
 void Multiim::placeGrids() {
@@ -361,10 +360,8 @@ void Multiim::mousePressEvent(QMouseEvent* event) {
 void Multiim::openGrid(int type) {
     picker_->close();
     hideGrids();
-    // An open grid shows its header and a few rows at least; the window grows for them where it
-    // must.
+    // The grid opens in the room kept for it under Step 3.
     ProcessorGrid* g = grid_[type];
-    gridArea_->setMinimumSize(g->minimumWidth(), g->heightForRows(kLeastGridRows));
     placeGrids();
     g->show();
     g->raise();
@@ -418,6 +415,12 @@ void Multiim::fillTarget() {
         app_.processors.currentRow = static_cast<std::int16_t>(row);
         grid_[t]->putAtTop(row, true);
     }
+    // The room under Step 3 is kept for the widest grid and a few of its rows, open or folded:
+    // a grid that made its room as it opened would move the headings and fields above it.
+    QSize room;
+    for (ProcessorGrid* g : grid_)
+        room = room.expandedTo(QSize(g->minimumWidth(), g->heightForRows(kLeastGridRows)));
+    gridArea_->setMinimumSize(room);
 }
 
 MultiImageRunInputs Multiim::runInputs() const {

@@ -77,9 +77,10 @@ class PickerRoomTest : public ShellTest {
         EXPECT_TRUE(seen) << name.toStdString() << " did not come up";
     }
 
-    // The window lies within the part of the screen it may use.
+    // The window lies within the part of the screen it may use: a maximised one within the
+    // screen's usable area, menu bar or not.
     static ::testing::AssertionResult withinItsArea(QWidget* window) {
-        const QRect area = usableArea(window);
+        const QRect area = window->isMaximized() ? window->screen()->availableGeometry() : usableArea(window);
         if (area.contains(window->frameGeometry()))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()

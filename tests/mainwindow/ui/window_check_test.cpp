@@ -97,11 +97,21 @@ class WindowCheckTest : public ShellTest {
         const std::string where = step.isEmpty() ? std::string() : " (" + step.toStdString() + ")";
         ADD_FAILURE() << "at " << screenSize() << where << ":\n" << joined(problems);
     }
-    // The shown window of its own named `name`, or null.
+    // The shown window of its own named `name`, or null; settled first, as a person sees it once
+    // it has come up: a maximised window takes its size from what follows its showing, and a
+    // change of size then would count as a move by the picker or grid opened next.
     static QWidget* shownWindow(const QString& name) {
+        QApplication::processEvents();
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == name && w->isVisible())
+            if (w->objectName() == name && w->isVisible()) {
+                for (int i = 0; i < 20; ++i) {
+                    const QRect before = w->geometry();
+                    QTest::qWait(25);
+                    if (w->geometry() == before)
+                        break;
+                }
                 return w;
+            }
         return nullptr;
     }
     // A model file of two general LPARs with XETA and YOTA processors to choose, for the
@@ -610,24 +620,29 @@ TEST_F(WindowCheckTest, TheMultiImageWizardScreens) {
 
 // The text check on a list line too long for its list: a line whose end is cut is reported; a
 // line that loses its middle and keeps its end is reported only where the window could grow on
-// its screen to show it whole.
+// its screen to show it whole, and never in a file picker, whose lists keep one width.
 TEST(WindowCheckOfListLines, ALineMayLoseItsMiddleOnlyWhereTheScreenHasNoRoom) {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     const QString scenario = "production_2027_plan.CPU#1.Q334-V20.Year1@10%-Growth #2.SIM";
     // As long as a file name may be, and wider than any of the screens.
     const QString endless = QString("CAPACITY_PLAN_").repeated(17) + "#2.SIM";
+    enum Lines { kEndCut, kMiddleLeftOut, kPicker };
     const struct {
         const char* what;
-        bool picker;      // the program's picker, whose lists shorten a long name in its middle
+        Lines lines;      // a plain list that cuts a line's end or leaves out its middle, or the
+                          // program's picker, whose lists leave out the middle
         bool wholeScreen; // the window as wide as the screen
         QString name;
         const char* reported; // what the problem line says, or null for none
     } cases[] = {
-        {"a plain list cuts the end", false, false, scenario, "px, has"},
-        {"a plain list as wide as the screen cuts the end", false, true, endless, "px, has"},
-        {"the middle left out in a window that could grow", true, false, scenario,
+        {"a plain list cuts the end", kEndCut, false, scenario, "px, has"},
+        {"a plain list as wide as the screen cuts the end", kEndCut, true, endless, "px, has"},
+        {"the middle left out in a window that could grow", kMiddleLeftOut, false, scenario,
          "shortened, though the screen"},
-        {"the middle left out of a name longer than the screen", true, true, endless, nullptr},
+        {"the middle left out of a name longer than the screen", kMiddleLeftOut, true, endless, nullptr},
+        {"the middle left out in a picker, whose lists keep one width", kPicker, false, scenario, nullptr},
+        {"the middle left out in a picker, of a name longer than the screen", kPicker, true, endless,
+         nullptr},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -641,7 +656,7 @@ TEST(WindowCheckOfListLines, ALineMayLoseItsMiddleOnlyWhereTheScreenHasNoRoom) {
         QDialog window;
         auto* layout = new QVBoxLayout(&window);
         QListWidget* list = nullptr;
-        if (c.picker) {
+        if (c.lines == kPicker) {
             auto* picker = new FilePicker(state, view, &window);
             layout->addWidget(picker);
             picker->open("*.SIM");
@@ -649,7 +664,12 @@ TEST(WindowCheckOfListLines, ALineMayLoseItsMiddleOnlyWhereTheScreenHasNoRoom) {
             list = picker->fileList();
         } else {
             list = new QListWidget(&window);
+            list->setTextElideMode(c.lines == kMiddleLeftOut ? Qt::ElideMiddle : Qt::ElideRight);
             list->addItem(c.name);
+            // A line as wide as the list, as the picker's lines are, so that it is drawn
+            // shortened rather than scrolled.
+            if (c.lines == kMiddleLeftOut)
+                list->item(0)->setSizeHint(QSize(150, list->fontMetrics().height() + 4));
             layout->addWidget(list);
         }
         window.setFixedWidth(c.wholeScreen ? available.width() - kFrameLeft - kFrameRight : 300);
