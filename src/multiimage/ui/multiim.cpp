@@ -117,13 +117,10 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     steps->setColumnStretch(3, 1);
     steps->setColumnStretch(5, 1);
     outer->addLayout(steps);
-    // The picker opens under the image rows, across the window: beside them the two name boxes
-    // and its lists would need more than the width of a 1024-pixel screen.
     picker_ = new FilePicker(app_.picker, app_.view, this);
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, &Multiim::fileChosen);
     connect(picker_, &FilePicker::folderChanged, this, &Multiim::hideGrids);
-    outer->addWidget(picker_);
 
     // Step 3: the target processor complex.
     outer->addWidget(label(5, "Step 3: Select Processor Models for Multi Image  Run"));
@@ -141,6 +138,10 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     // and cut its last row in sight.
     gridArea_ = new QWidget(this);
     gridArea_->installEventFilter(this);
+    QSizePolicy areaPolicy = gridArea_->sizePolicy();
+    areaPolicy.setRetainSizeWhenHidden(true);
+    gridArea_->setSizePolicy(areaPolicy);
+    gridArea_->hide();
     for (int t = 0; t < 3; ++t) {
         rowLabel_[t] = label(9 + t, rowNames[t]);
         description_[t] = makeTextField(this, names[t][0], 40, false);
@@ -225,7 +226,14 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     target->setColumnStretch(2, 2);
     target->setColumnStretch(4, 1);
     outer->addLayout(target);
-    outer->addWidget(gridArea_, 1);
+    // The picker and the grids share one room under Step 3, across the window, kept whether one
+    // is open or not (only one is ever open): beside the image rows the two name boxes and the
+    // picker's lists would need more than a 1024-pixel screen's width, and a room of each would
+    // need more than a 768-pixel screen's height.
+    auto* room = new QGridLayout;
+    room->addWidget(picker_, 0, 0);
+    room->addWidget(gridArea_, 0, 0);
+    outer->addLayout(room, 1);
 
     auto* buttons = new QHBoxLayout;
     QPushButton* run = makeScreenButton(this, "Run", "Run");
@@ -334,6 +342,7 @@ void Multiim::fileChosen(const QString& path) {
 void Multiim::hideGrids() {
     for (ProcessorGrid* g : grid_)
         g->hide();
+    gridArea_->hide();
 }
 
 void Multiim::placeGrids() {
@@ -362,6 +371,7 @@ void Multiim::openGrid(int type) {
     hideGrids();
     // The grid opens in the room kept for it under Step 3.
     ProcessorGrid* g = grid_[type];
+    gridArea_->show();
     placeGrids();
     g->show();
     g->raise();
