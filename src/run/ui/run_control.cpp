@@ -289,6 +289,10 @@ void multipleRunCommand(AppContext& app, QWidget* parent) {
             showRunFieldHelp(app, lines, screen);
         };
     }
+    // Placed by the program, below the main window's menu bar where the screen has the room,
+    // rather than centred over the main window, which puts its title bar over the menu bar.
+    if (!screen->isVisible())
+        centreOnScreen(screen);
     screen->exec();
 }
 

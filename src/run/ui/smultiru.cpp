@@ -55,6 +55,10 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
     connect(picker_, &FilePicker::fileChosen, this, &Smultiru::fileChosen);
 
     auto* outer = new QVBoxLayout(this);
+    // Thin margins above and below: with its 25 rows the screen is just tall enough to fit below
+    // the main window's menu bar on a 768-pixel screen, which the style's margins would cover.
+    const QMargins margins = outer->contentsMargins();
+    outer->setContentsMargins(margins.left(), 4, margins.right(), 4);
     outer->addWidget(label1_);
     auto* body = new QHBoxLayout;
     auto* rows = new QGridLayout;

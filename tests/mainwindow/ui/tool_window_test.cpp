@@ -145,6 +145,28 @@ TEST_F(ToolWindowTest, TheRunMonitorComesUpWithinTheScreenBelowTheMenuBar) {
         << text(withTitleBar) << " outside " << text(belowMenuBar());
 }
 
+// Run > Multiple Run, a dialog of the main window, comes up wholly below the main window's menu
+// bar, its title bar included: centred over the main window, its 25 rows put its title bar over
+// the menu bar of a 768-pixel screen.
+TEST_F(ToolWindowTest, TheMultipleRunScreenComesUpBelowTheMenuBar) {
+    ModalScript script;
+    bool seen = false;
+    script.answers["smultiru"] = [&](QWidget* screen) {
+        seen = true;
+        const QRect withTitleBar(screen->frameGeometry().topLeft(),
+                                 screen->size() + QSize(kFrameLeft + kFrameRight, kFrameTop + kFrameBottom));
+        EXPECT_TRUE(belowMenuBar().contains(withTitleBar))
+            << text(withTitleBar) << " outside " << text(belowMenuBar());
+        // Under a window manager the maximised main window's own title bar takes that much more
+        // from the room below its menu bar; the screen still fits there.
+        EXPECT_LE(withTitleBar.height(), belowMenuBar().height() - kMaximisedTitleBar)
+            << text(withTitleBar) << " taller than the room below " << text(belowMenuBar());
+        named<QPushButton>(screen, "Command2")->click();
+    };
+    action("mnmrun")->trigger();
+    EXPECT_TRUE(seen) << "Multiple Run did not come up";
+}
+
 // The run wizard stays where it stood, below the menu bar, while its processor grid is open and
 // after it closes, by a pick or by Escape: the grid fits in the wizard's room below the menu bar.
 TEST_F(ToolWindowTest, TheRunWizardStaysBelowTheMenuBarWithItsProcessorGridOpenAndClosed) {
