@@ -319,8 +319,10 @@ static void showCalibrationScreen(AppContext& app) {
     };
     screen->onHelp = [&app, screen] { showHelpItem(app, 3000, screen); };
     screen->open();
-    screen->show();
-    screen->raise();
+    // A window of the main window, whichever window was active when it opened: left without an
+    // owner, it took the Build screen that opens it at a Build's end as its owner and went behind
+    // the main window at the first click there once the Build screen had gone.
+    showToolWindow(screen, app);
 }
 
 void openCalibrationFromMenu(AppContext& app) {

@@ -94,8 +94,9 @@ TEST_F(ToolWindowTest, TheToolWindowsAreDialogsOfTheMainWindowBelowItsMenuBar) {
 }
 
 // The windows of their own that the analyst works in beside the main window or that a run shows
-// (the extraction, the multi-image Run, the run monitor and its graphs) belong to the main window
-// as its dialogs do, and keep their minimise and maximise buttons.
+// (the extraction, the multi-image Run, the run monitor and its graphs, the calibration screen
+// from the menu and at a Build's end) belong to the main window as its dialogs do; all but the
+// calibration screen keep their minimise and maximise buttons.
 TEST_F(ToolWindowTest, TheProgramsOtherWindowsStayInFrontOfTheMainWindow) {
     action("mnsrun")->trigger();
     Srunfrmm* monitor = runMonitor(app());
@@ -106,12 +107,22 @@ TEST_F(ToolWindowTest, TheProgramsOtherWindowsStayInFrontOfTheMainWindow) {
     const struct {
         const char* window;
         std::function<void()> open;
+        bool sizeButtons = true;
     } cases[] = {
         {"extract", [&] { action("mnextract")->trigger(); }},
         {"multiim", [&] { action("mnumi")->trigger(); }},
         {"srunfRMM", [&] { monitor->show(); }},
         {"sgraphou", [&] { openPerformanceGraph(app(), monitor); }},
         {"sgrapho2", [&] { openUtilizationGraph(app(), monitor); }},
+        // At a Build's end, opened while the Build screen is the active window.
+        {"calibrat",
+         [&] {
+             action("mnbuild")->trigger();
+             QApplication::processEvents();
+             openCalibrationFromBuild(app());
+         },
+         false},
+        {"calibrat", [&] { action("mnucalib")->trigger(); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
@@ -123,8 +134,10 @@ TEST_F(ToolWindowTest, TheProgramsOtherWindowsStayInFrontOfTheMainWindow) {
         EXPECT_EQ(w->parentWidget(), window.get());
         ASSERT_NE(w->windowHandle(), nullptr);
         EXPECT_EQ(w->windowHandle()->transientParent(), window->windowHandle());
-        EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
-        EXPECT_TRUE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+        if (c.sizeButtons) {
+            EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+            EXPECT_TRUE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+        }
         closeGraphs(app());
         if (w != monitor)
             w->hide();
