@@ -21,10 +21,12 @@
 #include "common/file_set_replacement.h"
 #include "common/replacement_folder.h"
 #include "common/text_file.h"
+#include "replacement_fixture.h"
 #include "support/ordinary_user.h"
 #include "support/peak_memory.h"
 
 using namespace quellsim;
+using namespace quellsim::test;
 namespace fs = std::filesystem;
 
 namespace {
@@ -43,23 +45,6 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
             found[name] = readWholeFile(it->path()).bytes;
     }
     return found;
-}
-
-std::set<std::string> hiddenFiles(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        if (e.path().filename().string()[0] == '.')
-            names.insert(e.path().filename().string());
-    return names;
-}
-
-void writeText(const fs::path& path, std::string_view text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-unsigned long long inodeOf(const fs::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 // What the rename check of a child does at the chosen rename.
@@ -106,36 +91,15 @@ bool killBetweenRenames(const std::vector<fs::path>& targets, const std::string&
     return WIFSIGNALED(status);
 }
 
-std::optional<FileSetReplacement::Failure> replaceSet(const std::vector<fs::path>& targets,
-                                                      const std::string& text) {
-    FileSetReplacement set;
-    for (const fs::path& t : targets)
-        set.add(t);
-    if (auto refused = set.begin())
-        return refused;
-    for (std::size_t i = 0; i < targets.size(); ++i)
-        set.write(i, text);
-    return set.commit();
-}
-
-class FileSetTest : public ::testing::Test {
+class FileSetTest : public test::ReplacementFolderTest {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("quellsim_file_set_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        home = fs::current_path();
-    }
+    FileSetTest() : ReplacementFolderTest("quellsim_file_set_") {}
     void TearDown() override {
-        fs::current_path(home);
         FileSetReplacement::setRenameCheckForTesting(nullptr);
         FileSetReplacement::setLinkForTesting(nullptr);
         replacement::setSyncForTesting(nullptr);
-        fs::remove_all(dir);
+        ReplacementFolderTest::TearDown();
     }
-    fs::path dir;
-    fs::path home;
 };
 
 } // namespace

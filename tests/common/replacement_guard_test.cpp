@@ -30,25 +30,18 @@
 #include "common/file_set_replacement.h"
 #include "common/replacement_folder.h"
 #include "common/text_file.h"
+#include "replacement_fixture.h"
 
 using namespace quellsim;
 using namespace quellsim::replacement;
+using namespace quellsim::test;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
 
-void writeText(const fs::path& path, std::string_view text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 std::string textOf(const fs::path& path) {
     return readWholeFile(path).bytes;
-}
-
-unsigned long long inodeOf(const fs::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 // The name is there, whatever it names (a link is not followed).
@@ -57,48 +50,15 @@ bool named(const fs::path& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The names in `folder` that begin with a dot: what a replacement leaves while it works.
-std::set<std::string> hiddenFiles(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        if (e.path().filename().string().front() == '.')
-            names.insert(e.path().filename().string());
-    return names;
-}
-
 // A set's journal as a writer killed during its commit leaves it: written by nobody who still
 // holds it.
 void leaveJournal(const fs::path& folder, const std::string& tag, const std::vector<JournalEntry>& entries) {
     writeText(folder / journalName(tag), journalText(entries));
 }
 
-std::optional<FileSetReplacement::Failure> replaceSet(const std::vector<fs::path>& targets,
-                                                      const std::string& text) {
-    FileSetReplacement set;
-    for (const fs::path& t : targets)
-        set.add(t);
-    if (auto refused = set.begin())
-        return refused;
-    for (std::size_t i = 0; i < targets.size(); ++i)
-        set.write(i, text);
-    return set.commit();
-}
-
-class ReplacementGuardTest : public ::testing::Test {
+class ReplacementGuardTest : public test::ReplacementFolderTest {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("quellsim_guard_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        home = fs::current_path();
-    }
-    void TearDown() override {
-        fs::current_path(home);
-        fs::remove_all(dir);
-    }
-    fs::path dir;
-    fs::path home;
+    ReplacementGuardTest() : ReplacementFolderTest("quellsim_guard_") {}
 };
 
 } // namespace

@@ -166,19 +166,29 @@ TEST_F(FilePickerTest, PickGesturesDependOnExpandedTab) {
     }
 }
 
-// Enter in a list acts on its highlighted row and goes no further: in a window with a default
-// button (the multiple-run screen's Run) it must not press that button as well.
-TEST(FilePickerInADialog, EnterInAListActsOnItsRowAndNotOnTheDefaultButton) {
+// A dialog to put a picker in, laid out top to bottom, over a folder holding a.txt made current.
+class FilePickerInADialog : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        oldCurrent = QDir::currentPath();
+        touch(root.filePath("a.txt"));
+        QDir::setCurrent(root.path());
+    }
+    void TearDown() override { QDir::setCurrent(oldCurrent); }
+
     QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString oldCurrent = QDir::currentPath();
-    QDir(root.path()).mkpath("sub");
-    touch(root.filePath("a.txt"));
-    QDir::setCurrent(root.path());
+    QString oldCurrent;
     FilePickerState state;
     ViewOptions view;
     QDialog dialog;
-    auto* layout = new QVBoxLayout(&dialog);
+    QVBoxLayout* layout = new QVBoxLayout(&dialog);
+};
+
+// Enter in a list acts on its highlighted row and goes no further: in a window with a default
+// button (the multiple-run screen's Run) it must not press that button as well.
+TEST_F(FilePickerInADialog, EnterInAListActsOnItsRowAndNotOnTheDefaultButton) {
+    QDir(root.path()).mkpath("sub");
     auto* picker = new FilePicker(state, view, &dialog);
     auto* run = new QPushButton("Run", &dialog);
     layout->addWidget(picker);
@@ -210,22 +220,12 @@ TEST(FilePickerInADialog, EnterInAListActsOnItsRowAndNotOnTheDefaultButton) {
 
     EXPECT_EQ(pressed.count(), 0) << "Enter in a list pressed the default button";
     EXPECT_TRUE(dialog.isVisible());
-    QDir::setCurrent(oldCurrent);
 }
 
 // Escape folds an open picker wherever the focus is and goes no further: a dialog around it would
 // take the key as its Cancel and close with all that was chosen in it. With the picker folded,
 // Escape is the dialog's again.
-TEST(FilePickerInADialog, EscapeFoldsThePickerAndNotTheDialog) {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString oldCurrent = QDir::currentPath();
-    touch(root.filePath("a.txt"));
-    QDir::setCurrent(root.path());
-    FilePickerState state;
-    ViewOptions view;
-    QDialog dialog;
-    auto* layout = new QVBoxLayout(&dialog);
+TEST_F(FilePickerInADialog, EscapeFoldsThePickerAndNotTheDialog) {
     auto* name = new QLineEdit(&dialog);
     auto* opener = new QPushButton("S", &dialog);
     auto* picker = new FilePicker(state, view, &dialog);
@@ -262,7 +262,6 @@ TEST(FilePickerInADialog, EscapeFoldsThePickerAndNotTheDialog) {
     }
     QTest::keyClick(name, Qt::Key_Escape);
     EXPECT_EQ(rejected.count(), 1) << "Escape with the picker folded is the dialog's Cancel";
-    QDir::setCurrent(oldCurrent);
 }
 
 // A window with three name boxes and the picker, in the program's font at the scale of the screen

@@ -15,6 +15,7 @@
 #include "shell_fixture.h"
 #include "sim/sim_fixtures.h"
 #include "support/modal_script.h"
+#include "support/shown_window.h"
 #include "support/widget_lookup.h"
 
 namespace quellsim::test {
@@ -31,12 +32,6 @@ class FocusedButtonKeys : public ShellTest {
     void TearDown() override {
         hideOtherWindows();
         ShellTest::TearDown();
-    }
-    static QWidget* shownWindow(const QString& name) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == name && w->isVisible())
-                return w;
-        return nullptr;
     }
     // A model with XETA and YOTA processors, so that the calibration screen offers both types.
     void openSpecialtyModel() {

@@ -5,7 +5,6 @@
 // the long scenario names the run wizard writes.
 
 #include <QApplication>
-#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -19,7 +18,7 @@
 #include "shell/file_picker.h"
 #include "shell/tool_window.h"
 #include "shell_fixture.h"
-#include "support/modal_script.h"
+#include "support/shown_window.h"
 #include "support/still_places.h"
 #include "support/widget_lookup.h"
 
@@ -52,29 +51,6 @@ class PickerRoomTest : public ShellTest {
     void TearDown() override {
         hideOtherWindows();
         ShellTest::TearDown();
-    }
-
-    static QWidget* shownWindow(const QString& name) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == name && w->isVisible())
-                return w;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (QWidget* inside = w->findChild<QWidget*>(name); inside && inside->isVisible())
-                return inside;
-        return nullptr;
-    }
-    void whileModal(const std::function<void()>& act, const QString& name,
-                    const std::function<void(QWidget*)>& inside) {
-        ModalScript script;
-        bool seen = false;
-        script.answers[name] = [&](QWidget* modal) {
-            seen = true;
-            inside(modal);
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-        };
-        act();
-        EXPECT_TRUE(seen) << name.toStdString() << " did not come up";
     }
 
     // The window lies within the part of the screen it may use: a maximised one within the
@@ -164,6 +140,7 @@ TEST_F(PickerRoomTest, TheMultipleRunScreenKeepsItsPlaceAsItsPickerOpensAndFolds
                [&](QWidget* modal) {
                    for (const int row : {0, 24})
                        openAndFold(modal, "fileptr", row, "smultiru, row " + std::to_string(row + 1));
+                   closeModal(modal);
                });
 }
 
@@ -179,6 +156,7 @@ TEST_F(PickerRoomTest, TheBuildOptionStepsKeepTheirPlacesAsTheirPickerAndGridOpe
                        named<QRadioButton>(modal, "Option1")->click();
                        openAndFold(modal, "sel", -1, name + ", sel");
                        openAndFold(modal, "xreport", -1, name + ", xreport");
+                       closeModal(modal);
                    });
     }
 }

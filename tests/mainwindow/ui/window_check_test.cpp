@@ -47,6 +47,7 @@
 #include "shell_fixture.h"
 #include "sim/sim_fixtures.h"
 #include "support/modal_script.h"
+#include "support/shown_window.h"
 #include "support/widget_lookup.h"
 #include "support/window_check.h"
 
@@ -97,23 +98,6 @@ class WindowCheckTest : public ShellTest {
         const std::string where = step.isEmpty() ? std::string() : " (" + step.toStdString() + ")";
         ADD_FAILURE() << "at " << screenSize() << where << ":\n" << joined(problems);
     }
-    // The shown window of its own named `name`, or null; settled first, as a person sees it once
-    // it has come up: a maximised window takes its size from what follows its showing, and a
-    // change of size then would count as a move by the picker or grid opened next.
-    static QWidget* shownWindow(const QString& name) {
-        QApplication::processEvents();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == name && w->isVisible()) {
-                for (int i = 0; i < 20; ++i) {
-                    const QRect before = w->geometry();
-                    QTest::qWait(25);
-                    if (w->geometry() == before)
-                        break;
-                }
-                return w;
-            }
-        return nullptr;
-    }
     // A model file of two general LPARs with XETA and YOTA processors to choose, for the
     // steps that read a model.
     QString twoLparModel(const char* file) {
@@ -135,25 +119,6 @@ class WindowCheckTest : public ShellTest {
     static std::string screenSize() {
         const QRect r = QGuiApplication::primaryScreen()->geometry();
         return std::to_string(r.width()) + "x" + std::to_string(r.height());
-    }
-    // Runs `act`, which opens the modal window `name`; `inside` checks it while it is up and
-    // closes it.
-    void whileModal(const std::function<void()>& act, const QString& name,
-                    const std::function<void(QWidget*)>& inside) {
-        ModalScript script;
-        bool seen = false;
-        script.answers[name] = [&](QWidget* modal) {
-            seen = true;
-            inside(modal);
-        };
-        act();
-        EXPECT_TRUE(seen) << name.toStdString() << " did not come up";
-    }
-    void closeModal(QWidget* modal) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
     }
 
     std::set<QString> checked;

@@ -5,6 +5,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "miwizard_ui_fixture.h"
 #include "model/model_file.h"
 #include "run/ui/srunfrmm.h"
@@ -15,7 +19,17 @@
 namespace quellsim::test {
 namespace {
 
-using WizardMonitorsUiTest = MiWizardUiTest;
+class WizardMonitorsUiTest : public MiWizardUiTest {
+  protected:
+    // The processor of the wizard's first candidate: T-A, of 4 CPs at 100 MIPS.
+    static void setFirstCandidate(Mirunwiz1* w) {
+        clickIntoModal(named<QPushButton>(w, "procdspl"), [](QWidget* screen) {
+            named<QLineEdit>(screen, "CPUDESCR", 0)->setText("T-A");
+            named<QLineEdit>(screen, "CPUSPEED", 0)->setText("100");
+            named<QLineEdit>(screen, "NUMCPUS", 0)->setText("4");
+        });
+    }
+};
 
 // The shown run monitors.
 int monitorsInSight() {
@@ -26,23 +40,49 @@ int monitorsInSight() {
     return shown;
 }
 
-// Passes every message on to the test's scripted port, noting how many run monitors are in
-// sight while each is up.
-class MonitorCountingPort : public UserPort {
+// Passes every message on to the test's scripted port, noting with each what `note` makes of the
+// moment it comes up.
+template <class Noted> class NotingPort : public UserPort {
   public:
-    explicit MonitorCountingPort(UserPort& inner) : inner_(inner) {}
-    std::vector<std::pair<std::string, int>> seen;
+    NotingPort(UserPort& inner, std::function<Noted(const std::string& title, const std::string& text)> note)
+        : inner_(inner), note_(std::move(note)) {}
+    std::vector<Noted> seen;
 
     Answer message(const std::string& title, const std::string& text, MessageButtons buttons,
                    MessageIcon icon) override {
-        seen.emplace_back(title + ": " + text, monitorsInSight());
+        seen.push_back(note_(title, text));
         return inner_.message(title, text, buttons, icon);
     }
     void beep() override { inner_.beep(); }
 
   private:
     UserPort& inner_;
+    std::function<Noted(const std::string&, const std::string&)> note_;
 };
+
+// The steps of a run that come before its results destination, each taken as offered.
+void acceptTheStepsBeforeTheResults(ModalScript& script) {
+    script.answers["incllpar"] = [](QWidget* d) {
+        QTest::mouseClick(named<QPushButton>(d, "Command1"), Qt::LeftButton);
+    };
+    script.answers["ngrowth"] = [](QWidget* g) {
+        QTest::mouseClick(named<QPushButton>(g, "OK"), Qt::LeftButton);
+    };
+    script.answers["milpar"] = [](QWidget* s) {
+        QTest::mouseClick(named<QPushButton>(s, "Command1"), Qt::LeftButton);
+    };
+}
+
+// Clicks the wizard's Run as a person clicks it, from the program's event loop: a window the run
+// deletes is gone only when the run is over and the program is back in that loop.
+void runFromTheProgramsLoop(Mirunwiz1* w) {
+    QEventLoop program;
+    QTimer::singleShot(0, &program, [&] {
+        QTest::mouseClick(named<QPushButton>(w, "Run"), Qt::LeftButton);
+        program.quit();
+    });
+    program.exec();
+}
 
 TEST_F(WizardMonitorsUiTest, TheBaseRunsMonitorGoesWhenTheScenarioListTakesOver) {
     const std::filesystem::path work = root / "work";
@@ -59,7 +99,11 @@ TEST_F(WizardMonitorsUiTest, TheBaseRunsMonitorGoesWhenTheScenarioListTakesOver)
     app().runEventTurnSeconds = 1;
     dialogs.answers = {(root / "orig").string()};
     action("mnas")->trigger();
-    MonitorCountingPort counting(*app().port);
+    // How many run monitors are in sight while each message is up.
+    NotingPort<std::pair<std::string, int>> counting(
+        *app().port, [](const std::string& title, const std::string& text) {
+            return std::pair{title + ": " + text, monitorsInSight()};
+        });
     app().port = &counting;
     action("mnmiwiz")->trigger();
     Mirunwiz1* w = app().screens->find<Mirunwiz1>();
@@ -67,39 +111,20 @@ TEST_F(WizardMonitorsUiTest, TheBaseRunsMonitorGoesWhenTheScenarioListTakesOver)
     w->inpimage(0)->setText(QString::fromStdString((work / "a.sim").string()));
     QTest::mouseClick(named<QPushButton>(w, "imdel", 1), Qt::LeftButton); // one image
     w->wruntime()->setText("10");
-    clickIntoModal(named<QPushButton>(w, "procdspl"), [](QWidget* screen) {
-        named<QLineEdit>(screen, "CPUDESCR", 0)->setText("T-A");
-        named<QLineEdit>(screen, "CPUSPEED", 0)->setText("100");
-        named<QLineEdit>(screen, "NUMCPUS", 0)->setText("4");
-    });
+    setFirstCandidate(w);
 
     ModalScript script;
     // The monitors in sight while the results destination is asked for (after the base runs)
     // and while the scenario list runs.
     int atPrintOptions = -1;
-    script.answers["incllpar"] = [](QWidget* d) {
-        QTest::mouseClick(named<QPushButton>(d, "Command1"), Qt::LeftButton);
-    };
-    script.answers["ngrowth"] = [](QWidget* g) {
-        QTest::mouseClick(named<QPushButton>(g, "OK"), Qt::LeftButton);
-    };
-    script.answers["milpar"] = [](QWidget* s) {
-        QTest::mouseClick(named<QPushButton>(s, "Command1"), Qt::LeftButton);
-    };
+    acceptTheStepsBeforeTheResults(script);
     script.answers["printquest"] = [&](QWidget* screen) {
         atPrintOptions = monitorsInSight();
         named<QRadioButton>(screen, "proption_1")->click();
         named<QLineEdit>(screen, "fntext")->setText(QString::fromStdString((work / "SIM.PRT").string()));
         QTest::mouseClick(named<QPushButton>(screen, "Command1"), Qt::LeftButton);
     };
-    // Clicked as a person clicks it, from the program's event loop: a window the run deletes is
-    // gone only when the run is over and the program is back in that loop.
-    QEventLoop program;
-    QTimer::singleShot(0, &program, [&] {
-        QTest::mouseClick(named<QPushButton>(w, "Run"), Qt::LeftButton);
-        program.quit();
-    });
-    program.exec();
+    runFromTheProgramsLoop(w);
 
     ASSERT_EQ(script.seen.back(), "printquest");
     EXPECT_EQ(atPrintOptions, 1) << "the base runs' monitor";
@@ -110,25 +135,6 @@ TEST_F(WizardMonitorsUiTest, TheBaseRunsMonitorGoesWhenTheScenarioListTakesOver)
         EXPECT_EQ(monitors, 1) << message;
     app().port = &port;
 }
-
-// Passes every message on to the test's scripted port, noting the window a message box would
-// stand over.
-class OwnerNotingPort : public UserPort {
-  public:
-    explicit OwnerNotingPort(UserPort& inner) : inner_(inner) {}
-    std::vector<std::pair<std::string, QString>> seen;
-
-    Answer message(const std::string& title, const std::string& text, MessageButtons buttons,
-                   MessageIcon icon) override {
-        QWidget* over = workingWindow();
-        seen.emplace_back(title, over ? over->objectName() : QString());
-        return inner_.message(title, text, buttons, icon);
-    }
-    void beep() override { inner_.beep(); }
-
-  private:
-    UserPort& inner_;
-};
 
 // The images already on the first candidate processor: after their base runs, with their monitor
 // in front, the wizard asks whether to skip that processor's first interval. The question is the
@@ -154,7 +160,12 @@ TEST_F(WizardMonitorsUiTest, TheSkipQuestionAfterTheBaseRunsStandsOverTheWizard)
     app().runEventTurnSeconds = 1;
     dialogs.answers = {(root / "orig").string()};
     action("mnas")->trigger();
-    OwnerNotingPort noting(*app().port);
+    // The window a message box would stand over.
+    NotingPort<std::pair<std::string, QString>> noting(
+        *app().port, [](const std::string& title, const std::string&) {
+            QWidget* over = workingWindow();
+            return std::pair{title, over ? over->objectName() : QString()};
+        });
     app().port = &noting;
     action("mnmiwiz")->trigger();
     Mirunwiz1* w = app().screens->find<Mirunwiz1>();
@@ -162,29 +173,12 @@ TEST_F(WizardMonitorsUiTest, TheSkipQuestionAfterTheBaseRunsStandsOverTheWizard)
     w->inpimage(0)->setText(QString::fromStdString((work / "a.sim").string()));
     w->inpimage(1)->setText(QString::fromStdString((work / "b.sim").string()));
     w->wruntime()->setText("10");
-    clickIntoModal(named<QPushButton>(w, "procdspl"), [](QWidget* screen) {
-        named<QLineEdit>(screen, "CPUDESCR", 0)->setText("T-A");
-        named<QLineEdit>(screen, "CPUSPEED", 0)->setText("100");
-        named<QLineEdit>(screen, "NUMCPUS", 0)->setText("4");
-    });
+    setFirstCandidate(w);
     ModalScript script;
-    script.answers["incllpar"] = [](QWidget* d) {
-        QTest::mouseClick(named<QPushButton>(d, "Command1"), Qt::LeftButton);
-    };
-    script.answers["ngrowth"] = [](QWidget* g) {
-        QTest::mouseClick(named<QPushButton>(g, "OK"), Qt::LeftButton);
-    };
-    script.answers["milpar"] = [](QWidget* s) {
-        QTest::mouseClick(named<QPushButton>(s, "Command1"), Qt::LeftButton);
-    };
+    acceptTheStepsBeforeTheResults(script);
     // No results destination: the list is not run.
     script.answers["printquest"] = [](QWidget* screen) { screen->close(); };
-    QEventLoop program;
-    QTimer::singleShot(0, &program, [&] {
-        QTest::mouseClick(named<QPushButton>(w, "Run"), Qt::LeftButton);
-        program.quit();
-    });
-    program.exec();
+    runFromTheProgramsLoop(w);
     app().port = &port;
 
     const auto warning = std::find_if(noting.seen.begin(), noting.seen.end(),

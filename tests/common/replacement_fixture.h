@@ -1,0 +1,77 @@
+#pragma once
+// What the tests of file replacement share: a folder of their own for each test, the helpers that
+// plant and look at files there, and a set replaced in one go.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/file_set_replacement.h"
+
+namespace quellsim::test {
+
+inline void writeText(const std::filesystem::path& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+inline unsigned long long inodeOf(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The names in `folder` that begin with a dot: what a replacement leaves while it works.
+inline std::set<std::string> hiddenFiles(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().front() == '.')
+            names.insert(e.path().filename().string());
+    return names;
+}
+
+// Replaces `targets` with `text` as one set: the refusal of its beginning or of its commit, if any.
+inline std::optional<FileSetReplacement::Failure>
+replaceSet(const std::vector<std::filesystem::path>& targets, const std::string& text) {
+    FileSetReplacement set;
+    for (const std::filesystem::path& t : targets)
+        set.add(t);
+    if (auto refused = set.begin())
+        return refused;
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        set.write(i, text);
+    return set.commit();
+}
+
+// A fresh folder `dir` for each test, named after the test so that two runs never share one, and
+// the current folder as it was before the test changed it.
+class ReplacementFolderTest : public ::testing::Test {
+  protected:
+    explicit ReplacementFolderTest(std::string prefix) : prefix_(std::move(prefix)) {}
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              (prefix_ + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        home = std::filesystem::current_path();
+    }
+    void TearDown() override {
+        std::filesystem::current_path(home);
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+    std::filesystem::path home;
+
+  private:
+    std::string prefix_;
+};
+
+} // namespace quellsim::test

@@ -1,0 +1,70 @@
+#pragma once
+// Finding the windows the program shows in widget tests, and looking at a modal one while it is up.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QRect>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+#include "support/modal_script.h"
+
+namespace quellsim::test {
+
+// The shown window named `name`, or null: a top-level window of that name, else a shown control of
+// that name inside one (a screen in the main window's work area). Settled first, as a person sees
+// it once it has come up: a maximised window takes its size from what follows its showing, and a
+// change of size then would count as a move by the picker or grid opened next.
+inline QWidget* shownWindow(const QString& name) {
+    QApplication::processEvents();
+    QWidget* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible()) {
+            found = w;
+            break;
+        }
+    if (!found)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (QWidget* inside = w->findChild<QWidget*>(name); inside && inside->isVisible()) {
+                found = inside;
+                break;
+            }
+    if (!found)
+        return nullptr;
+    for (int i = 0; i < 20; ++i) {
+        const QRect before = found->geometry();
+        QTest::qWait(25);
+        if (found->geometry() == before)
+            break;
+    }
+    return found;
+}
+
+// Closes a modal window as its Cancel would.
+inline void closeModal(QWidget* modal) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+
+// Runs `act`, which opens the modal window `name`; `inside` checks it while it is up and
+// closes it.
+inline void whileModal(const std::function<void()>& act, const QString& name,
+                       const std::function<void(QWidget*)>& inside) {
+    ModalScript script;
+    bool seen = false;
+    script.answers[name] = [&](QWidget* modal) {
+        seen = true;
+        inside(modal);
+    };
+    act();
+    EXPECT_TRUE(seen) << name.toStdString() << " did not come up";
+}
+
+} // namespace quellsim::test
