@@ -40,8 +40,13 @@ void tidyKilledReplacements(const fs::path& folder) {
 }
 
 std::vector<fs::path> tidyBeforeReading(const fs::path& file) {
+    replacement::WaitBudget budget;
+    return tidyBeforeReading(file, budget);
+}
+
+std::vector<fs::path> tidyBeforeReading(const fs::path& file, replacement::WaitBudget& budget) {
     const fs::path target = replacement::realTarget(file);
-    replacement::tidyFolder(target.parent_path());
+    replacement::tidyFolder(target.parent_path(), budget);
     return replacement::unsettledSetOf(target.parent_path(), target.filename().string());
 }
 

@@ -89,6 +89,10 @@ void tidyKilledReplacements(const std::filesystem::path& folder);
 // which the reader must not read as a whole set (replacement::notYetComplete says so); empty when
 // the file can be read.
 std::vector<std::filesystem::path> tidyBeforeReading(const std::filesystem::path& file);
+// The same within what is left of `budget`: a reader of several files waits at most the one
+// allowance for all of them.
+std::vector<std::filesystem::path> tidyBeforeReading(const std::filesystem::path& file,
+                                                     replacement::WaitBudget& budget);
 
 // Writes `content` through a FileReplacement. No value on success, else a description of the
 // failure.

@@ -27,7 +27,7 @@ constexpr std::string_view kKeptSuffix = ".old";
 constexpr std::string_view kMark = ".quellsim-";
 constexpr std::string_view kJournalPrefix = ".quellsim-set.";
 constexpr std::string_view kJournalSuffix = ".journal";
-constexpr std::string_view kJournalHead = "quellsim file set 2\n";
+constexpr std::string_view kJournalHead = "quellsim file set 3\n";
 constexpr std::size_t kSaltDigits = 8;
 
 // How long a tidy waits for the lock of a set's other folder while it holds one: another
@@ -772,6 +772,10 @@ void tidyLockedFolder(const fs::path& folder, int folderFd, WaitBudget& budget,
 
 void tidyFolder(const fs::path& folder, std::chrono::milliseconds wait) {
     WaitBudget budget(wait);
+    tidyFolder(folder, budget);
+}
+
+void tidyFolder(const fs::path& folder, WaitBudget& budget) {
     FolderLock lock(folder, budget);
     if (lock.held())
         tidyLockedFolder(folder, lock.fd(), budget, {lock.fd()});

@@ -182,6 +182,8 @@ void tidyLockedFolder(const fs::path& folder, int folderFd, WaitBudget& budget, 
 
 // Takes the folder's lock (waiting at most `wait`) and tidies it; nothing when it cannot be had.
 void tidyFolder(const fs::path& folder, std::chrono::milliseconds wait = kLockWait);
+// The same within what is left of `budget`, which an operation of several reads shares.
+void tidyFolder(const fs::path& folder, WaitBudget& budget);
 
 // The targets of the sets whose journals lie in `folder` (its real path) and name the file
 // `name` there: files a kill left not yet complete, when a tidy could not settle them.

@@ -322,10 +322,12 @@ void LoadWorkloadSelection(BuildState& state, Model& model, RunState& run, UserP
     for (const int type : {kXetaType, kYotaType})
         if (state.options(type).available == 1)
             names.push_back(type == kXetaType ? state.fields.xetaReportFile : state.fields.yotaReportFile);
+    // One wait allowance for the reads together, as for one operation.
+    replacement::WaitBudget budget;
     for (const std::string& name : names) {
         if (name.empty())
             continue;
-        if (const auto unfinished = tidyBeforeReading(name); !unfinished.empty()) {
+        if (const auto unfinished = tidyBeforeReading(name, budget); !unfinished.empty()) {
             port.message("File Error", replacement::notYetComplete(unfinished));
             run.statusCode = 1;
             return;

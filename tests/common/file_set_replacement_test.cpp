@@ -124,7 +124,7 @@ TEST_F(FileSetTest, AJournalFoundInAFolderNeverTouchesFilesOutsideItsOwnSet) {
     writeText(precious / replacement::keptName("precious.txt", tag), "planted old");
 
     const std::string name = replacement::journalName(tag);
-    const std::string oldHead = "quellsim file set 1\n", head = "quellsim file set 2\n";
+    const std::string oldHead = "quellsim file set 1\n", head = "quellsim file set 3\n";
     auto fields = [](std::initializer_list<std::string> list) {
         std::string text;
         for (const std::string& f : list)
@@ -191,7 +191,7 @@ TEST_F(FileSetTest, AJournalFoundInAFolderNeverTouchesFilesOutsideItsOwnSet) {
 // a save in its folder.
 TEST_F(FileSetTest, AHugeJournalIsNotReadAndDoesNotStopASave) {
     const fs::path journal = dir / replacement::journalName("999999-0-5eed5eed");
-    writeText(journal, "quellsim file set 2\n");
+    writeText(journal, "quellsim file set 3\n");
     fs::resize_file(journal, std::uintmax_t{256} << 20);
     if (!test::kPeaksMeasurable) {
         EXPECT_FALSE(writeFileAtomically(dir / "model.sim", "model"));

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include "build_fixtures.h"
 #include "common/replacement_folder.h"
@@ -374,6 +379,27 @@ TEST(WorkloadSelection, TheLoadReadsTheNamedFilesAndSetsTheStatus) {
 // A workload extract written with another folder's files as one set, cut short by a kill after
 // its own rename, with that folder gone since: it is not read as if the set were whole. The person
 // is told which files are not yet complete, and nothing is built from them.
+// The extracts' folder held locked by another program: the reads of the XETA and the workload
+// extracts wait at most the one allowance together, not one each.
+TEST(WorkloadSelection, TheReadsOfAHeldFolderWaitTheOneAllowanceTogether) {
+    TempFolder folder;
+    BuildState state = chosen();
+    state.xetaOptions.available = 1;
+    state.fields.xetaReportFile = folder.write("XETA.RPT", kXetaLpars);
+    state.fields.workloadReportFile = folder.write("WKL.RPT", threeWorkloads());
+    const int held = ::open(folder.file(".").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    Model model;
+    RunState run;
+    ScriptedUserPort port;
+    const auto started = std::chrono::steady_clock::now();
+    LoadWorkloadSelection(state, model, run, port);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    ::close(held);
+    EXPECT_LT(waited, replacement::kLockWait + std::chrono::seconds(3));
+}
+
 TEST(WorkloadSelection, AnExtractOfASetThatCannotBeCompletedIsNotRead) {
     TempFolder folder;
     BuildState state = chosen();
