@@ -79,9 +79,15 @@ class ScreenRegistry {
     AppContext& app() { return app_; }
     QMdiArea* mdiArea() const { return mdi_; }
 
+    // The window of its own that the runs now started are started from and that stays open
+    // beside them (RunsStartedFrom in shell/tool_window.h); null for the main window.
+    QWidget* runWindow() const { return runWindow_.data(); }
+    void setRunWindow(QWidget* window) { runWindow_ = window; }
+
   private:
     AppContext& app_;
     QMdiArea* mdi_;
+    QPointer<QWidget> runWindow_;
     std::unordered_map<std::type_index, QPointer<QWidget>> screens_;
 };
 

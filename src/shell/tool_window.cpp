@@ -61,6 +61,54 @@ void bringForward(QWidget* window) {
         handle->requestActivate();
 }
 
+void keepInFrontOf(QWidget* window, QWidget* owner) {
+    if (!window || !owner || !window->isWindow())
+        return;
+    QWidget* ownerWindow = owner->window();
+    if (ownerWindow == window)
+        return;
+    // Both need their windows in the window system to name one as the other's owner.
+    window->winId();
+    ownerWindow->winId();
+    QWindow* handle = window->windowHandle();
+    QWindow* ownerHandle = ownerWindow->windowHandle();
+    if (!handle || !ownerHandle || handle->transientParent() == ownerHandle)
+        return;
+    const bool shown = window->isVisible();
+    if (shown)
+        window->hide();
+    handle->setTransientParent(ownerHandle);
+    if (shown)
+        window->show();
+    // An owner that goes leaves the window to its parent: a window manager lets a window whose
+    // owner went fall behind every other.
+    const QPointer<QWidget> kept = window;
+    QObject::connect(ownerWindow, &QObject::destroyed, window, [kept] {
+        // Unless it belongs to another window by now.
+        if (kept && kept->parentWidget() && kept->windowHandle() && !kept->windowHandle()->transientParent())
+            keepInFrontOf(kept, kept->parentWidget());
+    });
+}
+
+RunsStartedFrom::RunsStartedFrom(const AppContext& app, QWidget* window)
+    : screens_(app.screens), previous_(app.screens ? app.screens->runWindow() : nullptr) {
+    if (screens_)
+        screens_->setRunWindow(window ? window->window() : nullptr);
+}
+
+RunsStartedFrom::~RunsStartedFrom() {
+    if (screens_)
+        screens_->setRunWindow(previous_);
+}
+
+QWidget* runStartWindow(const AppContext& app) {
+    if (!app.screens)
+        return nullptr;
+    if (QWidget* w = app.screens->runWindow(); w && w->isVisible())
+        return w;
+    return app.screens->mdiArea() ? app.screens->mdiArea()->window() : nullptr;
+}
+
 QRect usableArea(const QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)

@@ -7,9 +7,9 @@
 // interval and workload selections) belongs to that tool window in the same way, and stays in
 // front of it.
 
+#include <QPointer>
 #include <QRect>
-
-class QWidget;
+#include <QWidget>
 
 namespace quellsim {
 
@@ -25,6 +25,32 @@ void makeToolWindow(QWidget* window, const AppContext& app, bool sizeButtons = f
 // before its first showing: the window manager keeps it in front of its owner. `sizeButtons` as
 // above.
 void makeToolWindowOf(QWidget* window, QWidget* owner, bool sizeButtons = false);
+
+// Keeps `window`, a window of its own of the program, in front of `owner`'s window from now on,
+// at the window system's level only: its parent stays, so it lives and goes as before. A window
+// manager keeps a window in front of the window it belongs to, whichever of the two the analyst
+// clicks. A shown window is shown anew for the window manager to learn of its new owner; should
+// the owner go, the window belongs to its parent's window again.
+void keepInFrontOf(QWidget* window, QWidget* owner);
+
+// While it lives, the runs started are started from `window`, a window of its own that stays open
+// beside them (the multi-image screen, the multi-image run wizard): their run monitor stays in
+// front of it. Without such a window a run belongs to the main window.
+class RunsStartedFrom {
+  public:
+    RunsStartedFrom(const AppContext& app, QWidget* window);
+    ~RunsStartedFrom();
+    RunsStartedFrom(const RunsStartedFrom&) = delete;
+    RunsStartedFrom& operator=(const RunsStartedFrom&) = delete;
+
+  private:
+    class ScreenRegistry* screens_;
+    QPointer<QWidget> previous_;
+};
+
+// The window the runs now started are started from, while it is shown; else the main window
+// (null without one).
+QWidget* runStartWindow(const AppContext& app);
 
 // Shows a window in front and makes it the window the keys go to. The toolkit's own activation
 // does nothing for a tool window while its owner is active (it counts the window as active with

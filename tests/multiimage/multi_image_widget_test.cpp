@@ -25,6 +25,7 @@
 #include "sim/sim_fixtures.h"
 #include "support/fit_checks.h"
 #include "support/grid_keys.h"
+#include "support/image_model.h"
 #include "support/text_room.h"
 #include "support/widget_lookup.h"
 
@@ -42,15 +43,7 @@ class MultiImageWidgetTest : public test::ShellTest {
     }
     // An image model on 2 CPs of 100 MIPS modelling `own` beside one other LPAR `other`.
     std::string image(const char* file, const char* own, const char* other, double arrivalRate) {
-        Model m = test::makeModel(2, 100, 0.01, 10);
-        test::addLpar(m, kGeneralType, 1, 50, 0);
-        test::addLpar(m, kGeneralType, 1, 50, 20);
-        m.lpars[1].name = own;
-        m.lpars[2].name = other;
-        test::addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = arrivalRate});
-        const auto path = root / file;
-        EXPECT_FALSE(writeModelFile(m, path).has_value());
-        return path.string();
+        return test::writeImageModel(root / file, own, other, arrivalRate);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "shell/app_context.h"
 #include "shell/program_commands.h"
 #include "shell/qt_user_port.h"
+#include "shell/tool_window.h"
 
 namespace quellsim {
 
@@ -81,6 +82,8 @@ MiWizardEnd runMultiImageWizardFromScreen(AppContext& app, QWidget& wizardScreen
     QtMiWizardHost host(app, wizardScreen, rateCount);
     // The run's questions are the wizard's, whichever run monitor is in front meanwhile.
     MessageOwner owner(&wizardScreen);
+    // The wizard stays open beside the images' runs: a click on it leaves their monitor in front.
+    RunsStartedFrom from(app, &wizardScreen);
     MiWizardRecords records{app.model,  app.run,    app.runList, app.multiImage,
                             app.growth, app.wizard, *app.port};
     return RunMultiImageWizard(records, host, inputs);

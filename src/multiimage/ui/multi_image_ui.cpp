@@ -34,6 +34,9 @@ void multiImageRunCommand(AppContext& app) {
 MultiImageRunEnd runMultiImageFromScreen(AppContext& app, Multiim& screen) {
     QtMultiImageHost host(app);
     UserPort& port = *app.port;
+    // The screen stays open, maximised, under the images' runs: a click on it leaves their
+    // monitor in front.
+    RunsStartedFrom from(app, &screen);
     return RunMultiImage(app.multiImage, app.model, app.run, port, host, screen.runInputs());
 }
 

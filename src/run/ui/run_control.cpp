@@ -155,6 +155,8 @@ Srunfrmm* runMonitor(AppContext& app) {
     // usable area below the menu bar: a window manager left to place it may put its lower part
     // beyond the screen's edge.
     makeToolWindow(m, app, true);
+    // In front of the window the run was started from, which may stay open beside it.
+    keepInFrontOf(m, runStartWindow(app));
     centreOnScreen(m);
     return m;
 }
@@ -171,6 +173,8 @@ void unloadRunMonitor(AppContext& app) {
 
 void ResetRunMonitor(AppContext& app, bool twoDigitNumbers) {
     Srunfrmm* m = runMonitor(app);
+    // A monitor left open by an earlier run belongs to the window this run was started from.
+    keepInFrontOf(m, runStartWindow(app));
     resetMonitorView(m->view(), app.model, app.run, twoDigitNumbers);
     m->render();
 }

@@ -22,6 +22,7 @@
 #include "shell/program_commands.h"
 #include "shell_fixture.h"
 #include "sim/sim_fixtures.h"
+#include "support/image_model.h"
 #include "support/modal_script.h"
 #include "support/widget_lookup.h"
 
@@ -131,15 +132,7 @@ class RunEndTest : public ShellTest, public ::testing::WithParamInterface<RunKin
     }
     // An image of a multi-image Run: 2 CPs of 100 MIPS modelling `own` beside `other`.
     std::string image(const char* file, const char* own, const char* other, double arrivalRate) {
-        Model m = makeModel(2, 100, 0.01, 10);
-        addLpar(m, kGeneralType, 1, 50, 0);
-        addLpar(m, kGeneralType, 1, 50, 20);
-        m.lpars[1].name = own;
-        m.lpars[2].name = other;
-        addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = arrivalRate});
-        const auto path = root / file;
-        EXPECT_FALSE(writeModelFile(m, path).has_value());
-        return path.string();
+        return writeImageModel(root / file, own, other, arrivalRate);
     }
 
     std::vector<ShownBox> shown;

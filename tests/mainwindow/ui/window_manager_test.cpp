@@ -1,0 +1,203 @@
+// The program's windows as a window manager treats them on a real X display: which window it
+// keeps in front after a person's click, and where the frames it adds come to lie. The offscreen
+// platform has no window manager, so these run only on the test X display (Xvfb with openbox).
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <iostream>
+
+#include "modelbuild/ui/build2.h"
+#include "multiimage/ui/incllpar.h"
+#include "multiimage/ui/multiim.h"
+#include "run/ui/run_control.h"
+#include "run/ui/srunfrmm.h"
+#include "shell/tool_window.h"
+#include "shell_fixture.h"
+#include "support/image_model.h"
+#include "support/modal_script.h"
+#include "support/shown_window.h"
+#include "support/widget_lookup.h"
+#include "support/x_window_manager.h"
+
+namespace quellsim::test {
+namespace {
+
+std::string text(const QRect& r) {
+    return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ") " + std::to_string(r.width()) +
+           "x" + std::to_string(r.height());
+}
+
+std::string nameOf(const QWidget* w) {
+    return w ? w->objectName().toStdString() : "none";
+}
+
+class WindowManagerTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(underWindowManager()) << "these tests need an X display with a window manager";
+        // The shipped help text, whose categories fill the help window.
+        std::filesystem::copy_file(std::filesystem::path(QUELLSIM_SOURCE_DATA) / "QLSMOD.HLP",
+                                   dataFolder / "QLSMOD.HLP", std::filesystem::copy_options::overwrite_existing);
+        startMaximised();
+        ASSERT_TRUE(waitForWindowManager(window.get()));
+    }
+    void TearDown() override {
+        hideOtherWindows();
+        ShellTest::TearDown();
+    }
+
+    // The lowest point of the main window's menu bar on the screen.
+    int menuBarBottom() const {
+        QMenuBar* bar = window->menuBar();
+        return bar->mapToGlobal(QPoint(0, bar->height() - 1)).y();
+    }
+    // Shown, framed by the window manager and settled.
+    QWidget* settled(const char* name) {
+        QWidget* w = shownWindow(name);
+        EXPECT_NE(w, nullptr) << name << " is not shown";
+        if (w) {
+            EXPECT_TRUE(waitForWindowManager(w)) << name << " not settled by the window manager";
+        }
+        return w;
+    }
+    // Whether the window manager has made `w` the active window.
+    static bool activeIs(const QWidget* w) { return QApplication::activeWindow() == w; }
+};
+
+// A point of `window` that no part of `cover`, frame included, hides.
+std::optional<QPoint> uncoveredPoint(const QWidget* window, const QWidget* cover) {
+    const QRect inside = window->geometry().adjusted(10, 10, -10, -10);
+    const QRect hidden = framedGeometry(cover).adjusted(-5, -5, 5, 5);
+    for (int x = inside.left(); x <= inside.right(); x += 20)
+        for (int y = inside.top(); y <= inside.bottom(); y += 20)
+            if (!hidden.contains(QPoint(x, y)))
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+// A multi-image Run goes on under the maximised multi-image screen, which stays open: a click on
+// the screen while an image runs leaves the run monitor in front, in sight. (The monitor belonged
+// to the main window beside the screen, and the window manager raised the screen clicked over it.)
+TEST_F(WindowManagerTest, TheRunMonitorStaysInFrontOfTheMultiImageScreenClickedDuringItsRun) {
+    action("mnumi")->trigger();
+    Multiim* s = app().screens->find<Multiim>();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(waitForWindowManager(s));
+    const auto path = [this](const char* file) { return QString::fromStdString((root / file).string()); };
+    named<QLineEdit>(s, "inpimage", 0)->setText(QString::fromStdString(writeImageModel(root / "a.sim", "SYSA", "SYSB", 20)));
+    named<QLineEdit>(s, "inpimage", 1)->setText(QString::fromStdString(writeImageModel(root / "b.sim", "SYSB", "SYSA", 10)));
+    named<QLineEdit>(s, "outpimage", 0)->setText(path("outa"));
+    named<QLineEdit>(s, "outpimage", 1)->setText(path("outb"));
+    named<QLineEdit>(s, "CPUDESCR")->setText("TARGET");
+    named<QLineEdit>(s, "CPUSPEED")->setText("100");
+    named<QLineEdit>(s, "NUMCPUS")->setText("4");
+    ModalScript script;
+    for (const char* dialog : {"incllpar", "milpar"})
+        script.answers[dialog] = [](QWidget* w) { QTest::mouseClick(named<QPushButton>(w, "Command1"), Qt::LeftButton); };
+
+    // While the Run goes on with the monitor in sight: a click on the screen beside the monitor.
+    bool clicked = false;
+    std::string stacking;
+    QTimer duringRun;
+    duringRun.setInterval(5);
+    QObject::connect(&duringRun, &QTimer::timeout, [&] {
+        Srunfrmm* monitor = loadedRunMonitor(app());
+        if (clicked || !monitor || !monitor->isVisible() || !app().multiImage.runActive)
+            return;
+        clicked = true;
+        duringRun.stop();
+        ASSERT_TRUE(waitForWindowManager(monitor));
+        const std::optional<QPoint> beside = uncoveredPoint(s, monitor);
+        ASSERT_TRUE(beside) << "the monitor " << text(framedGeometry(monitor)) << " covers the screen";
+        ASSERT_TRUE(clickWithPointer(*beside));
+        // The window manager activates the window clicked, and stacks it as it keeps it.
+        EXPECT_TRUE(waitUntil([&] { return activeIs(s); })) << "the click did not reach the screen";
+        waitForWindowManager(s);
+        EXPECT_TRUE(stackedAbove(monitor, s)) << stackingText();
+        stacking = stackingText();
+    });
+    duringRun.start();
+    QTest::mouseClick(named<QPushButton>(s, "Run"), Qt::LeftButton);
+    duringRun.stop();
+    EXPECT_TRUE(clicked) << "no run monitor came up";
+    ASSERT_FALSE(port.messages.empty());
+    EXPECT_EQ(port.messages.back().title, "Run Completed") << "the Run did not end as it should";
+}
+
+// A tool window brought forward is raised in front of the main window and every other window:
+// here the window with the keys, covered by a window shown over it without them (as a run
+// monitor is shown at a run's start), where activating it changes nothing.
+TEST_F(WindowManagerTest, AToolWindowBroughtForwardIsRaisedInFront) {
+    app().model.changed = 0;
+    action("mnmerge")->trigger();
+    QWidget* merge = settled("merge");
+    action("mnuwiz")->trigger();
+    QWidget* wizard = settled("runwizard");
+    ASSERT_TRUE(merge && wizard);
+    bringForward(merge);
+    ASSERT_TRUE(waitUntil([&] { return activeIs(merge) && stackingOrder().back() == merge; }))
+        << stackingText() << ", active " << nameOf(QApplication::activeWindow());
+    wizard->raise();
+    ASSERT_TRUE(waitUntil([&] { return stackedAbove(wizard, merge); })) << stackingText();
+    ASSERT_TRUE(activeIs(merge));
+    bringForward(merge);
+    EXPECT_TRUE(waitUntil([&] { return stackingOrder().back() == merge; }))
+        << stackingText() << ", active " << nameOf(QApplication::activeWindow());
+    EXPECT_TRUE(stackedAbove(merge, window.get())) << stackingText();
+    EXPECT_TRUE(activeIs(merge)) << nameOf(QApplication::activeWindow());
+}
+
+// A help window opened from a dialog over the main window lies below the main window's menu bar,
+// its title bar included, as every window the program places does.
+TEST_F(WindowManagerTest, AHelpWindowLiesBelowTheMenuBar) {
+    const auto extracts = root / "extracts";
+    std::filesystem::create_directories(extracts);
+    writeFile(extracts / "SPECIALTY.RPT", "");
+    const struct {
+        const char* from;
+        std::function<void(const std::function<void(QWidget*)>& inside)> open;
+    } cases[] = {
+        {"the LPAR inclusion dialog",
+         [this](const std::function<void(QWidget*)>& inside) {
+             Incllpar* dialog = app().screens->get<Incllpar>();
+             InclusionList list;
+             list.names = {"SYSA", "SYSB"};
+             dialog->fill(list);
+             whileModal([&] { dialog->exec(); }, "incllpar", inside);
+         }},
+        {"a Build option step",
+         [this](const std::function<void(QWidget*)>& inside) {
+             action("mnbuild")->trigger();
+             Build2* build = app().screens->find<Build2>();
+             ASSERT_NE(build, nullptr);
+             ASSERT_TRUE(waitForWindowManager(build));
+             whileModal([&] { named<QPushButton>(build, "xreport")->click(); }, "xetaopt", inside);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        c.open([&](QWidget* dialog) {
+            ASSERT_TRUE(waitForWindowManager(dialog));
+            whileModal([&] { named<QPushButton>(dialog, "help")->click(); }, "helpform", [&](QWidget* help) {
+                ASSERT_TRUE(waitForWindowManager(help));
+                const QRect frame = framedGeometry(help);
+                EXPECT_GT(frame.top(), menuBarBottom()) << text(frame) << ", the menu bar ends at y = " << menuBarBottom();
+                EXPECT_TRUE(help->screen()->availableGeometry().contains(frame)) << text(frame);
+                closeModal(help);
+            });
+            closeModal(dialog);
+        });
+        hideOtherWindows();
+    }
+}
+
+} // namespace
+} // namespace quellsim::test

@@ -1,0 +1,204 @@
+#include "support/x_window_manager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+// After xcb: the toolkit's native interface names xcb's connection type.
+#include <qguiapplication_platform.h>
+
+namespace quellsim::test {
+
+namespace {
+
+// A reply of xcb, freed with the C library's free as xcb asks.
+template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <class T> Reply<T> reply(T* r) {
+    return Reply<T>(r, &std::free);
+}
+
+xcb_connection_t* connection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootWindow(xcb_connection_t* c) {
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    auto r = reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// The 32-bit values of a property of a window (windows, cardinals, atoms).
+std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t window, const char* name) {
+    const xcb_atom_t a = atom(c, name);
+    if (a == XCB_ATOM_NONE)
+        return {};
+    auto r = reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, a, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr));
+    if (!r || r->format != 32)
+        return {};
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+    return std::vector<std::uint32_t>(values, values + xcb_get_property_value_length(r.get()) / 4);
+}
+
+// The X window of a shown window of its own, 0 when it has none.
+xcb_window_t xWindow(const QWidget* window) {
+    if (!window || !window->isWindow() || !window->internalWinId())
+        return 0;
+    return static_cast<xcb_window_t>(window->internalWinId());
+}
+
+// The window's client area on the screen as the X server has it.
+QRect clientGeometry(xcb_connection_t* c, xcb_window_t window) {
+    auto geometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    auto place =
+        reply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, rootWindow(c), 0, 0), nullptr));
+    if (!geometry || !place)
+        return {};
+    return QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
+}
+
+bool bypassesWindowManager(const QWidget* window) {
+    const Qt::WindowType type = window->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
+           (window->windowFlags() & Qt::BypassWindowManagerHint);
+}
+
+} // namespace
+
+bool underWindowManager() {
+    xcb_connection_t* c = connection();
+    return c && !property(c, rootWindow(c), "_NET_SUPPORTING_WM_CHECK").empty();
+}
+
+bool waitUntil(const std::function<bool()>& condition, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        QApplication::processEvents();
+        if (condition())
+            return true;
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QTest::qWait(5);
+    }
+}
+
+std::vector<QWidget*> stackingOrder() {
+    std::vector<QWidget*> order;
+    xcb_connection_t* c = connection();
+    if (!c)
+        return order;
+    for (std::uint32_t id : property(c, rootWindow(c), "_NET_CLIENT_LIST_STACKING"))
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && xWindow(w) == id)
+                order.push_back(w);
+    return order;
+}
+
+std::string stackingText() {
+    std::string text;
+    for (QWidget* w : stackingOrder())
+        text += (text.empty() ? "" : " < ") +
+                (w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString());
+    return text.empty() ? "no window stacked" : "bottom to top: " + text;
+}
+
+bool stackedAbove(const QWidget* upper, const QWidget* lower) {
+    const std::vector<QWidget*> order = stackingOrder();
+    int up = -1, low = -1;
+    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+        if (order[i] == upper)
+            up = i;
+        if (order[i] == lower)
+            low = i;
+    }
+    return up >= 0 && low >= 0 && up > low;
+}
+
+std::optional<QMargins> frameExtents(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = xWindow(window);
+    if (!c || !w)
+        return std::nullopt;
+    const std::vector<std::uint32_t> e = property(c, w, "_NET_FRAME_EXTENTS");
+    if (e.size() != 4)
+        return std::nullopt;
+    return QMargins(static_cast<int>(e[0]), static_cast<int>(e[2]), static_cast<int>(e[1]), static_cast<int>(e[3]));
+}
+
+QRect framedGeometry(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = xWindow(window);
+    if (!c || !w)
+        return {};
+    const QRect client = clientGeometry(c, w);
+    const std::optional<QMargins> frame = frameExtents(window);
+    return frame ? client.marginsAdded(*frame) : client;
+}
+
+bool clickWithPointer(const QPoint& global) {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const xcb_window_t root = rootWindow(c);
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, static_cast<std::int16_t>(global.x()),
+                        static_cast<std::int16_t>(global.y()), 0);
+    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    // A round trip: the server has taken the click when it answers.
+    auto done = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    QApplication::processEvents();
+    return done != nullptr;
+}
+
+bool waitForWindowManager(const QWidget* window, int milliseconds) {
+    xcb_connection_t* c = connection();
+    if (!c || !window || !underWindowManager())
+        return true;
+    QRect last;
+    int steady = 0;
+    return waitUntil(
+        [&] {
+            if (!window->isVisible())
+                return true;
+            const xcb_window_t w = xWindow(window);
+            if (!w)
+                return false;
+            const QRect client = clientGeometry(c, w);
+            bool settled = client == window->geometry();
+            if (!bypassesWindowManager(window)) {
+                // Framed, with the toolkit knowing the frame.
+                const std::optional<QMargins> frame = frameExtents(window);
+                settled = settled && frame && window->frameGeometry() == client.marginsAdded(*frame);
+                // A maximised window's maximising carried out.
+                if (window->isMaximized()) {
+                    const std::vector<std::uint32_t> state = property(c, w, "_NET_WM_STATE");
+                    const xcb_atom_t vertical = atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+                    settled = settled && std::find(state.begin(), state.end(), vertical) != state.end();
+                }
+            }
+            // The same for a few turns: a window manager may move a window twice (frame, then place).
+            steady = settled && client == last ? steady + 1 : 0;
+            last = client;
+            return steady >= 3;
+        },
+        milliseconds);
+}
+
+} // namespace quellsim::test

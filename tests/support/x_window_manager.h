@@ -1,0 +1,48 @@
+#pragma once
+// What the window manager did with the program's windows, read from the X server itself, for the
+// window tests that run on a real X display with a window manager (the xcb platform): where it
+// stacked them, what frame it gave them. The toolkit learns of the window manager's answers in its
+// own time; these wait for them by polling, within a bound, never by a fixed sleep.
+
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace quellsim::test {
+
+// Whether the tests run on an X display with a window manager that stacks and frames windows.
+bool underWindowManager();
+
+// Processes events until `condition` holds or `milliseconds` have passed; whether it held.
+bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000);
+
+// The program's shown windows of their own as the window manager stacks them, bottom to top
+// (_NET_CLIENT_LIST_STACKING); windows the window manager does not manage are left out.
+std::vector<QWidget*> stackingOrder();
+// The names of the windows of stackingOrder(), bottom to top, for a failure message.
+std::string stackingText();
+// Whether the window manager stacks `upper` above `lower`; false where it manages either not.
+bool stackedAbove(const QWidget* upper, const QWidget* lower);
+
+// The frame the window manager put around the window (_NET_FRAME_EXTENTS), none while it has not.
+std::optional<QMargins> frameExtents(const QWidget* window);
+// The window's place on the screen with its frame as the X server has it, empty when unknown.
+QRect framedGeometry(const QWidget* window);
+
+// Clicks the left button of the X server's own pointer at `global`, as a person's click reaches
+// the window manager (which raises and activates the window clicked), and waits for the click
+// to reach the program. Whether the X server took it.
+bool clickWithPointer(const QPoint& global);
+
+// Waits until the window manager has taken the shown window in hand (framed it, carried out its
+// maximising) and the toolkit knows where the window stands; whether it did within the bound.
+// Offscreen, where nothing frames a window, at once true.
+bool waitForWindowManager(const QWidget* window, int milliseconds = 5000);
+
+} // namespace quellsim::test
