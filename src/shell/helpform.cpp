@@ -103,6 +103,9 @@ void showHelpLines(const std::vector<std::string>& lines, const ScreenScale* sca
     for (const std::string& line : lines)
         viewer->helpbox()->addItem(QString::fromStdString(line));
     viewer->fitWidthToLines();
+    // Placed by the program, below the main window's menu bar: centred over the window it was
+    // opened from, a tall viewer over a small dialog reached above the menu bar.
+    centreOnScreen(viewer);
     if (modal) {
         viewer->exec();
     } else {

@@ -1,5 +1,6 @@
 #include "shell/tool_window.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -109,13 +110,31 @@ QWidget* runStartWindow(const AppContext& app) {
     return app.screens->mdiArea() ? app.screens->mdiArea()->window() : nullptr;
 }
 
+namespace {
+
+// The main window a window of its own belongs to: through its owners (a help window opened from
+// a dialog of a tool window belongs to the main window too), or, for a dialog that has none, the
+// program's main window.
+const QMainWindow* mainWindowOf(const QWidget* window) {
+    for (const QWidget* w = window->parentWidget(); w; w = w->window()->parentWidget())
+        if (const auto* main = qobject_cast<const QMainWindow*>(w->window()))
+            return main;
+    if (window->parentWidget() || window->windowType() != Qt::Dialog)
+        return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<QMainWindow*>(w); main && main->isVisible())
+            return main;
+    return nullptr;
+}
+
+} // namespace
+
 QRect usableArea(const QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return {};
     QRect area = screen->availableGeometry();
-    const QWidget* parent = window->parentWidget();
-    const auto* main = parent ? qobject_cast<const QMainWindow*>(parent->window()) : nullptr;
+    const QMainWindow* main = mainWindowOf(window);
     if (!main || !main->isVisible() || main->isMinimized())
         return area;
     const QWidget* menu = main->menuWidget();

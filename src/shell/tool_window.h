@@ -64,7 +64,9 @@ void bringForward(QWidget* window);
 void showToolWindow(QWidget* window, const AppContext& app);
 
 // The part of its screen a window may use: the screen's usable area, less the main window's menu
-// bar where the window is a tool window and the menu bar lies along the top of that area.
+// bar where the window belongs to the main window (as a tool window, or as a window of one of its
+// windows, or as a dialog of no window of its own) and the menu bar lies along the top of that
+// area.
 QRect usableArea(const QWidget* window);
 
 // The usable area (above) when a window `frameHeight` high fits in it, else the whole usable

@@ -202,3 +202,26 @@ bool waitForWindowManager(const QWidget* window, int milliseconds) {
 }
 
 } // namespace quellsim::test
+
+namespace quellsim::test {
+
+namespace {
+std::string rectText(const QRect& r) {
+    return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ") " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+} // namespace
+
+std::string placeText(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = xWindow(window);
+    std::string text = "toolkit " + rectText(window->geometry()) + " framed " + rectText(window->frameGeometry());
+    if (c && w) {
+        text += ", X server " + rectText(clientGeometry(c, w));
+        const std::optional<QMargins> frame = frameExtents(window);
+        text += frame ? " framed " + rectText(framedGeometry(window)) : " not framed";
+    }
+    return text;
+}
+
+} // namespace quellsim::test

@@ -44,5 +44,7 @@ bool clickWithPointer(const QPoint& global);
 // maximising) and the toolkit knows where the window stands; whether it did within the bound.
 // Offscreen, where nothing frames a window, at once true.
 bool waitForWindowManager(const QWidget* window, int milliseconds = 5000);
+// Where the toolkit and the X server have the window, for a failure message.
+std::string placeText(const QWidget* window);
 
 } // namespace quellsim::test

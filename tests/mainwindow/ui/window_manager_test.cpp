@@ -169,7 +169,10 @@ TEST_F(WindowManagerTest, AHelpWindowLiesBelowTheMenuBar) {
          [this](const std::function<void(QWidget*)>& inside) {
              Incllpar* dialog = app().screens->get<Incllpar>();
              InclusionList list;
+             list.title = "Select LPARs for ";
+             list.processorType = "General Purpose CPs";
              list.names = {"SYSA", "SYSB"};
+             list.preset = {false, false};
              dialog->fill(list);
              whileModal([&] { dialog->exec(); }, "incllpar", inside);
          }},
@@ -185,7 +188,7 @@ TEST_F(WindowManagerTest, AHelpWindowLiesBelowTheMenuBar) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
         c.open([&](QWidget* dialog) {
-            ASSERT_TRUE(waitForWindowManager(dialog));
+            ASSERT_TRUE(waitForWindowManager(dialog)) << placeText(dialog);
             whileModal([&] { named<QPushButton>(dialog, "help")->click(); }, "helpform", [&](QWidget* help) {
                 ASSERT_TRUE(waitForWindowManager(help));
                 const QRect frame = framedGeometry(help);
