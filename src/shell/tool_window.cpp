@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -44,15 +45,73 @@ void makeToolWindowOf(QWidget* window, QWidget* owner, bool sizeButtons) {
 
 void showToolWindow(QWidget* window, const AppContext& app) {
     makeToolWindow(window, app);
-    if (!window->isVisible()) {
-        // Laid out for the whole screen's height; below the menu bar it gives up what its layout
-        // can spare, so that the menu bar stays in reach.
-        const int room = usableArea(window).height() - kWindowFrameAllowance;
-        if (window->height() > room)
-            window->resize(window->width(), std::max(window->minimumSizeHint().height(), room));
-        centreOnScreen(window);
-    }
+    if (!window->isVisible())
+        placeBelowMenuBar(window);
     bringForward(window);
+}
+
+namespace {
+
+// Places a window again once the window manager has framed it, where its frame then lies over the
+// main window's menu bar or beyond the screen although it fits below the menu bar: before its
+// first showing only an allowance stands for the frame, which may be larger than the real one and
+// make a window that fits with its real frame seem too tall for the room below the menu bar.
+constexpr const char* kPlaceWhenFramed = "placeWhenFramed";
+
+class PlaceWhenFramed : public QObject {
+  public:
+    explicit PlaceWhenFramed(QWidget* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
+        wait_.setInterval(20);
+        connect(&wait_, &QTimer::timeout, this, [this] { check(); });
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && !wait_.isActive()) {
+            checks_ = 0;
+            wait_.start();
+        }
+        return false;
+    }
+
+  private:
+    void check() {
+        // A window manager frames a window at once; a platform without one never does.
+        if (!window_->isVisible() || ++checks_ > 50) {
+            wait_.stop();
+            return;
+        }
+        const QRect frame = window_->frameGeometry();
+        if (frame == window_->geometry())
+            return;
+        wait_.stop();
+        const QRect area = usableArea(window_);
+        if (!area.contains(frame) && frame.height() <= area.height() && !window_->isMaximized())
+            centreOnScreen(window_);
+    }
+
+    QWidget* window_;
+    QTimer wait_;
+    int checks_ = 0;
+};
+
+} // namespace
+
+void placeBelowMenuBar(QWidget* window) {
+    // Laid out for the whole screen's height; below the menu bar it gives up what its layout can
+    // spare, so that the menu bar stays in reach.
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    const int room = usableArea(window).height() - kWindowFrameAllowance;
+    if (window->height() > room)
+        window->resize(window->width(), std::max(window->minimumSizeHint().height(), room));
+    centreOnScreen(window);
+    // One watcher a window, however often it is placed.
+    if (!window->property(kPlaceWhenFramed).toBool()) {
+        window->setProperty(kPlaceWhenFramed, true);
+        new PlaceWhenFramed(window);
+    }
 }
 
 void bringForward(QWidget* window) {

@@ -63,6 +63,10 @@ void bringForward(QWidget* window);
 // brought forward where it stands.
 void showToolWindow(QWidget* window, const AppContext& app);
 
+// Places a window of its own not yet shown in the middle of the room below the main window's menu
+// bar, made to fit there first where its layout can spare the height (see showToolWindow).
+void placeBelowMenuBar(QWidget* window);
+
 // The part of its screen a window may use: the screen's usable area, less the main window's menu
 // bar where the window belongs to the main window (as a tool window, or as a window of one of its
 // windows, or as a dialog of no window of its own) and the menu bar lies along the top of that

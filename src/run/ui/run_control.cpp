@@ -157,7 +157,7 @@ Srunfrmm* runMonitor(AppContext& app) {
     makeToolWindow(m, app, true);
     // In front of the window the run was started from, which may stay open beside it.
     keepInFrontOf(m, runStartWindow(app));
-    centreOnScreen(m);
+    placeBelowMenuBar(m);
     return m;
 }
 

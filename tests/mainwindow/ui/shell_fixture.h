@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
+#include <QTest>
 #include <QTemporaryDir>
 #include <deque>
 #include <filesystem>
@@ -103,6 +104,10 @@ class ShellTest : public ::testing::Test {
         window->setGeometry(window->screen()->availableGeometry());
         window->showMaximized();
         QApplication::processEvents();
+        // A window manager maximises and frames the window in its own time.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            (void)QTest::qWaitFor([this] { return window->isMaximized() && window->frameGeometry() != window->geometry(); },
+                            5000);
         return *window;
     }
     // The program shown and active, with the test model current.sim opened by File > Open, as a

@@ -25,6 +25,7 @@
 #include "support/modal_script.h"
 #include "support/widget_lookup.h"
 #include "support/window_check.h"
+#include "support/x_window_manager.h"
 #include "wizard/ui/runwizard.h"
 
 namespace quellsim::test {
@@ -33,6 +34,29 @@ namespace {
 std::string text(const QRect& r) {
     return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ") " + std::to_string(r.width()) +
            "x" + std::to_string(r.height());
+}
+
+// The window with the frame a window manager adds: as the window manager framed it on a display
+// with one, else with openbox's frame around where the offscreen platform has it.
+QRect withFrame(const QWidget* w) {
+    if (underWindowManager()) {
+        EXPECT_TRUE(waitForWindowManager(w)) << placeText(w);
+        return framedGeometry(w);
+    }
+    return QRect(w->frameGeometry().topLeft(), w->size() + QSize(kFrameLeft + kFrameRight, kFrameTop + kFrameBottom));
+}
+
+// Shows `w` in front and waits, under a window manager, until it has made it the active window.
+void activate(QWidget* w) {
+    w->raise();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    if (underWindowManager()) {
+        EXPECT_TRUE(waitForWindowManager(w)) << placeText(w);
+        EXPECT_TRUE(waitUntil([w] { return QApplication::activeWindow() == w; }))
+            << w->objectName().toStdString() << " did not become the active window";
+    }
 }
 
 class ToolWindowTest : public ShellTest {
@@ -152,8 +176,7 @@ TEST_F(ToolWindowTest, TheRunMonitorComesUpWithinTheScreenBelowTheMenuBar) {
     monitor->show();
     QApplication::processEvents();
     EXPECT_TRUE(monitor->testAttribute(Qt::WA_Moved)) << "left to the window manager";
-    const QRect withTitleBar(monitor->frameGeometry().topLeft(),
-                             monitor->size() + QSize(kFrameLeft + kFrameRight, kFrameTop + kFrameBottom));
+    const QRect withTitleBar = withFrame(monitor);
     EXPECT_TRUE(belowMenuBar().contains(withTitleBar))
         << text(withTitleBar) << " outside " << text(belowMenuBar());
 }
@@ -166,13 +189,13 @@ TEST_F(ToolWindowTest, TheMultipleRunScreenComesUpBelowTheMenuBar) {
     bool seen = false;
     script.answers["smultiru"] = [&](QWidget* screen) {
         seen = true;
-        const QRect withTitleBar(screen->frameGeometry().topLeft(),
-                                 screen->size() + QSize(kFrameLeft + kFrameRight, kFrameTop + kFrameBottom));
+        const QRect withTitleBar = withFrame(screen);
         EXPECT_TRUE(belowMenuBar().contains(withTitleBar))
             << text(withTitleBar) << " outside " << text(belowMenuBar());
         // Under a window manager the maximised main window's own title bar takes that much more
-        // from the room below its menu bar; the screen still fits there.
-        EXPECT_LE(withTitleBar.height(), belowMenuBar().height() - kMaximisedTitleBar)
+        // from the room below its menu bar (offscreen, where it has none, that room is counted
+        // without it); the screen still fits there.
+        EXPECT_LE(withTitleBar.height(), belowMenuBar().height() - (underWindowManager() ? 0 : kMaximisedTitleBar))
             << text(withTitleBar) << " taller than the room below " << text(belowMenuBar());
         named<QPushButton>(screen, "Command2")->click();
     };
@@ -197,6 +220,7 @@ TEST_F(ToolWindowTest, TheRunWizardStaysBelowTheMenuBarWithItsProcessorGridOpenA
     action("mnuwiz")->trigger();
     auto* w = qobject_cast<Runwizard*>(shownWindow("runwizard"));
     ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitForWindowManager(w)) << placeText(w);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         const QRect before = w->frameGeometry();
@@ -253,10 +277,7 @@ TEST_F(ToolWindowTest, AMessageBoxStandsOverTheMiddleOfItsWindow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         QWidget* speaksFor = c.window();
-        speaksFor->raise();
-        speaksFor->activateWindow();
-        QApplication::setActiveWindow(speaksFor);
-        QApplication::processEvents();
+        activate(speaksFor);
         QRect box, over;
         QPointer<QWidget> parent;
         // The box settles at the next turn after it is shown.
@@ -267,6 +288,8 @@ TEST_F(ToolWindowTest, AMessageBoxStandsOverTheMiddleOfItsWindow) {
                 return;
             }
             QTimer::singleShot(20, [&, shown] {
+                // A window manager frames the box in its own time, and the box is centred again.
+                waitForWindowManager(shown);
                 box = shown->frameGeometry();
                 over = speaksFor->frameGeometry();
                 parent = shown->parentWidget();
@@ -294,8 +317,7 @@ TEST_F(ToolWindowTest, AMessageBoxStaysOverTheMiddleOfAWindowMaximisedWhileItIsU
     ResetRunMonitor(app());
     monitor->showNormal();
     monitor->setGeometry(QRect(available().topLeft() + QPoint(10, 400), QSize(700, 250)));
-    QApplication::setActiveWindow(monitor);
-    QApplication::processEvents();
+    activate(monitor);
     QRect box, over;
     std::function<void()> poll = [&] {
         auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -306,6 +328,8 @@ TEST_F(ToolWindowTest, AMessageBoxStaysOverTheMiddleOfAWindowMaximisedWhileItIsU
         QTimer::singleShot(20, [&, shown] {
             monitor->showMaximized();
             QTimer::singleShot(20, [&, shown] {
+                waitForWindowManager(monitor);
+                waitForWindowManager(shown);
                 box = shown->frameGeometry();
                 over = monitor->frameGeometry();
                 shown->buttons().front()->click();
