@@ -111,6 +111,9 @@ run)
   DISPLAY=$(cat "$folder/display")
   export DISPLAY
   export QT_QPA_PLATFORM=xcb
+  # The toolkit wants a private runtime folder; root's session may have none.
+  export XDG_RUNTIME_DIR=$folder/runtime
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   exec "$@"
   ;;
 stop)

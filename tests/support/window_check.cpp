@@ -1,4 +1,5 @@
 #include "support/window_check.h"
+#include "support/x_window_manager.h"
 
 #include "support/text_room.h"
 
@@ -948,6 +949,9 @@ bool PickerWatch::eventFilter(QObject* watched, QEvent* event) {
     QWidget* window = widget->window();
     // A window showing or hiding as a whole takes its parts with it; that moves nothing.
     if (window == widget || !window->isVisible() || (event->type() == QEvent::Show && widget->isHidden()))
+        return false;
+    // A window a window manager has not framed yet moves when it does, whatever its parts do.
+    if (!placedByWindowManager(window))
         return false;
     for (auto it = pending_.begin(); it != pending_.end();)
         if (it->window == window) {

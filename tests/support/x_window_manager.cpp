@@ -48,8 +48,8 @@ std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t window, co
     const xcb_atom_t a = atom(c, name);
     if (a == XCB_ATOM_NONE)
         return {};
-    auto r = reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, a, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr));
+    auto r = reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, a, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr));
     if (!r || r->format != 32)
         return {};
     const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
@@ -66,8 +66,8 @@ xcb_window_t xWindow(const QWidget* window) {
 // The window's client area on the screen as the X server has it.
 QRect clientGeometry(xcb_connection_t* c, xcb_window_t window) {
     auto geometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    auto place =
-        reply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, rootWindow(c), 0, 0), nullptr));
+    auto place = reply(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window, rootWindow(c), 0, 0), nullptr));
     if (!geometry || !place)
         return {};
     return QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
@@ -114,8 +114,9 @@ std::vector<QWidget*> stackingOrder() {
 std::string stackingText() {
     std::string text;
     for (QWidget* w : stackingOrder())
-        text += (text.empty() ? "" : " < ") +
-                (w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString());
+        text += (text.empty() ? "" : " < ") + (w->objectName().isEmpty()
+                                                   ? std::string(w->metaObject()->className())
+                                                   : w->objectName().toStdString());
     return text.empty() ? "no window stacked" : "bottom to top: " + text;
 }
 
@@ -139,7 +140,8 @@ std::optional<QMargins> frameExtents(const QWidget* window) {
     const std::vector<std::uint32_t> e = property(c, w, "_NET_FRAME_EXTENTS");
     if (e.size() != 4)
         return std::nullopt;
-    return QMargins(static_cast<int>(e[0]), static_cast<int>(e[2]), static_cast<int>(e[1]), static_cast<int>(e[3]));
+    return QMargins(static_cast<int>(e[0]), static_cast<int>(e[2]), static_cast<int>(e[1]),
+                    static_cast<int>(e[3]));
 }
 
 QRect framedGeometry(const QWidget* window) {
@@ -157,8 +159,8 @@ bool clickWithPointer(const QPoint& global) {
     if (!c)
         return false;
     const xcb_window_t root = rootWindow(c);
-    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, static_cast<std::int16_t>(global.x()),
-                        static_cast<std::int16_t>(global.y()), 0);
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
+                        static_cast<std::int16_t>(global.x()), static_cast<std::int16_t>(global.y()), 0);
     xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     // A round trip: the server has taken the click when it answers.
@@ -167,9 +169,36 @@ bool clickWithPointer(const QPoint& global) {
     return done != nullptr;
 }
 
-bool waitForWindowManager(const QWidget* window, int milliseconds) {
+bool placedByWindowManager(const QWidget* window) {
     xcb_connection_t* c = connection();
-    if (!c || !window || !underWindowManager())
+    if (!c || !window || !window->isVisible() || !underWindowManager())
+        return true;
+    const xcb_window_t w = xWindow(window);
+    if (!w)
+        return false;
+    // Mapped: the window manager places a window as it maps it.
+    auto attributes = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return false;
+    const QRect client = clientGeometry(c, w);
+    if (client != window->geometry())
+        return false;
+    if (bypassesWindowManager(window))
+        return true;
+    // Framed.
+    if (!frameExtents(window))
+        return false;
+    // A maximised window's maximising carried out.
+    if (window->isMaximized()) {
+        const std::vector<std::uint32_t> state = property(c, w, "_NET_WM_STATE");
+        if (std::find(state.begin(), state.end(), atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")) == state.end())
+            return false;
+    }
+    return true;
+}
+
+bool waitForWindowManager(const QWidget* window, int milliseconds) {
+    if (!connection() || !window || !underWindowManager())
         return true;
     QRect last;
     int steady = 0;
@@ -177,25 +206,10 @@ bool waitForWindowManager(const QWidget* window, int milliseconds) {
         [&] {
             if (!window->isVisible())
                 return true;
-            const xcb_window_t w = xWindow(window);
-            if (!w)
-                return false;
-            const QRect client = clientGeometry(c, w);
-            bool settled = client == window->geometry();
-            if (!bypassesWindowManager(window)) {
-                // Framed, with the toolkit knowing the frame.
-                const std::optional<QMargins> frame = frameExtents(window);
-                settled = settled && frame && window->frameGeometry() == client.marginsAdded(*frame);
-                // A maximised window's maximising carried out.
-                if (window->isMaximized()) {
-                    const std::vector<std::uint32_t> state = property(c, w, "_NET_WM_STATE");
-                    const xcb_atom_t vertical = atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
-                    settled = settled && std::find(state.begin(), state.end(), vertical) != state.end();
-                }
-            }
             // The same for a few turns: a window manager may move a window twice (frame, then place).
-            steady = settled && client == last ? steady + 1 : 0;
-            last = client;
+            const bool placed = placedByWindowManager(window);
+            steady = placed && window->geometry() == last ? steady + 1 : 0;
+            last = window->geometry();
             return steady >= 3;
         },
         milliseconds);
@@ -207,15 +221,16 @@ namespace quellsim::test {
 
 namespace {
 std::string rectText(const QRect& r) {
-    return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ") " + std::to_string(r.width()) + "x" +
-           std::to_string(r.height());
+    return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ") " + std::to_string(r.width()) +
+           "x" + std::to_string(r.height());
 }
 } // namespace
 
 std::string placeText(const QWidget* window) {
     xcb_connection_t* c = connection();
     const xcb_window_t w = xWindow(window);
-    std::string text = "toolkit " + rectText(window->geometry()) + " framed " + rectText(window->frameGeometry());
+    std::string text =
+        "toolkit " + rectText(window->geometry()) + " framed " + rectText(window->frameGeometry());
     if (c && w) {
         text += ", X server " + rectText(clientGeometry(c, w));
         const std::optional<QMargins> frame = frameExtents(window);

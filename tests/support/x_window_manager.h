@@ -40,6 +40,9 @@ QRect framedGeometry(const QWidget* window);
 // to reach the program. Whether the X server took it.
 bool clickWithPointer(const QPoint& global);
 
+// Whether the window manager has taken the shown window in hand, now (see below).
+bool placedByWindowManager(const QWidget* window);
+
 // Waits until the window manager has taken the shown window in hand (framed it, carried out its
 // maximising) and the toolkit knows where the window stands; whether it did within the bound.
 // Offscreen, where nothing frames a window, at once true.

@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -106,8 +106,12 @@ class ShellTest : public ::testing::Test {
         QApplication::processEvents();
         // A window manager maximises and frames the window in its own time.
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            (void)QTest::qWaitFor([this] { return window->isMaximized() && window->frameGeometry() != window->geometry(); },
-                            5000);
+            (void)QTest::qWaitFor(
+                [this] {
+                    return window->isMaximized() && window->frameGeometry() != window->geometry() &&
+                           window->frameGeometry().size() == window->screen()->availableGeometry().size();
+                },
+                5000);
         return *window;
     }
     // The program shown and active, with the test model current.sim opened by File > Open, as a

@@ -43,7 +43,8 @@ QRect withFrame(const QWidget* w) {
         EXPECT_TRUE(waitForWindowManager(w)) << placeText(w);
         return framedGeometry(w);
     }
-    return QRect(w->frameGeometry().topLeft(), w->size() + QSize(kFrameLeft + kFrameRight, kFrameTop + kFrameBottom));
+    return QRect(w->frameGeometry().topLeft(),
+                 w->size() + QSize(kFrameLeft + kFrameRight, kFrameTop + kFrameBottom));
 }
 
 // Shows `w` in front and waits, under a window manager, until it has made it the active window.
@@ -195,7 +196,8 @@ TEST_F(ToolWindowTest, TheMultipleRunScreenComesUpBelowTheMenuBar) {
         // Under a window manager the maximised main window's own title bar takes that much more
         // from the room below its menu bar (offscreen, where it has none, that room is counted
         // without it); the screen still fits there.
-        EXPECT_LE(withTitleBar.height(), belowMenuBar().height() - (underWindowManager() ? 0 : kMaximisedTitleBar))
+        EXPECT_LE(withTitleBar.height(),
+                  belowMenuBar().height() - (underWindowManager() ? 0 : kMaximisedTitleBar))
             << text(withTitleBar) << " taller than the room below " << text(belowMenuBar());
         named<QPushButton>(screen, "Command2")->click();
     };

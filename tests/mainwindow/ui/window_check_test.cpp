@@ -50,6 +50,7 @@
 #include "support/shown_window.h"
 #include "support/widget_lookup.h"
 #include "support/window_check.h"
+#include "support/x_window_manager.h"
 
 namespace quellsim::test {
 namespace {
@@ -85,6 +86,8 @@ class WindowCheckTest : public ShellTest {
     // Checks a shown window; a window still being mended elsewhere only reports.
     void check(QWidget* w, const QString& step = {}) {
         ASSERT_NE(w, nullptr) << step.toStdString();
+        // On a display with a window manager: as it has placed, framed and maximised the window.
+        waitForWindowManager(w->window(), 2000);
         QApplication::processEvents();
         // What the window opened with, before the checks move the focus.
         Problems problems = opened.insert(w).second ? openingProblems(w) : Problems{};

@@ -45,7 +45,8 @@ class WindowManagerTest : public ShellTest {
         ASSERT_TRUE(underWindowManager()) << "these tests need an X display with a window manager";
         // The shipped help text, whose categories fill the help window.
         std::filesystem::copy_file(std::filesystem::path(QUELLSIM_SOURCE_DATA) / "QLSMOD.HLP",
-                                   dataFolder / "QLSMOD.HLP", std::filesystem::copy_options::overwrite_existing);
+                                   dataFolder / "QLSMOD.HLP",
+                                   std::filesystem::copy_options::overwrite_existing);
         startMaximised();
         ASSERT_TRUE(waitForWindowManager(window.get()));
     }
@@ -92,8 +93,10 @@ TEST_F(WindowManagerTest, TheRunMonitorStaysInFrontOfTheMultiImageScreenClickedD
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(waitForWindowManager(s));
     const auto path = [this](const char* file) { return QString::fromStdString((root / file).string()); };
-    named<QLineEdit>(s, "inpimage", 0)->setText(QString::fromStdString(writeImageModel(root / "a.sim", "SYSA", "SYSB", 20)));
-    named<QLineEdit>(s, "inpimage", 1)->setText(QString::fromStdString(writeImageModel(root / "b.sim", "SYSB", "SYSA", 10)));
+    named<QLineEdit>(s, "inpimage", 0)
+        ->setText(QString::fromStdString(writeImageModel(root / "a.sim", "SYSA", "SYSB", 20)));
+    named<QLineEdit>(s, "inpimage", 1)
+        ->setText(QString::fromStdString(writeImageModel(root / "b.sim", "SYSB", "SYSA", 10)));
     named<QLineEdit>(s, "outpimage", 0)->setText(path("outa"));
     named<QLineEdit>(s, "outpimage", 1)->setText(path("outb"));
     named<QLineEdit>(s, "CPUDESCR")->setText("TARGET");
@@ -101,7 +104,9 @@ TEST_F(WindowManagerTest, TheRunMonitorStaysInFrontOfTheMultiImageScreenClickedD
     named<QLineEdit>(s, "NUMCPUS")->setText("4");
     ModalScript script;
     for (const char* dialog : {"incllpar", "milpar"})
-        script.answers[dialog] = [](QWidget* w) { QTest::mouseClick(named<QPushButton>(w, "Command1"), Qt::LeftButton); };
+        script.answers[dialog] = [](QWidget* w) {
+            QTest::mouseClick(named<QPushButton>(w, "Command1"), Qt::LeftButton);
+        };
 
     // While the Run goes on with the monitor in sight: a click on the screen beside the monitor.
     bool clicked = false;
@@ -187,15 +192,19 @@ TEST_F(WindowManagerTest, AHelpWindowLiesBelowTheMenuBar) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
+        // Each window is closed whatever its checks find: an answer that stopped short would leave
+        // it up to be answered again.
         c.open([&](QWidget* dialog) {
-            ASSERT_TRUE(waitForWindowManager(dialog)) << placeText(dialog);
-            whileModal([&] { named<QPushButton>(dialog, "help")->click(); }, "helpform", [&](QWidget* help) {
-                ASSERT_TRUE(waitForWindowManager(help));
-                const QRect frame = framedGeometry(help);
-                EXPECT_GT(frame.top(), menuBarBottom()) << text(frame) << ", the menu bar ends at y = " << menuBarBottom();
-                EXPECT_TRUE(help->screen()->availableGeometry().contains(frame)) << text(frame);
-                closeModal(help);
-            });
+            EXPECT_TRUE(waitForWindowManager(dialog)) << placeText(dialog);
+            whileModal([&] { named<QPushButton>(dialog, "help")->click(); }, "helpform",
+                       [&](QWidget* help) {
+                           EXPECT_TRUE(waitForWindowManager(help)) << placeText(help);
+                           const QRect frame = framedGeometry(help);
+                           EXPECT_GT(frame.top(), menuBarBottom())
+                               << text(frame) << ", the menu bar ends at y = " << menuBarBottom();
+                           EXPECT_TRUE(help->screen()->availableGeometry().contains(frame)) << text(frame);
+                           closeModal(help);
+                       });
             closeModal(dialog);
         });
         hideOtherWindows();
