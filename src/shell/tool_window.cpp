@@ -121,33 +121,82 @@ void bringForward(QWidget* window) {
         handle->requestActivate();
 }
 
+namespace {
+
+// Names to the window system the window a window of its own is kept in front of, as the window is
+// shown: its window in the window system is made then. Asked for earlier (by its id), a window
+// with a parent makes every other part of that parent a window of the window system too (the
+// toolkit's native siblings): the main window's menu bar and work area would each take the
+// activation and the focus apart from the main window.
+class FrontOf : public QObject {
+  public:
+    explicit FrontOf(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+    static FrontOf* of(QWidget* window) {
+        for (QObject* child : window->children())
+            if (auto* front = dynamic_cast<FrontOf*>(child))
+                return front;
+        return new FrontOf(window);
+    }
+
+    void setOwner(QWidget* ownerWindow) {
+        if (owner_ == ownerWindow)
+            return;
+        QObject::disconnect(ownerGone_);
+        owner_ = ownerWindow;
+        // An owner that goes leaves the window to its parent's window: a window manager lets a
+        // window whose owner went fall behind every other.
+        ownerGone_ = connect(ownerWindow, &QObject::destroyed, this, [this] {
+            owner_ = nullptr;
+            showAnewIfChanged();
+        });
+    }
+
+    // A shown window is shown anew for the window manager to learn of its new owner.
+    void showAnewIfChanged() {
+        if (window_->isVisible() && changes()) {
+            window_->hide();
+            window_->show();
+        }
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        // Sent before the window system shows the window, which reads its owner then.
+        if (event->type() == QEvent::Show && changes())
+            window_->windowHandle()->setTransientParent(ownerHandle());
+        return false;
+    }
+
+  private:
+    QWindow* ownerHandle() const {
+        const QWidget* owner = owner_                    ? owner_.data()
+                               : window_->parentWidget() ? window_->parentWidget()->window()
+                                                         : nullptr;
+        return owner ? owner->windowHandle() : nullptr;
+    }
+    bool changes() const {
+        const QWindow* handle = window_->windowHandle();
+        QWindow* owner = ownerHandle();
+        return handle && owner && handle->transientParent() != owner;
+    }
+
+    QWidget* window_;
+    QPointer<QWidget> owner_;
+    QMetaObject::Connection ownerGone_;
+};
+
+} // namespace
+
 void keepInFrontOf(QWidget* window, QWidget* owner) {
     if (!window || !owner || !window->isWindow())
         return;
     QWidget* ownerWindow = owner->window();
     if (ownerWindow == window)
         return;
-    // Both need their windows in the window system to name one as the other's owner.
-    window->winId();
-    ownerWindow->winId();
-    QWindow* handle = window->windowHandle();
-    QWindow* ownerHandle = ownerWindow->windowHandle();
-    if (!handle || !ownerHandle || handle->transientParent() == ownerHandle)
-        return;
-    const bool shown = window->isVisible();
-    if (shown)
-        window->hide();
-    handle->setTransientParent(ownerHandle);
-    if (shown)
-        window->show();
-    // An owner that goes leaves the window to its parent: a window manager lets a window whose
-    // owner went fall behind every other.
-    const QPointer<QWidget> kept = window;
-    QObject::connect(ownerWindow, &QObject::destroyed, window, [kept] {
-        // Unless it belongs to another window by now.
-        if (kept && kept->parentWidget() && kept->windowHandle() && !kept->windowHandle()->transientParent())
-            keepInFrontOf(kept, kept->parentWidget());
-    });
+    FrontOf* front = FrontOf::of(window);
+    front->setOwner(ownerWindow);
+    front->showAnewIfChanged();
 }
 
 RunsStartedFrom::RunsStartedFrom(const AppContext& app, QWidget* window)

@@ -14,12 +14,14 @@
 #include <QTimer>
 #include <QWindow>
 #include <functional>
+#include <memory>
 
 #include "modelbuild/ui/wkldsel.h"
 #include "run/ui/graphs.h"
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
 #include "shell/qt_user_port.h"
+#include "shell/tool_window.h"
 #include "shell/wizard_processor_grid.h"
 #include "shell_fixture.h"
 #include "support/modal_script.h"
@@ -180,6 +182,48 @@ TEST_F(ToolWindowTest, TheRunMonitorComesUpWithinTheScreenBelowTheMenuBar) {
     const QRect withTitleBar = withFrame(monitor);
     EXPECT_TRUE(belowMenuBar().contains(withTitleBar))
         << text(withTitleBar) << " outside " << text(belowMenuBar());
+}
+
+// The run monitor of a run started from a window that stays open beside it (the multi-image
+// screen) belongs to that window for the window manager, which keeps it in front of that window,
+// and to the main window again once that window goes; whether the monitor was shown before or
+// not. Naming its owner leaves the main window's parts alone: none becomes a window of the window
+// system of its own, which would take the activation and the focus apart from the main window.
+TEST_F(ToolWindowTest, ARunMonitorKeptInFrontOfItsStartWindowLeavesTheMainWindowsPartsAlone) {
+    const struct {
+        const char* how;
+        bool shownBefore;
+    } cases[] = {{"monitor hidden while kept", false}, {"monitor shown while kept", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Srunfrmm* monitor = runMonitor(app());
+        ResetRunMonitor(app());
+        if (c.shownBefore) {
+            monitor->show();
+            QApplication::processEvents();
+        }
+        auto from = std::make_unique<QWidget>();
+        from->setObjectName("startWindow");
+        from->show();
+        QApplication::processEvents();
+        keepInFrontOf(monitor, from.get());
+        monitor->show();
+        QApplication::processEvents();
+        ASSERT_NE(monitor->windowHandle(), nullptr);
+        EXPECT_EQ(monitor->windowHandle()->transientParent(), from->windowHandle());
+        std::string ownWindows;
+        for (const QWidget* part : window->findChildren<QWidget*>())
+            if (!part->isWindow() && part->internalWinId())
+                ownWindows +=
+                    " " + part->objectName().toStdString() + " (" + part->metaObject()->className() + ")";
+        EXPECT_EQ(ownWindows, "") << "parts of the main window that became windows of their own";
+        from.reset();
+        QApplication::processEvents();
+        EXPECT_TRUE(monitor->isVisible());
+        EXPECT_EQ(monitor->windowHandle()->transientParent(), window->windowHandle());
+        unloadRunMonitor(app());
+        QApplication::processEvents();
+    }
 }
 
 // Run > Multiple Run, a dialog of the main window, comes up wholly below the main window's menu
