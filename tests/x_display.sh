@@ -3,7 +3,8 @@
 # placement, activation), as CTest's fixture runs it:
 #   x_display.sh start <folder>        Xvfb on a free display number with openbox on it; the
 #                                      display's name goes to <folder>/display
-#   x_display.sh run <folder> cmd...   runs cmd on that display (the xcb platform)
+#   x_display.sh run <folder> cmd...   runs cmd on that display (the xcb platform), the window
+#                                      manager's process id in QUELLSIM_X_WINDOW_MANAGER_PID
 #   x_display.sh stop <folder>         ends both
 # The server and the window manager are left behind by `start`, detached from its output (CTest
 # waits for every holder of a test's output to let go), and go by themselves once the process
@@ -110,6 +111,11 @@ run)
   }
   DISPLAY=$(cat "$folder/display")
   export DISPLAY
+  # The window manager, for the tests that hold it up to see a window framed late; one that such
+  # a test left held up (it died meanwhile) goes on first.
+  QUELLSIM_X_WINDOW_MANAGER_PID=$(cat "$folder/openbox.pid")
+  export QUELLSIM_X_WINDOW_MANAGER_PID
+  kill -CONT "$QUELLSIM_X_WINDOW_MANAGER_PID" 2>/dev/null
   export QT_QPA_PLATFORM=xcb
   # The toolkit wants a private runtime folder; root's session may have none.
   export XDG_RUNTIME_DIR=$folder/runtime

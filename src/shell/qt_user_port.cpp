@@ -166,20 +166,16 @@ void centreOver(QWidget* box, QWidget* window) {
 
 // Keeps a message box centred over its window while it is up: the window manager carries out the
 // window's maximising, and frames the box with its title bar, in its own time, which may be after
-// the box came up. The box is centred again when the window's geometry changes, and once when its
-// frame becomes known (a box placed before that stands off by its title bar).
+// the box came up (long after, on a busy machine). The box is centred again when the window's
+// geometry changes, and once when the box's frame becomes known: a box placed before that stands
+// off by its title bar. The window manager's framing moves the box or activates it, whenever it
+// comes; the box's later moves are the analyst's own.
 class KeepCentred : public QObject {
   public:
     KeepCentred(QWidget* box, QWidget* window) : QObject(box), box_(box), window_(window) {
+        box->installEventFilter(this);
         if (window)
             window->installEventFilter(this);
-        frameWait_.setInterval(20);
-        connect(&frameWait_, &QTimer::timeout, this, [this] {
-            if (box_->frameGeometry() != box_->geometry() || ++frameChecks_ > 25) {
-                frameWait_.stop();
-                centreOver(box_, window_);
-            }
-        });
         centreSoon();
     }
     ~KeepCentred() override {
@@ -189,28 +185,35 @@ class KeepCentred : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        const QEvent::Type type = event->type();
+        if (watched == window_ && (type == QEvent::Resize || type == QEvent::Move))
+            centreSoon();
+        else if (watched == box_ && !framedCentred_ &&
+                 (type == QEvent::Move || type == QEvent::Resize || type == QEvent::ActivationChange) &&
+                 framed())
             centreSoon();
         return false;
     }
 
   private:
+    bool framed() const { return box_->frameGeometry() != box_->geometry(); }
+
     void centreSoon() {
         if (pending_)
             return;
         pending_ = true;
         QTimer::singleShot(0, this, [this] {
             pending_ = false;
+            if (!box_->isVisible())
+                return;
+            framedCentred_ = framedCentred_ || framed();
             centreOver(box_, window_);
-            if (box_->frameGeometry() == box_->geometry() && frameChecks_ == 0)
-                frameWait_.start();
         });
     }
 
     QWidget* box_;
     QPointer<QWidget> window_;
-    QTimer frameWait_;
-    int frameChecks_ = 0;
+    bool framedCentred_ = false;
     bool pending_ = false;
 };
 

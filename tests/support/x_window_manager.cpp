@@ -7,9 +7,11 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/types.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -237,6 +239,23 @@ std::string placeText(const QWidget* window) {
         text += frame ? " framed " + rectText(framedGeometry(window)) : " not framed";
     }
     return text;
+}
+
+HeldWindowManager::HeldWindowManager() {
+    const char* pid = std::getenv("QUELLSIM_X_WINDOW_MANAGER_PID");
+    const int id = pid ? std::atoi(pid) : 0;
+    if (id > 0 && underWindowManager() && ::kill(static_cast<pid_t>(id), SIGSTOP) == 0)
+        pid_ = id;
+}
+
+HeldWindowManager::~HeldWindowManager() {
+    release();
+}
+
+void HeldWindowManager::release() {
+    if (pid_ > 0)
+        ::kill(static_cast<pid_t>(pid_), SIGCONT);
+    pid_ = 0;
 }
 
 } // namespace quellsim::test

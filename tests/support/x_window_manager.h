@@ -50,4 +50,22 @@ bool waitForWindowManager(const QWidget* window, int milliseconds = 5000);
 // Where the toolkit and the X server have the window, for a failure message.
 std::string placeText(const QWidget* window);
 
+// Holds the test display's window manager up while it lives, or until release(), as a busy machine
+// may hold it up: meanwhile it frames, places and activates nothing, and the windows shown are
+// framed only after. The display's fixture names the window manager's process (held() is false
+// without it); should the test die meanwhile, the next test on the display lets it go on.
+class HeldWindowManager {
+  public:
+    HeldWindowManager();
+    ~HeldWindowManager();
+    HeldWindowManager(const HeldWindowManager&) = delete;
+    HeldWindowManager& operator=(const HeldWindowManager&) = delete;
+
+    bool held() const { return pid_ > 0; }
+    void release();
+
+  private:
+    int pid_ = 0;
+};
+
 } // namespace quellsim::test

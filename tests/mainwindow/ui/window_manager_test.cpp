@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -12,12 +13,15 @@
 #include <QTimer>
 #include <functional>
 #include <iostream>
+#include <optional>
 
 #include "modelbuild/ui/build2.h"
 #include "multiimage/ui/incllpar.h"
 #include "multiimage/ui/multiim.h"
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
+#include "shell/program_commands.h"
+#include "shell/qt_user_port.h"
 #include "shell/tool_window.h"
 #include "shell_fixture.h"
 #include "support/image_model.h"
@@ -158,6 +162,41 @@ TEST_F(WindowManagerTest, AToolWindowBroughtForwardIsRaisedInFront) {
         << stackingText() << ", active " << nameOf(QApplication::activeWindow());
     EXPECT_TRUE(stackedAbove(merge, window.get())) << stackingText();
     EXPECT_TRUE(activeIs(merge)) << nameOf(QApplication::activeWindow());
+}
+
+// A message box that the window manager frames only long after it came up (on a busy machine, as
+// the first box of a run of the program may be) stands over the middle of its window once framed,
+// as every later box does: placed before its frame was known, it stood off by its title bar.
+TEST_F(WindowManagerTest, AMessageBoxFramedLateStandsOverTheMiddleOfItsWindow) {
+    QtUserPort user(window.get());
+    ASSERT_TRUE(waitUntil([&] { return activeIs(window.get()); })) << nameOf(QApplication::activeWindow());
+    std::optional<HeldWindowManager> held(std::in_place);
+    ASSERT_TRUE(held->held()) << "the window manager's process is not known: run the test through CTest";
+    QRect box, over;
+    std::string place;
+    std::function<void()> poll = [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible()) {
+            QTimer::singleShot(5, poll);
+            return;
+        }
+        // Framed a second after it came up.
+        QTimer::singleShot(1000, [&, shown] {
+            held->release();
+            EXPECT_TRUE(waitForWindowManager(shown)) << placeText(shown);
+            box = framedGeometry(shown);
+            over = framedGeometry(window.get());
+            place = placeText(shown);
+            shown->buttons().front()->click();
+        });
+    };
+    QTimer::singleShot(0, poll);
+    user.message(kOpenPromptTitle, kSavePromptText, MessageButtons::YesNoCancel);
+    held.reset();
+    ASSERT_FALSE(box.isEmpty()) << "no message box came up";
+    const QPoint off = box.center() - over.center();
+    EXPECT_LE(std::abs(off.x()), 1) << text(box) << " over " << text(over) << "; " << place;
+    EXPECT_LE(std::abs(off.y()), 1) << text(box) << " over " << text(over) << "; " << place;
 }
 
 // A help window opened from a dialog over the main window lies below the main window's menu bar,
