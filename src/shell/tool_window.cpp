@@ -55,45 +55,58 @@ namespace {
 // Places a window again once the window manager has framed it, where its frame then lies over the
 // main window's menu bar or beyond the screen although it fits below the menu bar: before its
 // first showing only an allowance stands for the frame, which may be larger than the real one and
-// make a window that fits with its real frame seem too tall for the room below the menu bar.
+// make a window that fits with its real frame seem too tall for the room below the menu bar. The
+// window manager's framing moves the window or activates it, however long after the showing it
+// comes (on a busy machine, long after); a platform without a window manager frames nothing.
 constexpr const char* kPlaceWhenFramed = "placeWhenFramed";
 
 class PlaceWhenFramed : public QObject {
   public:
     explicit PlaceWhenFramed(QWidget* window) : QObject(window), window_(window) {
         window->installEventFilter(this);
-        wait_.setInterval(20);
-        connect(&wait_, &QTimer::timeout, this, [this] { check(); });
     }
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Show && !wait_.isActive()) {
-            checks_ = 0;
-            wait_.start();
+        switch (event->type()) {
+        case QEvent::Show:
+            waiting_ = true;
+            checkSoon();
+            break;
+        case QEvent::Hide:
+            waiting_ = false;
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ActivationChange:
+            checkSoon();
+            break;
+        default:
+            break;
         }
         return false;
     }
 
   private:
-    void check() {
-        // A window manager frames a window at once; a platform without one never does.
-        if (!window_->isVisible() || ++checks_ > 50) {
-            wait_.stop();
+    void checkSoon() {
+        if (!waiting_ || pending_)
             return;
-        }
-        const QRect frame = window_->frameGeometry();
-        if (frame == window_->geometry())
-            return;
-        wait_.stop();
-        const QRect area = usableArea(window_);
-        if (!area.contains(frame) && frame.height() <= area.height() && !window_->isMaximized())
-            centreOnScreen(window_);
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            const QRect frame = window_->frameGeometry();
+            if (!waiting_ || !window_->isVisible() || frame == window_->geometry())
+                return;
+            waiting_ = false;
+            const QRect area = usableArea(window_);
+            if (!area.contains(frame) && frame.height() <= area.height() && !window_->isMaximized())
+                centreOnScreen(window_);
+        });
     }
 
     QWidget* window_;
-    QTimer wait_;
-    int checks_ = 0;
+    bool waiting_ = false;
+    bool pending_ = false;
 };
 
 } // namespace

@@ -75,6 +75,11 @@ QRect clientGeometry(xcb_connection_t* c, xcb_window_t window) {
     return QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
 }
 
+std::string rectText(const QRect& r) {
+    return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ") " + std::to_string(r.width()) +
+           "x" + std::to_string(r.height());
+}
+
 bool bypassesWindowManager(const QWidget* window) {
     const Qt::WindowType type = window->windowType();
     return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
@@ -216,17 +221,6 @@ bool waitForWindowManager(const QWidget* window, int milliseconds) {
         },
         milliseconds);
 }
-
-} // namespace quellsim::test
-
-namespace quellsim::test {
-
-namespace {
-std::string rectText(const QRect& r) {
-    return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ") " + std::to_string(r.width()) +
-           "x" + std::to_string(r.height());
-}
-} // namespace
 
 std::string placeText(const QWidget* window) {
     xcb_connection_t* c = connection();

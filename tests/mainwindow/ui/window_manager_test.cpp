@@ -199,6 +199,26 @@ TEST_F(WindowManagerTest, AMessageBoxFramedLateStandsOverTheMiddleOfItsWindow) {
     EXPECT_LE(std::abs(off.y()), 1) << text(box) << " over " << text(over) << "; " << place;
 }
 
+// The run monitor, which fits below the main window's menu bar only with the frame the window
+// manager really gives it, lies there once framed, however long after its showing that comes: the
+// usual allowance for a frame, larger, put its title bar over the menu bar at its first showing.
+TEST_F(WindowManagerTest, ARunMonitorFramedLateLiesBelowTheMenuBar) {
+    Srunfrmm* monitor = runMonitor(app());
+    ResetRunMonitor(app());
+    {
+        HeldWindowManager held;
+        ASSERT_TRUE(held.held()) << "the window manager's process is not known: run the test through CTest";
+        monitor->show();
+        // Framed a second and a half after its showing.
+        QTest::qWait(1500);
+    }
+    ASSERT_TRUE(waitForWindowManager(monitor)) << placeText(monitor);
+    const QRect frame = framedGeometry(monitor);
+    EXPECT_GT(frame.top(), menuBarBottom())
+        << text(frame) << ", the menu bar ends at y = " << menuBarBottom();
+    EXPECT_TRUE(monitor->screen()->availableGeometry().contains(frame)) << text(frame);
+}
+
 // A help window opened from a dialog over the main window lies below the main window's menu bar,
 // its title bar included, as every window the program places does.
 TEST_F(WindowManagerTest, AHelpWindowLiesBelowTheMenuBar) {
