@@ -11,7 +11,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <vector>
+
+#include "shell/tool_window.h"
 
 namespace quellsim {
 
@@ -143,40 +146,43 @@ void widenForTitleAndLines(QMessageBox& box, const QString& title, QScreen* scre
     }
 }
 
-// Centres a shown message box over the window it speaks for, within the usable screen area: the
-// box is read where the person is looking and shows by where it stands which window it speaks
-// for; at an edge of a large window it would cover that window's last rows or its buttons, and
-// the window it belongs to would be less plain. Without such a window it is centred on the screen.
-void centreOver(QWidget* box, QWidget* window) {
-    if (!box->isVisible())
-        return;
+// Where a message box stands, its frame `frame` around it, centred over the window it speaks for
+// within the usable screen area: the box is read where the person is looking and shows by where
+// it stands which window it speaks for; at an edge of a large window it would cover that window's
+// last rows or its buttons, and the window it belongs to would be less plain. Without such a
+// window it is centred on the screen. Its place on the screen without the frame.
+std::optional<QRect> centredOver(const QWidget* box, const QWidget* window, const QMargins& frame) {
     const bool over = window && window->isVisible() && !window->isMinimized();
     QScreen* screen = over && window->screen() ? window->screen() : box->screen();
     if (!screen)
-        return;
+        return std::nullopt;
+    // The box's own size: while the window manager frames it, the toolkit may for a moment see it
+    // at another.
+    const QSize size = box->minimumSize() == box->maximumSize() ? box->minimumSize() : box->size();
+    const QSize framed = size.grownBy(frame);
     const QRect available = screen->availableGeometry();
     const QPoint centre = over ? window->frameGeometry().center() : available.center();
-    const QRect frame = box->frameGeometry();
-    const int left = std::clamp(centre.x() - frame.width() / 2, available.left(),
-                                std::max(available.left(), available.right() + 1 - frame.width()));
-    const int top = std::clamp(centre.y() - frame.height() / 2, available.top(),
-                               std::max(available.top(), available.bottom() + 1 - frame.height()));
-    box->move(left, top);
+    const int left = std::clamp(centre.x() - framed.width() / 2, available.left(),
+                                std::max(available.left(), available.right() + 1 - framed.width()));
+    const int top = std::clamp(centre.y() - framed.height() / 2, available.top(),
+                               std::max(available.top(), available.bottom() + 1 - framed.height()));
+    return QRect(QPoint(left + frame.left(), top + frame.top()), size);
 }
 
 // Keeps a message box centred over its window while it is up: the window manager carries out the
 // window's maximising, and frames the box with its title bar, in its own time, which may be after
-// the box came up (long after, on a busy machine). The box is centred again when the window's
-// geometry changes, and once when the box's frame becomes known: a box placed before that stands
-// off by its title bar. The window manager's framing moves the box or activates it, whenever it
-// comes; the box's later moves are the analyst's own.
+// the box came up (long after, on a busy machine). The box is placed again whenever the window's
+// geometry changes, and, until it stands framed where it belongs, whenever the box moves, changes
+// size or is activated (as the window manager frames it, whenever that comes): a box placed before
+// its frame was known stands off by its title bar. Once it stands there, its moves are the
+// analyst's own.
 class KeepCentred : public QObject {
   public:
     KeepCentred(QWidget* box, QWidget* window) : QObject(box), box_(box), window_(window) {
         box->installEventFilter(this);
         if (window)
             window->installEventFilter(this);
-        centreSoon();
+        placeSoon();
     }
     ~KeepCentred() override {
         if (window_)
@@ -187,33 +193,43 @@ class KeepCentred : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         if (watched == window_ && (type == QEvent::Resize || type == QEvent::Move))
-            centreSoon();
-        else if (watched == box_ && !framedCentred_ &&
-                 (type == QEvent::Move || type == QEvent::Resize || type == QEvent::ActivationChange) &&
-                 framed())
-            centreSoon();
+            placeSoon();
+        else if (watched == box_ && !settled_ &&
+                 (type == QEvent::Move || type == QEvent::Resize || type == QEvent::ActivationChange))
+            placeSoon();
         return false;
     }
 
   private:
-    bool framed() const { return box_->frameGeometry() != box_->geometry(); }
-
-    void centreSoon() {
+    void placeSoon() {
         if (pending_)
             return;
         pending_ = true;
         QTimer::singleShot(0, this, [this] {
             pending_ = false;
-            if (!box_->isVisible())
-                return;
-            framedCentred_ = framedCentred_ || framed();
-            centreOver(box_, window_);
+            place();
         });
+    }
+    void place() {
+        if (!box_->isVisible())
+            return;
+        const std::optional<QMargins> frame = windowFrame(box_);
+        if (frame)
+            frame_ = *frame;
+        const std::optional<QRect> place = centredOver(box_, window_, frame_);
+        if (!place)
+            return;
+        settled_ = frame && box_->geometry() == *place;
+        // Placed by its place without the frame: the toolkit's own placing by the frame counts
+        // the frame it now sees, which may be a passing one.
+        if (box_->geometry() != *place)
+            box_->setGeometry(*place);
     }
 
     QWidget* box_;
     QPointer<QWidget> window_;
-    bool framedCentred_ = false;
+    QMargins frame_;
+    bool settled_ = false;
     bool pending_ = false;
 };
 

@@ -71,6 +71,7 @@ class PlaceWhenFramed : public QObject {
         switch (event->type()) {
         case QEvent::Show:
             waiting_ = true;
+            shownSize_ = window_->size();
             checkSoon();
             break;
         case QEvent::Hide:
@@ -94,10 +95,11 @@ class PlaceWhenFramed : public QObject {
         pending_ = true;
         QTimer::singleShot(0, this, [this] {
             pending_ = false;
-            const QRect frame = window_->frameGeometry();
-            if (!waiting_ || !window_->isVisible() || frame == window_->geometry())
+            // Framed, and seen at the size it was shown at.
+            if (!waiting_ || !window_->isVisible() || !windowFrame(window_) || window_->size() != shownSize_)
                 return;
             waiting_ = false;
+            const QRect frame = window_->frameGeometry();
             const QRect area = usableArea(window_);
             if (!area.contains(frame) && frame.height() <= area.height() && !window_->isMaximized())
                 centreOnScreen(window_);
@@ -105,11 +107,26 @@ class PlaceWhenFramed : public QObject {
     }
 
     QWidget* window_;
+    QSize shownSize_;
     bool waiting_ = false;
     bool pending_ = false;
 };
 
 } // namespace
+
+std::optional<QMargins> windowFrame(const QWidget* window) {
+    if (!window || !window->isVisible())
+        return std::nullopt;
+    const QRect inside = window->geometry();
+    const QRect frame = window->frameGeometry();
+    const QMargins edges(inside.left() - frame.left(), inside.top() - frame.top(),
+                         frame.right() - inside.right(), frame.bottom() - inside.bottom());
+    const bool fits = edges.left() >= 0 && edges.right() >= 0 && edges.bottom() >= 0 &&
+                      edges.top() >= std::max({edges.left(), edges.right(), edges.bottom()});
+    if (!fits || edges.top() == 0)
+        return std::nullopt;
+    return edges;
+}
 
 void placeBelowMenuBar(QWidget* window) {
     // Laid out for the whole screen's height; below the menu bar it gives up what its layout can

@@ -7,9 +7,11 @@
 // interval and workload selections) belongs to that tool window in the same way, and stays in
 // front of it.
 
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <optional>
 
 namespace quellsim {
 
@@ -62,6 +64,13 @@ void bringForward(QWidget* window);
 // what its layout can spare) and placed in the middle of the room there; shown, it is only
 // brought forward where it stands.
 void showToolWindow(QWidget* window, const AppContext& app);
+
+// The frame the window manager put round a shown window of its own, as the toolkit now sees it;
+// none while it has not framed it, and none while the toolkit's view of the window is between
+// two states: as a window manager frames a window, the toolkit may for a moment see the window at
+// the size it had at its making, or a frame that does not fit round it. A frame has its title bar
+// along the top, at least as deep as its other edges.
+std::optional<QMargins> windowFrame(const QWidget* window);
 
 // Places a window of its own not yet shown in the middle of the room below the main window's menu
 // bar, made to fit there first where its layout can spare the height (see showToolWindow).
