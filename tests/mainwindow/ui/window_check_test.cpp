@@ -101,6 +101,11 @@ class WindowCheckTest : public ShellTest {
         const std::string where = step.isEmpty() ? std::string() : " (" + step.toStdString() + ")";
         ADD_FAILURE() << "at " << screenSize() << where << ":\n" << joined(problems);
     }
+    // Waits, on a display with a window manager, until it has placed and framed the window of `w`:
+    // a picker or grid opened before that would be blamed for the window manager's move.
+    static void settle(QWidget* w) {
+        EXPECT_TRUE(waitForWindowManager(w->window())) << placeText(w->window());
+    }
     // A model file of two general LPARs with XETA and YOTA processors to choose, for the
     // steps that read a model.
     QString twoLparModel(const char* file) {
@@ -687,7 +692,7 @@ TEST_F(WindowCheckTest, ThePickersWithLongNames) {
     for (const auto& c : cases) {
         const QString step = QString("%1, picker of %2").arg(c.window, c.button);
         auto inside = [&](QWidget* w) {
-            QApplication::processEvents();
+            settle(w);
             const QSize before = w->window()->size();
             named<QPushButton>(w, c.button, c.index)->click();
             FilePicker* picker = w->findChild<FilePicker*>();
@@ -865,6 +870,7 @@ TEST_F(WindowCheckTest, TheProcessorGridsOfATableOfWideDescriptions) {
     action("mnuwiz")->trigger();
     QWidget* wizard = shownWindow("runwizard");
     ASSERT_NE(wizard, nullptr);
+    settle(wizard);
     named<QPushButton>(wizard, "sel", 0)->click();
     check(wizard, "wide descriptions, grid open");
     wizard->hide();
@@ -879,6 +885,7 @@ TEST_F(WindowCheckTest, TheProcessorGridsOfATableOfWideDescriptions) {
         const QString screen = buttonAndScreen.second;
         whileModal([&] { named<QPushButton>(mi, button)->click(); }, screen,
                    [&](QWidget* modal) {
+                       settle(modal);
                        named<QPushButton>(modal, "sel", 0)->click();
                        check(modal, screen + ", wide descriptions, grid open");
                        closeModal(modal);
@@ -890,12 +897,14 @@ TEST_F(WindowCheckTest, TheProcessorGridsOfATableOfWideDescriptions) {
     QApplication::processEvents();
     Build2* b = app().screens->find<Build2>();
     ASSERT_NE(b, nullptr);
+    settle(b);
     named<QPushButton>(b, "sel")->click();
     check(b, "wide descriptions, grid open");
     for (const auto& stepAndDialog : {std::pair{"xreport", "xetaopt"}, std::pair{"yreport", "yotaopt"}}) {
         const QString step = stepAndDialog.first;
         whileModal([&] { named<QPushButton>(b, step)->click(); }, stepAndDialog.second,
                    [&](QWidget* modal) {
+                       settle(modal);
                        named<QRadioButton>(modal, "Option1")->click();
                        named<QPushButton>(modal, "sel")->click();
                        check(modal, step + ", wide descriptions, grid open");
@@ -907,6 +916,7 @@ TEST_F(WindowCheckTest, TheProcessorGridsOfATableOfWideDescriptions) {
     action("mnumi")->trigger();
     QWidget* multi = shownWindow("multiim");
     ASSERT_NE(multi, nullptr);
+    settle(multi);
     named<QPushButton>(multi, "sel")->click();
     check(multi, "wide descriptions, grid open");
     for (const char* name :
