@@ -13,9 +13,11 @@ namespace quellsim {
 
 namespace {
 // The grid's room is at most this share of the screen's usable width and height: the window's
-// fields keep the rest, and the window with the grid fits under the main window's menu bar.
+// fields keep the rest, and the window with the grid fits under the main window's menu bar, below
+// the maximised main window's own title bar too (the Build screen at 1024x768 with its sideways
+// scroll bar).
 constexpr double kScreenWidthShare = 0.3;
-constexpr double kScreenHeightShare = 0.22;
+constexpr double kScreenHeightShare = 0.2;
 // Whole rows in sight: enough to choose among neighbours, few enough to find the one wanted.
 constexpr int kFewestRows = 3;
 constexpr int kMostRows = 10;
