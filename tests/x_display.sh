@@ -117,6 +117,8 @@ run)
   export QUELLSIM_X_WINDOW_MANAGER_PID
   kill -CONT "$QUELLSIM_X_WINDOW_MANAGER_PID" 2>/dev/null
   export QT_QPA_PLATFORM=xcb
+  # Under LeakSanitizer: what the X platform's libraries keep until the process ends is theirs.
+  export LSAN_OPTIONS="suppressions=$(dirname "$(readlink -f "$0")")/x_display_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   # The toolkit wants a private runtime folder; root's session may have none.
   export XDG_RUNTIME_DIR=$folder/runtime
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
