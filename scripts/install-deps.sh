@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Quellsim needs to build, run and test (clang and its sanitizer and
 # libFuzzer runtimes for the sanitized tests and the fuzz targets; an X server without a screen,
-# openbox, xprop and the xcb headers for the window tests that need a real window manager: the
+# openbox, xprop and the X and xcb headers for the window tests that need a real window manager: the
 # toolkit's X platform itself comes with qt6-base-dev).
 # Only packages that are missing are installed; root or sudo is needed then.
 set -euo pipefail
@@ -9,7 +9,7 @@ packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           fonts-liberation fonts-urw-base35
           clang libclang-rt-14-dev
-          xvfb openbox x11-utils libxcb1-dev libxcb-xtest0-dev)
+          xvfb openbox x11-utils libx11-dev libxcb1-dev libxcb-xtest0-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
