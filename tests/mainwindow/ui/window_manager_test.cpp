@@ -170,29 +170,22 @@ TEST_F(WindowManagerTest, AToolWindowBroughtForwardIsRaisedInFront) {
 TEST_F(WindowManagerTest, AMessageBoxFramedLateStandsOverTheMiddleOfItsWindow) {
     QtUserPort user(window.get());
     ASSERT_TRUE(waitUntil([&] { return activeIs(window.get()); })) << nameOf(QApplication::activeWindow());
-    std::optional<HeldWindowManager> held(std::in_place);
-    ASSERT_TRUE(held->held()) << "the window manager's process is not known: run the test through CTest";
+    HeldWindowManager held;
+    ASSERT_TRUE(held.held()) << "the window manager's process is not known: run the test through CTest";
     QRect box, over;
     std::string place;
-    std::function<void()> poll = [&] {
-        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!shown || !shown->isVisible()) {
-            QTimer::singleShot(5, poll);
-            return;
-        }
-        // Framed a second after it came up.
-        QTimer::singleShot(1000, [&, shown] {
-            held->release();
-            EXPECT_TRUE(waitForWindowManager(shown)) << placeText(shown);
-            box = framedGeometry(shown);
-            over = framedGeometry(window.get());
-            place = placeText(shown);
-            shown->buttons().front()->click();
-        });
-    };
-    QTimer::singleShot(0, poll);
-    user.message(kOpenPromptTitle, kSavePromptText, MessageButtons::YesNoCancel);
-    held.reset();
+    whileModal([&] { user.message(kOpenPromptTitle, kSavePromptText, MessageButtons::YesNoCancel); },
+               "messageBox",
+               [&](QWidget* shown) {
+                   // Framed a second after it came up.
+                   QTest::qWait(1000);
+                   held.release();
+                   EXPECT_TRUE(waitForWindowManager(shown)) << placeText(shown);
+                   box = framedGeometry(shown);
+                   over = framedGeometry(window.get());
+                   place = placeText(shown);
+                   qobject_cast<QMessageBox*>(shown)->buttons().front()->click();
+               });
     ASSERT_FALSE(box.isEmpty()) << "no message box came up";
     const QPoint off = box.center() - over.center();
     EXPECT_LE(std::abs(off.x()), 1) << text(box) << " over " << text(over) << "; " << place;
