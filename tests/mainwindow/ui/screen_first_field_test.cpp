@@ -87,18 +87,12 @@ class ScreenFirstFieldTest : public ShellTest, public ::testing::WithParamInterf
         addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 5});
         ASSERT_FALSE(writeModelFile(m, defaultSim()).has_value());
         startMaximised();
-        makeActive(window.get());
+        ASSERT_TRUE(makeActive(window.get()));
         port.messages.clear();
     }
     void TearDown() override {
         hideOtherWindows();
         ShellTest::TearDown();
-    }
-    // As a window manager makes a window active (the offscreen platform has none).
-    static void makeActive(QWidget* w) {
-        w->activateWindow();
-        QApplication::setActiveWindow(w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     }
     void show(const char* item) {
         action(item)->trigger();
@@ -130,7 +124,7 @@ TEST_P(ScreenFirstFieldTest, TypingLandsInTheFirstField) {
         QTest::mouseClick(back, Qt::LeftButton);
         QApplication::processEvents();
         ASSERT_FALSE(monitor->isVisible());
-        makeActive(window.get());
+        ASSERT_TRUE(makeActive(window.get()));
         break;
     }
     }
