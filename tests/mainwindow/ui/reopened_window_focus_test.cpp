@@ -116,6 +116,10 @@ const Reopened kReopened[] = {
      "basename", -1},
     {"mirunwiz1", false, [](ReopenedWindowFocusTest& t) { t.action("mnmiwiz")->trigger(); }, "cancel",
      "inpimage", 0},
+    {"merge", false, [](ReopenedWindowFocusTest& t) { t.action("mnmerge")->trigger(); }, "Command2",
+     "mcnames", 0},
+    {"extract", false, [](ReopenedWindowFocusTest& t) { t.action("mnextract")->trigger(); }, "cancel",
+     "Option1", 0},
 };
 
 TEST_F(ReopenedWindowFocusTest, EachOpeningStartsOnTheFirstField) {
