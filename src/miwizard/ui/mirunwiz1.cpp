@@ -179,16 +179,23 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
     app_.growth.rateCount = 0;
     app_.wizard.processorCount = 1;
 
-    // The processor screens load with this one and live as long as it does.
+    // The processor screens load with this one. The XETA and YOTA screens go when their close box
+    // unloads them, and load again at their next use (xetaProcessors, yotaProcessors).
     cputablwiz_ = app_.screens->get<Cputablwiz>();
-    xcputablwiz_ = app_.screens->get<Xcputablwiz>();
-    ycputablwiz_ = app_.screens->get<Ycputablwiz>();
     cputablwiz_->onProcessorCount = [this](int count) { numprocs_->setEditText(QString::number(count)); };
     connect(procdspl, &QPushButton::clicked, this, [this] { showProcessorScreen(nullptr); });
-    connect(xprocdspl, &QPushButton::clicked, this, [this] { showProcessorScreen(xcputablwiz_); });
-    connect(yprocdspl, &QPushButton::clicked, this, [this] { showProcessorScreen(ycputablwiz_); });
+    connect(xprocdspl, &QPushButton::clicked, this, [this] { showProcessorScreen(xetaProcessors()); });
+    connect(yprocdspl, &QPushButton::clicked, this, [this] { showProcessorScreen(yotaProcessors()); });
     fillProcessorScreens();
     fitWindowToScreen(this, app_.scale);
+}
+
+SpecialtyCputablwiz* Mirunwiz1::xetaProcessors() const {
+    return app_.screens->get<Xcputablwiz>();
+}
+
+SpecialtyCputablwiz* Mirunwiz1::yotaProcessors() const {
+    return app_.screens->get<Ycputablwiz>();
 }
 
 void Mirunwiz1::fillProcessorScreens() {
@@ -207,8 +214,8 @@ void Mirunwiz1::fillProcessorScreens() {
                                      formatMask(kWizardSpecialtyCpus, "#####0")};
     for (int r = 0; r < CandidateProcessorScreen::kRows; ++r) {
         cputablwiz_->setRowText(r, general);
-        xcputablwiz_->setRowText(r, specialty);
-        ycputablwiz_->setRowText(r, specialty);
+        xetaProcessors()->setRowText(r, specialty);
+        yotaProcessors()->setRowText(r, specialty);
     }
 }
 
@@ -278,8 +285,8 @@ void Mirunwiz1::showProcessorScreen(SpecialtyCputablwiz* specialty) {
     }
     app_.wizard.processorCount = roundToInt16(value);
     for (CandidateProcessorScreen* s : {static_cast<CandidateProcessorScreen*>(cputablwiz_),
-                                        static_cast<CandidateProcessorScreen*>(xcputablwiz_),
-                                        static_cast<CandidateProcessorScreen*>(ycputablwiz_)})
+                                        static_cast<CandidateProcessorScreen*>(xetaProcessors()),
+                                        static_cast<CandidateProcessorScreen*>(yotaProcessors())})
         s->showRows(app_.wizard.processorCount);
     CandidateProcessorScreen* screen =
         specialty ? static_cast<CandidateProcessorScreen*>(specialty) : cputablwiz_;
@@ -330,19 +337,21 @@ MiWizardInputs Mirunwiz1::runInputs() const {
     in.rateCount = numgr_->currentText().toStdString();
     in.runTime = wruntime_->text().toStdString();
     in.processorCount = numprocs_->currentText().toStdString();
+    const SpecialtyCputablwiz* xetaScreen = xetaProcessors();
+    const SpecialtyCputablwiz* yotaScreen = yotaProcessors();
     for (int p = 0; p < CandidateProcessorScreen::kRows; ++p) {
         MiWizardProcessorRow& row = in.processors[static_cast<std::size_t>(p)];
         const ProcessorRowText general = cputablwiz_->rowText(p);
         row.description = general.description;
         row.speed = general.speed;
         row.cpus = general.cpus;
-        const ProcessorRowText xeta = xcputablwiz_->rowText(p);
-        row.xeta = xcputablwiz_->yesChosen(p);
+        const ProcessorRowText xeta = xetaScreen->rowText(p);
+        row.xeta = xetaScreen->yesChosen(p);
         row.xetaDescription = xeta.description;
         row.xetaSpeed = xeta.speed;
         row.xetaCpus = xeta.cpus;
-        const ProcessorRowText yota = ycputablwiz_->rowText(p);
-        row.yota = ycputablwiz_->yesChosen(p);
+        const ProcessorRowText yota = yotaScreen->rowText(p);
+        row.yota = yotaScreen->yesChosen(p);
         row.yotaDescription = yota.description;
         row.yotaSpeed = yota.speed;
         row.yotaCpus = yota.cpus;
@@ -352,8 +361,8 @@ MiWizardInputs Mirunwiz1::runInputs() const {
 
 void Mirunwiz1::run() {
     closePicker();
-    for (QWidget* s : {static_cast<QWidget*>(cputablwiz_), static_cast<QWidget*>(xcputablwiz_),
-                       static_cast<QWidget*>(ycputablwiz_)})
+    for (QWidget* s : {static_cast<QWidget*>(cputablwiz_), static_cast<QWidget*>(xetaProcessors()),
+                       static_cast<QWidget*>(yotaProcessors())})
         s->hide();
     runMultiImageWizardFromScreen(app_, *this, *numgr_, runInputs());
 }
