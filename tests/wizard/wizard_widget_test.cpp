@@ -153,11 +153,12 @@ TEST(RunWizardScreen, FirstShowingHoldsTheModelAndTheConfigurationScreensProcess
 }
 
 // The ways of choosing the baseline in the picker, each with what it leaves of the wizard: a click
-// starts afresh (growth percentages zeroed, the growth screen unloaded), a double click zeroes the
-// percentages but keeps the growth screen, the space bar keeps both; in Expanded Tab mode a click
-// chooses nothing.
+// starts afresh (growth percentages zeroed, the growth screen unloaded, the processor grid
+// folded), a double click (or Enter, which picks as a double click does) zeroes the percentages
+// but keeps the growth screen and an open processor grid, the space bar keeps the percentages and
+// the growth screen and folds the grid; in Expanded Tab mode a click chooses nothing.
 TEST(RunWizardScreen, EachWayOfChoosingTheBaselineKeepsOrDropsTheGrowthPlan) {
-    enum class Way { Click, DoubleClick, Space };
+    enum class Way { Click, DoubleClick, Space, Enter };
     const struct {
         const char* what;
         Way way;
@@ -165,12 +166,19 @@ TEST(RunWizardScreen, EachWayOfChoosingTheBaselineKeepsOrDropsTheGrowthPlan) {
         bool chosen;
         bool percentagesKept;
         bool growthScreenKept;
+        bool gridOpen = false;  // the processor grid open over the picker before the choice
+        bool gridShown = false; // and after it
     } cases[] = {
         {"click", Way::Click, 0, true, false, false},
         {"click in Expanded Tab mode", Way::Click, 1, false, true, true},
         {"double click in Expanded Tab mode", Way::DoubleClick, 1, true, false, true},
         {"space bar", Way::Space, 0, true, true, true},
         {"space bar in Expanded Tab mode", Way::Space, 1, true, true, true},
+        {"click, the grid open", Way::Click, 0, true, false, false, true, false},
+        {"double click in Expanded Tab mode, the grid open", Way::DoubleClick, 1, true, false, true, true,
+         true},
+        {"space bar, the grid open", Way::Space, 0, true, true, true, true, false},
+        {"Enter, the grid open", Way::Enter, 0, true, false, true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,6 +199,25 @@ TEST(RunWizardScreen, EachWayOfChoosingTheBaselineKeepsOrDropsTheGrowthPlan) {
         ASSERT_EQ(items.size(), 1);
         const QPoint at = files->visualItemRect(items[0]).center();
         const QString before = w->basename()->text();
+        // The grid open over the open picker (a row's S folds the picker, so the grid is opened
+        // itself), and left open while another window is active: the grid folds when the focus
+        // leaves it within its window, which a choice in the list would do, but stays open while
+        // its window is not the active one. What the choice then does to the grid is its own.
+        QWidget elsewhere;
+        if (c.gridOpen) {
+            w->grid()->open();
+            elsewhere.show();
+            QApplication::setActiveWindow(&elsewhere);
+            ASSERT_TRUE(w->grid()->isVisible());
+            ASSERT_TRUE(picker->isVisible());
+        }
+        // A key pressed in the file list; with the grid open the list is not given the focus.
+        const auto pressInList = [&](Qt::Key key) {
+            if (!c.gridOpen)
+                files->setFocus(Qt::OtherFocusReason);
+            files->setCurrentItem(items[0]);
+            QTest::keyClick(files, key);
+        };
         switch (c.way) {
         case Way::Click:
             QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
@@ -201,9 +228,10 @@ TEST(RunWizardScreen, EachWayOfChoosingTheBaselineKeepsOrDropsTheGrowthPlan) {
             QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
             break;
         case Way::Space:
-            files->setFocus(Qt::OtherFocusReason);
-            files->setCurrentItem(items[0]);
-            QTest::keyClick(files, Qt::Key_Space);
+            pressInList(Qt::Key_Space);
+            break;
+        case Way::Enter:
+            pressInList(Qt::Key_Return);
             break;
         }
         QApplication::processEvents();
@@ -212,6 +240,7 @@ TEST(RunWizardScreen, EachWayOfChoosingTheBaselineKeepsOrDropsTheGrowthPlan) {
         EXPECT_FLOAT_EQ(f.app.growth.percent(kGeneralType, 1, 1), c.percentagesKept ? 10 : 0);
         EXPECT_FLOAT_EQ(f.app.growth.percent(kXetaType, 2, 3), c.percentagesKept ? 7.5f : 0);
         EXPECT_EQ(f.registry.find<Ngrowth>() != nullptr, c.growthScreenKept);
+        EXPECT_EQ(w->grid()->isVisible(), c.gridShown);
     }
 }
 
