@@ -26,6 +26,17 @@ void keepFieldsInPlace(QWidget* window) {
     content->setObjectName("content");
     // Taken off the window, the layout gives its controls to the content area.
     content->setLayout(layout);
+    // A control with a style sheet of its own (a label box) that changes its parent is drawn in
+    // the application's font when it is shown, not in its window's, while its width was fitted
+    // to its text in the window's font: its style sheet set afresh makes it take its new
+    // parent's font again.
+    for (QWidget* w : content->findChildren<QWidget*>()) {
+        const QString sheet = w->styleSheet();
+        if (sheet.isEmpty())
+            continue;
+        w->setStyleSheet(QString());
+        w->setStyleSheet(sheet);
+    }
     // Below whatever else the window holds: a drop-down opened over the fields stays on top of
     // them and takes its clicks.
     content->lower();
