@@ -65,6 +65,9 @@ BuildLparScreen::BuildLparScreen(AppContext& app, int type, QWidget* parent)
     if (rowsInUse() == 0)
         rowsInUse() = 1;
     fillPage(1);
+    // The first page's room, kept on every page: a whole page with Back and Next when the table
+    // has more, the table's own rows when it fits one page.
+    rowsArea_->setMinimumHeight(rowsArea_->sizeHint().height());
     const bool expanded = app_.view.expandedTab != 0;
     for (QWidget* l : label1_)
         setTabStop(l, expanded);
@@ -108,11 +111,11 @@ void BuildLparScreen::build() {
     top->addStretch();
     layout->addLayout(top);
 
-    // The rows keep the room of a whole page on every page: a page of fewer LPARs shows them
-    // where the first page shows its first rows, under headings of the same height, with Back
-    // and Next under its last row and OK and Help where they always are.
-    auto* rowsArea = new QWidget(this);
-    auto* rowsLayout = new QVBoxLayout(rowsArea);
+    // The rows keep the first page's room on every page: a page of fewer LPARs shows them where
+    // the first page shows its first rows, under headings of the same height, with Back and Next
+    // under its last row and OK and Help where they always are.
+    rowsArea_ = new QWidget(this);
+    auto* rowsLayout = new QVBoxLayout(rowsArea_);
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     auto* grid = new QGridLayout;
     rowsLayout->addLayout(grid);
@@ -152,7 +155,7 @@ void BuildLparScreen::build() {
     next_->setFont(plain);
     grid->addWidget(back_, kRows + 1, 1);
     grid->addWidget(next_, kRows + 1, 2);
-    layout->addWidget(rowsArea);
+    layout->addWidget(rowsArea_);
     connect(back_, &QPushButton::clicked, this, [this] { pageStep(-kLparPageRows); });
     connect(next_, &QPushButton::clicked, this, [this] { pageStep(kLparPageRows); });
 
@@ -178,8 +181,6 @@ void BuildLparScreen::build() {
     connect(ok, &QPushButton::clicked, this, &BuildLparScreen::accept);
     connect(help, &QPushButton::clicked, this, [this] { showHelpCategory(app_, "LPAR INP", this); });
 
-    // Every row is still shown here: the room of a whole page.
-    rowsArea->setMinimumHeight(rowsArea->sizeHint().height());
     keepFieldsInPlace(this);
 }
 

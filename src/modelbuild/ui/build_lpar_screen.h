@@ -62,6 +62,7 @@ class BuildLparScreen : public QDialog {
     int type_;
     std::array<Row, kRows> rows_{};
     std::array<QWidget*, 6> label1_{};
+    QWidget* rowsArea_ = nullptr;
     QLineEdit* lpohper_ = nullptr;
     QPushButton* back_ = nullptr;
     QPushButton* next_ = nullptr;

@@ -298,6 +298,25 @@ TEST_F(BuildLparScreenTest, EveryPageIsDrawnAsTheFirstIs) {
     }
 }
 
+// A table that fits one page gets the room of its own rows, with OK and Help right under its last
+// row, however few rows it has: no room is kept for rows it does not have.
+TEST_F(BuildLparScreenTest, AOnePageTableHasRoomForItsOwnRowsOnly) {
+    const auto gapUnderRows = [&](int count) {
+        fillTable(kGeneralType, count);
+        BuildLparScreen s(app(), kGeneralType);
+        s.show();
+        QApplication::processEvents();
+        const QWidget* last = s.row(count - 1).lpnm;
+        const int gap = child(&s, "Command1")->mapTo(&s, QPoint(0, 0)).y() -
+                        (last->mapTo(&s, QPoint(0, 0)).y() + last->height());
+        s.hide();
+        return gap;
+    };
+    const int full = gapUnderRows(15);
+    for (int count : {1, 3, 14})
+        EXPECT_EQ(gapUnderRows(count), full) << count << " LPARs";
+}
+
 // Room beyond what the screen's fields need, as a maximised screen has, stays empty at the right
 // and bottom: every control keeps its place and size.
 TEST_F(BuildLparScreenTest, RoomBeyondTheFieldsStaysEmpty) {
