@@ -699,6 +699,46 @@ TEST(RunWizard, CancelledPrintOptionsAbandonTheList) {
     EXPECT_TRUE(f.port.messages.empty());
 }
 
+// The baseline read for its growth pages is the model in memory, its XETA part included: the
+// definition screens show all of it, so that a save with the wizard open (which gathers the model
+// from those screens) writes the baseline as it was read, not with the XETA part of the model
+// that was open before.
+TEST(GrowthScreen, ASaveAfterTheGrowthPagesKeepsTheWholeBaseline) {
+    WizardFixture f;
+    Model base = test::wizardBaseline();
+    base.xeta.available = 1;
+    base.xeta.lparCount = 2;
+    base.xeta.lparRows = 2;
+    for (int l = 1; l <= 2; ++l) {
+        Lpar& x = base.xetaLpars[l];
+        x.name = l == 1 ? "PROD" : "TEST";
+        x.logicalCpus = 1;
+        x.weight = 50;
+        x.mips = 100.0 * l;
+        x.capped = "N";
+    }
+    const std::string baseline = f.folder.file("xeta.SIM");
+    ASSERT_FALSE(writeModelFile(base, baseline).has_value());
+    ASSERT_EQ(f.app.model.xeta.available, 0) << "the open model has no XETA CPs";
+
+    Runwizard* w = f.open_wizard();
+    w->basename()->setText(QString::fromStdString(baseline));
+    ModalScript script;
+    script.answers["ngrowth"] = [](QWidget* g) { click(g, "OK"); };
+    click(w, "tabldspl");
+    EXPECT_EQ(script.seen, (std::vector<QString>{"ngrowth", "ngrowth"})) << "general and XETA pages";
+    ASSERT_EQ(f.app.model.fileName, baseline);
+    ASSERT_TRUE(SaveModel(f.app));
+
+    Model saved;
+    saved.fileName = baseline;
+    ASSERT_TRUE(ReadModelFile(saved, f.port, false).ok);
+    EXPECT_EQ(saved.xeta.available, 1);
+    EXPECT_EQ(saved.xeta.lparRows, 2);
+    EXPECT_EQ(saved.xetaLpars[2].name, "TEST");
+    EXPECT_DOUBLE_EQ(saved.xetaLpars[2].mips, 200);
+}
+
 TEST(RunWizardScreen, CancelAndTheCloseBoxPutTheOpenModelBack) {
     for (bool closeBox : {false, true}) {
         WizardFixture f;

@@ -15,6 +15,7 @@
 #include "modelbuild/ui/build2.h"
 #include "shell/app_context.h"
 #include "shell/field_conventions.h"
+#include "shell/fields_in_place.h"
 #include "shell/file_picker.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
@@ -104,10 +105,13 @@ OptionStep::OptionStep(AppContext& app, QWidget* parent, int type) : QDialog(par
     }
     build();
     load();
+    keepFieldsInPlace(this);
     // The size its layout asks for, not a default window size: the room beyond it would be
     // spread between the fields, and taken from them again when the picker opens.
     adjustSize();
     fitWindowToScreen(this, app_.scale);
+    // A screen of its own, opened maximised; a later opening shows it as it was left.
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 Xetaopt::Xetaopt(AppContext& app, QWidget* parent) : OptionStep(app, parent, kXetaType) {}

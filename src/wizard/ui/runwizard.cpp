@@ -45,11 +45,10 @@ bool readModelAsItStands(AppContext& app) {
         return false;
     app.rows.workload = -1;
     app.rows.lpar = -1;
-    if (app.commands) {
-        app.commands->fillConfigurationScreen();
-        app.commands->fillWorkloadScreenPage(1);
-        app.commands->fillLparScreenPage(1);
-    }
+    // The baseline is the model now, its XETA and YOTA parts included: a save or a run with the
+    // wizard open takes the model from these screens.
+    if (app.commands)
+        app.commands->fillDefinitionScreens();
     app.model.changed = 0;
     return true;
 }

@@ -893,6 +893,8 @@ TEST_F(WindowCheckTest, TheProcessorGridsOfATableOfWideDescriptions) {
         const QString step = stepAndDialog.first;
         whileModal([&] { named<QPushButton>(b, step)->click(); }, stepAndDialog.second,
                    [&](QWidget* modal) {
+                       // Maximised: looked at once it has taken its size.
+                       ASSERT_EQ(shownWindow(modal->objectName()), modal);
                        named<QRadioButton>(modal, "Option1")->click();
                        named<QPushButton>(modal, "sel")->click();
                        check(modal, step + ", wide descriptions, grid open");
