@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -46,6 +47,10 @@ constexpr int kWholeGridRows = 3;
 constexpr int kFrameSlack = 2;
 // A part folding this many milliseconds after a mouse button went down or up folds by a click.
 constexpr qint64 kClickMoment = 200;
+// A blank area this share of a window's inside or more reads as something missing: 1 in 5.
+constexpr long long kBlankShare = 5;
+// A blank rectangle less high or wide than this many text lines is spacing, not a room.
+constexpr int kBlankLeastLines = 4;
 
 std::string text(const QString& s) {
     return s.toStdString();
@@ -695,6 +700,121 @@ Problems overlapProblems(QWidget* window) {
     return out;
 }
 
+namespace {
+
+// A window's blank area is the largest rectangle of its inside that nothing visible covers and that
+// reads as a room of the window rather than as spacing:
+// - What covers: every visible control (the part of it its parents leave in sight) and every drawn
+//   frame (a box around a pair of options or a list of rows, a dividing line), which reads as part
+//   of what the window shows.
+// - A rectangle less than four text lines high or wide is spacing: the strip beside a row of
+//   buttons, the margins, the gaps between fields.
+// - Content centred across the window leaves two equal blank flanks; a flank whose mirror image on
+//   the other side is blank as well is the window's margin around that content, not a missing part.
+// The search runs over the grid the covering rectangles' edges cut the window into: a cell lies
+// wholly inside a rectangle or wholly outside it. Row by row, the free heights above each cell form
+// a histogram whose rectangles include every largest blank rectangle of the window.
+QRect largestBlankRect(const QSize& inside, const std::vector<QRect>& covered, int leastSide) {
+    std::vector<int> xs{0, inside.width()};
+    std::vector<int> ys{0, inside.height()};
+    const QRect all(QPoint(0, 0), inside);
+    std::vector<QRect> rects;
+    for (const QRect& r : covered) {
+        const QRect c = r & all;
+        if (c.isEmpty())
+            continue;
+        rects.push_back(c);
+        xs.push_back(c.left());
+        xs.push_back(c.right() + 1);
+        ys.push_back(c.top());
+        ys.push_back(c.bottom() + 1);
+    }
+    for (std::vector<int>* v : {&xs, &ys}) {
+        std::sort(v->begin(), v->end());
+        v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+    const std::size_t columns = xs.size() - 1;
+    const std::size_t rows = ys.size() - 1;
+    std::vector<char> taken(columns * rows, 0);
+    const auto indexOf = [](const std::vector<int>& v, int at) {
+        return static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), at) - v.begin());
+    };
+    for (const QRect& r : rects)
+        for (std::size_t y = indexOf(ys, r.top()); y < indexOf(ys, r.bottom() + 1); ++y)
+            for (std::size_t x = indexOf(xs, r.left()); x < indexOf(xs, r.right() + 1); ++x)
+                taken[y * columns + x] = 1;
+    // A flank of centred content: its mirror image across the window's middle is apart from it and
+    // blank too (a pixel or two of a control reaching into it aside).
+    const auto isCentringFlank = [&](const QRect& r) {
+        const QRect mirror(inside.width() - r.x() - r.width(), r.y(), r.width(), r.height());
+        if (mirror.intersects(r))
+            return false;
+        const QRect inner = mirror.adjusted(2, 2, -2, -2);
+        return std::none_of(rects.begin(), rects.end(), [&](const QRect& c) { return c.intersects(inner); });
+    };
+    const auto area = [](const QRect& r) { return static_cast<long long>(r.width()) * r.height(); };
+    QRect best;
+    std::vector<int> free(columns, 0);
+    for (std::size_t y = 0; y < rows; ++y) {
+        const int bottom = ys[y + 1];
+        for (std::size_t x = 0; x < columns; ++x)
+            free[x] = taken[y * columns + x] ? 0 : free[x] + ys[y + 1] - ys[y];
+        std::vector<std::pair<int, int>> open; // left edge, height
+        for (std::size_t x = 0; x <= columns; ++x) {
+            const int height = x < columns ? free[x] : 0;
+            int left = xs[x];
+            while (!open.empty() && open.back().second >= height) {
+                const auto [from, h] = open.back();
+                open.pop_back();
+                const QRect r(from, bottom - h, xs[x] - from, h);
+                if (r.width() >= leastSide && r.height() >= leastSide && area(r) > area(best) &&
+                    !isCentringFlank(r))
+                    best = r;
+                left = from;
+            }
+            open.emplace_back(left, height);
+        }
+    }
+    return best;
+}
+
+// A drawn frame: a box or a line around or between controls, a framed area of rows.
+bool isDrawnFrame(const QWidget* w) {
+    const auto* frame = qobject_cast<const QFrame*>(w);
+    return frame && frame->frameShape() != QFrame::NoFrame && frame->frameWidth() > 0;
+}
+
+} // namespace
+
+Problems blankProblems(QWidget* window) {
+    Problems out;
+    const QWidget* frameOf = window->isWindow() ? window : window->parentWidget();
+    if (window->isMaximized() || window->isFullScreen() || window->windowType() == Qt::Popup ||
+        (frameOf && (frameOf->isMaximized() || frameOf->isFullScreen())))
+        return out;
+    std::vector<QRect> covered;
+    for (QWidget* w : controlsOf(window))
+        covered.push_back(visiblePart(w, window));
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->isVisible() && !w->isWindow() && w->window() == window->window() && isDrawnFrame(w))
+            covered.push_back(visiblePart(w, window));
+    const int leastSide = kBlankLeastLines * window->fontMetrics().height();
+    const QRect blank = largestBlankRect(window->size(), covered, leastSide);
+    const long long area = static_cast<long long>(blank.width()) * blank.height();
+    const long long inside = static_cast<long long>(window->width()) * window->height();
+    if (inside > 0 && area * kBlankShare >= inside)
+        out.push_back(text(windowName(window) +
+                           QString(": a blank area of %1x%2 px at (%3,%4), %5% of its inside (%6x%7)")
+                               .arg(blank.width())
+                               .arg(blank.height())
+                               .arg(blank.x())
+                               .arg(blank.y())
+                               .arg(100 * area / inside)
+                               .arg(window->width())
+                               .arg(window->height())));
+    return out;
+}
+
 Problems radioProblems(QWidget* window) {
     Problems out;
     const QString name = windowName(window);
@@ -903,7 +1023,8 @@ Problems windowProblems(QWidget* window) {
     Problems out;
     for (auto check :
          {placementProblems, frontProblems, titleProblems, textProblems, gridRowProblems,
-          processorGridProblems, overlapProblems, radioProblems, tabProblems, buttonKeyProblems}) {
+          processorGridProblems, overlapProblems, radioProblems, blankProblems, tabProblems,
+          buttonKeyProblems}) {
         Problems found = check(window);
         out.insert(out.end(), found.begin(), found.end());
     }

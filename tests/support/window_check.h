@@ -12,6 +12,8 @@
 // - a processor grid cuts the last row in sight, or leaves an empty strip right of its columns;
 // - two visible controls of the window overlap (more than a shared border line);
 // - a radio button's indicator is hidden (cut off, or under another control);
+// - a window that is not maximised has a blank area of a fifth of its inside or more: the largest
+//   rectangle of its inside that no visible control or drawn frame covers (blankProblems);
 // - Tab from the first field does not reach every enabled field;
 // - Enter, keypad Enter or Space on a focused push button does not press that button, or presses
 //   another one (a dialog's default);
@@ -73,6 +75,8 @@ Problems processorGridProblems(QWidget* window);
 Problems textProblems(QWidget* window);
 Problems overlapProblems(QWidget* window);
 Problems radioProblems(QWidget* window);
+// A window that is not maximised shows no blank area of a fifth of its inside or more.
+Problems blankProblems(QWidget* window);
 // Moves the focus with the Tab key; the window is made the active window first.
 Problems tabProblems(QWidget* window);
 // Presses Enter, keypad Enter and Space on each push button of the window in turn; the buttons'
