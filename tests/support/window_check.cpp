@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -133,6 +134,9 @@ bool isPartOfControl(const QWidget* w, const QWidget* window) {
 // The visible controls of the window, without the parts of other controls.
 std::vector<QWidget*> controlsOf(QWidget* window) {
     std::vector<QWidget*> out;
+    // A drop-down that is a control itself (a processor grid) is its own one control.
+    if (window->isWindow() && window->windowType() == Qt::Popup && isControl(window))
+        return {window};
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->isWindow() || !w->isVisible() || w->window() != window->window())
             continue;
@@ -284,14 +288,6 @@ void headerText(const QHeaderView* header, const QString& who, Problems& out) {
     }
 }
 
-// A list of one of the program's file pickers.
-bool inFilePicker(const QWidget* w) {
-    for (; w; w = w->parentWidget())
-        if (w->inherits("quellsim::FilePicker"))
-            return true;
-    return false;
-}
-
 // A list that draws a line too long for it without its middle (or its start) and does not scroll
 // sideways shows the line's end; one that cuts the end, or scrolls it out of sight, hides it.
 bool keepsItsEnd(const QListView* list, const QRect& line, const QRect& port) {
@@ -305,10 +301,12 @@ int screenRoomBeside(const QWidget* window) {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen || window->isMaximized() || window->isFullScreen())
         return 0;
-    // Where this platform draws no title bar, a window manager's borders stand in for its frame.
+    // Where this platform draws no title bar, a window manager's borders stand in for its frame; a
+    // drop-down has none.
     const QRect frame = window->frameGeometry();
-    const int sides = window->geometry().top() - frame.top() < kFrameTop ? kFrameLeft + kFrameRight
-                                                                         : frame.width() - window->width();
+    const int sides = window->windowType() == Qt::Popup                   ? 0
+                      : window->geometry().top() - frame.top() < kFrameTop ? kFrameLeft + kFrameRight
+                                                                           : frame.width() - window->width();
     return std::max(0, screen->availableGeometry().width() - window->width() - sides);
 }
 
@@ -351,10 +349,10 @@ void itemText(const QAbstractItemView* view, const QString& who, Problems& out) 
             if (needed > has && list && keepsItsEnd(list, cell, port)) {
                 // Shortened in its middle, the line keeps its start and its end, where names differ
                 // ("...Growth #1.SIM", "...Growth #2.SIM"): enough only where the screen has no room
-                // for the whole name, or in a file picker, whose lists keep one width so that
-                // opening one moves nothing else in its window.
+                // for the whole name. A file picker opens as wide as its names need, up to the
+                // screen's width, as any other list's window may grow.
                 const int spare = screenRoomBeside(view->window());
-                if (needed - has <= spare && !inFilePicker(view)) {
+                if (needed - has <= spare) {
                     out.push_back(text(who + QString(" line %1").arg(r + 1) + " \"" + s + "\"" +
                                        needsHas(needed, has) +
                                        QString(": shortened, though the screen has %1 px more").arg(spare)));
@@ -440,8 +438,33 @@ std::vector<std::pair<QPointer<QWidget>, QPoint>> placesOf(QWidget* window, cons
     return places;
 }
 
+// How far a scroll area has scrolled its contents, sideways and down.
+QPoint scrollOf(const QAbstractScrollArea* area) {
+    return {area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()};
+}
+
 bool isPickerOrGrid(const QObject* o) {
     return o->inherits("quellsim::FilePicker") || o->inherits("quellsim::PickGrid");
+}
+
+// The window a widget belongs to: for a drop-down (a popup window made on a control of another
+// window) the window of that control.
+QWidget* ownerOf(QWidget* w) {
+    QWidget* window = w->window();
+    while (window->windowType() == Qt::Popup && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+
+// The pickers and grids open as drop-downs over `window` (a window, or a screen in the work area).
+std::vector<QWidget*> openDropDowns(QWidget* window) {
+    std::vector<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::Popup && isPickerOrGrid(w) && w->parentWidget() &&
+            ownerOf(w) == window->window() &&
+            (w->parentWidget() == window || window->isAncestorOf(w->parentWidget())))
+            out.push_back(w);
+    return out;
 }
 
 } // namespace
@@ -1019,10 +1042,21 @@ Problems openingProblems(QWidget* window) {
     return out;
 }
 
+Problems dropDownProblems(QWidget* window) {
+    Problems out;
+    for (QWidget* part : openDropDowns(window))
+        for (auto check : {placementProblems, textProblems, gridRowProblems, processorGridProblems, overlapProblems}) {
+            Problems found = check(part);
+            out.insert(out.end(), found.begin(), found.end());
+        }
+    return out;
+}
+
 Problems windowProblems(QWidget* window) {
     Problems out;
+    // The drop-downs first: the Tab round of the window folds them.
     for (auto check :
-         {placementProblems, frontProblems, titleProblems, textProblems, gridRowProblems,
+         {dropDownProblems, placementProblems, frontProblems, titleProblems, textProblems, gridRowProblems,
           processorGridProblems, overlapProblems, radioProblems, blankProblems, tabProblems,
           buttonKeyProblems}) {
         Problems found = check(window);
@@ -1066,7 +1100,8 @@ bool PickerWatch::eventFilter(QObject* watched, QEvent* event) {
     }
     if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || !isPickerOrGrid(watched))
         return false;
-    QWidget* window = widget->window();
+    // A drop-down is a window of its own: what it must not move is on the window it opens over.
+    QWidget* window = ownerOf(widget);
     // A window showing or hiding as a whole takes its parts with it; that moves nothing.
     if (window == widget || !window->isVisible() || (event->type() == QEvent::Show && widget->isHidden()))
         return false;
@@ -1081,13 +1116,31 @@ bool PickerWatch::eventFilter(QObject* watched, QEvent* event) {
     const bool folding = event->type() == QEvent::Hide;
     const bool byClick = folding && lastClick_.isValid() && lastClick_.elapsed() < kClickMoment;
     auto places = placesOf(window, widget);
-    for (auto& [w, at] : places)
-        for (const auto& [moved, by] : moves_)
-            if (moved && isInside(w, moved))
-                at -= by;
+    // A drop-down lays nothing out again: what moved before it came moved for another reason.
+    if (!widget->isWindow())
+        for (auto& [w, at] : places)
+            for (const auto& [moved, by] : moves_)
+                if (moved && isInside(w, moved))
+                    at -= by;
     moves_.clear();
+    const int id = ++lastId_;
+    std::vector<std::pair<QPointer<QWidget>, QPoint>> scrolls;
+    for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>())
+        if (area->isVisible() && area->window() == window->window())
+            scrolls.emplace_back(area, scrollOf(area));
     pending_.push_back({window, QString("%1 %2").arg(folding ? "folding" : "opening", controlName(widget)),
-                        byClick, places});
+                        byClick, places, id, scrolls});
+    // Measured once the window has settled, before anything else the person does changes it (a row
+    // added grows a window that keeps no room): at once, or after a double click's second click.
+    QTimer::singleShot(byClick ? QApplication::doubleClickInterval() + 50 : 0, this, [this, id] {
+        for (auto it = pending_.begin(); it != pending_.end(); ++it)
+            if (it->id == id) {
+                const Before before = *it;
+                pending_.erase(it);
+                compare(before);
+                return;
+            }
+    });
     return false;
 }
 
@@ -1098,7 +1151,13 @@ void PickerWatch::compare(const Before& before) {
     for (const auto& [w, at] : before.places) {
         if (!w || !w->isVisible() || w->window() != before.window)
             continue;
-        const QPoint now = w->mapToGlobal(QPoint(0, 0));
+        QPoint now = w->mapToGlobal(QPoint(0, 0));
+        // A control in a scroll area moves as the area scrolls (the checks' Tab round scrolls it to
+        // each field in turn): that is not a move the picker or grid made.
+        if (const QAbstractScrollArea* area = scrollAreaOf(w, before.window))
+            for (const auto& [scrolled, then] : before.scrolls)
+                if (scrolled == area)
+                    now += scrollOf(area) - then;
         // The offscreen platform's frame of 2 pixels, given to a window at its first showing,
         // is not a move a person would notice.
         const QPoint moved = now - at;

@@ -92,6 +92,9 @@ class WindowCheckTest : public ShellTest {
         problems.insert(problems.end(), moved.begin(), moved.end());
         const Problems found = windowProblems(w);
         problems.insert(problems.end(), found.begin(), found.end());
+        // A picker or grid the checks' Tab round folded, measured before the test goes on.
+        const Problems folded = watch.problems();
+        problems.insert(problems.end(), folded.begin(), folded.end());
         checked.insert(w->objectName());
         if (problems.empty())
             return;
@@ -527,7 +530,9 @@ TEST_F(WindowCheckTest, TheRunWizardSteps) {
     ASSERT_NE(w, nullptr);
     named<QPushButton>(w, "sel", 0)->click();
     check(w, "grid open, one row");
+    // A row added grows the window, which keeps no room for it; it settles before the next click.
     named<QPushButton>(w, "rep", 0)->click();
+    QApplication::processEvents();
     named<QPushButton>(w, "sel", 1)->click();
     check(w, "grid open, two rows");
     named<QPushButton>(w, "del", 1)->click();
@@ -585,10 +590,13 @@ TEST_F(WindowCheckTest, TheMultiImageWizardScreens) {
 
 // The text check on a list line too long for its list: a line whose end is cut is reported; a
 // line that loses its middle and keeps its end is reported only where the window could grow on
-// its screen to show it whole, and never in a file picker, whose lists keep one width.
+// its screen to show it whole, a file picker's as any other.
 TEST(WindowCheckOfListLines, ALineMayLoseItsMiddleOnlyWhereTheScreenHasNoRoom) {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     const QString scenario = "production_2027_plan.CPU#1.Q334-V20.Year1@10%-Growth #2.SIM";
+    // A scenario of a baseline with a short name: a picker beside its folder list has room for it
+    // on every screen.
+    const QString baseline = "Build.CPU#1.Q334-V20.Year1@10%-Growth #2.SIM";
     // As long as a file name may be, and wider than any of the screens.
     const QString endless = QString("CAPACITY_PLAN_").repeated(17) + "#2.SIM";
     enum Lines { kEndCut, kMiddleLeftOut, kPicker };
@@ -596,7 +604,7 @@ TEST(WindowCheckOfListLines, ALineMayLoseItsMiddleOnlyWhereTheScreenHasNoRoom) {
         const char* what;
         Lines lines;      // a plain list that cuts a line's end or leaves out its middle, or the
                           // program's picker, whose lists leave out the middle
-        bool wholeScreen; // the window as wide as the screen
+        bool wholeScreen; // the window (the picker) as wide as the screen
         QString name;
         const char* reported; // what the problem line says, or null for none
     } cases[] = {
@@ -605,7 +613,8 @@ TEST(WindowCheckOfListLines, ALineMayLoseItsMiddleOnlyWhereTheScreenHasNoRoom) {
         {"the middle left out in a window that could grow", kMiddleLeftOut, false, scenario,
          "shortened, though the screen"},
         {"the middle left out of a name longer than the screen", kMiddleLeftOut, true, endless, nullptr},
-        {"the middle left out in a picker, whose lists keep one width", kPicker, false, scenario, nullptr},
+        {"the middle left out in a picker that could grow", kPicker, false, baseline,
+         "shortened, though the screen"},
         {"the middle left out in a picker, of a name longer than the screen", kPicker, true, endless,
          nullptr},
     };
@@ -621,13 +630,7 @@ TEST(WindowCheckOfListLines, ALineMayLoseItsMiddleOnlyWhereTheScreenHasNoRoom) {
         QDialog window;
         auto* layout = new QVBoxLayout(&window);
         QListWidget* list = nullptr;
-        if (c.lines == kPicker) {
-            auto* picker = new FilePicker(state, view, &window);
-            layout->addWidget(picker);
-            picker->open("*.SIM");
-            ASSERT_TRUE(picker->setFolderPath(dir.path()));
-            list = picker->fileList();
-        } else {
+        if (c.lines != kPicker) {
             list = new QListWidget(&window);
             list->setTextElideMode(c.lines == kMiddleLeftOut ? Qt::ElideMiddle : Qt::ElideRight);
             list->addItem(c.name);
@@ -640,11 +643,23 @@ TEST(WindowCheckOfListLines, ALineMayLoseItsMiddleOnlyWhereTheScreenHasNoRoom) {
         window.setFixedWidth(c.wholeScreen ? available.width() - kFrameLeft - kFrameRight : 300);
         window.show();
         window.move(available.topLeft());
-        // The list narrower than the name, whatever room the window has.
-        list->setFixedWidth(200);
+        if (c.lines == kPicker) {
+            // Over the window, as wide as the name needs up to the screen's width.
+            auto* picker = new FilePicker(state, view, &window);
+            ASSERT_TRUE(picker->setFolderPath(dir.path()));
+            picker->open("*.SIM");
+            list = picker->fileList();
+            if (c.wholeScreen) {
+                EXPECT_EQ(picker->width(), picker->screen()->availableGeometry().width());
+            }
+        }
+        // The list narrower than the name, whatever room the window has; the picker's as wide
+        // as the screen allows.
+        if (c.lines != kPicker || !c.wholeScreen)
+            list->setFixedWidth(200);
         QApplication::processEvents();
         std::string said;
-        for (const std::string& line : textProblems(&window))
+        for (const std::string& line : textProblems(list->window()))
             if (line.find("File1 line") != std::string::npos || line.find("QListWidget") != std::string::npos)
                 said += line;
         if (c.reported) {
