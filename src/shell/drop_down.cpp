@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -34,6 +35,15 @@ class DropDownKeeper : public QObject {
                 break;
             case QEvent::WindowUnblocked:
                 resume();
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                // A click outside an open popup reaches the popup itself; a control that takes its
+                // own clicks (a grid) would not fold for it as a plain popup does.
+                if (!part_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+                    part_->close();
+                    return true;
+                }
                 break;
             default:
                 break;

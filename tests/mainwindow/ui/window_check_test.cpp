@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -668,6 +671,121 @@ TEST(WindowCheckOfListLines, ALineMayLoseItsMiddleOnlyWhereTheScreenHasNoRoom) {
             EXPECT_EQ(said, "");
         }
         file.remove();
+    }
+}
+
+// The blank-area rule on small windows of each kind: a room a window keeps empty (a band under its
+// buttons, a panel beside its rows) is found; the spacing of a well-filled window is not: the
+// flanks of content centred in a small dialog, the strip beside a message's button, a framed
+// list with few rows, and any blank area of a maximised window.
+TEST(WindowCheckOfBlankAreas, ARoomKeptEmptyIsFoundAndSpacingIsNot) {
+    enum Shape { kBandUnderButtons, kPanelBesideRows, kCentred, kMessage, kFramedRows, kMaximisedBand };
+    const struct {
+        const char* what;
+        Shape shape;
+        bool reported;
+    } cases[] = {
+        {"a band kept under the buttons", kBandUnderButtons, true},
+        {"a panel kept beside the rows", kPanelBesideRows, true},
+        {"a field and buttons centred in a small dialog", kCentred, false},
+        {"a message over its button", kMessage, false},
+        {"a framed list of two rows beside its text", kFramedRows, false},
+        {"a band in a maximised window", kMaximisedBand, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog window;
+        auto* layout = new QVBoxLayout(&window);
+        // A part that keeps its room while it is hidden.
+        auto keptRoom = [&window](QSize size) {
+            auto* room = new QWidget(&window);
+            room->setFixedSize(size);
+            QSizePolicy policy = room->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            room->setSizePolicy(policy);
+            room->hide();
+            return room;
+        };
+        auto buttonRow = [&window](QBoxLayout* into) {
+            auto* row = new QHBoxLayout;
+            row->addStretch();
+            row->addWidget(new QPushButton("OK", &window));
+            row->addWidget(new QPushButton("Cancel", &window));
+            row->addStretch();
+            into->addLayout(row);
+        };
+        switch (c.shape) {
+        case kBandUnderButtons:
+        case kMaximisedBand:
+            for (int i = 0; i < 4; ++i)
+                layout->addWidget(new QLineEdit(&window));
+            buttonRow(layout);
+            layout->addWidget(keptRoom({400, 200}));
+            break;
+        case kPanelBesideRows: {
+            auto* body = new QHBoxLayout;
+            auto* rows = new QVBoxLayout;
+            for (int i = 0; i < 12; ++i)
+                rows->addWidget(new QLineEdit(&window));
+            body->addLayout(rows);
+            body->addWidget(keptRoom({300, 300}));
+            layout->addLayout(body);
+            buttonRow(layout);
+            break;
+        }
+        case kCentred: {
+            auto* caption = new QLineEdit("Workload Multiplication Factor for Workload # 1", &window);
+            caption->setReadOnly(true);
+            caption->setFrame(false);
+            layout->addWidget(caption);
+            auto* field = new QHBoxLayout;
+            field->addStretch();
+            field->addWidget(new QLineEdit("1.00", &window));
+            field->addStretch();
+            layout->addLayout(field);
+            buttonRow(layout);
+            window.resize(480, 200);
+            break;
+        }
+        case kMessage: {
+            layout->addWidget(new QLabel("Model has changed. Save Model first? ", &window));
+            auto* row = new QHBoxLayout;
+            row->addStretch();
+            row->addWidget(new QPushButton("OK", &window));
+            layout->addLayout(row);
+            window.resize(600, 80);
+            break;
+        }
+        case kFramedRows: {
+            auto* body = new QHBoxLayout;
+            auto* text = new QLabel("Choose the LPAR\nto be modelled\nby a double click\non its name.", &window);
+            text->setMinimumHeight(260);
+            body->addWidget(text);
+            auto* rows = new QWidget;
+            auto* grid = new QVBoxLayout(rows);
+            for (int i = 0; i < 2; ++i)
+                grid->addWidget(new QLineEdit(&window));
+            grid->addStretch();
+            auto* area = new QScrollArea(&window);
+            area->setWidget(rows);
+            area->setWidgetResizable(true);
+            body->addWidget(area, 3);
+            layout->addLayout(body);
+            buttonRow(layout);
+            window.resize(640, 300);
+            break;
+        }
+        }
+        if (c.shape == kMaximisedBand)
+            window.showMaximized();
+        else
+            window.show();
+        QApplication::processEvents();
+        const Problems found = blankProblems(&window);
+        EXPECT_EQ(!found.empty(), c.reported) << joined(found);
+        if (c.reported && !found.empty()) {
+            EXPECT_NE(found.front().find("a blank area of"), std::string::npos) << found.front();
+        }
     }
 }
 
