@@ -13,7 +13,7 @@ namespace quellsim {
 namespace {
 
 // Folds a drop-down when its window hides (a popup is a window of its own and would stay on the
-// screen), and for the time a modal window stands over it.
+// screen), and when a click outside it reaches it.
 class DropDownKeeper : public QObject {
   public:
     explicit DropDownKeeper(QWidget* part) : QObject(part), part_(part) { part->installEventFilter(this); }
@@ -24,17 +24,6 @@ class DropDownKeeper : public QObject {
             switch (event->type()) {
             case QEvent::Show:
                 watchOwner();
-                break;
-            case QEvent::WindowBlocked:
-                // The popup would keep the keyboard and the mouse from the window over it.
-                if (part_->isVisible() && !suspended_) {
-                    focus_ = part_->focusWidget();
-                    suspended_ = true;
-                    part_->hide();
-                }
-                break;
-            case QEvent::WindowUnblocked:
-                resume();
                 break;
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
@@ -49,7 +38,6 @@ class DropDownKeeper : public QObject {
                 break;
             }
         } else if (watched == owner_ && event->type() == QEvent::Hide && part_) {
-            suspended_ = false;
             part_->hide();
         }
         return false;
@@ -66,23 +54,9 @@ class DropDownKeeper : public QObject {
         if (owner_)
             owner_->installEventFilter(this);
     }
-    void resume() {
-        if (!suspended_ || !part_)
-            return;
-        suspended_ = false;
-        if (!owner_ || !owner_->isVisible())
-            return;
-        part_->show();
-        if (focus_ && focus_->isVisible())
-            focus_->setFocus(Qt::OtherFocusReason);
-        else
-            part_->setFocus(Qt::OtherFocusReason);
-    }
 
     QPointer<QWidget> part_;
     QPointer<QWidget> owner_;
-    QPointer<QWidget> focus_;
-    bool suspended_ = false;
 };
 
 } // namespace
@@ -146,6 +120,27 @@ QWidget* ownerWindow(const QWidget* part) {
     while (isDropDown(window))
         window = window->parentWidget()->window();
     return window;
+}
+
+void runOverDropDown(QWidget* control, const std::function<void()>& runModal) {
+    QPointer<QWidget> part = control ? control->window() : nullptr;
+    if (!isDropDown(part) || !part->isVisible()) {
+        runModal();
+        return;
+    }
+    const QRect place = part->geometry();
+    const QPointer<QWidget> focus = part->focusWidget();
+    runModal();
+    QWidget* owner = part ? ownerWindow(part) : nullptr;
+    if (!part || part->isVisible() || !owner || !owner->isVisible())
+        return;
+    part->setGeometry(place);
+    part->show();
+    part->raise();
+    if (focus && focus->isVisible())
+        focus->setFocus(Qt::OtherFocusReason);
+    else
+        part->setFocus(Qt::OtherFocusReason);
 }
 
 int openDropDown(QWidget* part, const QWidget* opener, const DropDownSizer& sizeFor, int most, int least) {

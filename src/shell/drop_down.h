@@ -9,8 +9,9 @@
 //   else with fewer lines on the side with more room;
 // - a click outside it folds it, as the toolkit folds its popups, and the focus goes back to the
 //   control that had it; Escape is the drop-down's own to fold it;
-// - a modal window that comes up over it (a field's help) folds it for its time, and it opens again
-//   where it was, with the focus, when that window goes: an open popup would keep the keys from it;
+// - a modal window coming up folds it (the toolkit folds its popups so, which would otherwise keep
+//   the keys from that window); the help of one of its fields opens it again where it was when the
+//   help goes (runOverDropDown);
 // - its window hiding folds it.
 
 #include <QRect>
@@ -46,6 +47,11 @@ bool isDropDown(const QWidget* part);
 // The window `part` belongs to: for a drop-down the window of the control it was made on, for any
 // other widget its own window.
 QWidget* ownerWindow(const QWidget* part);
+
+// Runs `runModal`, which brings up a modal window (a field's help) for `control`: where the control
+// is in an open drop-down, the drop-down, folded by the modal window's coming, opens again where it
+// was with the focus where it was once that window has gone.
+void runOverDropDown(QWidget* control, const std::function<void()>& runModal);
 
 // Places the drop-down `part` for `opener` (a control of its window; its window where none is
 // given) and shows it. Returns the lines it shows. Called again while it is open, it takes its

@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -243,7 +243,8 @@ QSize FilePicker::sizeFor(int lines) {
     layout()->activate();
     const int width = std::clamp(std::max({dirsWidth, filesWidth}) + margins.left() + margins.right(),
                                  layout()->minimumSize().width(), screenWidth);
-    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : layout()->sizeHint().height();
+    const int height =
+        layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : layout()->sizeHint().height();
     return {width, std::max(height, layout()->minimumSize().height())};
 }
 

@@ -43,7 +43,8 @@ void PickGrid::hideEvent(QHideEvent* event) {
     QWidget* focus = owner->focusWidget();
     if (focus != this && !isAncestorOf(focus))
         return;
-    if (openedFrom_ && openedFrom_->isVisible() && openedFrom_->isEnabled() && openedFrom_->window() == owner) {
+    if (openedFrom_ && openedFrom_->isVisible() && openedFrom_->isEnabled() &&
+        openedFrom_->window() == owner) {
         openedFrom_->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -1,8 +1,8 @@
 #include "shell/processor_grid.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -85,13 +85,6 @@ int ProcessorGrid::heightForRows(int rows) const {
     if (scrollsSideways())
         height += horizontalScrollBar()->sizeHint().height();
     for (int r = 0; r < shown; ++r)
-        height += rowHeight(r);
-    return height;
-}
-
-int ProcessorGrid::wholeRowsHeight(int room) const {
-    int height = heightForRows(0);
-    for (int r = 0; r < rowCount() && (r == 0 || height + rowHeight(r) <= room); ++r)
         height += rowHeight(r);
     return height;
 }

@@ -37,9 +37,6 @@ class ProcessorGrid : public PickGrid {
     void limitWidth(int most);
     // The grid's height that shows its header and its first `rows` rows whole.
     int heightForRows(int rows) const;
-    // The most height within `room` that shows the header and whole rows, one row at least: the
-    // last row in sight is never cut.
-    int wholeRowsHeight(int room) const;
     // Whether that limit leaves the columns wider than the grid, with a scroll bar under them.
     bool scrollsSideways() const { return scrollsSideways_; }
 

@@ -279,7 +279,8 @@ struct PickerWindow {
             rows->addWidget(boxes.emplace_back(new QLineEdit(&host)), r, 0);
             auto* s = buttons.emplace_back(new QPushButton("S", &host));
             rows->addWidget(s, r, 1);
-            QObject::connect(s, &QPushButton::clicked, picker, [this, s] { picker->openWithPattern(pattern, s); });
+            QObject::connect(s, &QPushButton::clicked, picker,
+                             [this, s] { picker->openWithPattern(pattern, s); });
         }
         QFont f = host.font();
         f.setPointSizeF(scale.fontSize);
@@ -342,8 +343,8 @@ class FilePickerOnScreen : public ::testing::Test {
     const QRect shown(picker->mapToGlobal(QPoint(0, 0)), picker->size());
     if (available.contains(shown))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the picker at " << test::rectText(shown) << " on "
-                                         << test::rectText(available);
+    return ::testing::AssertionFailure()
+           << "the picker at " << test::rectText(shown) << " on " << test::rectText(available);
 }
 
 // The lists show the names whole, in a folder of short names and one of longer names; the picker
@@ -361,7 +362,8 @@ TEST_F(FilePickerOnScreen, EachFileAndFolderNameShowsWholeAndTheWindowStaysOnThe
         EXPECT_TRUE(withinTheScreen(picker));
         const QRect available = w.host.screen()->availableGeometry();
         EXPECT_TRUE(available.contains(w.host.frameGeometry()))
-            << "the window at " << test::rectText(w.host.frameGeometry()) << " on " << test::rectText(available);
+            << "the window at " << test::rectText(w.host.frameGeometry()) << " on "
+            << test::rectText(available);
         for (QLineEdit* box : w.boxes)
             EXPECT_TRUE(test::fits(box, kTypicalPath));
         picker->close();

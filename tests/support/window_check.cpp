@@ -22,8 +22,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
@@ -304,7 +304,7 @@ int screenRoomBeside(const QWidget* window) {
     // Where this platform draws no title bar, a window manager's borders stand in for its frame; a
     // drop-down has none.
     const QRect frame = window->frameGeometry();
-    const int sides = window->windowType() == Qt::Popup                   ? 0
+    const int sides = window->windowType() == Qt::Popup                    ? 0
                       : window->geometry().top() - frame.top() < kFrameTop ? kFrameLeft + kFrameRight
                                                                            : frame.width() - window->width();
     return std::max(0, screen->availableGeometry().width() - window->width() - sides);
@@ -1045,7 +1045,8 @@ Problems openingProblems(QWidget* window) {
 Problems dropDownProblems(QWidget* window) {
     Problems out;
     for (QWidget* part : openDropDowns(window))
-        for (auto check : {placementProblems, textProblems, gridRowProblems, processorGridProblems, overlapProblems}) {
+        for (auto check :
+             {placementProblems, textProblems, gridRowProblems, processorGridProblems, overlapProblems}) {
             Problems found = check(part);
             out.insert(out.end(), found.begin(), found.end());
         }
@@ -1055,10 +1056,9 @@ Problems dropDownProblems(QWidget* window) {
 Problems windowProblems(QWidget* window) {
     Problems out;
     // The drop-downs first: the Tab round of the window folds them.
-    for (auto check :
-         {dropDownProblems, placementProblems, frontProblems, titleProblems, textProblems, gridRowProblems,
-          processorGridProblems, overlapProblems, radioProblems, blankProblems, tabProblems,
-          buttonKeyProblems}) {
+    for (auto check : {dropDownProblems, placementProblems, frontProblems, titleProblems, textProblems,
+                       gridRowProblems, processorGridProblems, overlapProblems, radioProblems, blankProblems,
+                       tabProblems, buttonKeyProblems}) {
         Problems found = check(window);
         out.insert(out.end(), found.begin(), found.end());
     }

@@ -243,7 +243,7 @@ Extract::Extract(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     out3name_ = makeField("out3name", "", this);
     rep3out_ = makeButton("rep3out", "S", "", this);
     const std::pair<QPushButton*, std::pair<int, const char*>> openers[] = {
-        {kpxin, {kInput, "*.txt"}}, {ipsin_, {kIps, "*.txt"}},     {icsin_, {kIcs, "*.txt"}},
+        {kpxin, {kInput, "*.txt"}},  {ipsin_, {kIps, "*.txt"}},    {icsin_, {kIcs, "*.txt"}},
         {rep1out, {kOut1, "*.rpt"}}, {rep2out_, {kOut2, "*.rpt"}}, {rep3out_, {kOut3, "*.rpt"}}};
     for (const auto& [button, targetAndPattern] : openers)
         connect(button, &QPushButton::clicked, this, [this, button, targetAndPattern] {
@@ -354,7 +354,8 @@ Extract::Extract(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     buttons->addWidget(helpButton);
     buttons->addStretch();
     layout->addLayout(buttons);
-    layout->addStretch();
+    // What is left of a maximised screen lies under the buttons, the fields together above.
+    layout->addStretch(1);
 
     // Designed state: LPAR report, KPX, both filters off, nothing optional shown.
     option1_[0]->setChecked(true);

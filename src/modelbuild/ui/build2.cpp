@@ -125,8 +125,8 @@ void Build2::build() {
     auto* cpu = makeStepButton(this, "cpu", "Step 1 - Select Processor",
                                "Click or press Enter to Select CPU for Modeling");
     cpureport_ = makeStepButton(this, "cpureport", "Step 2 - Select CPU Report File",
-                                     "Click or press Enter to Select the CPU Report File (*.RPT) that "
-                                     "contains CPU Utilization for System being modeled");
+                                "Click or press Enter to Select the CPU Report File (*.RPT) that "
+                                "contains CPU Utilization for System being modeled");
     xreport_ = makeStepButton(this, "xreport", "Step 3 - Select XETA Options",
                               "Click or press Enter to Select XETA Options");
     auto* yreport = makeStepButton(this, "yreport", "Step 4 - Select YOTA Options", "");
@@ -192,7 +192,7 @@ void Build2::build() {
     // The step buttons in two columns under the fields, in step order down each column.
     auto* steps = new QGridLayout;
     const std::initializer_list<QWidget*> stepButtons{cpu,        cpureport_, xreport_, yreport,
-                                                      wklreport_, seldatim_, selwkl_};
+                                                      wklreport_, seldatim_,  selwkl_};
     int i = 0;
     for (QWidget* button : stepButtons) {
         steps->addWidget(button, i % 4, i / 4);

@@ -5,6 +5,7 @@
 // the long scenario names the run wizard writes.
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <string>
 
@@ -186,13 +188,13 @@ QRect onScreen(const QWidget* w) {
             continue;
         if (r.top() < 0 || r.bottom() >= port)
             return ::testing::AssertionFailure()
-                   << list->objectName().toStdString() << " line " << i + 1 << " shows " << std::min(r.bottom() + 1, port) - std::max(r.top(), 0)
-                   << " px of its " << r.height();
+                   << list->objectName().toStdString() << " line " << i + 1 << " shows "
+                   << std::min(r.bottom() + 1, port) - std::max(r.top(), 0) << " px of its " << r.height();
         ++whole;
     }
     if (whole < std::min(lines, list->count()))
-        return ::testing::AssertionFailure()
-               << list->objectName().toStdString() << " shows " << whole << " whole lines of " << list->count();
+        return ::testing::AssertionFailure() << list->objectName().toStdString() << " shows " << whole
+                                             << " whole lines of " << list->count();
     return ::testing::AssertionSuccess();
 }
 
@@ -203,8 +205,8 @@ QRect onScreen(const QWidget* w) {
         const int top = grid->rowViewportPosition(r);
         const int bottom = top + grid->rowHeight(r);
         if (top < port && bottom > port)
-            return ::testing::AssertionFailure() << "row " << r + 1 << " shows " << port - top << " px of its "
-                                                 << grid->rowHeight(r);
+            return ::testing::AssertionFailure()
+                   << "row " << r + 1 << " shows " << port - top << " px of its " << grid->rowHeight(r);
     }
     return ::testing::AssertionSuccess();
 }
@@ -373,6 +375,50 @@ TEST_F(PickerRoomTest, AClickOutsideAPickerOrGridFoldsIt) {
             QApplication::processEvents();
             EXPECT_FALSE(part->isVisible());
             EXPECT_TRUE(window->isVisible());
+        });
+}
+
+// F1 in an open processor grid shows the grid's help over its window; when the help goes, the grid
+// is open again where it was, with the focus, and the window is as it was.
+TEST_F(PickerRoomTest, FieldHelpFromAnOpenGridLeavesTheGridOpen) {
+    const PartCase cases[] = {
+        {"mnuwiz", nullptr, "runwizard", false, "sel", 0},
+        {"mnbuild", nullptr, "build2", false, "sel", -1},
+        {"mnumi", nullptr, "multiim", false, "sel", -1},
+    };
+    for (const PartCase& c : cases)
+        inWindow(c, [&](QWidget* w) {
+            QWidget* window = w->window();
+            QApplication::setActiveWindow(window);
+            QTest::mouseClick(named<QPushButton>(w, c.button, c.index), Qt::LeftButton);
+            QApplication::processEvents();
+            QWidget* part = partOf(w, c);
+            ASSERT_TRUE(part && part->isVisible());
+            const QRect open = onScreen(part);
+            const ShownPlaces places = shownPlaces(window);
+            QStringList lines;
+            bool helpOverWindow = false;
+            QTimer::singleShot(0, [&] {
+                auto* help = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!help)
+                    return;
+                helpOverWindow = help->parentWidget() == window;
+                for (QListWidget* list : help->findChildren<QListWidget*>())
+                    for (int i = 0; i < list->count(); ++i)
+                        lines << list->item(i)->text();
+                help->reject();
+            });
+            QTest::keyClick(part, Qt::Key_F1);
+            QApplication::processEvents();
+            ASSERT_FALSE(lines.isEmpty()) << "no help came up";
+            EXPECT_EQ(lines.front().toStdString(), "Field Name => Processor Selection Table");
+            EXPECT_TRUE(helpOverWindow);
+            EXPECT_TRUE(part->isVisible());
+            EXPECT_EQ(onScreen(part), open);
+            EXPECT_TRUE(part->hasFocus());
+            EXPECT_TRUE(nothingMoved(places, window));
+            QTest::keyClick(part, Qt::Key_Escape);
+            EXPECT_FALSE(part->isVisible());
         });
 }
 

@@ -758,7 +758,8 @@ TEST(WindowCheckOfBlankAreas, ARoomKeptEmptyIsFoundAndSpacingIsNot) {
         }
         case kFramedRows: {
             auto* body = new QHBoxLayout;
-            auto* text = new QLabel("Choose the LPAR\nto be modelled\nby a double click\non its name.", &window);
+            auto* text =
+                new QLabel("Choose the LPAR\nto be modelled\nby a double click\non its name.", &window);
             text->setMinimumHeight(260);
             body->addWidget(text);
             auto* rows = new QWidget;
