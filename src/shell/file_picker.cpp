@@ -124,7 +124,6 @@ FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget*
         list->setItemDelegate(new NameDelegate(list));
         list->setTextElideMode(Qt::ElideMiddle);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setUniformItemSizes(true);
         // Laid out again when the list's width changes: the names are measured against it.
         list->viewport()->installEventFilter(this);
     }

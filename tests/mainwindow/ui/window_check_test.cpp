@@ -558,6 +558,8 @@ TEST_F(WindowCheckTest, TheRunWizardSteps) {
     // The XETA step goes on to the YOTA step; the YOTA step's close box ends the Run.
     script.answers["xlparwiz"] = [&](QWidget* step) {
         check(step, "XETA CPs");
+        named<QPushButton>(step, "sel")->click();
+        check(step, "XETA CPs, grid open");
         named<QPushButton>(step, "Command1")->click();
     };
     script.answers["ylparwiz"] = [&](QWidget* step) {
