@@ -67,9 +67,8 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
                      Qt::AlignHCenter);
     outer->addWidget(dividerLine(this, 0));
 
-    // Step 1: the image list, the picker to its right.
+    // Step 1: the image list.
     outer->addWidget(label(1, "Step 1: Select up to 10 Configuration Files for Combined Baseline Model"));
-    auto* step1 = new QHBoxLayout;
     auto* images = new QGridLayout;
     images->setVerticalSpacing(1);
     images->addWidget(label(6, "Del/Rep"), 1, 0, 1, 2);
@@ -110,14 +109,8 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
         connect(infptr_[k], &QPushButton::clicked, this, [this, r] { openPicker(r); });
     }
     images->setColumnStretch(3, 1);
-    // The rows stay together at the top when the picker beside them is taller.
-    images->setRowStretch(kImageRows + 2, 1);
-    step1->addLayout(images, 3);
+    outer->addLayout(images);
     picker_ = new FilePicker(app_.picker, app_.view, this);
-    // Beside the image rows the picker has more height than width: the file list goes under the
-    // folder list, so that each has the picker's width for long model names. The rows' name boxes
-    // take most of a 1024-pixel screen: the lists keep the narrower room.
-    picker_->setListsStacked(true, true);
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, [this](const QString& path) {
         QLineEdit* box = inpimage(std::clamp<int>(app_.picker.target, 0, kImageRows - 1));
@@ -125,8 +118,6 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
         closePicker();
         box->setFocus(Qt::OtherFocusReason);
     });
-    step1->addWidget(picker_, 2);
-    outer->addLayout(step1);
     outer->addWidget(dividerLine(this, 1));
 
     // Step 2: how growth is projected, and the run time of every generated model.
@@ -187,6 +178,8 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
     connect(xprocdspl, &QPushButton::clicked, this, [this] { showProcessorScreen(xetaProcessors()); });
     connect(yprocdspl, &QPushButton::clicked, this, [this] { showProcessorScreen(yotaProcessors()); });
     fillProcessorScreens();
+    // The size its steps ask for: the picker opens over them.
+    adjustSize();
     fitWindowToScreen(this, app_.scale);
 }
 
@@ -257,7 +250,7 @@ void Mirunwiz1::repeatImage(int r) {
 }
 
 void Mirunwiz1::openPicker(int r) {
-    picker_->openWithPattern("*.SIM");
+    picker_->openWithPattern("*.SIM", infptr_[static_cast<std::size_t>(std::clamp(r, 0, kImageRows - 1))]);
     if (app_.view.expandedTab == 1)
         picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
     app_.picker.target = static_cast<std::int16_t>(r);
@@ -290,6 +283,8 @@ void Mirunwiz1::showProcessorScreen(SpecialtyCputablwiz* specialty) {
         s->showRows(app_.wizard.processorCount);
     CandidateProcessorScreen* screen =
         specialty ? static_cast<CandidateProcessorScreen*>(specialty) : cputablwiz_;
+    // As high as the rows shown: the grid opens over them.
+    screen->adjustSize();
     fitWindowToScreen(screen, app_.scale);
     screen->exec();
 }

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -113,8 +112,7 @@ void Runwizard::build() {
     };
     outer->addWidget(label("Wizard for Generating Multiple Modeling Run Scenarios", 0));
 
-    // Step 1: the baseline and the run time, the picker to the right.
-    auto* step1 = new QHBoxLayout;
+    // Step 1: the baseline and the run time.
     auto* left = new QGridLayout;
     left->addWidget(label("Step 1: Select Configuration File for Baseline Model", 1), 0, 0, 1, 3);
     basename_ = makeTextField(this, "basename", 0, false);
@@ -132,7 +130,7 @@ void Runwizard::build() {
         lines({"Field Name => Select Pushbutton", " ",
                "Description => Lists the model files from which the baseline model is chosen"}),
         &app_);
-    connect(fileptr, &QPushButton::clicked, this, &Runwizard::openPicker);
+    connect(fileptr, &QPushButton::clicked, this, [this, fileptr] { openPicker(fileptr); });
     left->addWidget(basename_, 1, 0, 1, 2);
     left->addWidget(fileptr, 1, 2);
     left->addWidget(label("Model Run Time (seconds)", 12), 2, 0);
@@ -160,11 +158,7 @@ void Runwizard::build() {
     tabldspl->setToolTip("Displays and allows changes to Growth Rates");
     connect(tabldspl, &QPushButton::clicked, this, &Runwizard::showGrowthPages);
     left->addWidget(tabldspl, 7, 0, 1, 2);
-    step1->addLayout(left, 3);
     picker_ = new FilePicker(app_.picker, app_.view, this);
-    // Beside the steps the picker has more height than width: the file list goes under the folder
-    // list, so that each has the picker's width for the long names of generated scenarios.
-    picker_->setListsStacked(true);
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, [this](const QString& path) {
         basename_->setText(path);
@@ -182,12 +176,10 @@ void Runwizard::build() {
         hidePicker();
         basename_->setFocus(Qt::OtherFocusReason);
     });
-    step1->addWidget(picker_, 2);
-    outer->addLayout(step1);
+    outer->addLayout(left);
 
     // Step 3: the processor list with its grid.
     outer->addWidget(label("Step 3: Select up to 8 Processors for Growth Scenarios", 6));
-    auto* body = new QHBoxLayout;
     auto* list = new QGridLayout;
     list->setVerticalSpacing(0);
     const char* heads[] = {"Del/Rep", "Proc #", "CPU Description", "CPU Speeds (mips)", "# Of CPUs (1-64)"};
@@ -268,9 +260,7 @@ void Runwizard::build() {
         list->addWidget(row.CPUSPEED, 1 + r, 5);
         list->addWidget(row.numcpus, 1 + r, 6);
     }
-    // The rows stay together at the top when the grid beside them is taller.
-    list->setRowStretch(kRows + 1, 1);
-    body->addLayout(list, 3);
+    outer->addLayout(list);
     cputable_ = new WizardProcessorGrid(app_, this);
     FieldConventions::attach(
         cputable_,
@@ -279,8 +269,6 @@ void Runwizard::build() {
                "then press the space bar to select processor."}),
         &app_);
     connect(cputable_, &WizardProcessorGrid::picked, this, &Runwizard::pick);
-    body->addWidget(cputable_, 2);
-    outer->addLayout(body);
     outer->addStretch(1);
 
     const RunCancelHelpButtons buttons = addRunCancelHelpRow(this, outer, app_, 2900);
@@ -335,8 +323,8 @@ void Runwizard::hideOverlays() {
     cputable_->hide();
 }
 
-void Runwizard::openPicker() {
-    picker_->openWithPattern("*.SIM");
+void Runwizard::openPicker(QWidget* opener) {
+    picker_->openWithPattern("*.SIM", opener);
     cputable_->hide();
     if (app_.view.expandedTab == 1)
         picker_->fileList()->setFocus();
@@ -395,7 +383,7 @@ void Runwizard::repeatRow(int t) {
 void Runwizard::openGrid(int t) {
     hidePicker();
     app_.wizard.gridTargetRow = static_cast<std::int16_t>(t);
-    cputable_->open();
+    cputable_->open(rows_[std::clamp(t, 0, kRows - 1)].sel);
 }
 
 void Runwizard::pick(int listRow) {
