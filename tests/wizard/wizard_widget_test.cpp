@@ -175,8 +175,10 @@ TEST(RunWizardScreen, EachWayOfChoosingTheBaselineKeepsOrDropsTheGrowthPlan) {
         {"space bar", Way::Space, 0, true, true, true},
         {"space bar in Expanded Tab mode", Way::Space, 1, true, true, true},
         {"click, the grid open", Way::Click, 0, true, false, false, true, false},
+        // The first click lands outside the open grid, which folds it as a drop-down folds; Enter
+        // is the way of the double click that reaches the list with the grid still open.
         {"double click in Expanded Tab mode, the grid open", Way::DoubleClick, 1, true, false, true, true,
-         true},
+         false},
         {"space bar, the grid open", Way::Space, 0, true, true, true, true, false},
         {"Enter, the grid open", Way::Enter, 0, true, false, true, true, true},
     };
@@ -199,15 +201,11 @@ TEST(RunWizardScreen, EachWayOfChoosingTheBaselineKeepsOrDropsTheGrowthPlan) {
         ASSERT_EQ(items.size(), 1);
         const QPoint at = files->visualItemRect(items[0]).center();
         const QString before = w->basename()->text();
-        // The grid open over the open picker (a row's S folds the picker, so the grid is opened
-        // itself), and left open while another window is active: the grid folds when the focus
-        // leaves it within its window, which a choice in the list would do, but stays open while
-        // its window is not the active one. What the choice then does to the grid is its own.
-        QWidget elsewhere;
+        // The grid open over the open picker. A row's S folds the picker, so the grid is opened
+        // itself: both drop-downs are then open, the grid over the picker, and what the choice in
+        // the picker's list does to the grid is its own.
         if (c.gridOpen) {
             w->grid()->open();
-            elsewhere.show();
-            QApplication::setActiveWindow(&elsewhere);
             ASSERT_TRUE(w->grid()->isVisible());
             ASSERT_TRUE(picker->isVisible());
         }

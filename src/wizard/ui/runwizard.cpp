@@ -174,7 +174,12 @@ void Runwizard::build() {
         if (way == FilePicker::PickWay::Selection)
             app_.screens->unload<Ngrowth>();
         hidePicker();
-        basename_->setFocus(Qt::OtherFocusReason);
+        // A grid a double click left open keeps the keys, as an open drop-down does; taking them
+        // away would fold it.
+        if (cputable_->isVisible())
+            cputable_->setFocus(Qt::OtherFocusReason);
+        else
+            basename_->setFocus(Qt::OtherFocusReason);
     });
     outer->addLayout(left);
 
