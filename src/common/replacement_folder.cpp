@@ -1,5 +1,6 @@
 #include "common/replacement_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -520,18 +521,29 @@ struct Names {
     std::vector<std::string> commits, journals, partials;
 };
 
-Names namesIn(const fs::path& folder) {
+// Read at every save, in folders of thousands of files: only names that begin with a dot are
+// looked at further, as every name of the program's does.
+Names namesIn(int folderFd) {
     Names names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (!recordTag(name, kCommitSuffix).empty())
-            names.commits.push_back(std::move(name));
-        else if (!recordTag(name, kJournalSuffix).empty())
-            names.journals.push_back(std::move(name));
-        else if (!marked(name, kPartialSuffix).tag.empty())
-            names.partials.push_back(std::move(name));
+    const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* const listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!listing) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
     }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() < 2 || name.front() != '.')
+            continue;
+        if (!recordTag(name, kCommitSuffix).empty())
+            names.commits.emplace_back(name);
+        else if (!recordTag(name, kJournalSuffix).empty())
+            names.journals.emplace_back(name);
+        else if (!marked(name, kPartialSuffix).tag.empty())
+            names.partials.emplace_back(name);
+    }
+    ::closedir(listing);
     return names;
 }
 
@@ -549,7 +561,7 @@ void removeIfAbandoned(int folderFd, const std::string& name) {
 // Settles every set whose record lies in the folder (or, without `reach`, only looks at them),
 // then removes the temporary files nobody needs; gives what a reader of `reading` must be told.
 std::vector<fs::path> tidy(const fs::path& folder, int folderFd, Reach* reach, const std::string* reading) {
-    const Names names = namesIn(folder);
+    const Names names = namesIn(folderFd);
     std::vector<std::string> kept;
     std::vector<fs::path> unsettled;
     // Commit records first: a set they complete needs the new files that wait beside them.
