@@ -185,6 +185,10 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
         record.entries.push_back(std::move(e));
     }
     const std::string text = replacement::recordText(record);
+    if (text.size() > replacement::kMaxRecordBytes || record.entries.size() > replacement::kMaxSetEntries) {
+        abandon();
+        return Failure{0, replacement::notReplaced(ENAMETOOLONG) + std::string(kLeftAsTheyWere)};
+    }
 
     // The journals, then the commit record: from then on the set is new.
     std::vector<WrittenRecord> written;

@@ -70,9 +70,10 @@ struct SetRecord {
     std::vector<SetEntry> entries;
 };
 
-// The most entries and bytes a record may hold: a set is an extraction's few outputs.
+// The most entries and bytes a record may hold: a set is an extraction's few outputs, each folder
+// named once (a set whose record would be longer is refused before anything is replaced).
 inline constexpr std::size_t kMaxSetEntries = 64;
-inline constexpr std::size_t kMaxRecordBytes = 16 * 1024;
+inline constexpr std::size_t kMaxRecordBytes = 64 * 1024;
 
 std::string recordText(const SetRecord& record);
 // No value when the text is not a record as recordText writes it, or describes no set this

@@ -259,6 +259,34 @@ TEST_F(FileSetTest, AHugeJournalIsNotReadAndDoesNotStopASave) {
     EXPECT_EQ(readWholeFile(dir / "model.sim").bytes, "model");
 }
 
+// A set's record names each of its folders: one over so many folders of such long names that its
+// record could not be read back is refused before anything is replaced, saying so, and leaves
+// nothing; the same set over fewer of the folders is replaced.
+TEST_F(FileSetTest, ASetWhoseRecordWouldBeTooLongIsRefusedBeforeAnyRename) {
+    fs::path deep = dir;
+    while (deep.string().size() < 3700)
+        deep /= std::string(250, 'd');
+    std::vector<fs::path> targets;
+    for (int i = 0; i < 18; ++i) {
+        const fs::path folder = deep / ("folder " + std::to_string(i));
+        fs::create_directories(folder);
+        targets.push_back(folder / "LPAR.RPT");
+        writeText(targets.back(), "old");
+    }
+    const auto refused = replaceSet(targets, "new");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->text,
+              "The file could not be replaced: File name too long; the files were left as they were");
+    for (const fs::path& t : targets) {
+        EXPECT_EQ(readWholeFile(t).bytes, "old") << t;
+        EXPECT_TRUE(hiddenFiles(t.parent_path()).empty()) << t;
+    }
+    targets.resize(4);
+    EXPECT_FALSE(replaceSet(targets, "new"));
+    for (const fs::path& t : targets)
+        EXPECT_EQ(readWholeFile(t).bytes, "new") << t;
+}
+
 // Output names typed without a folder are taken from the current folder when the set begins; a
 // change of the current folder afterwards, or before the next save after a kill, moves nothing.
 TEST_F(FileSetTest, RelativeNamesAreFixedWhenTheSetBegins) {
