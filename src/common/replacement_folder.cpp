@@ -263,8 +263,12 @@ class FoundSet {
     // Settles the set from its records. Without `act` (the folder's lock could not be had), only
     // says what a reader must be told.
     const Settled& settle(Reach* reach) {
-        if (!here_)
-            return settled_; // a copy of the folder, or another folder: never acts, never tells
+        if (!here_) {
+            // A copy of the folder, or the folder under another device number since it was
+            // mounted again: never acts, but its files may be a set cut short, and are told.
+            tell(/*waiting=*/true, /*drop=*/false);
+            return settled_;
+        }
         if (!reach || record_->live) {
             // A writer at work, or nobody may act: every file of the set still the set's is told.
             tell(/*waiting=*/true, /*drop=*/false);
@@ -309,7 +313,7 @@ class FoundSet {
 
     void reachFolder(std::size_t j, Reach& reach) {
         const SetFolder& f = set_->folders[j];
-        const int opened = ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int opened = ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
         if (opened < 0)
             return; // moved, not mounted, removed, no permission for now: the set waits for it
         struct stat st {};

@@ -30,7 +30,8 @@
 //   - a target that is neither the old file the record stamped nor the set's new file was saved
 //     since: that save stays, and the set's new file for it is dropped;
 //   - a record speaks only for the folder whose identity it names: a copy of a folder (however
-//     its files were copied) never acts, neither there nor on the folders it names.
+//     its files were copied) never acts, neither there nor on the folders it names; a reader there
+//     is told of the set all the same.
 // A reader is told of a set that is not yet whole, for as long as the file it reads is still the
 // set's (not saved again since).
 //
