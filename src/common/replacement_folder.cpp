@@ -260,7 +260,7 @@ class FoundSet {
         return true;
     }
 
-    // Settles the set from its records. Without `act` (the folder's lock could not be had), only
+    // Settles the set from its records. Without `reach` (the folder's lock could not be had), only
     // says what a reader must be told.
     const Settled& settle(Reach* reach) {
         if (!here_) {
