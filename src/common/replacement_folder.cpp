@@ -890,14 +890,6 @@ void setSyncForTesting(SyncFunction sync) {
     syncFunction = sync;
 }
 
-void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 void tidyLockedFolder(const fs::path& folder, int folderFd) {
     WaitBudget budget(kLockWait);
     tidyLockedFolder(folder, folderFd, budget, {folderFd});

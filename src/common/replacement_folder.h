@@ -224,6 +224,5 @@ std::string notReplaced(int error);
 using SyncFunction = int (*)(int fd);
 void setSyncForTesting(SyncFunction sync);
 int syncFile(int fd);
-void syncFolder(const fs::path& folder);
 
 } // namespace quellsim::replacement
