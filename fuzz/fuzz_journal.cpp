@@ -1,8 +1,15 @@
-// A set's journal found in a folder. Properties: a text the journal reader takes is written back
-// by the journal writer as it was; and a tidy of the folder where the journal lies leaves every
-// file outside that folder as it was, and in it every file that is not named as the program's own
-// temporary, kept or journal files. In the input, "@F" stands for the folder of the journal and
-// "@O" for a folder beside it, so that entries can name both.
+// A set's record found in a folder, as its commit record and as a journal. Properties: a text the
+// record reader takes is written back by the record writer as it was; and a tidy of the folder
+// where the record lies leaves every file outside that folder as it was, and in it every file that
+// is not the program's: a target may only get the new file that waits for it, and a person's files
+// (look-alike names included) keep their content.
+//
+// In the input, "@F" stands for the folder of the record and "@O" for a folder beside it; "@D" and
+// "@I" for the first one's device and inode, "@d" and "@i" for the other's; "@A" and "@B" for the
+// stamps of the new files waiting there for A.RPT and B.LPR, and "@a" for the stamp of A.RPT
+// itself, so that an input can describe the files as they are.
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +20,7 @@
 
 #include "common/file_replacement.h"
 #include "common/replacement_folder.h"
+#include "common/set_record.h"
 #include "common/text_file.h"
 #include "fuzz_check.h"
 
@@ -38,6 +46,24 @@ void plant(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+std::string fields(const replacement::FileStamp& s) {
+    std::string text;
+    for (const long long n :
+         {static_cast<long long>(s.ino), static_cast<long long>(s.size), s.mtimeSec, s.mtimeNsec})
+        text += std::to_string(n) + '\0';
+    text.pop_back(); // the input gives the last field's end
+    return text;
+}
+
+std::string stampText(const fs::path& path) {
+    return fields(replacement::stampOf(path).value_or(replacement::FileStamp{}));
+}
+
+std::string idText(const fs::path& folder, bool dev) {
+    const auto id = replacement::folderIdOf(folder).value_or(replacement::FolderId{});
+    return std::to_string(dev ? id.dev : id.ino);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -47,34 +73,55 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove_all(outside, ec);
     fs::create_directories(found);
     fs::create_directories(outside);
-    const std::string text = replaced(replaced(std::string(fuzz::asText(data, size)), "@F", found.string()),
-                                      "@O", outside.string());
 
-    if (const auto entries = replacement::readJournalText(text))
-        FUZZ_CHECK(replacement::journalText(*entries) == text);
-
-    // The user's files; beside them, files named as the journal's own set's in the other folder and
-    // as another set's in the journal's folder (none of them is the file a journal could record).
-    const std::string ownTag = "1-0-1000000a", otherTag = "2-0-1000000b";
+    // The tags the seeds use: the commit record's, a journal's and the two new files'.
+    const std::string commitTag = "c0000000000000c1", journalTag = "d0000000000000d1",
+                      tagA = "a0000000000000a1", tagB = "b0000000000000b1";
     for (const fs::path& folder : {found, outside})
         for (const char* name : {"A.RPT", "B.LPR"})
             plant(folder / name, folder.filename().string() + " " + name);
-    const std::string tidied[] = {replacement::keptName("A.RPT", otherTag),
-                                  replacement::partialName("B.LPR", otherTag),
-                                  replacement::journalName(ownTag)};
-    for (const std::string& name :
-         {replacement::keptName("A.RPT", ownTag), replacement::partialName("B.LPR", ownTag)})
-        plant(outside / name, name);
-    for (const std::string& name : {tidied[0], tidied[1]})
-        plant(found / name, name);
-    plant(found / tidied[2], text);
+    const std::string newA = replacement::partialName("A.RPT", tagA),
+                      newB = replacement::partialName("B.LPR", tagB);
+    plant(found / newA, "new A");
+    plant(found / newB, "new B");
+    for (const std::string& name : {newA, newB})
+        plant(outside / name, "outside's " + name);
+    // A person's files that look like the program's.
+    for (const char* name :
+         {".A.RPT.quellsim-0123456789abcdef.partial", ".A.RPT.quellsim-12345-0-5eed5eed.old",
+          ".quellsim-set.C0000000000000C1.commit", ".B.LPR.quellsim-b0000000000000b1.old"})
+        plant(found / name, std::string("a person's ") + name);
+
+    std::string text(fuzz::asText(data, size));
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"@F", found.string()},
+                                   {"@O", outside.string()},
+                                   {"@D", idText(found, true)},
+                                   {"@I", idText(found, false)},
+                                   {"@d", idText(outside, true)},
+                                   {"@i", idText(outside, false)},
+                                   {"@A", stampText(found / newA)},
+                                   {"@B", stampText(found / newB)},
+                                   {"@a", stampText(found / "A.RPT")}})
+        text = replaced(text, from, to);
+
+    if (const auto record = replacement::readRecordText(text))
+        FUZZ_CHECK(replacement::recordText(*record) == text);
+
+    const std::string records[] = {replacement::commitName(commitTag), replacement::journalName(journalTag)};
+    for (const std::string& name : records)
+        plant(found / name, text);
     const auto outsideBefore = texts(outside);
     auto foundBefore = texts(found);
     tidyKilledReplacements(found);
     FUZZ_CHECK(texts(outside) == outsideBefore);
     auto foundAfter = texts(found);
+    // A target may get the new file that waited for it, and nothing else.
+    for (const auto& [target, fresh] :
+         {std::pair<std::string, std::string>{"A.RPT", "new A"}, {"B.LPR", "new B"}})
+        if (foundAfter[target] == fresh)
+            foundAfter[target] = foundBefore[target];
     for (auto* files : {&foundBefore, &foundAfter})
-        for (const std::string& own : tidied)
+        for (const std::string& own : {records[0], records[1], newA, newB})
             files->erase(own);
     FUZZ_CHECK(foundAfter == foundBefore);
     return 0;

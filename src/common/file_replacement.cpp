@@ -46,8 +46,7 @@ std::vector<fs::path> tidyBeforeReading(const fs::path& file) {
 
 std::vector<fs::path> tidyBeforeReading(const fs::path& file, replacement::WaitBudget& budget) {
     const fs::path target = replacement::realTarget(file);
-    replacement::tidyFolder(target.parent_path(), budget);
-    return replacement::unsettledSetOf(target.parent_path(), target.filename().string());
+    return replacement::tidyForReading(target.parent_path(), target.filename().string(), budget);
 }
 
 FileReplacement::~FileReplacement() {
@@ -62,6 +61,16 @@ void FileReplacement::abandon() {
         ::unlink(temp_.c_str());
     tempMade_ = false;
     // The lock goes only once the temporary file is gone: a tidy never sees it unheld.
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+    lockFd_ = -1;
+}
+
+void FileReplacement::leaveForLater() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    tempMade_ = false;
     if (lockFd_ >= 0)
         ::close(lockFd_);
     lockFd_ = -1;
@@ -89,7 +98,7 @@ std::optional<std::string> FileReplacement::check() {
         // The rename gives the name a new file, while the file's other hard links would go on
         // naming the old one: the names would silently part, the others keeping the old content.
         // Such a file is left as it is and the save says why; it can be saved under another name.
-        if (old.st_nlink > 1 + replacement::keptNamesOf(target_))
+        if (old.st_nlink > 1)
             return "The file has other names (hard links) that would keep the old content: save it under "
                    "another name";
         mode_ = old.st_mode & 07777;
@@ -107,6 +116,7 @@ std::optional<std::string> FileReplacement::check() {
 
 std::optional<std::string> FileReplacement::create(const std::string& tag, bool& taken) {
     taken = false;
+    tempTag_ = tag;
     temp_ = folder() / replacement::partialName(target_, tag);
     // A new file is made as any other (the umask decides); a replaced one keeps its permission bits,
     // set before any content is written so that a private model is never readable by others.
@@ -158,7 +168,7 @@ std::optional<std::string> FileReplacement::finish() {
         return std::string(replacement::kNotWrittenCompletely);
     struct stat st {};
     const bool written = !failed_ && replacement::syncFile(fd_) == 0 && ::fstat(fd_, &st) == 0;
-    tempInode_ = st.st_ino;
+    tempStamp_ = replacement::stampOf(st);
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
     if (!closed || !written) {
@@ -195,8 +205,8 @@ std::optional<std::string> FileReplacement::putInPlace() {
 }
 
 std::optional<std::string> replacementProblem(const fs::path& path) {
-    // A set killed part way leaves the old files it kept as second hard links: they would be taken
-    // for the user's own until the folder is tidied.
+    // What killed replacements left is settled first, as the replacement itself would: a set cut
+    // short is whole before its targets are judged.
     FileReplacement probe(path);
     probe.fixTarget();
     FolderLock lock(probe.folder(), probe.budget_);

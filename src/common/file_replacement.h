@@ -19,8 +19,7 @@ namespace quellsim {
 // saved through to the file it names, and a replaced file keeps its permission bits and, where the
 // process may set them, its owner and group. Only a regular file is replaced: a name that leads to
 // a folder, a device, a FIFO or a socket is refused before anything is written (kNotARegularFile),
-// and so is a file with other hard links (the other names would keep the old content); the old
-// file a set cut short keeps under its own name is no such link.
+// and so is a file with other hard links (the other names would keep the old content).
 //
 // Waiting for a folder another save holds takes at most kLockWait over the whole replacement,
 // shown through the installed LockWaitHost (replacement_folder.h).
@@ -28,10 +27,11 @@ namespace quellsim {
 // The target is fixed when the replacement begins: the name made absolute and its links followed,
 // so that neither a change of the current folder nor a link changed later moves it.
 //
-// The temporary file is ".<file name>.quellsim-<tag>.partial", held locked by this process until it is
-// renamed or removed. Whenever a replacement begins in a folder, what replacements whose writers
-// are gone left there is tidied first (replacement_folder.h): a set cut short between its renames
-// is completed, and temporary files nobody holds any more are removed.
+// The temporary file is ".<file name>.quellsim-<tag>.partial", its tag drawn for it alone, held locked
+// by this process until it is renamed or removed. Whenever a replacement begins in a folder, what
+// replacements whose writers are gone left there is tidied first (replacement_folder.h): a set cut
+// short after its commit is completed, one cut short before is dropped, and temporary files nobody
+// holds any more are removed.
 class FileReplacement {
   public:
     explicit FileReplacement(std::filesystem::path path) : path_(std::move(path)) {}
@@ -57,6 +57,9 @@ class FileReplacement {
     std::optional<std::string> finish();
     std::optional<std::string> putInPlace();
     void abandon();
+    // Leaves the temporary file where it is, for a set's records to complete later, and lets its
+    // lock go.
+    void leaveForLater();
     std::filesystem::path folder() const { return target_.parent_path(); }
     std::filesystem::path path_;
     std::filesystem::path target_;
@@ -66,7 +69,8 @@ class FileReplacement {
     unsigned owner_ = 0;
     unsigned group_ = 0;
     bool tempMade_ = false;
-    unsigned long long tempInode_ = 0;
+    std::string tempTag_;
+    replacement::FileStamp tempStamp_; // the temporary file once written out
     int fd_ = -1;
     int lockFd_ = -1; // keeps the temporary file's lock after fd_ is closed
     bool failed_ = false;
@@ -84,10 +88,10 @@ void tidyKilledReplacements(const std::filesystem::path& folder);
 
 // The same for the folder where the file named `file` really is (its links followed): a reader of
 // a set of files written together calls it before reading one of them, so that it never reads a
-// set whose replacement a kill cut short between two renames. When that set cannot be completed
-// now (a folder of it out of reach, held by another, or read-only), gives every file of the set,
-// which the reader must not read as a whole set (replacement::notYetComplete says so); empty when
-// the file can be read.
+// set whose replacement a kill cut short. When that set cannot be made whole now (a folder of it
+// out of reach, held by another, or read-only) and the file is still the set's, gives every file
+// of the set, which the reader must not read as a whole set (replacement::notYetComplete says so);
+// empty when the file can be read.
 std::vector<std::filesystem::path> tidyBeforeReading(const std::filesystem::path& file);
 // The same within what is left of `budget`: a reader of several files waits at most the one
 // allowance for all of them.

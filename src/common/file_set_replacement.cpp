@@ -1,6 +1,7 @@
 #include "common/file_set_replacement.h"
 
 #include "common/replacement_folder.h"
+#include "common/set_record.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,39 +13,56 @@
 namespace quellsim {
 
 namespace fs = std::filesystem;
-using replacement::FolderLock;
 using replacement::FolderLocks;
 
 namespace {
 
 constexpr std::string_view kLeftAsTheyWere = "; the files were left as they were";
+constexpr std::string_view kCompletedLater =
+    "; the files replaced before it are new, and the next save or read in their folders puts the rest "
+    "in place";
 
 bool (*renameCheck)(std::size_t) = nullptr;
-int (*linkCall)(const char*, const char*) = nullptr;
 
-int keepAsSecondName(const char* from, const char* to) {
-    return linkCall ? linkCall(from, to) : ::link(from, to);
+std::optional<replacement::FolderId> idOf(int fd) {
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return replacement::folderIdOf(st);
 }
 
-// A file system that has no second names for a file (FAT, some network shares) says so with one
-// of these.
-bool noSecondNames(int error) {
-    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+// A record written into one folder of the set, kept locked until it is removed.
+struct WrittenRecord {
+    int folderFd;
+    std::string name;
+    int fd;
+};
+
+void removeRecords(std::vector<WrittenRecord>& records) {
+    for (const WrittenRecord& r : records) {
+        ::unlinkat(r.folderFd, r.name.c_str(), 0);
+        ::fsync(r.folderFd);
+    }
+}
+
+void closeRecords(std::vector<WrittenRecord>& records) {
+    for (const WrittenRecord& r : records)
+        ::close(r.fd);
+    records.clear();
 }
 
 } // namespace
 
-// The old file of a target while the set is committed.
-struct FileSetReplacement::Kept {
-    fs::path path;        // ".<name>.<tag>.old" beside the target
-    bool exists = false;  // the target had an old file
-    bool aside = false;   // no second name: the old file is moved aside just before the new one
-    bool inPlace = false; // the kept name holds the old file now
-    unsigned long long inode = 0;
-};
-
 FileSetReplacement::~FileSetReplacement() {
     abandon();
+}
+
+std::vector<fs::path> FileSetReplacement::folders() const {
+    std::vector<fs::path> folders;
+    for (const auto& f : files_)
+        if (std::find(folders.begin(), folders.end(), f->folder()) == folders.end())
+            folders.push_back(f->folder());
+    return folders;
 }
 
 void FileSetReplacement::abandon() {
@@ -56,67 +74,50 @@ void FileSetReplacement::setRenameCheckForTesting(bool (*check)(std::size_t inde
     renameCheck = check;
 }
 
-void FileSetReplacement::setLinkForTesting(int (*link)(const char* from, const char* to)) {
-    linkCall = link;
-}
-
 std::size_t FileSetReplacement::add(fs::path path) {
     files_.push_back(std::make_unique<FileReplacement>(std::move(path)));
     return files_.size() - 1;
 }
 
-namespace {
-
-std::vector<fs::path> foldersOfFiles(const std::vector<std::unique_ptr<FileReplacement>>& files,
-                                     fs::path (*folderOf)(const FileReplacement&)) {
-    std::vector<fs::path> folders;
-    for (const auto& f : files)
-        if (std::find(folders.begin(), folders.end(), folderOf(*f)) == folders.end())
-            folders.push_back(folderOf(*f));
-    return folders;
-}
-
-} // namespace
-
 std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
     for (auto& f : files_)
         f->fixTarget();
-    const auto folders = foldersOfFiles(files_, [](const FileReplacement& f) { return f.folder(); });
+    const auto folders = this->folders();
     auto indexIn = [this](const fs::path& folder) {
         for (std::size_t i = 0; i < files_.size(); ++i)
             if (files_[i]->folder() == folder)
                 return i;
         return std::size_t{0};
     };
-    // Tidied, checked and made under the folders' locks, taken once for all of it: another set's
-    // kept old files exist only while it holds them, so they are never taken for other names of a
-    // target here.
+    // Tidied, checked and made under the folders' locks, taken once for all of it.
     FolderLocks locks(folders, budget_);
     if (locks.busy())
         return Failure{indexIn(locks.busyFolder()), replacement::folderInUse(locks.busyFolder(), true)};
     for (const fs::path& folder : folders)
-        if (const int fd = locks.fdOf(folder); fd >= 0)
+        if (const int fd = locks.lockedFdOf(folder); fd >= 0)
             replacement::tidyLockedFolder(folder, fd, budget_, locks.heldFds());
     // Every target is checked before any temporary file is made, so that a refusal leaves no trace.
     for (std::size_t i = 0; i < files_.size(); ++i)
         if (auto problem = files_[i]->check())
             return Failure{i, *problem};
-    // One tag for the whole set: its temporary and kept files and its journal are named by it.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        tag_ = replacement::newTag();
-        bool taken = false;
-        for (std::size_t i = 0; i < files_.size() && !taken; ++i)
-            if (auto problem = files_[i]->create(tag_, taken); problem && !taken) {
-                abandon();
-                return Failure{i, *problem};
-            }
-        if (!taken) {
-            begun_ = true;
-            return std::nullopt;
-        }
-        abandon();
+    folderIds_.clear();
+    for (auto& f : files_) {
+        const auto id = idOf(locks.fdOf(f->folder()));
+        folderIds_.push_back(id.value_or(replacement::FolderId{}));
     }
-    return Failure{0, "Permission denied"};
+    // Each temporary file under a tag of its own.
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        bool taken = true;
+        std::optional<std::string> problem;
+        for (int attempt = 0; attempt < 8 && taken; ++attempt)
+            problem = files_[i]->create(replacement::newTag(), taken);
+        if (problem || taken) {
+            abandon();
+            return Failure{i, problem.value_or("Permission denied")};
+        }
+    }
+    begun_ = true;
+    return std::nullopt;
 }
 
 void FileSetReplacement::write(std::size_t index, std::string_view bytes) {
@@ -124,52 +125,17 @@ void FileSetReplacement::write(std::size_t index, std::string_view bytes) {
         files_[index]->write(bytes);
 }
 
-std::optional<FileSetReplacement::Failure> FileSetReplacement::renameAll(std::vector<Kept>& kept) {
-    for (std::size_t i = 0; i < files_.size(); ++i) {
-        FileReplacement& f = *files_[i];
-        Kept& k = kept[i];
-        const bool allowed = !renameCheck || renameCheck(i);
-        int error = allowed ? 0 : EIO;
-        if (!error && k.aside) {
-            if (::rename(f.target_.c_str(), k.path.c_str()) == 0)
-                k.inPlace = true;
-            else
-                error = errno;
-        }
-        if (!error) {
-            if (::rename(f.temp_.c_str(), f.target_.c_str()) == 0) {
-                f.tempMade_ = false;
-                continue;
-            }
-            error = errno;
-        }
-        // This target and the ones replaced already get their old files back; a target that had
-        // none goes again.
-        if (k.aside && k.inPlace && ::rename(k.path.c_str(), f.target_.c_str()) == 0)
-            k.inPlace = false;
-        for (std::size_t j = i; j-- > 0;) {
-            FileReplacement& done = *files_[j];
-            if (kept[j].inPlace && ::rename(kept[j].path.c_str(), done.target_.c_str()) == 0)
-                kept[j].inPlace = false;
-            else if (!kept[j].exists)
-                ::unlink(done.target_.c_str());
-        }
-        return Failure{i, replacement::notReplaced(error)};
-    }
-    return std::nullopt;
-}
-
 std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
     if (!begun_)
         return Failure{0, std::string(replacement::kNotWrittenCompletely)};
     begun_ = false;
-    // Every new file complete and on the disk before any old one is touched.
+    // Every new file complete and on the disk before anything else is written.
     for (std::size_t i = 0; i < files_.size(); ++i)
         if (auto failure = files_[i]->finish()) {
             abandon();
             return Failure{i, *failure};
         }
-    const auto folders = foldersOfFiles(files_, [](const FileReplacement& f) { return f.folder(); });
+    const auto folders = this->folders();
     FolderLocks locks(folders, budget_);
     if (locks.busy()) {
         abandon();
@@ -178,80 +144,120 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
             ++index;
         return Failure{index, replacement::folderInUse(locks.busyFolder(), true)};
     }
-    // One file is replaced by one rename: nothing to undo, nothing to complete.
+    // A folder moved or replaced since begin() no longer holds the new files made there.
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        if (idOf(locks.fdOf(files_[i]->folder())) != folderIds_[i]) {
+            abandon();
+            return Failure{i, replacement::notReplaced(ENOENT) + std::string(kLeftAsTheyWere)};
+        }
+    // One file is replaced by one rename: nothing to record.
     if (files_.size() == 1) {
         if (auto failure = files_[0]->putInPlace())
             return Failure{0, *failure};
         return std::nullopt;
     }
-    // Each old file kept under a second name, so that a failed rename can put it back. Where the
-    // file system has none, it is moved aside at its turn instead.
-    std::vector<Kept> kept(files_.size());
-    auto dropKept = [&kept] {
-        for (Kept& k : kept)
-            if (k.inPlace && !k.aside)
-                ::unlink(k.path.c_str());
+
+    // The record: the folders, the first file's first; each target with its new file and the old
+    // file it replaces, as they are now.
+    replacement::SetRecord record;
+    record.commitTag = replacement::newTag();
+    std::vector<int> folderFds; // of the record's folders
+    std::vector<std::size_t> folderOf(files_.size());
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        const auto at = std::find_if(record.folders.begin(), record.folders.end(),
+                                     [&](const replacement::SetFolder& f) { return f.id == folderIds_[i]; });
+        folderOf[i] = static_cast<std::size_t>(at - record.folders.begin());
+        if (at == record.folders.end()) {
+            record.folders.push_back(
+                {files_[i]->folder(), folderIds_[i], record.folders.empty() ? "" : replacement::newTag()});
+            folderFds.push_back(locks.fdOf(files_[i]->folder()));
+        }
+        FileReplacement& f = *files_[i];
+        replacement::SetEntry e;
+        e.folder = folderOf[i];
+        e.name = f.target_.filename().string();
+        e.tempTag = f.tempTag_;
+        e.temp = f.tempStamp_;
+        struct stat old {};
+        e.hadOld = ::fstatat(folderFds[e.folder], e.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+        if (e.hadOld)
+            e.old = replacement::stampOf(old);
+        record.entries.push_back(std::move(e));
+    }
+    const std::string text = replacement::recordText(record);
+    if (text.size() > replacement::kMaxRecordBytes || record.entries.size() > replacement::kMaxSetEntries) {
+        abandon();
+        return Failure{0, replacement::notReplaced(ENAMETOOLONG) + std::string(kLeftAsTheyWere)};
+    }
+
+    // The journals, then the commit record: from then on the set is new.
+    std::vector<WrittenRecord> written;
+    auto writeOne = [&](std::size_t at, const std::string& name) -> std::optional<Failure> {
+        std::string error;
+        const int fd = replacement::writeRecord(folderFds[at], name, text, error);
+        if (fd >= 0) {
+            written.push_back({folderFds[at], name, fd});
+            return std::nullopt;
+        }
+        removeRecords(written);
+        closeRecords(written);
+        abandon();
+        const auto index = std::find(folderOf.begin(), folderOf.end(), at) - folderOf.begin();
+        return Failure{static_cast<std::size_t>(index),
+                       "The file could not be replaced: " + error + std::string(kLeftAsTheyWere)};
     };
-    std::vector<replacement::JournalEntry> entries;
+    for (std::size_t j = 1; j < record.folders.size(); ++j)
+        if (auto refused = writeOne(j, replacement::journalName(record.folders[j].journalTag)))
+            return refused;
+    if (auto refused = writeOne(0, replacement::commitName(record.commitTag)))
+        return refused;
+
+    std::optional<Failure> failure;
+    std::vector<bool> renamedIn(record.folders.size(), false);
+    bool anyRenamed = false;
     for (std::size_t i = 0; i < files_.size(); ++i) {
         FileReplacement& f = *files_[i];
-        Kept& k = kept[i];
-        struct stat st {};
-        if (::lstat(f.target_.c_str(), &st) == 0) {
-            k.exists = true;
-            k.inode = st.st_ino;
-            k.path = f.folder() / replacement::keptName(f.target_, tag_);
-            if (keepAsSecondName(f.target_.c_str(), k.path.c_str()) == 0) {
-                k.inPlace = true;
-            } else if (noSecondNames(errno)) {
-                k.aside = true;
-            } else {
-                const int error = errno;
-                dropKept();
-                abandon();
-                return Failure{i, replacement::notReplaced(error) + std::string(kLeftAsTheyWere)};
-            }
+        const int fd = folderFds[folderOf[i]];
+        const std::string temp = f.temp_.filename().string(), name = f.target_.filename().string();
+        const bool allowed = !renameCheck || renameCheck(i);
+        if (allowed && ::renameat(fd, temp.c_str(), fd, name.c_str()) == 0) {
+            f.tempMade_ = false;
+            renamedIn[folderOf[i]] = anyRenamed = true;
+            continue;
         }
-        entries.push_back({f.folder(), f.target_.filename().string(), f.tempInode_, k.exists ? k.inode : 0});
-    }
-    const std::string journalName = replacement::journalName(tag_);
-    const std::string journal = replacement::journalText(entries);
-    std::vector<int> journals;
-    auto dropJournals = [&] {
-        for (std::size_t n = 0; n < journals.size(); ++n) {
-            ::unlink((folders[n] / journalName).c_str());
-            replacement::syncFolder(folders[n]);
-            ::close(journals[n]);
-        }
-        journals.clear();
-    };
-    for (const fs::path& folder : folders) {
-        std::string error;
-        const int fd = replacement::writeJournal(folder, journalName, journal, error);
-        if (fd < 0) {
-            dropJournals();
-            dropKept();
+        const int error = allowed ? errno : EIO;
+        if (!anyRenamed) {
+            // Nothing was replaced: the commit is taken back (its record first, so that the
+            // journals left by a kill here say "never committed"), and every old file stays.
+            std::rotate(written.begin(), written.end() - 1, written.end());
+            removeRecords(written);
+            closeRecords(written);
             abandon();
-            return Failure{0, "The file could not be replaced: " + error + std::string(kLeftAsTheyWere)};
+            return Failure{i, replacement::notReplaced(error)};
         }
-        journals.push_back(fd);
+        if (!failure)
+            failure = Failure{i, replacement::notReplaced(error) + std::string(kCompletedLater)};
     }
-    if (auto failure = renameAll(kept)) {
-        for (const fs::path& folder : folders)
-            replacement::syncFolder(folder);
-        dropKept();
-        dropJournals();
-        abandon();
+    // Every rename on the disk before the records that describe them go.
+    for (std::size_t j = 0; j < record.folders.size(); ++j)
+        if (renamedIn[j])
+            ::fsync(folderFds[j]);
+    if (failure) {
+        // The set is new and cannot be undone: its records and the new files still waiting stay for
+        // the next tidy of their folders, which completes it.
+        for (auto& f : files_)
+            if (f->tempMade_)
+                f->leaveForLater();
+        closeRecords(written);
         return failure;
     }
-    // The kept old files go before the journals: a kill in between leaves a journal whose set is
-    // complete, never a kept file without its journal.
-    for (Kept& k : kept)
-        if (k.inPlace)
-            ::unlink(k.path.c_str());
-    for (const fs::path& folder : folders)
-        replacement::syncFolder(folder);
-    dropJournals();
+    // The journals first, each removal on the disk; the commit record last.
+    for (const WrittenRecord& r : written) {
+        ::unlinkat(r.folderFd, r.name.c_str(), 0);
+        if (&r != &written.back())
+            ::fsync(r.folderFd);
+    }
+    closeRecords(written);
     abandon();
     return std::nullopt;
 }

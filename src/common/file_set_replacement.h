@@ -20,24 +20,25 @@ namespace quellsim {
 //                     FileReplacement checks it, then every temporary made; a refusal names the
 //                     target (its index) and makes nothing
 //   set.write(i, s)   appends to target i's temporary file
-//   set.commit()      every temporary written out and synced before the first rename; a failure
-//                     before the renames leaves every old file; a failed rename puts back the ones
-//                     already replaced (each old file is kept under a second name until the end,
-//                     or, where the file system has no second names, moved aside just before its
-//                     new file goes in)
+//   set.commit()      every temporary written out and synced, then the set's records written
+//                     (replacement_folder.h): a journal in each folder but the first, then the
+//                     commit record in the first, from which moment the set is new; then every
+//                     new file renamed over its target, and the records removed. A failure before
+//                     the commit record leaves every old file. A rename refused before any other
+//                     was made takes the commit back, so every old file stays; one refused after
+//                     others were made cannot be undone (no old file is kept): the set stays
+//                     committed, the failure says so, and the next save or read in its folders
+//                     completes it.
 //
 // Waiting for folders other saves hold takes at most kLockWait over the whole set, from begin() to
 // commit(), however many folders it spans.
 //
-// A commit holds the lock of every folder of the set, taken in a fixed order, from before the old
-// files are kept until the last of them is gone: two sets committed into one folder (two windows,
-// or the program and a script) never mix, and the files one keeps are never seen by another.
-// Between the first and the last rename the set is described by a journal in each of its folders.
-// When the process is killed there, the next replacement in one of those folders (or a reader's
-// tidyBeforeReading) finds the journal with nobody holding it and completes the set: the new
-// files still waiting are renamed over their targets, so the set is wholly new. A journal missing
-// from a folder of the set, or a new file neither waiting nor in place, means the renames never
-// began: the journal is dropped, and the old set stays whole.
+// A commit holds the lock of every folder of the set, taken in a fixed order, from before its
+// records are written until the last of them is gone: two sets committed into one folder (two
+// windows, or the program and a script) never mix. When the process is killed during a commit,
+// the next replacement in one of its folders (or a reader's tidyBeforeReading) finds the records
+// with nobody holding them and completes the set if it was committed, or drops its new files if
+// it was not.
 class FileSetReplacement {
   public:
     FileSetReplacement() = default;
@@ -60,16 +61,13 @@ class FileSetReplacement {
     // For tests: called before each rename of a new file over its target, with the target's
     // index; false makes that rename fail as a refusal of the system would.
     static void setRenameCheckForTesting(bool (*check)(std::size_t index));
-    // For tests: the call that keeps an old file under a second name (link()); -1 with errno set
-    // makes it fail as a file system without hard links would.
-    static void setLinkForTesting(int (*link)(const char* from, const char* to));
 
   private:
-    struct Kept;
-    std::optional<Failure> renameAll(std::vector<Kept>& kept);
+    // The targets' folders, each once, in the order of the targets.
+    std::vector<std::filesystem::path> folders() const;
     void abandon();
     std::vector<std::unique_ptr<FileReplacement>> files_;
-    std::string tag_;
+    std::vector<replacement::FolderId> folderIds_; // each file's folder, as begin() found it
     bool begun_ = false;
     replacement::WaitBudget budget_; // what begin() and commit() may still wait, together
 };

@@ -1,7 +1,9 @@
 #include "common/replacement_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -21,14 +24,12 @@ namespace quellsim::replacement {
 namespace {
 
 constexpr std::string_view kPartialSuffix = ".partial";
-constexpr std::string_view kKeptSuffix = ".old";
-// Every temporary and kept name carries it before its tag: no other program's name has it by
-// chance.
+// Every temporary name carries it before its tag: no other program's name has it by chance.
 constexpr std::string_view kMark = ".quellsim-";
-constexpr std::string_view kJournalPrefix = ".quellsim-set.";
+constexpr std::string_view kRecordPrefix = ".quellsim-set.";
 constexpr std::string_view kJournalSuffix = ".journal";
-constexpr std::string_view kJournalHead = "quellsim file set 3\n";
-constexpr std::size_t kSaltDigits = 8;
+constexpr std::string_view kCommitSuffix = ".commit";
+constexpr std::size_t kTagDigits = 16;
 
 // How long a tidy waits for the lock of a set's other folder while it holds one: another
 // replacement may hold that one and wait for this one, so neither waits long.
@@ -36,12 +37,7 @@ constexpr std::chrono::milliseconds kOtherFolderWait{2000};
 
 SyncFunction syncFunction = nullptr;
 std::atomic<LockWaitHost*> waitHost{nullptr};
-
-// A decimal number as newTag() writes it: no leading zero, at most ten digits.
-bool isDecimal(std::string_view digits) {
-    return !digits.empty() && digits.size() <= 10 && (digits.size() == 1 || digits.front() != '0') &&
-           digits.find_first_not_of("0123456789") == std::string_view::npos;
-}
+thread_local OperationAllowance* operation = nullptr;
 
 // The target's name in ".<target>.quellsim-<tag><suffix>", and the tag; both empty when the name
 // is not one.
@@ -63,33 +59,30 @@ MarkedName marked(std::string_view name, std::string_view suffix) {
     return {stem.substr(0, mark), tag};
 }
 
-std::string_view tagOf(std::string_view name, std::string_view suffix) {
-    return marked(name, suffix).tag;
-}
-
-std::string_view journalTag(std::string_view name) {
-    if (name.size() <= kJournalPrefix.size() + kJournalSuffix.size() || !name.starts_with(kJournalPrefix) ||
-        !name.ends_with(kJournalSuffix))
+// The tag of a record's name ".quellsim-set.<tag><suffix>"; empty when the name is not one.
+std::string_view recordTag(std::string_view name, std::string_view suffix) {
+    if (name.size() <= kRecordPrefix.size() + suffix.size() || !name.starts_with(kRecordPrefix) ||
+        !name.ends_with(suffix))
         return {};
     const std::string_view tag =
-        name.substr(kJournalPrefix.size(), name.size() - kJournalPrefix.size() - kJournalSuffix.size());
+        name.substr(kRecordPrefix.size(), name.size() - kRecordPrefix.size() - suffix.size());
     return isTag(tag) ? tag : std::string_view{};
 }
 
-// The journals a tidy gave up on because another held one of their folders: in this run of the
+// The sets a tidy gave up on because another held one of their folders: in this run of the
 // program they are tried again without waiting, so that a folder someone keeps locked does not
-// cost every save a wait. Keyed by the journal file (device, inode).
+// cost every save a wait. Keyed by the record file (device, inode).
 std::mutex givenUpMutex;
 std::set<std::pair<unsigned long long, unsigned long long>> givenUp;
 
-bool wasGivenUp(const struct stat& journal) {
+bool wasGivenUp(const struct stat& record) {
     const std::lock_guard<std::mutex> guard(givenUpMutex);
-    return givenUp.count({journal.st_dev, journal.st_ino}) != 0;
+    return givenUp.count({record.st_dev, record.st_ino}) != 0;
 }
 
-void giveUp(const struct stat& journal) {
+void giveUp(const struct stat& record) {
     const std::lock_guard<std::mutex> guard(givenUpMutex);
-    givenUp.insert({journal.st_dev, journal.st_ino});
+    givenUp.insert({record.st_dev, record.st_ino});
 }
 
 // What is found under a name in a folder, without following a link.
@@ -105,9 +98,13 @@ Found lookAt(int folderFd, const std::string& name) {
 }
 
 // A regular file of this user with no other name: the only kind of file a tidy removes or moves
-// as a temporary file or a journal.
+// as a temporary file or a record.
 bool ownFile(const struct stat& st) {
     return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Opens a name in a folder for reading, never through a link and never waiting on a FIFO.
@@ -116,17 +113,16 @@ int openFound(int folderFd, const std::string& name) {
 }
 
 // The writer of an open file is gone when its lock can be taken: held from the moment the file
-// is made until it is renamed or removed, the lock goes with the writer's process.
+// was made until it was renamed or removed, and released by the kernel when the writer ends.
 bool writerGone(int fd) {
     return holdAsWriter(fd); // a lock held, or a file system that cannot tell: not gone
 }
 
 // Removes `name` from the folder only when it is still the file that was judged (a name may be
 // given to another file between the look and the removal).
-void removeJudged(int folderFd, const std::string& name, const struct stat& judged) {
+bool removeJudged(int folderFd, const std::string& name, const struct stat& judged) {
     const Found now = lookAt(folderFd, name);
-    if (now.exists && now.st.st_dev == judged.st_dev && now.st.st_ino == judged.st_ino)
-        ::unlinkat(folderFd, name.c_str(), 0);
+    return now.exists && sameFile(now.st, judged) && ::unlinkat(folderFd, name.c_str(), 0) == 0;
 }
 
 std::optional<std::string> readSmall(int fd, std::size_t limit) {
@@ -146,106 +142,47 @@ std::optional<std::string> readSmall(int fd, std::size_t limit) {
     }
 }
 
-// A journal as found in one folder: read only when it is a regular file of this user, within
-// the bound, and its writer is gone. The descriptor keeps its lock while the tidy acts on it.
-struct FoundJournal {
+// A record as found in a folder: read only when it is a regular file of this user with one name,
+// within the bound. Its descriptor keeps the writer's lock, once taken, while a tidy acts on it.
+struct FoundRecord {
     int fd = -1;
     struct stat st {};
     std::string text;
-    FoundJournal() = default;
-    FoundJournal(FoundJournal&& o) noexcept : fd(o.fd), st(o.st), text(std::move(o.text)) { o.fd = -1; }
-    FoundJournal& operator=(FoundJournal&& o) noexcept {
+    bool live = false; // its writer still holds it
+    FoundRecord() = default;
+    FoundRecord(FoundRecord&& o) noexcept : fd(o.fd), st(o.st), text(std::move(o.text)), live(o.live) {
+        o.fd = -1;
+    }
+    FoundRecord& operator=(FoundRecord&& o) noexcept {
         std::swap(fd, o.fd);
         std::swap(st, o.st);
         std::swap(text, o.text);
+        std::swap(live, o.live);
         return *this;
     }
-    FoundJournal(const FoundJournal&) = delete;
-    FoundJournal& operator=(const FoundJournal&) = delete;
-    ~FoundJournal() {
+    FoundRecord(const FoundRecord&) = delete;
+    FoundRecord& operator=(const FoundRecord&) = delete;
+    ~FoundRecord() {
         if (fd >= 0)
             ::close(fd);
     }
 };
 
-// A journal's copy in one folder: read only when it is a regular file of this user with one name,
-// within the bound, and (unless `anyWriter`) its writer is gone. The descriptor keeps its lock
-// while the tidy acts on it.
-std::optional<FoundJournal> openJournal(int folderFd, const std::string& name, bool anyWriter = false) {
-    FoundJournal j;
-    j.fd = openFound(folderFd, name);
-    if (j.fd < 0)
+std::optional<FoundRecord> openRecord(int folderFd, const std::string& name) {
+    FoundRecord r;
+    r.fd = openFound(folderFd, name);
+    if (r.fd < 0)
         return std::nullopt;
-    if (::fstat(j.fd, &j.st) != 0 || !ownFile(j.st) ||
-        static_cast<std::size_t>(j.st.st_size) > kMaxJournalBytes || (!anyWriter && !writerGone(j.fd)))
+    if (::fstat(r.fd, &r.st) != 0 || !ownFile(r.st) ||
+        static_cast<std::size_t>(r.st.st_size) > kMaxRecordBytes)
         return std::nullopt;
-    auto text = readSmall(j.fd, kMaxJournalBytes);
+    r.live = !writerGone(r.fd);
+    auto text = readSmall(r.fd, kMaxRecordBytes);
     if (!text)
         return std::nullopt;
-    j.text = std::move(*text);
-    return j;
+    r.text = std::move(*text);
+    return r;
 }
-
-bool sameFolder(int fd, const fs::path& folder) {
-    struct stat a {
-    }, b{};
-    return ::fstat(fd, &a) == 0 && ::stat(folder.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
-}
-
-bool sameFolder(int fd, int other) {
-    struct stat a {
-    }, b{};
-    return ::fstat(fd, &a) == 0 && ::fstat(other, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool sameFile(const Found& found, unsigned long long inode) {
-    return found.exists && inode != 0 && found.st.st_ino == inode;
-}
-
-// Which of the journal's folders the folder it was found in is: the one of that name, or, in a
-// folder moved or mounted elsewhere since, the only one whose entries' files (under the names the
-// set gave them, with the inodes it recorded) are here. -1 when neither tells.
-int folderOfJournal(int folderFd, const std::string& name, const std::vector<JournalEntry>& entries,
-                    const std::vector<fs::path>& folders, std::string_view tag) {
-    for (std::size_t i = 0; i < folders.size(); ++i)
-        if (sameFolder(folderFd, folders[i]))
-            return static_cast<int>(i);
-    int found = -1;
-    for (const JournalEntry& e : entries) {
-        if (!sameFile(lookAt(folderFd, partialName(e.name, tag)), e.tempInode) &&
-            !sameFile(lookAt(folderFd, e.name), e.tempInode) &&
-            !sameFile(lookAt(folderFd, keptName(e.name, tag)), e.keptInode))
-            continue;
-        const auto at =
-            static_cast<int>(std::find(folders.begin(), folders.end(), e.folder) - folders.begin());
-        if (found >= 0 && found != at)
-            return -1;
-        found = at;
-    }
-    if (found < 0)
-        return -1;
-    // A copy of the folder (its journal and all) does not speak for the folder it was copied
-    // from while that one is still there with its own journal.
-    const int named =
-        ::open(folders[static_cast<std::size_t>(found)].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (named >= 0) {
-        const bool journalThere = lookAt(named, name).exists;
-        ::close(named);
-        if (journalThere)
-            return -1;
-    }
-    return found;
-}
-
-// One folder of a set as the tidy may act on it: its descriptor, locked, and the journal's copy
-// found there.
-struct SetFolder {
-    fs::path path;
-    int fd = -1;
-    FolderLock lock;
-    std::optional<FoundJournal> journal;
-};
 
 // How a tidy reaches a set's other folders: the budget of its operation and the folders whose
 // locks that operation holds already (a second lock of this process's own would wait on them).
@@ -254,176 +191,415 @@ struct Reach {
     const std::vector<int>& held;
 };
 
-// Settles the set of the journal `name` found in `folder`. True when the journal is still there
-// afterwards (its writer is alive, or it could not be settled yet): the files of its tag are
-// then kept.
-bool settleJournal(int folderFd, const std::string& name, Reach reach) {
-    const std::string tag(journalTag(name));
-    std::optional<FoundJournal> found = openJournal(folderFd, name);
-    if (!found)
-        return true; // a live writer's, another user's, or no journal of ours: left alone
-    const auto entries = readJournalText(found->text);
-    if (!entries)
-        return true;
-    // A journal speaks for the folder it is found in and the other folders that hold the same
-    // journal: a journal naming folders it was not found in never acts there.
-    const std::string text = found->text;
-    const struct stat journalFile = found->st;
-    const std::vector<fs::path> paths = foldersOf(*entries);
-    const int here = folderOfJournal(folderFd, name, *entries, paths, tag);
-    if (here < 0)
-        return true;
-    std::vector<SetFolder> folders(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        folders[i].path = paths[i];
-    folders[static_cast<std::size_t>(here)].fd = folderFd;
-    folders[static_cast<std::size_t>(here)].journal = std::move(found);
+// Where a target of a set stands now.
+enum class EntryState {
+    Done,    // the target is the set's new file
+    Pending, // the new file waits and the target is still the old file
+    Moot,    // the target was saved since: that save stays, and the set's new file is no more
+    Lost,    // the target is still old but the new file is gone or is not the one recorded
+};
 
-    bool everyCopy = true;
-    for (std::size_t i = 0; i < folders.size(); ++i) {
-        SetFolder& s = folders[i];
-        if (s.fd >= 0)
-            continue;
-        // A folder that cannot be opened now (moved, not mounted yet, no permission for now) may
-        // hold renames already done: the set waits for it, whole.
-        const int opened = ::open(s.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (opened < 0)
-            return true;
-        // One folder under two spellings, or one the operation holds already, is locked once: a
-        // second lock of this process's own would wait on the first.
-        int same = -1;
-        for (std::size_t j = 0; j < folders.size() && same < 0; ++j)
-            if (j != i && folders[j].fd >= 0 && sameFolder(folders[j].fd, opened))
-                same = folders[j].fd;
-        const bool spelledTwice = same >= 0;
-        for (std::size_t j = 0; j < reach.held.size() && same < 0; ++j)
-            if (sameFolder(reach.held[j], opened))
-                same = reach.held[j];
-        ::close(opened);
-        if (spelledTwice) {
-            s.fd = same; // its journal is the copy found under the other spelling
-            continue;
-        }
-        if (same >= 0) {
-            s.fd = same;
-        } else {
-            // A journal given up on once in this run is tried, not waited for, at every later save.
-            WaitBudget wait(std::min(reach.budget.left(), wasGivenUp(journalFile)
-                                                              ? std::chrono::milliseconds{0}
-                                                              : kOtherFolderWait));
-            const auto before = wait.left();
-            s.lock = FolderLock(s.path, wait);
-            reach.budget.spend(before - wait.left());
-            if (s.lock.state() == FolderLock::State::Busy) {
-                giveUp(journalFile);
-                return true; // another replacement is at work there, or someone holds it: later
-            }
-            if (!s.lock.held())
-                return true; // a folder that cannot be locked is never tidied
-            s.fd = s.lock.fd();
-        }
-        s.journal = openJournal(s.fd, name);
-        if (!s.journal || s.journal->text != text) {
-            s.journal.reset();
-            s.lock.release();
-            s.fd = -1;
-            everyCopy = false;
-        }
-    }
+struct EntryLook {
+    Found temp;
+    bool tempOurs = false, isNew = false, isOld = false;
+};
 
-    // Each target's state, in the folders the journal may act on.
-    struct State {
-        const JournalEntry* entry;
-        int fd;
-        std::string temp, kept;
-        Found tempFound, keptFound, targetFound;
-        bool pending = false, renamed = false, keptOurs = false;
-    };
-    std::vector<State> states;
-    bool lost = false;
-    for (const JournalEntry& e : *entries) {
-        const auto at =
-            static_cast<std::size_t>(std::find(paths.begin(), paths.end(), e.folder) - paths.begin());
-        const int fd = folders[at].fd;
-        if (fd < 0)
-            continue;
-        State s{&e, fd, partialName(e.name, tag), keptName(e.name, tag), {}, {}, {}};
-        s.tempFound = lookAt(fd, s.temp);
-        s.keptFound = lookAt(fd, s.kept);
-        s.targetFound = lookAt(fd, e.name);
-        s.pending = s.tempFound.exists && ownFile(s.tempFound.st) && s.tempFound.st.st_ino == e.tempInode;
-        s.renamed = sameFile(s.targetFound, e.tempInode);
-        // The kept old file has the names the set gave it: its own, and the target's while the
-        // target is still the old file. One with any other name is someone else's file.
-        const bool keptNames =
-            s.keptFound.st.st_nlink == 1 ||
-            (s.keptFound.st.st_nlink == 2 && s.targetFound.exists && s.targetFound.st.st_ino == e.keptInode);
-        s.keptOurs = sameFile(s.keptFound, e.keptInode) && S_ISREG(s.keptFound.st.st_mode) &&
-                     s.keptFound.st.st_uid == ::geteuid() && keptNames;
-        lost = lost || (!s.pending && !s.renamed);
-        states.push_back(std::move(s));
-    }
-
-    // A target that is neither the set's old file nor its new one was saved again since the
-    // kill: that save is the newest content and stays.
-    auto savedSince = [](const State& s) {
-        return s.targetFound.exists && s.targetFound.st.st_ino != s.entry->tempInode &&
-               s.targetFound.st.st_ino != s.entry->keptInode;
-    };
-    if (everyCopy && !lost) {
-        // The writer died with its renames begun, or before them with every new file complete:
-        // the set is completed, wholly new.
-        for (const State& s : states) {
-            if (s.pending && savedSince(s))
-                removeJudged(s.fd, s.temp, s.tempFound.st);
-            else if (s.pending && ::renameat(s.fd, s.temp.c_str(), s.fd, s.entry->name.c_str()) != 0)
-                return true; // tried again by a later tidy
-        }
-        for (const State& s : states)
-            if (s.keptOurs)
-                removeJudged(s.fd, s.kept, s.keptFound.st);
-    } else {
-        // The renames never began (a journal is missing from a folder of the set, or a new file
-        // is neither waiting nor in place): the old set stays. A target moved aside or already
-        // given its new file gets its old one back.
-        for (const State& s : states) {
-            if (s.pending)
-                removeJudged(s.fd, s.temp, s.tempFound.st);
-            if (!s.keptOurs)
-                continue;
-            if (!s.targetFound.exists || s.renamed)
-                ::renameat(s.fd, s.kept.c_str(), s.fd, s.entry->name.c_str());
-            else
-                removeJudged(s.fd, s.kept, s.keptFound.st);
-        }
-    }
-    for (const SetFolder& s : folders)
-        if (s.fd >= 0 && s.journal) {
-            removeJudged(s.fd, name, s.journal->st);
-            ::fsync(s.fd);
-        }
-    return false;
+EntryLook look(int fd, const SetEntry& e) {
+    EntryLook l;
+    l.temp = lookAt(fd, partialName(e.name, e.tempTag));
+    const Found target = lookAt(fd, e.name);
+    l.tempOurs = l.temp.exists && ownFile(l.temp.st) && stampOf(l.temp.st) == e.temp;
+    l.isNew = target.exists && S_ISREG(target.st.st_mode) && stampOf(target.st) == e.temp;
+    l.isOld = e.hadOld ? target.exists && stampOf(target.st) == e.old : !target.exists;
+    return l;
 }
 
-// A temporary or kept file found without a journal: a temporary file whose writer is gone goes;
-// a kept file is only ever a second name of its target then (a set removes its kept files before
-// its journals), and goes only while it is one.
-void removeIfAbandoned(int folderFd, const std::string& name, bool partial) {
-    if (partial) {
-        const int fd = openFound(folderFd, name);
-        if (fd < 0)
-            return;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && ownFile(st) && writerGone(fd))
-            removeJudged(folderFd, name, st);
-        ::close(fd);
-        return;
+EntryState stateOf(const EntryLook& l) {
+    if (l.isNew)
+        return EntryState::Done;
+    if (l.tempOurs)
+        return l.isOld ? EntryState::Pending : EntryState::Moot;
+    return l.isOld ? EntryState::Lost : EntryState::Moot;
+}
+
+// What the settling of one set leaves for a reader.
+struct Settled {
+    bool waiting = false; // the set is not yet whole
+    std::vector<fs::path> files;
+    std::vector<std::string> stillTheSets; // names here whose file is still the set's
+    std::vector<std::string> keptTemps;    // temporary names here that the set may still need
+};
+
+// One set, found through its record `name` in the folder being tidied.
+class FoundSet {
+  public:
+    FoundSet(int folderFd, const fs::path& folder, std::string name, bool commit)
+        : folderFd_(folderFd), folder_(folder), name_(std::move(name)), commit_(commit) {}
+
+    // Reads the record; false when it is no record of this program's (then nothing is kept).
+    bool read() {
+        record_ = openRecord(folderFd_, name_);
+        if (!record_)
+            return false;
+        set_ = readRecordText(record_->text);
+        if (!set_)
+            return false;
+        const std::string_view tag = recordTag(name_, commit_ ? kCommitSuffix : kJournalSuffix);
+        // The folder the record says it lies in: by its tag. Its new files are kept whatever
+        // happens, since a record that is not this folder's (a copy) may still be someone's.
+        for (std::size_t j = 0; j < set_->folders.size() && claimed_ < 0; ++j)
+            if (commit_ ? j == 0 && set_->commitTag == tag : set_->folders[j].journalTag == tag)
+                claimed_ = static_cast<int>(j);
+        if (claimed_ < 0)
+            return false;
+        for (const SetEntry& e : set_->entries)
+            if (e.folder == static_cast<std::size_t>(claimed_))
+                settled_.keptTemps.push_back(partialName(e.name, e.tempTag));
+        struct stat here {};
+        here_ = ::fstat(folderFd_, &here) == 0 && folderIdOf(here) == set_->folders[claimed_].id;
+        return true;
     }
-    const Found kept = lookAt(folderFd, name);
-    const Found target = lookAt(folderFd, std::string(marked(name, kKeptSuffix).target));
-    if (kept.exists && target.exists && S_ISREG(kept.st.st_mode) && kept.st.st_uid == ::geteuid() &&
-        kept.st.st_dev == target.st.st_dev && kept.st.st_ino == target.st.st_ino)
-        removeJudged(folderFd, name, kept.st);
+
+    // Settles the set from its records. Without `reach` (the folder's lock could not be had), only
+    // says what a reader must be told.
+    const Settled& settle(Reach* reach) {
+        if (!here_) {
+            // A copy of the folder, or the folder under another device number since it was
+            // mounted again: never acts, but its files may be a set cut short, and are told.
+            tell(/*waiting=*/true, /*drop=*/false);
+            return settled_;
+        }
+        if (!reach || record_->live) {
+            // A writer at work, or nobody may act: every file of the set still the set's is told.
+            tell(/*waiting=*/true, /*drop=*/false);
+            return settled_;
+        }
+        parts_.resize(set_->folders.size());
+        parts_[claimed_].fd = folderFd_;
+        for (std::size_t j = 0; j < parts_.size(); ++j)
+            if (static_cast<int>(j) != claimed_)
+                reachFolder(j, *reach);
+        switch (outcome()) {
+        case Outcome::Committed:
+            complete();
+            break;
+        case Outcome::NeverCommitted:
+            drop();
+            break;
+        case Outcome::OutOfReach:
+            tell(/*waiting=*/true, /*drop=*/true);
+            // Nothing here depends on the outcome any more: every target here was saved since.
+            if (std::all_of(states_.begin(), states_.end(),
+                            [](EntryState s) { return s == EntryState::Moot; }))
+                removeRecord(folderFd_, name_, record_->st);
+            break;
+        case Outcome::Inconsistent:
+            // The commit record there is not this journal's: nothing is judged from either.
+            tellAll();
+            break;
+        }
+        return settled_;
+    }
+
+  private:
+    enum class Outcome { Committed, NeverCommitted, OutOfReach, Inconsistent };
+
+    struct Part {
+        int fd = -1;
+        FolderLock lock;
+        bool settled = false;
+        bool journalGone = false;
+    };
+
+    void reachFolder(std::size_t j, Reach& reach) {
+        const SetFolder& f = set_->folders[j];
+        const int opened = ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        if (opened < 0)
+            return; // moved, not mounted, removed, no permission for now: the set waits for it
+        struct stat st {};
+        if (::fstat(opened, &st) != 0 || folderIdOf(st) != f.id) {
+            ::close(opened); // another folder at its path, or an empty mount point
+            return;
+        }
+        for (const int held : reach.held) {
+            struct stat h {};
+            if (::fstat(held, &h) == 0 && sameFile(h, st)) {
+                ::close(opened);
+                parts_[j].fd = held;
+                return;
+            }
+        }
+        // A set given up on once in this run is tried, not waited for, at every later save.
+        WaitBudget wait(std::min(reach.budget.left(),
+                                 wasGivenUp(record_->st) ? std::chrono::milliseconds{0} : kOtherFolderWait));
+        const auto before = wait.left();
+        Part& part = parts_[j];
+        part.lock = FolderLock(opened, f.path, wait);
+        reach.budget.spend(before - wait.left());
+        if (part.lock.state() == FolderLock::State::Busy)
+            giveUp(record_->st);
+        if (part.lock.held())
+            part.fd = part.lock.fd();
+        else
+            part.lock.release(); // a folder that cannot be locked is never tidied
+    }
+
+    Outcome outcome() {
+        if (commit_)
+            return Outcome::Committed;
+        const int first = parts_[0].fd;
+        if (first < 0)
+            return Outcome::OutOfReach;
+        const std::string commitRecord = commitName(set_->commitTag);
+        if (!lookAt(first, commitRecord).exists)
+            return Outcome::NeverCommitted; // the commit record goes only after every journal
+        commitRecord_ = openRecord(first, commitRecord);
+        if (commitRecord_ && !commitRecord_->live && commitRecord_->text == record_->text)
+            return Outcome::Committed;
+        return Outcome::Inconsistent;
+    }
+
+    std::vector<std::size_t> entriesOf(std::size_t j) const {
+        std::vector<std::size_t> found;
+        for (std::size_t i = 0; i < set_->entries.size(); ++i)
+            if (set_->entries[i].folder == j)
+                found.push_back(i);
+        return found;
+    }
+
+    // Whether folder j, reached, holds this set's journal; `gone` when it holds none. The set acts
+    // in another folder only where it does.
+    bool journalThere(std::size_t j, bool& gone) {
+        const std::string journal = journalName(set_->folders[j].journalTag);
+        gone = !lookAt(parts_[j].fd, journal).exists;
+        if (gone)
+            return false;
+        journals_[j] = openRecord(parts_[j].fd, journal);
+        return journals_[j] && !journals_[j]->live && journals_[j]->text == record_->text;
+    }
+
+    // Removes folder j's journal, the one found or the one judged equal by journalThere.
+    void removeJournal(std::size_t j) {
+        const std::string journal = journalName(set_->folders[j].journalTag);
+        if (static_cast<int>(j) == claimed_)
+            removeRecord(parts_[j].fd, journal, record_->st);
+        else if (journals_[j])
+            removeRecord(parts_[j].fd, journal, journals_[j]->st);
+        parts_[j].journalGone = !lookAt(parts_[j].fd, journal).exists;
+    }
+
+    // Every reachable folder that holds the set's record gets its remaining new files in place;
+    // once the whole set is new, the journals go, and once every one has gone, the commit record.
+    // A folder whose journal has gone was whole before it went.
+    void complete() {
+        journals_.resize(parts_.size());
+        bool whole = true;
+        for (std::size_t j = 0; j < parts_.size(); ++j) {
+            Part& part = parts_[j];
+            if (part.fd < 0) {
+                whole = false;
+                continue;
+            }
+            bool gone = false;
+            if (j != 0 && static_cast<int>(j) != claimed_ && !journalThere(j, gone)) {
+                part.settled = part.journalGone = gone;
+                whole = whole && gone;
+                continue;
+            }
+            part.settled = true;
+            bool renamed = false;
+            for (const std::size_t i : entriesOf(j)) {
+                const SetEntry& e = set_->entries[i];
+                const EntryLook l = look(part.fd, e);
+                EntryState s = stateOf(l);
+                const std::string temp = partialName(e.name, e.tempTag);
+                if (s == EntryState::Pending &&
+                    ::renameat(part.fd, temp.c_str(), part.fd, e.name.c_str()) == 0) {
+                    s = EntryState::Done;
+                    renamed = true;
+                } else if (s == EntryState::Moot && l.tempOurs) {
+                    removeJudged(part.fd, temp, l.temp.st);
+                }
+                part.settled = part.settled && (s == EntryState::Done || s == EntryState::Moot);
+                note(j, e, s);
+            }
+            if (renamed)
+                ::fsync(part.fd); // every rename on the disk before the record that describes it goes
+            whole = whole && part.settled;
+        }
+        settled_.waiting = !whole;
+        listFiles();
+        // Until the whole set is new, every folder keeps its record, so that a read there is told.
+        if (!whole)
+            return;
+        // The journals, each removal on the disk before the commit record's.
+        bool journalsGone = true;
+        for (std::size_t j = 1; j < parts_.size(); ++j) {
+            if (!parts_[j].journalGone)
+                removeJournal(j);
+            journalsGone = journalsGone && parts_[j].journalGone;
+        }
+        if (journalsGone) {
+            const struct stat& commitFile = commit_ ? record_->st : commitRecord_->st;
+            removeJudged(parts_[0].fd, commitName(set_->commitTag), commitFile);
+        }
+    }
+
+    // The set never committed: its new files are dropped, and its journals with them, in the
+    // folders that hold one.
+    void drop() {
+        journals_.resize(parts_.size());
+        for (std::size_t j = 1; j < parts_.size(); ++j) {
+            Part& part = parts_[j];
+            bool gone = false;
+            if (part.fd < 0 || (static_cast<int>(j) != claimed_ && !journalThere(j, gone)))
+                continue;
+            for (const std::size_t i : entriesOf(j)) {
+                const SetEntry& e = set_->entries[i];
+                const EntryLook l = look(part.fd, e);
+                if (l.tempOurs)
+                    removeJudged(part.fd, partialName(e.name, e.tempTag), l.temp.st);
+            }
+            removeJournal(j);
+        }
+        settled_.keptTemps.clear();
+    }
+
+    // The outcome is not known here: only a new file whose target was saved since may go.
+    void tell(bool waiting, bool dropMoot) {
+        for (const std::size_t i : entriesOf(static_cast<std::size_t>(claimed_))) {
+            const SetEntry& e = set_->entries[i];
+            const EntryLook l = look(folderFd_, e);
+            const EntryState s = stateOf(l);
+            if (dropMoot && s == EntryState::Moot && l.tempOurs)
+                removeJudged(folderFd_, partialName(e.name, e.tempTag), l.temp.st);
+            note(static_cast<std::size_t>(claimed_), e, s);
+        }
+        settled_.waiting = waiting;
+        listFiles();
+    }
+
+    // Every file here is told as the set's, whatever it looks like.
+    void tellAll() {
+        for (const std::size_t i : entriesOf(static_cast<std::size_t>(claimed_)))
+            note(static_cast<std::size_t>(claimed_), set_->entries[i], EntryState::Lost);
+        settled_.waiting = true;
+        listFiles();
+    }
+
+    void note(std::size_t j, const SetEntry& e, EntryState s) {
+        if (static_cast<int>(j) != claimed_)
+            return;
+        states_.push_back(s);
+        if (s != EntryState::Moot)
+            settled_.stillTheSets.push_back(e.name);
+    }
+
+    void listFiles() {
+        for (const SetEntry& e : set_->entries)
+            settled_.files.push_back(
+                (static_cast<int>(e.folder) == claimed_ ? folder_ : set_->folders[e.folder].path) / e.name);
+    }
+
+    static void removeRecord(int fd, const std::string& name, const struct stat& st) {
+        if (removeJudged(fd, name, st))
+            ::fsync(fd);
+    }
+
+    int folderFd_;
+    fs::path folder_;
+    std::string name_;
+    bool commit_;
+    std::optional<FoundRecord> record_, commitRecord_;
+    std::vector<std::optional<FoundRecord>> journals_; // the other folders' journals judged equal
+    std::optional<SetRecord> set_;
+    int claimed_ = -1;  // the folder of the set the record's name says it lies in
+    bool here_ = false; // and this is that folder
+    std::vector<Part> parts_;
+    std::vector<EntryState> states_; // of the entries here
+    Settled settled_;
+};
+
+// The program's names in a folder, by kind.
+struct Names {
+    std::vector<std::string> commits, journals, partials;
+};
+
+// Read at every save, in folders of thousands of files: only names that begin with a dot are
+// looked at further, as every name of the program's does.
+Names namesIn(int folderFd) {
+    Names names;
+    const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* const listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!listing) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() < 2 || name.front() != '.')
+            continue;
+        if (!recordTag(name, kCommitSuffix).empty())
+            names.commits.emplace_back(name);
+        else if (!recordTag(name, kJournalSuffix).empty())
+            names.journals.emplace_back(name);
+        else if (!marked(name, kPartialSuffix).tag.empty())
+            names.partials.emplace_back(name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+// A temporary file whose writer is gone and that no set still needs goes.
+void removeIfAbandoned(int folderFd, const std::string& name) {
+    const int fd = openFound(folderFd, name);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && ownFile(st) && writerGone(fd))
+        removeJudged(folderFd, name, st);
+    ::close(fd);
+}
+
+// Settles every set whose record lies in the folder (or, without `reach`, only looks at them),
+// then removes the temporary files nobody needs; gives what a reader of `reading` must be told.
+std::vector<fs::path> tidy(const fs::path& folder, int folderFd, Reach* reach, const std::string* reading) {
+    const Names names = namesIn(folderFd);
+    std::vector<std::string> kept;
+    std::vector<fs::path> unsettled;
+    // Commit records first: a set they complete needs the new files that wait beside them.
+    for (const bool commit : {true, false})
+        for (const std::string& name : commit ? names.commits : names.journals) {
+            FoundSet set(folderFd, folder, name, commit);
+            if (!set.read())
+                continue;
+            const Settled& s = set.settle(reach);
+            kept.insert(kept.end(), s.keptTemps.begin(), s.keptTemps.end());
+            if (reading && s.waiting && unsettled.empty() &&
+                std::find(s.stillTheSets.begin(), s.stillTheSets.end(), *reading) != s.stillTheSets.end())
+                unsettled = s.files;
+        }
+    if (reach)
+        for (const std::string& name : names.partials)
+            if (std::find(kept.begin(), kept.end(), name) == kept.end())
+                removeIfAbandoned(folderFd, name);
+    return unsettled;
+}
+
+std::uint64_t randomBits() {
+    std::uint64_t bits = 0;
+    for (std::size_t got = 0; got < sizeof bits;) {
+        const ssize_t n = ::getrandom(reinterpret_cast<char*>(&bits) + got, sizeof bits - got, 0);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            // A system without getrandom(): the standard library's source, from the same device.
+            std::random_device device;
+            return (std::uint64_t{device()} << 32) ^ device();
+        }
+    }
+    return bits;
 }
 
 } // namespace
@@ -446,25 +622,17 @@ fs::path realTarget(const fs::path& path) {
 }
 
 std::string newTag() {
-    static std::atomic<unsigned> counter{0};
-    static const std::string salt = [] {
-        std::random_device device;
-        char hex[kSaltDigits + 1] = {};
-        std::to_chars(hex, hex + kSaltDigits, static_cast<std::uint32_t>(device()) | 0x10000000u, 16);
-        return std::string(hex, kSaltDigits);
-    }();
-    return std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + salt;
+    std::uint64_t bits = randomBits();
+    while (bits >> 60 == 0) // the first digit is never 0, so that every tag has all its digits
+        bits = randomBits();
+    char hex[kTagDigits];
+    std::to_chars(hex, hex + kTagDigits, bits, 16);
+    return std::string(hex, kTagDigits);
 }
 
 bool isTag(std::string_view tag) {
-    const std::size_t first = tag.find('-');
-    const std::size_t second = first == std::string_view::npos ? first : tag.find('-', first + 1);
-    if (second == std::string_view::npos)
-        return false;
-    const std::string_view salt = tag.substr(second + 1);
-    return isDecimal(tag.substr(0, first)) && tag.front() != '0' &&
-           isDecimal(tag.substr(first + 1, second - first - 1)) && salt.size() == kSaltDigits &&
-           salt.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+    return tag.size() == kTagDigits && tag.front() != '0' &&
+           tag.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 std::string partialName(const fs::path& target, std::string_view tag) {
@@ -472,31 +640,58 @@ std::string partialName(const fs::path& target, std::string_view tag) {
            std::string(kPartialSuffix);
 }
 
-std::string keptName(const fs::path& target, std::string_view tag) {
-    return "." + target.filename().string() + std::string(kMark) + std::string(tag) +
-           std::string(kKeptSuffix);
+std::string journalName(std::string_view tag) {
+    return std::string(kRecordPrefix) + std::string(tag) + std::string(kJournalSuffix);
 }
 
-std::string journalName(std::string_view tag) {
-    return std::string(kJournalPrefix) + std::string(tag) + std::string(kJournalSuffix);
+std::string commitName(std::string_view tag) {
+    return std::string(kRecordPrefix) + std::string(tag) + std::string(kCommitSuffix);
 }
 
 LockWaitHost* setLockWaitHost(LockWaitHost* host) {
     return waitHost.exchange(host);
 }
 
+std::chrono::milliseconds WaitBudget::left() const {
+    return operation ? std::min(left_, operation->left_) : left_;
+}
+
 void WaitBudget::spend(std::chrono::steady_clock::duration waited) {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(waited);
-    left_ = ms >= left_ ? std::chrono::milliseconds{0} : left_ - ms;
+    const auto charge = [ms](std::chrono::milliseconds& left) {
+        left = ms >= left ? std::chrono::milliseconds{0} : left - ms;
+    };
+    charge(left_);
+    for (OperationAllowance* o = operation; o; o = o->outer_)
+        charge(o->left_);
+}
+
+OperationAllowance::OperationAllowance() : outer_(operation) {
+    if (outer_)
+        left_ = outer_->left_;
+    operation = this;
+}
+
+OperationAllowance::~OperationAllowance() {
+    operation = outer_;
 }
 
 FolderLock::FolderLock(const fs::path& folder, std::chrono::milliseconds wait) {
     WaitBudget budget(wait);
-    *this = FolderLock(folder, budget);
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    take(folder, budget);
 }
 
 FolderLock::FolderLock(const fs::path& folder, WaitBudget& budget) {
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    take(folder, budget);
+}
+
+FolderLock::FolderLock(int fd, const fs::path& folder, WaitBudget& budget) : fd_(fd) {
+    take(folder, budget);
+}
+
+void FolderLock::take(const fs::path& folder, WaitBudget& budget) {
     if (fd_ < 0)
         return;
     const auto start = std::chrono::steady_clock::now();
@@ -510,7 +705,7 @@ FolderLock::FolderLock(const fs::path& folder, WaitBudget& budget) {
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK)
-            break;
+            break; // refused by the file system: the folder stays open, unlocked
         if (std::chrono::steady_clock::now() >= until) {
             state_ = State::Busy;
             break;
@@ -525,7 +720,7 @@ FolderLock::FolderLock(const fs::path& folder, WaitBudget& budget) {
     if (host)
         host->waitEnds();
     budget.spend(std::chrono::steady_clock::now() - start);
-    if (state_ == State::Held)
+    if (state_ != State::Busy)
         return;
     ::close(fd_);
     fd_ = -1;
@@ -570,23 +765,45 @@ FolderLocks::FolderLocks(std::vector<fs::path> folders, WaitBudget& budget) {
 void FolderLocks::take(std::vector<fs::path> folders, WaitBudget& budget) {
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    std::vector<struct stat> ids;
     for (const fs::path& folder : folders) {
-        FolderLock lock(folder, budget);
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0) {
+            // One folder under a second path: its lock is taken once, else this process would
+            // wait on its own.
+            const auto same =
+                std::find_if(ids.begin(), ids.end(), [&](const struct stat& s) { return sameFile(s, st); });
+            if (same != ids.end()) {
+                ::close(fd);
+                folders_.emplace_back(folder, static_cast<std::size_t>(same - ids.begin()));
+                continue;
+            }
+        }
+        FolderLock lock(fd, folder, budget);
         if (lock.state() == FolderLock::State::Busy) {
             release();
             busy_ = true;
             busyFolder_ = folder;
             return;
         }
+        folders_.emplace_back(folder, locks_.size());
         locks_.push_back(std::move(lock));
-        folders_.push_back(folder);
+        ids.push_back(st);
     }
 }
 
 int FolderLocks::fdOf(const fs::path& folder) const {
-    for (std::size_t i = 0; i < folders_.size(); ++i)
-        if (folders_[i] == folder)
-            return locks_[i].held() ? locks_[i].fd() : -1;
+    for (const auto& [path, lock] : folders_)
+        if (path == folder)
+            return locks_[lock].fd();
+    return -1;
+}
+
+int FolderLocks::lockedFdOf(const fs::path& folder) const {
+    for (const auto& [path, lock] : folders_)
+        if (path == folder)
+            return locks_[lock].held() ? locks_[lock].fd() : -1;
     return -1;
 }
 
@@ -619,67 +836,30 @@ bool holdAsWriter(int fd) {
     }
 }
 
-std::string journalText(const std::vector<JournalEntry>& entries) {
-    std::string text(kJournalHead);
-    for (const JournalEntry& e : entries)
-        for (const std::string& field :
-             {e.folder.string(), e.name, std::to_string(e.tempInode), std::to_string(e.keptInode)}) {
-            text += field;
-            text += '\0';
-        }
-    return text;
-}
-
-std::optional<std::vector<JournalEntry>> readJournalText(std::string_view text) {
-    if (text.size() > kMaxJournalBytes || !text.starts_with(kJournalHead))
-        return std::nullopt;
-    text.remove_prefix(kJournalHead.size());
-    std::vector<JournalEntry> entries;
-    auto field = [&text]() -> std::optional<std::string_view> {
-        const std::size_t end = text.find('\0');
-        if (end == std::string_view::npos)
-            return std::nullopt;
-        const std::string_view f = text.substr(0, end);
-        text.remove_prefix(end + 1);
-        return f;
-    };
-    auto number = [](std::string_view f, unsigned long long& out) {
-        const auto [end, ec] = std::from_chars(f.data(), f.data() + f.size(), out);
-        // Written without leading zeros: a number spelt otherwise is not one of ours.
-        return !f.empty() && (f.size() == 1 || f.front() != '0') && ec == std::errc() &&
-               end == f.data() + f.size();
-    };
-    while (!text.empty()) {
-        if (entries.size() == kMaxJournalEntries)
-            return std::nullopt;
-        const auto folder = field(), name = field(), temp = field(), kept = field();
-        if (!folder || !name || !temp || !kept)
-            return std::nullopt;
-        JournalEntry e;
-        e.folder = fs::path(*folder);
-        e.name = std::string(*name);
-        // A folder as this program writes it: absolute and already in its plainest spelling; a
-        // name that is one name in that folder.
-        if (!e.folder.is_absolute() || e.folder.lexically_normal() != e.folder || e.name.empty() ||
-            e.name == "." || e.name == ".." || e.name.find('/') != std::string::npos ||
-            !number(*temp, e.tempInode) || !number(*kept, e.keptInode) || e.tempInode == 0)
-            return std::nullopt;
-        for (const fs::path& part : e.folder)
-            if (part == "..")
-                return std::nullopt;
-        entries.push_back(std::move(e));
+int writeRecord(int folderFd, const std::string& name, std::string_view text, std::string& error) {
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temp = partialName(name, newTag());
+        fd = ::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
     }
-    if (entries.empty())
-        return std::nullopt;
-    return entries;
-}
-
-std::vector<fs::path> foldersOf(const std::vector<JournalEntry>& entries) {
-    std::vector<fs::path> folders;
-    for (const JournalEntry& e : entries)
-        if (std::find(folders.begin(), folders.end(), e.folder) == folders.end())
-            folders.push_back(e.folder);
-    return folders;
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    holdAsWriter(fd);
+    bool renamed = false;
+    if (!writeAll(fd, text) || syncFile(fd) != 0 ||
+        !(renamed = ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0) ||
+        ::fsync(folderFd) != 0) {
+        error = std::strerror(errno);
+        ::unlinkat(folderFd, (renamed ? name : temp).c_str(), 0);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 std::string folderInUse(const fs::path& folder, bool set) {
@@ -710,32 +890,6 @@ void setSyncForTesting(SyncFunction sync) {
     syncFunction = sync;
 }
 
-void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-int writeJournal(const fs::path& folder, const std::string& name, std::string_view text, std::string& error) {
-    const fs::path temp = folder / partialName(name, newTag());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return -1;
-    }
-    holdAsWriter(fd);
-    if (!writeAll(fd, text) || syncFile(fd) != 0 || ::rename(temp.c_str(), (folder / name).c_str()) != 0) {
-        error = std::strerror(errno);
-        ::unlink(temp.c_str());
-        ::close(fd);
-        return -1;
-    }
-    syncFolder(folder);
-    return fd;
-}
-
 void tidyLockedFolder(const fs::path& folder, int folderFd) {
     WaitBudget budget(kLockWait);
     tidyLockedFolder(folder, folderFd, budget, {folderFd});
@@ -743,31 +897,8 @@ void tidyLockedFolder(const fs::path& folder, int folderFd) {
 
 void tidyLockedFolder(const fs::path& folder, int folderFd, WaitBudget& budget,
                       const std::vector<int>& held) {
-    std::vector<std::string> journals, partials, kept;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (!journalTag(name).empty())
-            journals.push_back(std::move(name));
-        else if (!tagOf(name, kPartialSuffix).empty())
-            partials.push_back(std::move(name));
-        else if (!tagOf(name, kKeptSuffix).empty())
-            kept.push_back(std::move(name));
-    }
-    // Journals first: a set completed needs its temporary files.
-    std::vector<std::string> keptTags;
-    for (const std::string& journal : journals)
-        if (settleJournal(folderFd, journal, Reach{budget, held}))
-            keptTags.emplace_back(journalTag(journal));
-    auto keptByJournal = [&](std::string_view tag) {
-        return std::find(keptTags.begin(), keptTags.end(), tag) != keptTags.end();
-    };
-    for (const std::string& name : partials)
-        if (!keptByJournal(tagOf(name, kPartialSuffix)))
-            removeIfAbandoned(folderFd, name, true);
-    for (const std::string& name : kept)
-        if (!keptByJournal(tagOf(name, kKeptSuffix)))
-            removeIfAbandoned(folderFd, name, false);
+    Reach reach{budget, held};
+    tidy(folder, folderFd, &reach, nullptr);
 }
 
 void tidyFolder(const fs::path& folder, std::chrono::milliseconds wait) {
@@ -781,54 +912,20 @@ void tidyFolder(const fs::path& folder, WaitBudget& budget) {
         tidyLockedFolder(folder, lock.fd(), budget, {lock.fd()});
 }
 
-unsigned keptNamesOf(const fs::path& target) {
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0)
-        return 0;
-    const std::string name = target.filename().string();
-    unsigned count = 0;
-    std::error_code ec;
-    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string other = it->path().filename().string();
-        struct stat o {};
-        if (marked(other, kKeptSuffix).target == name && ::lstat(it->path().c_str(), &o) == 0 &&
-            o.st_dev == st.st_dev && o.st_ino == st.st_ino)
-            ++count;
+std::vector<fs::path> tidyForReading(const fs::path& folder, const std::string& name, WaitBudget& budget) {
+    FolderLock lock(folder, budget);
+    if (lock.held()) {
+        const std::vector<int> held{lock.fd()};
+        Reach reach{budget, held};
+        return tidy(folder, lock.fd(), &reach, &name);
     }
-    return count;
-}
-
-std::vector<fs::path> unsettledSetOf(const fs::path& folder, const std::string& name) {
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0)
+    const int fd = lock.fd() >= 0 ? lock.fd() : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end && files.empty(); it.increment(ec)) {
-        const std::string journal = it->path().filename().string();
-        const std::string_view tag = journalTag(journal);
-        if (tag.empty())
-            continue;
-        const auto found = openJournal(folderFd, journal, true);
-        const auto entries = found ? readJournalText(found->text) : std::nullopt;
-        if (!entries)
-            continue;
-        const std::vector<fs::path> paths = foldersOf(*entries);
-        const int here = folderOfJournal(folderFd, journal, *entries, paths, tag);
-        if (here < 0)
-            continue;
-        const fs::path& recorded = paths[static_cast<std::size_t>(here)];
-        const bool named = std::any_of(entries->begin(), entries->end(), [&](const JournalEntry& e) {
-            return e.folder == recorded && e.name == name;
-        });
-        if (!named)
-            continue;
-        // This folder under the name it has now; the others as the journal knows them.
-        for (const JournalEntry& e : *entries)
-            files.push_back((e.folder == recorded ? folder : e.folder) / e.name);
-    }
-    ::close(folderFd);
-    return files;
+    auto unsettled = tidy(folder, fd, nullptr, &name);
+    if (fd != lock.fd())
+        ::close(fd);
+    return unsettled;
 }
 
 } // namespace quellsim::replacement

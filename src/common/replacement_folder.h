@@ -3,25 +3,43 @@
 // there later is judged. Everything the program finds in a folder is outside input: a file
 // named like a journal or a temporary file may have been put there by anyone, so
 //   - only files named by this program's own rules are ever touched:
-//     ".<target>.quellsim-<tag>.partial" (a new file being written), ".<target>.quellsim-<tag>.old"
-//     (an old file kept while a set is replaced) and ".quellsim-set.<tag>.journal", all in the
-//     target's own folder, where the tag has exactly the shape newTag() gives it: another
-//     program's ".backup.2024-06-01.partial" is not one of ours;
-//   - such a file is touched only when it is a regular file of this user with the names the
-//     program gave it (one; a kept file also the target's while the target is still old), and a
-//     journal's temporary and kept files only when they are the very files the journal recorded
-//     (their inode numbers);
-//   - a journal speaks for the folder it lies in, whatever that folder is called now, and is
-//     removed only once every folder it names has been settled: a folder out of reach (moved,
-//     not mounted, no permission for now) or held by another leaves the whole set for later;
+//     ".<target>.quellsim-<tag>.partial" (a new file being written), ".quellsim-set.<tag>.journal"
+//     and ".quellsim-set.<tag>.commit" (a set's records, set_record.h), all in the target's own
+//     folder, where the tag has exactly the shape newTag() gives it: another program's
+//     ".backup.2024-06-01.partial" is not one of ours, nor is an older build's name;
+//   - such a file is touched only when it is a regular file of this user with the one name the
+//     program gave it, and a set's new file only when it is the very file its record stamped;
 //   - a writer counts as gone only when the locks it holds while it works can be taken: the
-//     folder's lock (held while temporary files are made and while a set's renames run) and the
-//     lock on each of its temporary files and journals. The kernel releases them when the process
-//     ends, however it ends; a process id in a name is never taken as proof either way.
+//     folder's lock (held while temporary files are made and while a set commits) and the lock on
+//     each of its temporary files and records. The kernel releases them when the process ends,
+//     however it ends.
+//
+// A set over several folders commits by one durable event. Before it, each folder but the first
+// holds its new files and a journal; the first holds its new files only. The set commits when the
+// commit record is in the first folder (written whole, synced, renamed into place, the folder
+// synced). Only then are the new files renamed over their targets; then the journals go, each
+// folder synced, and the commit record last. Whoever finds these later decides from the records
+// alone, never from what the targets look like:
+//   - a commit record: the set is new. Every folder of it that can be reached (found at its path
+//     with its recorded identity, and locked) gets its remaining new files in place: a set is only
+//     ever completed, so no old file is kept;
+//   - a journal: its set is new when the commit record is in the first folder, and was never
+//     committed when that folder is reached and holds none (the record goes only after every
+//     journal): the new files are then dropped. When the first folder cannot be reached (moved,
+//     not mounted, replaced by another folder at its path, removed, held), the journal waits;
+//   - a target that is neither the old file the record stamped nor the set's new file was saved
+//     since: that save stays, and the set's new file for it is dropped;
+//   - a record speaks only for the folder whose identity it names: a copy of a folder (however
+//     its files were copied) never acts, neither there nor on the folders it names; a reader there
+//     is told of the set all the same.
+// A reader is told of a set that is not yet whole, for as long as the file it reads is still the
+// set's (not saved again since).
 //
 // The lock on a folder is flock() on the folder itself, so nothing is added to the folder. Where a
 // file system cannot lock (the lock is refused, not busy), replacements go on without it and no
 // tidying is done there: nothing left in such a folder is ever judged abandoned.
+
+#include "common/set_record.h"
 
 #include <chrono>
 #include <filesystem>
@@ -39,16 +57,16 @@ namespace fs = std::filesystem;
 // A chain of links that never ends gives the last link; the caller refuses to replace a link.
 fs::path realTarget(const fs::path& path);
 
-// A tag unique among this process's replacements: "<process id>-<count>-<8 hex digits drawn once
-// per process>". Two processes on machines sharing a folder may draw one tag; the files are made
-// with O_EXCL, so the second draws another.
+// A tag drawn for one name from the system's random source: 16 lowercase hex digits, the first
+// not 0 (64 bits less the few that keep the length fixed). No one who has seen other names can
+// tell the next one, so no other user of a shared folder can take a name before the program does.
 std::string newTag();
 // True when `tag` has exactly the shape newTag() gives.
 bool isTag(std::string_view tag);
 
 std::string partialName(const fs::path& target, std::string_view tag);
-std::string keptName(const fs::path& target, std::string_view tag);
 std::string journalName(std::string_view tag);
+std::string commitName(std::string_view tag);
 
 // What the program shows while it waits for a folder another save holds: the user interface
 // installs one (a busy cursor and a line saying which folder), tests fake it. Called on the
@@ -70,16 +88,32 @@ LockWaitHost* setLockWaitHost(LockWaitHost* host);
 // renames, so a longer wait means a writer that stopped without ending.
 inline constexpr std::chrono::milliseconds kLockWait{10000};
 
-// What one operation (a save, a set from its beginning to its commit, a reader's tidy) may still
-// wait for locks others hold, in all: however many folders it spans, it waits at most kLockWait.
+// What one replacement or read may still wait for locks others hold, in all: however many folders
+// it spans, it waits at most kLockWait. Within an OperationAllowance, it is also charged to that.
 class WaitBudget {
   public:
     explicit WaitBudget(std::chrono::milliseconds total = kLockWait) : left_(total) {}
-    std::chrono::milliseconds left() const { return left_; }
+    std::chrono::milliseconds left() const;
     void spend(std::chrono::steady_clock::duration waited);
 
   private:
     std::chrono::milliseconds left_;
+};
+
+// One operation of the person's that may wait in several places (an extraction: its output
+// checks, its set's beginning and its commit): while it lives, every wait for a folder on this
+// thread draws on its one kLockWait as well as on its own budget.
+class OperationAllowance {
+  public:
+    OperationAllowance();
+    ~OperationAllowance();
+    OperationAllowance(const OperationAllowance&) = delete;
+    OperationAllowance& operator=(const OperationAllowance&) = delete;
+
+  private:
+    friend class WaitBudget;
+    std::chrono::milliseconds left_ = kLockWait;
+    OperationAllowance* outer_;
 };
 
 // An exclusive lock on a folder, waited for at most `wait` (or what is left of `budget`).
@@ -89,6 +123,8 @@ class FolderLock {
     FolderLock() = default;
     FolderLock(const fs::path& folder, std::chrono::milliseconds wait);
     FolderLock(const fs::path& folder, WaitBudget& budget);
+    // The lock of a folder already open as `fd`, which it takes over.
+    FolderLock(int fd, const fs::path& folder, WaitBudget& budget);
     FolderLock(FolderLock&& other) noexcept;
     FolderLock& operator=(FolderLock&& other) noexcept;
     FolderLock(const FolderLock&) = delete;
@@ -96,18 +132,20 @@ class FolderLock {
     ~FolderLock();
     State state() const { return state_; }
     bool held() const { return state_ == State::Held; }
-    // Busy, or refused by the file system.
+    // The folder's descriptor while held, or while open on a file system that refuses locks;
+    // else -1.
     int fd() const { return fd_; }
     void release();
 
   private:
+    void take(const fs::path& folder, WaitBudget& budget);
     int fd_ = -1;
     State state_ = State::Unsupported;
 };
 
 // The locks of several folders, taken in one fixed order (their paths sorted) so that two sets
-// spanning the same folders never wait on each other. Any folder Busy makes the whole Busy and
-// holds none.
+// spanning the same folders never wait on each other; two paths of one folder (a bind mount, say)
+// take its lock once. Any folder Busy makes the whole Busy and holds none.
 class FolderLocks {
   public:
     FolderLocks() = default;
@@ -116,8 +154,11 @@ class FolderLocks {
     bool busy() const { return busy_; }
     // The folder that could not be had, when busy().
     const fs::path& busyFolder() const { return busyFolder_; }
-    // The descriptor of `folder` when its lock is held, else -1.
+    // The descriptor of `folder` when it is open (held, or on a file system that refuses locks),
+    // else -1.
     int fdOf(const fs::path& folder) const;
+    // The same only when its lock is held: a folder that may be tidied.
+    int lockedFdOf(const fs::path& folder) const;
     // The descriptors of every lock held.
     std::vector<int> heldFds() const;
     void release() {
@@ -128,7 +169,7 @@ class FolderLocks {
   private:
     void take(std::vector<fs::path> folders, WaitBudget& budget);
     std::vector<FolderLock> locks_;
-    std::vector<fs::path> folders_;
+    std::vector<std::pair<fs::path, std::size_t>> folders_; // each path and its lock
     bool busy_ = false;
     fs::path busyFolder_;
 };
@@ -144,38 +185,17 @@ bool writeAll(int fd, std::string_view content);
 // file is never judged abandoned. False where the file system cannot lock.
 bool holdAsWriter(int fd);
 
-// A set's journal. Written in every folder of the set, under every folder's lock, once every new
-// file is complete; removed when the set's renames are done or undone. Each entry names a target
-// by its folder (absolute, real) and its file name; the temporary and kept files' names are
-// derived from those and the journal's own tag, never read from the journal.
-struct JournalEntry {
-    fs::path folder;
-    std::string name;
-    unsigned long long tempInode = 0;
-    unsigned long long keptInode = 0; // 0: no kept old file (the target was new)
-};
+// Writes `text` as the file `name` in the folder open as `folderFd`, whole or not at all: written
+// under a temporary name, synced, renamed into place and the folder synced. Keeps it locked by
+// this process through the returned descriptor; -1 with `error` set on failure, when nothing of
+// it is left.
+int writeRecord(int folderFd, const std::string& name, std::string_view text, std::string& error);
 
-// The most entries and bytes a journal may hold: a set is an extraction's few outputs.
-inline constexpr std::size_t kMaxJournalEntries = 64;
-inline constexpr std::size_t kMaxJournalBytes = 16 * 1024;
-
-std::string journalText(const std::vector<JournalEntry>& entries);
-// No value when the text is not a journal as journalText writes it.
-std::optional<std::vector<JournalEntry>> readJournalText(std::string_view text);
-
-// The folders of a set, each once, in the order of the entries.
-std::vector<fs::path> foldersOf(const std::vector<JournalEntry>& entries);
-
-// Writes the journal named `name` into `folder` whole or not at all and keeps it locked by this
-// process through the returned descriptor; -1 with `error` set on failure.
-int writeJournal(const fs::path& folder, const std::string& name, std::string_view text, std::string& error);
-
-// Tidies a folder whose lock the caller holds (`folder` given by its real path): completes the
-// sets whose writers are gone (a set whose renames had begun gets every remaining new file in
-// place), drops the journals of sets whose renames never began, then removes the temporary and
-// kept files of writers that are gone. Never touches a file of a live writer, nor any file but
-// the ones named by the rules above. The locks of a set's other folders are waited for out of
-// `budget`, except those the caller holds already (`held`); a journal given up for a folder held
+// Tidies a folder whose lock the caller holds (`folder` given by its real path): settles the sets
+// whose records lie there and whose writers are gone (see above), then removes the temporary files
+// of writers that are gone and of no set still waiting. Never touches a file of a live writer, nor
+// any file but the ones named by the rules above. The locks of a set's other folders are waited for
+// out of `budget`, except those the caller holds already (`held`); a set given up for a folder held
 // by another is not waited for again in this run of the program, only tried.
 void tidyLockedFolder(const fs::path& folder, int folderFd);
 void tidyLockedFolder(const fs::path& folder, int folderFd, WaitBudget& budget, const std::vector<int>& held);
@@ -185,13 +205,11 @@ void tidyFolder(const fs::path& folder, std::chrono::milliseconds wait = kLockWa
 // The same within what is left of `budget`, which an operation of several reads shares.
 void tidyFolder(const fs::path& folder, WaitBudget& budget);
 
-// The targets of the sets whose journals lie in `folder` (its real path) and name the file
-// `name` there: files a kill left not yet complete, when a tidy could not settle them.
-std::vector<fs::path> unsettledSetOf(const fs::path& folder, const std::string& name);
-
-// How many names of the file `target` (a real path) are kept old files of the program's sets
-// beside it: a set that could not be settled yet leaves them, and they are no person's names.
-unsigned keptNamesOf(const fs::path& target);
+// Tidies `folder` (its real path) as tidyFolder does, before the file `name` there is read: the
+// files of a set that names it and is not yet whole (a folder of it out of reach, held or
+// read-only), while that file is still the set's; empty when the file can be read. A folder whose
+// lock cannot be had is not tidied, and every set whose record there names the file is given.
+std::vector<fs::path> tidyForReading(const fs::path& folder, const std::string& name, WaitBudget& budget);
 
 // The refusal of a replacement whose folder another one holds longer than kLockWait. It says
 // what the person can do, since anyone who may read a folder can hold its lock.
@@ -206,6 +224,5 @@ std::string notReplaced(int error);
 using SyncFunction = int (*)(int fd);
 void setSyncForTesting(SyncFunction sync);
 int syncFile(int fd);
-void syncFolder(const fs::path& folder);
 
 } // namespace quellsim::replacement

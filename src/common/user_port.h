@@ -12,7 +12,7 @@ enum class MessageIcon { None, Information, Warning, Critical, Question };
 enum class Answer { Ok, Cancel, Yes, No, Retry };
 
 class UserPort {
-public:
+  public:
     virtual ~UserPort() = default;
     // A modal message box: title, text, buttons; returns the button pressed.
     virtual Answer message(const std::string& title, const std::string& text,
@@ -21,4 +21,4 @@ public:
     virtual void beep() = 0;
 };
 
-}  // namespace quellsim
+} // namespace quellsim

@@ -1,5 +1,6 @@
 #include "extract/run_extraction.h"
 
+#include "common/replacement_folder.h"
 #include "common/user_port.h"
 #include "extract/readers/cmf_compatibility_extract.h"
 #include "extract/readers/cmf_goal_extract.h"
@@ -52,6 +53,9 @@ const ExtractionEntry* FindExtraction(std::int16_t reportType, std::int16_t moni
 void RunExtraction(ExtractionRecords& records, UserPort& port, LparChooser& chooser) {
     const ExtractionOptions& o = records.options;
     if (const ExtractionEntry* e = FindExtraction(o.reportType, o.monitorFormat)) {
+        // One allowance for every wait of the extraction: its output checks, its set's beginning
+        // and its commit, in however many folders.
+        const replacement::OperationAllowance allowance;
         e->extract({o, port, chooser, records.chooser});
         return;
     }

@@ -49,7 +49,8 @@ class MultiImageRunHost : public InclusionChooser {
     // Shows the model in memory on the definition screens and takes it back through their
     // checks; false (message shown) when a check failed.
     virtual bool storeAndValidateModel() = 0;
-    // Writes the model in memory to the file; false (message shown) when it could not.
+    // Writes the model in memory to the file, which the definition screens then show; false
+    // (message shown) when it could not.
     virtual bool writeModelFile(const std::string& path) = 0;
     // The run monitor: shown (not modal), and unloaded at the end of the Run.
     virtual void showRunMonitor() = 0;

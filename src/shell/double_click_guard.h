@@ -1,10 +1,9 @@
 #pragma once
-// The rest of a double click whose first click picked. A pick by the first click folds a part of
-// its window (a file picker, a processor grid), and the window gives back the room that part
-// took; the second click would then land on whatever the window (or the one behind it) shows
-// under the mouse by then: a field of another row, which would take the focus. The guard keeps
-// that second click from the window, and tells when the double click is over, so that the room
-// is given back only then.
+// The rest of a double click whose first click picked. A pick by the first click folds a
+// drop-down that lay over its window (a file picker, a processor grid); the second click would
+// then land on whatever the window shows under the mouse: a field of another row, which would take
+// the focus. The guard keeps that second click from the window, and tells when the double click is
+// over.
 
 #include <QObject>
 #include <QPointF>

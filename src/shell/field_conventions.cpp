@@ -47,16 +47,10 @@ class TypingLimit : public QValidator {
 
 const char* kConventionsProperty = "quellsimFieldConventions";
 
-// A row's button: named with its row's index, as every control of a row is (`imdel_0`).
-bool isRowButton(const QWidget* w) {
-    return qobject_cast<const QPushButton*>(w) && w->property("index").isValid();
-}
-
-// A control a person types or chooses in.
-bool isField(const QWidget* w) {
-    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
-        return !edit->isReadOnly();
-    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+// A control of `container` the Tab key can reach once the container is shown.
+bool reachable(const QWidget* container, const QWidget* w) {
+    return container->isAncestorOf(w) && w->isVisibleTo(container) && w->isEnabled() &&
+           (w->focusPolicy() & Qt::TabFocus);
 }
 
 // The keyboard rules every window of the program keeps, its own screens' and Qt's alike:
@@ -65,8 +59,8 @@ bool isField(const QWidget* w) {
 //   and passes it on to its window, where a dialog presses its default button (Enter on Cancel
 //   would start the Run) and a plain window drops it. Buttons with the field conventions answer
 //   Enter themselves, after the key rules their screen connected.
-// - A window opens with the focus on a field, not on the button a row starts with: Enter or Space
-//   meant for the window would delete the first row.
+// - A window opens with the focus on a field, not on a button (a row's Delete, the OK that closed
+//   it last time): Enter or Space meant for the window would delete the first row or close it.
 class KeyboardRules : public QObject {
   public:
     using QObject::QObject;
@@ -90,36 +84,51 @@ class KeyboardRules : public QObject {
     }
 
   private:
+    // A window opened again keeps in mind the control it was left on: most often the button that
+    // closed it (OK, Run), or a row's Delete. Typing meant for the window would be lost on a
+    // button, and Enter or Space would press it: a window with fields opens on its first field
+    // instead. A field it was left on, or a list or grid the program put the focus on, stays.
     static void focusFieldOnShow(QObject* watched) {
         auto* window = qobject_cast<QWidget*>(watched);
         if (!window || !window->isWindow() || window->windowType() == Qt::Popup ||
             window->windowType() == Qt::ToolTip)
             return;
-        const auto usable = [window](const QWidget* w) {
-            return window->isAncestorOf(w) && !w->isHidden() && w->isEnabled() &&
-                   (w->focusPolicy() & Qt::TabFocus);
-        };
         // What the window's activation gives the focus to: the control that had it last, else the
         // first in the Tab order.
         QWidget* focus = window->focusWidget();
-        if (!focus || !usable(focus)) {
+        if (!focus || !reachable(window, focus)) {
             focus = nullptr;
             for (QWidget* w = window->nextInFocusChain(); w && w != window && !focus;
                  w = w->nextInFocusChain())
-                if (usable(w))
+                if (reachable(window, w))
                     focus = w;
         }
-        if (!focus || !isRowButton(focus))
+        if (!focus || (!qobject_cast<QPushButton*>(focus) && !qobject_cast<QToolButton*>(focus)))
             return;
-        for (QWidget* w = focus->nextInFocusChain(); w && w != focus; w = w->nextInFocusChain())
-            if (usable(w) && isField(w)) {
-                w->setFocus(Qt::OtherFocusReason);
-                return;
-            }
+        if (QWidget* field = firstField(window))
+            field->setFocus(Qt::OtherFocusReason);
     }
 };
 
 } // namespace
+
+bool isField(const QWidget* w) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        return !edit->isReadOnly();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        return button->isCheckable() && !qobject_cast<const QPushButton*>(w) &&
+               !qobject_cast<const QToolButton*>(w);
+    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+QWidget* firstField(QWidget* container) {
+    if (!container)
+        return nullptr;
+    for (QWidget* w = container->nextInFocusChain(); w && w != container; w = w->nextInFocusChain())
+        if (reachable(container, w) && isField(w))
+            return w;
+    return nullptr;
+}
 
 FieldConventions::FieldConventions(QWidget* w, std::function<HelpLines()> help, const AppContext* app)
     : QObject(w), widget_(w), help_(std::move(help)), app_(app) {

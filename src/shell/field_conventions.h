@@ -99,8 +99,16 @@ QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QStrin
 // The keyboard rules of every window of the program, installed once for the application (the
 // main window and every screen button ask for them): Enter on a focused push or tool button
 // presses that button as Space does, never the window's default button; a window shown with its
-// focus due on a row's button (its Delete) opens with the focus on its first field instead.
+// focus due on a button (a row's Delete, the OK it was closed with) opens with the focus on its
+// first field instead.
 void useKeyboardRules();
+
+// A control a person types or chooses in: an editable text field, a combo box, a spin box or an
+// option button (Y/N pairs and check boxes); not a button, a caption box or a list.
+bool isField(const QWidget* w);
+// The first field of `container` in the Tab order (an editable text field, a combo box, an option
+// button) that can take the focus once the container is shown; null when it has none.
+QWidget* firstField(QWidget* container);
 // A one-letter row button ("D", "R", "S") as narrow as its letter allows, so that a row of
 // them leaves the room to the fields.
 void makeLetterButtonNarrow(QPushButton* button);

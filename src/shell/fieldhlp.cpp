@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 
 #include "shell/app_context.h"
+#include "shell/drop_down.h"
 
 namespace quellsim {
 
@@ -63,10 +64,13 @@ void Fieldhlp::resizeEvent(QResizeEvent* event) {
 }
 
 void ShowFieldHelp(const std::vector<std::string>& lines, QWidget* parent, const ScreenScale* scale) {
-    Fieldhlp window(scale, parent ? parent->window() : nullptr);
+    // Over the window the field is on; a field of a drop-down (a processor grid) belongs to the
+    // window the drop-down opens over, which stays while the drop-down folds for the help's time
+    // and opens again after it.
+    Fieldhlp window(scale, parent ? ownerWindow(parent) : nullptr);
     for (const auto& line : lines)
         window.addLine(line);
-    window.exec();
+    runOverDropDown(parent, [&window] { window.exec(); });
 }
 
 } // namespace quellsim

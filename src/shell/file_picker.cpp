@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -18,6 +19,7 @@
 
 #include "shell/app_context.h"
 #include "shell/double_click_guard.h"
+#include "shell/drop_down.h"
 #include "shell/label_box.h"
 
 namespace quellsim {
@@ -26,17 +28,14 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 
-// The lists are this many lines high, so that a choice can be seen among its neighbours.
+// The lists are this many lines high, so that a choice can be seen among its neighbours; fewer
+// where the screen has no room for them, down to the fewest that still show neighbours.
 constexpr int kListLines = 5;
+constexpr int kFewestListLines = 3;
 
-// The room the lists keep in their window, whatever folder they show: the file list is as wide as a
-// run wizard's scenario name of a short baseline, the folder list as a folder three levels down
-// with a long name. The room does not follow the names listed: a window whose picker widened with
-// each folder would move its fields under the mouse. A longer name loses its middle, where the
-// scenario names of one baseline agree; their ends, where they differ, stay in sight. The room is
-// measured in the list's font, which the program sizes for the screen.
-const QString kWideFileName = QStringLiteral("Build.CPU#1.Q334-V20.Year1@10%-Growth #1.SIM");
-const QString kLongFolderLine = QStringLiteral("      capacity_plans_2027_second_half");
+// A list is at least this many average characters wide, so that a folder of short names does not
+// open a sliver.
+constexpr int kLeastListCharacters = 20;
 
 // The width an item list needs to show `text` whole in its font, with the items' margins and its
 // frame.
@@ -46,17 +45,21 @@ int listWidthFor(const QListWidget* list, const QString& text) {
     return list->fontMetrics().horizontalAdvance(text) + itemMargin + frame;
 }
 
-// The width a list keeps for names as wide as `name`: the name, the items' margins and spacing and
-// the vertical scroll bar, which takes its width from the items when it shows.
-int listRoomFor(const QListWidget* list, const QString& name) {
+// The width a list needs for every name it holds whole: the widest name, the items' margins and
+// spacing and the vertical scroll bar, which takes its width from the items when it shows.
+int listRoomFor(const QListWidget* list) {
     const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-    return listWidthFor(list, name) + 2 * list->spacing() + scrollBar + 1;
+    int widest = list->fontMetrics().averageCharWidth() * kLeastListCharacters;
+    for (int i = 0; i < list->count(); ++i)
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->item(i)->text()));
+    return listWidthFor(list, QString()) + widest + 2 * list->spacing() + scrollBar + 1;
 }
 
-// A name as wide as its list at most: a name longer than the list's width loses its middle (the
-// list's elide mode) and never makes the list scroll sideways, so that both its start and its end,
-// where the run wizard's scenario names differ ("...Growth #1.SIM", "...Growth #2.SIM"), stay in
-// sight. The list lays its items out at their measured width, so they are measured against it.
+// A name as wide as its list at most: a name longer than the list's width (one longer than the
+// screen is wide) loses its middle (the list's elide mode) and never makes the list scroll
+// sideways, so that both its start and its end, where the run wizard's scenario names differ
+// ("...Growth #1.SIM", "...Growth #2.SIM"), stay in sight. The list lays its items out at their
+// measured width, so they are measured against it.
 class NameDelegate : public QStyledItemDelegate {
   public:
     explicit NameDelegate(QListView* list) : QStyledItemDelegate(list), list_(list) {}
@@ -70,10 +73,20 @@ class NameDelegate : public QStyledItemDelegate {
     QListView* list_;
 };
 
-// The height an item list needs for `lines` lines in its font, with its frame.
-int listHeightFor(const QListWidget* list, int lines) {
-    const int lineHeight = std::max(list->fontMetrics().height(), list->sizeHintForRow(0));
-    return lines * lineHeight + 2 * list->frameWidth();
+// The height of a line of an item list in its font, as its items are drawn: measured as the style
+// measures an item, so that an empty list is as high as a full one.
+int lineHeightOf(const QListWidget* list) {
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.font = list->font();
+    option.fontMetrics = list->fontMetrics();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Xg");
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int height = list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), list).height();
+    if (list->count() > 0)
+        height = std::max(height, list->sizeHintForRow(0));
+    return std::max(height, list->fontMetrics().height());
 }
 
 QString cleanFolder(const QString& folder) {
@@ -91,11 +104,6 @@ bool matchesAny(const QString& name, const QList<QRegularExpression>& patterns) 
 FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget* parent)
     : QWidget(parent), state_(state), view_(view), clickGuard_(new DoubleClickGuard(this)) {
     setObjectName("filePicker");
-    // The picker's room stays in its window while it is folded: opening and folding it moves
-    // nothing a person may be aiming at, and the window neither grows nor moves for it.
-    QSizePolicy policy = sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    setSizePolicy(policy);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(255, 255, 0)); // the picker opens on yellow
@@ -152,10 +160,13 @@ FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget*
     }
     applyTabStops(false);
     fitToFont();
-    hide();
+    // A drop-down of the window it is made in: it opens over the window's fields and keeps no room
+    // there while folded.
+    makeDropDown(this);
 }
 
 void FilePicker::arrange(bool stacked) {
+    stacked_ = stacked;
     auto* grid = static_cast<QGridLayout*>(layout());
     for (QWidget* w : {static_cast<QWidget*>(drive_), static_cast<QWidget*>(dirs_),
                        static_cast<QWidget*>(files_), static_cast<QWidget*>(pattern_box_)})
@@ -197,27 +208,58 @@ void FilePicker::arrange(bool stacked) {
     grid->setColumnStretch(2, 2);
 }
 
-void FilePicker::setListsStacked(bool stacked, bool narrow) {
-    narrow_ = stacked && narrow;
-    arrange(stacked);
-    fitToFont();
-}
-
 void FilePicker::fitToFont() {
-    for (QListWidget* list : {dirs_, files_})
-        list->setMinimumHeight(listHeightFor(list, kListLines));
-    dirs_->setMinimumWidth(listRoomFor(dirs_, kLongFolderLine));
-    files_->setMinimumWidth(listRoomFor(files_, narrow_ ? kLongFolderLine : kWideFileName));
     for (QLineEdit* label : labels_)
         fitBoxToText(label, label->text());
     fitBoxToText(pattern_box_, "*.SIM");
 }
 
+QSize FilePicker::sizeFor(int lines) {
+    for (QListWidget* list : {dirs_, files_})
+        list->setFixedHeight(lines * lineHeightOf(list) + 2 * list->frameWidth());
+    const int dirsWidth = listRoomFor(dirs_);
+    const int filesWidth = listRoomFor(files_);
+    const QWidget* at = anchor_ ? anchor_.data() : ownerWindow(this);
+    const QScreen* screen = at && at->screen() ? at->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : QWIDGETSIZE_MAX;
+    // Side by side, each list as wide as its names, where the screen holds both.
+    if (stacked_)
+        arrange(false);
+    dirs_->setFixedWidth(dirsWidth);
+    files_->setFixedWidth(filesWidth);
+    layout()->activate();
+    const QSize sideBySide = layout()->sizeHint().expandedTo(layout()->minimumSize());
+    if (sideBySide.width() <= screenWidth)
+        return sideBySide;
+    // Else one under the other, each as wide as the wider list needs, up to the screen's width: a
+    // name longer than that loses its middle.
+    arrange(true);
+    for (QListWidget* list : {dirs_, files_}) {
+        list->setMinimumWidth(0);
+        list->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    const QMargins margins = layout()->contentsMargins();
+    layout()->activate();
+    const int width = std::clamp(std::max({dirsWidth, filesWidth}) + margins.left() + margins.right(),
+                                 layout()->minimumSize().width(), screenWidth);
+    const int height =
+        layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : layout()->sizeHint().height();
+    return {width, std::max(height, layout()->minimumSize().height())};
+}
+
+void FilePicker::place() {
+    lines_ = openDropDown(
+        this, anchor_, [this](int lines) { return sizeFor(lines); }, kListLines, kFewestListLines);
+}
+
 void FilePicker::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // The window a picker sits in sets its font after making it.
-    if (event->type() == QEvent::FontChange)
+    // The window a picker opens over sets its font after making it.
+    if (event->type() == QEvent::FontChange) {
         fitToFont();
+        if (isVisible())
+            place();
+    }
 }
 
 QStringList FilePicker::drives() {
@@ -244,23 +286,31 @@ QString FilePicker::joinPath(const QString& folder, const QString& name) {
     return folder.endsWith('/') || folder.endsWith(sep) ? folder + name : folder + sep + name;
 }
 
-void FilePicker::openWithPattern(const QString& pattern) {
+void FilePicker::openWithPattern(const QString& pattern, QWidget* opener) {
     // Through another pattern first, so that the list is always read again.
     setFilePattern("*.x");
     pattern_box_->setText(pattern);
-    open(pattern);
+    open(pattern, opener);
 }
 
-void FilePicker::open(const QString& pattern) {
+void FilePicker::open(const QString& pattern, QWidget* opener) {
+    if (isHidden()) {
+        QWidget* focus = QApplication::focusWidget();
+        opener_ = focus && ownerWindow(focus) == ownerWindow(this) && !isAncestorOf(focus) ? focus : nullptr;
+        anchor_ = opener ? opener : opener_.data();
+    } else if (opener) {
+        anchor_ = opener;
+    }
     pattern_ = pattern;
     refreshFiles();
     if (state_.directoryChosen == 1)
         setFolderPath(QString::fromStdString(state_.lastDirectory));
-    if (isHidden()) {
-        QWidget* focus = QApplication::focusWidget();
-        opener_ = focus && focus->window() == window() && !isAncestorOf(focus) ? focus : nullptr;
-    }
-    show();
+    place();
+    // An open drop-down takes the keys, as a combo box's list does: the arrows, Space and Enter
+    // choose in the file list at once.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        files_->setFocus(Qt::OtherFocusReason);
 }
 
 void FilePicker::close() {
@@ -270,15 +320,16 @@ void FilePicker::close() {
 void FilePicker::fold() {
     if (isHidden())
         return;
-    // A list that hides with the focus in it would hand the focus on to the next control of the
-    // window's chain; the control that opened the picker takes it back.
-    QWidget* host = window();
-    QWidget* focus = host->focusWidget();
-    const bool focusInside = focus && isAncestorOf(focus);
-    if (focusInside)
-        focus->clearFocus();
     hide();
-    if (focusInside && opener_ && opener_->isVisible() && opener_->isEnabled())
+    giveFocusBack();
+}
+
+void FilePicker::giveFocusBack() {
+    // The picker is a window of its own: its window's focus stays on the control that had it, to
+    // which the toolkit gives the keys back as the picker folds. Only where the window has none,
+    // the control that opened the picker takes it.
+    QWidget* owner = ownerWindow(this);
+    if (owner && !owner->focusWidget() && opener_ && opener_->isVisible() && opener_->isEnabled())
         opener_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -297,6 +348,9 @@ bool FilePicker::setFolderPath(const QString& folder) {
         drive_->setCurrentText(driveOf(path));
     }
     state_.directoryChosen = 1;
+    // The picker takes the width the names of the new folder need.
+    if (isVisible())
+        place();
     emit folderChanged(path);
     return true;
 }
@@ -304,6 +358,8 @@ bool FilePicker::setFolderPath(const QString& folder) {
 void FilePicker::setFilePattern(const QString& pattern) {
     pattern_ = pattern;
     refreshFiles();
+    if (isVisible())
+        place();
 }
 
 void FilePicker::applyTabStops(bool expanded) {
@@ -370,18 +426,11 @@ void FilePicker::pick(QListWidgetItem* item, PickWay way) {
     if (!item || isHidden())
         return;
     const QString path = joinPath(QDir::toNativeSeparators(folder_), item->text());
-    // A list that hides with the focus in it hands the focus on to the next control of the
-    // window's chain: a field of another row, where the next typing would go. The window that
-    // asked for the file puts the focus on the field it fills; where it puts it nowhere, the
-    // control that opened the picker takes it back.
-    QWidget* host = window();
-    if (QWidget* focus = host->focusWidget(); focus && isAncestorOf(focus))
-        focus->clearFocus();
+    // The window that asked for the file puts the focus on the field it fills.
     hide();
     lastPickWay_ = way;
     emit fileChosen(path);
-    if (!host->focusWidget() && opener_ && opener_->isVisible() && opener_->isEnabled())
-        opener_->setFocus(Qt::OtherFocusReason);
+    giveFocusBack();
 }
 
 void FilePicker::pickByMouse(QListWidgetItem* item, PickWay way) {
@@ -390,7 +439,7 @@ void FilePicker::pickByMouse(QListWidgetItem* item, PickWay way) {
     // The first click of a double click picks and folds the picker; the second one would reach
     // whatever control the window shows under the mouse by then (a field of another row, which
     // would take the focus). It belongs to the pick and goes nowhere.
-    clickGuard_->guard(this);
+    clickGuard_->guard(ownerWindow(this));
     pick(item, way);
 }
 

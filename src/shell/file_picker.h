@@ -1,10 +1,11 @@
 #pragma once
 // The file picker embedded in several windows: a drive list `Drive1`, a folder list `Dir1`,
 // a file list `File1` and a file type box `fttext`, each under its label box (`vollab`,
-// `pathlab`, `filelab`, `ftlabel`). It is hidden until a window's S button opens it; a
-// chosen file is reported by fileChosen and hides the picker again, and so does Escape without
-// a choice. Hidden, it keeps its room in its window's layout, so that nothing on the window moves
-// when it opens or folds. All pickers share one FilePickerState, so each starts in the folder
+// `pathlab`, `filelab`, `ftlabel`). It is folded until a window's S button opens it, as a drop-down
+// of that window (shell/drop_down.h) under the button: it keeps no room in the window and moves
+// nothing there, and it is as wide as the names of its folder need, up to the screen's width. A
+// chosen file is reported by fileChosen and folds the picker again, and so do Escape and a click
+// outside it without a choice. All pickers share one FilePickerState, so each starts in the folder
 // chosen last anywhere in the program.
 
 #include <QPointer>
@@ -35,15 +36,17 @@ class FilePicker : public QWidget {
     FilePicker(FilePickerState& state, const ViewOptions& view, QWidget* parent = nullptr);
 
     // Re-reads the file list with `pattern`, moves to the folder chosen last when there is
-    // one, and shows the eight controls. The file type box keeps its text.
-    void open(const QString& pattern);
+    // one, and opens under `opener` (the control that had the focus where none is given) with the
+    // focus in the file list, where the window does not put it elsewhere in the picker. The file
+    // type box keeps its text.
+    void open(const QString& pattern, QWidget* opener = nullptr);
     // open() with the file type box showing `pattern`; the list is read afresh even when the
     // pattern is the one it already had.
-    void openWithPattern(const QString& pattern);
-    // Hides the eight controls.
+    void openWithPattern(const QString& pattern, QWidget* opener = nullptr);
+    // Folds the picker.
     void close();
-    // Hides the eight controls as a person's Escape does: the focus, when it was in the picker,
-    // goes back to the control that opened it.
+    // Folds the picker as a person's Escape does: the focus, when it was in the picker, goes back
+    // to the control that opened it.
     void fold();
 
     // Moves the folder list to `folder` as a user's choice does: the folder becomes the
@@ -60,11 +63,12 @@ class FilePicker : public QWidget {
     void setFilePattern(const QString& pattern);
     QString filePattern() const { return pattern_; }
 
-    // The file list under the folder list rather than beside it, and the drive and the file type
-    // above both, for a window whose rows beside the picker leave more height than width: each
-    // list then has the picker's whole width. A window whose rows are wide themselves asks for
-    // `narrow` lists, the file list no wider than the folder list.
-    void setListsStacked(bool stacked, bool narrow = false);
+    // The whole lines its lists show while it is open: five, fewer where the screen has no room
+    // for five on either side of the control that opened it.
+    int linesInSight() const { return lines_; }
+    // Whether the file list lies under the folder list: where the screen is too narrow for the
+    // names of both side by side.
+    bool listsStacked() const { return stacked_; }
 
     // Label boxes, lists and the file type box are Tab stops only in Expanded Tab mode.
     void applyTabStops(bool expanded);
@@ -96,12 +100,20 @@ class FilePicker : public QWidget {
   private:
     // Puts the labels, lists and boxes into the picker's grid, the lists side by side or stacked.
     void arrange(bool stacked);
-    // Sizes the lists and boxes for the font they now have.
+    // Sizes the label boxes and the file type box for the font they now have.
     void fitToFont();
+    // Sizes the lists for `lines` whole lines and for the names they hold, side by side where the
+    // screen is wide enough for both and else stacked; returns the picker's size.
+    QSize sizeFor(int lines);
+    // Opens the picker under the control it opens from, or places it again while it is open.
+    void place();
     void refreshFolders();
     void refreshFiles();
     void chooseDrive(int index);
     void pick(QListWidgetItem* item, PickWay way);
+    // After a folding: the control that opened the picker takes the focus where its window gives it
+    // to none.
+    void giveFocusBack();
     // A pick by a click or a double click: the rest of that double click is kept from the window.
     void pickByMouse(QListWidgetItem* item, PickWay way);
 
@@ -115,10 +127,13 @@ class FilePicker : public QWidget {
     QListWidget* files_;
     QLineEdit* pattern_box_;
     QList<QLineEdit*> labels_;
-    bool narrow_ = false;
+    bool stacked_ = false;
+    int lines_ = 0;
     // The control that had the focus when the picker opened (its window's S button): it takes the
     // focus back after a pick where the window gives it to nothing else.
     QPointer<QWidget> opener_;
+    // The control the picker opens under.
+    QPointer<QWidget> anchor_;
     // Watches the file list's clicks and, after a pick by mouse, keeps the rest of that double
     // click from the window, where it would land on whatever lies under the folded picker.
     DoubleClickGuard* clickGuard_;

@@ -65,8 +65,10 @@ Helpform::Helpform(const ScreenScale* scale, QWidget* parent) : QDialog(parent),
 
 void Helpform::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    // The list takes the width of the window less its margin on either side.
+    // The list takes the width of the window less its margin on either side, and Cancel stands
+    // in the middle under it, however wide its lines made the window.
     helpbox_->resize(std::max(0, width() - 2 * listLeft_), qRound(0.8 * height()));
+    helpquit_->move(helpbox_->x() + (helpbox_->width() - helpquit_->width()) / 2, helpquit_->y());
 }
 
 void Helpform::fitWidthToLines() {

@@ -3,6 +3,8 @@
 #include <QHideEvent>
 #include <QShowEvent>
 
+#include "shell/drop_down.h"
+
 namespace quellsim {
 
 PickGrid::PickGrid(QWidget* parent) : QTableWidget(parent) {}
@@ -15,7 +17,9 @@ void PickGrid::keyboardSearch(const QString& search) {
 
 void PickGrid::showEvent(QShowEvent* event) {
     QTableWidget::showEvent(event);
-    QWidget* focus = window()->focusWidget();
+    // A drop-down grid is a window of its own: the control it was opened from is in the window it
+    // belongs to.
+    QWidget* focus = ownerWindow(this)->focusWidget();
     if (focus && focus != this && !isAncestorOf(focus))
         openedFrom_ = focus;
 }
@@ -26,11 +30,21 @@ void PickGrid::hideEvent(QHideEvent* event) {
     // its window hides, the window keeps its own focus.
     if (!isHidden() || event->spontaneous())
         return;
-    QWidget* focus = window()->focusWidget();
+    QWidget* owner = ownerWindow(this);
+    if (isDropDown(this)) {
+        // A window of its own: its window's focus stays on the control that had it, to which the
+        // toolkit gives the keys back as the grid folds. Only where the window has none, the
+        // control the grid was opened from takes it.
+        if (!owner->focusWidget() && openedFrom_ && openedFrom_->isVisible() && openedFrom_->isEnabled() &&
+            ownerWindow(openedFrom_) == owner)
+            openedFrom_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* focus = owner->focusWidget();
     if (focus != this && !isAncestorOf(focus))
         return;
     if (openedFrom_ && openedFrom_->isVisible() && openedFrom_->isEnabled() &&
-        openedFrom_->window() == window()) {
+        openedFrom_->window() == owner) {
         openedFrom_->setFocus(Qt::OtherFocusReason);
         return;
     }

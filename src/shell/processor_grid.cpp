@@ -1,12 +1,15 @@
 #include "shell/processor_grid.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
 
 #include "model/processor_table.h"
+#include "shell/drop_down.h"
 
 namespace quellsim {
 
@@ -86,16 +89,47 @@ int ProcessorGrid::heightForRows(int rows) const {
     return height;
 }
 
-int ProcessorGrid::wholeRowsHeight(int room) const {
-    int height = heightForRows(0);
-    for (int r = 0; r < rowCount() && (r == 0 || height + rowHeight(r) <= room); ++r)
-        height += rowHeight(r);
-    return height;
-}
-
 void ProcessorGrid::limitWidth(int most) {
     widthLimit_ = std::max(0, most);
     fitColumns();
+}
+
+namespace {
+// Whole rows a drop-down grid shows: enough to choose among neighbours, few enough to find the one
+// wanted.
+constexpr int kFewestRows = 3;
+constexpr int kMostRows = 10;
+} // namespace
+
+void ProcessorGrid::makeDropDown() {
+    quellsim::makeDropDown(this);
+    clickGuard_ = new DoubleClickGuard(this);
+    connect(this, &QTableWidget::cellClicked, clickGuard_, [this] { clickGuard_->guard(ownerWindow(this)); });
+}
+
+QSize ProcessorGrid::sizeForRows(int rows) {
+    const QWidget* at = opener_ ? opener_.data() : ownerWindow(this);
+    const QScreen* screen = at && at->screen() ? at->screen() : QGuiApplication::primaryScreen();
+    // A table of wide descriptions scrolls sideways rather than reach past the screen.
+    if (screen)
+        limitWidth(screen->availableGeometry().width());
+    // A grid whose columns may be wider than it keeps its scroll bar under them: the height counts
+    // it, and whole rows stay in sight above it.
+    setHorizontalScrollBarPolicy(scrollsSideways() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    return {minimumWidth(), heightForRows(rows)};
+}
+
+void ProcessorGrid::openUnder(QWidget* opener) {
+    if (opener) {
+        opener_ = opener;
+    } else if (isHidden()) {
+        QWidget* focus = QApplication::focusWidget();
+        opener_ = focus && ownerWindow(focus) == ownerWindow(this) && focus != this ? focus : nullptr;
+    }
+    const int most = std::clamp(rowCount(), 1, kMostRows);
+    rowsInSight_ = openDropDown(
+        this, opener_, [this](int rows) { return sizeForRows(rows); }, most, std::min(kFewestRows, most));
+    setFocus(Qt::OtherFocusReason);
 }
 
 namespace {
@@ -131,6 +165,8 @@ void ProcessorGrid::resizeEvent(QResizeEvent* event) {
 }
 
 bool ProcessorGrid::viewportEvent(QEvent* event) {
+    if (clickGuard_)
+        clickGuard_->noteMouse(event);
     const bool handled = PickGrid::viewportEvent(event);
     if (event->type() == QEvent::Resize)
         fitColumns();

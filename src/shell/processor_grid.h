@@ -2,8 +2,12 @@
 // A processor selection grid (`cputable`): the columns "Processor", "# Of CPUs" and "Total MIPS"
 // of one list of the processor table, under a header row. Data row n of the list is grid row
 // n - 1; the screens number rows as the list does. Every screen shows it on demand, so Escape
-// hides it without a pick and the focus goes back to the control that opened it.
+// hides it without a pick and the focus goes back to the control that opened it. A screen may make
+// it a drop-down of its window (shell/drop_down.h), which opens under the control that asks for it.
 
+#include <QPointer>
+
+#include "shell/double_click_guard.h"
 #include "shell/pick_grid.h"
 
 namespace quellsim {
@@ -33,11 +37,21 @@ class ProcessorGrid : public PickGrid {
     void limitWidth(int most);
     // The grid's height that shows its header and its first `rows` rows whole.
     int heightForRows(int rows) const;
-    // The most height within `room` that shows the header and whole rows, one row at least: the
-    // last row in sight is never cut.
-    int wholeRowsHeight(int room) const;
     // Whether that limit leaves the columns wider than the grid, with a scroll bar under them.
     bool scrollsSideways() const { return scrollsSideways_; }
+
+    // Makes the grid a folded drop-down of its window. A pick by a click folds a drop-down grid; the
+    // rest of a double click is kept from the window, where it would land on whatever lies under
+    // the folded grid.
+    void makeDropDown();
+    // Opens the drop-down grid under `opener` (the control with the focus where none is given) and
+    // gives it the focus: as wide as its columns need, up to the screen's width, past which they
+    // scroll sideways, and with ten whole rows in sight, fewer (three at the fewest) where the
+    // screen has no room for them on either side of the control. Called while the grid is open, it
+    // places it again.
+    void openUnder(QWidget* opener = nullptr);
+    // The whole rows the open drop-down grid shows.
+    int rowsInSight() const { return rowsInSight_; }
 
   protected:
     // After load(): a grid that sizes itself by its rows does so here.
@@ -51,12 +65,18 @@ class ProcessorGrid : public PickGrid {
     void changeEvent(QEvent* event) override;
 
   private:
+    // The size of the drop-down grid with `rows` whole rows in sight.
+    QSize sizeForRows(int rows);
     // The width column c needs to show its heading and every cell whole.
     int neededColumnWidth(int column) const;
     void fitColumns();
 
     int widthLimit_ = QWIDGETSIZE_MAX;
     bool scrollsSideways_ = false;
+    int rowsInSight_ = 0;
+    // The control the drop-down grid opens under.
+    QPointer<QWidget> opener_;
+    DoubleClickGuard* clickGuard_ = nullptr;
 };
 
 } // namespace quellsim

@@ -52,6 +52,9 @@ class ProgramCommands {
     virtual void fillWorkloadScreenPage(int first) = 0;
     virtual void fillLparScreenPage(int first) = 0;
     virtual void fillSpecialtyConfigurationScreen(int type) = 0;
+    // Every definition screen from the model, as a model read leaves them: the configuration
+    // screens of the three types and the first pages of their workload and LPAR screens.
+    virtual void fillDefinitionScreens() = 0;
     // A general definition screen; one not loaded yet is created when `create` asks, else
     // nullptr (as without a registry).
     virtual QWidget* generalScreen(GeneralScreen screen, bool create) = 0;

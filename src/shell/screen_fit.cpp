@@ -1,5 +1,6 @@
 #include "shell/screen_fit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -10,6 +11,7 @@
 #include <algorithm>
 
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/tool_window.h"
 
 namespace quellsim {
@@ -106,6 +108,18 @@ void showDefinitionScreen(QWidget* screen, bool maximized) {
     if (QMdiArea* area = sub->mdiArea())
         area->setActiveSubWindow(sub);
     sub->raise();
+    // Coming forward, a child window gives the focus back to the control a person left it on. One
+    // left on none gives it to the first control that takes any focus (a caption box, or the screen
+    // itself), where typed keys are lost: it starts on its first field instead, also while the
+    // main window is not yet active (at start-up the main window's activation then gives the focus
+    // there).
+    const QWidget* held = screen->focusWidget();
+    const bool personLeftIt = held && held != screen && screen->isAncestorOf(held) &&
+                              held->isVisibleTo(screen) &&
+                              (isField(held) || qobject_cast<const QAbstractButton*>(held));
+    if (!personLeftIt)
+        if (QWidget* field = firstField(screen))
+            field->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace quellsim

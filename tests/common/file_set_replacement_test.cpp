@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <set>
@@ -21,6 +22,7 @@
 #include "common/file_set_replacement.h"
 #include "common/replacement_folder.h"
 #include "common/text_file.h"
+#include "file_call_stops.h"
 #include "replacement_fixture.h"
 #include "support/ordinary_user.h"
 #include "support/peak_memory.h"
@@ -96,7 +98,6 @@ class FileSetTest : public test::ReplacementFolderTest {
     FileSetTest() : ReplacementFolderTest("quellsim_file_set_") {}
     void TearDown() override {
         FileSetReplacement::setRenameCheckForTesting(nullptr);
-        FileSetReplacement::setLinkForTesting(nullptr);
         replacement::setSyncForTesting(nullptr);
         ReplacementFolderTest::TearDown();
     }
@@ -104,12 +105,15 @@ class FileSetTest : public test::ReplacementFolderTest {
 
 } // namespace
 
-// A journal put into a folder by someone else (a folder copied from another machine, or made on
-// purpose) names files outside the folder, or outside any folder of the set it claims: the
-// program's save there, an extraction there and the Build's read there leave every other file as
-// it was, however the journal spells the names, and the journal acts neither then nor later.
+// A record put into a folder by someone else (a folder copied from another machine, or made on
+// purpose) names files outside the folder, or outside any folder of the set it claims, with new
+// files of the program's names waiting beside them: the program's save there, an extraction there
+// and the Build's read there leave every other file as it was, however the record spells the
+// names, and the record acts neither then nor later. A record acts only where it lies in the
+// folder it names (by identity), and in another folder only where that folder holds the set's
+// record too.
 TEST_F(FileSetTest, AJournalFoundInAFolderNeverTouchesFilesOutsideItsOwnSet) {
-    const fs::path reads = dir / "reads", precious = dir / "home";
+    const fs::path reads = fs::canonical(dir) / "reads", precious = fs::canonical(dir) / "home";
     fs::create_directories(reads);
     fs::create_directories(precious / "documents");
     fs::create_directory_symlink(reads, dir / "alias");
@@ -117,81 +121,133 @@ TEST_F(FileSetTest, AJournalFoundInAFolderNeverTouchesFilesOutsideItsOwnSet) {
     writeText(precious / "other.txt", "other");
     writeText(precious / "documents" / "letter.txt", "letter");
     writeText(reads / "LPAR.RPT", "extract");
-    // Files named as a set's temporary and kept files, beside the files a journal would steer.
-    const std::string tag = "999999-0-5eed5eed";
+    // A new file of the program's name beside the file a record would steer, and one in the
+    // record's own folder.
+    const std::string tag = replacement::newTag();
     const fs::path planted = precious / replacement::partialName("precious.txt", tag);
     writeText(planted, "planted");
-    writeText(precious / replacement::keptName("precious.txt", tag), "planted old");
+    const fs::path plantedHere = reads / replacement::partialName("LPAR.RPT", tag);
 
-    const std::string name = replacement::journalName(tag);
-    const std::string oldHead = "quellsim file set 1\n", head = "quellsim file set 3\n";
+    const std::string oldHead = "quellsim file set 1\n";
     auto fields = [](std::initializer_list<std::string> list) {
         std::string text;
         for (const std::string& f : list)
             text += f + '\0';
         return text;
     };
-    const std::string plantedInode = std::to_string(inodeOf(planted));
-    const std::string preciousInode = std::to_string(inodeOf(precious / "precious.txt"));
+    const auto readsId = *replacement::folderIdOf(reads), homeId = *replacement::folderIdOf(precious);
+    auto entry = [&](std::size_t folder, const std::string& name, const fs::path& temp, const fs::path& old) {
+        replacement::SetEntry e;
+        e.folder = folder;
+        e.name = name;
+        e.tempTag = tag;
+        e.temp = replacement::stampOf(temp).value_or(replacement::FileStamp{1});
+        if (const auto stamp = replacement::stampOf(old)) {
+            e.hadOld = true;
+            e.old = *stamp;
+        }
+        return e;
+    };
+    auto record = [&](std::vector<replacement::SetFolder> folders,
+                      std::vector<replacement::SetEntry> entries) {
+        return replacement::recordText({replacement::newTag(), std::move(folders), std::move(entries)});
+    };
     const struct {
         const char* what;
-        std::string text;
-    } journals[] = {
+        std::function<std::string()> text;
+    } records[] = {
         {"absolute paths in the earlier form",
-         oldHead + fields({planted.string(), (precious / "precious.txt").string(),
-                           (precious / "other.txt").string(), plantedInode})},
+         [&] {
+             return oldHead + fields({planted.string(), (precious / "precious.txt").string(),
+                                      (precious / "other.txt").string(), std::to_string(inodeOf(planted))});
+         }},
         {"parent-folder paths in the earlier form",
-         oldHead + fields({"../home/other.txt", "../home/precious.txt", "../home/documents", "1"})},
-        {"a whole folder moved in the earlier form",
-         oldHead + fields({(precious / "documents").string(), (reads / "moved").string(), "", "1"})},
+         [&] {
+             return oldHead + fields({"../home/other.txt", "../home/precious.txt", "../home/documents", "1"});
+         }},
         {"another folder only",
-         head + fields({precious.string(), "precious.txt", plantedInode, preciousInode})},
+         [&] {
+             return record({{precious, homeId, ""}},
+                           {entry(0, "precious.txt", planted, precious / "precious.txt")});
+         }},
+        {"another folder only, under this folder's name",
+         [&] {
+             return record({{reads, homeId, ""}},
+                           {entry(0, "precious.txt", planted, precious / "precious.txt")});
+         }},
         {"a parent-folder spelling",
-         head + fields({(reads / ".." / "home").string(), "precious.txt", plantedInode, "0"})},
+         [&] {
+             return record({{reads / ".." / "home", homeId, ""}},
+                           {entry(0, "precious.txt", planted, precious / "precious.txt")});
+         }},
         {"a name with a folder in it",
-         head + fields({reads.string(), "../home/precious.txt", plantedInode, "0"})},
-        {"this folder and another without its copy",
-         head + fields({reads.string(), "LPAR.RPT", plantedInode, "0"}) +
-             fields({precious.string(), "precious.txt", plantedInode, preciousInode})},
-        {"this folder under two spellings and another folder",
-         head + fields({reads.string(), "LPAR.RPT", plantedInode, "0"}) +
-             fields({(dir / "alias").string(), "LPAR.RPT", plantedInode, "0"}) +
-             fields({precious.string(), "precious.txt", plantedInode, preciousInode})},
-        {"a folder as the new file", head + fields({precious.string(), "documents",
-                                                    std::to_string(inodeOf(precious / "documents")), "0"})},
+         [&] {
+             writeText(plantedHere, "planted here");
+             return record({{reads, readsId, ""}},
+                           {entry(0, "../home/precious.txt", plantedHere, precious / "precious.txt")});
+         }},
+        {"this folder and another that holds no journal of the set",
+         [&] {
+             // This folder's own new file is gone, so that only the other folder's could act.
+             return record({{reads, readsId, ""}, {precious, homeId, replacement::newTag()}},
+                           {entry(0, "LPAR.RPT", reads / "gone", reads / "LPAR.RPT"),
+                            entry(1, "precious.txt", planted, precious / "precious.txt")});
+         }},
+        {"this folder under two spellings",
+         [&] {
+             writeText(plantedHere, "planted here");
+             return record({{reads, readsId, ""}, {dir / "alias", readsId, replacement::newTag()}},
+                           {entry(0, "LPAR.RPT", plantedHere, reads / "LPAR.RPT"),
+                            entry(1, "precious.txt", planted, precious / "precious.txt")});
+         }},
+        {"a folder as the new file",
+         [&] {
+             fs::create_directory(plantedHere);
+             return record({{reads, readsId, ""}}, {entry(0, "LPAR.RPT", plantedHere, reads / "LPAR.RPT")});
+         }},
     };
-    for (const auto& journal : journals) {
-        SCOPED_TRACE(journal.what);
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.what);
         for (int round = 0; round < 2; ++round) {
-            writeText(reads / name, journal.text);
+            // Found as a commit record here; the same text as this folder's journal of a set
+            // whose commit record would be elsewhere.
+            const std::string text = r.text();
+            const std::string names[] = {replacement::commitName(tag), replacement::journalName(tag)};
+            for (const std::string& name : names)
+                writeText(reads / name, text);
             const auto before = snapshot(precious);
             auto readsBefore = snapshot(reads);
             const auto started = std::chrono::steady_clock::now();
-            // A save, an extraction's set and the Build's read, each in the folder of the journal.
+            // A save, an extraction's set and the Build's read, each in the folder of the record.
             EXPECT_FALSE(writeFileAtomically(reads / "model.sim", "model"));
             EXPECT_FALSE(replaceSet({reads / "WKL.RPT", reads / "RWKL.RPT"}, "set"));
             tidyBeforeReading(reads / "LPAR.RPT");
-            // None of them waits on a lock the journal made it take twice (2 s each).
+            // None of them waits on a lock the record made it take twice (2 s each).
             EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
             EXPECT_EQ(snapshot(precious), before);
             EXPECT_EQ(readWholeFile(reads / "LPAR.RPT").bytes, "extract");
-            // Nothing of the folder's own went either, but what the runs wrote.
+            // Nothing of the folder's own went either, but what the runs wrote and a new file of
+            // the program's name that no set keeps.
             auto readsAfter = snapshot(reads);
-            for (const std::string written : {"model.sim", "WKL.RPT", "RWKL.RPT", name.c_str()}) {
+            for (const std::string& written :
+                 {std::string("model.sim"), std::string("WKL.RPT"), std::string("RWKL.RPT"), names[0],
+                  names[1], plantedHere.filename().string()}) {
                 readsAfter.erase(written);
                 readsBefore.erase(written);
             }
             EXPECT_EQ(readsAfter, readsBefore);
         }
-        fs::remove(reads / name);
+        for (const std::string& name : {replacement::commitName(tag), replacement::journalName(tag)})
+            fs::remove(reads / name);
+        fs::remove_all(plantedHere);
     }
 }
 
 // A journal is a handful of entries: one far larger is never read into memory, and does not stop
 // a save in its folder.
 TEST_F(FileSetTest, AHugeJournalIsNotReadAndDoesNotStopASave) {
-    const fs::path journal = dir / replacement::journalName("999999-0-5eed5eed");
-    writeText(journal, "quellsim file set 3\n");
+    const fs::path journal = dir / replacement::journalName(replacement::newTag());
+    writeText(journal, "quellsim file set 4\n");
     fs::resize_file(journal, std::uintmax_t{256} << 20);
     if (!test::kPeaksMeasurable) {
         EXPECT_FALSE(writeFileAtomically(dir / "model.sim", "model"));
@@ -201,6 +257,34 @@ TEST_F(FileSetTest, AHugeJournalIsNotReadAndDoesNotStopASave) {
     ASSERT_GE(growth, 0) << "the save failed";
     EXPECT_LT(growth, 8 * 1024) << "KiB to save beside a journal of 256 MiB";
     EXPECT_EQ(readWholeFile(dir / "model.sim").bytes, "model");
+}
+
+// A set's record names each of its folders: one over so many folders of such long names that its
+// record could not be read back is refused before anything is replaced, saying so, and leaves
+// nothing; the same set over fewer of the folders is replaced.
+TEST_F(FileSetTest, ASetWhoseRecordWouldBeTooLongIsRefusedBeforeAnyRename) {
+    fs::path deep = dir;
+    while (deep.string().size() < 3700)
+        deep /= std::string(250, 'd');
+    std::vector<fs::path> targets;
+    for (int i = 0; i < 18; ++i) {
+        const fs::path folder = deep / ("folder " + std::to_string(i));
+        fs::create_directories(folder);
+        targets.push_back(folder / "LPAR.RPT");
+        writeText(targets.back(), "old");
+    }
+    const auto refused = replaceSet(targets, "new");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->text,
+              "The file could not be replaced: File name too long; the files were left as they were");
+    for (const fs::path& t : targets) {
+        EXPECT_EQ(readWholeFile(t).bytes, "old") << t;
+        EXPECT_TRUE(hiddenFiles(t.parent_path()).empty()) << t;
+    }
+    targets.resize(4);
+    EXPECT_FALSE(replaceSet(targets, "new"));
+    for (const fs::path& t : targets)
+        EXPECT_EQ(readWholeFile(t).bytes, "new") << t;
 }
 
 // Output names typed without a folder are taken from the current folder when the set begins; a
@@ -236,13 +320,12 @@ TEST_F(FileSetTest, RelativeNamesAreFixedWhenTheSetBegins) {
     EXPECT_TRUE(hiddenFiles(out / "sub").empty());
 }
 
-// A temporary file is abandoned only when nobody holds it, whatever process id its name carries:
-// a live writer's file with a name of a process that is gone stays, a file nobody holds goes even
-// with the name of this very process, and a file of another form or in another folder stays.
+// A temporary file is abandoned only when nobody holds it: a live writer's file stays, a file
+// nobody holds goes, and a file of another form or in another folder stays.
 TEST_F(FileSetTest, ATemporaryFileGoesOnlyWhenNobodyHoldsIt) {
     fs::create_directories(dir / "other");
-    const std::string self = std::to_string(::getpid());
-    const fs::path held = dir / replacement::partialName("m.sim", "999999-0-5eed5eed");
+    using replacement::newTag;
+    const fs::path held = dir / replacement::partialName("m.sim", newTag());
     writeText(held, "a live writer's");
     int ready[2], done[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -258,13 +341,14 @@ TEST_F(FileSetTest, ATemporaryFileGoesOnlyWhenNobodyHoldsIt) {
     }
     char c;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    const fs::path removed[] = {
-        dir / replacement::partialName("m.sim", self + "-9-5eed5eed"),
-        dir / replacement::partialName("other.rpt", "1-3-5eed5eed"),
-        dir / replacement::partialName(replacement::journalName("1-1-5eed5eed"), "1-2-5eed5eed")};
+    const std::string tag = newTag();
+    const fs::path removed[] = {dir / replacement::partialName("m.sim", newTag()),
+                                dir / replacement::partialName("other.rpt", newTag()),
+                                dir / replacement::partialName(replacement::journalName(newTag()), newTag()),
+                                dir / replacement::partialName(replacement::commitName(newTag()), newTag())};
     const fs::path kept[] = {held, dir / ".m.sim.backup.partial",
-                             dir / replacement::partialName("m.sim", "5-0-5eed5eed").substr(1),
-                             dir / "other" / replacement::partialName("m.sim", "5-0-5eed5eed")};
+                             dir / replacement::partialName("m.sim", tag).substr(1),
+                             dir / "other" / replacement::partialName("m.sim", tag)};
     for (const auto& p : removed)
         writeText(p, "left");
     for (const auto& p : kept)
@@ -469,11 +553,6 @@ TEST_F(FileSetTest, ASetOfLinkedOutputsIsCompletedWhereTheRealFilesAre) {
 
 namespace {
 
-int errorOfLink = EPERM;
-int refuseLinks(const char*, const char*) {
-    errno = errorOfLink;
-    return -1;
-}
 std::size_t renameToFail = static_cast<std::size_t>(-1);
 bool failTheChosenRename(std::size_t index) {
     return index != renameToFail;
@@ -481,9 +560,10 @@ bool failTheChosenRename(std::size_t index) {
 
 } // namespace
 
-// On a file system without hard links (a FAT stick) the old files are moved aside instead: a failed
-// rename still puts the whole old set back, and a kill between renames is still completed. Where
-// the old file can be kept in neither way, the set is refused before the first rename.
+// A set needs no second name of any file: on a file system without hard links (a FAT stick) it is
+// replaced as anywhere else. A rename refused before any other keeps the whole old set; one refused
+// after others were made cannot be undone (no old file is kept): the failure says so, and the next
+// read in the folder puts the rest in place. A kill between renames is completed.
 TEST_F(FileSetTest, WithoutHardLinksTheOldSetIsStillKept) {
     const std::vector<fs::path> targets = {dir / "A.RPT", dir / "B.RPT", dir / "NEW.RPT", dir / "C.LPR"};
     auto reset = [&] {
@@ -496,9 +576,8 @@ TEST_F(FileSetTest, WithoutHardLinksTheOldSetIsStillKept) {
         return std::map<std::string, std::string>{
             {"A.RPT", "old A.RPT"}, {"B.RPT", "old B.RPT"}, {"C.LPR", "old C.LPR"}};
     };
-    FileSetReplacement::setLinkForTesting(refuseLinks);
     for (int error : {EPERM, EOPNOTSUPP}) {
-        errorOfLink = error;
+        const test::RefusedLinks refused(error);
         for (std::size_t failing : {0u, 1u, 2u, 3u}) {
             SCOPED_TRACE(failing);
             reset();
@@ -508,34 +587,37 @@ TEST_F(FileSetTest, WithoutHardLinksTheOldSetIsStillKept) {
             FileSetReplacement::setRenameCheckForTesting(nullptr);
             ASSERT_TRUE(failed);
             EXPECT_EQ(failed->index, failing);
-            EXPECT_EQ(snapshot(dir), oldSet());
+            if (failing == 0) {
+                EXPECT_EQ(failed->text, "The file could not be replaced: Input/output error");
+                EXPECT_EQ(snapshot(dir), oldSet());
+                continue;
+            }
+            EXPECT_NE(failed->text.find("the next save or read in their folders puts the rest in place"),
+                      std::string::npos)
+                << failed->text;
+            for (std::size_t i = 0; i < failing; ++i)
+                EXPECT_EQ(readWholeFile(targets[i]).bytes, "new") << targets[i];
+            EXPECT_TRUE(tidyBeforeReading(targets[0]).empty());
+            for (const fs::path& t : targets)
+                EXPECT_EQ(readWholeFile(t).bytes, "new") << t;
+            EXPECT_TRUE(hiddenFiles(dir).empty());
         }
         reset();
         EXPECT_FALSE(replaceSet(targets, "new"));
         for (const fs::path& t : targets)
             EXPECT_EQ(readWholeFile(t).bytes, "new") << t;
         EXPECT_TRUE(hiddenFiles(dir).empty());
-    }
 
-    // Killed between the renames, with the old files moved aside.
-    errorOfLink = EPERM;
-    for (std::size_t at : {1u, 3u}) {
-        reset();
-        ASSERT_TRUE(killBetweenRenames(targets, "killed", at));
-        ASSERT_FALSE(writeFileAtomically(dir / "model.sim", "model"));
-        for (const fs::path& t : targets)
-            EXPECT_EQ(readWholeFile(t).bytes, "killed") << t;
-        EXPECT_TRUE(hiddenFiles(dir).empty());
+        // Killed between the renames.
+        for (std::size_t at : {1u, 3u}) {
+            reset();
+            ASSERT_TRUE(killBetweenRenames(targets, "killed", at));
+            ASSERT_FALSE(writeFileAtomically(dir / "model.sim", "model"));
+            for (const fs::path& t : targets)
+                EXPECT_EQ(readWholeFile(t).bytes, "killed") << t;
+            EXPECT_TRUE(hiddenFiles(dir).empty());
+        }
     }
-
-    // Neither a second name nor a move aside: refused before anything is renamed, saying so.
-    errorOfLink = EIO;
-    reset();
-    const auto refused = replaceSet(targets, "new");
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->index, 0u);
-    EXPECT_NE(refused->text.find("left as they were"), std::string::npos) << refused->text;
-    EXPECT_EQ(snapshot(dir), oldSet());
 }
 
 namespace {
@@ -561,8 +643,8 @@ bool noteSyncs(std::size_t index) {
 TEST_F(FileSetTest, EveryNewFileIsSyncedBeforeTheFirstRenameAndEveryFolderIsTidied) {
     fs::create_directories(dir / "one");
     fs::create_directories(dir / "two");
-    const fs::path left[] = {dir / "one" / replacement::partialName("x.rpt", "7-1-5eed5eed"),
-                             dir / "two" / replacement::partialName("y.rpt", "7-2-5eed5eed")};
+    const fs::path left[] = {dir / "one" / replacement::partialName("x.rpt", replacement::newTag()),
+                             dir / "two" / replacement::partialName("y.rpt", replacement::newTag())};
     for (const fs::path& p : left)
         writeText(p, "left by a killed run");
     const std::vector<fs::path> targets = {dir / "one" / "A.RPT", dir / "two" / "B.RPT",
@@ -635,23 +717,31 @@ template <typename F> std::chrono::milliseconds timed(F&& work) {
 
 } // namespace
 
-// A set over two folders killed after its first rename, with its other folder out of reach at
-// the next operation in the first (moved away, not mounted yet): nothing of the set is undone or
-// dropped while part of it cannot be seen, and the old file it keeps does not refuse a save of its
-// target. Once the folder is back, the next operation in either folder completes the set, leaving
-// nothing behind; a target saved again in between keeps that save.
+// A set over two folders killed after its first rename, with one of its folders out of reach at
+// the next operation in the other (moved away, not mounted yet). The folder of the commit record
+// (the first target's) completes its own part on its own; a folder whose journal cannot reach the
+// commit record waits with its new file and journal. Nothing of the set is dropped while part of
+// it cannot be seen, and a target saved again in between keeps that save. Once the folder is
+// back, the next operation in either folder completes the set, leaving nothing behind.
 TEST_F(FileSetTest, ASetWaitsWholeForAFolderOutOfReach) {
-    const fs::path a = dir / "A", b = dir / "B", away = dir / "B.away";
+    const fs::path a = dir / "A", b = dir / "B";
     const std::vector<fs::path> targets = {a / "LPAR.RPT", b / "LPAR.LPR", a / "XETA.RPT"};
     const struct {
         const char* what;
+        fs::path away, other;
         bool savedBetween;
         fs::path settledFrom;
-    } cases[] = {{"settled from the first folder", false, a},
-                 {"settled from the folder that came back", false, b},
-                 {"a target saved again while the folder was away", true, a}};
+        const char* xetaWhileAway; // what the operation in the other folder left
+        std::size_t leftInOther;   // the program's files left there meanwhile
+        const char* lprAtTheEnd;
+    } cases[] = {
+        {"the journal's folder away, settled from the first folder", b, a, false, a, "new", 1, "new"},
+        {"the journal's folder away, settled from the folder that came back", b, a, false, b, "new", 1,
+         "new"},
+        {"the first folder away, a target saved again in between", a, b, true, b, "old", 2, "saved"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const fs::path away = c.away.string() + ".away";
         for (const fs::path& f : {a, b, away})
             fs::remove_all(f);
         fs::create_directories(a);
@@ -659,22 +749,26 @@ TEST_F(FileSetTest, ASetWaitsWholeForAFolderOutOfReach) {
         for (const fs::path& t : targets)
             writeText(t, "old");
         ASSERT_TRUE(killBetweenRenames(targets, "new", 1));
-        fs::rename(b, away);
+        fs::rename(c.away, away);
 
-        ASSERT_FALSE(writeFileAtomically(a / "model.sim", "model"));
-        EXPECT_EQ(textOf(a / "LPAR.RPT"), "new");
-        EXPECT_EQ(textOf(a / "XETA.RPT"), "old");
-        EXPECT_EQ(hiddenFiles(a).size(), 4u)
-            << "the journal, the kept old files and the new file waiting stay";
+        ASSERT_FALSE(writeFileAtomically(c.other / "model.sim", "model"));
+        if (c.other == a) {
+            EXPECT_EQ(textOf(a / "LPAR.RPT"), "new");
+            EXPECT_EQ(textOf(a / "XETA.RPT"), c.xetaWhileAway);
+        } else {
+            EXPECT_EQ(textOf(b / "LPAR.LPR"), "old");
+        }
+        EXPECT_EQ(hiddenFiles(c.other).size(), c.leftInOther)
+            << "the records and the new files waiting stay while a folder of the set is away";
         if (c.savedBetween) {
-            EXPECT_FALSE(writeFileAtomically(a / "XETA.RPT", "saved"));
+            EXPECT_FALSE(writeFileAtomically(b / "LPAR.LPR", "saved"));
         }
 
-        fs::rename(away, b);
+        fs::rename(away, c.away);
         ASSERT_FALSE(writeFileAtomically(c.settledFrom / "model.sim", "model 2"));
         EXPECT_EQ(textOf(a / "LPAR.RPT"), "new");
-        EXPECT_EQ(textOf(b / "LPAR.LPR"), "new");
-        EXPECT_EQ(textOf(a / "XETA.RPT"), c.savedBetween ? "saved" : "new");
+        EXPECT_EQ(textOf(b / "LPAR.LPR"), c.lprAtTheEnd);
+        EXPECT_EQ(textOf(a / "XETA.RPT"), "new");
         EXPECT_TRUE(hiddenFiles(a).empty());
         EXPECT_TRUE(hiddenFiles(b).empty());
     }
@@ -736,7 +830,7 @@ TEST_F(FileSetTest, APersonsFilesThatLookLikeTheProgramsOwnAreKept) {
                                        ".notes.txt.quellsim-1-2.old"};
     for (const std::string& name : secondNames)
         fs::create_hard_link(dir / "notes.txt", dir / name);
-    const fs::path own = dir / replacement::partialName("m.sim", "12345-0-5eed5eed");
+    const fs::path own = dir / replacement::partialName("m.sim", replacement::newTag());
     writeText(own, "left by a killed save");
 
     ASSERT_FALSE(writeFileAtomically(dir / "m.sim", "model"));
@@ -747,36 +841,50 @@ TEST_F(FileSetTest, APersonsFilesThatLookLikeTheProgramsOwnAreKept) {
     EXPECT_FALSE(fs::exists(own));
 }
 
-// A journal that says a kept old file is to be put back in place of its missing target: the file
-// under the kept name is used only when it is a regular file of this user with no other name.
-// A second name of a person's notes, or another user's file, never becomes the target.
+// A file named as the old file an earlier build kept while a set committed
+// (".<target>.quellsim-<tag>.old") is no file of this program's: no set ever puts it in place of a
+// target, nor removes it, whatever names it has and whoever owns it. Here a set over the missing
+// WKL.RPT and another folder's RWKL.RPT, whose new WKL.RPT is gone, once committed and once not.
 TEST_F(FileSetTest, AKeptFileWithOtherNamesOrAnotherOwnerIsNeverPutInPlace) {
-    const std::string tag = "12345-0-5eed5eed";
-    const fs::path kept = dir / replacement::keptName("WKL.RPT", tag);
+    const fs::path here = fs::canonical(dir), other = here / "other";
     const struct {
         const char* what;
         bool secondName; // else another user's file
-    } cases[] = {{"a second name of the person's notes", true}, {"another user's file", false}};
+        bool committed;
+    } cases[] = {{"a second name of the person's notes, the set committed", true, true},
+                 {"a second name of the person's notes, the set not committed", true, false},
+                 {"another user's file, the set committed", false, true},
+                 {"another user's file, the set not committed", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& e : fs::directory_iterator(dir))
             fs::remove_all(e.path());
-        writeText(dir / "notes.txt", "my notes");
-        if (c.secondName) {
-            fs::create_hard_link(dir / "notes.txt", kept);
-        } else {
-            writeText(kept, "someone else's");
-            if (::geteuid() != 0 || ::chown(kept.c_str(), 65534, 65534) != 0)
-                continue; // only root can give a file to another user
+        fs::create_directory(other);
+        writeText(here / "notes.txt", "my notes");
+        writeText(other / "RWKL.RPT", "old");
+        const fs::path kept[] = {here / ".WKL.RPT.quellsim-12345-0-5eed5eed.old",
+                                 here / (".WKL.RPT.quellsim-" + replacement::newTag() + ".old")};
+        bool planted = true;
+        for (const fs::path& k : kept) {
+            if (c.secondName) {
+                fs::create_hard_link(here / "notes.txt", k);
+            } else {
+                writeText(k, "someone else's");
+                planted = planted && ::geteuid() == 0 && ::chown(k.c_str(), 65534, 65534) == 0;
+            }
         }
-        // The new file is gone, so the set's renames never began: the old one would go back.
-        const replacement::JournalEntry entry{fs::canonical(dir), "WKL.RPT", 987654321, inodeOf(kept)};
-        writeText(dir / replacement::journalName(tag), replacement::journalText({entry}));
+        if (!planted)
+            continue; // only root can give a file to another user
+        const auto record = leaveKilledSet({here / "WKL.RPT", other / "RWKL.RPT"}, c.committed);
+        fs::remove(here / replacement::partialName("WKL.RPT", record.entries[0].tempTag));
 
-        ASSERT_FALSE(writeFileAtomically(dir / "model.sim", "model"));
-        EXPECT_FALSE(fs::exists(dir / "WKL.RPT"));
-        EXPECT_EQ(textOf(dir / "notes.txt"), "my notes");
-        EXPECT_TRUE(fs::exists(kept));
+        ASSERT_FALSE(writeFileAtomically(here / "model.sim", "model"));
+        ASSERT_FALSE(writeFileAtomically(other / "model.sim", "model"));
+        EXPECT_FALSE(fs::exists(here / "WKL.RPT"));
+        EXPECT_EQ(textOf(here / "notes.txt"), "my notes");
+        for (const fs::path& k : kept)
+            EXPECT_EQ(textOf(k), c.secondName ? "my notes" : "someone else's") << k;
+        EXPECT_EQ(fs::hard_link_count(here / "notes.txt"), c.secondName ? 3u : 1u);
     }
 }
 

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "common/file_set_replacement.h"
+#include "common/replacement_folder.h"
+#include "common/set_record.h"
 
 namespace quellsim::test {
 
@@ -48,6 +50,48 @@ replaceSet(const std::vector<std::filesystem::path>& targets, const std::string&
     for (std::size_t i = 0; i < targets.size(); ++i)
         set.write(i, text);
     return set.commit();
+}
+
+// What a set over `targets` (real paths, the first one's folder first) leaves when its writer is
+// killed once its records are written: each target's new file ("new " and the target's name)
+// waiting under a name of its own, a journal in every folder but the first, and, when `committed`,
+// the commit record in the first. Gives the record, which plantRecords writes again after a test
+// has changed it.
+inline void plantRecords(const replacement::SetRecord& record, bool committed) {
+    const std::string text = replacement::recordText(record);
+    for (std::size_t j = 1; j < record.folders.size(); ++j)
+        writeText(record.folders[j].path / replacement::journalName(record.folders[j].journalTag), text);
+    if (committed)
+        writeText(record.folders[0].path / replacement::commitName(record.commitTag), text);
+}
+
+inline replacement::SetRecord leaveKilledSet(const std::vector<std::filesystem::path>& targets,
+                                             bool committed) {
+    replacement::SetRecord record;
+    record.commitTag = replacement::newTag();
+    for (const std::filesystem::path& t : targets) {
+        const std::filesystem::path folder = t.parent_path();
+        std::size_t at = 0;
+        while (at < record.folders.size() && record.folders[at].path != folder)
+            ++at;
+        if (at == record.folders.size())
+            record.folders.push_back({folder, *replacement::folderIdOf(folder),
+                                      record.folders.empty() ? "" : replacement::newTag()});
+        replacement::SetEntry e;
+        e.folder = at;
+        e.name = t.filename().string();
+        e.tempTag = replacement::newTag();
+        const std::filesystem::path temp = folder / replacement::partialName(e.name, e.tempTag);
+        writeText(temp, "new " + e.name);
+        e.temp = *replacement::stampOf(temp);
+        if (const auto old = replacement::stampOf(t)) {
+            e.hadOld = true;
+            e.old = *old;
+        }
+        record.entries.push_back(std::move(e));
+    }
+    plantRecords(record, committed);
+    return record;
 }
 
 // A fresh folder `dir` for each test, named after the test so that two runs never share one, and

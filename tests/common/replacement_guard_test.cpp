@@ -13,12 +13,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,10 +52,30 @@ bool named(const fs::path& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// A set's journal as a writer killed during its commit leaves it: written by nobody who still
-// holds it.
-void leaveJournal(const fs::path& folder, const std::string& tag, const std::vector<JournalEntry>& entries) {
-    writeText(folder / journalName(tag), journalText(entries));
+// A set's commit record as a writer killed during its commit leaves it, written by nobody who
+// still holds it: one folder (as `folder` spells it, with `real`'s identity), one target `name`
+// whose new file waits as `temp`.
+void leaveCommitRecord(const fs::path& folder, const fs::path& real, const std::string& name,
+                       const fs::path& temp, const std::string& tempTag) {
+    SetRecord record;
+    record.commitTag = newTag();
+    record.folders.push_back({folder, *folderIdOf(real), ""});
+    SetEntry e;
+    e.name = name;
+    e.tempTag = tempTag;
+    e.temp = *stampOf(temp);
+    if (const auto old = stampOf(real / name)) {
+        e.hadOld = true;
+        e.old = *old;
+    }
+    record.entries.push_back(e);
+    writeText(real / commitName(record.commitTag), recordText(record));
+}
+
+// The name under which an earlier build kept a set's old file while it committed; this one keeps
+// none, so every such name is a person's.
+std::string keptByAnEarlierBuild(const std::string& target, const std::string& tag) {
+    return "." + target + ".quellsim-" + tag + ".old";
 }
 
 class ReplacementGuardTest : public test::ReplacementFolderTest {
@@ -63,74 +85,86 @@ class ReplacementGuardTest : public test::ReplacementFolderTest {
 
 } // namespace
 
-// A journal entry names one file of the folder it was written for, that folder by its absolute
+// A record names one file of the folder it was written for, and that folder by its absolute
 // path. An entry whose name reaches into another folder, with a new file of that name's shape
-// waiting beside the journal, would rename it over the file it points at; an entry whose folder is
-// relative would act wherever the current folder happens to make it resolve. Neither is acted on.
+// waiting beside the record, would rename it over the file it points at; a record whose folder is
+// relative is no record this program writes, and is not acted on even where the current folder
+// makes it resolve to its own: neither over a file there, nor where no file of the target's name
+// exists yet (a new file would appear from nowhere).
 TEST_F(ReplacementGuardTest, AJournalEntryActsOnlyOnAFileOfItsOwnFolderNamedByAnAbsolutePath) {
-    const fs::path reads = dir / "reads", precious = dir / "home";
+    const fs::path reads = fs::canonical(dir) / "reads", precious = fs::canonical(dir) / "home";
     fs::create_directories(reads);
     fs::create_directories(precious);
-    const std::string tag = newTag();
     const struct {
         const char* what;
-        fs::path folder; // as the entry names it
+        fs::path folder; // as the record names it
         std::string name;
-        fs::path victim; // what acting on the entry would overwrite
+        fs::path victim; // what acting on the record would overwrite or make
     } cases[] = {
         {"a name with a folder in it", reads, "../home/precious.txt", precious / "precious.txt"},
         {"a relative folder", fs::relative(reads, dir), "LPAR.RPT", reads / "LPAR.RPT"},
+        {"a relative folder, the target not there yet", fs::relative(reads, dir), "NEW.RPT",
+         reads / "NEW.RPT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        writeText(c.victim, "keep me");
-        // The waiting new file, named as the journal's own rules name it, in the journal's folder.
+        const bool existed = c.victim.filename() != "NEW.RPT";
+        if (existed)
+            writeText(c.victim, "keep me");
+        // The waiting new file, named as the record's own rules name it, in the record's folder.
+        const std::string tag = newTag();
         const fs::path planted = reads / partialName(c.name, tag);
         writeText(planted, "planted");
-        leaveJournal(reads, tag, {{c.folder, c.name, inodeOf(planted), 0}});
-        fs::current_path(dir); // where the relative folder resolves to the journal's own
+        leaveCommitRecord(c.folder, reads, c.name, planted, tag);
+        fs::current_path(dir); // where the relative folder resolves to the record's own
         EXPECT_FALSE(writeFileAtomically(reads / "model.sim", "model"));
         tidyBeforeReading(reads / "LPAR.RPT");
         fs::current_path(home);
-        EXPECT_EQ(textOf(c.victim), "keep me");
+        if (existed) {
+            EXPECT_EQ(textOf(c.victim), "keep me");
+        } else {
+            EXPECT_FALSE(named(c.victim)) << "a new file appeared from a record that is not the program's";
+        }
         for (const auto& e : fs::directory_iterator(reads))
             fs::remove(e.path());
     }
 }
 
-// A set is completed only from the files its journal recorded, and only when every folder holds the
-// same journal: a new file that is not the one recorded (another inode), a copy of the journal that
-// differs by one byte, or a waiting file that is a second name of a person's file leave the old set
-// as it was. A person's file keeps every name it has. The journal as the program writes it shows
+// A set is completed only from the files and the records it wrote: a new file that is not the
+// one recorded (another inode), a journal that differs from the commit record by one byte, or a
+// waiting file that is a second name of a person's file is never put in place. The folder of the
+// commit record still completes its own part, so the set is not whole: every read of it is told
+// so, and a person's file keeps every name it has. The records as the program writes them show
 // that the same folders are otherwise completed.
 TEST_F(ReplacementGuardTest, ASetIsCompletedOnlyFromTheFilesAndTheJournalsItRecorded) {
-    const fs::path one = dir / "one", two = dir / "two";
+    const fs::path one = fs::canonical(dir) / "one", two = fs::canonical(dir) / "two";
     const struct {
         const char* what;
         bool completed;
         // Changes the files a killed set left before the next save in folder `one`.
-        std::function<void(const std::string& tag)> change;
+        std::function<void(const SetRecord& record)> change;
     } cases[] = {
-        {"the journal as written", true, [](const std::string&) {}},
+        {"the records as written", true, [](const SetRecord&) {}},
         {"a new file that is not the one recorded", false,
-         [&](const std::string& tag) {
+         [&](const SetRecord& record) {
              // Made before the recorded one goes, so that it cannot be given its inode.
              writeText(two / "another", "new B, another file");
-             fs::rename(two / "another", two / partialName("B.RPT", tag));
+             fs::rename(two / "another", two / partialName("B.RPT", record.entries[1].tempTag));
          }},
-        {"a journal copy that differs by one byte", false,
-         [&](const std::string& tag) {
-             std::string text = textOf(two / journalName(tag));
-             // The last digit of the last inode number.
-             const std::size_t digit = text.find_last_of("0123456789");
+        {"a journal that differs by one byte", false,
+         [&](const SetRecord& record) {
+             const fs::path journal = two / journalName(record.folders[1].journalTag);
+             std::string text = textOf(journal);
+             // The last digit of the last number: when the old B.RPT last changed.
+             const std::size_t digit = text.size() - 2;
              text[digit] = text[digit] == '9' ? '8' : static_cast<char>(text[digit] + 1);
-             fs::remove(two / journalName(tag));
-             writeText(two / journalName(tag), text);
+             fs::remove(journal);
+             writeText(journal, text);
          }},
         {"a waiting file that is a second name of a person's file", false,
-         [&](const std::string& tag) {
+         [&](const SetRecord& record) {
              // The person's notes, given the recorded file's inode by a second name.
-             const fs::path temp = two / partialName("B.RPT", tag);
+             const fs::path temp = two / partialName("B.RPT", record.entries[1].tempTag);
              fs::rename(temp, two / "notes.txt");
              fs::create_hard_link(two / "notes.txt", temp);
          }},
@@ -144,26 +178,20 @@ TEST_F(ReplacementGuardTest, ASetIsCompletedOnlyFromTheFilesAndTheJournalsItReco
         const fs::path a = one / "A.RPT", b = two / "B.RPT";
         writeText(a, "old A");
         writeText(b, "old B");
-        // What a set killed after writing its journals and before its first rename leaves: each
-        // new file waiting, each old file kept under a second name, the journal in both folders.
-        const std::string tag = newTag();
-        std::vector<JournalEntry> entries;
-        for (const fs::path& t : {a, b}) {
-            const fs::path temp = t.parent_path() / partialName(t, tag);
-            writeText(temp, "new " + t.stem().string().substr(0, 1));
-            fs::create_hard_link(t, t.parent_path() / keptName(t, tag));
-            entries.push_back({t.parent_path(), t.filename().string(), inodeOf(temp), inodeOf(t)});
-        }
-        leaveJournal(one, tag, entries);
-        leaveJournal(two, tag, entries);
-        c.change(tag);
-        const fs::path notes = two / "notes.txt", lookAlike = two / partialName("B.RPT", tag);
+        // What a set killed after writing its records and before its first rename leaves: each
+        // new file waiting, the journal in `two`, the commit record in `one`.
+        const SetRecord record = leaveKilledSet({a, b}, true);
+        c.change(record);
+        const fs::path notes = two / "notes.txt",
+                       lookAlike = two / partialName("B.RPT", record.entries[1].tempTag);
         const bool personsFile = named(notes);
 
         EXPECT_FALSE(writeFileAtomically(one / "model.sim", "model"));
         EXPECT_FALSE(writeFileAtomically(two / "model.sim", "model"));
-        EXPECT_EQ(textOf(a), c.completed ? "new A" : "old A");
-        EXPECT_EQ(textOf(b), c.completed ? "new B" : "old B");
+        EXPECT_EQ(textOf(a), "new A.RPT");
+        EXPECT_EQ(textOf(b), c.completed ? "new B.RPT" : "old B");
+        for (const fs::path& read : {a, b})
+            EXPECT_EQ(tidyBeforeReading(read).empty(), c.completed) << read;
         if (personsFile) {
             EXPECT_TRUE(named(lookAlike)) << "a name of the person's file was taken";
             EXPECT_EQ(inodeOf(lookAlike), inodeOf(notes));
@@ -172,10 +200,9 @@ TEST_F(ReplacementGuardTest, ASetIsCompletedOnlyFromTheFilesAndTheJournalsItReco
 }
 
 // Files named like the program's own that are not its own are left as they are: a temporary that
-// is a second name of a person's file keeps that name, and a kept old file that is no longer a
-// second name of its target may be the only copy of the old content. The program's own leftovers
-// of the same names, a temporary nobody holds and a kept file that is a second name of its target,
-// go.
+// is a second name of a person's file keeps that name, and a file named as an old file an earlier
+// build kept may be the only copy of the old content, or a person's second name of a file. The
+// program's own leftover of the same shape, a temporary nobody holds, goes.
 TEST_F(ReplacementGuardTest, ALookAlikeFileIsKeptWithEveryNameItHas) {
     const struct {
         const char* what;
@@ -192,14 +219,14 @@ TEST_F(ReplacementGuardTest, ALookAlikeFileIsKeptWithEveryNameItHas) {
          true},
         {"a kept file that is no longer a second name of its target",
          [&](const std::string& tag) {
-             const fs::path p = dir / keptName("WKL.RPT", tag);
+             const fs::path p = dir / keptByAnEarlierBuild("WKL.RPT", tag);
              writeText(p, "the only copy of the old content");
              return p;
          },
          true},
         {"a kept file whose target is gone",
          [&](const std::string& tag) {
-             const fs::path p = dir / keptName("GONE.RPT", tag);
+             const fs::path p = dir / keptByAnEarlierBuild("GONE.RPT", tag);
              writeText(p, "the only copy of the old content");
              return p;
          },
@@ -213,11 +240,11 @@ TEST_F(ReplacementGuardTest, ALookAlikeFileIsKeptWithEveryNameItHas) {
          false},
         {"a kept file that is a second name of its target",
          [&](const std::string& tag) {
-             const fs::path p = dir / keptName("WKL.RPT", tag);
+             const fs::path p = dir / keptByAnEarlierBuild("WKL.RPT", tag);
              fs::create_hard_link(dir / "WKL.RPT", p);
              return p;
          },
-         false},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -444,4 +471,216 @@ TEST_F(ReplacementGuardTest, ASetKilledWhileItRemovesItsLeftoversLeavesNoKeptFil
     for (const fs::path& t : targets)
         EXPECT_EQ(textOf(t), "new") << t;
     EXPECT_TRUE(hiddenFiles(dir).empty()) << *hiddenFiles(dir).begin();
+}
+
+namespace {
+
+// Another user of a shared folder who has made files under the names `names` and keeps them (a
+// live program of theirs holding each one), until it goes.
+class NamesTakenFirst {
+  public:
+    NamesTakenFirst(const fs::path& folder, const std::vector<std::string>& names) {
+        int ready[2], done[2];
+        if (::pipe(ready) != 0 || ::pipe(done) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            int made = 0;
+            for (const std::string& name : names) {
+                const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                made += fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            }
+            const char answer = made == static_cast<int>(names.size()) ? 'y' : 'n';
+            (void)!::write(ready[1], &answer, 1);
+            char c;
+            (void)!::read(done[0], &c, 1);
+            ::_exit(0);
+        }
+        done_ = done[1];
+        char answer = 'n';
+        taken_ = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+        ::close(ready[1]);
+        ::close(done[0]);
+    }
+    ~NamesTakenFirst() {
+        ::close(done_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    bool taken() const { return taken_; }
+
+  private:
+    pid_t pid_ = -1;
+    int done_ = -1;
+    bool taken_ = false;
+};
+
+// Every name that follows `name` by a count: each run of decimal digits in it counted on by 1 to
+// `ahead`, with `target` in place of `seenTarget` where the name carries one.
+std::vector<std::string> namesFollowing(const std::string& name, const std::string& seenTarget,
+                                        const std::string& target, int ahead) {
+    std::vector<std::string> guesses;
+    std::string base = name;
+    if (const std::size_t at = base.find(seenTarget); at != std::string::npos)
+        base.replace(at, seenTarget.size(), target);
+    for (std::size_t start = 0; start < base.size();) {
+        if (!std::isdigit(static_cast<unsigned char>(base[start]))) {
+            ++start;
+            continue;
+        }
+        std::size_t end = start;
+        while (end < base.size() && std::isdigit(static_cast<unsigned char>(base[end])))
+            ++end;
+        const std::string digits = base.substr(start, std::min<std::size_t>(end - start, 18));
+        for (int step = 1; step <= ahead; ++step)
+            guesses.push_back(base.substr(0, start) + std::to_string(std::stoull(digits) + step) +
+                              base.substr(end));
+        start = end;
+    }
+    return guesses;
+}
+
+} // namespace
+
+// A person who shares a folder with the program (a sticky folder, as /tmp is) and has seen one of
+// its temporary names makes, first, every name that would follow it by a count, for the model and
+// for an extraction's outputs, and keeps them: the program's saves and extractions there still
+// succeed, since no name it draws can be told from names seen before.
+TEST_F(ReplacementGuardTest, ANameSeenGivesAwayNoOtherName) {
+    fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
+    FileReplacement seen(dir / "model.sim");
+    ASSERT_FALSE(seen.begin());
+    std::string seenName;
+    for (const auto& e : fs::directory_iterator(dir))
+        seenName = e.path().filename().string();
+    ASSERT_FALSE(seenName.empty());
+    std::vector<std::string> guesses;
+    for (const std::string target : {"model.sim", "WKL.RPT", "RWKL.RPT"}) {
+        const auto more = namesFollowing(seenName, "model.sim", target, 24);
+        guesses.insert(guesses.end(), more.begin(), more.end());
+    }
+    const NamesTakenFirst person(dir, guesses);
+    ASSERT_TRUE(person.taken());
+
+    seen.write("seen");
+    EXPECT_EQ(seen.commit(), std::nullopt);
+    for (int save = 0; save < 3; ++save)
+        EXPECT_EQ(writeFileAtomically(dir / "model.sim", "saved"), std::nullopt) << "save " << save;
+    const auto refused = replaceSet({dir / "WKL.RPT", dir / "RWKL.RPT"}, "extracted");
+    EXPECT_FALSE(refused) << refused->text;
+    EXPECT_EQ(textOf(dir / "model.sim"), "saved");
+}
+
+// Only what the program itself could have written is ever removed: a person's second name of a
+// file in the exact shape of the old file an earlier build kept (while the file has a third name),
+// and temporary and record names whose tag the program never draws (a leading zero, a digit more
+// or less, capitals, an earlier build's shapes) stay with what they hold, though nobody holds them.
+// The program's own temporary of the same folder goes.
+TEST_F(ReplacementGuardTest, OnlyWhatTheProgramCouldHaveWrittenIsRemoved) {
+    writeText(dir / "notes.txt", "my notes");
+    fs::create_hard_link(dir / "notes.txt", dir / "notes copy.txt");
+    const std::string tag = newTag();
+    const std::string secondNames[] = {
+        keptByAnEarlierBuild("notes.txt", "12345-0-5eed5eed"),
+        keptByAnEarlierBuild("notes.txt", tag),
+    };
+    for (const std::string& name : secondNames)
+        fs::create_hard_link(dir / "notes.txt", dir / name);
+    const std::string lookAlikes[] = {
+        ".m.sim.quellsim-12345-0-05eed5ee.partial",  // an earlier build's shape, a leading zero
+        ".m.sim.quellsim-12345-0-5eed5eed5.partial", // an earlier build's shape, a digit more
+        ".m.sim.quellsim-12345-0-5eed5eed.partial",  // an earlier build's very shape
+        ".m.sim.quellsim-0" + tag.substr(1) + ".partial",
+        ".m.sim.quellsim-" + tag + "5.partial",
+        ".m.sim.quellsim-" + tag.substr(1) + ".partial",
+        ".m.sim.quellsim-" + std::string(16, 'A') + ".partial",
+        ".quellsim-set.0" + tag.substr(1) + ".journal",
+        ".quellsim-set." + tag + "5.commit",
+        ".quellsim-set.12345-0-5eed5eed.journal",
+    };
+    for (const std::string& name : lookAlikes)
+        writeText(dir / name, "a person's " + name);
+    const fs::path own = dir / partialName("m.sim", newTag());
+    writeText(own, "left by a killed save");
+
+    ASSERT_FALSE(writeFileAtomically(dir / "m.sim", "model"));
+    for (const std::string& name : secondNames)
+        EXPECT_EQ(textOf(dir / name), "my notes") << name;
+    EXPECT_EQ(fs::hard_link_count(dir / "notes.txt"), 4u);
+    for (const std::string& name : lookAlikes)
+        EXPECT_EQ(textOf(dir / name), "a person's " + name);
+    EXPECT_FALSE(named(own));
+}
+
+// The wait a tidy spends on the folder of a set's commit record, held by another, comes out of
+// the one allowance of the operation it is part of: an operation of two reads with an allowance
+// of 3 s, whose first waits for a held folder of a set (2 s) and whose second for a held folder of
+// its own, ends after 3 s, not 5.
+TEST_F(ReplacementGuardTest, TheWaitForASetsOtherFolderIsChargedToTheOneAllowance) {
+    const fs::path first = fs::canonical(dir) / "first", second = fs::canonical(dir) / "second",
+                   other = fs::canonical(dir) / "other";
+    for (const fs::path& f : {first, second, other})
+        fs::create_directories(f);
+    writeText(first / "X.RPT", "old");
+    writeText(second / "Y.RPT", "old");
+    leaveKilledSet({other / "Z.LPR", first / "X.RPT"}, true);
+    const int heldOther = ::open(other.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int heldSecond = ::open(second.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(heldOther, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(::flock(heldSecond, LOCK_EX | LOCK_NB), 0);
+
+    WaitBudget budget(3s);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(tidyBeforeReading(first / "X.RPT", budget).empty());
+    EXPECT_LE(budget.left(), 1100ms) << "the wait for the set's other folder was not charged";
+    tidyBeforeReading(second / "Y.RPT", budget);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    ::close(heldOther);
+    ::close(heldSecond);
+    EXPECT_GE(waited, 2900ms);
+    EXPECT_LT(waited, 3600ms);
+}
+
+// A copy of a folder in the middle of a set, made with hard links (every file of it another name
+// of the original's) and a plain copy of the journal, is not the folder the journal names: a save
+// and a read there act neither in the copy nor in the set's folders. Once the copy is gone, the set
+// is completed as if it had never been made.
+TEST_F(ReplacementGuardTest, AHardLinkedCopyOfAFolderNeverSettlesTheOriginal) {
+    const fs::path a = fs::canonical(dir) / "a", b = fs::canonical(dir) / "b",
+                   copy = fs::canonical(dir) / "b copy";
+    fs::create_directories(a);
+    fs::create_directories(b);
+    writeText(a / "X.RPT", "old X");
+    writeText(b / "Z.LPR", "old Z");
+    const SetRecord record = leaveKilledSet({a / "X.RPT", b / "Z.LPR"}, true);
+    fs::create_directories(copy);
+    const std::string journal = journalName(record.folders[1].journalTag);
+    for (const auto& e : fs::directory_iterator(b))
+        if (e.path().filename() == journal)
+            fs::copy_file(e.path(), copy / journal);
+        else
+            fs::create_hard_link(e.path(), copy / e.path().filename());
+    std::map<std::string, std::string> before;
+    for (const fs::path& folder : {a, b, copy})
+        for (const auto& e : fs::directory_iterator(folder))
+            before[e.path().string()] = textOf(e.path());
+
+    EXPECT_FALSE(writeFileAtomically(copy / "model.sim", "model"));
+    tidyBeforeReading(copy / "Z.LPR");
+    fs::remove(copy / "model.sim");
+    std::map<std::string, std::string> after;
+    for (const fs::path& folder : {a, b, copy})
+        for (const auto& e : fs::directory_iterator(folder))
+            after[e.path().string()] = textOf(e.path());
+    EXPECT_EQ(after, before);
+
+    fs::remove_all(copy);
+    EXPECT_TRUE(tidyBeforeReading(b / "Z.LPR").empty());
+    EXPECT_EQ(textOf(a / "X.RPT"), "new X.RPT");
+    EXPECT_EQ(textOf(b / "Z.LPR"), "new Z.LPR");
+    EXPECT_TRUE(hiddenFiles(a).empty());
+    EXPECT_TRUE(hiddenFiles(b).empty());
 }

@@ -577,15 +577,26 @@ TEST_F(TextFileTest, ASetOfFilesIsReplacedWhollyOrNotAtAll) {
     EXPECT_EQ(full->text, "Device I/O error: the file could not be written completely");
     EXPECT_EQ(folderTexts(dir), old);
 
-    // A rename fails after two others were done: those get their old files back, the new file goes.
+    // The first rename fails: every old file stays, the new files go. A rename that fails after
+    // others were made cannot be undone (no old file is kept): the failure says so, and the next
+    // read in the folder puts the rest of the set in place.
+    const std::map<std::string, std::string> allNew = {
+        {"A.RPT", "new a"}, {"B.RPT", big}, {"NEW.RPT", "new file"}, {"C.LPR", "new c"}};
     for (std::size_t failing : {0u, 2u, 3u}) {
         SCOPED_TRACE(failing);
         reset();
         auto failed = replace(failing, unlimited);
         ASSERT_TRUE(failed);
         EXPECT_EQ(failed->index, failing);
-        EXPECT_EQ(failed->text, "The file could not be replaced: Input/output error");
-        EXPECT_EQ(folderTexts(dir), old);
+        if (failing == 0) {
+            EXPECT_EQ(failed->text, "The file could not be replaced: Input/output error");
+            EXPECT_EQ(folderTexts(dir), old);
+            continue;
+        }
+        EXPECT_EQ(failed->text.rfind("The file could not be replaced: Input/output error; ", 0), 0u)
+            << failed->text;
+        EXPECT_TRUE(tidyBeforeReading(dir / "A.RPT").empty());
+        EXPECT_EQ(folderTexts(dir), allNew);
     }
 }
 

@@ -1,10 +1,15 @@
 #include <algorithm>
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "common/replacement_folder.h"
 #include "extract/goal_extract_fixture.h"
 #include "extract/kpx_lpar_fixture.h"
 #include "extract/readers/kpx_goal_extract.h"
@@ -220,6 +225,49 @@ TEST_F(LparExtractionTest, AReportThatCannotBeReadToItsEndLeavesTheOldExtracts) 
                                                 " - Path/File access error: not a regular file"});
     for (const char* name : kLparFiles)
         EXPECT_EQ(out(name), kOld) << name;
+}
+
+// An extraction waits at most one allowance in all for the folders others hold, its output checks
+// included: with one output's folder held for 8 s and the other's for good (another program holds
+// them), it gives up once the allowance is spent, not after a wait for each check and another for
+// the set, says which folder is in use and leaves both outputs as they were.
+TEST_F(LparExtractionTest, AnExtractionWaitsOneAllowanceForAllItsFolders) {
+    const std::filesystem::path awhile = dir->file("held a while"), forGood = dir->file("held for good");
+    for (const auto& folder : {awhile, forGood})
+        std::filesystem::create_directory(folder);
+    ExtractionRecords records;
+    records.options = goalFileOptions(*dir);
+    records.options.reportType = static_cast<std::int16_t>(ExtractReportType::GoalModeWorkload);
+    records.options.monitorFormat = static_cast<std::int16_t>(MonitorFormat::Kpx);
+    records.options.inputFileName = (kData / "kpx_goal_trans.txt").string();
+    records.options.xetaCpuCount = 2;
+    records.options.output1FileName = (awhile / "WGL.RPT").string();
+    records.options.output2FileName = (forGood / "RWGL.RPT").string();
+    for (const std::string* out : {&records.options.output1FileName, &records.options.output2FileName})
+        spill(*out, kOld);
+    // Held through descriptors of this process's own: a lock is the open folder's, so the
+    // extraction's own descriptors wait on them as on anyone's.
+    const int heldForGood = ::open(forGood.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int heldAWhile = ::open(awhile.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(heldForGood, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(::flock(heldAWhile, LOCK_EX | LOCK_NB), 0);
+    std::thread release([heldAWhile] {
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+        ::close(heldAWhile);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    RunExtraction(records, port, chooser);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    release.join();
+    ::close(heldForGood);
+
+    EXPECT_LT(waited, replacement::kLockWait + std::chrono::milliseconds(1500));
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_NE(port.messages[0].text.find("The folder " + forGood.string() + " is in use by another save"),
+              std::string::npos)
+        << port.messages[0].text;
+    for (const std::string* out : {&records.options.output1FileName, &records.options.output2FileName})
+        EXPECT_EQ(slurpFile(*out), kOld) << *out;
 }
 
 } // namespace

@@ -563,6 +563,13 @@ TEST(BuildLparTable, TheCompanionLineIsThatOfThePickedRowsInterval) {
                                    row("SYS1", "10.00.00", {40, 20, 70});
     const std::string sharedRows = shared("SYS1", "09.45.00", {{1, 1, "NO "}, {1, 1, "NO "}}) +
                                    shared("SYS1", "10.00.00", {{4, 60, "NO "}, {2, 40, "YES"}});
+    const std::string sameIntervalTwiceBusy =
+        lparBusyHeader(LparHeaderVariant::AllShared, sharedNames, true) +
+        row("SYS1", "10.00.00", {40, 20, 70}) + row("SYS1", "10.00.00", {30, 10, 50});
+    const std::string sameIntervalTwiceCompanion =
+        lparCompanionHeader(LparHeaderVariant::AllShared, sharedNames, true) +
+        shared("SYS1", "10.00.00", {{4, 60, "NO "}, {2, 40, "YES"}}) +
+        shared("SYS1", "10.00.00", {{3, 70, "YES"}, {1, 30, "NO "}});
     const std::string dedicatedBusy = lparBusyHeader(LparHeaderVariant::OneDedicated, {"SYSA    "}, true);
     const std::string dedicatedHeader =
         lparCompanionHeader(LparHeaderVariant::OneDedicated, {"SYSA    "}, true);
@@ -614,6 +621,32 @@ TEST(BuildLparTable, TheCompanionLineIsThatOfThePickedRowsInterval) {
          2,
          2,
          {{"PROD", 4, 60, 0, "N"}, {"TEST", 2, 40, 300, "Y"}}},
+        // One interval in two rows (two reports of the same interval extracted together): each
+        // row's own definitions, not those of the other row of its interval.
+        {"the interval in two rows, the first picked",
+         sameIntervalTwiceBusy,
+         sameIntervalTwiceCompanion,
+         1,
+         2,
+         {{"PROD", 4, 60, 0, "N"}, {"TEST", 2, 40, 300, "Y"}}},
+        {"the interval in two rows, the second picked",
+         sameIntervalTwiceBusy,
+         sameIntervalTwiceCompanion,
+         2,
+         2,
+         {{"PROD", 3, 70, 0, "Y"}, {"TEST", 1, 30, 200, "N"}}},
+        // The picked row has no companion line; its interval's lines before and after it are as
+        // near: the earlier one's definitions.
+        {"the picked row without a line, its interval's lines as near before and after",
+         sameIntervalTwiceBusy + row("SYS1", "10.15.00", {35, 15, 60}) +
+             row("SYS1", "10.00.00", {20, 20, 45}),
+         lparCompanionHeader(LparHeaderVariant::AllShared, sharedNames, true) +
+             shared("SYS1", "10.00.00", {{4, 60, "NO "}, {2, 40, "YES"}}) +
+             shared("SYS1", "10.15.00", {{9, 90, "NO "}, {9, 90, "NO "}}) +
+             shared("SYS1", "10.00.00", {{3, 70, "YES"}, {1, 30, "NO "}}),
+         2,
+         2,
+         {{"PROD", 4, 60, 0, "N"}, {"TEST", 2, 40, 200, "Y"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

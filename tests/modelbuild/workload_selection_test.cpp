@@ -405,11 +405,20 @@ TEST(WorkloadSelection, AnExtractOfASetThatCannotBeCompletedIsNotRead) {
     BuildState state = chosen();
     state.fields.workloadReportFile = folder.write("WKL.RPT", threeWorkloads());
     const std::filesystem::path here = std::filesystem::canonical(folder.file(".")), gone = here / "gone";
-    struct stat st {};
-    ASSERT_EQ(::stat(state.fields.workloadReportFile.c_str(), &st), 0);
-    const std::string tag = "12345-0-5eed5eed";
-    folder.write(replacement::journalName(tag),
-                 replacement::journalText({{here, "WKL.RPT", st.st_ino, 0}, {gone, "RWKL.RPT", 99, 98}}));
+    // The set's journal here, WKL.RPT already its new file; its commit record in a folder gone.
+    replacement::SetRecord record;
+    record.commitTag = replacement::newTag();
+    record.folders = {{gone, {1, 1}, ""}, {here, *replacement::folderIdOf(here), replacement::newTag()}};
+    replacement::SetEntry workloads, classes;
+    workloads.folder = 1;
+    workloads.name = "WKL.RPT";
+    workloads.tempTag = replacement::newTag();
+    workloads.temp = *replacement::stampOf(state.fields.workloadReportFile);
+    classes.name = "RWKL.RPT";
+    classes.tempTag = replacement::newTag();
+    classes.temp = {99, 1, 2, 3};
+    record.entries = {workloads, classes};
+    folder.write(replacement::journalName(record.folders[1].journalTag), replacement::recordText(record));
     Model model;
     RunState run;
     ScriptedUserPort port;

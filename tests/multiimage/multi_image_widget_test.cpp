@@ -15,12 +15,15 @@
 
 #include "mainwindow/ui/shell_fixture.h"
 #include "model/model_file.h"
+#include "multiimage/multi_image_run.h"
+#include "multiimage/multi_image_steps.h"
 #include "multiimage/ui/incllpar.h"
 #include "multiimage/ui/milpar.h"
 #include "multiimage/ui/multiim.h"
 #include "screens/general/screen1s.h"
 #include "shell/file_picker.h"
 #include "shell/label_box.h"
+#include "shell/program_commands.h"
 #include "shell/screen_fit.h"
 #include "sim/sim_fixtures.h"
 #include "support/fit_checks.h"
@@ -499,6 +502,29 @@ TEST_F(MultiImageWidgetTest, ARunFromTheScreenWritesModelsThatAgree) {
     EXPECT_EQ(out.configuration.cpuCount, 4);
     EXPECT_DOUBLE_EQ(out.configuration.lparOverhead, 2);
     EXPECT_FALSE(app().multiImage.runActive);
+}
+
+// An output model that the Run read, fed another image's measured MIPS and wrote is the model in
+// memory at the Run's end: the definition screens show it, so that File > Save, which gathers the
+// model from them, keeps the fed figures.
+TEST_F(MultiImageWidgetTest, ASaveAfterTheRunKeepsTheFedFigures) {
+    start();
+    const std::string out = image("outa.sim", "SYSA", "SYSB", 20);
+    std::unique_ptr<MultiImageRunHost> host = app().commands->multiImageRunHost();
+    app().model.fileName = out;
+    ASSERT_TRUE(ReadImageModelFile(app().model, app().run, *host));
+    MultiImageModel mi;
+    mi.measurement.modelMips[kGeneralType][2] = 123.25;
+    feedImageMips(mi, app().model, 2, 1);
+    ASSERT_EQ(app().model.lpars[2].mips, 123.25);
+    ASSERT_TRUE(host->writeModelFile(out));
+
+    action("mnsave")->trigger();
+    Model saved;
+    saved.fileName = out;
+    ASSERT_TRUE(ReadModelFile(saved, port, false).ok);
+    EXPECT_EQ(saved.lpars[2].name, "SYSB");
+    EXPECT_DOUBLE_EQ(saved.lpars[2].mips, 123.25);
 }
 
 } // namespace

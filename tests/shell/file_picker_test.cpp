@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -191,7 +191,6 @@ TEST_F(FilePickerInADialog, EnterInAListActsOnItsRowAndNotOnTheDefaultButton) {
     QDir(root.path()).mkpath("sub");
     auto* picker = new FilePicker(state, view, &dialog);
     auto* run = new QPushButton("Run", &dialog);
-    layout->addWidget(picker);
     layout->addWidget(run);
     run->setDefault(true);
     QSignalSpy pressed(run, &QPushButton::clicked);
@@ -231,7 +230,6 @@ TEST_F(FilePickerInADialog, EscapeFoldsThePickerAndNotTheDialog) {
     auto* picker = new FilePicker(state, view, &dialog);
     layout->addWidget(name);
     layout->addWidget(opener);
-    layout->addWidget(picker);
     QObject::connect(opener, &QPushButton::clicked, picker, [picker] { picker->open("*.txt"); });
     QSignalSpy rejected(&dialog, &QDialog::rejected);
     dialog.show();
@@ -264,27 +262,26 @@ TEST_F(FilePickerInADialog, EscapeFoldsThePickerAndNotTheDialog) {
     EXPECT_EQ(rejected.count(), 1) << "Escape with the picker folded is the dialog's Cancel";
 }
 
-// A window with three name boxes and the picker, in the program's font at the scale of the screen
-// the test runs on (CTest runs these on each common screen size): the picker beside the rows with
-// its lists stacked, as the multiple-run screen has it, or under the rows with its lists side by
-// side, as the multi-image screen has it.
+// A window with three name boxes, each with its S button, and the picker that the S buttons open
+// under themselves, in the program's font at the scale of the screen the test runs on (CTest runs
+// these on each common screen size).
 struct PickerWindow {
-    PickerWindow(FilePickerState& state, const ViewOptions& view, bool beside) {
+    PickerWindow(FilePickerState& state, const ViewOptions& view) {
         QScreen* screen = QGuiApplication::primaryScreen();
         const QRect all = screen->geometry();
         const QRect available = screen->availableGeometry();
         const ScreenScale scale =
             screenScaleFor(ScreenArea{double(all.width()), double(all.height()), double(available.width()),
                                       double(available.height()), screen->logicalDotsPerInchX()});
-        QBoxLayout* layout =
-            beside ? static_cast<QBoxLayout*>(new QHBoxLayout(&host)) : new QVBoxLayout(&host);
-        auto* rows = new QVBoxLayout;
-        for (int r = 0; r < 3; ++r)
-            rows->addWidget(boxes.emplace_back(new QLineEdit(&host)));
-        layout->addLayout(rows);
+        auto* rows = new QGridLayout(&host);
         picker = new FilePicker(state, view, &host);
-        picker->setListsStacked(beside, beside);
-        layout->addWidget(picker);
+        for (int r = 0; r < 3; ++r) {
+            rows->addWidget(boxes.emplace_back(new QLineEdit(&host)), r, 0);
+            auto* s = buttons.emplace_back(new QPushButton("S", &host));
+            rows->addWidget(s, r, 1);
+            QObject::connect(s, &QPushButton::clicked, picker,
+                             [this, s] { picker->openWithPattern(pattern, s); });
+        }
         QFont f = host.font();
         f.setPointSizeF(scale.fontSize);
         host.setFont(f);
@@ -293,9 +290,16 @@ struct PickerWindow {
         host.show();
         centreOnScreen(&host);
     }
+    // Opens the picker on `pattern` by a click on the first S button.
+    void open(const QString& shown) {
+        pattern = shown;
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+    }
     QDialog host;
     std::vector<QLineEdit*> boxes;
+    std::vector<QPushButton*> buttons;
     FilePicker* picker = nullptr;
+    QString pattern = "*.SIM";
 };
 
 class FilePickerOnScreen : public ::testing::Test {
@@ -333,47 +337,54 @@ class FilePickerOnScreen : public ::testing::Test {
     return test::namesShowWhole(list);
 }
 
-// The lists show the names whole, side by side under the rows and stacked beside them; stacked
-// narrow, beside rows that keep most of the width, a file name longer than the picker's column
-// keeps both its ends.
+// The picker lies wholly within the screen, also over a window in the middle of it.
+::testing::AssertionResult withinTheScreen(const QWidget* picker) {
+    const QRect available = picker->screen()->availableGeometry();
+    const QRect shown(picker->mapToGlobal(QPoint(0, 0)), picker->size());
+    if (available.contains(shown))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the picker at " << test::rectText(shown) << " on " << test::rectText(available);
+}
+
+// The lists show the names whole, in a folder of short names and one of longer names; the picker
+// and its window lie within the screen.
 TEST_F(FilePickerOnScreen, EachFileAndFolderNameShowsWholeAndTheWindowStaysOnTheScreen) {
-    for (bool beside : {true, false}) {
-        SCOPED_TRACE(beside ? "beside the rows, lists stacked" : "under the rows, lists side by side");
-        PickerWindow w(state, view, beside);
-        FilePicker* picker = w.picker;
-        for (const char* pattern : {"*.SIM", "*.x", "*.sim"}) {
-            SCOPED_TRACE(pattern);
-            picker->openWithPattern(pattern);
-            QApplication::processEvents();
-            EXPECT_EQ(picker->fileList()->count(), std::string(pattern) == "*.x" ? 0 : 6);
-            EXPECT_TRUE(beside ? wholeOrBothEnds(picker->fileList())
-                               : test::namesShowWhole(picker->fileList()));
-            EXPECT_TRUE(test::namesShowWhole(picker->folderList()));
-            const QRect available = w.host.screen()->availableGeometry();
-            EXPECT_TRUE(available.contains(w.host.frameGeometry()))
-                << "the window at " << test::rectText(w.host.frameGeometry()) << " on "
-                << test::rectText(available);
-            for (QLineEdit* box : w.boxes)
-                EXPECT_TRUE(test::fits(box, kTypicalPath));
-            picker->close();
-        }
-        // Into a folder of longer names and back.
-        picker->openWithPattern("*.SIM");
-        ASSERT_TRUE(picker->setFolderPath(root.filePath("capacity_plans_2027_second_half")));
+    PickerWindow w(state, view);
+    FilePicker* picker = w.picker;
+    for (const char* pattern : {"*.SIM", "*.x", "*.sim"}) {
+        SCOPED_TRACE(pattern);
+        w.open(pattern);
         QApplication::processEvents();
+        EXPECT_EQ(picker->fileList()->count(), std::string(pattern) == "*.x" ? 0 : 6);
+        EXPECT_TRUE(test::namesShowWhole(picker->fileList()));
         EXPECT_TRUE(test::namesShowWhole(picker->folderList()));
-        ASSERT_TRUE(picker->setFolderPath(root.path()));
-        QApplication::processEvents();
-        EXPECT_TRUE(beside ? wholeOrBothEnds(picker->fileList()) : test::namesShowWhole(picker->fileList()));
-        EXPECT_TRUE(test::namesShowWhole(picker->folderList()));
+        EXPECT_TRUE(withinTheScreen(picker));
+        const QRect available = w.host.screen()->availableGeometry();
+        EXPECT_TRUE(available.contains(w.host.frameGeometry()))
+            << "the window at " << test::rectText(w.host.frameGeometry()) << " on "
+            << test::rectText(available);
+        for (QLineEdit* box : w.boxes)
+            EXPECT_TRUE(test::fits(box, kTypicalPath));
+        picker->close();
     }
+    // Into a folder of longer names and back.
+    w.open("*.SIM");
+    ASSERT_TRUE(picker->setFolderPath(root.filePath("capacity_plans_2027_second_half")));
+    QApplication::processEvents();
+    EXPECT_TRUE(test::namesShowWhole(picker->folderList()));
+    ASSERT_TRUE(picker->setFolderPath(root.path()));
+    QApplication::processEvents();
+    EXPECT_TRUE(test::namesShowWhole(picker->fileList()));
+    EXPECT_TRUE(test::namesShowWhole(picker->folderList()));
+    EXPECT_TRUE(withinTheScreen(picker));
 }
 
 // The run wizard names its scenario files after the baseline's path, the processor and the growth:
 // 105 to 122 characters, the names of one baseline differing only at their ends. Opened on such a
-// folder or on one of short names, beside rows or under them, the picker moves nothing on its
-// window, and neither does folding it; the window lies within the screen all along, and each name
-// shows whole or keeps its end in sight.
+// folder or on one of short names, the picker moves nothing on its window, and neither does
+// folding it; the window and the picker lie within the screen all along, and each name shows whole
+// or keeps its end in sight.
 TEST_F(FilePickerOnScreen, OpeningAndFoldingMovesNothingOnTheWindow) {
     const QString longFolder = root.filePath("scenarios");
     QDir(root.path()).mkpath("scenarios");
@@ -382,28 +393,28 @@ TEST_F(FilePickerOnScreen, OpeningAndFoldingMovesNothingOnTheWindow) {
          {stem + ".Quarterly4@12.5%-Growth #1.SIM", stem + ".Quarterly4@12.5%-Growth #2.SIM",
           stem + " MEMORY FEATURE.Quarterly4@12.5%-Growth #5.SIM", stem + ".Base.SIM"})
         touch(QDir(longFolder).filePath(name));
-    for (bool beside : {true, false}) {
-        for (const QString& folder : {root.path(), longFolder}) {
-            SCOPED_TRACE((beside ? "beside the rows, " : "under the rows, ") + folder.toStdString());
-            PickerWindow w(state, view, beside);
-            const test::ShownPlaces closed = test::shownPlaces(&w.host);
-            ASSERT_TRUE(w.picker->setFolderPath(folder));
-            w.picker->openWithPattern("*.SIM");
-            EXPECT_TRUE(test::nothingMoved(closed, &w.host)) << "at the opening";
-            EXPECT_TRUE(test::withinScreen(&w.host));
-            QListWidget* files = w.picker->fileList();
-            EXPECT_GE(files->count(), 4);
-            EXPECT_EQ(files->horizontalScrollBar()->maximum(), 0) << "the file list scrolls sideways";
-            EXPECT_EQ(files->textElideMode(), Qt::ElideMiddle);
-            const test::ShownPlaces open = test::shownPlaces(&w.host);
-            // Into another folder and back: the lists keep their room whatever names they show.
-            ASSERT_TRUE(w.picker->setFolderPath(folder == root.path() ? longFolder : root.path()));
-            ASSERT_TRUE(w.picker->setFolderPath(folder));
-            EXPECT_TRUE(test::nothingMoved(open, &w.host)) << "after another folder";
-            QTest::keyClick(files, Qt::Key_Escape);
-            EXPECT_FALSE(w.picker->isVisible());
-            EXPECT_TRUE(test::nothingMoved(closed, &w.host)) << "at the folding";
-        }
+    for (const QString& folder : {root.path(), longFolder}) {
+        SCOPED_TRACE(folder.toStdString());
+        PickerWindow w(state, view);
+        const test::ShownPlaces closed = test::shownPlaces(&w.host);
+        ASSERT_TRUE(w.picker->setFolderPath(folder));
+        w.open("*.SIM");
+        EXPECT_TRUE(test::nothingMoved(closed, &w.host)) << "at the opening";
+        EXPECT_TRUE(test::withinScreen(&w.host));
+        EXPECT_TRUE(withinTheScreen(w.picker));
+        QListWidget* files = w.picker->fileList();
+        EXPECT_GE(files->count(), 4);
+        EXPECT_TRUE(wholeOrBothEnds(files));
+        EXPECT_EQ(files->textElideMode(), Qt::ElideMiddle);
+        const test::ShownPlaces open = test::shownPlaces(&w.host);
+        // Into another folder and back: the window keeps its places whatever names the picker shows.
+        ASSERT_TRUE(w.picker->setFolderPath(folder == root.path() ? longFolder : root.path()));
+        EXPECT_TRUE(withinTheScreen(w.picker));
+        ASSERT_TRUE(w.picker->setFolderPath(folder));
+        EXPECT_TRUE(test::nothingMoved(open, &w.host)) << "after another folder";
+        QTest::keyClick(files, Qt::Key_Escape);
+        EXPECT_FALSE(w.picker->isVisible());
+        EXPECT_TRUE(test::nothingMoved(closed, &w.host)) << "at the folding";
     }
 }
 

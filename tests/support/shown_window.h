@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 
@@ -43,6 +44,28 @@ inline QWidget* shownWindow(const QString& name) {
             break;
     }
     return found;
+}
+
+// Makes a shown window the active one, as a person's click or the window manager does, and waits
+// until it is. The window system's answer is an event: one still waiting when the test goes on
+// would activate the window again later, after it has been hidden, and move its focus then. Under
+// a window manager the answer takes a moment.
+inline bool makeActive(QWidget* window) {
+    // Asked of the window system directly: activateWindow() asks nothing while a window this one
+    // belongs to has the focus, and qWaitForWindowActive takes it as active then.
+    QWindow* handle = window->window()->windowHandle();
+    if (handle)
+        handle->requestActivate();
+    else
+        window->activateWindow();
+    QApplication::processEvents();
+    // The offscreen platform keeps a window it hid as its focus window: shown again, the window is
+    // not activated anew.
+    if (!window->isActiveWindow() && handle && QGuiApplication::focusWindow() == handle)
+        QApplication::setActiveWindow(window);
+    if (!QTest::qWaitFor([window] { return window->isActiveWindow(); }, 2000))
+        QApplication::setActiveWindow(window);
+    return window->isActiveWindow();
 }
 
 // Closes a modal window as its Cancel would.

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
@@ -47,6 +49,10 @@ constexpr int kWholeGridRows = 3;
 constexpr int kFrameSlack = 2;
 // A part folding this many milliseconds after a mouse button went down or up folds by a click.
 constexpr qint64 kClickMoment = 200;
+// A blank area this share of a window's inside or more reads as something missing: 1 in 5.
+constexpr long long kBlankShare = 5;
+// A blank rectangle less high or wide than this many text lines is spacing, not a room.
+constexpr int kBlankLeastLines = 4;
 
 std::string text(const QString& s) {
     return s.toStdString();
@@ -129,6 +135,9 @@ bool isPartOfControl(const QWidget* w, const QWidget* window) {
 // The visible controls of the window, without the parts of other controls.
 std::vector<QWidget*> controlsOf(QWidget* window) {
     std::vector<QWidget*> out;
+    // A drop-down that is a control itself (a processor grid) is its own one control.
+    if (window->isWindow() && window->windowType() == Qt::Popup && isControl(window))
+        return {window};
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->isWindow() || !w->isVisible() || w->window() != window->window())
             continue;
@@ -280,14 +289,6 @@ void headerText(const QHeaderView* header, const QString& who, Problems& out) {
     }
 }
 
-// A list of one of the program's file pickers.
-bool inFilePicker(const QWidget* w) {
-    for (; w; w = w->parentWidget())
-        if (w->inherits("quellsim::FilePicker"))
-            return true;
-    return false;
-}
-
 // A list that draws a line too long for it without its middle (or its start) and does not scroll
 // sideways shows the line's end; one that cuts the end, or scrolls it out of sight, hides it.
 bool keepsItsEnd(const QListView* list, const QRect& line, const QRect& port) {
@@ -301,10 +302,12 @@ int screenRoomBeside(const QWidget* window) {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen || window->isMaximized() || window->isFullScreen())
         return 0;
-    // Where this platform draws no title bar, a window manager's borders stand in for its frame.
+    // Where this platform draws no title bar, a window manager's borders stand in for its frame; a
+    // drop-down has none.
     const QRect frame = window->frameGeometry();
-    const int sides = window->geometry().top() - frame.top() < kFrameTop ? kFrameLeft + kFrameRight
-                                                                         : frame.width() - window->width();
+    const int sides = window->windowType() == Qt::Popup                    ? 0
+                      : window->geometry().top() - frame.top() < kFrameTop ? kFrameLeft + kFrameRight
+                                                                           : frame.width() - window->width();
     return std::max(0, screen->availableGeometry().width() - window->width() - sides);
 }
 
@@ -347,10 +350,10 @@ void itemText(const QAbstractItemView* view, const QString& who, Problems& out) 
             if (needed > has && list && keepsItsEnd(list, cell, port)) {
                 // Shortened in its middle, the line keeps its start and its end, where names differ
                 // ("...Growth #1.SIM", "...Growth #2.SIM"): enough only where the screen has no room
-                // for the whole name, or in a file picker, whose lists keep one width so that
-                // opening one moves nothing else in its window.
+                // for the whole name. A file picker opens as wide as its names need, up to the
+                // screen's width, as any other list's window may grow.
                 const int spare = screenRoomBeside(view->window());
-                if (needed - has <= spare && !inFilePicker(view)) {
+                if (needed - has <= spare) {
                     out.push_back(text(who + QString(" line %1").arg(r + 1) + " \"" + s + "\"" +
                                        needsHas(needed, has) +
                                        QString(": shortened, though the screen has %1 px more").arg(spare)));
@@ -436,8 +439,33 @@ std::vector<std::pair<QPointer<QWidget>, QPoint>> placesOf(QWidget* window, cons
     return places;
 }
 
+// How far a scroll area has scrolled its contents, sideways and down.
+QPoint scrollOf(const QAbstractScrollArea* area) {
+    return {area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()};
+}
+
 bool isPickerOrGrid(const QObject* o) {
     return o->inherits("quellsim::FilePicker") || o->inherits("quellsim::PickGrid");
+}
+
+// The window a widget belongs to: for a drop-down (a popup window made on a control of another
+// window) the window of that control.
+QWidget* ownerOf(QWidget* w) {
+    QWidget* window = w->window();
+    while (window->windowType() == Qt::Popup && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+
+// The pickers and grids open as drop-downs over `window` (a window, or a screen in the work area).
+std::vector<QWidget*> openDropDowns(QWidget* window) {
+    std::vector<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::Popup && isPickerOrGrid(w) && w->parentWidget() &&
+            ownerOf(w) == window->window() &&
+            (w->parentWidget() == window || window->isAncestorOf(w->parentWidget())))
+            out.push_back(w);
+    return out;
 }
 
 } // namespace
@@ -696,6 +724,121 @@ Problems overlapProblems(QWidget* window) {
     return out;
 }
 
+namespace {
+
+// A window's blank area is the largest rectangle of its inside that nothing visible covers and that
+// reads as a room of the window rather than as spacing:
+// - What covers: every visible control (the part of it its parents leave in sight) and every drawn
+//   frame (a box around a pair of options or a list of rows, a dividing line), which reads as part
+//   of what the window shows.
+// - A rectangle less than four text lines high or wide is spacing: the strip beside a row of
+//   buttons, the margins, the gaps between fields.
+// - Content centred across the window leaves two equal blank flanks; a flank whose mirror image on
+//   the other side is blank as well is the window's margin around that content, not a missing part.
+// The search runs over the grid the covering rectangles' edges cut the window into: a cell lies
+// wholly inside a rectangle or wholly outside it. Row by row, the free heights above each cell form
+// a histogram whose rectangles include every largest blank rectangle of the window.
+QRect largestBlankRect(const QSize& inside, const std::vector<QRect>& covered, int leastSide) {
+    std::vector<int> xs{0, inside.width()};
+    std::vector<int> ys{0, inside.height()};
+    const QRect all(QPoint(0, 0), inside);
+    std::vector<QRect> rects;
+    for (const QRect& r : covered) {
+        const QRect c = r & all;
+        if (c.isEmpty())
+            continue;
+        rects.push_back(c);
+        xs.push_back(c.left());
+        xs.push_back(c.right() + 1);
+        ys.push_back(c.top());
+        ys.push_back(c.bottom() + 1);
+    }
+    for (std::vector<int>* v : {&xs, &ys}) {
+        std::sort(v->begin(), v->end());
+        v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+    const std::size_t columns = xs.size() - 1;
+    const std::size_t rows = ys.size() - 1;
+    std::vector<char> taken(columns * rows, 0);
+    const auto indexOf = [](const std::vector<int>& v, int at) {
+        return static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), at) - v.begin());
+    };
+    for (const QRect& r : rects)
+        for (std::size_t y = indexOf(ys, r.top()); y < indexOf(ys, r.bottom() + 1); ++y)
+            for (std::size_t x = indexOf(xs, r.left()); x < indexOf(xs, r.right() + 1); ++x)
+                taken[y * columns + x] = 1;
+    // A flank of centred content: its mirror image across the window's middle is apart from it and
+    // blank too (a pixel or two of a control reaching into it aside).
+    const auto isCentringFlank = [&](const QRect& r) {
+        const QRect mirror(inside.width() - r.x() - r.width(), r.y(), r.width(), r.height());
+        if (mirror.intersects(r))
+            return false;
+        const QRect inner = mirror.adjusted(2, 2, -2, -2);
+        return std::none_of(rects.begin(), rects.end(), [&](const QRect& c) { return c.intersects(inner); });
+    };
+    const auto area = [](const QRect& r) { return static_cast<long long>(r.width()) * r.height(); };
+    QRect best;
+    std::vector<int> free(columns, 0);
+    for (std::size_t y = 0; y < rows; ++y) {
+        const int bottom = ys[y + 1];
+        for (std::size_t x = 0; x < columns; ++x)
+            free[x] = taken[y * columns + x] ? 0 : free[x] + ys[y + 1] - ys[y];
+        std::vector<std::pair<int, int>> open; // left edge, height
+        for (std::size_t x = 0; x <= columns; ++x) {
+            const int height = x < columns ? free[x] : 0;
+            int left = xs[x];
+            while (!open.empty() && open.back().second >= height) {
+                const auto [from, h] = open.back();
+                open.pop_back();
+                const QRect r(from, bottom - h, xs[x] - from, h);
+                if (r.width() >= leastSide && r.height() >= leastSide && area(r) > area(best) &&
+                    !isCentringFlank(r))
+                    best = r;
+                left = from;
+            }
+            open.emplace_back(left, height);
+        }
+    }
+    return best;
+}
+
+// A drawn frame: a box or a line around or between controls, a framed area of rows.
+bool isDrawnFrame(const QWidget* w) {
+    const auto* frame = qobject_cast<const QFrame*>(w);
+    return frame && frame->frameShape() != QFrame::NoFrame && frame->frameWidth() > 0;
+}
+
+} // namespace
+
+Problems blankProblems(QWidget* window) {
+    Problems out;
+    const QWidget* frameOf = window->isWindow() ? window : window->parentWidget();
+    if (window->isMaximized() || window->isFullScreen() || window->windowType() == Qt::Popup ||
+        (frameOf && (frameOf->isMaximized() || frameOf->isFullScreen())))
+        return out;
+    std::vector<QRect> covered;
+    for (QWidget* w : controlsOf(window))
+        covered.push_back(visiblePart(w, window));
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->isVisible() && !w->isWindow() && w->window() == window->window() && isDrawnFrame(w))
+            covered.push_back(visiblePart(w, window));
+    const int leastSide = kBlankLeastLines * window->fontMetrics().height();
+    const QRect blank = largestBlankRect(window->size(), covered, leastSide);
+    const long long area = static_cast<long long>(blank.width()) * blank.height();
+    const long long inside = static_cast<long long>(window->width()) * window->height();
+    if (inside > 0 && area * kBlankShare >= inside)
+        out.push_back(text(windowName(window) +
+                           QString(": a blank area of %1x%2 px at (%3,%4), %5% of its inside (%6x%7)")
+                               .arg(blank.width())
+                               .arg(blank.height())
+                               .arg(blank.x())
+                               .arg(blank.y())
+                               .arg(100 * area / inside)
+                               .arg(window->width())
+                               .arg(window->height())));
+    return out;
+}
+
 Problems radioProblems(QWidget* window) {
     Problems out;
     const QString name = windowName(window);
@@ -900,11 +1043,23 @@ Problems openingProblems(QWidget* window) {
     return out;
 }
 
+Problems dropDownProblems(QWidget* window) {
+    Problems out;
+    for (QWidget* part : openDropDowns(window))
+        for (auto check :
+             {placementProblems, textProblems, gridRowProblems, processorGridProblems, overlapProblems}) {
+            Problems found = check(part);
+            out.insert(out.end(), found.begin(), found.end());
+        }
+    return out;
+}
+
 Problems windowProblems(QWidget* window) {
     Problems out;
-    for (auto check :
-         {placementProblems, frontProblems, titleProblems, textProblems, gridRowProblems,
-          processorGridProblems, overlapProblems, radioProblems, tabProblems, buttonKeyProblems}) {
+    // The drop-downs first: the Tab round of the window folds them.
+    for (auto check : {dropDownProblems, placementProblems, frontProblems, titleProblems, textProblems,
+                       gridRowProblems, processorGridProblems, overlapProblems, radioProblems, blankProblems,
+                       tabProblems, buttonKeyProblems}) {
         Problems found = check(window);
         out.insert(out.end(), found.begin(), found.end());
     }
@@ -946,7 +1101,8 @@ bool PickerWatch::eventFilter(QObject* watched, QEvent* event) {
     }
     if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || !isPickerOrGrid(watched))
         return false;
-    QWidget* window = widget->window();
+    // A drop-down is a window of its own: what it must not move is on the window it opens over.
+    QWidget* window = ownerOf(widget);
     // A window showing or hiding as a whole takes its parts with it; that moves nothing.
     if (window == widget || !window->isVisible() || (event->type() == QEvent::Show && widget->isHidden()))
         return false;
@@ -964,13 +1120,31 @@ bool PickerWatch::eventFilter(QObject* watched, QEvent* event) {
     const bool folding = event->type() == QEvent::Hide;
     const bool byClick = folding && lastClick_.isValid() && lastClick_.elapsed() < kClickMoment;
     auto places = placesOf(window, widget);
-    for (auto& [w, at] : places)
-        for (const auto& [moved, by] : moves_)
-            if (moved && isInside(w, moved))
-                at -= by;
+    // A drop-down lays nothing out again: what moved before it came moved for another reason.
+    if (!widget->isWindow())
+        for (auto& [w, at] : places)
+            for (const auto& [moved, by] : moves_)
+                if (moved && isInside(w, moved))
+                    at -= by;
     moves_.clear();
+    const int id = ++lastId_;
+    std::vector<std::pair<QPointer<QWidget>, QPoint>> scrolls;
+    for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>())
+        if (area->isVisible() && area->window() == window->window())
+            scrolls.emplace_back(area, scrollOf(area));
     pending_.push_back({window, QString("%1 %2").arg(folding ? "folding" : "opening", controlName(widget)),
-                        byClick, places});
+                        byClick, places, id, scrolls});
+    // Measured once the window has settled, before anything else the person does changes it (a row
+    // added grows a window that keeps no room): at once, or after a double click's second click.
+    QTimer::singleShot(byClick ? QApplication::doubleClickInterval() + 50 : 0, this, [this, id] {
+        for (auto it = pending_.begin(); it != pending_.end(); ++it)
+            if (it->id == id) {
+                const Before before = *it;
+                pending_.erase(it);
+                compare(before);
+                return;
+            }
+    });
     return false;
 }
 
@@ -981,7 +1155,13 @@ void PickerWatch::compare(const Before& before) {
     for (const auto& [w, at] : before.places) {
         if (!w || !w->isVisible() || w->window() != before.window)
             continue;
-        const QPoint now = w->mapToGlobal(QPoint(0, 0));
+        QPoint now = w->mapToGlobal(QPoint(0, 0));
+        // A control in a scroll area moves as the area scrolls (the checks' Tab round scrolls it to
+        // each field in turn): that is not a move the picker or grid made.
+        if (const QAbstractScrollArea* area = scrollAreaOf(w, before.window))
+            for (const auto& [scrolled, then] : before.scrolls)
+                if (scrolled == area)
+                    now += scrollOf(area) - then;
         // The offscreen platform's frame of 2 pixels, given to a window at its first showing,
         // is not a move a person would notice.
         const QPoint moved = now - at;

@@ -6,12 +6,14 @@
 // - the window's title is blank, or the title bar cuts it;
 // - a visible label, button, radio, check box, text box (editable or not), column header, grid
 //   cell or list line does not show its whole text at its font (a list line shortened in its
-//   middle, which keeps its end in sight, passes where the screen has no room for the whole line
-//   and in a file picker, whose lists keep one width);
+//   middle, which keeps its end in sight, passes only where the screen has no room for the whole
+//   line);
 // - a pick grid (a processor grid) shows fewer than three whole rows and a part of another;
 // - a processor grid cuts the last row in sight, or leaves an empty strip right of its columns;
 // - two visible controls of the window overlap (more than a shared border line);
 // - a radio button's indicator is hidden (cut off, or under another control);
+// - a window that is not maximised has a blank area of a fifth of its inside or more: the largest
+//   rectangle of its inside that no visible control or drawn frame covers (blankProblems);
 // - Tab from the first field does not reach every enabled field;
 // - Enter, keypad Enter or Space on a focused push button does not press that button, or presses
 //   another one (a dialog's default);
@@ -20,6 +22,8 @@
 //   window, covers the main window's menu bar.
 // What a window opens with (openingProblems): the focus on a field or on a button of the window,
 // never on a row's button (its Delete).
+// An open picker or grid (a drop-down, a popup window over the window) lies within the screen, shows
+// its texts whole and its grid whole rows (dropDownProblems).
 // Opening or folding a picker or grid moves nothing already on the screen (PickerWatch).
 // The window may be a top-level window or a child window of the main window's work area.
 
@@ -73,6 +77,10 @@ Problems processorGridProblems(QWidget* window);
 Problems textProblems(QWidget* window);
 Problems overlapProblems(QWidget* window);
 Problems radioProblems(QWidget* window);
+// A window that is not maximised shows no blank area of a fifth of its inside or more.
+Problems blankProblems(QWidget* window);
+// The pickers and grids open over the window: within the screen, their texts and rows whole.
+Problems dropDownProblems(QWidget* window);
 // Moves the focus with the Tab key; the window is made the active window first.
 Problems tabProblems(QWidget* window);
 // Presses Enter, keypad Enter and Space on each push button of the window in turn; the buttons'
@@ -91,8 +99,9 @@ std::string joined(const Problems& problems);
 
 // Watches, while it lives, every file picker and pick grid of the program's shown windows open
 // and fold: the controls of its window that were on the screen before stay where they were, so
-// that a click aimed at one lands on it. A change is measured once the window has settled: at
-// the picker's or grid's next opening or folding, or at problems().
+// that a click aimed at one lands on it. A change is measured once the window has settled: at the
+// next turn of the event loop (after a double click's second click for a folding by a click), or
+// sooner at the picker's or grid's next opening or folding, or at problems().
 class PickerWatch : public QObject {
   public:
     PickerWatch();
@@ -109,6 +118,9 @@ class PickerWatch : public QObject {
         QString what;
         bool byClick = false; // folded by a click
         std::vector<std::pair<QPointer<QWidget>, QPoint>> places;
+        int id = 0;
+        // Where the window's scroll areas stood, sideways and down.
+        std::vector<std::pair<QPointer<QWidget>, QPoint>> scrolls;
     };
     void compare(const Before& before);
 
@@ -118,6 +130,7 @@ class PickerWatch : public QObject {
     std::vector<std::pair<QPointer<QWidget>, QPoint>> moves_;
     bool resetDue_ = false;
     QElapsedTimer lastClick_;
+    int lastId_ = 0;
 };
 
 } // namespace quellsim::test

@@ -153,11 +153,12 @@ TEST(RunWizardScreen, FirstShowingHoldsTheModelAndTheConfigurationScreensProcess
 }
 
 // The ways of choosing the baseline in the picker, each with what it leaves of the wizard: a click
-// starts afresh (growth percentages zeroed, the growth screen unloaded), a double click zeroes the
-// percentages but keeps the growth screen, the space bar keeps both; in Expanded Tab mode a click
-// chooses nothing.
+// starts afresh (growth percentages zeroed, the growth screen unloaded, the processor grid
+// folded), a double click (or Enter, which picks as a double click does) zeroes the percentages
+// but keeps the growth screen and an open processor grid, the space bar keeps the percentages and
+// the growth screen and folds the grid; in Expanded Tab mode a click chooses nothing.
 TEST(RunWizardScreen, EachWayOfChoosingTheBaselineKeepsOrDropsTheGrowthPlan) {
-    enum class Way { Click, DoubleClick, Space };
+    enum class Way { Click, DoubleClick, Space, Enter };
     const struct {
         const char* what;
         Way way;
@@ -165,12 +166,21 @@ TEST(RunWizardScreen, EachWayOfChoosingTheBaselineKeepsOrDropsTheGrowthPlan) {
         bool chosen;
         bool percentagesKept;
         bool growthScreenKept;
+        bool gridOpen = false;  // the processor grid open over the picker before the choice
+        bool gridShown = false; // and after it
     } cases[] = {
         {"click", Way::Click, 0, true, false, false},
         {"click in Expanded Tab mode", Way::Click, 1, false, true, true},
         {"double click in Expanded Tab mode", Way::DoubleClick, 1, true, false, true},
         {"space bar", Way::Space, 0, true, true, true},
         {"space bar in Expanded Tab mode", Way::Space, 1, true, true, true},
+        {"click, the grid open", Way::Click, 0, true, false, false, true, false},
+        // The first click lands outside the open grid, which folds it as a drop-down folds; Enter
+        // is the way of the double click that reaches the list with the grid still open.
+        {"double click in Expanded Tab mode, the grid open", Way::DoubleClick, 1, true, false, true, true,
+         false},
+        {"space bar, the grid open", Way::Space, 0, true, true, true, true, false},
+        {"Enter, the grid open", Way::Enter, 0, true, false, true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,6 +201,21 @@ TEST(RunWizardScreen, EachWayOfChoosingTheBaselineKeepsOrDropsTheGrowthPlan) {
         ASSERT_EQ(items.size(), 1);
         const QPoint at = files->visualItemRect(items[0]).center();
         const QString before = w->basename()->text();
+        // The grid open over the open picker. A row's S folds the picker, so the grid is opened
+        // itself: both drop-downs are then open, the grid over the picker, and what the choice in
+        // the picker's list does to the grid is its own.
+        if (c.gridOpen) {
+            w->grid()->open();
+            ASSERT_TRUE(w->grid()->isVisible());
+            ASSERT_TRUE(picker->isVisible());
+        }
+        // A key pressed in the file list; with the grid open the list is not given the focus.
+        const auto pressInList = [&](Qt::Key key) {
+            if (!c.gridOpen)
+                files->setFocus(Qt::OtherFocusReason);
+            files->setCurrentItem(items[0]);
+            QTest::keyClick(files, key);
+        };
         switch (c.way) {
         case Way::Click:
             QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
@@ -201,9 +226,10 @@ TEST(RunWizardScreen, EachWayOfChoosingTheBaselineKeepsOrDropsTheGrowthPlan) {
             QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
             break;
         case Way::Space:
-            files->setFocus(Qt::OtherFocusReason);
-            files->setCurrentItem(items[0]);
-            QTest::keyClick(files, Qt::Key_Space);
+            pressInList(Qt::Key_Space);
+            break;
+        case Way::Enter:
+            pressInList(Qt::Key_Return);
             break;
         }
         QApplication::processEvents();
@@ -212,6 +238,7 @@ TEST(RunWizardScreen, EachWayOfChoosingTheBaselineKeepsOrDropsTheGrowthPlan) {
         EXPECT_FLOAT_EQ(f.app.growth.percent(kGeneralType, 1, 1), c.percentagesKept ? 10 : 0);
         EXPECT_FLOAT_EQ(f.app.growth.percent(kXetaType, 2, 3), c.percentagesKept ? 7.5f : 0);
         EXPECT_EQ(f.registry.find<Ngrowth>() != nullptr, c.growthScreenKept);
+        EXPECT_EQ(w->grid()->isVisible(), c.gridShown);
     }
 }
 
@@ -668,6 +695,46 @@ TEST(RunWizard, CancelledPrintOptionsAbandonTheList) {
     EXPECT_EQ(f.app.runList.count, 0);
     EXPECT_EQ(f.app.model.fileName, f.open);
     EXPECT_TRUE(f.port.messages.empty());
+}
+
+// The baseline read for its growth pages is the model in memory, its XETA part included: the
+// definition screens show all of it, so that a save with the wizard open (which gathers the model
+// from those screens) writes the baseline as it was read, not with the XETA part of the model
+// that was open before.
+TEST(GrowthScreen, ASaveAfterTheGrowthPagesKeepsTheWholeBaseline) {
+    WizardFixture f;
+    Model base = test::wizardBaseline();
+    base.xeta.available = 1;
+    base.xeta.lparCount = 2;
+    base.xeta.lparRows = 2;
+    for (int l = 1; l <= 2; ++l) {
+        Lpar& x = base.xetaLpars[l];
+        x.name = l == 1 ? "PROD" : "TEST";
+        x.logicalCpus = 1;
+        x.weight = 50;
+        x.mips = 100.0 * l;
+        x.capped = "N";
+    }
+    const std::string baseline = f.folder.file("xeta.SIM");
+    ASSERT_FALSE(writeModelFile(base, baseline).has_value());
+    ASSERT_EQ(f.app.model.xeta.available, 0) << "the open model has no XETA CPs";
+
+    Runwizard* w = f.open_wizard();
+    w->basename()->setText(QString::fromStdString(baseline));
+    ModalScript script;
+    script.answers["ngrowth"] = [](QWidget* g) { click(g, "OK"); };
+    click(w, "tabldspl");
+    EXPECT_EQ(script.seen, (std::vector<QString>{"ngrowth", "ngrowth"})) << "general and XETA pages";
+    ASSERT_EQ(f.app.model.fileName, baseline);
+    ASSERT_TRUE(SaveModel(f.app));
+
+    Model saved;
+    saved.fileName = baseline;
+    ASSERT_TRUE(ReadModelFile(saved, f.port, false).ok);
+    EXPECT_EQ(saved.xeta.available, 1);
+    EXPECT_EQ(saved.xeta.lparRows, 2);
+    EXPECT_EQ(saved.xetaLpars[2].name, "TEST");
+    EXPECT_DOUBLE_EQ(saved.xetaLpars[2].mips, 200);
 }
 
 TEST(RunWizardScreen, CancelAndTheCloseBoxPutTheOpenModelBack) {

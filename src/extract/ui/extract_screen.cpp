@@ -242,12 +242,13 @@ Extract::Extract(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     out3lab_ = makeLabelBox("out3lab", "YOTA Report File Name", this);
     out3name_ = makeField("out3name", "", this);
     rep3out_ = makeButton("rep3out", "S", "", this);
-    connect(kpxin, &QPushButton::clicked, this, [this] { openPicker(kInput, "*.txt"); });
-    connect(ipsin_, &QPushButton::clicked, this, [this] { openPicker(kIps, "*.txt"); });
-    connect(icsin_, &QPushButton::clicked, this, [this] { openPicker(kIcs, "*.txt"); });
-    connect(rep1out, &QPushButton::clicked, this, [this] { openPicker(kOut1, "*.rpt"); });
-    connect(rep2out_, &QPushButton::clicked, this, [this] { openPicker(kOut2, "*.rpt"); });
-    connect(rep3out_, &QPushButton::clicked, this, [this] { openPicker(kOut3, "*.rpt"); });
+    const std::pair<QPushButton*, std::pair<int, const char*>> openers[] = {
+        {kpxin, {kInput, "*.txt"}},  {ipsin_, {kIps, "*.txt"}},    {icsin_, {kIcs, "*.txt"}},
+        {rep1out, {kOut1, "*.rpt"}}, {rep2out_, {kOut2, "*.rpt"}}, {rep3out_, {kOut3, "*.rpt"}}};
+    for (const auto& [button, targetAndPattern] : openers)
+        connect(button, &QPushButton::clicked, this, [this, button, targetAndPattern] {
+            openPicker(targetAndPattern.first, targetAndPattern.second, button);
+        });
 
     numcplab_ = makeLabelBox("numcplab", "# of General CPUs", this);
     numcptext_ = makeCount("numcptext", this);
@@ -327,12 +328,7 @@ Extract::Extract(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     top->addLayout(left, 1);
     top->addLayout(right, 1);
     layout->addLayout(top);
-    // The picker keeps its room while it is folded: opening it then moves none of the file rows
-    // below it, which a person is about to click.
-    QSizePolicy pickerRoom = picker_->sizePolicy();
-    pickerRoom.setRetainSizeWhenHidden(true);
-    picker_->setSizePolicy(pickerRoom);
-    layout->addWidget(picker_, 1);
+    // The picker drops down over the file rows from the S button that opens it.
     auto* files = new QGridLayout;
     const std::array<std::array<QWidget*, 3>, 6> rows{{{label1_[2], kpxinf_, kpxin},
                                                        {ipslabel_, ipsfname_, ipsin_},
@@ -358,7 +354,8 @@ Extract::Extract(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     buttons->addWidget(helpButton);
     buttons->addStretch();
     layout->addLayout(buttons);
-    layout->addStretch();
+    // What is left of a maximised screen lies under the buttons, the fields together above.
+    layout->addStretch(1);
 
     // Designed state: LPAR report, KPX, both filters off, nothing optional shown.
     option1_[0]->setChecked(true);
@@ -444,9 +441,9 @@ void Extract::setTimeFilter(bool on) {
         (app_.view.expandedTab == 1 ? static_cast<QWidget*>(timlab_[0]) : tim1hh_)->setFocus();
 }
 
-void Extract::openPicker(int target, const QString& pattern) {
+void Extract::openPicker(int target, const QString& pattern, QWidget* opener) {
     app_.picker.target = static_cast<std::int16_t>(target);
-    picker_->openWithPattern(pattern);
+    picker_->openWithPattern(pattern, opener);
     if (app_.view.expandedTab == 1)
         picker_->fileList()->setFocus();
 }

@@ -36,7 +36,7 @@ class Extract : public QWidget {
 
   private:
     enum Target { kInput = 1, kIps, kIcs, kOut1, kOut2, kOut3 };
-    void openPicker(int target, const QString& pattern);
+    void openPicker(int target, const QString& pattern, QWidget* opener);
     void fileChosen(const QString& path);
     void setSysidFilter(bool on);
     void setTimeFilter(bool on);

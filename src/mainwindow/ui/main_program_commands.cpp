@@ -71,6 +71,10 @@ void MainProgramCommands::fillSpecialtyConfigurationScreen(int type) {
     FillSpecialtyConfigurationScreen(app_, type);
 }
 
+void MainProgramCommands::fillDefinitionScreens() {
+    quellsim::fillDefinitionScreens(app_);
+}
+
 namespace {
 
 template <class T> QWidget* screenOf(ScreenRegistry& screens, bool create) {

@@ -26,6 +26,7 @@ class MainProgramCommands final : public ProgramCommands {
     void fillWorkloadScreenPage(int first) override;
     void fillLparScreenPage(int first) override;
     void fillSpecialtyConfigurationScreen(int type) override;
+    void fillDefinitionScreens() override;
     QWidget* generalScreen(GeneralScreen screen, bool create) override;
     std::optional<ProcessorRowText> shownGeneralProcessor() override;
     void showProcessorOnConfigurationGrid(int tableRow) override;

@@ -99,7 +99,6 @@ Merge::Merge(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) {
     out->addWidget(mcout_, 1);
     out->addWidget(outptr_);
     layout->addLayout(out);
-    layout->addWidget(picker_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(run);
@@ -135,7 +134,8 @@ void Merge::applyTabStops() {
 
 void Merge::openPicker(int target) {
     app_.picker.target = static_cast<std::int16_t>(target);
-    picker_->open(picker_->patternBox()->text());
+    QPushButton* opener = target >= 0 && target < kRows ? fileptr_[target] : outptr_;
+    picker_->open(picker_->patternBox()->text(), opener);
     if (app_.view.expandedTab == 1)
         picker_->fileList()->setFocus();
 }

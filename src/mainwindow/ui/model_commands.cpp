@@ -42,14 +42,6 @@ void rememberDialogFolder(AppContext& app, const std::string& chosen) {
     app.picker.directoryChosen = 1;
 }
 
-void fillGeneralScreens(AppContext& app) {
-    FillConfigurationScreen(app);
-    FillWorkloadScreenPage(app, 1);
-    FillLparScreenPage(app, 1);
-    FillXetaConfigurationScreen(app);
-    FillYotaConfigurationScreen(app);
-}
-
 // Asked of the name only: opening it would wait for ever on a FIFO. A name that is not a regular
 // file is refused by the save itself, with its message.
 bool fileExists(const std::string& name) {
@@ -62,6 +54,14 @@ void reportWriteFailure(AppContext& app, const std::string& name, const std::str
 }
 
 } // namespace
+
+void fillDefinitionScreens(AppContext& app) {
+    FillConfigurationScreen(app);
+    FillWorkloadScreenPage(app, 1);
+    FillLparScreenPage(app, 1);
+    FillXetaConfigurationScreen(app);
+    FillYotaConfigurationScreen(app);
+}
 
 void refreshCaptions(AppContext& app, bool withXeta) {
     if (!app.screens)
@@ -81,7 +81,7 @@ bool readModelIntoScreens(AppContext& app, ModelReadBy by) {
         return false;
     app.rows.workload = -1;
     app.rows.lpar = -1;
-    fillGeneralScreens(app);
+    fillDefinitionScreens(app);
     app.model.changed = 0;
     if (by == ModelReadBy::User)
         noteModelRead(app.recent, app.model, app.programFolder);

@@ -24,6 +24,10 @@ enum class ModelReadBy { Program, User };
 // reported to the user, model untouched).
 bool readModelIntoScreens(AppContext& app, ModelReadBy by = ModelReadBy::Program);
 
+// Every definition screen from the model in memory: the configuration screens of the three
+// types and the first pages of their workload and LPAR screens.
+void fillDefinitionScreens(AppContext& app);
+
 // The save prompt: while the model has changed, asks whether to save it first. Cancel ends
 // the command; Yes runs Save As. Returns false when the command must stop: on Cancel, and
 // when the Save As that Yes asked for was cancelled or failed, so no edit is thrown away.

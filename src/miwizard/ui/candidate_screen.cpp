@@ -132,8 +132,6 @@ CandidateProcessorScreen::CandidateProcessorScreen(AppContext& app, int type, co
         list_->addWidget(row.NUMCPUS, 1 + r, column++);
     }
     list_->setColumnStretch(3, 1);
-    // The rows stay together at the top when the grid beside them is taller.
-    list_->setRowStretch(kRows + 1, 1);
     // Tab order: row after row, within a row the order of the columns.
     QWidget* previous = nullptr;
     for (int r = 0; r < kRows; ++r)
@@ -158,9 +156,6 @@ CandidateProcessorScreen::CandidateProcessorScreen(AppContext& app, int type, co
             &app_);
     connect(grid_, &WizardProcessorGrid::picked, this, &CandidateProcessorScreen::pick);
     outer->addLayout(body);
-    // The grid's room lies under the rows, across the screen: beside them the rows and the grid's
-    // columns would need more than the width of a 1024-pixel screen.
-    outer->addWidget(grid_);
     outer->addStretch(1);
 
     auto* ok = makeScreenButton(this, "OK", "OK");
@@ -291,7 +286,7 @@ void CandidateProcessorScreen::mousePressEvent(QMouseEvent* event) {
 
 void CandidateProcessorScreen::openGrid(int r) {
     app_.wizard.gridTargetRow = static_cast<std::int16_t>(clampRow(r));
-    grid_->open();
+    grid_->open(row(r).sel);
 }
 
 void CandidateProcessorScreen::pick(int listRow) {

@@ -3,7 +3,8 @@
 // number, description, "S", speed and number of CPs, the processor grid of the screen's type
 // that an "S" opens and a pick fills a row from, the field help and colours of the row fields,
 // and OK, which only hides the screen. Row p of each screen belongs to candidate processor p.
-// The screens are loaded once and never unloaded: their rows are the wizard's entries.
+// The screens' rows are the wizard's entries: the candidate list is loaded once and never
+// unloaded; the XETA and YOTA screens go only by their close box.
 
 #include <QDialog>
 #include <array>

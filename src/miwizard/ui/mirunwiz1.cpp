@@ -67,9 +67,8 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
                      Qt::AlignHCenter);
     outer->addWidget(dividerLine(this, 0));
 
-    // Step 1: the image list, the picker to its right.
+    // Step 1: the image list.
     outer->addWidget(label(1, "Step 1: Select up to 10 Configuration Files for Combined Baseline Model"));
-    auto* step1 = new QHBoxLayout;
     auto* images = new QGridLayout;
     images->setVerticalSpacing(1);
     images->addWidget(label(6, "Del/Rep"), 1, 0, 1, 2);
@@ -110,14 +109,8 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
         connect(infptr_[k], &QPushButton::clicked, this, [this, r] { openPicker(r); });
     }
     images->setColumnStretch(3, 1);
-    // The rows stay together at the top when the picker beside them is taller.
-    images->setRowStretch(kImageRows + 2, 1);
-    step1->addLayout(images, 3);
+    outer->addLayout(images);
     picker_ = new FilePicker(app_.picker, app_.view, this);
-    // Beside the image rows the picker has more height than width: the file list goes under the
-    // folder list, so that each has the picker's width for long model names. The rows' name boxes
-    // take most of a 1024-pixel screen: the lists keep the narrower room.
-    picker_->setListsStacked(true, true);
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, [this](const QString& path) {
         QLineEdit* box = inpimage(std::clamp<int>(app_.picker.target, 0, kImageRows - 1));
@@ -125,8 +118,6 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
         closePicker();
         box->setFocus(Qt::OtherFocusReason);
     });
-    step1->addWidget(picker_, 2);
-    outer->addLayout(step1);
     outer->addWidget(dividerLine(this, 1));
 
     // Step 2: how growth is projected, and the run time of every generated model.
@@ -179,16 +170,25 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
     app_.growth.rateCount = 0;
     app_.wizard.processorCount = 1;
 
-    // The processor screens load with this one and live as long as it does.
+    // The processor screens load with this one. The XETA and YOTA screens go when their close box
+    // unloads them, and load again at their next use (xetaProcessors, yotaProcessors).
     cputablwiz_ = app_.screens->get<Cputablwiz>();
-    xcputablwiz_ = app_.screens->get<Xcputablwiz>();
-    ycputablwiz_ = app_.screens->get<Ycputablwiz>();
     cputablwiz_->onProcessorCount = [this](int count) { numprocs_->setEditText(QString::number(count)); };
     connect(procdspl, &QPushButton::clicked, this, [this] { showProcessorScreen(nullptr); });
-    connect(xprocdspl, &QPushButton::clicked, this, [this] { showProcessorScreen(xcputablwiz_); });
-    connect(yprocdspl, &QPushButton::clicked, this, [this] { showProcessorScreen(ycputablwiz_); });
+    connect(xprocdspl, &QPushButton::clicked, this, [this] { showProcessorScreen(xetaProcessors()); });
+    connect(yprocdspl, &QPushButton::clicked, this, [this] { showProcessorScreen(yotaProcessors()); });
     fillProcessorScreens();
+    // The size its steps ask for: the picker opens over them.
+    adjustSize();
     fitWindowToScreen(this, app_.scale);
+}
+
+SpecialtyCputablwiz* Mirunwiz1::xetaProcessors() const {
+    return app_.screens->get<Xcputablwiz>();
+}
+
+SpecialtyCputablwiz* Mirunwiz1::yotaProcessors() const {
+    return app_.screens->get<Ycputablwiz>();
 }
 
 void Mirunwiz1::fillProcessorScreens() {
@@ -207,8 +207,8 @@ void Mirunwiz1::fillProcessorScreens() {
                                      formatMask(kWizardSpecialtyCpus, "#####0")};
     for (int r = 0; r < CandidateProcessorScreen::kRows; ++r) {
         cputablwiz_->setRowText(r, general);
-        xcputablwiz_->setRowText(r, specialty);
-        ycputablwiz_->setRowText(r, specialty);
+        xetaProcessors()->setRowText(r, specialty);
+        yotaProcessors()->setRowText(r, specialty);
     }
 }
 
@@ -250,7 +250,7 @@ void Mirunwiz1::repeatImage(int r) {
 }
 
 void Mirunwiz1::openPicker(int r) {
-    picker_->openWithPattern("*.SIM");
+    picker_->openWithPattern("*.SIM", infptr_[static_cast<std::size_t>(std::clamp(r, 0, kImageRows - 1))]);
     if (app_.view.expandedTab == 1)
         picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
     app_.picker.target = static_cast<std::int16_t>(r);
@@ -278,11 +278,13 @@ void Mirunwiz1::showProcessorScreen(SpecialtyCputablwiz* specialty) {
     }
     app_.wizard.processorCount = roundToInt16(value);
     for (CandidateProcessorScreen* s : {static_cast<CandidateProcessorScreen*>(cputablwiz_),
-                                        static_cast<CandidateProcessorScreen*>(xcputablwiz_),
-                                        static_cast<CandidateProcessorScreen*>(ycputablwiz_)})
+                                        static_cast<CandidateProcessorScreen*>(xetaProcessors()),
+                                        static_cast<CandidateProcessorScreen*>(yotaProcessors())})
         s->showRows(app_.wizard.processorCount);
     CandidateProcessorScreen* screen =
         specialty ? static_cast<CandidateProcessorScreen*>(specialty) : cputablwiz_;
+    // As high as the rows shown: the grid opens over them.
+    screen->adjustSize();
     fitWindowToScreen(screen, app_.scale);
     screen->exec();
 }
@@ -330,19 +332,21 @@ MiWizardInputs Mirunwiz1::runInputs() const {
     in.rateCount = numgr_->currentText().toStdString();
     in.runTime = wruntime_->text().toStdString();
     in.processorCount = numprocs_->currentText().toStdString();
+    const SpecialtyCputablwiz* xetaScreen = xetaProcessors();
+    const SpecialtyCputablwiz* yotaScreen = yotaProcessors();
     for (int p = 0; p < CandidateProcessorScreen::kRows; ++p) {
         MiWizardProcessorRow& row = in.processors[static_cast<std::size_t>(p)];
         const ProcessorRowText general = cputablwiz_->rowText(p);
         row.description = general.description;
         row.speed = general.speed;
         row.cpus = general.cpus;
-        const ProcessorRowText xeta = xcputablwiz_->rowText(p);
-        row.xeta = xcputablwiz_->yesChosen(p);
+        const ProcessorRowText xeta = xetaScreen->rowText(p);
+        row.xeta = xetaScreen->yesChosen(p);
         row.xetaDescription = xeta.description;
         row.xetaSpeed = xeta.speed;
         row.xetaCpus = xeta.cpus;
-        const ProcessorRowText yota = ycputablwiz_->rowText(p);
-        row.yota = ycputablwiz_->yesChosen(p);
+        const ProcessorRowText yota = yotaScreen->rowText(p);
+        row.yota = yotaScreen->yesChosen(p);
         row.yotaDescription = yota.description;
         row.yotaSpeed = yota.speed;
         row.yotaCpus = yota.cpus;
@@ -352,8 +356,8 @@ MiWizardInputs Mirunwiz1::runInputs() const {
 
 void Mirunwiz1::run() {
     closePicker();
-    for (QWidget* s : {static_cast<QWidget*>(cputablwiz_), static_cast<QWidget*>(xcputablwiz_),
-                       static_cast<QWidget*>(ycputablwiz_)})
+    for (QWidget* s : {static_cast<QWidget*>(cputablwiz_), static_cast<QWidget*>(xetaProcessors()),
+                       static_cast<QWidget*>(yotaProcessors())})
         s->hide();
     runMultiImageWizardFromScreen(app_, *this, *numgr_, runInputs());
 }

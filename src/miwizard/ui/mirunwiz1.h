@@ -40,8 +40,9 @@ class Mirunwiz1 : public QWidget {
     QComboBox* numprocs() const { return numprocs_; }
     FilePicker* picker() const { return picker_; }
     Cputablwiz* generalProcessors() const { return cputablwiz_; }
-    SpecialtyCputablwiz* xetaProcessors() const { return xcputablwiz_; }
-    SpecialtyCputablwiz* yotaProcessors() const { return ycputablwiz_; }
+    // The XETA and YOTA choice screens, loaded again when their close box unloaded them.
+    SpecialtyCputablwiz* xetaProcessors() const;
+    SpecialtyCputablwiz* yotaProcessors() const;
 
     // The entries of this screen and of the three processor screens as the wizard run takes
     // them: the image rows in use, the counts as typed, all eight processor rows.
@@ -81,8 +82,6 @@ class Mirunwiz1 : public QWidget {
     QComboBox* numprocs_ = nullptr;
     FilePicker* picker_ = nullptr;
     Cputablwiz* cputablwiz_ = nullptr;
-    SpecialtyCputablwiz* xcputablwiz_ = nullptr;
-    SpecialtyCputablwiz* ycputablwiz_ = nullptr;
 };
 
 // Run > Multi Image Run Wizard: count sync, the save prompt, the calibration mode and the

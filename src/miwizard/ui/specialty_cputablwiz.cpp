@@ -3,7 +3,9 @@
 #include <QRadioButton>
 
 #include "model/model.h"
+#include "shell/app_context.h"
 #include "shell/field_conventions.h"
+#include "shell/screen_registry.h"
 
 namespace quellsim {
 
@@ -25,6 +27,18 @@ bool SpecialtyCputablwiz::yesChosen(int r) const {
 
 void SpecialtyCputablwiz::choose(int r, bool yes) {
     row(r).choice->choose(yes);
+}
+
+void SpecialtyCputablwiz::reject() {
+    QDialog::reject();
+    if (!app_.screens)
+        return;
+    // Only the registry's own screen is unloaded; its deletion waits until the modal showing
+    // that the close box ended has returned.
+    if (processorType() == kXetaType && app_.screens->find<Xcputablwiz>() == this)
+        app_.screens->unload<Xcputablwiz>();
+    else if (processorType() == kYotaType && app_.screens->find<Ycputablwiz>() == this)
+        app_.screens->unload<Ycputablwiz>();
 }
 
 } // namespace quellsim

@@ -2,7 +2,9 @@
 // The XETA and YOTA choice screens `xcputablwiz` and `ycputablwiz` ("Spec Purpose CPU Selection
 // Form"): per candidate processor Y or N for CPs of the type, and which ones, typed or picked
 // from the grid of the processors capable of the type. A row's fields can be used exactly while
-// its Y is chosen.
+// its Y is chosen. OK only hides a screen; its close box (and Escape, which closes as the close
+// box does) unloads it, so that its next use loads it afresh: every row the configuration
+// screen's processor, with N chosen.
 
 #include "miwizard/ui/candidate_screen.h"
 
@@ -14,6 +16,8 @@ class SpecialtyCputablwiz : public CandidateProcessorScreen {
     bool yesChosen(int r) const;
     // Chooses Y or N of row r as a click does, enabling or disabling its fields.
     void choose(int r, bool yes);
+    // The close box: hides the screen and unloads it.
+    void reject() override;
 
   protected:
     SpecialtyCputablwiz(AppContext& app, int type, QWidget* parent);

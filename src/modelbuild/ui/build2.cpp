@@ -70,6 +70,8 @@ Build2::Build2(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) {
     build();
     connectRules();
     open();
+    // The size its fields and steps ask for: the grid and the picker open over them.
+    adjustSize();
     fitWindowToScreen(this, app_.scale);
 }
 
@@ -122,9 +124,9 @@ void Build2::build() {
 
     auto* cpu = makeStepButton(this, "cpu", "Step 1 - Select Processor",
                                "Click or press Enter to Select CPU for Modeling");
-    auto* cpureport = makeStepButton(this, "cpureport", "Step 2 - Select CPU Report File",
-                                     "Click or press Enter to Select the CPU Report File (*.RPT) that "
-                                     "contains CPU Utilization for System being modeled");
+    cpureport_ = makeStepButton(this, "cpureport", "Step 2 - Select CPU Report File",
+                                "Click or press Enter to Select the CPU Report File (*.RPT) that "
+                                "contains CPU Utilization for System being modeled");
     xreport_ = makeStepButton(this, "xreport", "Step 3 - Select XETA Options",
                               "Click or press Enter to Select XETA Options");
     auto* yreport = makeStepButton(this, "yreport", "Step 4 - Select YOTA Options", "");
@@ -140,7 +142,7 @@ void Build2::build() {
     auto* help = makeStepButton(this, "help", "Help", "");
     auto* cancelButton = makeStepButton(this, "cancel", "Cancel", "");
     connect(cpu, &QPushButton::clicked, this, &Build2::step1SelectProcessor);
-    connect(cpureport, &QPushButton::clicked, this, &Build2::step2CpuReport);
+    connect(cpureport_, &QPushButton::clicked, this, &Build2::step2CpuReport);
     connect(xreport_, &QPushButton::clicked, this, &Build2::step3XetaOptions);
     connect(yreport, &QPushButton::clicked, this, &Build2::step4YotaOptions);
     connect(wklreport_, &QPushButton::clicked, this, &Build2::step5WorkloadReport);
@@ -189,8 +191,8 @@ void Build2::build() {
 
     // The step buttons in two columns under the fields, in step order down each column.
     auto* steps = new QGridLayout;
-    const std::initializer_list<QWidget*> stepButtons{cpu,        cpureport, xreport_, yreport,
-                                                      wklreport_, seldatim_, selwkl_};
+    const std::initializer_list<QWidget*> stepButtons{cpu,        cpureport_, xreport_, yreport,
+                                                      wklreport_, seldatim_,  selwkl_};
     int i = 0;
     for (QWidget* button : stepButtons) {
         steps->addWidget(button, i % 4, i / 4);
@@ -202,15 +204,10 @@ void Build2::build() {
     buttons->addWidget(cancelButton);
     steps->addLayout(buttons, 4, 1);
 
-    // The processor grid and the picker appear on demand below, taking turns in one room that
-    // stays while both are folded: the fields and steps above never move.
-    auto* onDemand = new QGridLayout;
-    onDemand->addWidget(picker_, 0, 0);
-    onDemand->addWidget(cputable_, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    // The processor grid and the picker drop down over the fields from the buttons that open them.
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(steps);
-    layout->addLayout(onDemand, 1);
 }
 
 void Build2::connectRules() {
@@ -271,7 +268,7 @@ void Build2::connectRules() {
         connect(FieldConventions::of(w), &FieldConventions::clicked, this, &Build2::hideGrid);
     for (QLineEdit* l : picker_->labelBoxes())
         connect(FieldConventions::attach(l), &FieldConventions::clicked, this, &Build2::hideGrid);
-    connect(sel_, &QPushButton::clicked, this, [this] { cputable_->open(); });
+    connect(sel_, &QPushButton::clicked, this, [this] { cputable_->open(sel_); });
     connect(cputable_, &WizardProcessorGrid::picked, this, &Build2::pickProcessor);
     // F1 in the grid shows its help and then the grid again, with the focus.
     connect(FieldConventions::of(cputable_), &FieldConventions::keyDown, this, [this](int key) {
@@ -356,7 +353,7 @@ void Build2::step1SelectProcessor() {
 void Build2::openPicker(int target) {
     hideGrid();
     app_.picker.target = static_cast<std::int16_t>(target);
-    picker_->openWithPattern("*.RPT");
+    picker_->openWithPattern("*.RPT", target == kWorkloadReport ? wklreport_ : cpureport_);
     if (app_.view.expandedTab == 1)
         picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
 }

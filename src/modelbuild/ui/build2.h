@@ -77,6 +77,7 @@ class Build2 : public QWidget {
     QLineEdit* datlab_ = nullptr;
     QLineEdit* timlab_ = nullptr;
     QPushButton* sel_ = nullptr;
+    QPushButton* cpureport_ = nullptr;
     QPushButton* xreport_ = nullptr;
     QPushButton* wklreport_ = nullptr;
     QPushButton* seldatim_ = nullptr;

@@ -137,11 +137,7 @@ void runModelBuild(AppContext& app, Wkldsel& selection) {
     if (!built)
         return;
     // The definition screens show the built model before the analyst reviews its LPARs.
-    app.commands->fillConfigurationScreen();
-    app.commands->fillWorkloadScreenPage(1);
-    app.commands->fillLparScreenPage(1);
-    app.commands->fillSpecialtyConfigurationScreen(kXetaType);
-    app.commands->fillSpecialtyConfigurationScreen(kYotaType);
+    app.commands->fillDefinitionScreens();
     app.port->message("Build", "Build Complete..Press OK to Adjust LPAR Definitions");
     for (int type : {kGeneralType, kXetaType, kYotaType}) {
         if (!buildReviewsType(app.model, type))

@@ -14,6 +14,7 @@
 #include "modelbuild/ui/option_step.h"
 #include "shell/app_context.h"
 #include "shell/field_conventions.h"
+#include "shell/fields_in_place.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
 #include "shell/lpar_row.h"
@@ -64,12 +65,18 @@ BuildLparScreen::BuildLparScreen(AppContext& app, int type, QWidget* parent)
     if (rowsInUse() == 0)
         rowsInUse() = 1;
     fillPage(1);
+    // The first page's room, kept on every page: a whole page with Back and Next when the table
+    // has more, the table's own rows when it fits one page.
+    rowsArea_->setMinimumHeight(rowsArea_->sizeHint().height());
     const bool expanded = app_.view.expandedTab != 0;
     for (QWidget* l : label1_)
         setTabStop(l, expanded);
     for (const Row& row : rows_)
         setTabStop(row.LPNUM, expanded);
     fitWindowToScreen(this, app_.scale);
+    // The XETA and YOTA reviews are screens of their own, opened maximised.
+    if (type_ != kGeneralType)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 LparTable& BuildLparScreen::table() {
@@ -104,7 +111,15 @@ void BuildLparScreen::build() {
     top->addStretch();
     layout->addLayout(top);
 
+    // The rows keep the first page's room on every page: a page of fewer LPARs shows them where
+    // the first page shows its first rows, under headings of the same height, with Back and Next
+    // under its last row and OK and Help where they always are.
+    rowsArea_ = new QWidget(this);
+    auto* rowsLayout = new QVBoxLayout(rowsArea_);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
     auto* grid = new QGridLayout;
+    rowsLayout->addLayout(grid);
+    rowsLayout->addStretch(1);
     const char* heads[5] = {"\nLPAR Name", "\n#  LCPUs", "Weighting\nFactor", "\nMIPS", "Capping\nYes    No"};
     const int headIndex[5] = {2, 3, 4, 5, 1};
     for (int i = 0; i < 5; ++i) {
@@ -140,7 +155,7 @@ void BuildLparScreen::build() {
     next_->setFont(plain);
     grid->addWidget(back_, kRows + 1, 1);
     grid->addWidget(next_, kRows + 1, 2);
-    layout->addLayout(grid);
+    layout->addWidget(rowsArea_);
     connect(back_, &QPushButton::clicked, this, [this] { pageStep(-kLparPageRows); });
     connect(next_, &QPushButton::clicked, this, [this] { pageStep(kLparPageRows); });
 
@@ -165,6 +180,8 @@ void BuildLparScreen::build() {
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &BuildLparScreen::accept);
     connect(help, &QPushButton::clicked, this, [this] { showHelpCategory(app_, "LPAR INP", this); });
+
+    keepFieldsInPlace(this);
 }
 
 void BuildLparScreen::fillPage(int first) {
@@ -250,7 +267,6 @@ void BuildLparScreen::capTypedLogicalCpus(int r) {
 
 void BuildLparScreen::accept() {
     storePage();
-    const int first = static_cast<int>(val(rows_[0].LPNUM->text()));
     if (type_ == kGeneralType) {
         Model& m = app_.model;
         if (m.configuration.lparOverhead > 0) {
@@ -269,13 +285,12 @@ void BuildLparScreen::accept() {
         }
         if (m.configuration.lparRows == 0)
             m.configuration.lparRows = 1;
-        if (app_.commands) {
-            app_.commands->fillLparScreenPage(std::max(first, 1));
+        showModelOnDefinitionScreens();
+        if (app_.commands)
             app_.commands->clearWorkloadSelection();
-        }
         app_.rows.workload = -1;
-    } else if (app_.commands) {
-        app_.commands->fillSpecialtyConfigurationScreen(type_);
+    } else {
+        showModelOnDefinitionScreens();
     }
     confirmed_ = true;
     QDialog::accept();
@@ -283,10 +298,22 @@ void BuildLparScreen::accept() {
 
 void BuildLparScreen::reject() {
     // Closing the screen any other way than OK stores nothing more: the page on the screen is
-    // dropped, while what Back and Next stored on the way stays in the model. Nothing is
-    // refreshed and the workloads keep their load.
+    // dropped, and the workloads keep their load. What Back and Next stored on the way is the
+    // model's now, and the type's definition screens show it: a save or a run takes the model
+    // from those screens, and would otherwise put back what they showed before the review.
     confirmed_ = false;
+    showModelOnDefinitionScreens();
     QDialog::reject();
+}
+
+void BuildLparScreen::showModelOnDefinitionScreens() {
+    if (!app_.commands)
+        return;
+    // The general LPAR screen at the page this screen shows.
+    if (type_ == kGeneralType)
+        app_.commands->fillLparScreenPage(std::max(static_cast<int>(val(rows_[0].LPNUM->text())), 1));
+    else
+        app_.commands->fillSpecialtyConfigurationScreen(type_);
 }
 
 } // namespace quellsim

@@ -2,9 +2,10 @@
 // The LPAR review screens at the end of a model build: `lparscr` for the general LPARs,
 // `xblparscr` and `yblparscr` for the XETA and YOTA LPARs. One design for the three types: the
 // type's LPAR overhead and its LPARs fifteen to a page (name, logical CPs, weight, MIPS, capping),
-// Back and Next, Help and OK. The Build fills page 1 and shows the screen modally; OK stores the
-// page and refreshes the type's definition screens. The close box stores nothing: the edits of the
-// page on the screen are dropped, those of pages left by Back or Next are in the model already.
+// Back and Next, Help and OK. The Build fills page 1 and shows the screen modally (the XETA and
+// YOTA screens maximised); OK stores the page and refreshes the type's definition screens. The
+// close box stores nothing: the edits of the page on the screen are dropped, those of pages left by
+// Back or Next are in the model already, and the definition screens show them.
 
 #include <QDialog>
 #include <array>
@@ -51,6 +52,8 @@ class BuildLparScreen : public QDialog {
     void build();
     void pageStep(int step);
     void capTypedLogicalCpus(int r);
+    // The type's definition screens refilled from the model, which the page stores have changed.
+    void showModelOnDefinitionScreens();
     std::int16_t& rowsInUse();
     double& overhead();
     LparTable& table();
@@ -59,6 +62,7 @@ class BuildLparScreen : public QDialog {
     int type_;
     std::array<Row, kRows> rows_{};
     std::array<QWidget*, 6> label1_{};
+    QWidget* rowsArea_ = nullptr;
     QLineEdit* lpohper_ = nullptr;
     QPushButton* back_ = nullptr;
     QPushButton* next_ = nullptr;

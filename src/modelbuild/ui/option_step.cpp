@@ -15,6 +15,7 @@
 #include "modelbuild/ui/build2.h"
 #include "shell/app_context.h"
 #include "shell/field_conventions.h"
+#include "shell/fields_in_place.h"
 #include "shell/file_picker.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
@@ -104,10 +105,13 @@ OptionStep::OptionStep(AppContext& app, QWidget* parent, int type) : QDialog(par
     }
     build();
     load();
+    keepFieldsInPlace(this);
     // The size its layout asks for, not a default window size: the room beyond it would be
-    // spread between the fields, and taken from them again when the picker opens.
+    // spread between the fields.
     adjustSize();
     fitWindowToScreen(this, app_.scale);
+    // A screen of its own, opened maximised; a later opening shows it as it was left.
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 Xetaopt::Xetaopt(AppContext& app, QWidget* parent) : OptionStep(app, parent, kXetaType) {}
@@ -183,19 +187,16 @@ void OptionStep::build() {
         fields->addWidget(label1_[7], row, 0);
         fields->addWidget(picture3_, row++, 1, Qt::AlignLeft);
     }
-    fields->addWidget(xreport_, row++, 0);
+    // The report's step button across the fields, as the build screen's step buttons are: beside
+    // the short speed and count boxes the fields leave no empty block.
+    fields->addWidget(xreport_, row++, 0, 1, 3);
     fields->addWidget(label1_[5], row, 0);
     fields->addWidget(reporttext_, row++, 1, 1, 2);
     fields->setColumnStretch(1, 1);
-    // The grid and the picker take turns in one room under the fields, which stays while both
-    // are folded: the fields stay where they are as either opens and closes, so that a click
-    // aimed at a field just after a pick lands on it.
+    // The grid and the picker drop down over the fields from the buttons that open them.
     auto* body = new QVBoxLayout;
     body->addLayout(fields);
     body->addStretch(1);
-    auto* onDemand = new QGridLayout;
-    onDemand->addWidget(picker_, 0, 0);
-    onDemand->addWidget(cputable_, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -203,7 +204,6 @@ void OptionStep::build() {
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
-    layout->addLayout(onDemand);
     layout->addLayout(buttons);
 
     connect(option_[0], &QRadioButton::clicked, this, [this] { chooseAvailable(true); });
@@ -350,7 +350,7 @@ void OptionStep::openGrid() {
     app_.processors.currentRow = static_cast<std::int16_t>(
         findProcessorRow(capableList(app_, type_), cpudescr_->text().toStdString()));
     cputable_->putAtTop(app_.processors.currentRow, false);
-    cputable_->open();
+    cputable_->open(sel_);
 }
 
 void OptionStep::mousePick(int listRow) {
@@ -392,7 +392,7 @@ void OptionStep::openPicker() {
     hideGrid();
     if (type_ == kXetaType)
         app_.picker.target = kXetaReportTarget;
-    picker_->openWithPattern("*.RPT");
+    picker_->openWithPattern("*.RPT", xreport_);
     if (app_.view.expandedTab == 1)
         picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
 }

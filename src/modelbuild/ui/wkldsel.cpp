@@ -307,6 +307,13 @@ void Seltype::reject() {
     QDialog::reject();
 }
 
+void Seltype::showEvent(QShowEvent* event) {
+    // Kept at the size it opens with: a window manager offers no maximise box for a window that
+    // cannot change its size, where some draw one whatever the window's hints ask.
+    setFixedSize(size());
+    QDialog::showEvent(event);
+}
+
 void Seltype::keyPressEvent(QKeyEvent* event) {
     // Enter and Escape mean nothing in this dialog.
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

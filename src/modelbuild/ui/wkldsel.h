@@ -59,6 +59,7 @@ class Seltype : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void choose(const char* type);

@@ -80,6 +80,12 @@ bool QtMultiImageHost::writeModelFile(const std::string& path) {
         app_.port->message("File Error", "Model Not Saved as " + path + "\n" + *error);
         return false;
     }
+    // What was written (an output model fed the other images' figures after its read) is the
+    // model in memory: the definition screens show it, so that a save or a run after the Run,
+    // which take the model from those screens, keeps it.
+    const std::int16_t written = app_.model.changed;
+    app_.commands->fillDefinitionScreens();
+    app_.model.changed = written;
     return true;
 }
 

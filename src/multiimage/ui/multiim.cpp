@@ -28,9 +28,6 @@ namespace quellsim {
 
 namespace {
 
-// The rows an open grid shows at the least.
-constexpr int kLeastGridRows = 3;
-
 const ProcessorList& listOf(const AppContext& app, int type) {
     return type == kXetaType   ? app.processors.xeta
            : type == kYotaType ? app.processors.yota
@@ -134,14 +131,6 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     const char* gridNames[3] = {"cputable", "xcputable", "ycputable"};
     const char* rowNames[3] = {"Gen CPs", "XETA CPs", "YOTA CPs"};
     const char* optionNames[3][2] = {{"", ""}, {"Option1", "Option2"}, {"Option3", "Option4"}};
-    // The grids open over the room under Step 3; a layout would give a grid that room's height
-    // and cut its last row in sight.
-    gridArea_ = new QWidget(this);
-    gridArea_->installEventFilter(this);
-    QSizePolicy areaPolicy = gridArea_->sizePolicy();
-    areaPolicy.setRetainSizeWhenHidden(true);
-    gridArea_->setSizePolicy(areaPolicy);
-    gridArea_->hide();
     for (int t = 0; t < 3; ++t) {
         rowLabel_[t] = label(9 + t, rowNames[t]);
         description_[t] = makeTextField(this, names[t][0], 40, false);
@@ -152,9 +141,10 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
         select_[t] = makeScreenButton(this, names[t][3], "S");
         select_[t]->setToolTip("Click or press Enter to Select Processor from selection table");
         makeLetterButtonNarrow(select_[t]);
-        grid_[t] = new ProcessorGrid(gridArea_, app_.scale.fontSize);
+        grid_[t] = new ProcessorGrid(this, app_.scale.fontSize);
         grid_[t]->setObjectName(gridNames[t]);
-        grid_[t]->hide();
+        // Each grid drops down over the screen from its line's S button.
+        grid_[t]->makeDropDown();
         // Only the general line has field help.
         const HelpLines none;
         const HelpLines help[4] = {
@@ -226,14 +216,7 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     target->setColumnStretch(2, 2);
     target->setColumnStretch(4, 1);
     outer->addLayout(target);
-    // The picker and the grids share one room under Step 3, across the window, kept whether one
-    // is open or not (only one is ever open): beside the image rows the two name boxes and the
-    // picker's lists would need more than a 1024-pixel screen's width, and a room of each would
-    // need more than a 768-pixel screen's height.
-    auto* room = new QGridLayout;
-    room->addWidget(picker_, 0, 0);
-    room->addWidget(gridArea_, 0, 0);
-    outer->addLayout(room, 1);
+    outer->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     QPushButton* run = makeScreenButton(this, "Run", "Run");
@@ -320,7 +303,8 @@ void Multiim::replicateRow(int k) {
 
 void Multiim::openPicker(int target) {
     // The file type box shows the pattern the list is read with.
-    picker_->openWithPattern("*.SIM");
+    picker_->openWithPattern("*.SIM", target >= 10 ? outfptr_[std::clamp(target - 10, 0, kRows - 1)]
+                                                   : infptr_[std::clamp(target, 0, kRows - 1)]);
     hideGrids();
     if (app_.view.expandedTab == 1)
         picker_->fileList()->setFocus();
@@ -342,18 +326,6 @@ void Multiim::fileChosen(const QString& path) {
 void Multiim::hideGrids() {
     for (ProcessorGrid* g : grid_)
         g->hide();
-    gridArea_->hide();
-}
-
-void Multiim::placeGrids() {
-    for (ProcessorGrid* g : grid_)
-        g->setGeometry(0, 0, gridArea_->width(), g->wholeRowsHeight(gridArea_->height()));
-}
-
-bool Multiim::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == gridArea_ && event->type() == QEvent::Resize)
-        placeGrids();
-    return QWidget::eventFilter(watched, event);
 }
 
 void Multiim::closePickers() {
@@ -369,13 +341,7 @@ void Multiim::mousePressEvent(QMouseEvent* event) {
 void Multiim::openGrid(int type) {
     picker_->close();
     hideGrids();
-    // The grid opens in the room kept for it under Step 3.
-    ProcessorGrid* g = grid_[type];
-    gridArea_->show();
-    placeGrids();
-    g->show();
-    g->raise();
-    g->setFocus();
+    grid_[type]->openUnder(select_[type]);
 }
 
 void Multiim::pick(int type, int row) {
@@ -425,12 +391,6 @@ void Multiim::fillTarget() {
         app_.processors.currentRow = static_cast<std::int16_t>(row);
         grid_[t]->putAtTop(row, true);
     }
-    // The room under Step 3 is kept for the widest grid and a few of its rows, open or folded:
-    // a grid that made its room as it opened would move the headings and fields above it.
-    QSize room;
-    for (ProcessorGrid* g : grid_)
-        room = room.expandedTo(QSize(g->minimumWidth(), g->heightForRows(kLeastGridRows)));
-    gridArea_->setMinimumSize(room);
 }
 
 MultiImageRunInputs Multiim::runInputs() const {

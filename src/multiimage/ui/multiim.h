@@ -40,7 +40,6 @@ class Multiim : public QWidget {
     // The close box discards the screen with its rows and names (none of Cancel's other steps),
     // except while its Run goes on.
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void deleteRow(int k);
@@ -51,9 +50,6 @@ class Multiim : public QWidget {
     void closePickers();
     void hideGrids();
     void openGrid(int type);
-    // Lays the open grid over the grid area: its whole width, and as many whole rows as the
-    // area's height holds.
-    void placeGrids();
     void pick(int type, int gridRow);
     void setSpecialtyEnabled(int type, bool on);
     void fillTarget();
@@ -76,7 +72,6 @@ class Multiim : public QWidget {
     std::array<QLineEdit*, 3> cpus_{};
     std::array<QPushButton*, 3> select_{};
     std::array<ProcessorGrid*, 3> grid_{};
-    QWidget* gridArea_ = nullptr;
     std::array<QLineEdit*, 3> rowLabel_{};
     std::array<QRadioButton*, 3> yes_{};
     std::array<QRadioButton*, 3> no_{};

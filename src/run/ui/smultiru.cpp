@@ -47,9 +47,6 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
 
     label1_ = labelBox(this, "label1", -1, "Enter up to 25 Configuration Files for Multiple Runs");
     picker_ = new FilePicker(app_.picker, app_.view, this);
-    // The 25 rows leave the picker beside them more height than width: the file list goes under
-    // the folder list, so that each can show whole names.
-    picker_->setListsStacked(true);
     picker_->patternBox()->setText("*.sim");
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, &Smultiru::fileChosen);
@@ -60,7 +57,6 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
     const QMargins margins = outer->contentsMargins();
     outer->setContentsMargins(margins.left(), 4, margins.right(), 4);
     outer->addWidget(label1_);
-    auto* body = new QHBoxLayout;
     auto* rows = new QGridLayout;
     rows->setVerticalSpacing(0);
     for (int r = 0; r < kRows; ++r) {
@@ -82,9 +78,7 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
         connect(fileptr_[r], &QPushButton::clicked, this, [this, r] { openPicker(r); });
     }
     rows->setColumnStretch(1, 1);
-    body->addLayout(rows, 2);
-    body->addWidget(picker_, 3);
-    outer->addLayout(body);
+    outer->addLayout(rows);
     outer->addStretch(1);
 
     run_ = new QPushButton("Run", this);
@@ -99,12 +93,14 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
     connect(run_, &QPushButton::clicked, this, &Smultiru::run);
     connect(cancel_, &QPushButton::clicked, this, &Smultiru::cancel);
 
-    // Tab order: the picker, the rows (number, name, S button), then Run and Cancel.
-    QWidget* previous = picker_->patternBox();
+    // Tab order: the rows (number, name, S button), then Run and Cancel. The picker is a window of
+    // its own, with its own order.
+    QWidget* previous = nullptr;
     for (int r = 0; r < kRows; ++r)
         for (QWidget* w : {static_cast<QWidget*>(label2_[r]), static_cast<QWidget*>(mcnames_[r]),
                            static_cast<QWidget*>(fileptr_[r])}) {
-            setTabOrder(previous, w);
+            if (previous)
+                setTabOrder(previous, w);
             previous = w;
         }
     setTabOrder(previous, run_);
@@ -116,8 +112,7 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
         f.setPointSizeF(app_.scale.fontSize);
         setFont(f);
     }
-    // The heading whole, and a name box wide enough for a full path of a usual length, also
-    // while the file picker beside the rows takes its share of the width.
+    // The heading whole, and a name box wide enough for a full path of a usual length.
     fitBoxToText(label1_, label1_->text());
     for (QLineEdit* box : mcnames_)
         fitBoxToText(box, kTypicalPath);
@@ -138,7 +133,7 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
 
 void Smultiru::openPicker(int row) {
     app_.picker.target = static_cast<std::int16_t>(row);
-    picker_->open("*.SIM");
+    picker_->open("*.SIM", fileptr_[std::clamp(row, 0, kRows - 1)]);
     if (app_.view.expandedTab == 1)
         picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
 }

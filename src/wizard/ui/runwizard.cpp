@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -45,11 +44,10 @@ bool readModelAsItStands(AppContext& app) {
         return false;
     app.rows.workload = -1;
     app.rows.lpar = -1;
-    if (app.commands) {
-        app.commands->fillConfigurationScreen();
-        app.commands->fillWorkloadScreenPage(1);
-        app.commands->fillLparScreenPage(1);
-    }
+    // The baseline is the model now, its XETA and YOTA parts included: a save or a run with the
+    // wizard open takes the model from these screens.
+    if (app.commands)
+        app.commands->fillDefinitionScreens();
     app.model.changed = 0;
     return true;
 }
@@ -114,8 +112,7 @@ void Runwizard::build() {
     };
     outer->addWidget(label("Wizard for Generating Multiple Modeling Run Scenarios", 0));
 
-    // Step 1: the baseline and the run time, the picker to the right.
-    auto* step1 = new QHBoxLayout;
+    // Step 1: the baseline and the run time.
     auto* left = new QGridLayout;
     left->addWidget(label("Step 1: Select Configuration File for Baseline Model", 1), 0, 0, 1, 3);
     basename_ = makeTextField(this, "basename", 0, false);
@@ -133,7 +130,7 @@ void Runwizard::build() {
         lines({"Field Name => Select Pushbutton", " ",
                "Description => Lists the model files from which the baseline model is chosen"}),
         &app_);
-    connect(fileptr, &QPushButton::clicked, this, &Runwizard::openPicker);
+    connect(fileptr, &QPushButton::clicked, this, [this, fileptr] { openPicker(fileptr); });
     left->addWidget(basename_, 1, 0, 1, 2);
     left->addWidget(fileptr, 1, 2);
     left->addWidget(label("Model Run Time (seconds)", 12), 2, 0);
@@ -161,11 +158,7 @@ void Runwizard::build() {
     tabldspl->setToolTip("Displays and allows changes to Growth Rates");
     connect(tabldspl, &QPushButton::clicked, this, &Runwizard::showGrowthPages);
     left->addWidget(tabldspl, 7, 0, 1, 2);
-    step1->addLayout(left, 3);
     picker_ = new FilePicker(app_.picker, app_.view, this);
-    // Beside the steps the picker has more height than width: the file list goes under the folder
-    // list, so that each has the picker's width for the long names of generated scenarios.
-    picker_->setListsStacked(true);
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, [this](const QString& path) {
         basename_->setText(path);
@@ -181,14 +174,17 @@ void Runwizard::build() {
         if (way == FilePicker::PickWay::Selection)
             app_.screens->unload<Ngrowth>();
         hidePicker();
-        basename_->setFocus(Qt::OtherFocusReason);
+        // A grid a double click left open keeps the keys, as an open drop-down does; taking them
+        // away would fold it.
+        if (cputable_->isVisible())
+            cputable_->setFocus(Qt::OtherFocusReason);
+        else
+            basename_->setFocus(Qt::OtherFocusReason);
     });
-    step1->addWidget(picker_, 2);
-    outer->addLayout(step1);
+    outer->addLayout(left);
 
     // Step 3: the processor list with its grid.
     outer->addWidget(label("Step 3: Select up to 8 Processors for Growth Scenarios", 6));
-    auto* body = new QHBoxLayout;
     auto* list = new QGridLayout;
     list->setVerticalSpacing(0);
     const char* heads[] = {"Del/Rep", "Proc #", "CPU Description", "CPU Speeds (mips)", "# Of CPUs (1-64)"};
@@ -269,9 +265,7 @@ void Runwizard::build() {
         list->addWidget(row.CPUSPEED, 1 + r, 5);
         list->addWidget(row.numcpus, 1 + r, 6);
     }
-    // The rows stay together at the top when the grid beside them is taller.
-    list->setRowStretch(kRows + 1, 1);
-    body->addLayout(list, 3);
+    outer->addLayout(list);
     cputable_ = new WizardProcessorGrid(app_, this);
     FieldConventions::attach(
         cputable_,
@@ -280,8 +274,6 @@ void Runwizard::build() {
                "then press the space bar to select processor."}),
         &app_);
     connect(cputable_, &WizardProcessorGrid::picked, this, &Runwizard::pick);
-    body->addWidget(cputable_, 2);
-    outer->addLayout(body);
     outer->addStretch(1);
 
     const RunCancelHelpButtons buttons = addRunCancelHelpRow(this, outer, app_, 2900);
@@ -336,8 +328,8 @@ void Runwizard::hideOverlays() {
     cputable_->hide();
 }
 
-void Runwizard::openPicker() {
-    picker_->openWithPattern("*.SIM");
+void Runwizard::openPicker(QWidget* opener) {
+    picker_->openWithPattern("*.SIM", opener);
     cputable_->hide();
     if (app_.view.expandedTab == 1)
         picker_->fileList()->setFocus();
@@ -396,7 +388,7 @@ void Runwizard::repeatRow(int t) {
 void Runwizard::openGrid(int t) {
     hidePicker();
     app_.wizard.gridTargetRow = static_cast<std::int16_t>(t);
-    cputable_->open();
+    cputable_->open(rows_[std::clamp(t, 0, kRows - 1)].sel);
 }
 
 void Runwizard::pick(int listRow) {

@@ -58,7 +58,7 @@ class Runwizard : public QWidget {
     void build();
     void hidePicker();
     void hideOverlays();
-    void openPicker();
+    void openPicker(QWidget* opener);
     void showRows();
     void deleteRow(int t);
     void repeatRow(int t);

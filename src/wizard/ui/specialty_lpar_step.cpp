@@ -97,7 +97,8 @@ SpecialtyLparStep::SpecialtyLparStep(AppContext& app, ProcessorType kind, const 
                                     "Description => Description of XETA being modeled"})
                            : lines({"Field Name =>YOTA CPU DESCRIPTION", " ",
                                     "Description => Description of YOTA being modeled"}));
-    auto* sel = makeScreenButton(this, "sel", "S");
+    sel_ = makeScreenButton(this, "sel", "S");
+    QPushButton* sel = sel_;
     CPUSPEED_ = field("CPUSPEED", false, 10, speedHelp);
     numcpus_ = field("numcpus", false, 6, cpusHelp);
     lpohper_ = field(
@@ -168,13 +169,7 @@ SpecialtyLparStep::SpecialtyLparStep(AppContext& app, ProcessorType kind, const 
     rows_ = new WizardLparRows(app_, this, rowsGrid, [this] { return numcpus_->text(); });
     connect(rows_, &WizardLparRows::pageStep, this, &SpecialtyLparStep::pageStep);
     connect(rows_, &WizardLparRows::fieldFocused, cputable_, &QWidget::hide);
-    // The rows and their paging buttons stay together at the top when the grid beside them is
-    // taller.
-    rowsGrid->setRowStretch(rowsGrid->rowCount() + 1, 1);
-    auto* body = new QHBoxLayout;
-    body->addLayout(rowsGrid, 3);
-    body->addWidget(cputable_, 2);
-    outer->addLayout(body);
+    outer->addLayout(rowsGrid);
     outer->addStretch(1);
 
     const WizardStepButtons buttons = addWizardStepButtons(this, outer, "Command1");
@@ -231,7 +226,7 @@ void SpecialtyLparStep::openGrid() {
     app_.processors.currentRow = static_cast<std::int16_t>(
         findProcessorRow(capableList(app_, kind_), cpudescr_->text().toStdString()));
     static_cast<WizardProcessorGrid*>(cputable_)->putAtTop(app_.processors.currentRow, false);
-    static_cast<WizardProcessorGrid*>(cputable_)->open();
+    static_cast<WizardProcessorGrid*>(cputable_)->open(sel_);
 }
 
 void SpecialtyLparStep::pick(int listRow) {

@@ -58,6 +58,7 @@ class SpecialtyLparStep : public QDialog {
     QRadioButton* opt5_ = nullptr;
     QRadioButton* opt6_ = nullptr;
     QTableWidget* cputable_ = nullptr;
+    QPushButton* sel_ = nullptr;
 };
 
 } // namespace quellsim

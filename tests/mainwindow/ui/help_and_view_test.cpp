@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "shell/helpform.h"
+#include "shell/screen_scale.h"
 #include "shell_fixture.h"
 
 namespace quellsim::test {
@@ -59,6 +60,39 @@ TEST(HelpformTest, TheHelpTextKeepsItsBlankAlignedColumns) {
     EXPECT_EQ(metrics.horizontalAdvance("iiii      "), metrics.horizontalAdvance("MMMM      "));
     viewer->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Cancel stands in the middle under the list, whether the lines keep the designed width or widen
+// the window, at the designed size and on the screens the program scales to.
+TEST(HelpformTest, CancelIsCentredUnderTheList) {
+    const ScreenScale small = screenScaleFor(1024, 768, 96), large = screenScaleFor(1920, 1080, 96);
+    const struct {
+        const char* what;
+        const ScreenScale* scale;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"short lines, designed size", nullptr, {"Help", " "}},
+        {"short lines, 1024x768", &small, {"Help", " "}},
+        {"short lines, 1920x1080", &large, {"Help", " "}},
+        {"a long line, 1024x768", &small, {std::string(110, 'W')}},
+        {"a long line, 1920x1080", &large, {std::string(150, 'W')}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        showHelpLines(c.lines, c.scale);
+        Helpform* viewer = openHelpform();
+        ASSERT_NE(viewer, nullptr);
+        QApplication::processEvents();
+        const QRect list = viewer->findChild<QListWidget*>("helpbox")->geometry();
+        const QRect cancel = viewer->findChild<QPushButton*>("helpquit")->geometry();
+        // Centres as the pixels fall: at most one apart.
+        EXPECT_LE(std::abs((list.left() + list.right()) - (cancel.left() + cancel.right())), 2)
+            << "list " << list.left() << ".." << list.right() << ", Cancel " << cancel.left() << ".."
+            << cancel.right();
+        EXPECT_GT(cancel.top(), list.bottom());
+        viewer->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST(HelpformTest, OverAModalWindowTheViewerIsModalToo) {

@@ -116,11 +116,13 @@ TEST_F(MergeTest, SButtonsOpenThePickerAndAPickFillsTheirBox) {
     QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(files->item(0)).center());
     EXPECT_EQ(output()->text().toStdString(), (root / "models" / "out.txt").string());
 
-    // An input box taking the focus hides an open picker.
+    // A click on an input box beside the picker folds it.
     QTest::mouseClick(merge->findChild<QPushButton*>("fileptr_0"), Qt::LeftButton);
     ASSERT_FALSE(merge->picker()->isHidden());
     merge->activateWindow();
-    input(4)->setFocus();
+    const QPoint box = input(0)->mapTo(merge, QPoint(4, input(0)->height() / 2));
+    ASSERT_FALSE(merge->picker()->geometry().contains(merge->mapToGlobal(box)));
+    QTest::mouseClick(merge->windowHandle(), Qt::LeftButton, {}, box);
     QCoreApplication::processEvents();
     EXPECT_TRUE(merge->picker()->isHidden());
 }

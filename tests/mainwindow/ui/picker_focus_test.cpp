@@ -22,12 +22,13 @@ namespace quellsim::test {
 namespace {
 
 // A double click as a person makes it, through the window: the first click picks and folds the
-// picker, the window lays itself out again before the second click comes, which lands on what
-// the window shows there by then.
+// picker or grid, which drops down over its window, and the second click lands on what the window
+// under it shows there by then.
 void doubleClickThroughWindow(QWidget* target, QPoint at) {
-    QWindow* handle = target->window()->windowHandle();
+    QWidget* window = target->window();
+    QWindow* handle = window->windowHandle();
     ASSERT_NE(handle, nullptr);
-    const QPointF local = target->mapTo(target->window(), at);
+    QPointF local = target->mapTo(window, at);
     const QPointF global = target->mapToGlobal(at);
     const int gap = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 4;
     int time = QTest::lastMouseTimestamp + 10000;
@@ -38,6 +39,11 @@ void doubleClickThroughWindow(QWidget* target, QPoint at) {
     button(QEvent::MouseButtonPress, Qt::LeftButton);
     button(QEvent::MouseButtonRelease, Qt::NoButton);
     QApplication::processEvents();
+    if (!window->isVisible() && window->parentWidget()) {
+        window = window->parentWidget()->window();
+        handle = window->windowHandle();
+        local = window->mapFromGlobal(global);
+    }
     time += gap;
     button(QEvent::MouseButtonPress, Qt::LeftButton);
     button(QEvent::MouseButtonRelease, Qt::NoButton);

@@ -5,19 +5,24 @@
 // the long scenario names the run wizard writes.
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <functional>
+#include <string>
 
 #include "modelbuild/ui/build2.h"
 #include "shell/file_picker.h"
 #include "shell/tool_window.h"
 #include "shell_fixture.h"
+#include "support/list_room.h"
 #include "support/shown_window.h"
 #include "support/still_places.h"
 #include "support/widget_lookup.h"
@@ -111,8 +116,100 @@ class PickerRoomTest : public ShellTest {
         }
     }
 
+    // A window with a picker or grid, and how it is reached: its menu item, and for a step of the
+    // build the build screen's button that opens it.
+    struct PartCase {
+        const char* menu;
+        const char* step;   // the build screen's button that opens the window as a modal step, or null
+        const char* window; // its name
+        bool modal;         // it runs modal
+        const char* button; // the S button that opens the picker or grid
+        int index;          // its index in its array, -1 for none
+    };
+
+    // Runs `inside` on the case's window as it stands on the screen; a modal one from inside its
+    // modal loop, a build step with its CPs made available.
+    void inWindow(const PartCase& c, const std::function<void(QWidget*)>& inside) {
+        SCOPED_TRACE(std::string(c.window) + ", " + c.button + " at " + screenSize());
+        if (c.step) {
+            action(c.menu)->trigger();
+            QApplication::processEvents();
+            Build2* b = app().screens->find<Build2>();
+            ASSERT_NE(b, nullptr);
+            whileModal([&] { named<QPushButton>(b, c.step)->click(); }, c.window,
+                       [&](QWidget* modal) {
+                           named<QRadioButton>(modal, "Option1")->click();
+                           inside(modal);
+                           closeModal(modal);
+                       });
+            b->hide();
+            return;
+        }
+        if (c.modal) {
+            whileModal([&] { action(c.menu)->trigger(); }, c.window,
+                       [&](QWidget* modal) {
+                           inside(modal);
+                           closeModal(modal);
+                       });
+            return;
+        }
+        action(c.menu)->trigger();
+        QWidget* w = shownWindow(c.window);
+        if (!w && std::string(c.window) == "build2")
+            w = app().screens->find<Build2>();
+        ASSERT_NE(w, nullptr);
+        inside(w);
+        w->window()->hide();
+    }
+
+    // The picker or grid the case's S button opens.
+    static QWidget* partOf(QWidget* w, const PartCase& c) {
+        if (std::string(c.button).ends_with("sel"))
+            return named<QTableWidget>(w, "cputable");
+        return w->findChild<FilePicker*>();
+    }
+
     std::filesystem::path plans;
 };
+
+// Where a control lies on the screen.
+QRect onScreen(const QWidget* w) {
+    return {w->mapToGlobal(QPoint(0, 0)), w->size()};
+}
+
+// An item list shows whole lines: no line in sight is cut at the list's lower edge, and it shows
+// `lines` of them, or all it has.
+::testing::AssertionResult wholeLines(const QListWidget* list, int lines) {
+    const int port = list->viewport()->height();
+    int whole = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect r = list->visualItemRect(list->item(i));
+        if (r.bottom() < 0 || r.top() >= port)
+            continue;
+        if (r.top() < 0 || r.bottom() >= port)
+            return ::testing::AssertionFailure()
+                   << list->objectName().toStdString() << " line " << i + 1 << " shows "
+                   << std::min(r.bottom() + 1, port) - std::max(r.top(), 0) << " px of its " << r.height();
+        ++whole;
+    }
+    if (whole < std::min(lines, list->count()))
+        return ::testing::AssertionFailure() << list->objectName().toStdString() << " shows " << whole
+                                             << " whole lines of " << list->count();
+    return ::testing::AssertionSuccess();
+}
+
+// A grid shows whole rows: none in sight is cut at its lower edge.
+::testing::AssertionResult wholeRows(const QTableWidget* grid) {
+    const int port = grid->viewport()->height();
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const int top = grid->rowViewportPosition(r);
+        const int bottom = top + grid->rowHeight(r);
+        if (top < port && bottom > port)
+            return ::testing::AssertionFailure()
+                   << "row " << r + 1 << " shows " << port - top << " px of its " << grid->rowHeight(r);
+    }
+    return ::testing::AssertionSuccess();
+}
 
 TEST_F(PickerRoomTest, TheWindowsOfTheMenusKeepTheirPlacesAsTheirPickersAndGridsOpenAndFold) {
     const struct {
@@ -159,6 +256,170 @@ TEST_F(PickerRoomTest, TheBuildOptionStepsKeepTheirPlacesAsTheirPickerAndGridOpe
                        closeModal(modal);
                    });
     }
+}
+
+// Every picker opened on a folder of long names lists each name whole, however long, where the
+// screen is wide enough for it (else it is as wide as the screen, and the name keeps its ends), and
+// its lists show whole lines: five of them, none cut in half.
+TEST_F(PickerRoomTest, EachPickerShowsTheNamesOfItsFolderWholeOnWholeLines) {
+    // More names of each kind than a list shows at once.
+    for (const char* name : {"b", "c", "d", "e"})
+        for (const char* kind : {".SIM", ".RPT", ".txt"})
+            writeFile(plans / (std::string(name) + kind), "");
+    const PartCase cases[] = {
+        {"mnuwiz", nullptr, "runwizard", false, "fileptr", -1},
+        {"mnmiwiz", nullptr, "mirunwiz1", false, "infptr", 0},
+        {"mnumi", nullptr, "multiim", false, "infptr", 0},
+        {"mnmerge", nullptr, "merge", false, "fileptr", 0},
+        {"mnextract", nullptr, "extract", false, "kpxin", -1},
+        {"mnbuild", nullptr, "build2", false, "cpureport", -1},
+        {"mnmrun", nullptr, "smultiru", true, "fileptr", 0},
+        {"mnbuild", "xreport", "xetaopt", true, "xreport", -1},
+    };
+    for (const PartCase& c : cases)
+        inWindow(c, [&](QWidget* w) {
+            QTest::mouseClick(named<QPushButton>(w, c.button, c.index), Qt::LeftButton);
+            auto* picker = w->findChild<FilePicker*>();
+            ASSERT_TRUE(picker && picker->isVisible());
+            ASSERT_TRUE(picker->setFolderPath(QString::fromStdString(plans.string())));
+            QApplication::processEvents();
+            QListWidget* files = picker->fileList();
+            ASSERT_GE(files->count(), 6);
+            // Whole, or where a name is wider than the screen, the picker as wide as the screen
+            // and the name without its middle.
+            if (!namesShowWhole(files)) {
+                EXPECT_EQ(picker->width(), picker->screen()->availableGeometry().width())
+                    << namesShowWhole(files).message();
+                EXPECT_EQ(files->textElideMode(), Qt::ElideMiddle);
+                EXPECT_EQ(files->horizontalScrollBar()->maximum(), 0);
+            }
+            EXPECT_TRUE(namesShowWhole(picker->folderList()));
+            EXPECT_TRUE(wholeLines(files, 5));
+            EXPECT_TRUE(wholeLines(picker->folderList(), 5));
+            QTest::keyClick(files, Qt::Key_Escape);
+        });
+}
+
+// A picker or grid opened from an S button near the screen's lower edge (its window dragged down
+// there) lies wholly within the screen, beside its button rather than over it, with whole lines.
+TEST_F(PickerRoomTest, APickerOrGridOpenedNearTheScreensLowerEdgeLiesWithinTheScreen) {
+    const PartCase cases[] = {
+        {"mnmerge", nullptr, "merge", false, "outptr", -1},
+        {"mnmerge", nullptr, "merge", false, "fileptr", 0},
+        {"mnuwiz", nullptr, "runwizard", false, "sel", 0},
+        {"mnuwiz", nullptr, "runwizard", false, "fileptr", -1},
+        {"mnbuild", nullptr, "build2", false, "wklreport", -1},
+        {"mnbuild", nullptr, "build2", false, "sel", -1},
+        {"mnmrun", nullptr, "smultiru", true, "fileptr", 24},
+        {"mnbuild", "xreport", "xetaopt", true, "sel", -1},
+    };
+    for (const PartCase& c : cases)
+        inWindow(c, [&](QWidget* w) {
+            QWidget* window = w->window();
+            auto* button = named<QPushButton>(w, c.button, c.index);
+            ASSERT_NE(button, nullptr);
+            const QRect available = window->screen()->availableGeometry();
+            // The button a few pixels above the screen's lower edge.
+            window->move(window->pos() + QPoint(0, available.bottom() - 8 - onScreen(button).bottom()));
+            QApplication::processEvents();
+            ASSERT_GE(available.bottom() - onScreen(button).bottom(), 0);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QApplication::processEvents();
+            QWidget* part = partOf(w, c);
+            ASSERT_TRUE(part && part->isVisible());
+            EXPECT_TRUE(available.contains(onScreen(part)))
+                << rectText(onScreen(part)) << " on " << rectText(available);
+            EXPECT_FALSE(onScreen(part).intersects(onScreen(button))) << "it covers its S button";
+            if (auto* picker = qobject_cast<FilePicker*>(part)) {
+                EXPECT_TRUE(wholeLines(picker->fileList(), 3));
+                EXPECT_TRUE(wholeLines(picker->folderList(), 3));
+            } else {
+                EXPECT_TRUE(wholeRows(static_cast<QTableWidget*>(part)));
+            }
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : part, Qt::Key_Escape);
+            EXPECT_FALSE(part->isVisible());
+        });
+}
+
+// A click on the window outside an open picker or grid (on its heading, away from the S button)
+// folds it, as a click beside a combo box's open list does; the window stays.
+TEST_F(PickerRoomTest, AClickOutsideAPickerOrGridFoldsIt) {
+    const PartCase cases[] = {
+        {"mnuwiz", nullptr, "runwizard", false, "fileptr", -1},
+        {"mnuwiz", nullptr, "runwizard", false, "sel", 0},
+        {"mnmiwiz", nullptr, "mirunwiz1", false, "infptr", 0},
+        {"mnumi", nullptr, "multiim", false, "infptr", 0},
+        {"mnumi", nullptr, "multiim", false, "sel", -1},
+        {"mnmerge", nullptr, "merge", false, "outptr", -1},
+        {"mnextract", nullptr, "extract", false, "kpxin", -1},
+        {"mnbuild", nullptr, "build2", false, "cpureport", -1},
+        {"mnbuild", nullptr, "build2", false, "sel", -1},
+        {"mnmrun", nullptr, "smultiru", true, "fileptr", 0},
+        {"mnbuild", "xreport", "xetaopt", true, "xreport", -1},
+        {"mnbuild", "xreport", "xetaopt", true, "sel", -1},
+    };
+    for (const PartCase& c : cases)
+        inWindow(c, [&](QWidget* w) {
+            QWidget* window = w->window();
+            QApplication::setActiveWindow(window);
+            QTest::mouseClick(named<QPushButton>(w, c.button, c.index), Qt::LeftButton);
+            QApplication::processEvents();
+            QWidget* part = partOf(w, c);
+            ASSERT_TRUE(part && part->isVisible());
+            // A point of the window's first line, clear of the part.
+            QPoint at(window->width() / 2, 6);
+            if (onScreen(part).contains(window->mapToGlobal(at)))
+                at = QPoint(6, 6);
+            ASSERT_FALSE(onScreen(part).contains(window->mapToGlobal(at)));
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+            QApplication::processEvents();
+            EXPECT_FALSE(part->isVisible());
+            EXPECT_TRUE(window->isVisible());
+        });
+}
+
+// F1 in an open processor grid shows the grid's help over its window; when the help goes, the grid
+// is open again where it was, with the focus, and the window is as it was.
+TEST_F(PickerRoomTest, FieldHelpFromAnOpenGridLeavesTheGridOpen) {
+    const PartCase cases[] = {
+        {"mnuwiz", nullptr, "runwizard", false, "sel", 0},
+        {"mnbuild", nullptr, "build2", false, "sel", -1},
+        {"mnumi", nullptr, "multiim", false, "sel", -1},
+    };
+    for (const PartCase& c : cases)
+        inWindow(c, [&](QWidget* w) {
+            QWidget* window = w->window();
+            QApplication::setActiveWindow(window);
+            QTest::mouseClick(named<QPushButton>(w, c.button, c.index), Qt::LeftButton);
+            QApplication::processEvents();
+            QWidget* part = partOf(w, c);
+            ASSERT_TRUE(part && part->isVisible());
+            const QRect open = onScreen(part);
+            const ShownPlaces places = shownPlaces(window);
+            QStringList lines;
+            bool helpOverWindow = false;
+            QTimer::singleShot(0, [&] {
+                auto* help = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!help)
+                    return;
+                helpOverWindow = help->parentWidget() == window;
+                for (QListWidget* list : help->findChildren<QListWidget*>())
+                    for (int i = 0; i < list->count(); ++i)
+                        lines << list->item(i)->text();
+                help->reject();
+            });
+            QTest::keyClick(part, Qt::Key_F1);
+            QApplication::processEvents();
+            ASSERT_FALSE(lines.isEmpty()) << "no help came up";
+            EXPECT_EQ(lines.front().toStdString(), "Field Name => Processor Selection Table");
+            EXPECT_TRUE(helpOverWindow);
+            EXPECT_TRUE(part->isVisible());
+            EXPECT_EQ(onScreen(part), open);
+            EXPECT_TRUE(part->hasFocus());
+            EXPECT_TRUE(nothingMoved(places, window));
+            QTest::keyClick(part, Qt::Key_Escape);
+            EXPECT_FALSE(part->isVisible());
+        });
 }
 
 } // namespace

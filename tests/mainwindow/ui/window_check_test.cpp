@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +98,9 @@ class WindowCheckTest : public ShellTest {
         problems.insert(problems.end(), moved.begin(), moved.end());
         const Problems found = windowProblems(w);
         problems.insert(problems.end(), found.begin(), found.end());
+        // A picker or grid the checks' Tab round folded, measured before the test goes on.
+        const Problems folded = watch.problems();
+        problems.insert(problems.end(), folded.begin(), folded.end());
         checked.insert(w->objectName());
         if (problems.empty())
             return;
@@ -535,7 +541,9 @@ TEST_F(WindowCheckTest, TheRunWizardSteps) {
     ASSERT_NE(w, nullptr);
     named<QPushButton>(w, "sel", 0)->click();
     check(w, "grid open, one row");
+    // A row added grows the window, which keeps no room for it; it settles before the next click.
     named<QPushButton>(w, "rep", 0)->click();
+    QApplication::processEvents();
     named<QPushButton>(w, "sel", 1)->click();
     check(w, "grid open, two rows");
     named<QPushButton>(w, "del", 1)->click();
@@ -558,6 +566,8 @@ TEST_F(WindowCheckTest, TheRunWizardSteps) {
     // The XETA step goes on to the YOTA step; the YOTA step's close box ends the Run.
     script.answers["xlparwiz"] = [&](QWidget* step) {
         check(step, "XETA CPs");
+        named<QPushButton>(step, "sel")->click();
+        check(step, "XETA CPs, grid open");
         named<QPushButton>(step, "Command1")->click();
     };
     script.answers["ylparwiz"] = [&](QWidget* step) {
@@ -593,10 +603,13 @@ TEST_F(WindowCheckTest, TheMultiImageWizardScreens) {
 
 // The text check on a list line too long for its list: a line whose end is cut is reported; a
 // line that loses its middle and keeps its end is reported only where the window could grow on
-// its screen to show it whole, and never in a file picker, whose lists keep one width.
+// its screen to show it whole, a file picker's as any other.
 TEST(WindowCheckOfListLines, ALineMayLoseItsMiddleOnlyWhereTheScreenHasNoRoom) {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     const QString scenario = "production_2027_plan.CPU#1.Q334-V20.Year1@10%-Growth #2.SIM";
+    // A scenario of a baseline with a short name: a picker beside its folder list has room for it
+    // on every screen.
+    const QString baseline = "Build.CPU#1.Q334-V20.Year1@10%-Growth #2.SIM";
     // As long as a file name may be, and wider than any of the screens.
     const QString endless = QString("CAPACITY_PLAN_").repeated(17) + "#2.SIM";
     enum Lines { kEndCut, kMiddleLeftOut, kPicker };
@@ -604,7 +617,7 @@ TEST(WindowCheckOfListLines, ALineMayLoseItsMiddleOnlyWhereTheScreenHasNoRoom) {
         const char* what;
         Lines lines;      // a plain list that cuts a line's end or leaves out its middle, or the
                           // program's picker, whose lists leave out the middle
-        bool wholeScreen; // the window as wide as the screen
+        bool wholeScreen; // the window (the picker) as wide as the screen
         QString name;
         const char* reported; // what the problem line says, or null for none
     } cases[] = {
@@ -613,7 +626,8 @@ TEST(WindowCheckOfListLines, ALineMayLoseItsMiddleOnlyWhereTheScreenHasNoRoom) {
         {"the middle left out in a window that could grow", kMiddleLeftOut, false, scenario,
          "shortened, though the screen"},
         {"the middle left out of a name longer than the screen", kMiddleLeftOut, true, endless, nullptr},
-        {"the middle left out in a picker, whose lists keep one width", kPicker, false, scenario, nullptr},
+        {"the middle left out in a picker that could grow", kPicker, false, baseline,
+         "shortened, though the screen"},
         {"the middle left out in a picker, of a name longer than the screen", kPicker, true, endless,
          nullptr},
     };
@@ -629,13 +643,7 @@ TEST(WindowCheckOfListLines, ALineMayLoseItsMiddleOnlyWhereTheScreenHasNoRoom) {
         QDialog window;
         auto* layout = new QVBoxLayout(&window);
         QListWidget* list = nullptr;
-        if (c.lines == kPicker) {
-            auto* picker = new FilePicker(state, view, &window);
-            layout->addWidget(picker);
-            picker->open("*.SIM");
-            ASSERT_TRUE(picker->setFolderPath(dir.path()));
-            list = picker->fileList();
-        } else {
+        if (c.lines != kPicker) {
             list = new QListWidget(&window);
             list->setTextElideMode(c.lines == kMiddleLeftOut ? Qt::ElideMiddle : Qt::ElideRight);
             list->addItem(c.name);
@@ -648,11 +656,23 @@ TEST(WindowCheckOfListLines, ALineMayLoseItsMiddleOnlyWhereTheScreenHasNoRoom) {
         window.setFixedWidth(c.wholeScreen ? available.width() - kFrameLeft - kFrameRight : 300);
         window.show();
         window.move(available.topLeft());
-        // The list narrower than the name, whatever room the window has.
-        list->setFixedWidth(200);
+        if (c.lines == kPicker) {
+            // Over the window, as wide as the name needs up to the screen's width.
+            auto* picker = new FilePicker(state, view, &window);
+            ASSERT_TRUE(picker->setFolderPath(dir.path()));
+            picker->open("*.SIM");
+            list = picker->fileList();
+            if (c.wholeScreen) {
+                EXPECT_EQ(picker->width(), picker->screen()->availableGeometry().width());
+            }
+        }
+        // The list narrower than the name, whatever room the window has; the picker's as wide
+        // as the screen allows.
+        if (c.lines != kPicker || !c.wholeScreen)
+            list->setFixedWidth(200);
         QApplication::processEvents();
         std::string said;
-        for (const std::string& line : textProblems(&window))
+        for (const std::string& line : textProblems(list->window()))
             if (line.find("File1 line") != std::string::npos || line.find("QListWidget") != std::string::npos)
                 said += line;
         if (c.reported) {
@@ -661,6 +681,122 @@ TEST(WindowCheckOfListLines, ALineMayLoseItsMiddleOnlyWhereTheScreenHasNoRoom) {
             EXPECT_EQ(said, "");
         }
         file.remove();
+    }
+}
+
+// The blank-area rule on small windows of each kind: a room a window keeps empty (a band under its
+// buttons, a panel beside its rows) is found; the spacing of a well-filled window is not: the
+// flanks of content centred in a small dialog, the strip beside a message's button, a framed
+// list with few rows, and any blank area of a maximised window.
+TEST(WindowCheckOfBlankAreas, ARoomKeptEmptyIsFoundAndSpacingIsNot) {
+    enum Shape { kBandUnderButtons, kPanelBesideRows, kCentred, kMessage, kFramedRows, kMaximisedBand };
+    const struct {
+        const char* what;
+        Shape shape;
+        bool reported;
+    } cases[] = {
+        {"a band kept under the buttons", kBandUnderButtons, true},
+        {"a panel kept beside the rows", kPanelBesideRows, true},
+        {"a field and buttons centred in a small dialog", kCentred, false},
+        {"a message over its button", kMessage, false},
+        {"a framed list of two rows beside its text", kFramedRows, false},
+        {"a band in a maximised window", kMaximisedBand, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog window;
+        auto* layout = new QVBoxLayout(&window);
+        // A part that keeps its room while it is hidden.
+        auto keptRoom = [&window](QSize size) {
+            auto* room = new QWidget(&window);
+            room->setFixedSize(size);
+            QSizePolicy policy = room->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            room->setSizePolicy(policy);
+            room->hide();
+            return room;
+        };
+        auto buttonRow = [&window](QBoxLayout* into) {
+            auto* row = new QHBoxLayout;
+            row->addStretch();
+            row->addWidget(new QPushButton("OK", &window));
+            row->addWidget(new QPushButton("Cancel", &window));
+            row->addStretch();
+            into->addLayout(row);
+        };
+        switch (c.shape) {
+        case kBandUnderButtons:
+        case kMaximisedBand:
+            for (int i = 0; i < 4; ++i)
+                layout->addWidget(new QLineEdit(&window));
+            buttonRow(layout);
+            layout->addWidget(keptRoom({400, 200}));
+            break;
+        case kPanelBesideRows: {
+            auto* body = new QHBoxLayout;
+            auto* rows = new QVBoxLayout;
+            for (int i = 0; i < 12; ++i)
+                rows->addWidget(new QLineEdit(&window));
+            body->addLayout(rows);
+            body->addWidget(keptRoom({300, 300}));
+            layout->addLayout(body);
+            buttonRow(layout);
+            break;
+        }
+        case kCentred: {
+            auto* caption = new QLineEdit("Workload Multiplication Factor for Workload # 1", &window);
+            caption->setReadOnly(true);
+            caption->setFrame(false);
+            layout->addWidget(caption);
+            auto* field = new QHBoxLayout;
+            field->addStretch();
+            field->addWidget(new QLineEdit("1.00", &window));
+            field->addStretch();
+            layout->addLayout(field);
+            buttonRow(layout);
+            window.resize(480, 200);
+            break;
+        }
+        case kMessage: {
+            layout->addWidget(new QLabel("Model has changed. Save Model first? ", &window));
+            auto* row = new QHBoxLayout;
+            row->addStretch();
+            row->addWidget(new QPushButton("OK", &window));
+            layout->addLayout(row);
+            window.resize(600, 80);
+            break;
+        }
+        case kFramedRows: {
+            auto* body = new QHBoxLayout;
+            auto* text =
+                new QLabel("Choose the LPAR\nto be modelled\nby a double click\non its name.", &window);
+            text->setMinimumHeight(260);
+            body->addWidget(text);
+            auto* rows = new QWidget;
+            auto* grid = new QVBoxLayout(rows);
+            for (int i = 0; i < 2; ++i)
+                grid->addWidget(new QLineEdit(&window));
+            grid->addStretch();
+            auto* area = new QScrollArea(&window);
+            area->setWidget(rows);
+            area->setWidgetResizable(true);
+            body->addWidget(area, 3);
+            layout->addLayout(body);
+            buttonRow(layout);
+            window.resize(640, 300);
+            break;
+        }
+        }
+        if (c.shape == kMaximisedBand)
+            window.showMaximized();
+        else
+            window.show();
+        QApplication::processEvents();
+        const Problems found = blankProblems(&window);
+        EXPECT_EQ(!found.empty(), c.reported) << joined(found);
+        if (c.reported && !found.empty()) {
+            EXPECT_NE(found.front().find("a blank area of"), std::string::npos) << found.front();
+        }
     }
 }
 
@@ -904,6 +1040,8 @@ TEST_F(WindowCheckTest, TheProcessorGridsOfATableOfWideDescriptions) {
         const QString step = stepAndDialog.first;
         whileModal([&] { named<QPushButton>(b, step)->click(); }, stepAndDialog.second,
                    [&](QWidget* modal) {
+                       // Maximised: looked at once it has taken its size.
+                       ASSERT_EQ(shownWindow(modal->objectName()), modal);
                        settle(modal);
                        named<QRadioButton>(modal, "Option1")->click();
                        named<QPushButton>(modal, "sel")->click();

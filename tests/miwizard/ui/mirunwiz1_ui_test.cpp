@@ -197,7 +197,7 @@ TEST_F(Mirunwiz1Test, WithExpandedTabAClickInTheFileListChoosesNothing) {
     Mirunwiz1* w = openWizard();
     w->activateWindow();
     click(w, "infptr", 1);
-    EXPECT_EQ(w->focusWidget(), named(w->picker(), "vollab"));
+    EXPECT_EQ(w->picker()->focusWidget(), named(w->picker(), "vollab"));
     ASSERT_TRUE(w->picker()->setFolderPath(QString::fromStdString(work.string())));
     QListWidget* files = w->picker()->fileList();
     const QPoint at = files->visualItemRect(files->item(0)).center();
@@ -461,7 +461,8 @@ TEST_P(MiWizardFitTest, WindowsFitTheScreenAndTextsTheirBoxes) {
         EXPECT_LE(win->height() + kTitleBar, area.availableHeight) << name;
         EXPECT_LE(win->width(), area.availableWidth) << name;
         for (QWidget* child : win->findChildren<QWidget*>()) {
-            if (!child->isVisibleTo(win) || child->isWindow())
+            // The picker is a window of its own over the screen.
+            if (!child->isVisibleTo(win) || child->window() != win)
                 continue;
             const QRect r(child->mapTo(win, QPoint(0, 0)), child->size());
             EXPECT_LE(r.bottom(), win->height()) << name << " " << child->objectName().toStdString();

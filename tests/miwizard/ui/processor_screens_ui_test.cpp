@@ -344,6 +344,75 @@ TEST_F(ProcessorScreensTest, OkHidesTheScreenAndItsChoicesAndTextsStayForTheNext
     EXPECT_EQ(xeta(), w->xetaProcessors()) << "never unloaded";
 }
 
+// The close box unloads a choice screen: what was chosen and typed is gone, and the next use, an
+// opening or the wizard run's reading, finds a screen loaded afresh with every row showing the
+// configuration screen's processor and N chosen.
+TEST_F(ProcessorScreensTest, TheCloseBoxUnloadsAChoiceScreenAndTheNextUseFindsNOnEveryRow) {
+    const struct {
+        const char* button;
+        const char* screen;
+        bool reopened; // the next use: the screen opened again, else the run's reading
+    } cases[] = {{"xprocdspl", "xcputablwiz", true},
+                 {"xprocdspl", "xcputablwiz", false},
+                 {"yprocdspl", "ycputablwiz", true},
+                 {"yprocdspl", "ycputablwiz", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + (c.reopened ? ", opened again" : ", read by the run"));
+        Mirunwiz1* w = openWizard();
+        w->numprocs()->setEditText("2");
+        const bool xetaScreen = std::string(c.screen) == "xcputablwiz";
+        const QString shown = clickIntoModal(named<QPushButton>(w, c.button), [](QWidget* screen) {
+            for (int r : {0, 1}) {
+                QTest::mouseClick(named<QRadioButton>(screen, "Option1", r), Qt::LeftButton);
+                named<QLineEdit>(screen, "CPUDESCR", r)->setText("TYPED");
+            }
+            screen->close(); // the close box
+        });
+        ASSERT_EQ(shown, c.screen);
+        flushDeletes();
+        EXPECT_EQ(xetaScreen ? xeta() : yota(), nullptr) << "still loaded";
+
+        // What the configuration screen shows, as the rows of a freshly loaded screen show it.
+        QWidget* configuration = window->findChild<QWidget*>("screen1s");
+        ASSERT_NE(configuration, nullptr);
+        const std::string description = named<QLineEdit>(configuration, "cpudescr")->text().toStdString();
+        const std::string speed = named<QLineEdit>(configuration, "CPUSPEED")->text().toStdString();
+        const std::string cpus = named<QComboBox>(configuration, "numcpus")->currentText().toStdString();
+        ASSERT_NE(description, "TYPED");
+
+        std::vector<bool> chosen;
+        std::vector<std::string> descriptions, speeds, counts;
+        std::vector<bool> rowShown;
+        if (c.reopened) {
+            clickIntoModal(named<QPushButton>(w, c.button), [&](QWidget* screen) {
+                for (int r = 0; r < CandidateProcessorScreen::kRows; ++r) {
+                    chosen.push_back(named<QRadioButton>(screen, "Option1", r)->isChecked() ||
+                                     !named<QRadioButton>(screen, "Option2", r)->isChecked());
+                    descriptions.push_back(named<QLineEdit>(screen, "CPUDESCR", r)->text().toStdString());
+                    speeds.push_back(named<QLineEdit>(screen, "CPUSPEED", r)->text().toStdString());
+                    counts.push_back(named<QLineEdit>(screen, "NUMCPUS", r)->text().toStdString());
+                    rowShown.push_back(named<QLineEdit>(screen, "CPUDESCR", r)->isVisible());
+                }
+            });
+            EXPECT_EQ(rowShown, (std::vector<bool>{true, true, false, false, false, false, false, false}));
+        } else {
+            const MiWizardInputs in = w->runInputs();
+            for (const MiWizardProcessorRow& row : in.processors) {
+                chosen.push_back(xetaScreen ? row.xeta : row.yota);
+                descriptions.push_back(xetaScreen ? row.xetaDescription : row.yotaDescription);
+                speeds.push_back(xetaScreen ? row.xetaSpeed : row.yotaSpeed);
+                counts.push_back(xetaScreen ? row.xetaCpus : row.yotaCpus);
+            }
+        }
+        const std::size_t rows = CandidateProcessorScreen::kRows;
+        EXPECT_EQ(chosen, std::vector<bool>(rows, false));
+        EXPECT_EQ(descriptions, std::vector<std::string>(rows, description));
+        EXPECT_EQ(speeds, std::vector<std::string>(rows, speed));
+        EXPECT_EQ(counts, std::vector<std::string>(rows, cpus));
+        w->cancel();
+    }
+}
+
 // Escape closes the open grid of each processor screen without a pick, gives the focus back to
 // the "S" that opened it, and leaves the screen itself open.
 TEST_F(ProcessorScreensTest, EscapeClosesTheGridAndLeavesTheScreenOpen) {

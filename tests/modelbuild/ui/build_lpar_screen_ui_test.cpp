@@ -1,8 +1,10 @@
 #include <QRadioButton>
 
 #include "build_ui_fixture.h"
+#include "model/model_file.h"
 #include "screens/general/general_screens.h"
 #include "shell/field_conventions.h"
+#include "shell/program_commands.h"
 #include "support/lpar_row_checks.h"
 
 namespace quellsim::test {
@@ -242,6 +244,150 @@ TEST_F(BuildLparScreenTest, CloseBoxKeepsWhatPageMovesStoredAndDropsThePageShown
         EXPECT_DOUBLE_EQ(m.workloads[1].arrivalRate, 10);
         EXPECT_EQ(m.changed, 1);
     }
+}
+
+// A later page looks like the first: the headings keep their height, its rows stand where the
+// first page's first rows stand, Back and Next come right under its last row, and OK, Help and
+// the window stay where they were. Each screen shown as the Build shows it (the XETA and YOTA
+// ones maximised), with 18 LPARs: 15 on the first page, 3 on the second.
+TEST_F(BuildLparScreenTest, EveryPageIsDrawnAsTheFirstIs) {
+    struct Look {
+        std::vector<int> headingHeights;
+        std::vector<int> rowTops;
+        int pagingGap = 0;
+        QRect ok, help, window;
+    };
+    for (int type : {kGeneralType, kXetaType, kYotaType}) {
+        SCOPED_TRACE(type);
+        fillTable(type, 18);
+        app().model.configuration.cpuCount = 8;
+        app().model.xeta.cpuCount = 8;
+        app().model.yota.cpuCount = 8;
+        BuildLparScreen s(app(), type);
+        s.show();
+        const auto look = [&](int shown) {
+            QApplication::processEvents();
+            Look l;
+            const auto top = [&](const QWidget* w) { return w->mapTo(&s, QPoint(0, 0)).y(); };
+            for (int i = 1; i <= 5; ++i)
+                l.headingHeights.push_back(child(&s, QString("label1_%1").arg(i))->height());
+            for (int r = 0; r < shown; ++r)
+                l.rowTops.push_back(top(s.row(r).lpnm));
+            const QWidget* last = s.row(shown - 1).lpnm;
+            l.pagingGap = top(s.backButton()) - (top(last) + last->height());
+            for (auto [name, place] : {std::pair{"Command1", &l.ok}, std::pair{"help", &l.help}}) {
+                const QWidget* button = child(&s, name);
+                *place = QRect(button->mapTo(&s, QPoint(0, 0)), button->size());
+            }
+            l.window = s.geometry();
+            return l;
+        };
+        const Look first = look(15);
+        s.nextButton()->click();
+        ASSERT_EQ(s.row(0).LPNUM->text().toStdString(), "16");
+        const Look second = look(3);
+        EXPECT_EQ(second.headingHeights, first.headingHeights);
+        EXPECT_EQ(second.rowTops, std::vector<int>(first.rowTops.begin(), first.rowTops.begin() + 3));
+        EXPECT_EQ(second.pagingGap, first.pagingGap);
+        EXPECT_EQ(second.ok, first.ok);
+        EXPECT_EQ(second.help, first.help);
+        EXPECT_EQ(second.window, first.window);
+        for (int r = 3; r < BuildLparScreen::kRows; ++r)
+            EXPECT_FALSE(s.row(r).lpnm->isVisible()) << r;
+        s.hide();
+    }
+}
+
+// A table that fits one page gets the room of its own rows, with OK and Help right under its last
+// row, however few rows it has: no room is kept for rows it does not have.
+TEST_F(BuildLparScreenTest, AOnePageTableHasRoomForItsOwnRowsOnly) {
+    const auto gapUnderRows = [&](int count) {
+        fillTable(kGeneralType, count);
+        BuildLparScreen s(app(), kGeneralType);
+        s.show();
+        QApplication::processEvents();
+        const QWidget* last = s.row(count - 1).lpnm;
+        const int gap = child(&s, "Command1")->mapTo(&s, QPoint(0, 0)).y() -
+                        (last->mapTo(&s, QPoint(0, 0)).y() + last->height());
+        s.hide();
+        return gap;
+    };
+    const int full = gapUnderRows(15);
+    for (int count : {1, 3, 14})
+        EXPECT_EQ(gapUnderRows(count), full) << count << " LPARs";
+}
+
+// Room beyond what the screen's fields need, as a maximised screen has, stays empty at the right
+// and bottom: every control keeps its place and size.
+TEST_F(BuildLparScreenTest, RoomBeyondTheFieldsStaysEmpty) {
+    for (int type : {kGeneralType, kXetaType, kYotaType}) {
+        SCOPED_TRACE(type);
+        fillTable(type, 18);
+        BuildLparScreen s(app(), type);
+        s.showNormal();
+        const auto places = placesIn(&s);
+        ASSERT_GT(places.size(), 50u);
+        s.resize(s.size() + QSize(400, 300));
+        EXPECT_EQ(movedControls(places, placesIn(&s)), "");
+        s.hide();
+    }
+}
+
+// What the page moves stored is what File > Save As saves, however the screen is closed: the
+// definition screens, which the save gathers, show the model again. The close box and Escape
+// drop the page on the screen; OK stores it.
+TEST_F(BuildLparScreenTest, WhatThePageMovesStoredIsWhatSaveAsSaves) {
+    enum class Way { CloseBox, Escape, Ok };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::CloseBox, "close box"}, {Way::Escape, "Escape"}, {Way::Ok, "OK"}};
+    int saved = 0;
+    for (int type : {kGeneralType, kXetaType, kYotaType})
+        for (const auto& [way, how] : ways) {
+            SCOPED_TRACE(std::to_string(type) + " " + how);
+            Model& m = app().model;
+            for (int t : {kGeneralType, kXetaType, kYotaType})
+                fillTable(t, 18);
+            m.configuration.cpuCount = 8;
+            m.configuration.lparCount = 18;
+            for (SpecialtyConfiguration* c : {&m.xeta, &m.yota}) {
+                c->available = 1;
+                c->cpuCount = 8;
+                c->lparCount = 18;
+            }
+            // As the Build leaves them before its review.
+            app().commands->fillDefinitionScreens();
+
+            BuildLparScreen s(app(), type);
+            s.show();
+            s.row(1).lpwt->setText("77");
+            s.nextButton()->click();
+            ASSERT_EQ(s.row(0).LPNUM->text().toStdString(), "16");
+            s.row(0).lpwt->setText("66");
+            switch (way) {
+            case Way::CloseBox:
+                s.close();
+                break;
+            case Way::Escape:
+                QTest::keyClick(&s, Qt::Key_Escape);
+                break;
+            case Way::Ok:
+                click(&s, "Command1");
+                break;
+            }
+            ASSERT_FALSE(s.isVisible());
+
+            const std::filesystem::path file = root / ("saved" + std::to_string(++saved) + ".sim");
+            dialogs.answers = {file.string()};
+            action("mnas")->trigger();
+            Model read;
+            read.fileName = file.string();
+            ASSERT_TRUE(ReadModelFile(read, port, false).ok);
+            const LparTable& lpars = type == kXetaType   ? read.xetaLpars
+                                     : type == kYotaType ? read.yotaLpars
+                                                         : read.lpars;
+            EXPECT_EQ(lpars[2].weight, 77.0f) << "page 1, stored by Next";
+            EXPECT_EQ(lpars[16].weight, way == Way::Ok ? 66.0f : 160.0f) << "page 2";
+        }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "mainwindow/ui/shell_fixture.h"
 #include "modelbuild/ui/build2.h"
@@ -75,18 +76,44 @@ class BuildUiTest : public ShellTest {
 
     // Step 3 answered Y, with two XETA CPUs and `report` as the XETA extract.
     void chooseXetaReport(Build2* b, const std::filesystem::path& report) {
-        whileModal([&] { click(b, "xreport"); },
+        chooseSpecialtyReport(b, "xreport", report);
+    }
+    // Step 3 (`step` "xreport") or 4 ("yreport") answered Y, with two CPUs of the type and `report`
+    // as its extract.
+    void chooseSpecialtyReport(Build2* b, const char* step, const std::filesystem::path& report) {
+        whileModal([&] { click(b, step); },
                    [&](QWidget* dialog) {
-                       auto* step = qobject_cast<OptionStep*>(dialog);
-                       ASSERT_NE(step, nullptr);
-                       child<QRadioButton>(step, "Option1")->click();
-                       step->numcpus()->setEditText("2");
-                       step->reportText()->setText(QString::fromStdString(report.string()));
-                       click(step, "OK");
+                       auto* options = qobject_cast<OptionStep*>(dialog);
+                       ASSERT_NE(options, nullptr);
+                       child<QRadioButton>(options, "Option1")->click();
+                       options->numcpus()->setEditText("2");
+                       options->reportText()->setText(QString::fromStdString(report.string()));
+                       click(options, "OK");
                    });
     }
 
     static std::string text(QLineEdit* e) { return e->text().toStdString(); }
+
+    // Where each named control shown on `window` lies in it, and its size.
+    static std::map<QString, QRect> placesIn(QWidget* window) {
+        QApplication::processEvents();
+        std::map<QString, QRect> places;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (!w->objectName().isEmpty() && w->isVisible() && !w->isWindow())
+                places[w->objectName()] = QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+        return places;
+    }
+    // The controls whose place or size differs between two looks at a window ("" when none does).
+    static std::string movedControls(const std::map<QString, QRect>& before,
+                                     const std::map<QString, QRect>& after) {
+        std::string moved;
+        for (const auto& [name, was] : before) {
+            const auto now = after.find(name);
+            if (now == after.end() || now->second != was)
+                moved += name.toStdString() + " ";
+        }
+        return moved;
+    }
 };
 
 } // namespace quellsim::test

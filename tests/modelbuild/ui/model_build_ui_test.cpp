@@ -11,6 +11,7 @@
 #include "build_ui_fixture.h"
 #include "common/number_format.h"
 #include "extract/writers/goal_extracts.h"
+#include "model/model_file.h"
 #include "model/specialty_config.h"
 #include "modelbuild/build_fixtures.h"
 #include "modelbuild/ui/build_flow.h"
@@ -354,6 +355,104 @@ TEST_F(ModelBuildTest, XetaLparsAreReviewedAfterTheGeneralOnes) {
     ASSERT_GE(app().model.xeta.lparRows, 2);
     EXPECT_EQ(app().model.xetaLpars[2].logicalCpus, 2.0f);
     ASSERT_NE(screens().find<Calibrat>(), nullptr);
+}
+
+// The XETA and YOTA LPARs are reviewed on screens of their own, modal and maximised, after the
+// general ones, which are modal as well.
+TEST_F(ModelBuildTest, TheReviewScreensComeUpModalTheSpecialtyOnesMaximised) {
+    for (const char* type : {"XETA", "YOTA"})
+        writeFile(extracts / (std::string(type) + ".RPT"),
+                  lparExtract({"PROD", "TEST"}, {{"12/01/2026", "09.45.00", {5, 1, 6}},
+                                                 {"12/01/2026", "10.00.00", {6, 2, 8}}}));
+    Build2* b = openBuild();
+    ASSERT_NE(b, nullptr);
+    b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
+    b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
+    chooseSpecialtyReport(b, "xreport", extracts / "XETA.RPT");
+    chooseSpecialtyReport(b, "yreport", extracts / "YOTA.RPT");
+    click(b, "seldatim");
+    ASSERT_NE(screens().find<Datimsel>(), nullptr);
+    screens().find<Datimsel>()->pick(2, 3);
+    click(b, "selwkl");
+    Wkldsel* w = screens().find<Wkldsel>();
+    ASSERT_TRUE(w && w->isVisible());
+    markAs(w, "ONLINE", 1);
+
+    struct Shown {
+        std::string name;
+        bool modal, maximised;
+    };
+    std::vector<Shown> shown;
+    ModalScript reviews;
+    answerReviews(reviews, [&](BuildLparScreen* review) {
+        QApplication::processEvents();
+        shown.push_back({review->objectName().toStdString(),
+                         review->isModal() && QApplication::activeModalWidget() == review,
+                         review->isMaximized()});
+        click(review, "Command1");
+    });
+    click(w, "Command1");
+    QApplication::processEvents();
+    ASSERT_EQ(shown.size(), 3u);
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.name);
+        EXPECT_TRUE(s.modal);
+        if (s.name != "lparscr") {
+            EXPECT_TRUE(s.maximised);
+        }
+    }
+    EXPECT_EQ(shown[1].name, "xblparscr");
+    EXPECT_EQ(shown[2].name, "yblparscr");
+}
+
+// On the general LPAR review of a Build with 18 LPARs, an edit on page 1 stored by Next is what
+// File > Save As saves after the screen is closed, by its close box as well as by OK. The close box
+// drops the edit of the page it shows; OK stores it.
+TEST_F(ModelBuildTest, WhatNextStoredIsSavedHoweverTheReviewCloses) {
+    std::vector<std::string> names{"PROD"};
+    std::vector<double> at0945{30}, at1000{40};
+    for (int i = 2; i <= 18; ++i) {
+        names.push_back("LP" + std::to_string(i));
+        at0945.push_back(1);
+        at1000.push_back(1);
+    }
+    at0945.push_back(60);
+    at1000.push_back(75);
+    writeFile(extracts / "LPAR.RPT",
+              lparExtract(names, {{"12/01/2026", "09.45.00", at0945}, {"12/01/2026", "10.00.00", at1000}}));
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "close box");
+        closeBuildScreens(app());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Wkldsel* w = openStepSeven();
+        ASSERT_NE(w, nullptr);
+        markAs(w, "ONLINE", 1);
+        ModalScript reviews;
+        answerReviews(reviews, [&](BuildLparScreen* review) {
+            review->row(1).lpwt->setText("77");
+            click(review, "Next");
+            ASSERT_EQ(review->row(0).LPNUM->text().toStdString(), "16");
+            review->row(0).lpwt->setText("66");
+            if (ok)
+                click(review, "Command1");
+            else
+                review->close();
+        });
+        click(w, "Command1");
+        QApplication::processEvents();
+        ASSERT_EQ(reviews.seen, std::vector<QString>{"lparscr"});
+        ASSERT_EQ(app().model.configuration.lparRows, 18);
+
+        const auto file = root / (ok ? "ok.sim" : "closed.sim");
+        dialogs.answers = {file.string()};
+        action("mnas")->trigger();
+        Model saved;
+        saved.fileName = file.string();
+        ASSERT_TRUE(ReadModelFile(saved, port, false).ok);
+        EXPECT_EQ(saved.lpars[2].name, "LP2");
+        EXPECT_EQ(saved.lpars[2].weight, 77.0f) << "page 1, stored by Next";
+        EXPECT_EQ(saved.lpars[16].weight, ok ? 66.0f : 50.0f) << "page 2";
+    }
 }
 
 // A goal-mode workload extract with both specialty pairs, as the extraction writes it.

@@ -250,5 +250,25 @@ TEST_F(OptionStepTest, EscapeFoldsTheOpenPickerOrGridAndKeepsTheStep) {
     }
 }
 
+// Steps 3 and 4 open modal and maximised, with their fields where a window of the step's own
+// size has them: the room beyond stays empty.
+TEST_F(OptionStepTest, StepsOpenModalAndMaximisedWithTheirFieldsInPlace) {
+    for (int type : {kXetaType, kYotaType}) {
+        SCOPED_TRACE(type);
+        inStep(type, [&](OptionStep* step) {
+            QApplication::processEvents();
+            EXPECT_TRUE(step->isMaximized());
+            EXPECT_TRUE(step->isModal());
+            EXPECT_EQ(QApplication::activeModalWidget(), step);
+            option(step, 1)->click();
+            const auto maximised = placesIn(step);
+            step->showNormal();
+            ASSERT_FALSE(step->isMaximized());
+            EXPECT_EQ(movedControls(maximised, placesIn(step)), "");
+            click(step, "OK");
+        });
+    }
+}
+
 } // namespace
 } // namespace quellsim::test

@@ -145,5 +145,21 @@ TEST_F(WkldselTest, TheTypeDialogIsAsWideAsItsCaptionNeeds) {
                          kTitleBarAllowance);
 }
 
+// The type dialog is modal and asks for neither a minimise nor a maximise box; it keeps the size
+// it opens at, so that no window manager offers to maximise it.
+TEST_F(WkldselTest, TheTypeDialogIsModalWithoutMinimiseOrMaximise) {
+    screen->show();
+    mark(2, [&](QWidget* dialog) {
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+        EXPECT_TRUE(dialog->isModal());
+        EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(dialog->minimumSize(), dialog->size());
+        EXPECT_EQ(dialog->maximumSize(), dialog->size());
+        click(dialog, "Command1");
+    });
+}
+
 } // namespace
 } // namespace quellsim::test

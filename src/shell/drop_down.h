@@ -1,0 +1,61 @@
+#pragma once
+// Drop-downs: parts of a window that a control opens over the window's fields and that fold again,
+// as a combo box's list does (the file picker, the processor grids). A drop-down is a popup window
+// of the window it belongs to:
+// - folded, it keeps no room in the window; opening and folding it move nothing on the window;
+// - open, it lies over the fields below the control that opened it, as wide as it needs to be
+//   (wider than its window, where that is so) and wholly within the screen: under the control
+//   where the screen has room for it there, over the control where only the room above fits it,
+//   else with fewer lines on the side with more room;
+// - a click outside it folds it, as the toolkit folds its popups, and the focus goes back to the
+//   control that had it; Escape is the drop-down's own to fold it;
+// - a modal window coming up folds it (the toolkit folds its popups so, which would otherwise keep
+//   the keys from that window); the help of one of its fields opens it again where it was when the
+//   help goes (runOverDropDown);
+// - its window hiding folds it.
+
+#include <QRect>
+#include <QSize>
+#include <functional>
+
+class QWidget;
+
+namespace quellsim {
+
+// The size a drop-down takes to show `lines` lines (file names, processor rows).
+using DropDownSizer = std::function<QSize(int lines)>;
+
+struct DropDownPlace {
+    QRect geometry;
+    int lines = 0;
+    bool above = false; // over the control that opened it rather than under it
+};
+
+// Where a drop-down opened by a control at `opener` (screen coordinates) lies on the usable screen
+// area `screen`: `most` lines where they fit below the control or else above it, else as many as
+// fit on the side with more room, `least` at the fewest. Its width is what it asks for, no wider
+// than the screen; it starts at the control's left edge, moved left where the screen ends first.
+DropDownPlace dropDownPlace(const QRect& opener, const QRect& screen, const DropDownSizer& sizeFor, int most,
+                            int least);
+
+// Makes `part`, made as a child of a control of its window, a folded drop-down of that window.
+void makeDropDown(QWidget* part);
+
+// Whether `part` is a drop-down (a popup window of another window).
+bool isDropDown(const QWidget* part);
+
+// The window `part` belongs to: for a drop-down the window of the control it was made on, for any
+// other widget its own window.
+QWidget* ownerWindow(const QWidget* part);
+
+// Runs `runModal`, which brings up a modal window (a field's help) for `control`: where the control
+// is in an open drop-down, the drop-down, folded by the modal window's coming, opens again where it
+// was with the focus where it was once that window has gone.
+void runOverDropDown(QWidget* control, const std::function<void()>& runModal);
+
+// Places the drop-down `part` for `opener` (a control of its window; its window where none is
+// given) and shows it. Returns the lines it shows. Called again while it is open, it takes its
+// new size where it stands, as far as the screen allows.
+int openDropDown(QWidget* part, const QWidget* opener, const DropDownSizer& sizeFor, int most, int least);
+
+} // namespace quellsim
