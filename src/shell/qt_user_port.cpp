@@ -172,16 +172,18 @@ std::optional<QRect> centredOver(const QWidget* box, const QWidget* window, cons
 // Keeps a message box centred over its window while it is up: the window manager carries out the
 // window's maximising, and frames the box with its title bar, in its own time, which may be after
 // the box came up (long after, on a busy machine). The box is placed again whenever the window's
-// geometry changes, and, until it stands framed where it belongs, whenever the box moves, changes
-// size or is activated (as the window manager frames it, whenever that comes): a box placed before
-// its frame was known stands off by its title bar. Once it stands there, its moves are the
-// analyst's own.
+// geometry changes, and, until it stands framed where it belongs, whenever it moves, changes size
+// or is activated, and at every look meanwhile: the toolkit learns of the frame without telling
+// anyone, and a box placed before its frame was known stands off by its title bar. Once it stands
+// there, its moves are the analyst's own.
 class KeepCentred : public QObject {
   public:
     KeepCentred(QWidget* box, QWidget* window) : QObject(box), box_(box), window_(window) {
         box->installEventFilter(this);
         if (window)
             window->installEventFilter(this);
+        look_.setInterval(kLookInterval);
+        connect(&look_, &QTimer::timeout, this, [this] { place(); });
         placeSoon();
     }
     ~KeepCentred() override {
@@ -201,6 +203,9 @@ class KeepCentred : public QObject {
     }
 
   private:
+    // How often an unsettled box looks for its frame: soon enough not to be seen off its place.
+    static constexpr int kLookInterval = 10;
+
     void placeSoon() {
         if (pending_)
             return;
@@ -211,8 +216,10 @@ class KeepCentred : public QObject {
         });
     }
     void place() {
-        if (!box_->isVisible())
+        if (!box_->isVisible()) {
+            look_.stop();
             return;
+        }
         const std::optional<QMargins> frame = windowFrame(box_);
         if (frame)
             frame_ = *frame;
@@ -220,6 +227,10 @@ class KeepCentred : public QObject {
         if (!place)
             return;
         settled_ = frame && box_->geometry() == *place;
+        if (settled_)
+            look_.stop();
+        else if (!look_.isActive())
+            look_.start();
         // Placed by its place without the frame: the toolkit's own placing by the frame counts
         // the frame it now sees, which may be a passing one.
         if (box_->geometry() != *place)
@@ -228,6 +239,7 @@ class KeepCentred : public QObject {
 
     QWidget* box_;
     QPointer<QWidget> window_;
+    QTimer look_;
     QMargins frame_;
     bool settled_ = false;
     bool pending_ = false;

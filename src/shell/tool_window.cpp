@@ -56,26 +56,29 @@ namespace {
 // main window's menu bar or beyond the screen although it fits below the menu bar: before its
 // first showing only an allowance stands for the frame, which may be larger than the real one and
 // make a window that fits with its real frame seem too tall for the room below the menu bar. The
-// window manager's framing moves the window or activates it, however long after the showing it
-// comes (on a busy machine, long after); a platform without a window manager frames nothing.
+// frame comes however long after the showing the window manager gets to it (on a busy machine,
+// long after), and the toolkit learns of it without telling anyone: the window looks for it when
+// it moves, changes size or is activated, and at every look meanwhile, until it is framed or
+// hidden.
 constexpr const char* kPlaceWhenFramed = "placeWhenFramed";
 
 class PlaceWhenFramed : public QObject {
   public:
     explicit PlaceWhenFramed(QWidget* window) : QObject(window), window_(window) {
         window->installEventFilter(this);
+        look_.setInterval(kLookInterval);
+        connect(&look_, &QTimer::timeout, this, [this] { check(); });
     }
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
         case QEvent::Show:
-            waiting_ = true;
-            shownSize_ = window_->size();
+            look_.start();
             checkSoon();
             break;
         case QEvent::Hide:
-            waiting_ = false;
+            look_.stop();
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -89,26 +92,39 @@ class PlaceWhenFramed : public QObject {
     }
 
   private:
+    // How often a window not yet framed looks for its frame.
+    static constexpr int kLookInterval = 20;
+
     void checkSoon() {
-        if (!waiting_ || pending_)
+        if (!look_.isActive() || pending_)
             return;
         pending_ = true;
         QTimer::singleShot(0, this, [this] {
             pending_ = false;
-            // Framed, and seen at the size it was shown at.
-            if (!waiting_ || !window_->isVisible() || !windowFrame(window_) || window_->size() != shownSize_)
-                return;
-            waiting_ = false;
-            const QRect frame = window_->frameGeometry();
-            const QRect area = usableArea(window_);
-            if (!area.contains(frame) && frame.height() <= area.height() && !window_->isMaximized())
-                centreOnScreen(window_);
+            check();
         });
+    }
+    void check() {
+        if (!look_.isActive())
+            return;
+        // A maximised window stands where the window manager puts it.
+        if (!window_->isVisible() || window_->isMaximized() || window_->isFullScreen()) {
+            look_.stop();
+            return;
+        }
+        // Framed, and seen at a size its layout allows (not the passing one of its making).
+        const QSize size = window_->size();
+        if (!windowFrame(window_) || size != size.expandedTo(window_->minimumSize()))
+            return;
+        look_.stop();
+        const QRect frame = window_->frameGeometry();
+        const QRect area = usableArea(window_);
+        if (!area.contains(frame) && frame.height() <= area.height())
+            centreOnScreen(window_);
     }
 
     QWidget* window_;
-    QSize shownSize_;
-    bool waiting_ = false;
+    QTimer look_;
     bool pending_ = false;
 };
 

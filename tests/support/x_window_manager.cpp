@@ -80,6 +80,10 @@ std::string rectText(const QRect& r) {
            "x" + std::to_string(r.height());
 }
 
+// How long a window stands still before the tests take it as placed: longer than the program's
+// own look for a frame it has not yet seen (20 ms at the most).
+constexpr int kSettleMoment = 60;
+
 bool bypassesWindowManager(const QWidget* window) {
     const Qt::WindowType type = window->windowType();
     return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
@@ -209,15 +213,20 @@ bool waitForWindowManager(const QWidget* window, int milliseconds) {
         return true;
     QRect last;
     int steady = 0;
+    QElapsedTimer still;
     return waitUntil(
         [&] {
             if (!window->isVisible())
                 return true;
-            // The same for a few turns: a window manager may move a window twice (frame, then place).
+            // The same for a few turns and a moment longer than the program takes to place a window
+            // again once the toolkit has learnt of its frame (which it learns in its own time): a
+            // window manager may move a window twice (frame, then place).
             const bool placed = placedByWindowManager(window);
             steady = placed && window->geometry() == last ? steady + 1 : 0;
             last = window->geometry();
-            return steady >= 3;
+            if (steady == 1)
+                still.start();
+            return steady >= 3 && still.elapsed() >= kSettleMoment;
         },
         milliseconds);
 }
