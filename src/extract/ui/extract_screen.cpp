@@ -245,10 +245,13 @@ Extract::Extract(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     const std::pair<QPushButton*, std::pair<int, const char*>> openers[] = {
         {kpxin, {kInput, "*.txt"}},  {ipsin_, {kIps, "*.txt"}},    {icsin_, {kIcs, "*.txt"}},
         {rep1out, {kOut1, "*.rpt"}}, {rep2out_, {kOut2, "*.rpt"}}, {rep3out_, {kOut3, "*.rpt"}}};
-    for (const auto& [button, targetAndPattern] : openers)
-        connect(button, &QPushButton::clicked, this, [this, button, targetAndPattern] {
-            openPicker(targetAndPattern.first, targetAndPattern.second, button);
-        });
+    for (const auto& opener : openers) {
+        QPushButton* button = opener.first;
+        const int target = opener.second.first;
+        const char* pattern = opener.second.second;
+        connect(button, &QPushButton::clicked, this,
+                [this, button, target, pattern] { openPicker(target, pattern, button); });
+    }
 
     numcplab_ = makeLabelBox("numcplab", "# of General CPUs", this);
     numcptext_ = makeCount("numcptext", this);

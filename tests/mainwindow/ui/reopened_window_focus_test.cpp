@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -138,10 +139,11 @@ TEST_F(ReopenedWindowFocusTest, EachOpeningStartsOnTheFirstField) {
                 EXPECT_EQ(script.seen, std::vector<QString>{c.window});
             } else {
                 c.open(*this);
-                QWidget* w = shownWindow(c.window);
+                QPointer<QWidget> w = shownWindow(c.window);
                 ASSERT_NE(w, nullptr);
                 inside(w);
-                EXPECT_FALSE(w->isVisible());
+                // A window its button unloads is gone by now.
+                EXPECT_TRUE(w.isNull() || !w->isVisible());
             }
             const QString expected =
                 c.index < 0 ? QString(c.field) : QString("%1_%2").arg(c.field).arg(c.index);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -117,13 +118,14 @@ TEST_P(ScreenFirstFieldTest, TypingLandsInTheFirstField) {
         // Run from the Workloads screen; the monitor's Return brings the configuration screen.
         show("mnscr2");
         show("mnsrun");
-        QWidget* monitor = shownWindow("srunfRMM");
+        QPointer<QWidget> monitor = shownWindow("srunfRMM");
         ASSERT_NE(monitor, nullptr);
         auto* back = named<QPushButton>(monitor, "breturn");
         ASSERT_TRUE(back && back->isEnabled());
         QTest::mouseClick(back, Qt::LeftButton);
         QApplication::processEvents();
-        ASSERT_FALSE(monitor->isVisible());
+        // Return unloads the monitor.
+        ASSERT_TRUE(monitor.isNull() || !monitor->isVisible());
         ASSERT_TRUE(makeActive(window.get()));
         break;
     }
