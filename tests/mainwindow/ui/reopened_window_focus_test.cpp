@@ -15,6 +15,7 @@
 #include "model/model_file.h"
 #include "shell_fixture.h"
 #include "sim/sim_fixtures.h"
+#include "support/image_model.h"
 #include "support/modal_script.h"
 #include "support/shown_window.h"
 #include "support/widget_lookup.h"
@@ -50,16 +51,6 @@ class ReopenedWindowFocusTest : public ShellTest {
         ShellTest::TearDown();
     }
 
-    // 2 CPs of 100 MIPS modelling the LPAR `own` beside `other`, one online workload.
-    static Model imageModel(const char* own, const char* other, double arrivalRate) {
-        Model m = makeModel(2, 100, 0.01, 10);
-        addLpar(m, kGeneralType, 1, 50, 0);
-        addLpar(m, kGeneralType, 1, 50, 20);
-        m.lpars[1].name = own;
-        m.lpars[2].name = other;
-        addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = arrivalRate});
-        return m;
-    }
     // The name of the control with the focus in `w`, made active as a person finds it.
     static std::string focusIn(QWidget* w) {
         EXPECT_TRUE(makeActive(w));
@@ -91,10 +82,7 @@ class ReopenedWindowFocusTest : public ShellTest {
         named<QComboBox>(w, "numgr")->setEditText("2");
     }
     std::string imageFile(const char* file, const char* own, const char* other, double arrivalRate) {
-        const auto path = root / file;
-        Model m = imageModel(own, other, arrivalRate);
-        EXPECT_FALSE(writeModelFile(m, path).has_value());
-        return path.string();
+        return writeImageModel(root / file, own, other, arrivalRate);
     }
 };
 
