@@ -427,19 +427,18 @@ TEST_F(ReplacementGuardTest, ASavesCommitWaitsForTheFolderAnotherHolds) {
     EXPECT_EQ(textOf(target), "new");
 }
 
-// A set's leftovers go kept old files first, journals last: killed between the two, the journal
-// still speaks for the kept files, and the next save in the folder leaves none of them. (Were the
-// journals removed first, the kept files left by such a kill would be nobody's: not a second name
-// of their targets any more, they would stay for good.) The writer is killed at the first removal
-// it makes.
+// A set in one folder keeps no old file: once every target is renamed into place, the one thing
+// it removes is its commit record. Killed right after that removal, the set is wholly new and the
+// next save in the folder finds nothing of it. (A set that kept its old files would remove them
+// first, and a kill between the two would leave files nobody removes.)
 TEST_F(ReplacementGuardTest, ASetKilledWhileItRemovesItsLeftoversLeavesNoKeptFile) {
     const std::vector<fs::path> targets = {dir / "WKL.RPT", dir / "RWKL.RPT", dir / "LPAR.RPT"};
     for (const fs::path& t : targets)
         writeText(t, "old");
-    // What every journal's name begins and ends with, around its tag.
-    const std::string probe = journalName("TAG");
-    const std::string journalStart = probe.substr(0, probe.find("TAG")),
-                      journalEnd = probe.substr(probe.find("TAG") + 3);
+    // What every commit record's name begins and ends with, around its tag.
+    const std::string probe = commitName("TAG");
+    const std::string recordStart = probe.substr(0, probe.find("TAG")),
+                      recordEnd = probe.substr(probe.find("TAG") + 3);
 
     const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     ASSERT_GE(watch, 0);
@@ -464,8 +463,10 @@ TEST_F(ReplacementGuardTest, ASetKilledWhileItRemovesItsLeftoversLeavesNoKeptFil
     ::waitpid(writer, nullptr, 0);
     ::close(watch);
     ASSERT_FALSE(first.empty()) << "the writer removed nothing";
-    EXPECT_FALSE(first.starts_with(journalStart) && first.ends_with(journalEnd))
-        << "the journal went before the kept files";
+    EXPECT_TRUE(first.starts_with(recordStart) && first.ends_with(recordEnd))
+        << "the set removed " << first << " before its commit record";
+    for (const fs::path& t : targets)
+        EXPECT_EQ(textOf(t), "new") << t << " was not in place when the commit record went";
 
     EXPECT_FALSE(writeFileAtomically(dir / "model.sim", "model"));
     for (const fs::path& t : targets)
