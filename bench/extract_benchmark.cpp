@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "common/user_port.h"
 #include "extract/lpar_chooser.h"
 #include "extract/run_extraction.h"
+#include "quiet_port.h"
 #include "support/peak_memory.h"
 
 namespace quellsim {
@@ -242,17 +242,7 @@ Generated generate(const std::string& kind, std::size_t bytes, const fs::path& f
     return g;
 }
 
-// Answers every message with OK and keeps the last; the chooser takes the shared row.
-class QuietPort final : public UserPort {
-  public:
-    Answer message(const std::string& title, const std::string& text, MessageButtons, MessageIcon) override {
-        last = title + ": " + text;
-        return Answer::Ok;
-    }
-    void beep() override {}
-    std::string last;
-};
-
+// The chooser takes the shared row.
 class SharedChooser final : public LparChooser {
   public:
     void choose(ProcessorType, const std::vector<ExtractedLpar>&, LparChooserResult& result) override {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "common/file_replacement.h"
-#include "common/user_port.h"
 #include "extract/writers/extract_files.h"
+#include "quiet_port.h"
 
 namespace quellsim {
 namespace {
@@ -27,17 +27,6 @@ namespace fs = std::filesystem;
 
 constexpr int kSaves = 1000;
 constexpr int kExtractions = 200;
-
-// Answers every message with OK and keeps the last.
-class QuietPort final : public UserPort {
-  public:
-    Answer message(const std::string& title, const std::string& text, MessageButtons, MessageIcon) override {
-        last = title + ": " + text;
-        return Answer::Ok;
-    }
-    void beep() override {}
-    std::string last;
-};
 
 fs::path benchRoot() {
     return fs::temp_directory_path() / "quellsim-save-bench";

@@ -169,6 +169,14 @@ class PickerRoomTest : public ShellTest {
         return w->findChild<FilePicker*>();
     }
 
+    // Opens the case's picker or grid with a click on its S button, its window active, and gives it.
+    static QWidget* openPart(QWidget* w, const PartCase& c) {
+        QApplication::setActiveWindow(w->window());
+        QTest::mouseClick(named<QPushButton>(w, c.button, c.index), Qt::LeftButton);
+        QApplication::processEvents();
+        return partOf(w, c);
+    }
+
     std::filesystem::path plans;
 };
 
@@ -361,10 +369,7 @@ TEST_F(PickerRoomTest, AClickOutsideAPickerOrGridFoldsIt) {
     for (const PartCase& c : cases)
         inWindow(c, [&](QWidget* w) {
             QWidget* window = w->window();
-            QApplication::setActiveWindow(window);
-            QTest::mouseClick(named<QPushButton>(w, c.button, c.index), Qt::LeftButton);
-            QApplication::processEvents();
-            QWidget* part = partOf(w, c);
+            QWidget* part = openPart(w, c);
             ASSERT_TRUE(part && part->isVisible());
             // A point of the window's first line, clear of the part.
             QPoint at(window->width() / 2, 6);
@@ -389,10 +394,7 @@ TEST_F(PickerRoomTest, FieldHelpFromAnOpenGridLeavesTheGridOpen) {
     for (const PartCase& c : cases)
         inWindow(c, [&](QWidget* w) {
             QWidget* window = w->window();
-            QApplication::setActiveWindow(window);
-            QTest::mouseClick(named<QPushButton>(w, c.button, c.index), Qt::LeftButton);
-            QApplication::processEvents();
-            QWidget* part = partOf(w, c);
+            QWidget* part = openPart(w, c);
             ASSERT_TRUE(part && part->isVisible());
             const QRect open = onScreen(part);
             const ShownPlaces places = shownPlaces(window);
