@@ -98,6 +98,7 @@ MiWizardEnd WizardRun::run() {
     model_.previousFileName = model_.fileName;
     if (!takeImageNames())
         return MiWizardEnd::BadFileName;
+    const ModelShownAtRunEnd shownAtEnd(host_);
     takeCandidate(1);
 
     if (const MiWizardEnd end = gatherAndMeasure(); end != MiWizardEnd::ListRun)
@@ -242,7 +243,8 @@ MiWizardEnd WizardRun::gatherAndMeasure() {
             return MiWizardEnd::UnreadableImage;
         if (!GatherIncludedLpars(mi_, model_, j, port_, host_))
             return MiWizardEnd::LparLimit;
-        host_.showRunTime();
+        // The run takes the model, with the gathering's run time, from the definition screens.
+        host_.showModelOnDefinitionScreens();
         run_.calibrationRun = 0;
         run_.runMode = 1;
         run_.statusCode = 0;

@@ -102,6 +102,7 @@ MultiImageRunEnd RunMultiImage(MultiImageModel& mi, Model& model, RunState& run,
     if (!takeFileNames(mi, model, run, port, inputs))
         return MultiImageRunEnd::BadFileName;
     takeTarget(mi, inputs);
+    const ModelShownAtRunEnd shownAtEnd(host);
 
     // First pass: every image's own LPAR name is listed before the first image is gathered.
     // An image that cannot be read ends the Run: going on would put the model read before it
@@ -120,7 +121,8 @@ MultiImageRunEnd RunMultiImage(MultiImageModel& mi, Model& model, RunState& run,
             return MultiImageRunEnd::UnreadableImage;
         if (!GatherIncludedLpars(mi, model, j, port, host))
             return MultiImageRunEnd::LparLimit;
-        host.showRunTime();
+        // The run takes the model, with the gathering's run time, from the definition screens.
+        host.showModelOnDefinitionScreens();
         run.calibrationRun = 0;
         run.runMode = 1;
         const bool ran = runOnce(run, host);

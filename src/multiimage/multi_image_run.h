@@ -38,19 +38,20 @@ class MultiImageRunHost : public InclusionChooser {
     virtual bool readImageModel() = 0;
     // The definition windows' captions are to name Model.fileName.
     virtual void showModelFileName() = 0;
-    // The run-time field of the configuration screen is to show the model's run time.
-    virtual void showRunTime() = 0;
+    // The Run has changed the model in memory since it read it (an image's run time, an image
+    // put on the target, the LPAR screens' tables): every definition screen shows it again, as
+    // a read leaves them, so that a run or a save, which gather the model from them, take it.
+    virtual void showModelOnDefinitionScreens() = 0;
     // One run of the model in memory as a single run (checks, monitor, engine). False when
     // the run start or the simulator refused the model, so that no step was simulated.
     virtual bool startSingleRun() = 0;
     // Shows the combined LPAR table of the type on its LPAR screen, modally, filled from
     // page 1; false when the screen was left with Cancel.
     virtual bool reviewCombinedTable(int type) = 0;
-    // Shows the model in memory on the definition screens and takes it back through their
-    // checks; false (message shown) when a check failed.
+    // Shows the model in memory on the definition screens (showModelOnDefinitionScreens) and
+    // takes it back through their checks; false (message shown) when a check failed.
     virtual bool storeAndValidateModel() = 0;
-    // Writes the model in memory to the file, which the definition screens then show; false
-    // (message shown) when it could not.
+    // Writes the model in memory to the file; false (message shown) when it could not.
     virtual bool writeModelFile(const std::string& path) = 0;
     // The run monitor: shown (not modal), and unloaded at the end of the Run.
     virtual void showRunMonitor() = 0;
@@ -69,6 +70,21 @@ class ActiveMultiImageRun {
 
   private:
     MultiImageModel& mi_;
+};
+
+// The definition screens show the model that a Run (or a run of the multi-image run wizard)
+// leaves in memory, whichever way it ends once it has begun to read images: an image, an output
+// model fed the other images' figures, or one a Cancel left half put on the target. Made where
+// the Run begins to replace the model, so that no way out can miss it.
+class ModelShownAtRunEnd {
+  public:
+    explicit ModelShownAtRunEnd(MultiImageRunHost& host) : host_(host) {}
+    ~ModelShownAtRunEnd() { host_.showModelOnDefinitionScreens(); }
+    ModelShownAtRunEnd(const ModelShownAtRunEnd&) = delete;
+    ModelShownAtRunEnd& operator=(const ModelShownAtRunEnd&) = delete;
+
+  private:
+    MultiImageRunHost& host_;
 };
 
 // Reads Model.fileName through the host; after a failure the name from before comes back and

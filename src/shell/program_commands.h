@@ -35,26 +35,25 @@ class ProgramCommands {
     virtual ~ProgramCommands() = default;
 
     // The model: the save prompt (false when the command must stop), the read of
-    // Model.fileName into the definition screens, Save As.
+    // Model.fileName into the definition screens, Save As. A read that succeeds ends by
+    // showModelOnDefinitionScreens and leaves the model unchanged; readModelAsItStands writes
+    // nothing back to the file (an older layout is converted in memory only).
     virtual bool askSaveFirst(const std::string& title) = 0;
     virtual bool readModelIntoScreens() = 0;
+    virtual bool readModelAsItStands() = 0;
     virtual bool saveModelAs() = 0;
     // The captions of the general definition screens, and of the XETA screens when asked.
     virtual void refreshCaptions(bool withXeta) = 0;
     // Every definition screen's caption, the XETA and YOTA ones included.
     virtual void refreshAllCaptions() = 0;
 
-    // The definition screens: the typed counts applied, everything shown stored and checked,
-    // pages filled from the model.
+    // The definition screens: the typed counts applied, everything shown stored and checked.
     virtual void syncModelCounts() = 0;
     virtual void storeAndValidateModel() = 0;
-    virtual void fillConfigurationScreen() = 0;
-    virtual void fillWorkloadScreenPage(int first) = 0;
-    virtual void fillLparScreenPage(int first) = 0;
-    virtual void fillSpecialtyConfigurationScreen(int type) = 0;
-    // Every definition screen from the model, as a model read leaves them: the configuration
-    // screens of the three types and the first pages of their workload and LPAR screens.
-    virtual void fillDefinitionScreens() = 0;
+    // The one way a model that another window put into memory, or changed there, reaches the
+    // definition screens, which a save or a run gathers: every one of them shows it as a read
+    // leaves them (no row selected, each from its first row). Model.changed stays as it was.
+    virtual void showModelOnDefinitionScreens() = 0;
     // A general definition screen; one not loaded yet is created when `create` asks, else
     // nullptr (as without a registry).
     virtual QWidget* generalScreen(GeneralScreen screen, bool create) = 0;
@@ -71,12 +70,6 @@ class ProgramCommands {
     virtual void showWorkloadPathLength(ProcessorType type, int row, const std::string& text) = 0;
     // The configuration screen's processor grid gets the processor table row at its top.
     virtual void showProcessorOnConfigurationGrid(int tableRow) = 0;
-    // The configuration screen's LPAR count box shows the model's general LPAR rows.
-    virtual void showConfigurationLparRows() = 0;
-    // The configuration screen's run time box shows `text`.
-    virtual void showConfigurationRunTime(const std::string& text) = 0;
-    // The selected workload row (RowSelection.workload) is let go: shown unselected on its page.
-    virtual void clearWorkloadSelection() = 0;
 
     // The run control: a single run of the model shown, the run list, the run monitor, and the
     // calibration screen at the end of a model build.

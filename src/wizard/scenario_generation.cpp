@@ -27,6 +27,14 @@ class Generator {
         : in_(in), r_(r), steps_(steps) {}
 
     bool run() {
+        const bool generated = generate();
+        if (modelRead_)
+            steps_.modelChanged();
+        return generated;
+    }
+
+  private:
+    bool generate() {
         if (!checkInputs())
             return false;
         baseline_ = matchExtensionCase(wizardBaselinePath(in_.baseline, r_.model.previousFileName));
@@ -41,7 +49,6 @@ class Generator {
         return true;
     }
 
-  private:
     bool valueError(const std::string& text) {
         r_.port.message(kValueError, text, MessageButtons::Ok, MessageIcon::Warning);
         return false;
@@ -95,15 +102,15 @@ class Generator {
     bool read(const std::string& path) {
         r_.model.fileName = path;
         // The baseline is read as it stands; an older layout is converted in memory only.
-        const ModelReadResult result = ReadModelFile(r_.model, r_.port, false);
-        r_.run.statusCode = result.statusCode();
-        if (!result.ok) {
+        const bool ok = steps_.readModelFile();
+        r_.run.statusCode = ok ? 0 : 1;
+        if (!ok) {
             r_.port.message(kFileError, "Error Reading " + baseline_ + " ..Press OK to Continue",
                             MessageButtons::Ok, MessageIcon::Critical);
             r_.model.fileName = r_.model.previousFileName;
             return false;
         }
-        steps_.modelRead();
+        modelRead_ = true;
         return true;
     }
 
@@ -169,6 +176,7 @@ class Generator {
     std::string baseline_;
     double runTime_ = 0;
     int intervals_ = 0;
+    bool modelRead_ = false;
 };
 
 float growthFactor(float percent) {

@@ -41,8 +41,15 @@ struct WizardRecords {
 class ScenarioSteps {
   public:
     virtual ~ScenarioSteps() = default;
-    // A model file has just replaced the model in memory: the definition screens show it.
-    virtual void modelRead() {}
+    // Reads the model file named by Model.fileName into the model in memory as it stands (an
+    // older layout is converted in memory only, nothing is written back); the definition screens
+    // show it. False when it could not be read: the reader has shown its message and left the
+    // model as it was.
+    virtual bool readModelFile() = 0;
+    // Generation ends, having read a model and changed the one in memory since (the candidate
+    // processor, the LPAR step's tables, a growth interval): the definition screens show the
+    // model as it is left, whichever way generation ended.
+    virtual void modelChanged() = 0;
     // The general LPAR step of candidate WizardState.processorNumber, modal. The model holds the
     // baseline with the candidate's description, speed and CPs; WizardState holds the baseline's
     // logical-CP ratios and specialty flags. The step leaves its LPAR tables and specialty

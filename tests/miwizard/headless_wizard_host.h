@@ -53,6 +53,7 @@ class HeadlessWizardHost : public MiWizardHost {
     int monitorUnloads = 0;
     int wizardShows = 0;
     int wizardHides = 0;
+    int modelShows = 0;
 
     bool readImageModel() override {
         reads.push_back(model_.fileName);
@@ -67,7 +68,7 @@ class HeadlessWizardHost : public MiWizardHost {
         return result.ok;
     }
     void showModelFileName() override {}
-    void showRunTime() override {}
+    void showModelOnDefinitionScreens() override { ++modelShows; }
     std::vector<bool> chooseIncludedLpars(const InclusionList& list) override {
         lists.push_back(list);
         return list.preset;

@@ -35,6 +35,7 @@ class HeadlessImageHost : public MultiImageRunHost {
     int stores = 0;
     int monitorShows = 0;
     int monitorUnloads = 0;
+    int modelShows = 0;
     std::vector<int> reviewed;
     std::vector<InclusionList> lists;
     std::vector<std::string> reads;
@@ -52,7 +53,7 @@ class HeadlessImageHost : public MultiImageRunHost {
         return result.ok;
     }
     void showModelFileName() override { captions.push_back(model_.fileName); }
-    void showRunTime() override {}
+    void showModelOnDefinitionScreens() override { ++modelShows; }
     std::vector<bool> chooseIncludedLpars(const InclusionList& list) override {
         lists.push_back(list);
         return list.preset;

@@ -511,13 +511,17 @@ TEST_F(MultiImageWidgetTest, ASaveAfterTheRunKeepsTheFedFigures) {
     start();
     const std::string out = image("outa.sim", "SYSA", "SYSB", 20);
     std::unique_ptr<MultiImageRunHost> host = app().commands->multiImageRunHost();
-    app().model.fileName = out;
-    ASSERT_TRUE(ReadImageModelFile(app().model, app().run, *host));
-    MultiImageModel mi;
-    mi.measurement.modelMips[kGeneralType][2] = 123.25;
-    feedImageMips(mi, app().model, 2, 1);
-    ASSERT_EQ(app().model.lpars[2].mips, 123.25);
-    ASSERT_TRUE(host->writeModelFile(out));
+    {
+        // The Run's end, wherever it comes.
+        const ModelShownAtRunEnd runEnd(*host);
+        app().model.fileName = out;
+        ASSERT_TRUE(ReadImageModelFile(app().model, app().run, *host));
+        MultiImageModel mi;
+        mi.measurement.modelMips[kGeneralType][2] = 123.25;
+        feedImageMips(mi, app().model, 2, 1);
+        ASSERT_EQ(app().model.lpars[2].mips, 123.25);
+        ASSERT_TRUE(host->writeModelFile(out));
+    }
 
     action("mnsave")->trigger();
     Model saved;

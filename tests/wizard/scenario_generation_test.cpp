@@ -23,12 +23,17 @@ std::string bytesOf(const std::string& path) {
     return s.str();
 }
 
-// The general LPAR step as a test plays it: the load's rescale, then OK (or Cancel for the
-// processors listed).
+// The windows as a test plays them: model files read as they stand, and the general LPAR step's
+// load rescale, then OK (or Cancel for the processors listed).
 class ScriptedSteps : public ScenarioSteps {
   public:
-    ScriptedSteps(Model& model, WizardState& wizard) : model_(model), wizard_(wizard) {}
-    void modelRead() override { ++reads; }
+    ScriptedSteps(Model& model, WizardState& wizard, test::ScriptedUserPort& port)
+        : model_(model), wizard_(wizard), port_(port) {}
+    bool readModelFile() override {
+        ++reads;
+        return ReadModelFile(model_, port_, false).ok;
+    }
+    void modelChanged() override { ++modelShows; }
     void lparStep() override {
         seen.push_back({wizard_.processorNumber, model_.configuration.cpuDescription.trimmed(),
                         model_.configuration.cpuSpeed, model_.configuration.cpuCount});
@@ -45,12 +50,14 @@ class ScriptedSteps : public ScenarioSteps {
     };
     std::vector<Seen> seen;
     int reads = 0;
+    int modelShows = 0;
     int cancelAt = 0;
     std::function<void(Model&)> onStep;
 
   private:
     Model& model_;
     WizardState& wizard_;
+    test::ScriptedUserPort& port_;
 };
 
 struct Wizard {
@@ -62,7 +69,7 @@ struct Wizard {
     GrowthPlan plan;
     test::ScriptedUserPort port;
     WizardRecords records{model, run, runList, wizard, plan, port};
-    ScriptedSteps steps{model, wizard};
+    ScriptedSteps steps{model, wizard, port};
     WizardInputs inputs;
     std::string baseline;
 

@@ -16,9 +16,7 @@
 #include "screens/specialty/specialty_lpar_screen.h"
 #include "screens/specialty/specialty_screens.h"
 #include "shell/app_context.h"
-#include "shell/field_conventions.h"
 #include "shell/screen_registry.h"
-#include "shell/screen_text.h"
 #include "wizard/ui/ngrowth.h"
 
 namespace quellsim {
@@ -29,6 +27,10 @@ bool MainProgramCommands::askSaveFirst(const std::string& title) {
 
 bool MainProgramCommands::readModelIntoScreens() {
     return quellsim::readModelIntoScreens(app_);
+}
+
+bool MainProgramCommands::readModelAsItStands() {
+    return quellsim::readModelIntoScreens(app_, ModelReadBy::Program, ModelFileRewrite::Keep);
 }
 
 bool MainProgramCommands::saveModelAs() {
@@ -55,24 +57,8 @@ void MainProgramCommands::storeAndValidateModel() {
     StoreAndValidateModel(app_);
 }
 
-void MainProgramCommands::fillConfigurationScreen() {
-    FillConfigurationScreen(app_);
-}
-
-void MainProgramCommands::fillWorkloadScreenPage(int first) {
-    FillWorkloadScreenPage(app_, first);
-}
-
-void MainProgramCommands::fillLparScreenPage(int first) {
-    FillLparScreenPage(app_, first);
-}
-
-void MainProgramCommands::fillSpecialtyConfigurationScreen(int type) {
-    FillSpecialtyConfigurationScreen(app_, type);
-}
-
-void MainProgramCommands::fillDefinitionScreens() {
-    quellsim::fillDefinitionScreens(app_);
+void MainProgramCommands::showModelOnDefinitionScreens() {
+    quellsim::showModelOnDefinitionScreens(app_);
 }
 
 namespace {
@@ -113,17 +99,6 @@ void MainProgramCommands::showProcessorOnConfigurationGrid(int tableRow) {
         grid->scrollToItem(grid->item(tableRow - 1, 0), QAbstractItemView::PositionAtTop);
 }
 
-void MainProgramCommands::showConfigurationLparRows() {
-    if (app_.screens)
-        app_.screens->get<Screen1s>()->numlpars()->setEditText(
-            masked(app_.model.configuration.lparRows, "#0"));
-}
-
-void MainProgramCommands::showConfigurationRunTime(const std::string& text) {
-    if (app_.screens)
-        app_.screens->get<Screen1s>()->totime()->setText(qtext(text));
-}
-
 QWidget* MainProgramCommands::loadedSpecialtyScreen(ProcessorType type, bool lpars) {
     if (!app_.screens)
         return nullptr;
@@ -140,10 +115,6 @@ int MainProgramCommands::workloadScreenFirstShown(ProcessorType type) {
 
 void MainProgramCommands::showWorkloadPathLength(ProcessorType type, int row, const std::string& text) {
     quellsim::showWorkloadPathLength(app_, type, row, text);
-}
-
-void MainProgramCommands::clearWorkloadSelection() {
-    quellsim::clearWorkloadSelection(app_);
 }
 
 void MainProgramCommands::startSingleRun() {

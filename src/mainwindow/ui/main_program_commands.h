@@ -16,23 +16,17 @@ class MainProgramCommands final : public ProgramCommands {
 
     bool askSaveFirst(const std::string& title) override;
     bool readModelIntoScreens() override;
+    bool readModelAsItStands() override;
     bool saveModelAs() override;
     void refreshCaptions(bool withXeta) override;
     void refreshAllCaptions() override;
 
     void syncModelCounts() override;
     void storeAndValidateModel() override;
-    void fillConfigurationScreen() override;
-    void fillWorkloadScreenPage(int first) override;
-    void fillLparScreenPage(int first) override;
-    void fillSpecialtyConfigurationScreen(int type) override;
-    void fillDefinitionScreens() override;
+    void showModelOnDefinitionScreens() override;
     QWidget* generalScreen(GeneralScreen screen, bool create) override;
     std::optional<ProcessorRowText> shownGeneralProcessor() override;
     void showProcessorOnConfigurationGrid(int tableRow) override;
-    void showConfigurationLparRows() override;
-    void showConfigurationRunTime(const std::string& text) override;
-    void clearWorkloadSelection() override;
     QWidget* loadedSpecialtyScreen(ProcessorType type, bool lpars) override;
     int workloadScreenFirstShown(ProcessorType type) override;
     void showWorkloadPathLength(ProcessorType type, int row, const std::string& text) override;

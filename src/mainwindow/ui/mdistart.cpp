@@ -277,11 +277,7 @@ void Mdistart::startUp(const std::optional<ScreenArea>& given) {
     app.model.fileName = (app.programFolder / "default.sim").string();
     if (!readModelIntoScreens(app, ModelReadBy::User)) {
         SetUpDefaultModel(app.model);
-        FillConfigurationScreen(app);
-        FillWorkloadScreenPage(app, 1);
-        FillLparScreenPage(app, 1);
-        FillXetaConfigurationScreen(app);
-        FillYotaConfigurationScreen(app);
+        showModelOnDefinitionScreens(app);
         app.model.changed = 0;
     }
     app.screens->get<Screen1s>()->loadProcessorGrid();

@@ -55,12 +55,17 @@ void reportWriteFailure(AppContext& app, const std::string& name, const std::str
 
 } // namespace
 
-void fillDefinitionScreens(AppContext& app) {
+void showModelOnDefinitionScreens(AppContext& app) {
+    const std::int16_t changed = app.model.changed;
+    // A row chosen on the screens belonged to what they showed before.
+    app.rows.workload = -1;
+    app.rows.lpar = -1;
     FillConfigurationScreen(app);
     FillWorkloadScreenPage(app, 1);
     FillLparScreenPage(app, 1);
     FillXetaConfigurationScreen(app);
     FillYotaConfigurationScreen(app);
+    app.model.changed = changed;
 }
 
 void refreshCaptions(AppContext& app, bool withXeta) {
@@ -74,14 +79,12 @@ void refreshCaptions(AppContext& app, bool withXeta) {
         setXetaCaptions(app);
 }
 
-bool readModelIntoScreens(AppContext& app, ModelReadBy by) {
-    const ModelReadResult result = ReadModelFile(app.model, *app.port);
+bool readModelIntoScreens(AppContext& app, ModelReadBy by, ModelFileRewrite rewrite) {
+    const ModelReadResult result = ReadModelFile(app.model, *app.port, rewrite == ModelFileRewrite::Rewrite);
     app.run.statusCode = result.statusCode();
     if (!result.ok)
         return false;
-    app.rows.workload = -1;
-    app.rows.lpar = -1;
-    fillDefinitionScreens(app);
+    showModelOnDefinitionScreens(app);
     app.model.changed = 0;
     if (by == ModelReadBy::User)
         noteModelRead(app.recent, app.model, app.programFolder);

@@ -17,16 +17,26 @@ struct AppContext;
 // images and output models of a multi-image Run, the model put back after them) do not.
 enum class ModelReadBy { Program, User };
 
-// Reads the file named by Model.fileName. On success the row selections are cleared, the
-// definition screens are filled from the new model, the model is unchanged, and the
-// recent-file list has noted a file the user named (see ModelReadBy) and marks the item of the
-// model now loaded. Returns whether the read succeeded (RunState.statusCode 0) or failed (1,
-// reported to the user, model untouched).
-bool readModelIntoScreens(AppContext& app, ModelReadBy by = ModelReadBy::Program);
+// Whether a read writes an old or incomplete model file back in the current layout at once, or
+// converts it in memory only (the run wizard's baseline and scenarios are read as they stand).
+enum class ModelFileRewrite { Rewrite, Keep };
 
-// Every definition screen from the model in memory: the configuration screens of the three
-// types and the first pages of their workload and LPAR screens.
-void fillDefinitionScreens(AppContext& app);
+// The one reader of a model file into memory, used by every command and window that loads one.
+// Reads the file named by Model.fileName. On success the definition screens show the new model
+// (showModelOnDefinitionScreens), the model is unchanged, and the recent-file list has noted a
+// file the user named (see ModelReadBy) and marks the item of the model now loaded. Returns
+// whether the read succeeded (RunState.statusCode 0) or failed (1, reported to the user, model
+// untouched).
+bool readModelIntoScreens(AppContext& app, ModelReadBy by = ModelReadBy::Program,
+                          ModelFileRewrite rewrite = ModelFileRewrite::Rewrite);
+
+// Every definition screen shows the model in memory as a read leaves them: both row selections
+// cleared; the general configuration screen, the workload and LPAR screens from their first
+// rows, then the XETA and YOTA configuration screens with their workload and LPAR screens from
+// theirs. Every read ends by it, and so does every window other than the definition screens that
+// puts a model into memory or changes it there: a save or a run gathers the model from these
+// screens. Model.changed stays as it was.
+void showModelOnDefinitionScreens(AppContext& app);
 
 // The save prompt: while the model has changed, asks whether to save it first. Cancel ends
 // the command; Yes runs Save As. Returns false when the command must stop: on Cancel, and

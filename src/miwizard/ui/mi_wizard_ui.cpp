@@ -25,7 +25,7 @@ class QtMiWizardHost : public MiWizardHost {
 
     bool readImageModel() override { return images_->readImageModel(); }
     void showModelFileName() override { images_->showModelFileName(); }
-    void showRunTime() override { images_->showRunTime(); }
+    void showModelOnDefinitionScreens() override { images_->showModelOnDefinitionScreens(); }
     bool startSingleRun() override { return images_->startSingleRun(); }
     bool storeAndValidateModel() override { return images_->storeAndValidateModel(); }
     bool writeModelFile(const std::string& path) override { return images_->writeModelFile(path); }

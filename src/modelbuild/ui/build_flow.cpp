@@ -137,7 +137,7 @@ void runModelBuild(AppContext& app, Wkldsel& selection) {
     if (!built)
         return;
     // The definition screens show the built model before the analyst reviews its LPARs.
-    app.commands->fillDefinitionScreens();
+    app.commands->showModelOnDefinitionScreens();
     app.port->message("Build", "Build Complete..Press OK to Adjust LPAR Definitions");
     for (int type : {kGeneralType, kXetaType, kYotaType}) {
         if (!buildReviewsType(app.model, type))

@@ -231,13 +231,9 @@ void BuildLparScreen::storePage() {
     for (int r = 0; r < kRows; ++r)
         if (page.rows[r].visible && rows_[r].LCPUNUM->text().toStdString() != page.rows[r].logicalCpus)
             rows_[r].LCPUNUM->setText(qtext(page.rows[r].logicalCpus));
-    if (type_ == kGeneralType) {
-        if (app_.commands)
-            app_.commands->showConfigurationLparRows();
-    } else {
-        // The store's own correction of a logical-CP box is no edit of the user's.
+    // The store's own correction of a logical-CP box is no edit of the user's.
+    if (type_ != kGeneralType)
         app_.model.changed = changedBefore;
-    }
 }
 
 void BuildLparScreen::pageStep(int step) {
@@ -280,40 +276,30 @@ void BuildLparScreen::accept() {
                 else
                     m.workloads[w].arrivalRate *= f;
             }
-            if (app_.commands)
-                app_.commands->fillWorkloadScreenPage(1);
         }
         if (m.configuration.lparRows == 0)
             m.configuration.lparRows = 1;
-        showModelOnDefinitionScreens();
-        if (app_.commands)
-            app_.commands->clearWorkloadSelection();
-        app_.rows.workload = -1;
-    } else {
-        showModelOnDefinitionScreens();
     }
     confirmed_ = true;
+    showModelOnDefinitionScreens();
     QDialog::accept();
 }
 
 void BuildLparScreen::reject() {
     // Closing the screen any other way than OK stores nothing more: the page on the screen is
     // dropped, and the workloads keep their load. What Back and Next stored on the way is the
-    // model's now, and the type's definition screens show it: a save or a run takes the model
-    // from those screens, and would otherwise put back what they showed before the review.
+    // model's now, and the definition screens show it: a save or a run takes the model from
+    // those screens, and would otherwise put back what they showed before the review.
     confirmed_ = false;
     showModelOnDefinitionScreens();
     QDialog::reject();
 }
 
 void BuildLparScreen::showModelOnDefinitionScreens() {
-    if (!app_.commands)
-        return;
-    // The general LPAR screen at the page this screen shows.
-    if (type_ == kGeneralType)
-        app_.commands->fillLparScreenPage(std::max(static_cast<int>(val(rows_[0].LPNUM->text())), 1));
-    else
-        app_.commands->fillSpecialtyConfigurationScreen(type_);
+    // Every definition screen, the workloads with the load the overhead took, and no workload
+    // row selected any more.
+    if (app_.commands)
+        app_.commands->showModelOnDefinitionScreens();
 }
 
 } // namespace quellsim

@@ -3,9 +3,9 @@
 // `xblparscr` and `yblparscr` for the XETA and YOTA LPARs. One design for the three types: the
 // type's LPAR overhead and its LPARs fifteen to a page (name, logical CPs, weight, MIPS, capping),
 // Back and Next, Help and OK. The Build fills page 1 and shows the screen modally (the XETA and
-// YOTA screens maximised); OK stores the page and refreshes the type's definition screens. The
-// close box stores nothing: the edits of the page on the screen are dropped, those of pages left by
-// Back or Next are in the model already, and the definition screens show them.
+// YOTA screens maximised); OK stores the page and the definition screens show the model again.
+// The close box stores nothing: the edits of the page on the screen are dropped, those of pages
+// left by Back or Next are in the model already, and the definition screens show them.
 
 #include <QDialog>
 #include <array>
@@ -52,7 +52,7 @@ class BuildLparScreen : public QDialog {
     void build();
     void pageStep(int step);
     void capTypedLogicalCpus(int r);
-    // The type's definition screens refilled from the model, which the page stores have changed.
+    // The definition screens show the model, which the page stores have changed.
     void showModelOnDefinitionScreens();
     std::int16_t& rowsInUse();
     double& overhead();

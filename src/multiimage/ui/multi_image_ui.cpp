@@ -53,8 +53,8 @@ void QtMultiImageHost::showModelFileName() {
     app_.commands->refreshAllCaptions();
 }
 
-void QtMultiImageHost::showRunTime() {
-    app_.commands->showConfigurationRunTime("50");
+void QtMultiImageHost::showModelOnDefinitionScreens() {
+    app_.commands->showModelOnDefinitionScreens();
 }
 
 bool QtMultiImageHost::startSingleRun() {
@@ -67,10 +67,7 @@ bool QtMultiImageHost::reviewCombinedTable(int type) {
 }
 
 bool QtMultiImageHost::storeAndValidateModel() {
-    app_.commands->fillSpecialtyConfigurationScreen(kXetaType);
-    app_.commands->fillSpecialtyConfigurationScreen(kYotaType);
-    app_.commands->fillConfigurationScreen();
-    app_.commands->fillLparScreenPage(1);
+    app_.commands->showModelOnDefinitionScreens();
     app_.commands->storeAndValidateModel();
     return app_.run.statusCode == 0;
 }
@@ -80,12 +77,6 @@ bool QtMultiImageHost::writeModelFile(const std::string& path) {
         app_.port->message("File Error", "Model Not Saved as " + path + "\n" + *error);
         return false;
     }
-    // What was written (an output model fed the other images' figures after its read) is the
-    // model in memory: the definition screens show it, so that a save or a run after the Run,
-    // which take the model from those screens, keeps it.
-    const std::int16_t written = app_.model.changed;
-    app_.commands->fillDefinitionScreens();
-    app_.model.changed = written;
     return true;
 }
 

@@ -25,7 +25,7 @@ class QtMultiImageHost : public MultiImageRunHost {
     bool confirmReplaceEditedModel() override;
     bool readImageModel() override;
     void showModelFileName() override;
-    void showRunTime() override;
+    void showModelOnDefinitionScreens() override;
     bool startSingleRun() override;
     bool reviewCombinedTable(int type) override;
     bool storeAndValidateModel() override;

@@ -314,8 +314,8 @@ void calibrationRunCommand(AppContext& app) {
 static void showCalibrationScreen(AppContext& app) {
     Calibrat* screen = app.screens->get<Calibrat>();
     screen->onStartRun = [&app] {
-        app.commands->fillConfigurationScreen();
-        app.commands->fillSpecialtyConfigurationScreen(kXetaType);
+        // The run gathers the model from the definition screens: they show it first.
+        app.commands->showModelOnDefinitionScreens();
         StartSingleRun(app);
     };
     screen->onFieldHelp = [&app, screen](const std::vector<std::string>& lines) {

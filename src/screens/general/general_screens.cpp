@@ -277,15 +277,6 @@ ShownWorkloadRow shownWorkloadRow(AppContext& app, int type, int row) {
 
 } // namespace
 
-void clearWorkloadSelection(AppContext& app) {
-    if (app.rows.workload >= 0 && app.screens) {
-        // The page holds workloads 1 to 20 or 21 to 40.
-        const int row = app.rows.workload <= 19 ? app.rows.workload : app.rows.workload - 20;
-        app.screens->get<Screen2s>()->setRowHighlighted(row, false);
-    }
-    app.rows.workload = -1;
-}
-
 int workloadScreenFirstShown(AppContext& app, int type) {
     return shownWorkloadRow(app, type, 0).firstShown;
 }

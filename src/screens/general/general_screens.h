@@ -32,10 +32,6 @@ void StoreAndValidateModel(AppContext& app);
 int workloadScreenFirstShown(AppContext& app, int type);
 void showWorkloadPathLength(AppContext& app, int type, int row, const std::string& text);
 
-// Lets go of the workload row selected for the Edit commands: its highlight on the workload
-// screen goes, and app.rows.workload becomes -1.
-void clearWorkloadSelection(AppContext& app);
-
 // Applies the counts typed on the configuration screen to the workload and LPAR tables.
 void SyncModelCounts(AppContext& app);
 // The count rule of one count box of the configuration screen, run when the box is left and by

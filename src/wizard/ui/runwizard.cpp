@@ -10,7 +10,6 @@
 
 #include "common/number_format.h"
 #include "common/numbers.h"
-#include "model/model_file.h"
 #include "shell/app_context.h"
 #include "shell/field_conventions.h"
 #include "shell/file_picker.h"
@@ -35,40 +34,18 @@ std::function<HelpLines()> lines(std::vector<std::string> l) {
     return [l = std::move(l)] { return l; };
 }
 
-// The baseline and the scenario files are read as they stand: the definition screens show
-// what was read, and nothing is written back to the file.
-bool readModelAsItStands(AppContext& app) {
-    const ModelReadResult result = ReadModelFile(app.model, *app.port, false);
-    app.run.statusCode = result.statusCode();
-    if (!result.ok)
-        return false;
-    app.rows.workload = -1;
-    app.rows.lpar = -1;
-    // The baseline is the model now, its XETA and YOTA parts included: a save or a run with the
-    // wizard open takes the model from these screens.
-    if (app.commands)
-        app.commands->fillDefinitionScreens();
-    app.model.changed = 0;
-    return true;
-}
-
 Ngrowth* growthScreen(AppContext& app) {
     return app.screens->get<Ngrowth>();
 }
 
-// What scenario generation asks of the windows: the screens refilled after each read, and the
-// general LPAR step with its XETA and YOTA steps.
+// What scenario generation asks of the windows: the program's one model reader, which shows each
+// model read on the definition screens, the screens shown the model the generation leaves, and
+// the general LPAR step with its XETA and YOTA steps.
 class WizardSteps : public ScenarioSteps {
   public:
     WizardSteps(AppContext& app, Runwizard& wizard) : app_(app), wizard_(wizard) {}
-    void modelRead() override {
-        if (app_.commands) {
-            app_.commands->fillConfigurationScreen();
-            app_.commands->fillWorkloadScreenPage(1);
-            app_.commands->fillLparScreenPage(1);
-        }
-        app_.model.changed = 0;
-    }
+    bool readModelFile() override { return app_.commands->readModelAsItStands(); }
+    void modelChanged() override { app_.commands->showModelOnDefinitionScreens(); }
     void lparStep() override {
         const ProcessorRowText row = wizard_.processorRow(app_.wizard.processorNumber - 1);
         Lparwiz step(app_, row, &wizard_);
@@ -410,7 +387,9 @@ void Runwizard::countTyped(const QString& text) {
 void Runwizard::showGrowthPages() {
     hidePicker();
     app_.model.fileName = basename_->text().toStdString();
-    readModelAsItStands(app_);
+    // The baseline is the model now, its XETA and YOTA parts included: a save or a run with the
+    // wizard open takes the model from the definition screens, which show it.
+    app_.commands->readModelAsItStands();
     app_.growth.rateCount = leadingInt16(numgr_->currentText().toStdString());
     Ngrowth* growth = growthScreen(app_);
     growth->onRateCount = [this](const QString& count) { numgr_->setEditText(count); };

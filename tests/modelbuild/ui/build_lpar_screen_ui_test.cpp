@@ -355,7 +355,7 @@ TEST_F(BuildLparScreenTest, WhatThePageMovesStoredIsWhatSaveAsSaves) {
                 c->lparCount = 18;
             }
             // As the Build leaves them before its review.
-            app().commands->fillDefinitionScreens();
+            app().commands->showModelOnDefinitionScreens();
 
             BuildLparScreen s(app(), type);
             s.show();
