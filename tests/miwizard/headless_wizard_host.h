@@ -53,7 +53,6 @@ class HeadlessWizardHost : public MiWizardHost {
     int monitorUnloads = 0;
     int wizardShows = 0;
     int wizardHides = 0;
-    int modelShows = 0;
 
     bool readImageModel() override {
         reads.push_back(model_.fileName);
@@ -68,7 +67,7 @@ class HeadlessWizardHost : public MiWizardHost {
         return result.ok;
     }
     void showModelFileName() override {}
-    void showModelOnDefinitionScreens() override { ++modelShows; }
+    void showModelOnDefinitionScreens() override {}
     std::vector<bool> chooseIncludedLpars(const InclusionList& list) override {
         lists.push_back(list);
         return list.preset;

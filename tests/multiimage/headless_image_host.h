@@ -4,6 +4,7 @@
 // real runs. Tests script the inclusion lists, the LPAR screens, stops and refusals.
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ class HeadlessImageHost : public MultiImageRunHost {
     int stores = 0;
     int monitorShows = 0;
     int monitorUnloads = 0;
-    int modelShows = 0;
+    std::optional<Model> shown; // the model as the definition screens were last asked to show it
     std::vector<int> reviewed;
     std::vector<InclusionList> lists;
     std::vector<std::string> reads;
@@ -53,7 +54,7 @@ class HeadlessImageHost : public MultiImageRunHost {
         return result.ok;
     }
     void showModelFileName() override { captions.push_back(model_.fileName); }
-    void showModelOnDefinitionScreens() override { ++modelShows; }
+    void showModelOnDefinitionScreens() override { shown = model_; }
     std::vector<bool> chooseIncludedLpars(const InclusionList& list) override {
         lists.push_back(list);
         return list.preset;

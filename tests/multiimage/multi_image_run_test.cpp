@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -262,6 +263,44 @@ TEST_F(MultiImageRunTest, CancelOrARefusedOutputModelWritesNoMore) {
     EXPECT_EQ(again.writes, std::vector<std::string>{path("outa.SIM")});
     EXPECT_TRUE(fs::exists(dir / "outa.SIM"));
     EXPECT_FALSE(fs::exists(dir / "outb.SIM"));
+}
+
+// Whatever a Run leaves in the model in memory, the definition screens are asked to show at its
+// end, since a save or a run after it gathers the model from them. A Run refused before it reads
+// an image leaves them alone: they may hold edits not yet stored.
+TEST_F(MultiImageRunTest, TheScreensShowTheModelARunLeavesHoweverItEnds) {
+    struct Case {
+        const char* what;
+        std::function<void(HeadlessImageHost&)> script;
+        MultiImageRunEnd end;
+    };
+    const Case cases[] = {
+        {"a bad file name", [&](HeadlessImageHost&) { inputs.outputRow[2] = "  "; },
+         MultiImageRunEnd::BadFileName},
+        {"Cancel on the LPAR screen", [](HeadlessImageHost& h) { h.cancelledReviews = {kGeneralType}; },
+         MultiImageRunEnd::Cancelled},
+        {"a refused output model", [](HeadlessImageHost& h) { h.refusedStore = 2; },
+         MultiImageRunEnd::OutputRefused},
+        {"agreement", [](HeadlessImageHost&) {}, MultiImageRunEnd::Agreed},
+    };
+    const auto bytes = [&](Model m, const char* name) {
+        write(m, name);
+        return fileContents(dir / name);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        inputs.outputRow[2] = path("outb");
+        model.fileName = "/before/run.sim";
+        HeadlessImageHost h(model, run, port);
+        c.script(h);
+        ASSERT_EQ(RunMultiImage(mi, model, run, port, h, inputs), c.end);
+        if (c.end == MultiImageRunEnd::BadFileName) {
+            EXPECT_FALSE(h.shown.has_value());
+            continue;
+        }
+        ASSERT_TRUE(h.shown.has_value());
+        EXPECT_EQ(bytes(*h.shown, "shown.sim"), bytes(model, "left.sim"));
+    }
 }
 
 TEST_F(MultiImageRunTest, ASecondRunIsRefusedWhileOneIsActive) {

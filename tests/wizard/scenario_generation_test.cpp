@@ -33,7 +33,10 @@ class ScriptedSteps : public ScenarioSteps {
         ++reads;
         return ReadModelFile(model_, port_, false).ok;
     }
-    void modelChanged() override { ++modelShows; }
+    void modelChanged() override {
+        ++modelShows;
+        shownCpu = model_.configuration.cpuDescription.trimmed();
+    }
     void lparStep() override {
         seen.push_back({wizard_.processorNumber, model_.configuration.cpuDescription.trimmed(),
                         model_.configuration.cpuSpeed, model_.configuration.cpuCount});
@@ -51,6 +54,7 @@ class ScriptedSteps : public ScenarioSteps {
     std::vector<Seen> seen;
     int reads = 0;
     int modelShows = 0;
+    std::string shownCpu; // the general processor of the model shown last
     int cancelAt = 0;
     std::function<void(Model&)> onStep;
 
@@ -370,6 +374,34 @@ TEST(ScenarioGeneration, RunningTwiceWritesAndListsTheSameNamesOnce) {
     ASSERT_TRUE(w.generate());
     EXPECT_EQ(w.listed(), first);
     EXPECT_EQ(w.folder.names().size(), 7u);
+}
+
+// Once generation has read a model, the definition screens are asked to show the model it leaves
+// in memory as it ends, whichever way it ends: the candidate put into the baseline after a
+// cancelled LPAR step, the last scenario after a whole generation. A generation refused before
+// any read leaves them alone: they may hold edits not yet stored.
+TEST(ScenarioGeneration, TheModelLeftIsShownOnceAModelWasRead) {
+    const struct {
+        const char* what;
+        std::function<void(Wizard&)> setUp;
+        bool generated;
+        int shows;
+        const char* cpu;
+    } cases[] = {
+        {"a run time out of range", [](Wizard& w) { w.inputs.runTime = "5"; }, false, 0, ""},
+        {"an unreadable baseline", [](Wizard& w) { w.inputs.baseline = w.folder.file("missing"); }, false, 0,
+         ""},
+        {"Cancel on the first LPAR step", [](Wizard& w) { w.steps.cancelAt = 1; }, false, 1, "ABC/100"},
+        {"every scenario written", [](Wizard&) {}, true, 1, "XYZ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Wizard w;
+        c.setUp(w);
+        EXPECT_EQ(w.generate(), c.generated);
+        EXPECT_EQ(w.steps.modelShows, c.shows);
+        EXPECT_EQ(w.steps.shownCpu, c.cpu);
+    }
 }
 
 TEST(ScenarioGeneration, BaselineWithoutCpusDividesByNothing) {

@@ -6,9 +6,11 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
+#include "model/model_file.h"
 #include "screens/general/general_screens.h"
 #include "shell_fixture.h"
 #include "support/widget_lookup.h"
+#include "wizard/wizard_test_models.h"
 
 namespace quellsim::test {
 namespace {
@@ -74,6 +76,42 @@ TEST_F(EditMenuTest, TheConfigurationScreenInFrontRefusesAndStartUpLeavesNothing
     named<QPushButton>(app().screens->get<Screen3s>(), "lpsel", 0)->click();
     action("mninsert")->trigger();
     EXPECT_EQ(port.messages.back().text, "No LPARs copied to Clipboard");
+}
+
+// A model that reaches the screens comes with no row chosen: a row chosen on the model shown
+// before means nothing in it, and Cut must not take one of its rows unasked.
+TEST_F(EditMenuTest, AModelOpenedComesWithNoRowChosen) {
+    // Three workloads and two LPARs.
+    const std::filesystem::path file = root / "chosen.SIM";
+    Model m = wizardBaseline();
+    ASSERT_FALSE(writeModelFile(m, file).has_value());
+    start();
+    const struct {
+        const char* screenItem;
+        const char* selectButton;
+        const std::int16_t& chosen;
+        const char* refusal;
+    } cases[] = {{"mnscr2", "sel", app().rows.workload, "One Workload must be Selected to use Edit Function"},
+                 {"mnscr3", "lpsel", app().rows.lpar, "One LPAR must be Selected to use Edit Function"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screenItem);
+        dialogs.answers = {file.string()};
+        action("mnopen")->trigger();
+        action(c.screenItem)->trigger();
+        QWidget* front = window->mdiArea()->currentSubWindow()->widget();
+        named<QPushButton>(front, c.selectButton, 1)->click();
+        ASSERT_EQ(c.chosen, 1);
+        dialogs.answers = {file.string()};
+        action("mnopen")->trigger();
+        const Model before = app().model;
+        action(c.screenItem)->trigger();
+        port.messages.clear();
+        action("mncut")->trigger();
+        ASSERT_EQ(port.messages.size(), 1u);
+        EXPECT_EQ(port.messages[0].text, c.refusal);
+        EXPECT_EQ(app().model.configuration.workloadCount, before.configuration.workloadCount);
+        EXPECT_EQ(app().model.configuration.lparRows, before.configuration.lparRows);
+    }
 }
 
 } // namespace

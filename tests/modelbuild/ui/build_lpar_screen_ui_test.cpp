@@ -99,6 +99,27 @@ TEST_F(BuildLparScreenTest, PagesOfTwentyLparsStoreEditsAcrossMoves) {
     }
 }
 
+// A last page of one LPAR is reached like any other: 16 LPARs show LPAR 16 alone after Next,
+// 31 show LPAR 31 alone on page 3, where Next is off and Back brings the page before it.
+TEST_F(BuildLparScreenTest, NextReachesALastPageOfOneLpar) {
+    for (int type : {kGeneralType, kXetaType, kYotaType})
+        for (int count : {16, 31}) {
+            SCOPED_TRACE(std::to_string(type) + " " + std::to_string(count));
+            fillTable(type, count);
+            BuildLparScreen s(app(), type);
+            for (int first = 16; first <= count; first += 15) {
+                s.nextButton()->click();
+                ASSERT_EQ(s.row(0).LPNUM->text().toStdString(), std::to_string(first));
+            }
+            EXPECT_EQ(s.row(0).lpnm->text().toStdString(), "LP" + std::to_string(count));
+            EXPECT_FALSE(s.row(1).LPNUM->isVisibleTo(&s));
+            EXPECT_FALSE(s.nextButton()->isEnabled());
+            EXPECT_TRUE(s.backButton()->isEnabled());
+            s.backButton()->click();
+            EXPECT_EQ(s.row(0).LPNUM->text().toStdString(), std::to_string(count - 15));
+        }
+}
+
 TEST_F(BuildLparScreenTest, EmptyTableShowsOneRowAndFifteenHideThePaging) {
     for (int type : {kGeneralType, kXetaType}) {
         fillTable(type, 0);
