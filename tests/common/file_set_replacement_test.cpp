@@ -588,7 +588,9 @@ TEST_F(FileSetTest, WithoutHardLinksTheOldSetIsStillKept) {
             ASSERT_TRUE(failed);
             EXPECT_EQ(failed->index, failing);
             if (failing == 0) {
-                EXPECT_EQ(failed->text, "The file could not be replaced: Input/output error");
+                EXPECT_EQ(
+                    failed->text,
+                    "The file could not be replaced: Input/output error; the files were left as they were");
                 EXPECT_EQ(snapshot(dir), oldSet());
                 continue;
             }
