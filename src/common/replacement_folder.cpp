@@ -175,19 +175,9 @@ Seen otherNameHere(int folderFd, const std::string& name, const struct stat& st)
 }
 
 // A temporary file found as `name` that the program may put in place or remove: a regular file of
-// this user with no other name in its folder.
-Seen ourTemporary(int folderFd, const std::string& name, const struct stat& st) {
-    if (!ownFile(st))
-        return Seen::No;
-    switch (otherNameHere(folderFd, name, st)) {
-    case Seen::No:
-        return Seen::Yes;
-    case Seen::Yes:
-        return Seen::No;
-    case Seen::OutOfReach:
-        break;
-    }
-    return Seen::OutOfReach;
+// this user seen to have no other name in its folder.
+bool ourTemporary(int folderFd, const std::string& name, const struct stat& st) {
+    return ownFile(st) && otherNameHere(folderFd, name, st) == Seen::No;
 }
 
 // Reads at most `limit` bytes: the text, or why not (a read error, or more than `limit`).
@@ -313,13 +303,10 @@ EntryLook look(int fd, const SetEntry& e) {
     const std::string temp = partialName(e.name, e.tempTag);
     l.temp = lookAt(fd, temp);
     const Found target = lookAt(fd, e.name);
-    const Seen ours =
-        l.temp.exists && stampOf(l.temp.st) == e.temp ? ourTemporary(fd, temp, l.temp.st) : Seen::No;
-    l.tempOurs = ours == Seen::Yes;
+    l.tempOurs = l.temp.exists && stampOf(l.temp.st) == e.temp && ourTemporary(fd, temp, l.temp.st);
     l.isNew = target.exists && S_ISREG(target.st.st_mode) && stampOf(target.st) == e.temp;
     l.isOld = e.hadOld ? target.exists && stampOf(target.st) == e.old : target.absent;
-    l.reached =
-        l.temp.seen() != Seen::OutOfReach && target.seen() != Seen::OutOfReach && ours != Seen::OutOfReach;
+    l.reached = l.temp.seen() != Seen::OutOfReach && target.seen() != Seen::OutOfReach;
     return l;
 }
 
@@ -467,15 +454,11 @@ class FoundSet {
         if (first < 0)
             return Outcome::OutOfReach;
         const std::string commitRecord = commitName(set_->commitTag);
-        const Found commit = lookAt(first, commitRecord);
-        if (commit.absent)
+        if (lookAt(first, commitRecord).absent)
             return Outcome::NeverCommitted; // the commit record goes only after every journal
-        if (!commit.exists)
-            return Outcome::OutOfReach;
-        RecordLook found = openRecord(first, commitRecord);
-        if (found.kind == RecordLook::Kind::OutOfReach)
-            return Outcome::OutOfReach;
-        commitRecord_ = std::move(found.record);
+        // A commit record that cannot be looked at or read now is not this journal's either:
+        // nothing is judged from it.
+        commitRecord_ = openRecord(first, commitRecord).record;
         if (commitRecord_ && !commitRecord_->live && commitRecord_->text == record_->text)
             return Outcome::Committed;
         return Outcome::Inconsistent;
@@ -493,9 +476,8 @@ class FoundSet {
     // in another folder only where it does.
     bool journalThere(std::size_t j, bool& gone) {
         const std::string journal = journalName(set_->folders[j].journalTag);
-        const Found found = lookAt(parts_[j].fd, journal);
-        gone = found.absent;
-        if (!found.exists)
+        gone = lookAt(parts_[j].fd, journal).absent;
+        if (gone)
             return false;
         journals_[j] = openRecord(parts_[j].fd, journal).record;
         return journals_[j] && !journals_[j]->live && journals_[j]->text == record_->text;
@@ -688,7 +670,7 @@ void removeIfAbandoned(int folderFd, const std::string& name) {
     if (fd < 0)
         return;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && ourTemporary(folderFd, name, st) == Seen::Yes && writerGone(fd))
+    if (::fstat(fd, &st) == 0 && ourTemporary(folderFd, name, st) && writerGone(fd))
         removeJudged(folderFd, name, st);
     ::close(fd);
 }
