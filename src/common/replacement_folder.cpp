@@ -247,8 +247,8 @@ RecordLook openRecord(int folderFd, const std::string& name) {
     FoundRecord r;
     r.fd = openFound(folderFd, name);
     if (r.fd < 0) {
-        // What stands there says whether it could be a record of ours: a link, a FIFO's kin or
-        // another user's file never is.
+        // What stands there says whether it could be a record of ours: a link, a socket or another
+        // user's file never is.
         const int error = errno;
         const Found f = lookAt(folderFd, name);
         look.kind = error == ENOENT || f.absent  ? Kind::Absent

@@ -36,12 +36,11 @@
 // system says it does not exist (ENOENT); any other failure to look (no permission, an I/O error,
 // too many open files, a record that cannot be opened or read) leaves it out of reach for now: the
 // set waits, nothing of it is removed or dropped, and a reader of its files is told. A record of
-// the program's name that cannot be read keeps every temporary file of its folder (any of them
-// may be its set's) and tells a reader of any file there, until it can be read; a record read whole
-// whose text is refused is no record of the program's. Other names of a record or a new file (a
-// hard-linked snapshot of the folder) change nothing: the set counts them as its own and leaves the
-// snapshot as it is; only a temporary file with a second name in its own folder (a person's file)
-// is never moved or removed.
+// the program's name that cannot be read may be any set's: every temporary file of its folder
+// stays, and a reader of any file there is told, until it can be read; a record read whole whose
+// text is refused is no record of the program's. Names are counted in a file's own folder: the
+// second names a hard-linked snapshot of the folder gives a record or a new file change nothing,
+// and the snapshot is left as it is; a temporary file with a second name beside it is a person's.
 //
 // A reader is told of a set that is not yet whole, for as long as the file it reads is still the
 // set's (not saved again since).
