@@ -33,6 +33,22 @@ void keepOwner(int fd, uid_t owner, gid_t group) {
 
 } // namespace
 
+std::string whatFailed(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return "Path not found";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "Permission denied";
+    case EIO:
+        return "Device I/O error";
+    default:
+        return "Path/File access error: " + std::string(std::strerror(error));
+    }
+}
+
 void tidyKilledReplacements(const fs::path& folder) {
     std::error_code ec;
     const fs::path real = fs::weakly_canonical(fs::absolute(folder, ec), ec);
@@ -83,6 +99,10 @@ void FileReplacement::fixTarget() {
 std::optional<std::string> FileReplacement::check() {
     struct stat old {};
     replacing_ = ::lstat(target_.c_str(), &old) == 0;
+    // A target that cannot be looked at is not taken for one that is not there: it would lose its
+    // permission bits, and a set would record it as new.
+    if (!replacing_ && errno != ENOENT)
+        return whatFailed(errno);
     if (replacing_) {
         if (S_ISLNK(old.st_mode))
             return "Path/File access error: too many levels of symbolic links";
@@ -94,7 +114,7 @@ std::optional<std::string> FileReplacement::check() {
             return std::string(kNotARegularFile);
         // A file the user may not write stays as it is, even though the folder would allow a rename.
         if (::access(target_.c_str(), W_OK) != 0)
-            return "Permission denied";
+            return whatFailed(errno);
         // The rename gives the name a new file, while the file's other hard links would go on
         // naming the old one: the names would silently part, the others keeping the old content.
         // Such a file is left as it is and the save says why; it can be saved under another name.
@@ -105,12 +125,14 @@ std::optional<std::string> FileReplacement::check() {
         owner_ = old.st_uid;
         group_ = old.st_gid;
     }
-    std::error_code ec;
-    if (!fs::is_directory(folder(), ec))
+    struct stat folderSt {};
+    if (::stat(folder().c_str(), &folderSt) != 0)
+        return whatFailed(errno);
+    if (!S_ISDIR(folderSt.st_mode))
         return "Path not found";
     // The new content is written beside the file and renamed over it.
     if (::access(folder().c_str(), W_OK) != 0)
-        return "Permission denied";
+        return whatFailed(errno);
     return std::nullopt;
 }
 
@@ -123,10 +145,7 @@ std::optional<std::string> FileReplacement::create(const std::string& tag, bool&
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing_ ? 0600 : 0666);
     if (fd_ < 0) {
         taken = errno == EEXIST;
-        std::error_code ec;
-        if (!fs::is_directory(folder(), ec))
-            return "Path not found";
-        return "Permission denied";
+        return whatFailed(errno);
     }
     tempMade_ = true;
     // Held by a second descriptor, so that closing the written one at the end keeps the lock.

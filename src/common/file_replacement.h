@@ -98,6 +98,11 @@ std::vector<std::filesystem::path> tidyBeforeReading(const std::filesystem::path
 std::vector<std::filesystem::path> tidyBeforeReading(const std::filesystem::path& file,
                                                      replacement::WaitBudget& budget);
 
+// The words a person is shown for a file call the system refused with `error`, saying what failed:
+// "Path not found" for a folder that is not there, "Permission denied", "Device I/O error", else
+// the system's own words.
+std::string whatFailed(int error);
+
 // Writes `content` through a FileReplacement. No value on success, else a description of the
 // failure.
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view content);

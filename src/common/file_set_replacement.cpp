@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace quellsim {
 
@@ -29,6 +30,21 @@ std::optional<replacement::FolderId> idOf(int fd) {
     if (fd < 0 || ::fstat(fd, &st) != 0)
         return std::nullopt;
     return replacement::folderIdOf(st);
+}
+
+// Why a folder of the set is not the one its new files were made in when the set commits.
+std::string folderLost(const fs::path& folder) {
+    std::string why;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        why = "the folder " + folder.string() + " was moved or replaced since the files were begun";
+    } else if (errno == ENOENT) {
+        why = "the folder " + folder.string() + " is no longer there";
+    } else {
+        why = "the folder " + folder.string() + " cannot be opened: " + std::strerror(errno);
+    }
+    return "The file could not be replaced: " + why + std::string(kLeftAsTheyWere);
 }
 
 // A record written into one folder of the set, kept locked until it is removed.
@@ -148,7 +164,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
     for (std::size_t i = 0; i < files_.size(); ++i)
         if (idOf(locks.fdOf(files_[i]->folder())) != folderIds_[i]) {
             abandon();
-            return Failure{i, replacement::notReplaced(ENOENT) + std::string(kLeftAsTheyWere)};
+            return Failure{i, folderLost(files_[i]->folder())};
         }
     // One file is replaced by one rename: nothing to record.
     if (files_.size() == 1) {
@@ -180,13 +196,30 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
         e.temp = f.tempStamp_;
         struct stat old {};
         e.hadOld = ::fstatat(folderFds[e.folder], e.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+        // A target that cannot be looked at now would be recorded as not there, and the set later
+        // taken for one saved over since.
+        if (!e.hadOld && errno != ENOENT) {
+            const int error = errno;
+            abandon();
+            return Failure{i, "The file could not be replaced: " + whatFailed(error) +
+                                  std::string(kLeftAsTheyWere)};
+        }
         if (e.hadOld)
             e.old = replacement::stampOf(old);
         record.entries.push_back(std::move(e));
     }
+    // The record is read back by the reader that judges it after a kill: a record it would refuse
+    // would be ignored then, and the set's new files taken for abandoned ones.
     const std::string text = replacement::recordText(record);
-    if (text.size() > replacement::kMaxRecordBytes || record.entries.size() > replacement::kMaxSetEntries) {
+    if (!replacement::readRecordText(text)) {
         abandon();
+        for (std::size_t i = 0; i < record.entries.size(); ++i)
+            for (std::size_t before = 0; before < i; ++before)
+                if (record.entries[before].folder == record.entries[i].folder &&
+                    record.entries[before].name == record.entries[i].name)
+                    return Failure{
+                        i, "The file could not be replaced: it is " + files_[before]->path_.string() +
+                               " again, under another name of its folder" + std::string(kLeftAsTheyWere)};
         return Failure{0, replacement::notReplaced(ENAMETOOLONG) + std::string(kLeftAsTheyWere)};
     }
 
@@ -233,7 +266,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
             removeRecords(written);
             closeRecords(written);
             abandon();
-            return Failure{i, replacement::notReplaced(error)};
+            return Failure{i, replacement::notReplaced(error) + std::string(kLeftAsTheyWere)};
         }
         if (!failure)
             failure = Failure{i, replacement::notReplaced(error) + std::string(kCompletedLater)};
@@ -241,7 +274,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
     // Every rename on the disk before the records that describe them go.
     for (std::size_t j = 0; j < record.folders.size(); ++j)
         if (renamedIn[j])
-            ::fsync(folderFds[j]);
+            replacement::syncFile(folderFds[j]);
     if (failure) {
         // The set is new and cannot be undone: its records and the new files still waiting stay for
         // the next tidy of their folders, which completes it.

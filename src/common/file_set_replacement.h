@@ -24,7 +24,9 @@ namespace quellsim {
 //                     (replacement_folder.h): a journal in each folder but the first, then the
 //                     commit record in the first, from which moment the set is new; then every
 //                     new file renamed over its target, and the records removed. A failure before
-//                     the commit record leaves every old file. A rename refused before any other
+//                     the commit record leaves every old file; so does a record that would not be
+//                     read back (one file named twice, through two names of its folder), which
+//                     refuses the set before any record is written. A rename refused before any other
 //                     was made takes the commit back, so every old file stays; one refused after
 //                     others were made cannot be undone (no old file is kept): the set stays
 //                     committed, the failure says so, and the next save or read in its folders

@@ -85,22 +85,34 @@ void giveUp(const struct stat& record) {
     givenUp.insert({record.st_dev, record.st_ino});
 }
 
-// What is found under a name in a folder, without following a link.
+// What a look answers: yes, no, or neither, when the look itself failed.
+enum class Seen { Yes, No, OutOfReach };
+
+// What is found under a name in a folder, without following a link. A name is absent only when
+// the system says it does not exist (ENOENT); any other failure to look (no search permission, an
+// I/O error, too many open files) leaves it neither there nor absent: out of reach for now. Every
+// decision that removes, drops or completes anything asks `exists` or `absent`, never the lack of
+// the other, so an error is never taken for an answer.
 struct Found {
     bool exists = false;
+    bool absent = false;
     struct stat st {};
+    Seen seen() const { return exists ? Seen::Yes : absent ? Seen::No : Seen::OutOfReach; }
 };
 
 Found lookAt(int folderFd, const std::string& name) {
     Found f;
     f.exists = ::fstatat(folderFd, name.c_str(), &f.st, AT_SYMLINK_NOFOLLOW) == 0;
+    f.absent = !f.exists && errno == ENOENT;
     return f;
 }
 
-// A regular file of this user with no other name: the only kind of file a tidy removes or moves
-// as a temporary file or a record.
+// A regular file of this user: the only kind of file a tidy reads as a record, or removes or moves
+// as a temporary file or a record. A record counts whatever other names it has (a hard-linked
+// snapshot of its folder gives it one): its text says which set it is. A temporary file also has
+// no other name in its own folder (ourTemporary).
 bool ownFile(const struct stat& st) {
-    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -125,20 +137,73 @@ bool removeJudged(int folderFd, const std::string& name, const struct stat& judg
     return now.exists && sameFile(now.st, judged) && ::unlinkat(folderFd, name.c_str(), 0) == 0;
 }
 
-std::optional<std::string> readSmall(int fd, std::size_t limit) {
+// Whether a file found as `name` has another name in the same folder: a person's file given one of
+// the program's names as a second name stays the person's, while the second names a hard-linked
+// snapshot of the folder gives lie in the snapshot. Looked for only when the file has other names
+// at all, which is rare: the listing is read again for it.
+Seen otherNameHere(int folderFd, const std::string& name, const struct stat& st) {
+    if (st.st_nlink <= 1)
+        return Seen::No;
+    const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* const listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!listing) {
+        if (fd >= 0)
+            ::close(fd);
+        return Seen::OutOfReach;
+    }
+    Seen seen = Seen::No;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (!entry) {
+            if (errno != 0)
+                seen = Seen::OutOfReach;
+            break;
+        }
+        if (entry->d_ino != st.st_ino || name == entry->d_name)
+            continue;
+        const Found other = lookAt(folderFd, entry->d_name);
+        if (other.exists && sameFile(other.st, st)) {
+            seen = Seen::Yes;
+            break;
+        }
+        if (other.seen() == Seen::OutOfReach)
+            seen = Seen::OutOfReach;
+    }
+    ::closedir(listing);
+    return seen;
+}
+
+// A temporary file found as `name` that the program may put in place or remove: a regular file of
+// this user seen to have no other name in its folder.
+bool ourTemporary(int folderFd, const std::string& name, const struct stat& st) {
+    return ownFile(st) && otherNameHere(folderFd, name, st) == Seen::No;
+}
+
+// Reads at most `limit` bytes: the text, or why not (a read error, or more than `limit`).
+struct SmallText {
     std::string text;
+    bool readError = false, tooLong = false;
+};
+
+SmallText readSmall(int fd, std::size_t limit) {
+    SmallText out;
     char buf[4096];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            return std::nullopt;
+        if (n < 0) {
+            out.readError = true;
+            return out;
+        }
         if (n == 0)
-            return text;
-        if (text.size() + static_cast<std::size_t>(n) > limit)
-            return std::nullopt;
-        text.append(buf, static_cast<std::size_t>(n));
+            return out;
+        if (out.text.size() + static_cast<std::size_t>(n) > limit) {
+            out.tooLong = true;
+            return out;
+        }
+        out.text.append(buf, static_cast<std::size_t>(n));
     }
 }
 
@@ -168,20 +233,47 @@ struct FoundRecord {
     }
 };
 
-std::optional<FoundRecord> openRecord(int folderFd, const std::string& name) {
+// A record of the program's name as it was looked at: read; not there; no record of this
+// program's (another kind of file, another user's, longer than any record); or out of reach for
+// now (it cannot be opened, looked at or read), when it may still be one.
+struct RecordLook {
+    enum class Kind { Read, Absent, NotOurs, OutOfReach } kind = Kind::OutOfReach;
+    std::optional<FoundRecord> record; // when Read
+};
+
+RecordLook openRecord(int folderFd, const std::string& name) {
+    using Kind = RecordLook::Kind;
+    RecordLook look;
     FoundRecord r;
     r.fd = openFound(folderFd, name);
-    if (r.fd < 0)
-        return std::nullopt;
-    if (::fstat(r.fd, &r.st) != 0 || !ownFile(r.st) ||
-        static_cast<std::size_t>(r.st.st_size) > kMaxRecordBytes)
-        return std::nullopt;
+    if (r.fd < 0) {
+        // What stands there says whether it could be a record of ours: a link, a socket or another
+        // user's file never is.
+        const int error = errno;
+        const Found f = lookAt(folderFd, name);
+        look.kind = error == ENOENT || f.absent  ? Kind::Absent
+                    : f.exists && !ownFile(f.st) ? Kind::NotOurs
+                                                 : Kind::OutOfReach;
+        return look;
+    }
+    if (::fstat(r.fd, &r.st) != 0)
+        return look;
+    if (!ownFile(r.st) || static_cast<std::size_t>(r.st.st_size) > kMaxRecordBytes) {
+        look.kind = Kind::NotOurs;
+        return look;
+    }
     r.live = !writerGone(r.fd);
-    auto text = readSmall(r.fd, kMaxRecordBytes);
-    if (!text)
-        return std::nullopt;
-    r.text = std::move(*text);
-    return r;
+    SmallText text = readSmall(r.fd, kMaxRecordBytes);
+    if (text.readError)
+        return look;
+    if (text.tooLong) {
+        look.kind = Kind::NotOurs;
+        return look;
+    }
+    r.text = std::move(text.text);
+    look.kind = Kind::Read;
+    look.record = std::move(r);
+    return look;
 }
 
 // How a tidy reaches a set's other folders: the budget of its operation and the folders whose
@@ -197,26 +289,32 @@ enum class EntryState {
     Pending, // the new file waits and the target is still the old file
     Moot,    // the target was saved since: that save stays, and the set's new file is no more
     Lost,    // the target is still old but the new file is gone or is not the one recorded
+    Unknown, // a look at the target or its new file failed: nothing is decided from it for now
 };
 
 struct EntryLook {
     Found temp;
     bool tempOurs = false, isNew = false, isOld = false;
+    bool reached = false; // every look answered
 };
 
 EntryLook look(int fd, const SetEntry& e) {
     EntryLook l;
-    l.temp = lookAt(fd, partialName(e.name, e.tempTag));
+    const std::string temp = partialName(e.name, e.tempTag);
+    l.temp = lookAt(fd, temp);
     const Found target = lookAt(fd, e.name);
-    l.tempOurs = l.temp.exists && ownFile(l.temp.st) && stampOf(l.temp.st) == e.temp;
+    l.tempOurs = l.temp.exists && stampOf(l.temp.st) == e.temp && ourTemporary(fd, temp, l.temp.st);
     l.isNew = target.exists && S_ISREG(target.st.st_mode) && stampOf(target.st) == e.temp;
-    l.isOld = e.hadOld ? target.exists && stampOf(target.st) == e.old : !target.exists;
+    l.isOld = e.hadOld ? target.exists && stampOf(target.st) == e.old : target.absent;
+    l.reached = l.temp.seen() != Seen::OutOfReach && target.seen() != Seen::OutOfReach;
     return l;
 }
 
 EntryState stateOf(const EntryLook& l) {
     if (l.isNew)
         return EntryState::Done;
+    if (!l.reached)
+        return EntryState::Unknown;
     if (l.tempOurs)
         return l.isOld ? EntryState::Pending : EntryState::Moot;
     return l.isOld ? EntryState::Lost : EntryState::Moot;
@@ -236,14 +334,19 @@ class FoundSet {
     FoundSet(int folderFd, const fs::path& folder, std::string name, bool commit)
         : folderFd_(folderFd), folder_(folder), name_(std::move(name)), commit_(commit) {}
 
-    // Reads the record; false when it is no record of this program's (then nothing is kept).
-    bool read() {
-        record_ = openRecord(folderFd_, name_);
+    // Reads the record: Yes for a set of this program's; No when it is no record of this
+    // program's (then nothing is kept); OutOfReach when it cannot be read now, when it may be one.
+    Seen read() {
+        RecordLook found = openRecord(folderFd_, name_);
+        if (found.kind == RecordLook::Kind::OutOfReach)
+            return Seen::OutOfReach;
+        record_ = std::move(found.record);
         if (!record_)
-            return false;
+            return Seen::No;
+        // A text the reader refuses was read whole: it is no record this program wrote.
         set_ = readRecordText(record_->text);
         if (!set_)
-            return false;
+            return Seen::No;
         const std::string_view tag = recordTag(name_, commit_ ? kCommitSuffix : kJournalSuffix);
         // The folder the record says it lies in: by its tag. Its new files are kept whatever
         // happens, since a record that is not this folder's (a copy) may still be someone's.
@@ -251,13 +354,13 @@ class FoundSet {
             if (commit_ ? j == 0 && set_->commitTag == tag : set_->folders[j].journalTag == tag)
                 claimed_ = static_cast<int>(j);
         if (claimed_ < 0)
-            return false;
+            return Seen::No;
         for (const SetEntry& e : set_->entries)
             if (e.folder == static_cast<std::size_t>(claimed_))
                 settled_.keptTemps.push_back(partialName(e.name, e.tempTag));
         struct stat here {};
         here_ = ::fstat(folderFd_, &here) == 0 && folderIdOf(here) == set_->folders[claimed_].id;
-        return true;
+        return Seen::Yes;
     }
 
     // Settles the set from its records. Without `reach` (the folder's lock could not be had), only
@@ -351,9 +454,11 @@ class FoundSet {
         if (first < 0)
             return Outcome::OutOfReach;
         const std::string commitRecord = commitName(set_->commitTag);
-        if (!lookAt(first, commitRecord).exists)
+        if (lookAt(first, commitRecord).absent)
             return Outcome::NeverCommitted; // the commit record goes only after every journal
-        commitRecord_ = openRecord(first, commitRecord);
+        // A commit record that cannot be looked at or read now is not this journal's either:
+        // nothing is judged from it.
+        commitRecord_ = openRecord(first, commitRecord).record;
         if (commitRecord_ && !commitRecord_->live && commitRecord_->text == record_->text)
             return Outcome::Committed;
         return Outcome::Inconsistent;
@@ -371,10 +476,10 @@ class FoundSet {
     // in another folder only where it does.
     bool journalThere(std::size_t j, bool& gone) {
         const std::string journal = journalName(set_->folders[j].journalTag);
-        gone = !lookAt(parts_[j].fd, journal).exists;
+        gone = lookAt(parts_[j].fd, journal).absent;
         if (gone)
             return false;
-        journals_[j] = openRecord(parts_[j].fd, journal);
+        journals_[j] = openRecord(parts_[j].fd, journal).record;
         return journals_[j] && !journals_[j]->live && journals_[j]->text == record_->text;
     }
 
@@ -385,7 +490,7 @@ class FoundSet {
             removeRecord(parts_[j].fd, journal, record_->st);
         else if (journals_[j])
             removeRecord(parts_[j].fd, journal, journals_[j]->st);
-        parts_[j].journalGone = !lookAt(parts_[j].fd, journal).exists;
+        parts_[j].journalGone = lookAt(parts_[j].fd, journal).absent;
     }
 
     // Every reachable folder that holds the set's record gets its remaining new files in place;
@@ -424,7 +529,7 @@ class FoundSet {
                 note(j, e, s);
             }
             if (renamed)
-                ::fsync(part.fd); // every rename on the disk before the record that describes it goes
+                syncFile(part.fd); // every rename on the disk before the record that describes it goes
             whole = whole && part.settled;
         }
         settled_.waiting = !whole;
@@ -520,9 +625,10 @@ class FoundSet {
     Settled settled_;
 };
 
-// The program's names in a folder, by kind.
+// The program's names in a folder, by kind; `whole` unless the listing could not be read to its end.
 struct Names {
     std::vector<std::string> commits, journals, partials;
+    bool whole = true;
 };
 
 // Read at every save, in folders of thousands of files: only names that begin with a dot are
@@ -534,9 +640,16 @@ Names namesIn(int folderFd) {
     if (!listing) {
         if (fd >= 0)
             ::close(fd);
+        names.whole = false;
         return names;
     }
-    while (const dirent* entry = ::readdir(listing)) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (!entry) {
+            names.whole = errno == 0;
+            break;
+        }
         const std::string_view name(entry->d_name);
         if (name.size() < 2 || name.front() != '.')
             continue;
@@ -557,7 +670,7 @@ void removeIfAbandoned(int folderFd, const std::string& name) {
     if (fd < 0)
         return;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && ownFile(st) && writerGone(fd))
+    if (::fstat(fd, &st) == 0 && ourTemporary(folderFd, name, st) && writerGone(fd))
         removeJudged(folderFd, name, st);
     ::close(fd);
 }
@@ -568,11 +681,16 @@ std::vector<fs::path> tidy(const fs::path& folder, int folderFd, Reach* reach, c
     const Names names = namesIn(folderFd);
     std::vector<std::string> kept;
     std::vector<fs::path> unsettled;
+    // A listing or a record that cannot be read now may hide a set that is not yet whole, naming any
+    // file here: until it can be read, every temporary file here stays and a reader is told.
+    bool unread = !names.whole;
     // Commit records first: a set they complete needs the new files that wait beside them.
     for (const bool commit : {true, false})
         for (const std::string& name : commit ? names.commits : names.journals) {
             FoundSet set(folderFd, folder, name, commit);
-            if (!set.read())
+            const Seen found = set.read();
+            unread = unread || found == Seen::OutOfReach;
+            if (found != Seen::Yes)
                 continue;
             const Settled& s = set.settle(reach);
             kept.insert(kept.end(), s.keptTemps.begin(), s.keptTemps.end());
@@ -580,10 +698,12 @@ std::vector<fs::path> tidy(const fs::path& folder, int folderFd, Reach* reach, c
                 std::find(s.stillTheSets.begin(), s.stillTheSets.end(), *reading) != s.stillTheSets.end())
                 unsettled = s.files;
         }
-    if (reach)
+    if (reach && !unread)
         for (const std::string& name : names.partials)
             if (std::find(kept.begin(), kept.end(), name) == kept.end())
                 removeIfAbandoned(folderFd, name);
+    if (reading && unread && unsettled.empty())
+        unsettled = {folder / *reading};
     return unsettled;
 }
 
@@ -874,7 +994,7 @@ std::string notYetComplete(const std::vector<fs::path>& files) {
     for (const fs::path& f : files)
         list += (list.empty() ? "" : ", ") + f.string();
     return "These files are not yet complete: a save of them was cut short and cannot be finished now (a "
-           "folder of theirs is out of reach, in use or read-only): " +
+           "folder of theirs, or the record of that save, is out of reach, in use or read-only): " +
            list + ". Nothing was read from them; try again once every folder of theirs can be written";
 }
 
@@ -920,8 +1040,10 @@ std::vector<fs::path> tidyForReading(const fs::path& folder, const std::string& 
         return tidy(folder, lock.fd(), &reach, &name);
     }
     const int fd = lock.fd() >= 0 ? lock.fd() : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that is not there holds nothing to read; one that cannot be opened may hold a set.
     if (fd < 0)
-        return {};
+        return errno == ENOENT || errno == ENOTDIR ? std::vector<fs::path>{}
+                                                   : std::vector<fs::path>{folder / name};
     auto unsettled = tidy(folder, fd, nullptr, &name);
     if (fd != lock.fd())
         ::close(fd);

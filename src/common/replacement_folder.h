@@ -32,6 +32,16 @@
 //   - a record speaks only for the folder whose identity it names: a copy of a folder (however
 //     its files were copied) never acts, neither there nor on the folders it names; a reader there
 //     is told of the set all the same.
+// Every one of these decisions is made only from what was seen. A name is absent only when the
+// system says it does not exist (ENOENT); any other failure to look (no permission, an I/O error,
+// too many open files, a record that cannot be opened or read) leaves it out of reach for now: the
+// set waits, nothing of it is removed or dropped, and a reader of its files is told. A record of
+// the program's name that cannot be read may be any set's: every temporary file of its folder
+// stays, and a reader of any file there is told, until it can be read; a record read whole whose
+// text is refused is no record of the program's. Names are counted in a file's own folder: the
+// second names a hard-linked snapshot of the folder gives a record or a new file change nothing,
+// and the snapshot is left as it is; a temporary file with a second name beside it is a person's.
+//
 // A reader is told of a set that is not yet whole, for as long as the file it reads is still the
 // set's (not saved again since).
 //

@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 
 namespace quellsim::test {
@@ -21,6 +23,58 @@ int linkError = 0;
 
 template <typename F> F real(const char* name) {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+// The looks that fail while a FailedLooks lives.
+struct LookRule {
+    LookCall call;
+    std::string folder;
+    std::function<bool(const std::string&)> which;
+    int error;
+    int failed = 0;
+};
+LookRule* lookRule = nullptr;
+bool inRule = false; // the rule's own calls pass
+
+std::string linkOf(const std::string& proc) {
+    char target[4096];
+    const ssize_t n = ::readlink(proc.c_str(), target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Whether a `call` at `name` (relative to the folder open as `dirFd`) fails; sets errno when it does.
+bool failsAt(LookCall call, int dirFd, const char* name) {
+    if (!lookRule || lookRule->call != call || inRule || !name)
+        return false;
+    inRule = true;
+    std::string path = name;
+    if (path.empty() || path.front() != '/')
+        path = (dirFd == AT_FDCWD ? linkOf("/proc/self/cwd")
+                                  : linkOf("/proc/self/fd/" + std::to_string(dirFd))) +
+               "/" + path;
+    const std::size_t slash = path.rfind('/');
+    const bool fails = path.compare(0, slash, lookRule->folder) == 0 && slash == lookRule->folder.size() &&
+                       lookRule->which(path.substr(slash + 1));
+    inRule = false;
+    if (!fails)
+        return false;
+    ++lookRule->failed;
+    errno = lookRule->error;
+    return true;
+}
+
+// The mode an open() was given: there only when it may make a file.
+mode_t modeOf(int flags, va_list args) {
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
+}
+
+bool readFails(int fd) {
+    if (!lookRule || lookRule->call != LookCall::Read || inRule)
+        return false;
+    inRule = true;
+    const std::string path = linkOf("/proc/self/fd/" + std::to_string(fd));
+    inRule = false;
+    return !path.empty() && failsAt(LookCall::Read, AT_FDCWD, path.c_str());
 }
 
 // Called before every rename, link and removal: stops the process before the chosen one.
@@ -70,6 +124,20 @@ FileCallKill killedAtFileCall(int n, const std::function<void()>& work) {
     return result;
 }
 
+FailedLooks::FailedLooks(LookCall call, std::filesystem::path folder,
+                         std::function<bool(const std::string& name)> which, int error) {
+    lookRule = new LookRule{call, folder.string(), std::move(which), error};
+}
+
+FailedLooks::~FailedLooks() {
+    delete lookRule;
+    lookRule = nullptr;
+}
+
+int FailedLooks::failed() const {
+    return lookRule ? lookRule->failed : 0;
+}
+
 RefusedLinks::RefusedLinks(int error) {
     linkError = error;
 }
@@ -80,8 +148,12 @@ RefusedLinks::~RefusedLinks() {
 
 } // namespace quellsim::test
 
+using quellsim::test::failsAt;
 using quellsim::test::linkError;
+using quellsim::test::LookCall;
+using quellsim::test::modeOf;
 using quellsim::test::reached;
+using quellsim::test::readFails;
 using quellsim::test::real;
 
 extern "C" {
@@ -133,6 +205,50 @@ int unlinkat(int fd, const char* name, int flags) noexcept {
 int remove(const char* name) noexcept {
     reached("unlink", name, nullptr);
     return real<int (*)(const char*)>("remove")(name);
+}
+
+int stat(const char* path, struct stat* st) noexcept {
+    if (failsAt(LookCall::Stat, AT_FDCWD, path))
+        return -1;
+    return real<int (*)(const char*, struct stat*)>("stat")(path, st);
+}
+
+int lstat(const char* path, struct stat* st) noexcept {
+    if (failsAt(LookCall::Stat, AT_FDCWD, path))
+        return -1;
+    return real<int (*)(const char*, struct stat*)>("lstat")(path, st);
+}
+
+int fstatat(int fd, const char* name, struct stat* st, int flags) noexcept {
+    if (failsAt(LookCall::Stat, fd, name))
+        return -1;
+    return real<int (*)(int, const char*, struct stat*, int)>("fstatat")(fd, name, st, flags);
+}
+
+int open(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    if (failsAt(LookCall::Open, AT_FDCWD, path))
+        return -1;
+    return real<int (*)(const char*, int, ...)>("open")(path, flags, mode);
+}
+
+int openat(int fd, const char* name, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    if (failsAt(LookCall::Open, fd, name))
+        return -1;
+    return real<int (*)(int, const char*, int, ...)>("openat")(fd, name, flags, mode);
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+    if (readFails(fd))
+        return -1;
+    return real<ssize_t (*)(int, void*, size_t)>("read")(fd, buffer, size);
 }
 
 } // extern "C"

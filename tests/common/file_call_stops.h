@@ -8,7 +8,14 @@
 //                               what the kill left is on the disk when it returns
 //   RefusedLinks refused(EPERM) while it lives, link() and linkat() fail as on a file system
 //                               without second names
+// It also puts its own stat(), lstat(), fstatat(), open(), openat() and read() in front, so that a
+// look can fail as on a disk or a network folder that answers with an error:
+//   FailedLooks f(LookCall::Stat, folder, which, EIO)
+//                               while it lives, every such call at a name in `folder` (its real
+//                               path) that `which` accepts fails with the error; f.failed() counts
+//                               the calls it failed
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -21,6 +28,18 @@ struct FileCallKill {
 };
 
 FileCallKill killedAtFileCall(int n, const std::function<void()>& work);
+
+enum class LookCall { Stat, Open, Read };
+
+class FailedLooks {
+  public:
+    FailedLooks(LookCall call, std::filesystem::path folder,
+                std::function<bool(const std::string& name)> which, int error);
+    ~FailedLooks();
+    FailedLooks(const FailedLooks&) = delete;
+    FailedLooks& operator=(const FailedLooks&) = delete;
+    int failed() const;
+};
 
 class RefusedLinks {
   public:

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,8 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -588,7 +592,9 @@ TEST_F(FileSetTest, WithoutHardLinksTheOldSetIsStillKept) {
             ASSERT_TRUE(failed);
             EXPECT_EQ(failed->index, failing);
             if (failing == 0) {
-                EXPECT_EQ(failed->text, "The file could not be replaced: Input/output error");
+                EXPECT_EQ(
+                    failed->text,
+                    "The file could not be replaced: Input/output error; the files were left as they were");
                 EXPECT_EQ(snapshot(dir), oldSet());
                 continue;
             }
@@ -1002,5 +1008,297 @@ TEST_F(FileSetTest, AReaderIsGivenTheFilesOfASetThatCannotBeCompletedNow) {
         for (const fs::path& t : targets)
             EXPECT_EQ(textOf(t), "new") << t;
         EXPECT_TRUE(hiddenFiles(a).empty());
+    }
+}
+
+namespace {
+
+// What a look that fails is made of in a test: the call, where, at which names, with which error.
+struct LookFault {
+    LookCall call;
+    fs::path folder;
+    std::function<bool(const std::string&)> which;
+    int error;
+};
+
+std::function<bool(const std::string&)> named(const std::string& wanted) {
+    return [wanted](const std::string& name) { return name == wanted; };
+}
+
+} // namespace
+
+// A set over a/x and b/z refused at its beginning or at its commit, by a look or a call that
+// failed, or by a folder moved or replaced in between: the refusal names the target and says what
+// failed (a missing folder, a permission, an I/O error), and every file is as it was, with nothing
+// of the set's left in the folders at the targets' paths.
+TEST_F(FileSetTest, ARefusedSetSaysWhatFailedAndLeavesEveryFileAsItWas) {
+    const fs::path here = fs::canonical(dir), a = here / "a", b = here / "b";
+    const auto partial = [](const std::string& name) { return name.ends_with(".partial"); };
+    const std::string left = "; the files were left as they were";
+    const struct {
+        const char* what;
+        std::optional<LookFault> atBeginning, atCommit;
+        int moved;     // the folder moved away between the beginning and the commit, or -1
+        bool replaced; // and a new empty folder made at its path
+        std::size_t index;
+        std::string text;
+    } cases[] = {
+        {"an I/O error making b's new file",
+         LookFault{LookCall::Open, b, partial, EIO},
+         {},
+         -1,
+         false,
+         1,
+         "Device I/O error"},
+        {"b's new file refused",
+         LookFault{LookCall::Open, b, partial, EACCES},
+         {},
+         -1,
+         false,
+         1,
+         "Permission denied"},
+        {"an I/O error looking at b/z",
+         LookFault{LookCall::Stat, b, named("z"), EIO},
+         {},
+         -1,
+         false,
+         1,
+         "Device I/O error"},
+        {"an I/O error looking at b",
+         LookFault{LookCall::Stat, here, named("b"), EIO},
+         {},
+         -1,
+         false,
+         1,
+         "Device I/O error"},
+        {"an I/O error looking at b/z at the commit",
+         {},
+         LookFault{LookCall::Stat, b, named("z"), EIO},
+         -1,
+         false,
+         1,
+         "The file could not be replaced: Device I/O error" + left},
+        {"an I/O error opening b at the commit",
+         {},
+         LookFault{LookCall::Open, here, named("b"), EIO},
+         -1,
+         false,
+         1,
+         "The file could not be replaced: the folder " + b.string() +
+             " cannot be opened: Input/output error" + left},
+        {"b moved away before the commit",
+         {},
+         {},
+         1,
+         false,
+         1,
+         "The file could not be replaced: the folder " + b.string() + " is no longer there" + left},
+        {"b replaced by a new folder before the commit",
+         {},
+         {},
+         1,
+         true,
+         1,
+         "The file could not be replaced: the folder " + b.string() +
+             " was moved or replaced since the files were begun" + left},
+        {"a replaced by a new folder before the commit",
+         {},
+         {},
+         0,
+         true,
+         0,
+         "The file could not be replaced: the folder " + a.string() +
+             " was moved or replaced since the files were begun" + left},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folders[] = {a, b};
+        for (const fs::path& f : folders) {
+            fs::remove_all(f);
+            fs::remove_all(f.string() + ".away");
+            fs::create_directory(f);
+        }
+        writeText(a / "x", "old x");
+        writeText(b / "z", "old z");
+        const auto fault = [](const std::optional<LookFault>& f) {
+            return f ? std::make_unique<FailedLooks>(f->call, f->folder, f->which, f->error) : nullptr;
+        };
+        FileSetReplacement set;
+        set.add(a / "x");
+        set.add(b / "z");
+        auto looks = fault(c.atBeginning);
+        auto refused = set.begin();
+        looks.reset();
+        if (!refused) {
+            set.write(0, "new x");
+            set.write(1, "new z");
+            if (c.moved >= 0) {
+                fs::rename(folders[c.moved], folders[c.moved].string() + ".away");
+                if (c.replaced)
+                    fs::create_directory(folders[c.moved]);
+            }
+            looks = fault(c.atCommit);
+            refused = set.commit();
+            looks.reset();
+        }
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->index, c.index);
+        EXPECT_EQ(refused->text, c.text);
+        const auto real = [&](int f) {
+            return f == c.moved ? fs::path(folders[f].string() + ".away") : folders[f];
+        };
+        EXPECT_EQ(textOf(real(0) / "x"), "old x");
+        EXPECT_EQ(textOf(real(1) / "z"), "old z");
+        for (const fs::path& f : folders)
+            if (fs::exists(f)) {
+                EXPECT_EQ(hiddenFiles(f), std::set<std::string>{}) << f;
+            }
+        if (c.replaced) {
+            EXPECT_TRUE(fs::is_empty(folders[c.moved])) << "something was written into the new folder";
+        }
+    }
+}
+
+namespace {
+
+// What the sync hook sees of a set over `watched` folders whose targets are to hold `newText`:
+// the files synced while they still had a temporary name, and the folders synced once every
+// target was new while every record of the set was still there.
+struct SyncWatch {
+    std::vector<fs::path> folders, targets;
+    std::string newText;
+    std::set<unsigned long long> underTemporaryNames, foldersBeforeTheRecordsWent;
+} watched;
+
+bool everyRecordThere() {
+    for (const fs::path& f : watched.folders) {
+        const auto names = hiddenFiles(f);
+        if (std::none_of(names.begin(), names.end(),
+                         [](const std::string& n) { return n.starts_with(".quellsim-set."); }))
+            return false;
+    }
+    return true;
+}
+
+int watchSync(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        char name[4096];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name);
+        if (S_ISREG(st.st_mode) && n > 0 &&
+            std::string(name, static_cast<std::size_t>(n)).ends_with(".partial"))
+            watched.underTemporaryNames.insert(st.st_ino);
+        const bool allNew = std::all_of(watched.targets.begin(), watched.targets.end(),
+                                        [](const fs::path& t) { return textOf(t) == watched.newText; });
+        if (S_ISDIR(st.st_mode) && allNew && everyRecordThere())
+            watched.foldersBeforeTheRecordsWent.insert(st.st_ino);
+    }
+    return ::fsync(fd);
+}
+
+std::set<unsigned long long> recordsAtFirstRename;
+bool noteRecords(std::size_t index) {
+    if (index == 0)
+        for (const fs::path& f : watched.folders)
+            for (const std::string& n : hiddenFiles(f))
+                if (n.starts_with(".quellsim-set."))
+                    recordsAtFirstRename.insert(inodeOf(f / n));
+    return true;
+}
+
+} // namespace
+
+// A set's records are on the disk under their temporary names before they are renamed into place,
+// and every folder's renames are on the disk before the records that describe them go: when the set
+// commits, and when a tidy completes a set killed between its renames.
+TEST_F(FileSetTest, TheRecordsAreOnTheDiskBeforeTheRenamesAndTheRenamesBeforeTheRecordsGo) {
+    const fs::path a = fs::canonical(dir) / "a", b = fs::canonical(dir) / "b";
+    fs::create_directories(a);
+    fs::create_directories(b);
+    const std::vector<fs::path> targets = {a / "x", b / "z"};
+    for (const fs::path& t : targets)
+        writeText(t, "old");
+    watched = {{a, b}, targets, "new", {}, {}};
+    replacement::setSyncForTesting(watchSync);
+    FileSetReplacement::setRenameCheckForTesting(noteRecords);
+    ASSERT_FALSE(replaceSet(targets, "new"));
+    FileSetReplacement::setRenameCheckForTesting(nullptr);
+    ASSERT_EQ(recordsAtFirstRename.size(), 2u);
+    for (const unsigned long long record : recordsAtFirstRename)
+        EXPECT_TRUE(watched.underTemporaryNames.count(record)) << "a record was renamed before it was synced";
+    EXPECT_EQ(watched.foldersBeforeTheRecordsWent, (std::set{inodeOf(a), inodeOf(b)}));
+
+    // A second set killed between its renames, b/z still the first set's: the tidy that renames it
+    // syncs b before its records go.
+    replacement::setSyncForTesting(nullptr);
+    ASSERT_TRUE(killBetweenRenames(targets, "newer", 1));
+    ASSERT_EQ(textOf(b / "z"), "new");
+    watched = {{a, b}, targets, "newer", {}, {}};
+    replacement::setSyncForTesting(watchSync);
+    EXPECT_TRUE(tidyBeforeReading(b / "z").empty());
+    EXPECT_EQ(textOf(b / "z"), "newer");
+    EXPECT_EQ(watched.foldersBeforeTheRecordsWent, std::set{inodeOf(b)});
+}
+
+// A name of a record that is no record of the program's (a link, a folder, a FIFO, a socket,
+// another user's file, a text the reader refuses, a file longer than any record) holds nothing
+// back: a temporary file nobody holds beside it goes, and a reader there is not told of a set.
+TEST_F(FileSetTest, ARecordsNameOnSomethingElseHoldsNothingBack) {
+    const fs::path here = fs::canonical(dir);
+    fs::current_path(here); // a socket's address is short: it is bound by its name alone
+    const struct {
+        const char* what;
+        std::function<bool(const std::string& name)> plant;
+    } cases[] = {
+        {"a link to a file",
+         [&](const std::string& name) {
+             writeText(here / "notes.txt", "notes");
+             fs::create_symlink("notes.txt", name);
+             return true;
+         }},
+        {"a folder", [](const std::string& name) { return fs::create_directory(name); }},
+        {"a FIFO", [](const std::string& name) { return ::mkfifo(name.c_str(), 0600) == 0; }},
+        {"a socket",
+         [](const std::string& name) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             name.copy(address.sun_path, sizeof address.sun_path - 1);
+             const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+             ::close(fd);
+             return bound;
+         }},
+        {"another user's file",
+         [](const std::string& name) {
+             writeText(name, "quellsim file set 4\n");
+             return ::chown(name.c_str(), 65534, 65534) == 0;
+         }},
+        {"a text the reader refuses",
+         [](const std::string& name) {
+             writeText(name, "quellsim file set 4\nnot a record");
+             return true;
+         }},
+        {"a file longer than any record",
+         [](const std::string& name) {
+             writeText(name, "quellsim file set 4\n");
+             fs::resize_file(name, replacement::kMaxRecordBytes + 1);
+             return true;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(here))
+            fs::remove_all(e.path());
+        writeText(here / "WKL.RPT", "workloads");
+        const std::string record = replacement::journalName(replacement::newTag());
+        const bool planted = c.plant(record);
+        if (!planted && ::geteuid() != 0 && std::string_view(c.what) == "another user's file")
+            continue; // only root gives a file to another user
+        ASSERT_TRUE(planted);
+        const fs::path left = here / replacement::partialName("m.sim", replacement::newTag());
+        writeText(left, "left by a killed save");
+        EXPECT_TRUE(tidyBeforeReading(here / "WKL.RPT").empty());
+        EXPECT_FALSE(fs::exists(left));
+        EXPECT_TRUE(fs::symlink_status(here / record).type() != fs::file_type::not_found);
     }
 }

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -228,6 +229,16 @@ class KilledSetTest : public test::ReplacementFolderTest {
 
     fs::path pathOf(const Target& t) const { return folders[t.folder]->path() / t.name; }
 
+    // Permissions apply from here on: root gives its rights up, as it does from the start where it
+    // cannot mount.
+    void actAsOrdinaryUser() {
+        if (user_)
+            return;
+        ASSERT_TRUE(test::OrdinaryUser::handOver(dir));
+        user_.emplace();
+        ASSERT_TRUE(user_->ok());
+    }
+
     // The folders as they were, each holding the old files; `mounted` folder (if any) a mount.
     void prepare(const std::vector<Target>& set, int mounted = -1) {
         for (int f = 0; f < 2; ++f)
@@ -235,22 +246,43 @@ class KilledSetTest : public test::ReplacementFolderTest {
         for (const Target& t : set)
             if (!t.newToTheSet)
                 writeText(pathOf(t), oldText(t));
+        if (writing.prepared)
+            writing.prepared();
     }
 
-    // The set replaced in a child process killed before its file call `step`.
+    // How the child writes the set, where a test asks for more than the plain set.
+    struct Writing {
+        std::vector<fs::path> paths;     // the targets as the set names them; empty: pathOf each
+        bool firstRenameRefused = false; // as the system would refuse it
+        std::string refusal;             // a part of the text the set must end with; empty: none
+        std::function<void()> prepared;  // called once the folders are prepared, before each kill
+        int fewestCalls = 4;             // the renames and removals it makes at least
+    };
+    Writing writing;
+
+    // The set replaced in a child process killed before its file call `step`, each target given
+    // its newText. The child ends with success when the set ends as `writing` expects.
     FileCallKill killAt(const std::vector<Target>& set, int step) {
-        std::vector<fs::path> paths;
-        for (const Target& t : set)
-            paths.push_back(pathOf(t));
+        std::vector<fs::path> paths = writing.paths;
+        if (paths.empty())
+            for (const Target& t : set)
+                paths.push_back(pathOf(t));
         return killedAtFileCall(step, [&] {
+            if (writing.firstRenameRefused)
+                FileSetReplacement::setRenameCheckForTesting([](std::size_t index) { return index != 0; });
             FileSetReplacement files;
             for (const fs::path& p : paths)
                 files.add(p);
-            if (files.begin())
-                ::_exit(1);
-            for (std::size_t i = 0; i < set.size(); ++i)
-                files.write(i, newText(set[i]));
-            ::_exit(files.commit() ? 1 : 0);
+            auto refused = files.begin();
+            if (!refused) {
+                for (std::size_t i = 0; i < paths.size(); ++i)
+                    files.write(i, "new " + paths[i].filename().string());
+                refused = files.commit();
+            }
+            const bool asExpected = writing.refusal.empty()
+                                        ? !refused
+                                        : refused && refused->text.find(writing.refusal) != std::string::npos;
+            ::_exit(asExpected ? 0 : 1);
         });
     }
 
@@ -317,7 +349,7 @@ class KilledSetTest : public test::ReplacementFolderTest {
             if (::testing::Test::HasFailure())
                 break; // one step is enough to tell
         }
-        EXPECT_GE(killed, 4) << "the set made fewer renames and removals than it must";
+        EXPECT_GE(killed, writing.fewestCalls) << "the set made fewer renames and removals than it must";
     }
 
     fs::path root;
@@ -431,5 +463,189 @@ TEST_F(KilledSetTest, AFolderGoneForGoodHoldsNoFileOfAnotherFolder) {
             EXPECT_EQ(readWholeFile(pathOf(kept)).bytes, "the person's save");
             EXPECT_TRUE(hiddenFiles(replacement).empty());
         });
+    }
+}
+
+namespace {
+
+// The names and contents of a folder's files, and which file each name is.
+std::map<std::string, std::string> filesIn(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        files[e.path().filename().string()] =
+            readWholeFile(e.path()).bytes + " @" + std::to_string(inodeOf(e.path()));
+    return files;
+}
+
+bool isRecord(const std::string& name) {
+    return name.starts_with(".quellsim-set.");
+}
+
+} // namespace
+
+// A set killed at any point, then for a while one of its folders made unsearchable (mode 0644: it
+// is listed, but nothing in it can be looked at, as an NFS or FUSE folder that answers a stat with
+// an error) or unlistable (mode 0311), or its records unreadable (mode 000), while the set is read
+// from its other folder first: no read that says nothing sees the set mixed, nothing of it is dropped or
+// completed from the looks that failed, and once the folder is whole again the set ends whole with nothing
+// left.
+TEST_F(KilledSetTest, AFolderOrARecordOutOfReachForAWhileNeverTurnsASetMixed) {
+    actAsOrdinaryUser();
+    enum class TakenAway { Search, Listing, RecordReading };
+    const struct {
+        const char* what;
+        int which;
+        TakenAway away;
+    } cases[] = {
+        {"b cannot be searched", 1, TakenAway::Search},
+        {"a cannot be searched", 0, TakenAway::Search},
+        {"b cannot be listed", 1, TakenAway::Listing},
+        {"b's journal cannot be read", 1, TakenAway::RecordReading},
+        {"a's commit record cannot be read", 0, TakenAway::RecordReading},
+    };
+    const auto taken = [](TakenAway away) {
+        return away == TakenAway::Search
+                   ? fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec
+                   : fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = folders[c.which]->path();
+        atEveryStep(kTwoFolders, -1, [&] {
+            std::vector<fs::path> records;
+            for (const auto& e : fs::directory_iterator(folder))
+                if (isRecord(e.path().filename().string()))
+                    records.push_back(e.path());
+            if (c.away != TakenAway::RecordReading)
+                fs::permissions(folder, taken(c.away), fs::perm_options::remove);
+            for (const fs::path& r : records)
+                if (c.away == TakenAway::RecordReading)
+                    fs::permissions(r, fs::perms::none);
+            readAll(kTwoFolders, {kTwoFolders[1 - c.which], kTwoFolders[c.which], kTwoFolders[1 - c.which]});
+            if (c.away != TakenAway::RecordReading)
+                fs::permissions(folder, taken(c.away), fs::perm_options::add);
+            for (const fs::path& r : records)
+                if (c.away == TakenAway::RecordReading)
+                    fs::permissions(r, fs::perms::owner_read | fs::perms::owner_write);
+            expectSettled(kTwoFolders);
+        });
+    }
+}
+
+// A set killed at any point, then one call by which a folder is looked at failing for a while, as
+// on a disk or a network folder that answers with an error, while the set is read from one folder
+// first: no read that says nothing sees the set mixed, nothing of it is dropped, removed or
+// completed from the look that failed, and once the looks answer again the set ends whole with
+// nothing left.
+TEST_F(KilledSetTest, ALookThatFailsForAMomentNeverSettlesASet) {
+    const auto journal = [](const std::string& name) { return name.ends_with(".journal"); };
+    const auto commit = [](const std::string& name) { return name.ends_with(".commit"); };
+    const auto named = [](const std::string& wanted) {
+        return [wanted](const std::string& name) { return name == wanted; };
+    };
+    const struct {
+        const char* what;
+        LookCall call;
+        int folder; // where the look fails
+        std::function<bool(const std::string&)> which;
+        int error;
+        int firstRead; // the folder whose target is read first
+    } cases[] = {
+        {"an I/O error on the stat of b's journal", LookCall::Stat, 1, journal, EIO, 0},
+        {"an I/O error on the stat of b/z", LookCall::Stat, 1, named("z"), EIO, 0},
+        {"an I/O error opening b's journal", LookCall::Open, 1, journal, EIO, 0},
+        {"an I/O error reading b's journal", LookCall::Read, 1, journal, EIO, 0},
+        {"an I/O error on the stat of a's commit record", LookCall::Stat, 0, commit, EIO, 1},
+        {"a's commit record refused to be opened", LookCall::Open, 0, commit, EACCES, 1},
+        {"b's listing refused to be opened", LookCall::Open, 1, named("."), EIO, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int failed = 0;
+        atEveryStep(kTwoFolders, -1, [&] {
+            {
+                const FailedLooks looks(c.call, folders[c.folder]->path(), c.which, c.error);
+                readAll(kTwoFolders,
+                        {kTwoFolders[c.firstRead], kTwoFolders[1 - c.firstRead], kTwoFolders[c.firstRead]});
+                failed += looks.failed();
+            }
+            expectSettled(kTwoFolders);
+        });
+        EXPECT_GT(failed, 0) << "the look never failed";
+    }
+}
+
+// A set killed at any point, then a hard-linked snapshot of one of its folders made (cp -al, as
+// snapshot backup tools do), which gives its records and new files a second name there: the set is
+// decided and told as if the snapshot were not there, and the snapshot keeps every name and every
+// content it was given.
+TEST_F(KilledSetTest, AHardLinkedSnapshotOfAFolderChangesNothingOfItsSet) {
+    for (const int which : {1, 0}) {
+        const fs::path folder = folders[which]->path(), snapshot = folder.string() + ".snapshot";
+        SCOPED_TRACE(snapshot);
+        atEveryStep(kTwoFolders, -1, [&] {
+            fs::remove_all(snapshot);
+            fs::create_directory(snapshot);
+            for (const auto& e : fs::directory_iterator(folder))
+                fs::create_hard_link(e.path(), snapshot / e.path().filename());
+            const auto taken = filesIn(snapshot);
+            readAll(kTwoFolders, {kTwoFolders[1 - which], kTwoFolders[which], kTwoFolders[1 - which]});
+            expectSettled(kTwoFolders);
+            EXPECT_EQ(filesIn(snapshot), taken) << "the snapshot was changed";
+            fs::remove_all(snapshot);
+        });
+    }
+}
+
+// A set whose first rename is refused takes its commit back, its commit record first and its
+// journals after it: killed at any point of the set, the take-back included, it ends wholly old or
+// wholly new with nothing left.
+TEST_F(KilledSetTest, ACommitTakenBackEndsTheSetWholeWhereverItIsKilled) {
+    writing.firstRenameRefused = true;
+    writing.refusal = "the files were left as they were";
+    atEveryStep(kTwoFolders, -1, [&] {
+        readAll(kTwoFolders, {kTwoFolders[0], kTwoFolders[1], kTwoFolders[0]});
+        expectSettled(kTwoFolders);
+    });
+}
+
+// A set that names a/x twice, through a second name of a (a bind mount of it, or a link to it),
+// would write a record its reader refuses, which a kill would leave ignored beside the set's new
+// files: the set is refused before any record is written, saying which file it names twice, and
+// killed at any point it leaves every file old and nothing behind.
+TEST_F(KilledSetTest, ASetWhoseRecordWouldNotReadBackIsRefusedBeforeAnyRename) {
+    enum class Spelling { BindMount, Link };
+    const fs::path second = root / "a2";
+    bool mounted = false;
+    const auto unspell = [&] {
+        if (mounted)
+            ::umount2(second.c_str(), MNT_DETACH);
+        mounted = false;
+        fs::remove_all(second);
+    };
+    for (const Spelling spelling : {Spelling::BindMount, Spelling::Link}) {
+        if (spelling == Spelling::BindMount && !privateMounts())
+            continue; // only root mounts; the link shows the same
+        SCOPED_TRACE(spelling == Spelling::BindMount ? "a bind mount of a" : "a link to a");
+        const fs::path x = pathOf(kTwoFolders[0]);
+        writing.paths = {x, second / "x", pathOf(kTwoFolders[1])};
+        writing.refusal = "The file could not be replaced: it is " + x.string() +
+                          " again, under another name of its folder; the files were left as they were";
+        writing.fewestCalls = 3; // the removals of its new files
+        writing.prepared = [&] {
+            unspell();
+            if (spelling == Spelling::Link) {
+                fs::create_directory_symlink(folders[0]->path(), second);
+                return;
+            }
+            fs::create_directory(second);
+            mounted = ::mount(folders[0]->path().c_str(), second.c_str(), nullptr, MS_BIND, nullptr) == 0;
+            ASSERT_TRUE(mounted);
+        };
+        atEveryStep(kTwoFolders, -1, [&] {
+            expectSettled(kTwoFolders);
+            EXPECT_EQ(generations(kTwoFolders), "oo");
+        });
+        unspell();
     }
 }

@@ -589,7 +589,8 @@ TEST_F(TextFileTest, ASetOfFilesIsReplacedWhollyOrNotAtAll) {
         ASSERT_TRUE(failed);
         EXPECT_EQ(failed->index, failing);
         if (failing == 0) {
-            EXPECT_EQ(failed->text, "The file could not be replaced: Input/output error");
+            EXPECT_EQ(failed->text,
+                      "The file could not be replaced: Input/output error; the files were left as they were");
             EXPECT_EQ(folderTexts(dir), old);
             continue;
         }

@@ -1,0 +1,91 @@
+// The record a set commits by is outside input once a kill leaves it: the reader takes only the
+// text the writer writes, every field in its one spelling and the set it describes one that the
+// program could have made.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "common/replacement_folder.h"
+#include "common/set_record.h"
+
+using namespace quellsim::replacement;
+
+namespace {
+
+// A set over two folders, a target in each: its commit record in the first, a journal in the
+// second.
+SetRecord twoFolders() {
+    SetRecord r;
+    r.commitTag = newTag();
+    r.folders = {{"/data/reports", {2049, 131}, ""}, {"/data/lpars", {2049, 262}, newTag()}};
+    SetEntry x, z;
+    x.folder = 0;
+    x.name = "WKL.RPT";
+    x.tempTag = newTag();
+    x.temp = {501, 70, 1700000000, 5};
+    x.hadOld = true;
+    x.old = {407, 68, 1690000000, 999999999};
+    z.folder = 1;
+    z.name = "LPAR.LPR";
+    z.tempTag = newTag();
+    z.temp = {502, 12, 1700000001, 0};
+    r.entries = {x, z};
+    return r;
+}
+
+// `text` with its field `field` (the whole text between two NULs) spelt `spelling` instead.
+std::string respelt(std::string text, const std::string& field, const std::string& spelling) {
+    const std::size_t at = text.find('\0' + field + '\0');
+    EXPECT_NE(at, std::string::npos) << field;
+    return at == std::string::npos ? text : text.replace(at + 1, field.size(), spelling);
+}
+
+} // namespace
+
+TEST(SetRecord, ARecordIsReadBackAsWrittenAndRefusedWithAnyFieldSpoilt) {
+    const SetRecord valid = twoFolders();
+    const std::string text = recordText(valid);
+    const auto read = readRecordText(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(recordText(*read), text);
+
+    const struct {
+        const char* what;
+        std::function<std::string()> spoilt;
+    } cases[] = {
+        {"a number with a leading zero", [&] { return respelt(text, "501", "0501"); }},
+        {"nanoseconds of a whole second",
+         [&] {
+             SetRecord r = valid;
+             r.entries[0].old.mtimeNsec = 1000000000;
+             return recordText(r);
+         }},
+        {"one folder identity under two paths",
+         [&] {
+             SetRecord r = valid;
+             r.folders[1].id = r.folders[0].id;
+             return recordText(r);
+         }},
+        {"one target named twice",
+         [&] {
+             SetRecord r = valid;
+             SetEntry again = r.entries[0];
+             again.tempTag = newTag();
+             r.entries.push_back(again);
+             return recordText(r);
+         }},
+        {"one tag used twice",
+         [&] {
+             SetRecord r = valid;
+             r.entries[1].tempTag = r.folders[1].journalTag;
+             return recordText(r);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string spoilt = c.spoilt();
+        EXPECT_NE(spoilt, text);
+        EXPECT_FALSE(readRecordText(spoilt));
+    }
+}
