@@ -1,5 +1,7 @@
 #include "common/text_file.h"
 
+#include "common/file_replacement.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,14 +19,17 @@ namespace fs = std::filesystem;
 namespace {
 
 // The reason a file cannot be opened for reading, in the words the user sees.
-std::string openFailure(const fs::path& path) {
-    std::error_code ec;
-    auto st = fs::status(path, ec);
-    if (ec || !fs::exists(st))
+// Says why an open failed, from the open's own error: only a name the system says is not there is
+// "File not found"; a folder that may not be searched or a failing disk says so.
+std::string openFailure(int error) {
+    switch (error) {
+    case ENOENT:
         return "File not found";
-    if (fs::is_directory(st))
+    case EISDIR:
         return "Path/File access error: it is a folder";
-    return "Permission denied";
+    default:
+        return whatFailed(error);
+    }
 }
 
 // Opens a file for reading only when it is a regular file. A name that is not one is refused
@@ -40,7 +45,7 @@ int openRegularFile(const fs::path& path, std::string& error) {
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = openFailure(path);
+        error = openFailure(errno);
         return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

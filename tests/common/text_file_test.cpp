@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "common/file_set_replacement.h"
 #include "common/text_file.h"
+#include "file_call_stops.h"
 #include "support/file_size_limit.h"
 #include "support/ordinary_user.h"
 #include "support/peak_memory.h"
@@ -70,6 +72,30 @@ TEST_F(TextFileTest, ReadsLinesAndStopsAfterTheLimit) {
     EXPECT_EQ(readFileLines(dir / "missing.txt", 10).error, "File not found");
     EXPECT_EQ(readWholeFile(dir / "missing.txt").error, "File not found");
     EXPECT_FALSE(readWholeFile(dir).ok());
+}
+
+// A file that cannot be opened is "not found" only when the system says it is not there: a folder
+// that may not be searched or a failing disk names its own cause, whichever way the file is read.
+TEST_F(TextFileTest, AnOpenThatFailsSaysWhyAndOnlyAnAbsentFileIsNotFound) {
+    std::ofstream(dir / "f.txt", std::ios::binary) << "one\r\n";
+    const struct Case {
+        int error;
+        std::string text;
+    } cases[] = {
+        {ENOENT, "File not found"},
+        {EACCES, "Permission denied"},
+        {EIO, "Device I/O error"},
+        {EMFILE, "Path/File access error: " + std::string(std::strerror(EMFILE))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        test::FailedLooks failing(
+            test::LookCall::Open, dir, [](const std::string& name) { return name == "f.txt"; }, c.error);
+        EXPECT_EQ(readWholeFile(dir / "f.txt").error, c.text);
+        EXPECT_EQ(readFileLines(dir / "f.txt", 10).error, c.text);
+        EXPECT_EQ(FileLineReader(dir / "f.txt").error(), c.text);
+        EXPECT_GT(failing.failed(), 0);
+    }
 }
 
 // The same lines as splitLines gives, whatever the line ends and wherever the reader's chunks
