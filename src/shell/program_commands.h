@@ -53,7 +53,10 @@ class ProgramCommands {
     // The one way a model that another window put into memory, or changed there, reaches the
     // definition screens, which a save or a run gathers: every one of them shows it as a read
     // leaves them (no row selected, each from its first row). Model.changed stays as it was.
-    virtual void showModelOnDefinitionScreens() = 0;
+    // The general LPAR screen may start at another page (`generalLparFirst`, the number of its
+    // first LPAR): the general LPAR review's OK leaves it at the page the review showed.
+    virtual void showModelOnDefinitionScreens(int generalLparFirst) = 0;
+    void showModelOnDefinitionScreens() { showModelOnDefinitionScreens(1); }
     // A general definition screen; one not loaded yet is created when `create` asks, else
     // nullptr (as without a registry).
     virtual QWidget* generalScreen(GeneralScreen screen, bool create) = 0;

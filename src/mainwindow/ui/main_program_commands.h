@@ -23,7 +23,8 @@ class MainProgramCommands final : public ProgramCommands {
 
     void syncModelCounts() override;
     void storeAndValidateModel() override;
-    void showModelOnDefinitionScreens() override;
+    void showModelOnDefinitionScreens(int generalLparFirst) override;
+    using ProgramCommands::showModelOnDefinitionScreens;
     QWidget* generalScreen(GeneralScreen screen, bool create) override;
     std::optional<ProcessorRowText> shownGeneralProcessor() override;
     void showProcessorOnConfigurationGrid(int tableRow) override;

@@ -55,14 +55,14 @@ void reportWriteFailure(AppContext& app, const std::string& name, const std::str
 
 } // namespace
 
-void showModelOnDefinitionScreens(AppContext& app) {
+void showModelOnDefinitionScreens(AppContext& app, int generalLparFirst) {
     const std::int16_t changed = app.model.changed;
     // A row chosen on the screens belonged to what they showed before.
     app.rows.workload = -1;
     app.rows.lpar = -1;
     FillConfigurationScreen(app);
     FillWorkloadScreenPage(app, 1);
-    FillLparScreenPage(app, 1);
+    FillLparScreenPage(app, generalLparFirst);
     FillXetaConfigurationScreen(app);
     FillYotaConfigurationScreen(app);
     app.model.changed = changed;

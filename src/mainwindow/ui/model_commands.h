@@ -35,8 +35,9 @@ bool readModelIntoScreens(AppContext& app, ModelReadBy by = ModelReadBy::Program
 // rows, then the XETA and YOTA configuration screens with their workload and LPAR screens from
 // theirs. Every read ends by it, and so does every window other than the definition screens that
 // puts a model into memory or changes it there: a save or a run gathers the model from these
-// screens. Model.changed stays as it was.
-void showModelOnDefinitionScreens(AppContext& app);
+// screens. Model.changed stays as it was. The general LPAR screen starts at LPAR `generalLparFirst`
+// (the page of the general LPAR review whose OK changed the model), at its first row otherwise.
+void showModelOnDefinitionScreens(AppContext& app, int generalLparFirst = 1);
 
 // The save prompt: while the model has changed, asks whether to save it first. Cancel ends
 // the command; Yes runs Save As. Returns false when the command must stop: on Cancel, and

@@ -281,7 +281,10 @@ void BuildLparScreen::accept() {
             m.configuration.lparRows = 1;
     }
     confirmed_ = true;
-    showModelOnDefinitionScreens();
+    // The general LPAR screen is left at the page reviewed here, as a person paging through the
+    // review expects to find it.
+    showModelOnDefinitionScreens(
+        type_ == kGeneralType ? std::max(static_cast<int>(val(rows_[0].LPNUM->text())), 1) : 1);
     QDialog::accept();
 }
 
@@ -291,15 +294,15 @@ void BuildLparScreen::reject() {
     // model's now, and the definition screens show it: a save or a run takes the model from
     // those screens, and would otherwise put back what they showed before the review.
     confirmed_ = false;
-    showModelOnDefinitionScreens();
+    showModelOnDefinitionScreens(1);
     QDialog::reject();
 }
 
-void BuildLparScreen::showModelOnDefinitionScreens() {
+void BuildLparScreen::showModelOnDefinitionScreens(int generalLparFirst) {
     // Every definition screen, the workloads with the load the overhead took, and no workload
     // row selected any more.
     if (app_.commands)
-        app_.commands->showModelOnDefinitionScreens();
+        app_.commands->showModelOnDefinitionScreens(generalLparFirst);
 }
 
 } // namespace quellsim

@@ -53,7 +53,7 @@ class BuildLparScreen : public QDialog {
     void pageStep(int step);
     void capTypedLogicalCpus(int r);
     // The definition screens show the model, which the page stores have changed.
-    void showModelOnDefinitionScreens();
+    void showModelOnDefinitionScreens(int generalLparFirst);
     std::int16_t& rowsInUse();
     double& overhead();
     LparTable& table();

@@ -3,6 +3,7 @@
 #include "build_ui_fixture.h"
 #include "model/model_file.h"
 #include "screens/general/general_screens.h"
+#include "screens/general/screen3s.h"
 #include "shell/field_conventions.h"
 #include "shell/program_commands.h"
 #include "support/lpar_row_checks.h"
@@ -231,6 +232,33 @@ TEST_F(BuildLparScreenTest, OkClearsTheSelectedWorkload) {
     s.accept();
     EXPECT_FALSE(FieldConventions::of(name)->rowSelected());
     EXPECT_EQ(app().rows.workload, -1);
+}
+
+// OK leaves the general LPAR screen at the page the review showed, every other screen at its first
+// rows; the close box leaves every screen at its first rows.
+TEST_F(BuildLparScreenTest, OkLeavesTheGeneralLparScreenAtThePageReviewed) {
+    const struct Case {
+        int type;
+        bool ok;
+        int shown;
+    } cases[] = {{kGeneralType, true, 16}, {kGeneralType, false, 1}, {kXetaType, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + (c.ok ? " OK" : " close box"));
+        fillTable(kGeneralType, 20);
+        fillTable(c.type, 20);
+        auto* lpars = screens().get<Screen3s>();
+        FillLparScreenPage(app(), 1);
+        BuildLparScreen s(app(), c.type);
+        s.nextButton()->click();
+        ASSERT_EQ(s.row(0).LPNUM->text(), "16");
+        if (c.ok) {
+            s.accept();
+        } else {
+            s.show();
+            s.close();
+        }
+        EXPECT_EQ(lpars->firstShown(), c.shown);
+    }
 }
 
 // The close box stores nothing more: what Back and Next stored on the way stays in the model, the
