@@ -80,9 +80,10 @@ std::string rectText(const QRect& r) {
            "x" + std::to_string(r.height());
 }
 
-// How long a window stands still before the tests take it as placed: longer than the program's
-// own look for a frame it has not yet seen (20 ms at the most).
-constexpr int kSettleMoment = 60;
+// How long after a window stands placed, with the frame known to the toolkit, a turn of the event
+// loop begins that has run the program's answer to the frame: the program looks for a frame it has
+// not yet seen every 20 ms at the most, and a turn begun later runs the look that came due.
+constexpr int kLookMoment = 60;
 
 bool bypassesWindowManager(const QWidget* window) {
     const Qt::WindowType type = window->windowType();
@@ -196,8 +197,10 @@ bool placedByWindowManager(const QWidget* window) {
         return false;
     if (bypassesWindowManager(window))
         return true;
-    // Framed.
-    if (!frameExtents(window))
+    // Framed, and the toolkit knows the frame: it learns of the frame from an event of its own, which
+    // may still wait in its queue when the X server already has the frame.
+    const std::optional<QMargins> frame = frameExtents(window);
+    if (!frame || window->frameGeometry() != client.marginsAdded(*frame))
         return false;
     // A maximised window's maximising carried out.
     if (window->isMaximized()) {
@@ -211,24 +214,62 @@ bool placedByWindowManager(const QWidget* window) {
 bool waitForWindowManager(const QWidget* window, int milliseconds) {
     if (!connection() || !window || !underWindowManager())
         return true;
-    QRect last;
-    int steady = 0;
-    QElapsedTimer still;
-    return waitUntil(
-        [&] {
-            if (!window->isVisible())
-                return true;
-            // The same for a few turns and a moment longer than the program takes to place a window
-            // again once the toolkit has learnt of its frame (which it learns in its own time): a
-            // window manager may move a window twice (frame, then place).
-            const bool placed = placedByWindowManager(window);
-            steady = placed && window->geometry() == last ? steady + 1 : 0;
-            last = window->geometry();
-            if (steady == 1)
-                still.start();
-            return steady >= 3 && still.elapsed() >= kSettleMoment;
-        },
-        milliseconds);
+    QElapsedTimer clock;
+    clock.start();
+    // Since when the window stands placed where it stands now.
+    QElapsedTimer placedFor;
+    QRect at;
+    for (;;) {
+        // Read before the turn: the turn runs every look of the program that came due by then.
+        const bool lookDue = placedFor.isValid() && placedFor.elapsed() >= kLookMoment;
+        QApplication::processEvents();
+        if (!window->isVisible())
+            return true;
+        if (!placedByWindowManager(window)) {
+            placedFor.invalidate();
+        } else if (!placedFor.isValid() || window->geometry() != at) {
+            // Placed, or placed again (by the window manager, or by the program once it saw the frame):
+            // the wait for the program's answer starts anew.
+            at = window->geometry();
+            placedFor.start();
+        } else if (lookDue) {
+            return true;
+        }
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QTest::qWait(5);
+    }
+}
+
+namespace {
+
+// Whether the window manager names the window as the active one (_NET_ACTIVE_WINDOW).
+bool activeByWindowManager(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = xWindow(window);
+    if (!c || !w)
+        return false;
+    const std::vector<std::uint32_t> active = property(c, rootWindow(c), "_NET_ACTIVE_WINDOW");
+    return !active.empty() && active.front() == w;
+}
+
+} // namespace
+
+bool activateByWindowManager(QWidget* window, int milliseconds) {
+    if (!connection() || !window || !underWindowManager())
+        return true;
+    QWidget* top = window->window();
+    top->raise();
+    // Asked of the window system directly: activateWindow() asks nothing while a window this one
+    // belongs to has the focus.
+    if (QWindow* handle = top->windowHandle())
+        handle->requestActivate();
+    else
+        top->activateWindow();
+    // The toolkit's active window follows the window manager's focus events in their order: once it is
+    // this window, no answer to an earlier request is still to come.
+    return waitUntil([top] { return activeByWindowManager(top) && QApplication::activeWindow() == top; },
+                     milliseconds);
 }
 
 std::string placeText(const QWidget* window) {

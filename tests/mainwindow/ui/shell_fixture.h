@@ -22,6 +22,7 @@
 #include "shell/screen_registry.h"
 #include "support/qt_print.h"
 #include "support/scripted_user_port.h"
+#include "support/x_window_manager.h"
 
 namespace quellsim::test {
 
@@ -104,14 +105,16 @@ class ShellTest : public ::testing::Test {
         window->setGeometry(window->screen()->availableGeometry());
         window->showMaximized();
         QApplication::processEvents();
-        // A window manager maximises and frames the window in its own time.
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            (void)QTest::qWaitFor(
+        // A window manager maximises and frames the window in its own time (seconds later on a busy
+        // machine): a test that went on before would take the window's size from before.
+        if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+            !QTest::qWaitFor(
                 [this] {
                     return window->isMaximized() && window->frameGeometry() != window->geometry() &&
                            window->frameGeometry().size() == window->screen()->availableGeometry().size();
                 },
-                5000);
+                kWaitDeadline))
+            ADD_FAILURE() << "the window manager did not maximise and frame the main window";
         return *window;
     }
     // The program shown and active, with the test model current.sim opened by File > Open, as a

@@ -24,6 +24,7 @@
 #include "shell/tool_window.h"
 #include "shell/wizard_processor_grid.h"
 #include "shell_fixture.h"
+#include "support/double_click_end.h"
 #include "support/modal_script.h"
 #include "support/widget_lookup.h"
 #include "support/window_check.h"
@@ -49,17 +50,21 @@ QRect withFrame(const QWidget* w) {
                  w->size() + QSize(kFrameLeft + kFrameRight, kFrameTop + kFrameBottom));
 }
 
-// Shows `w` in front and waits, under a window manager, until it has made it the active window.
+// Shows `w` in front and waits, under a window manager, until it has made it the active window: the
+// toolkit's own word for it would be taken back by the window manager's answer to an earlier request
+// still on its way (the focus a hidden window gave back), and a message box then belongs to another
+// window. Offscreen the toolkit's word is all there is.
 void activate(QWidget* w) {
+    if (underWindowManager()) {
+        EXPECT_TRUE(waitForWindowManager(w)) << placeText(w);
+        EXPECT_TRUE(activateByWindowManager(w))
+            << w->objectName().toStdString() << " did not become the active window";
+        return;
+    }
     w->raise();
     w->activateWindow();
     QApplication::setActiveWindow(w);
     QApplication::processEvents();
-    if (underWindowManager()) {
-        EXPECT_TRUE(waitForWindowManager(w)) << placeText(w);
-        EXPECT_TRUE(waitUntil([w] { return QApplication::activeWindow() == w; }))
-            << w->objectName().toStdString() << " did not become the active window";
-    }
 }
 
 class ToolWindowTest : public ShellTest {
@@ -280,7 +285,7 @@ TEST_F(ToolWindowTest, TheRunWizardStaysBelowTheMenuBarWithItsProcessorGridOpenA
         QApplication::processEvents();
         ASSERT_FALSE(w->grid()->isVisible());
         // A window folded by a click keeps its room for a double click's second click.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        ASSERT_TRUE(waitForDoubleClickEnd());
         EXPECT_EQ(w->frameGeometry(), before) << text(w->frameGeometry()) << " after the grid, " << text(open)
                                               << " with it, " << text(before) << " before";
         EXPECT_TRUE(belowMenuBar().contains(w->frameGeometry()))
@@ -335,7 +340,7 @@ TEST_F(ToolWindowTest, AMessageBoxStandsOverTheMiddleOfItsWindow) {
             }
             QTimer::singleShot(20, [&, shown] {
                 // A window manager frames the box in its own time, and the box is centred again.
-                waitForWindowManager(shown);
+                EXPECT_TRUE(waitForWindowManager(shown)) << placeText(shown);
                 box = shown->frameGeometry();
                 over = speaksFor->frameGeometry();
                 parent = shown->parentWidget();
@@ -374,8 +379,8 @@ TEST_F(ToolWindowTest, AMessageBoxStaysOverTheMiddleOfAWindowMaximisedWhileItIsU
         QTimer::singleShot(20, [&, shown] {
             monitor->showMaximized();
             QTimer::singleShot(20, [&, shown] {
-                waitForWindowManager(monitor);
-                waitForWindowManager(shown);
+                EXPECT_TRUE(waitForWindowManager(monitor)) << placeText(monitor);
+                EXPECT_TRUE(waitForWindowManager(shown)) << placeText(shown);
                 box = shown->frameGeometry();
                 over = monitor->frameGeometry();
                 shown->buttons().front()->click();

@@ -129,7 +129,7 @@ TEST_F(WindowManagerTest, TheRunMonitorStaysInFrontOfTheMultiImageScreenClickedD
         ASSERT_TRUE(clickWithPointer(*beside));
         // The window manager activates the window clicked, and stacks it as it keeps it.
         EXPECT_TRUE(waitUntil([&] { return activeIs(s); })) << "the click did not reach the screen";
-        waitForWindowManager(s);
+        EXPECT_TRUE(waitForWindowManager(s)) << placeText(s);
         EXPECT_TRUE(stackedAbove(monitor, s)) << stackingText();
         stacking = stackingText();
     });
