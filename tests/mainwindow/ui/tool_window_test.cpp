@@ -119,6 +119,8 @@ TEST_F(ToolWindowTest, TheToolWindowsAreDialogsOfTheMainWindowBelowItsMenuBar) {
         EXPECT_TRUE(type == Qt::Dialog || type == Qt::Tool) << "window type " << type;
         ASSERT_NE(w->windowHandle(), nullptr);
         EXPECT_EQ(w->windowHandle()->transientParent(), window->windowHandle());
+        // Under a window manager: where it stands once framed, as the toolkit then knows it.
+        EXPECT_TRUE(waitForWindowManager(w)) << placeText(w);
         EXPECT_TRUE(belowMenuBar().contains(w->frameGeometry()))
             << text(w->frameGeometry()) << " outside " << text(belowMenuBar());
         w->hide();

@@ -989,6 +989,7 @@ TEST_F(WindowCheckTest, TheMultiImageScreenWithItsGridsOpen) {
     action("mnumi")->trigger();
     QWidget* s = shownWindow("multiim");
     ASSERT_NE(s, nullptr);
+    settle(s);
     named<QRadioButton>(s, "Option1")->click();
     named<QRadioButton>(s, "Option3")->click();
     for (const char* button : {"sel", "xsel", "ysel"}) {
