@@ -1,5 +1,6 @@
 #include "support/x_window_manager.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -80,10 +81,61 @@ std::string rectText(const QRect& r) {
            "x" + std::to_string(r.height());
 }
 
-// How long after a window stands placed, with the frame known to the toolkit, a turn of the event
+// How long after a window stands placed, the toolkit caught up with the X server, a turn of the event
 // loop begins that has run the program's answer to the frame: the program looks for a frame it has
-// not yet seen every 20 ms at the most, and a turn begun later runs the look that came due.
+// not yet seen every 20 ms at the most, and a turn begun later runs every look that came due.
 constexpr int kLookMoment = 60;
+
+// Sees the X events as the toolkit handles them, in the order the X server sent them: whether the
+// mark (a change of the property `mark` of a window) has been handled.
+class MarkSeen : public QAbstractNativeEventFilter {
+  public:
+    explicit MarkSeen(xcb_atom_t mark) : mark_(mark) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~MarkSeen() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    MarkSeen(const MarkSeen&) = delete;
+    MarkSeen& operator=(const MarkSeen&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+            reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == mark_)
+            seen = true;
+        return false;
+    }
+
+    bool seen = false;
+
+  private:
+    xcb_atom_t mark_;
+};
+
+// Processes events until the toolkit has handled every event the X server sent it before now (the
+// window manager's moves, frames and focus changes): the X server sends a mark after them, a change
+// of a property of the shown window, and the toolkit handles its events in their order. Whether it
+// came within the bound.
+bool caughtUpWithXServer(const QWidget* window, int milliseconds) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = xWindow(window);
+    if (!c || !w)
+        return true;
+    static const char kMark[] = "_QUELLSIM_TEST_MARK";
+    auto made = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kMark - 1, kMark), nullptr));
+    if (!made)
+        return false;
+    MarkSeen mark(made->atom);
+    const std::uint32_t value = 0;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, made->atom, XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(c);
+    if (!waitUntil([&mark] { return mark.seen; }, milliseconds))
+        return false;
+    // What the toolkit made of the events it handled reaches the widgets in the next turn.
+    QApplication::processEvents();
+    return true;
+}
 
 bool bypassesWindowManager(const QWidget* window) {
     const Qt::WindowType type = window->windowType();
@@ -197,10 +249,8 @@ bool placedByWindowManager(const QWidget* window) {
         return false;
     if (bypassesWindowManager(window))
         return true;
-    // Framed, and the toolkit knows the frame: it learns of the frame from an event of its own, which
-    // may still wait in its queue when the X server already has the frame.
-    const std::optional<QMargins> frame = frameExtents(window);
-    if (!frame || window->frameGeometry() != client.marginsAdded(*frame))
+    // Framed.
+    if (!frameExtents(window))
         return false;
     // A maximised window's maximising carried out.
     if (window->isMaximized()) {
@@ -229,7 +279,10 @@ bool waitForWindowManager(const QWidget* window, int milliseconds) {
             placedFor.invalidate();
         } else if (!placedFor.isValid() || window->geometry() != at) {
             // Placed, or placed again (by the window manager, or by the program once it saw the frame):
-            // the wait for the program's answer starts anew.
+            // once the toolkit has handled all the X server told it of that (the frame comes without a
+            // move of the window), the wait for the program's answer starts anew.
+            if (!caughtUpWithXServer(window, milliseconds))
+                return false;
             at = window->geometry();
             placedFor.start();
         } else if (lookDue) {
@@ -266,10 +319,14 @@ bool activateByWindowManager(QWidget* window, int milliseconds) {
         handle->requestActivate();
     else
         top->activateWindow();
-    // The toolkit's active window follows the window manager's focus events in their order: once it is
-    // this window, no answer to an earlier request is still to come.
-    return waitUntil([top] { return activeByWindowManager(top) && QApplication::activeWindow() == top; },
-                     milliseconds);
+    // Active as the window manager has it, and as the toolkit has it once it has handled every focus
+    // event the window manager's answers to earlier requests brought.
+    return waitUntil(
+        [top, milliseconds] {
+            return activeByWindowManager(top) && caughtUpWithXServer(top, milliseconds) &&
+                   QApplication::activeWindow() == top;
+        },
+        milliseconds);
 }
 
 std::string placeText(const QWidget* window) {

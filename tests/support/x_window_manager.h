@@ -48,14 +48,14 @@ QRect framedGeometry(const QWidget* window);
 // click does.
 bool clickWithPointer(const QPoint& global);
 
-// Whether the window manager has taken the shown window in hand, now, and the toolkit knows it: the
-// window is mapped, framed, maximised where it was shown so, and stands where the toolkit has it,
-// with the frame the toolkit has round it.
+// Whether the window manager has taken the shown window in hand, now: the window is mapped, framed,
+// maximised where it was shown so, and stands where the toolkit has it.
 bool placedByWindowManager(const QWidget* window);
 
-// Waits until the window manager has taken the shown window in hand (placedByWindowManager) and the
-// program has answered its frame (a window placed again once its frame is known); whether it did
-// within the bound. Offscreen, where nothing frames a window, at once true.
+// Waits until the window manager has taken the shown window in hand (placedByWindowManager), the
+// toolkit has handled all the X server told it meanwhile, and the program has answered the frame (a
+// window placed again once its frame is known); whether that came within the bound. Offscreen, where
+// nothing frames a window, at once true.
 bool waitForWindowManager(const QWidget* window, int milliseconds = kWaitDeadline);
 
 // Under a window manager: asks it to make `window` the active window and waits until it has and the

@@ -74,6 +74,7 @@ class ToolWindowTest : public ShellTest {
         // The shipped processor table: the run wizard's grid has more rows than a screen shows.
         useShippedProcessorTable();
         startMaximised();
+        ASSERT_TRUE(waitForWindowManager(window.get())) << placeText(window.get());
     }
     void TearDown() override {
         hideOtherWindows();

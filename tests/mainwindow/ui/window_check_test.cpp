@@ -79,6 +79,7 @@ class WindowCheckTest : public ShellTest {
               "hang_page_faults.sim", "prod.CPU#1.Q900-A4.Yearly1@10%-Growth #1.SIM"})
             writeFile(programFolder / name, "");
         startMaximised();
+        ASSERT_TRUE(waitForWindowManager(window.get())) << placeText(window.get());
     }
     void TearDown() override {
         const Problems moved = watch.problems();

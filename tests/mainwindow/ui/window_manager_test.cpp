@@ -52,7 +52,7 @@ class WindowManagerTest : public ShellTest {
                                    dataFolder / "QLSMOD.HLP",
                                    std::filesystem::copy_options::overwrite_existing);
         startMaximised();
-        ASSERT_TRUE(waitForWindowManager(window.get()));
+        ASSERT_TRUE(waitForWindowManager(window.get())) << placeText(window.get());
     }
     void TearDown() override {
         hideOtherWindows();
