@@ -53,12 +53,12 @@ void centreOnScreen(QWidget* window) {
         window->adjustSize();
     window->resize(window->size().expandedTo(window->minimumSizeHint()));
     const int sideFrames =
-        window->isVisible() ? window->frameGeometry().width() - window->width() : 2 * kSideFrame;
+        window->isVisible() ? currentFrameGeometry(window).width() - window->width() : 2 * kSideFrame;
     const int caption = std::min(captionWidth(window), screen->availableGeometry().width() - sideFrames);
     if (window->width() < caption)
         window->resize(caption, window->height());
     // Before the first show the frame is not known: the title bar's usual allowance stands in.
-    const QRect frame = window->frameGeometry();
+    const QRect frame = currentFrameGeometry(window);
     const int titleBar = window->isVisible() ? window->geometry().top() - frame.top() : kWindowFrameAllowance;
     const int frameWidth = window->isVisible() ? frame.width() : window->width();
     const int frameHeight = window->isVisible() ? frame.height() : window->height() + titleBar;

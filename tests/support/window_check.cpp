@@ -303,7 +303,7 @@ int screenRoomBeside(const QWidget* window) {
         return 0;
     // Where this platform draws no title bar, a window manager's borders stand in for its frame; a
     // drop-down has none.
-    const QRect frame = window->frameGeometry();
+    const QRect frame = shownFrame(window);
     const int sides = window->windowType() == Qt::Popup                    ? 0
                       : window->geometry().top() - frame.top() < kFrameTop ? kFrameLeft + kFrameRight
                                                                            : frame.width() - window->width();
@@ -475,7 +475,7 @@ Problems placementProblems(QWidget* window) {
     if (window->isWindow()) {
         QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
         const QRect available = screen->availableGeometry();
-        const QRect frame = window->frameGeometry();
+        const QRect frame = shownFrame(window);
         const bool framed = !(window->windowFlags() & Qt::FramelessWindowHint) && !window->isFullScreen() &&
                             window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip;
         // The frame this platform draws (the offscreen platform: 2 pixels, no title bar) stands
@@ -1020,7 +1020,7 @@ Problems frontProblems(QWidget* window) {
         window->isMaximized() || window->isFullScreen() || !window->testAttribute(Qt::WA_Moved))
         return out;
     const int barBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
-    const QRect frame = window->frameGeometry();
+    const QRect frame = shownFrame(window);
     if (frame.top() < barBottom && frame.bottom() >= main->geometry().top() &&
         frame.intersects(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())))
         out.push_back(text(name + QString(": its title bar at y = %1 covers the main window's menu bar, "

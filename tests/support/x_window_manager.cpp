@@ -196,6 +196,13 @@ bool stackedAbove(const QWidget* upper, const QWidget* lower) {
     return up >= 0 && low >= 0 && up > low;
 }
 
+QRect shownFrame(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    if (!window->isWindow() || !window->isVisible() || !handle || window->windowType() == Qt::Popup)
+        return window->frameGeometry();
+    return window->geometry().marginsAdded(handle->frameMargins());
+}
+
 std::optional<QMargins> frameExtents(const QWidget* window) {
     xcb_connection_t* c = connection();
     const xcb_window_t w = xWindow(window);
@@ -332,8 +339,8 @@ bool activateByWindowManager(QWidget* window, int milliseconds) {
 std::string placeText(const QWidget* window) {
     xcb_connection_t* c = connection();
     const xcb_window_t w = xWindow(window);
-    std::string text =
-        "toolkit " + rectText(window->geometry()) + " framed " + rectText(window->frameGeometry());
+    std::string text = "toolkit " + rectText(window->geometry()) + " framed " +
+                       rectText(window->frameGeometry()) + " (now " + rectText(shownFrame(window)) + ")";
     if (c && w) {
         text += ", X server " + rectText(clientGeometry(c, w));
         const std::optional<QMargins> frame = frameExtents(window);

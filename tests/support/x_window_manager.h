@@ -37,6 +37,11 @@ std::string stackingText();
 // Whether the window manager stacks `upper` above `lower`; false where it manages either not.
 bool stackedAbove(const QWidget* upper, const QWidget* lower);
 
+// Where a shown window stands with its frame, as the window system has it now: the widget's own
+// frameGeometry() keeps the frame of its last move or resize, which may be from before its window
+// manager framed it. A part of a window, or a window not shown, as frameGeometry() has it.
+QRect shownFrame(const QWidget* window);
+
 // The frame the window manager put around the window (_NET_FRAME_EXTENTS), none while it has not.
 std::optional<QMargins> frameExtents(const QWidget* window);
 // The window's place on the screen with its frame as the X server has it, empty when unknown.

@@ -122,8 +122,8 @@ TEST_F(ToolWindowTest, TheToolWindowsAreDialogsOfTheMainWindowBelowItsMenuBar) {
         EXPECT_EQ(w->windowHandle()->transientParent(), window->windowHandle());
         // Under a window manager: where it stands once framed, as the toolkit then knows it.
         EXPECT_TRUE(waitForWindowManager(w)) << placeText(w);
-        EXPECT_TRUE(belowMenuBar().contains(w->frameGeometry()))
-            << text(w->frameGeometry()) << " outside " << text(belowMenuBar());
+        EXPECT_TRUE(belowMenuBar().contains(shownFrame(w)))
+            << text(shownFrame(w)) << " outside " << text(belowMenuBar());
         w->hide();
     }
 }
@@ -277,11 +277,11 @@ TEST_F(ToolWindowTest, TheRunWizardStaysBelowTheMenuBarWithItsProcessorGridOpenA
     ASSERT_TRUE(waitForWindowManager(w)) << placeText(w);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        const QRect before = w->frameGeometry();
+        const QRect before = shownFrame(w);
         QTest::mouseClick(named<QPushButton>(w, "sel", 0), Qt::LeftButton);
         QApplication::processEvents();
         ASSERT_TRUE(w->grid()->isVisible());
-        const QRect open = w->frameGeometry();
+        const QRect open = shownFrame(w);
         EXPECT_EQ(open, before) << text(open) << " with the grid, " << text(before) << " before";
         EXPECT_TRUE(belowMenuBar().contains(open)) << text(open) << " outside " << text(belowMenuBar());
         c.close(w->grid());
@@ -289,10 +289,10 @@ TEST_F(ToolWindowTest, TheRunWizardStaysBelowTheMenuBarWithItsProcessorGridOpenA
         ASSERT_FALSE(w->grid()->isVisible());
         // A window folded by a click keeps its room for a double click's second click.
         ASSERT_TRUE(waitForDoubleClickEnd());
-        EXPECT_EQ(w->frameGeometry(), before) << text(w->frameGeometry()) << " after the grid, " << text(open)
-                                              << " with it, " << text(before) << " before";
-        EXPECT_TRUE(belowMenuBar().contains(w->frameGeometry()))
-            << text(w->frameGeometry()) << " outside " << text(belowMenuBar());
+        EXPECT_EQ(shownFrame(w), before) << text(shownFrame(w)) << " after the grid, " << text(open)
+                                         << " with it, " << text(before) << " before";
+        EXPECT_TRUE(belowMenuBar().contains(shownFrame(w)))
+            << text(shownFrame(w)) << " outside " << text(belowMenuBar());
     }
 }
 
@@ -344,8 +344,8 @@ TEST_F(ToolWindowTest, AMessageBoxStandsOverTheMiddleOfItsWindow) {
             QTimer::singleShot(20, [&, shown] {
                 // A window manager frames the box in its own time, and the box is centred again.
                 EXPECT_TRUE(waitForWindowManager(shown)) << placeText(shown);
-                box = shown->frameGeometry();
-                over = speaksFor->frameGeometry();
+                box = shownFrame(shown);
+                over = shownFrame(speaksFor);
                 parent = shown->parentWidget();
                 shown->buttons().front()->click();
             });
@@ -384,8 +384,8 @@ TEST_F(ToolWindowTest, AMessageBoxStaysOverTheMiddleOfAWindowMaximisedWhileItIsU
             QTimer::singleShot(20, [&, shown] {
                 EXPECT_TRUE(waitForWindowManager(monitor)) << placeText(monitor);
                 EXPECT_TRUE(waitForWindowManager(shown)) << placeText(shown);
-                box = shown->frameGeometry();
-                over = monitor->frameGeometry();
+                box = shownFrame(shown);
+                over = shownFrame(monitor);
                 shown->buttons().front()->click();
             });
         });
@@ -393,7 +393,7 @@ TEST_F(ToolWindowTest, AMessageBoxStaysOverTheMiddleOfAWindowMaximisedWhileItIsU
     QTimer::singleShot(0, poll);
     user.message("End Of Processing", "Processing Completed, Press OK to Continue.");
     ASSERT_FALSE(box.isEmpty()) << "no message box came up";
-    ASSERT_EQ(over, monitor->frameGeometry());
+    ASSERT_EQ(over, shownFrame(monitor));
     const QPoint off = box.center() - over.center();
     EXPECT_LE(off.manhattanLength(), 2) << text(box) << " over " << text(over);
 }

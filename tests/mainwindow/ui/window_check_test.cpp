@@ -266,7 +266,7 @@ TEST_F(WindowCheckTest, TheWizardsAndTheMultiImageScreen) {
                 // program have placed it.
                 settle(w);
                 const QRect available = w->screen()->availableGeometry();
-                const QRect frame = w->frameGeometry();
+                const QRect frame = shownFrame(w);
                 if (frame.width() <= available.width()) {
                     EXPECT_LE(std::abs(frame.center().x() - available.center().x()), 4) << screenSize();
                 }
