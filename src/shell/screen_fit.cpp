@@ -65,7 +65,12 @@ void centreOnScreen(QWidget* window) {
     const QRect available = usableAreaFor(window, frameHeight);
     const int x = available.left() + std::max(0, (available.width() - frameWidth) / 2);
     const int y = available.top() + std::max(0, (available.height() - frameHeight) / 2);
-    window->move(x, y);
+    // Shown, it moves by the frame the window system has now: its own pos() may count the frame of
+    // its last move, none where the window manager framed it later.
+    if (window->isVisible())
+        window->move(window->pos() + QPoint(x, y) - frame.topLeft());
+    else
+        window->move(x, y);
 }
 
 void useShippedFont() {
