@@ -161,7 +161,7 @@ std::optional<QRect> centredOver(const QWidget* box, const QWidget* window, cons
     const QSize size = box->minimumSize() == box->maximumSize() ? box->minimumSize() : box->size();
     const QSize framed = size.grownBy(frame);
     const QRect available = screen->availableGeometry();
-    const QPoint centre = over ? window->frameGeometry().center() : available.center();
+    const QPoint centre = over ? currentFrameGeometry(window).center() : available.center();
     const int left = std::clamp(centre.x() - framed.width() / 2, available.left(),
                                 std::max(available.left(), available.right() + 1 - framed.width()));
     const int top = std::clamp(centre.y() - framed.height() / 2, available.top(),

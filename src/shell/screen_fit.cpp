@@ -53,19 +53,24 @@ void centreOnScreen(QWidget* window) {
         window->adjustSize();
     window->resize(window->size().expandedTo(window->minimumSizeHint()));
     const int sideFrames =
-        window->isVisible() ? window->frameGeometry().width() - window->width() : 2 * kSideFrame;
+        window->isVisible() ? currentFrameGeometry(window).width() - window->width() : 2 * kSideFrame;
     const int caption = std::min(captionWidth(window), screen->availableGeometry().width() - sideFrames);
     if (window->width() < caption)
         window->resize(caption, window->height());
     // Before the first show the frame is not known: the title bar's usual allowance stands in.
-    const QRect frame = window->frameGeometry();
+    const QRect frame = currentFrameGeometry(window);
     const int titleBar = window->isVisible() ? window->geometry().top() - frame.top() : kWindowFrameAllowance;
     const int frameWidth = window->isVisible() ? frame.width() : window->width();
     const int frameHeight = window->isVisible() ? frame.height() : window->height() + titleBar;
     const QRect available = usableAreaFor(window, frameHeight);
     const int x = available.left() + std::max(0, (available.width() - frameWidth) / 2);
     const int y = available.top() + std::max(0, (available.height() - frameHeight) / 2);
-    window->move(x, y);
+    // Shown, it moves by the frame the window system has now: its own pos() may count the frame of
+    // its last move, none where the window manager framed it later.
+    if (window->isVisible())
+        window->move(window->pos() + QPoint(x, y) - frame.topLeft());
+    else
+        window->move(x, y);
 }
 
 void useShippedFont() {

@@ -117,7 +117,7 @@ class PlaceWhenFramed : public QObject {
         if (!windowFrame(window_) || size != size.expandedTo(window_->minimumSize()))
             return;
         look_.stop();
-        const QRect frame = window_->frameGeometry();
+        const QRect frame = currentFrameGeometry(window_);
         const QRect area = usableArea(window_);
         if (!area.contains(frame) && frame.height() <= area.height())
             centreOnScreen(window_);
@@ -130,11 +130,19 @@ class PlaceWhenFramed : public QObject {
 
 } // namespace
 
+QRect currentFrameGeometry(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    if (!window->isWindow() || !window->isVisible() || !handle || window->windowType() == Qt::Popup)
+        return window->frameGeometry();
+    // Asked of the window system at every call: it learns of a frame as the window manager puts it.
+    return window->geometry().marginsAdded(handle->frameMargins());
+}
+
 std::optional<QMargins> windowFrame(const QWidget* window) {
     if (!window || !window->isVisible())
         return std::nullopt;
     const QRect inside = window->geometry();
-    const QRect frame = window->frameGeometry();
+    const QRect frame = currentFrameGeometry(window);
     const QMargins edges(inside.left() - frame.left(), inside.top() - frame.top(),
                          frame.right() - inside.right(), frame.bottom() - inside.bottom());
     const bool fits = edges.left() >= 0 && edges.right() >= 0 && edges.bottom() >= 0 &&

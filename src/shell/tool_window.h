@@ -65,6 +65,13 @@ void bringForward(QWidget* window);
 // brought forward where it stands.
 void showToolWindow(QWidget* window, const AppContext& app);
 
+// Where a window of its own stands with the frame the window manager put round it, as the window
+// system has it now. The widget's own frameGeometry() keeps the frame it saw at the window's last
+// move or resize by the window system: where the window manager framed the window after placing it
+// (as a busy one may), that is no frame at all until the window next moves. A window not shown, or
+// not a window of its own, as frameGeometry() has it.
+QRect currentFrameGeometry(const QWidget* window);
+
 // The frame the window manager put round a shown window of its own, as the toolkit now sees it;
 // none while it has not framed it, and none while the toolkit's view of the window is between
 // two states: as a window manager frames a window, the toolkit may for a moment see the window at

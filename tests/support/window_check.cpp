@@ -1,7 +1,8 @@
 #include "support/window_check.h"
-#include "support/x_window_manager.h"
 
+#include "support/double_click_end.h"
 #include "support/text_room.h"
+#include "support/x_window_manager.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -47,8 +48,6 @@ namespace {
 constexpr int kWholeGridRows = 3;
 // The frame the offscreen platform draws around a window, in pixels.
 constexpr int kFrameSlack = 2;
-// A part folding this many milliseconds after a mouse button went down or up folds by a click.
-constexpr qint64 kClickMoment = 200;
 // A blank area this share of a window's inside or more reads as something missing: 1 in 5.
 constexpr long long kBlankShare = 5;
 // A blank rectangle less high or wide than this many text lines is spacing, not a room.
@@ -304,7 +303,7 @@ int screenRoomBeside(const QWidget* window) {
         return 0;
     // Where this platform draws no title bar, a window manager's borders stand in for its frame; a
     // drop-down has none.
-    const QRect frame = window->frameGeometry();
+    const QRect frame = shownFrame(window);
     const int sides = window->windowType() == Qt::Popup                    ? 0
                       : window->geometry().top() - frame.top() < kFrameTop ? kFrameLeft + kFrameRight
                                                                            : frame.width() - window->width();
@@ -476,7 +475,7 @@ Problems placementProblems(QWidget* window) {
     if (window->isWindow()) {
         QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
         const QRect available = screen->availableGeometry();
-        const QRect frame = window->frameGeometry();
+        const QRect frame = shownFrame(window);
         const bool framed = !(window->windowFlags() & Qt::FramelessWindowHint) && !window->isFullScreen() &&
                             window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip;
         // The frame this platform draws (the offscreen platform: 2 pixels, no title bar) stands
@@ -1021,7 +1020,7 @@ Problems frontProblems(QWidget* window) {
         window->isMaximized() || window->isFullScreen() || !window->testAttribute(Qt::WA_Moved))
         return out;
     const int barBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
-    const QRect frame = window->frameGeometry();
+    const QRect frame = shownFrame(window);
     if (frame.top() < barBottom && frame.bottom() >= main->geometry().top() &&
         frame.intersects(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())))
         out.push_back(text(name + QString(": its title bar at y = %1 covers the main window's menu bar, "
@@ -1079,7 +1078,12 @@ bool PickerWatch::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
-        lastClick_.start();
+        // A part folding before the event loop turns again folds by this click: the pick is made as
+        // the click is handled.
+        if (!clickTurn_) {
+            clickTurn_ = true;
+            QTimer::singleShot(0, this, [this] { clickTurn_ = false; });
+        }
         return false;
     }
     if (event->type() == QEvent::Move) {
@@ -1118,7 +1122,7 @@ bool PickerWatch::eventFilter(QObject* watched, QEvent* event) {
         }
     // Folded by a click, a window keeps its room for a double click's second click.
     const bool folding = event->type() == QEvent::Hide;
-    const bool byClick = folding && lastClick_.isValid() && lastClick_.elapsed() < kClickMoment;
+    const bool byClick = folding && clickTurn_;
     auto places = placesOf(window, widget);
     // A drop-down lays nothing out again: what moved before it came moved for another reason.
     if (!widget->isWindow())
@@ -1135,7 +1139,8 @@ bool PickerWatch::eventFilter(QObject* watched, QEvent* event) {
     pending_.push_back({window, QString("%1 %2").arg(folding ? "folding" : "opening", controlName(widget)),
                         byClick, places, id, scrolls});
     // Measured once the window has settled, before anything else the person does changes it (a row
-    // added grows a window that keeps no room): at once, or after a double click's second click.
+    // added grows a window that keeps no room): at once, or after a double click's second click (the
+    // picker's or grid's watch for it, begun before the folding with a shorter timer, is over).
     QTimer::singleShot(byClick ? QApplication::doubleClickInterval() + 50 : 0, this, [this, id] {
         for (auto it = pending_.begin(); it != pending_.end(); ++it)
             if (it->id == id) {
@@ -1175,8 +1180,10 @@ void PickerWatch::compare(const Before& before) {
 
 Problems PickerWatch::problems() {
     QApplication::processEvents();
-    if (std::any_of(pending_.begin(), pending_.end(), [](const Before& b) { return b.byClick; }))
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    // A window folded by a click is measured once the double click is over.
+    if (std::any_of(pending_.begin(), pending_.end(), [](const Before& b) { return b.byClick; }) &&
+        !waitForDoubleClickEnd())
+        found_.push_back("a picker or grid folded by a click still keeps the rest of its double click");
     for (const Before& b : pending_)
         compare(b);
     pending_.clear();

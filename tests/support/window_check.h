@@ -31,7 +31,6 @@
 #include <string>
 #include <vector>
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -129,7 +128,8 @@ class PickerWatch : public QObject {
     // The moves of this turn of the event loop, by widget.
     std::vector<std::pair<QPointer<QWidget>, QPoint>> moves_;
     bool resetDue_ = false;
-    QElapsedTimer lastClick_;
+    // A mouse button went down or up in this turn of the event loop.
+    bool clickTurn_ = false;
     int lastId_ = 0;
 };
 

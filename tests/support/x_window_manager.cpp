@@ -1,5 +1,6 @@
 #include "support/x_window_manager.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -80,9 +81,61 @@ std::string rectText(const QRect& r) {
            "x" + std::to_string(r.height());
 }
 
-// How long a window stands still before the tests take it as placed: longer than the program's
-// own look for a frame it has not yet seen (20 ms at the most).
-constexpr int kSettleMoment = 60;
+// How long after a window stands placed, the toolkit caught up with the X server, a turn of the event
+// loop begins that has run the program's answer to the frame: the program looks for a frame it has
+// not yet seen every 20 ms at the most, and a turn begun later runs every look that came due.
+constexpr int kLookMoment = 60;
+
+// Sees the X events as the toolkit handles them, in the order the X server sent them: whether the
+// mark (a change of the property `mark` of a window) has been handled.
+class MarkSeen : public QAbstractNativeEventFilter {
+  public:
+    explicit MarkSeen(xcb_atom_t mark) : mark_(mark) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~MarkSeen() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    MarkSeen(const MarkSeen&) = delete;
+    MarkSeen& operator=(const MarkSeen&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+            reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == mark_)
+            seen = true;
+        return false;
+    }
+
+    bool seen = false;
+
+  private:
+    xcb_atom_t mark_;
+};
+
+// Processes events until the toolkit has handled every event the X server sent it before now (the
+// window manager's moves, frames and focus changes): the X server sends a mark after them, a change
+// of a property of the shown window, and the toolkit handles its events in their order. Whether it
+// came within the bound.
+bool caughtUpWithXServer(const QWidget* window, int milliseconds) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = xWindow(window);
+    if (!c || !w)
+        return true;
+    static const char kMark[] = "_QUELLSIM_TEST_MARK";
+    auto made = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kMark - 1, kMark), nullptr));
+    if (!made)
+        return false;
+    MarkSeen mark(made->atom);
+    const std::uint32_t value = 0;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, made->atom, XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(c);
+    if (!waitUntil([&mark] { return mark.seen; }, milliseconds))
+        return false;
+    // What the toolkit made of the events it handled reaches the widgets in the next turn.
+    QApplication::processEvents();
+    return true;
+}
 
 bool bypassesWindowManager(const QWidget* window) {
     const Qt::WindowType type = window->windowType();
@@ -141,6 +194,13 @@ bool stackedAbove(const QWidget* upper, const QWidget* lower) {
             low = i;
     }
     return up >= 0 && low >= 0 && up > low;
+}
+
+QRect shownFrame(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    if (!window->isWindow() || !window->isVisible() || !handle || window->windowType() == Qt::Popup)
+        return window->frameGeometry();
+    return window->geometry().marginsAdded(handle->frameMargins());
 }
 
 std::optional<QMargins> frameExtents(const QWidget* window) {
@@ -211,22 +271,67 @@ bool placedByWindowManager(const QWidget* window) {
 bool waitForWindowManager(const QWidget* window, int milliseconds) {
     if (!connection() || !window || !underWindowManager())
         return true;
-    QRect last;
-    int steady = 0;
-    QElapsedTimer still;
+    QElapsedTimer clock;
+    clock.start();
+    // Since when the window stands placed where it stands now.
+    QElapsedTimer placedFor;
+    QRect at;
+    for (;;) {
+        // Read before the turn: the turn runs every look of the program that came due by then.
+        const bool lookDue = placedFor.isValid() && placedFor.elapsed() >= kLookMoment;
+        QApplication::processEvents();
+        if (!window->isVisible())
+            return true;
+        if (!placedByWindowManager(window)) {
+            placedFor.invalidate();
+        } else if (!placedFor.isValid() || window->geometry() != at) {
+            // Placed, or placed again (by the window manager, or by the program once it saw the frame):
+            // once the toolkit has handled all the X server told it of that (the frame comes without a
+            // move of the window), the wait for the program's answer starts anew.
+            if (!caughtUpWithXServer(window, milliseconds))
+                return false;
+            at = window->geometry();
+            placedFor.start();
+        } else if (lookDue) {
+            return true;
+        }
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QTest::qWait(5);
+    }
+}
+
+namespace {
+
+// Whether the window manager names the window as the active one (_NET_ACTIVE_WINDOW).
+bool activeByWindowManager(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = xWindow(window);
+    if (!c || !w)
+        return false;
+    const std::vector<std::uint32_t> active = property(c, rootWindow(c), "_NET_ACTIVE_WINDOW");
+    return !active.empty() && active.front() == w;
+}
+
+} // namespace
+
+bool activateByWindowManager(QWidget* window, int milliseconds) {
+    if (!connection() || !window || !underWindowManager())
+        return true;
+    QWidget* top = window->window();
+    top->raise();
+    // Asked of the window system directly: activateWindow() asks nothing while a window this one
+    // belongs to has the focus.
+    if (QWindow* handle = top->windowHandle())
+        handle->requestActivate();
+    else
+        top->activateWindow();
+    // Active as the window manager has it, and as the toolkit has it once it has handled every focus
+    // event the window manager's answers to earlier requests brought.
     return waitUntil(
-        [&] {
-            if (!window->isVisible())
-                return true;
-            // The same for a few turns and a moment longer than the program takes to place a window
-            // again once the toolkit has learnt of its frame (which it learns in its own time): a
-            // window manager may move a window twice (frame, then place).
-            const bool placed = placedByWindowManager(window);
-            steady = placed && window->geometry() == last ? steady + 1 : 0;
-            last = window->geometry();
-            if (steady == 1)
-                still.start();
-            return steady >= 3 && still.elapsed() >= kSettleMoment;
+        [top, milliseconds] {
+            return activeByWindowManager(top) && caughtUpWithXServer(top, milliseconds) &&
+                   QApplication::activeWindow() == top;
         },
         milliseconds);
 }
@@ -234,8 +339,8 @@ bool waitForWindowManager(const QWidget* window, int milliseconds) {
 std::string placeText(const QWidget* window) {
     xcb_connection_t* c = connection();
     const xcb_window_t w = xWindow(window);
-    std::string text =
-        "toolkit " + rectText(window->geometry()) + " framed " + rectText(window->frameGeometry());
+    std::string text = "toolkit " + rectText(window->geometry()) + " framed " +
+                       rectText(window->frameGeometry()) + " (now " + rectText(shownFrame(window)) + ")";
     if (c && w) {
         text += ", X server " + rectText(clientGeometry(c, w));
         const std::optional<QMargins> frame = frameExtents(window);

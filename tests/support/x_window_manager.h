@@ -1,8 +1,9 @@
 #pragma once
 // What the window manager did with the program's windows, read from the X server itself, for the
 // window tests that run on a real X display with a window manager (the xcb platform): where it
-// stacked them, what frame it gave them. The toolkit learns of the window manager's answers in its
-// own time; these wait for them by polling, within a bound, never by a fixed sleep.
+// stacked them, what frame it gave them. The window manager answers in its own time, and the toolkit
+// learns of its answers in its own time after that; these wait for the answers themselves, as the X
+// server and the toolkit have them, never for a time to pass.
 
 #include <QMargins>
 #include <QPoint>
@@ -19,8 +20,14 @@ namespace quellsim::test {
 // Whether the tests run on an X display with a window manager that stacks and frames windows.
 bool underWindowManager();
 
+// How long a test waits for what the window manager, the toolkit or the program does in its own time
+// before it calls it missing. Only a fault runs into it: on a busy machine an answer of the window
+// manager may come seconds late, and a wait cut short earlier would let a test go on with a window
+// that is still to be framed, placed or maximised.
+inline constexpr int kWaitDeadline = 60000;
+
 // Processes events until `condition` holds or `milliseconds` have passed; whether it held.
-bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000);
+bool waitUntil(const std::function<bool()>& condition, int milliseconds = kWaitDeadline);
 
 // The program's shown windows of their own as the window manager stacks them, bottom to top
 // (_NET_CLIENT_LIST_STACKING); windows the window manager does not manage are left out.
@@ -30,23 +37,35 @@ std::string stackingText();
 // Whether the window manager stacks `upper` above `lower`; false where it manages either not.
 bool stackedAbove(const QWidget* upper, const QWidget* lower);
 
+// Where a shown window stands with its frame, as the window system has it now: the widget's own
+// frameGeometry() keeps the frame of its last move or resize, which may be from before its window
+// manager framed it. A part of a window, or a window not shown, as frameGeometry() has it.
+QRect shownFrame(const QWidget* window);
+
 // The frame the window manager put around the window (_NET_FRAME_EXTENTS), none while it has not.
 std::optional<QMargins> frameExtents(const QWidget* window);
 // The window's place on the screen with its frame as the X server has it, empty when unknown.
 QRect framedGeometry(const QWidget* window);
 
 // Clicks the left button of the X server's own pointer at `global`, as a person's click reaches
-// the window manager (which raises and activates the window clicked), and waits for the click
-// to reach the program. Whether the X server took it.
+// the window manager (which raises and activates the window clicked). Whether the X server took it;
+// the click reaches the program later, through the window manager: the caller waits for what the
+// click does.
 bool clickWithPointer(const QPoint& global);
 
-// Whether the window manager has taken the shown window in hand, now (see below).
+// Whether the window manager has taken the shown window in hand, now: the window is mapped, framed,
+// maximised where it was shown so, and stands where the toolkit has it.
 bool placedByWindowManager(const QWidget* window);
 
-// Waits until the window manager has taken the shown window in hand (framed it, carried out its
-// maximising) and the toolkit knows where the window stands; whether it did within the bound.
-// Offscreen, where nothing frames a window, at once true.
-bool waitForWindowManager(const QWidget* window, int milliseconds = 5000);
+// Waits until the window manager has taken the shown window in hand (placedByWindowManager), the
+// toolkit has handled all the X server told it meanwhile, and the program has answered the frame (a
+// window placed again once its frame is known); whether that came within the bound. Offscreen, where
+// nothing frames a window, at once true.
+bool waitForWindowManager(const QWidget* window, int milliseconds = kWaitDeadline);
+
+// Under a window manager: asks it to make `window` the active window and waits until it has and the
+// toolkit knows it; whether it did within the bound. Offscreen at once true.
+bool activateByWindowManager(QWidget* window, int milliseconds = kWaitDeadline);
 // Where the toolkit and the X server have the window, for a failure message.
 std::string placeText(const QWidget* window);
 

@@ -98,20 +98,14 @@ class ShellTest : public ::testing::Test {
             std::make_unique<Mdistart>(StartupOptions{programFolder, dataFolder, messages, &dialogs, screen});
         return *window;
     }
-    // Starts the program as it starts for the person: covering the usable screen, maximised.
+    // Starts the program as it starts for the person: covering the usable screen, maximised. A window
+    // manager maximises and frames the window in its own time: the tests on the test X display wait
+    // for it (support/x_window_manager.h).
     Mdistart& startMaximised() {
         start();
         window->setGeometry(window->screen()->availableGeometry());
         window->showMaximized();
         QApplication::processEvents();
-        // A window manager maximises and frames the window in its own time.
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            (void)QTest::qWaitFor(
-                [this] {
-                    return window->isMaximized() && window->frameGeometry() != window->geometry() &&
-                           window->frameGeometry().size() == window->screen()->availableGeometry().size();
-                },
-                5000);
         return *window;
     }
     // The program shown and active, with the test model current.sim opened by File > Open, as a

@@ -24,6 +24,7 @@
 #include "shell/tool_window.h"
 #include "shell/wizard_processor_grid.h"
 #include "shell_fixture.h"
+#include "support/double_click_end.h"
 #include "support/modal_script.h"
 #include "support/widget_lookup.h"
 #include "support/window_check.h"
@@ -49,17 +50,21 @@ QRect withFrame(const QWidget* w) {
                  w->size() + QSize(kFrameLeft + kFrameRight, kFrameTop + kFrameBottom));
 }
 
-// Shows `w` in front and waits, under a window manager, until it has made it the active window.
+// Shows `w` in front and waits, under a window manager, until it has made it the active window: the
+// toolkit's own word for it would be taken back by the window manager's answer to an earlier request
+// still on its way (the focus a hidden window gave back), and a message box then belongs to another
+// window. Offscreen the toolkit's word is all there is.
 void activate(QWidget* w) {
+    if (underWindowManager()) {
+        EXPECT_TRUE(waitForWindowManager(w)) << placeText(w);
+        EXPECT_TRUE(activateByWindowManager(w))
+            << w->objectName().toStdString() << " did not become the active window";
+        return;
+    }
     w->raise();
     w->activateWindow();
     QApplication::setActiveWindow(w);
     QApplication::processEvents();
-    if (underWindowManager()) {
-        EXPECT_TRUE(waitForWindowManager(w)) << placeText(w);
-        EXPECT_TRUE(waitUntil([w] { return QApplication::activeWindow() == w; }))
-            << w->objectName().toStdString() << " did not become the active window";
-    }
 }
 
 class ToolWindowTest : public ShellTest {
@@ -69,6 +74,7 @@ class ToolWindowTest : public ShellTest {
         // The shipped processor table: the run wizard's grid has more rows than a screen shows.
         useShippedProcessorTable();
         startMaximised();
+        ASSERT_TRUE(waitForWindowManager(window.get())) << placeText(window.get());
     }
     void TearDown() override {
         hideOtherWindows();
@@ -114,8 +120,10 @@ TEST_F(ToolWindowTest, TheToolWindowsAreDialogsOfTheMainWindowBelowItsMenuBar) {
         EXPECT_TRUE(type == Qt::Dialog || type == Qt::Tool) << "window type " << type;
         ASSERT_NE(w->windowHandle(), nullptr);
         EXPECT_EQ(w->windowHandle()->transientParent(), window->windowHandle());
-        EXPECT_TRUE(belowMenuBar().contains(w->frameGeometry()))
-            << text(w->frameGeometry()) << " outside " << text(belowMenuBar());
+        // Under a window manager: where it stands once framed, as the toolkit then knows it.
+        EXPECT_TRUE(waitForWindowManager(w)) << placeText(w);
+        EXPECT_TRUE(belowMenuBar().contains(shownFrame(w)))
+            << text(shownFrame(w)) << " outside " << text(belowMenuBar());
         w->hide();
     }
 }
@@ -269,22 +277,22 @@ TEST_F(ToolWindowTest, TheRunWizardStaysBelowTheMenuBarWithItsProcessorGridOpenA
     ASSERT_TRUE(waitForWindowManager(w)) << placeText(w);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        const QRect before = w->frameGeometry();
+        const QRect before = shownFrame(w);
         QTest::mouseClick(named<QPushButton>(w, "sel", 0), Qt::LeftButton);
         QApplication::processEvents();
         ASSERT_TRUE(w->grid()->isVisible());
-        const QRect open = w->frameGeometry();
+        const QRect open = shownFrame(w);
         EXPECT_EQ(open, before) << text(open) << " with the grid, " << text(before) << " before";
         EXPECT_TRUE(belowMenuBar().contains(open)) << text(open) << " outside " << text(belowMenuBar());
         c.close(w->grid());
         QApplication::processEvents();
         ASSERT_FALSE(w->grid()->isVisible());
         // A window folded by a click keeps its room for a double click's second click.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        EXPECT_EQ(w->frameGeometry(), before) << text(w->frameGeometry()) << " after the grid, " << text(open)
-                                              << " with it, " << text(before) << " before";
-        EXPECT_TRUE(belowMenuBar().contains(w->frameGeometry()))
-            << text(w->frameGeometry()) << " outside " << text(belowMenuBar());
+        ASSERT_TRUE(waitForDoubleClickEnd());
+        EXPECT_EQ(shownFrame(w), before) << text(shownFrame(w)) << " after the grid, " << text(open)
+                                         << " with it, " << text(before) << " before";
+        EXPECT_TRUE(belowMenuBar().contains(shownFrame(w)))
+            << text(shownFrame(w)) << " outside " << text(belowMenuBar());
     }
 }
 
@@ -335,9 +343,9 @@ TEST_F(ToolWindowTest, AMessageBoxStandsOverTheMiddleOfItsWindow) {
             }
             QTimer::singleShot(20, [&, shown] {
                 // A window manager frames the box in its own time, and the box is centred again.
-                waitForWindowManager(shown);
-                box = shown->frameGeometry();
-                over = speaksFor->frameGeometry();
+                EXPECT_TRUE(waitForWindowManager(shown)) << placeText(shown);
+                box = shownFrame(shown);
+                over = shownFrame(speaksFor);
                 parent = shown->parentWidget();
                 shown->buttons().front()->click();
             });
@@ -374,10 +382,10 @@ TEST_F(ToolWindowTest, AMessageBoxStaysOverTheMiddleOfAWindowMaximisedWhileItIsU
         QTimer::singleShot(20, [&, shown] {
             monitor->showMaximized();
             QTimer::singleShot(20, [&, shown] {
-                waitForWindowManager(monitor);
-                waitForWindowManager(shown);
-                box = shown->frameGeometry();
-                over = monitor->frameGeometry();
+                EXPECT_TRUE(waitForWindowManager(monitor)) << placeText(monitor);
+                EXPECT_TRUE(waitForWindowManager(shown)) << placeText(shown);
+                box = shownFrame(shown);
+                over = shownFrame(monitor);
                 shown->buttons().front()->click();
             });
         });
@@ -385,7 +393,7 @@ TEST_F(ToolWindowTest, AMessageBoxStaysOverTheMiddleOfAWindowMaximisedWhileItIsU
     QTimer::singleShot(0, poll);
     user.message("End Of Processing", "Processing Completed, Press OK to Continue.");
     ASSERT_FALSE(box.isEmpty()) << "no message box came up";
-    ASSERT_EQ(over, monitor->frameGeometry());
+    ASSERT_EQ(over, shownFrame(monitor));
     const QPoint off = box.center() - over.center();
     EXPECT_LE(off.manhattanLength(), 2) << text(box) << " over " << text(over);
 }

@@ -49,6 +49,7 @@
 #include "shell/screen_fit.h"
 #include "shell_fixture.h"
 #include "sim/sim_fixtures.h"
+#include "support/double_click_end.h"
 #include "support/modal_script.h"
 #include "support/shown_window.h"
 #include "support/widget_lookup.h"
@@ -78,6 +79,7 @@ class WindowCheckTest : public ShellTest {
               "hang_page_faults.sim", "prod.CPU#1.Q900-A4.Yearly1@10%-Growth #1.SIM"})
             writeFile(programFolder / name, "");
         startMaximised();
+        ASSERT_TRUE(waitForWindowManager(window.get())) << placeText(window.get());
     }
     void TearDown() override {
         const Problems moved = watch.problems();
@@ -89,8 +91,10 @@ class WindowCheckTest : public ShellTest {
     // Checks a shown window; a window still being mended elsewhere only reports.
     void check(QWidget* w, const QString& step = {}) {
         ASSERT_NE(w, nullptr) << step.toStdString();
-        // On a display with a window manager: as it has placed, framed and maximised the window.
-        waitForWindowManager(w->window(), 2000);
+        // On a display with a window manager: as it has placed, framed and maximised the window, however
+        // long that takes; a window looked at before would be checked at a size and place it leaves.
+        EXPECT_TRUE(waitForWindowManager(w->window()))
+            << step.toStdString() << ": not placed by the window manager: " << placeText(w->window());
         QApplication::processEvents();
         // What the window opened with, before the checks move the focus.
         Problems problems = opened.insert(w).second ? openingProblems(w) : Problems{};
@@ -258,9 +262,11 @@ TEST_F(WindowCheckTest, TheWizardsAndTheMultiImageScreen) {
                 continue;
             if (w->objectName() == "runwizard") {
                 // The wizard opens in the middle of the screen, not where a window manager
-                // would put a new window.
+                // would put a new window: looked at where it stands once the window manager and the
+                // program have placed it.
+                settle(w);
                 const QRect available = w->screen()->availableGeometry();
-                const QRect frame = w->frameGeometry();
+                const QRect frame = shownFrame(w);
                 if (frame.width() <= available.width()) {
                     EXPECT_LE(std::abs(frame.center().x() - available.center().x()), 4) << screenSize();
                 }
@@ -539,11 +545,13 @@ TEST_F(WindowCheckTest, TheRunWizardSteps) {
     action("mnuwiz")->trigger();
     QWidget* w = shownWindow("runwizard");
     ASSERT_NE(w, nullptr);
+    settle(w);
     named<QPushButton>(w, "sel", 0)->click();
     check(w, "grid open, one row");
     // A row added grows the window, which keeps no room for it; it settles before the next click.
     named<QPushButton>(w, "rep", 0)->click();
     QApplication::processEvents();
+    settle(w);
     named<QPushButton>(w, "sel", 1)->click();
     check(w, "grid open, two rows");
     named<QPushButton>(w, "del", 1)->click();
@@ -924,8 +932,9 @@ TEST_F(WindowCheckTest, TheBuildOptionStepsWithTheirGridAndPickerOpenAndClosed) 
                            ASSERT_FALSE(grid->isVisible());
                            // A window folded by a click keeps its room for a double click's second
                            // click.
-                           if (byPick)
-                               QTest::qWait(QApplication::doubleClickInterval() + 50);
+                           if (byPick) {
+                               ASSERT_TRUE(waitForDoubleClickEnd());
+                           }
                            EXPECT_EQ(modal->size(), folded) << screenSize() << " " << step.toStdString()
                                                             << ", grid closed by " << how.toStdString();
                            EXPECT_EQ(placesOf(modal, fields), places)
@@ -952,7 +961,7 @@ TEST_F(WindowCheckTest, TheBuildOptionStepsWithTheirGridAndPickerOpenAndClosed) 
                        // the room back.
                        EXPECT_TRUE(modal->rect().contains(
                            modal->mapFromGlobal(picker->fileList()->viewport()->mapToGlobal(file))));
-                       QTest::qWait(QApplication::doubleClickInterval() + 50);
+                       ASSERT_TRUE(waitForDoubleClickEnd());
                        EXPECT_TRUE(named<QLineEdit>(modal, box)->text().endsWith("SPECIALTY.RPT"));
                        EXPECT_EQ(modal->size(), folded) << screenSize() << " " << step.toStdString();
                        EXPECT_EQ(placesOf(modal, fields), places)
@@ -981,6 +990,7 @@ TEST_F(WindowCheckTest, TheMultiImageScreenWithItsGridsOpen) {
     action("mnumi")->trigger();
     QWidget* s = shownWindow("multiim");
     ASSERT_NE(s, nullptr);
+    settle(s);
     named<QRadioButton>(s, "Option1")->click();
     named<QRadioButton>(s, "Option3")->click();
     for (const char* button : {"sel", "xsel", "ysel"}) {

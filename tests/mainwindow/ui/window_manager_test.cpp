@@ -52,7 +52,7 @@ class WindowManagerTest : public ShellTest {
                                    dataFolder / "QLSMOD.HLP",
                                    std::filesystem::copy_options::overwrite_existing);
         startMaximised();
-        ASSERT_TRUE(waitForWindowManager(window.get()));
+        ASSERT_TRUE(waitForWindowManager(window.get())) << placeText(window.get());
     }
     void TearDown() override {
         hideOtherWindows();
@@ -129,7 +129,7 @@ TEST_F(WindowManagerTest, TheRunMonitorStaysInFrontOfTheMultiImageScreenClickedD
         ASSERT_TRUE(clickWithPointer(*beside));
         // The window manager activates the window clicked, and stacks it as it keeps it.
         EXPECT_TRUE(waitUntil([&] { return activeIs(s); })) << "the click did not reach the screen";
-        waitForWindowManager(s);
+        EXPECT_TRUE(waitForWindowManager(s)) << placeText(s);
         EXPECT_TRUE(stackedAbove(monitor, s)) << stackingText();
         stacking = stackingText();
     });
