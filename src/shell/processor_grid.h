@@ -52,6 +52,8 @@ class ProcessorGrid : public PickGrid {
     void openUnder(QWidget* opener = nullptr);
     // The whole rows the open drop-down grid shows.
     int rowsInSight() const { return rowsInSight_; }
+    // The control the drop-down grid last opened under, null for none.
+    QWidget* opener() const { return opener_; }
 
   protected:
     // After load(): a grid that sizes itself by its rows does so here.

@@ -3,8 +3,12 @@
 // and the screens keeping everything between uses.
 
 #include <QComboBox>
+#include <QEventLoop>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <utility>
 
 #include "miwizard_ui_fixture.h"
 #include "shell/field_conventions.h"
@@ -342,6 +346,64 @@ TEST_F(ProcessorScreensTest, OkHidesTheScreenAndItsChoicesAndTextsStayForTheNext
     EXPECT_TRUE(chosen);
     EXPECT_EQ(text, "TYPED");
     EXPECT_EQ(xeta(), w->xetaProcessors()) << "never unloaded";
+}
+
+// Lets run what the program has queued so far.
+void runWhatIsQueued() {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// OK clicked with a grid open, as a person clicks it (the open grid takes the pointer first): a
+// choice screen hides with its grid open, and the grid is open again, under the S that opened it
+// and with the keys, when the screen comes back. It is not on the screen while its screen is
+// hidden.
+TEST_F(ProcessorScreensTest, AGridOpenAtOkIsOpenAgainWhenItsChoiceScreenComesBack) {
+    Mirunwiz1* w = openWizard();
+    w->numprocs()->setEditText("2");
+    for (const char* button : {"xprocdspl", "yprocdspl"}) {
+        SCOPED_TRACE(button);
+        QPointer<CandidateProcessorScreen> screen;
+        // Where the grid lies, and where it would lie open under the S of the second row.
+        const auto places = [&screen] {
+            QPushButton* sel = screen->row(1).sel;
+            return std::pair{screen->grid()->geometry().topLeft(),
+                             sel->mapToGlobal(QPoint(0, sel->height()))};
+        };
+        clickIntoModal(named<QPushButton>(w, button), [&](QWidget* modal) {
+            screen = qobject_cast<CandidateProcessorScreen*>(modal);
+            ASSERT_NE(screen, nullptr);
+            screen->row(1).choice->choose(true);
+            QTest::mouseClick(screen->row(1).sel, Qt::LeftButton);
+            ASSERT_TRUE(screen->grid()->isVisible());
+            ASSERT_EQ(places().first, places().second) << "the grid does not open under its S";
+            auto* ok = named<QPushButton>(screen, "OK");
+            QTest::mouseClick(screen->windowHandle(), Qt::LeftButton, {},
+                              ok->mapTo(screen, ok->rect().center()));
+            EXPECT_FALSE(screen->isVisible()) << "OK did not hide the screen";
+        });
+        ASSERT_TRUE(screen);
+        QApplication::processEvents();
+        EXPECT_FALSE(screen->grid()->isVisible()) << "on the screen while its screen is hidden";
+
+        bool open = false;
+        bool keys = false;
+        std::pair<QPoint, QPoint> openedAt;
+        clickIntoModal(named<QPushButton>(w, button), [&](QWidget* modal) {
+            ASSERT_EQ(modal, screen.data());
+            runWhatIsQueued();
+            open = screen->grid()->isVisible();
+            keys = screen->grid()->hasFocus();
+            openedAt = places();
+            if (open)
+                QTest::keyClick(screen->grid(), Qt::Key_Escape);
+        });
+        EXPECT_TRUE(open);
+        EXPECT_TRUE(keys);
+        EXPECT_EQ(openedAt.first, openedAt.second) << "not under its S";
+        EXPECT_FALSE(screen && screen->grid()->isVisible());
+    }
 }
 
 // The close box unloads a choice screen: what was chosen and typed is gone, and the next use, an
