@@ -11,10 +11,14 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <utility>
 
+#include "miwizard/ui/cputablwiz.h"
+#include "miwizard/ui/mirunwiz1.h"
 #include "modelbuild/ui/build2.h"
 #include "multiimage/ui/incllpar.h"
 #include "multiimage/ui/multiim.h"
@@ -139,6 +143,76 @@ TEST_F(WindowManagerTest, TheRunMonitorStaysInFrontOfTheMultiImageScreenClickedD
     EXPECT_TRUE(clicked) << "no run monitor came up";
     ASSERT_FALSE(port.messages.empty());
     EXPECT_EQ(port.messages.back().title, "Run Completed") << "the Run did not end as it should";
+}
+
+// Runs `act` once, from the event loop, at the first event of a shown run monitor while a run is in
+// progress.
+class OnRunMonitorDuringRun : public QObject {
+  public:
+    OnRunMonitorDuringRun(const AppContext& app, std::function<void()> act)
+        : app_(app), act_(std::move(act)) {
+        qApp->installEventFilter(this);
+    }
+    ~OnRunMonitorDuringRun() override { qApp->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent*) override {
+        auto* monitor = qobject_cast<Srunfrmm*>(watched);
+        if (act_ && monitor && monitor->isVisible() && app_.run.runsInProgress > 0)
+            QTimer::singleShot(0, this, std::exchange(act_, {}));
+        return false;
+    }
+
+  private:
+    const AppContext& app_;
+    std::function<void()> act_;
+};
+
+// The multi-image run wizard stays open beside its images' runs as the multi-image screen does: a
+// click on the wizard while an image runs leaves the run monitor in front, in sight.
+TEST_F(WindowManagerTest, TheRunMonitorStaysInFrontOfTheMultiImageWizardClickedDuringItsRun) {
+    action("mnmiwiz")->trigger();
+    Mirunwiz1* w = app().screens->find<Mirunwiz1>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitForWindowManager(w));
+    w->inpimage(0)->setText(QString::fromStdString(writeImageModel(root / "a.sim", "SYSA", "SYSB", 20)));
+    w->inpimage(1)->setText(QString::fromStdString(writeImageModel(root / "b.sim", "SYSB", "SYSA", 10)));
+    w->wruntime()->setText("10");
+    Cputablwiz* candidates = app().screens->find<Cputablwiz>();
+    ASSERT_NE(candidates, nullptr);
+    candidates->setRowText(0, {"TARGET", "100", "4"});
+    ModalScript script;
+    for (const char* step : {"incllpar", "milpar"})
+        script.answers[step] = [](QWidget* s) {
+            QTest::mouseClick(named<QPushButton>(s, "Command1"), Qt::LeftButton);
+        };
+    script.answers["ngrowth"] = [](QWidget* g) {
+        QTest::mouseClick(named<QPushButton>(g, "OK"), Qt::LeftButton);
+    };
+    // No results destination: the wizard ends after the images' runs.
+    script.answers["printquest"] = [](QWidget* p) { p->close(); };
+
+    // While the first image runs with the monitor in sight: a click on the wizard beside it. The run
+    // lets events through at every step, so that the click comes while it goes on.
+    app().runEventTurnSeconds = 0;
+    bool clicked = false;
+    OnRunMonitorDuringRun duringRun(app(), [&] {
+        Srunfrmm* monitor = loadedRunMonitor(app());
+        ASSERT_TRUE(monitor && monitor->isVisible() && app().run.runsInProgress > 0) << "no image run";
+        clicked = true;
+        ASSERT_TRUE(waitForWindowManager(monitor));
+        const std::optional<QPoint> beside = uncoveredPoint(w, monitor);
+        ASSERT_TRUE(beside) << "the monitor " << text(framedGeometry(monitor)) << " covers the wizard";
+        ASSERT_TRUE(clickWithPointer(*beside));
+        // The window manager activates the window clicked, and stacks it as it keeps it.
+        EXPECT_TRUE(waitUntil([&] { return activeIs(w); })) << "the click did not reach the wizard";
+        waitForWindowManager(w);
+        EXPECT_TRUE(stackedAbove(monitor, w)) << stackingText();
+    });
+    QTest::mouseClick(named<QPushButton>(w, "Run"), Qt::LeftButton);
+    EXPECT_TRUE(clicked) << "no run monitor came up";
+    EXPECT_NE(std::find(script.seen.begin(), script.seen.end(), "printquest"), script.seen.end())
+        << "the wizard did not run its images";
 }
 
 // A tool window brought forward is raised in front of the main window and every other window:
