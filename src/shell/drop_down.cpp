@@ -43,12 +43,13 @@ class DropDownKeeper : public QObject {
             }
         } else if (watched == owner_ && part_) {
             if (event->type() == QEvent::Hide) {
-                reopenOnShow_ = reopen_ && part_->isVisible();
+                reopenPending_ = reopen_ && part_->isVisible();
                 part_->hide();
-            } else if (event->type() == QEvent::Show && reopenOnShow_) {
-                reopenOnShow_ = false;
-                // Once the window has come up: opened before, the drop-down would take the pointer
-                // and the keys for a window not yet on the screen.
+            } else if (event->type() == QEvent::WindowActivate && reopenPending_ && owner_->isVisible()) {
+                reopenPending_ = false;
+                // Once the window shown again has the keys: opened before, the drop-down would keep
+                // the toolkit from making the window active, and the keys would go nowhere once it
+                // folds.
                 QTimer::singleShot(0, this, [this] {
                     if (part_ && owner_ && owner_->isVisible() && !part_->isVisible())
                         reopen_();
@@ -77,8 +78,8 @@ class DropDownKeeper : public QObject {
     QPointer<QWidget> part_;
     QPointer<QWidget> owner_;
     std::function<void()> reopen_;
-    // The drop-down was open when its window hid, and opens again with it.
-    bool reopenOnShow_ = false;
+    // The drop-down was open when its window hid: it opens again once the window is back and active.
+    bool reopenPending_ = false;
 };
 
 } // namespace

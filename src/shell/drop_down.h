@@ -44,7 +44,8 @@ void makeDropDown(QWidget* part);
 
 // Makes the drop-down `part` stay open across its window's hiding, as a control of that window
 // would: open when the window hides, it is folded while the window is hidden and opened again by
-// `reopen` once the window is shown again. Folded when the window hides, it stays folded.
+// `reopen` once the window is shown again and has the keys. Folded when the window hides, it stays
+// folded.
 void reopenWithItsWindow(QWidget* part, std::function<void()> reopen);
 
 // Whether `part` is a drop-down (a popup window of another window).

@@ -92,8 +92,8 @@ TEST(DropDownWindow, ItsWindowHidingFoldsItAndOnlyOneKeptOpenComesBackWithIt) {
         QApplication::processEvents();
         EXPECT_FALSE(part->isVisible()) << "shown without its window";
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        // What the window's coming up queued.
+        // Once it has the keys, and what that queued has run.
+        ASSERT_TRUE(QTest::qWaitFor([&window] { return window.isActiveWindow(); }));
         QEventLoop queued;
         QTimer::singleShot(0, &queued, &QEventLoop::quit);
         queued.exec();

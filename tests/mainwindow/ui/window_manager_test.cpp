@@ -19,6 +19,7 @@
 
 #include "miwizard/ui/cputablwiz.h"
 #include "miwizard/ui/mirunwiz1.h"
+#include "miwizard/ui/specialty_cputablwiz.h"
 #include "modelbuild/ui/build2.h"
 #include "multiimage/ui/incllpar.h"
 #include "multiimage/ui/multiim.h"
@@ -27,6 +28,7 @@
 #include "shell/program_commands.h"
 #include "shell/qt_user_port.h"
 #include "shell/tool_window.h"
+#include "shell/wizard_processor_grid.h"
 #include "shell_fixture.h"
 #include "support/image_model.h"
 #include "support/modal_script.h"
@@ -213,6 +215,68 @@ TEST_F(WindowManagerTest, TheRunMonitorStaysInFrontOfTheMultiImageWizardClickedD
     EXPECT_TRUE(clicked) << "no run monitor came up";
     EXPECT_NE(std::find(script.seen.begin(), script.seen.end(), "printquest"), script.seen.end())
         << "the wizard did not run its images";
+}
+
+// OK clicked on a choice screen of the multi-image run wizard with its grid open hides the screen;
+// shown again, the screen comes up with its grid open under the S that opened it, and the window
+// manager's activation reaches the screen: the keys pick in the grid and stay with the row picked
+// for. (Opened before the screen had the keys, the grid kept the toolkit from making the screen
+// active, and the keys went nowhere once it folded.)
+TEST_F(WindowManagerTest, AChoiceScreenBackWithItsGridOpenHasTheKeys) {
+    // The shipped table: processors that XETA CPs can be had for.
+    window.reset();
+    useShippedProcessorTable();
+    startMaximised();
+    ASSERT_TRUE(waitForWindowManager(window.get()));
+    action("mnmiwiz")->trigger();
+    Mirunwiz1* w = app().screens->find<Mirunwiz1>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitForWindowManager(w));
+    const auto showChoices = [&](const std::function<void(SpecialtyCputablwiz*)>& inside) {
+        whileModal([&] { named<QPushButton>(w, "xprocdspl")->click(); }, "xcputablwiz",
+                   [&](QWidget* modal) {
+                       auto* screen = qobject_cast<SpecialtyCputablwiz*>(modal);
+                       ASSERT_NE(screen, nullptr);
+                       ASSERT_TRUE(waitForWindowManager(screen));
+                       inside(screen);
+                       if (screen->isVisible())
+                           closeModal(screen);
+                   });
+    };
+    showChoices([&](SpecialtyCputablwiz* screen) {
+        ASSERT_TRUE(waitUntil([&] { return activeIs(screen); }));
+        screen->choose(0, true);
+        QTest::mouseClick(screen->row(0).sel, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return screen->grid()->isVisible(); }));
+        // OK where the grid leaves it in sight.
+        QPushButton* ok = named<QPushButton>(screen, "OK");
+        const QRect grid = framedGeometry(screen->grid()).adjusted(-2, -2, 2, 2);
+        std::optional<QPoint> onOk;
+        for (int x = 2; x < ok->width() - 2 && !onOk; x += 4)
+            if (const QPoint at = ok->mapToGlobal(QPoint(x, ok->height() / 2)); !grid.contains(at))
+                onOk = at;
+        ASSERT_TRUE(onOk) << "the grid covers OK";
+        ASSERT_TRUE(clickWithPointer(*onOk));
+        EXPECT_TRUE(waitUntil([&] { return !screen->isVisible(); })) << "OK did not hide the screen";
+    });
+    SpecialtyCputablwiz* screen = app().screens->find<Xcputablwiz>();
+    ASSERT_NE(screen, nullptr);
+    const QString before = screen->row(0).CPUDESCR->text();
+    bool open = false;
+    bool underItsS = false;
+    showChoices([&](SpecialtyCputablwiz* s) {
+        open = waitUntil([&] { return s->grid()->isVisible() && activeIs(s); });
+        QPushButton* sel = s->row(0).sel;
+        underItsS = s->grid()->geometry().topLeft() == sel->mapToGlobal(QPoint(0, sel->height()));
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Space})
+            QTest::keyClick(s->windowHandle(), key);
+        EXPECT_FALSE(s->grid()->isVisible()) << "the space bar did not pick";
+        EXPECT_NE(s->row(0).CPUDESCR->text(), before) << "the keys did not reach the grid";
+        EXPECT_TRUE(activeIs(s));
+        EXPECT_EQ(nameOf(QApplication::focusWidget()), "CPUDESCR_0");
+    });
+    EXPECT_TRUE(open) << "the grid did not open with its screen active";
+    EXPECT_TRUE(underItsS);
 }
 
 // A tool window brought forward is raised in front of the main window and every other window:

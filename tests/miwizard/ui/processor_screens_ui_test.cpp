@@ -357,8 +357,8 @@ void runWhatIsQueued() {
 
 // OK clicked with a grid open, as a person clicks it (the open grid takes the pointer first): a
 // choice screen hides with its grid open, and the grid is open again, under the S that opened it
-// and with the keys, when the screen comes back. It is not on the screen while its screen is
-// hidden.
+// and with the keys, when the screen comes back; a pick there by the keys leaves them with the
+// row picked for. The grid is not on the screen while its screen is hidden.
 TEST_F(ProcessorScreensTest, AGridOpenAtOkIsOpenAgainWhenItsChoiceScreenComesBack) {
     Mirunwiz1* w = openWizard();
     w->numprocs()->setEditText("2");
@@ -371,10 +371,12 @@ TEST_F(ProcessorScreensTest, AGridOpenAtOkIsOpenAgainWhenItsChoiceScreenComesBac
             return std::pair{screen->grid()->geometry().topLeft(),
                              sel->mapToGlobal(QPoint(0, sel->height()))};
         };
+        QString before;
         clickIntoModal(named<QPushButton>(w, button), [&](QWidget* modal) {
             screen = qobject_cast<CandidateProcessorScreen*>(modal);
             ASSERT_NE(screen, nullptr);
             screen->row(1).choice->choose(true);
+            before = screen->row(1).CPUDESCR->text();
             QTest::mouseClick(screen->row(1).sel, Qt::LeftButton);
             ASSERT_TRUE(screen->grid()->isVisible());
             ASSERT_EQ(places().first, places().second) << "the grid does not open under its S";
@@ -388,20 +390,27 @@ TEST_F(ProcessorScreensTest, AGridOpenAtOkIsOpenAgainWhenItsChoiceScreenComesBac
         EXPECT_FALSE(screen->grid()->isVisible()) << "on the screen while its screen is hidden";
 
         bool open = false;
-        bool keys = false;
         std::pair<QPoint, QPoint> openedAt;
+        QString picked;
+        bool keysWithTheRow = false;
         clickIntoModal(named<QPushButton>(w, button), [&](QWidget* modal) {
             ASSERT_EQ(modal, screen.data());
+            // Once the screen has the keys, and what that queued has run.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isActiveWindow(); }));
             runWhatIsQueued();
             open = screen->grid()->isVisible();
-            keys = screen->grid()->hasFocus();
             openedAt = places();
-            if (open)
-                QTest::keyClick(screen->grid(), Qt::Key_Escape);
+            // The next row, picked with the keys as the screen gets them.
+            for (Qt::Key key : {Qt::Key_Down, Qt::Key_Space})
+                QTest::keyClick(modal->windowHandle(), key);
+            picked = screen->row(1).CPUDESCR->text();
+            keysWithTheRow = QApplication::activeWindow() == screen &&
+                             QApplication::focusWidget() == screen->row(1).CPUDESCR;
         });
         EXPECT_TRUE(open);
-        EXPECT_TRUE(keys);
         EXPECT_EQ(openedAt.first, openedAt.second) << "not under its S";
+        EXPECT_NE(picked, before) << "the keys did not reach the grid";
+        EXPECT_TRUE(keysWithTheRow);
         EXPECT_FALSE(screen && screen->grid()->isVisible());
     }
 }
