@@ -209,7 +209,6 @@ void ProcessorGrid::putAtTop(int row, bool makeCurrent) {
         topWhenShown_ = row;
         return;
     }
-    topWhenShown_ = 0;
     scrollToItem(item(row - 1, 0), QAbstractItemView::PositionAtTop);
 }
 

@@ -37,17 +37,16 @@ bool SpecialtyCputablwiz::eventFilter(QObject* watched, QEvent* event) {
     // a click on OK instead hides the screen with the grid open, as OK does.
     const auto* mouse = static_cast<const QMouseEvent*>(event);
     const QPoint at = mouse->globalPosition().toPoint();
-    const bool onOk = ok_->isVisible() && ok_->isEnabled() && ok_->rect().contains(ok_->mapFromGlobal(at)) &&
-                      !grid()->rect().contains(grid()->mapFromGlobal(at));
+    const bool onOk =
+        ok_->rect().contains(ok_->mapFromGlobal(at)) && !grid()->rect().contains(grid()->mapFromGlobal(at));
     if (type == QEvent::MouseButtonPress) {
         okPressed_ = onOk && mouse->button() == Qt::LeftButton;
         return okPressed_;
     }
-    if (!std::exchange(okPressed_, false))
-        return false;
     // A button acts where it is let go over, as any button does.
-    if (onOk)
-        ok_->click();
+    if (!std::exchange(okPressed_, false) || !onOk)
+        return false;
+    ok_->click();
     return true;
 }
 

@@ -381,8 +381,31 @@ TEST_F(ProcessorScreensTest, AGridOpenAtOkIsOpenAgainWhenItsChoiceScreenComesBac
             ASSERT_TRUE(screen->grid()->isVisible());
             ASSERT_EQ(places().first, places().second) << "the grid does not open under its S";
             auto* ok = named<QPushButton>(screen, "OK");
-            QTest::mouseClick(screen->windowHandle(), Qt::LeftButton, {},
-                              ok->mapTo(screen, ok->rect().center()));
+            // A click on the grid's edge where the grid lies over OK is the grid's.
+            const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            const QPoint edge(screen->grid()->geometry().left(), okOnScreen.center().y());
+            ASSERT_TRUE(okOnScreen.contains(edge)) << "the grid does not lie over OK";
+            QTest::mouseClick(screen->windowHandle(), Qt::LeftButton, {}, screen->mapFromGlobal(edge));
+            ASSERT_TRUE(screen->isVisible() && screen->grid()->isVisible())
+                << "a click on the grid pressed OK";
+            // OK acts where it is let go over.
+            const QPoint onOk = ok->mapTo(screen, QPoint(4, ok->height() / 2));
+            QTest::mousePress(screen->windowHandle(), Qt::LeftButton, {}, onOk);
+            QTest::mouseRelease(screen->windowHandle(), Qt::LeftButton, {},
+                                onOk - QPoint(0, 2 * ok->height()));
+            ASSERT_TRUE(screen->isVisible()) << "OK acted on a press let go elsewhere";
+            const QRect grid = screen->grid()->geometry();
+            QTest::mousePress(screen->windowHandle(), Qt::LeftButton, {},
+                              screen->mapFromGlobal(QPoint(grid.left(), grid.bottom() - 2)));
+            QTest::mouseRelease(screen->windowHandle(), Qt::LeftButton, {}, onOk);
+            ASSERT_TRUE(screen->isVisible() && screen->grid()->isVisible())
+                << "OK acted on a press begun on the grid";
+            // OK takes the left button only.
+            QTest::mouseClick(screen->windowHandle(), Qt::RightButton, {}, onOk);
+            ASSERT_TRUE(screen->isVisible()) << "a right click pressed OK";
+            if (!screen->grid()->isVisible())
+                QTest::mouseClick(screen->row(1).sel, Qt::LeftButton);
+            QTest::mouseClick(screen->windowHandle(), Qt::LeftButton, {}, onOk);
             EXPECT_FALSE(screen->isVisible()) << "OK did not hide the screen";
         });
         ASSERT_TRUE(screen);
