@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -13,10 +14,13 @@ namespace quellsim {
 namespace {
 
 // Folds a drop-down when its window hides (a popup is a window of its own and would stay on the
-// screen), and when a click outside it reaches it.
+// screen), and opens it again with the window where it stays open across the hiding; folds it when
+// a click outside it reaches it.
 class DropDownKeeper : public QObject {
   public:
     explicit DropDownKeeper(QWidget* part) : QObject(part), part_(part) { part->installEventFilter(this); }
+
+    void reopenWith(std::function<void()> reopen) { reopen_ = std::move(reopen); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -37,8 +41,24 @@ class DropDownKeeper : public QObject {
             default:
                 break;
             }
-        } else if (watched == owner_ && event->type() == QEvent::Hide && part_) {
-            part_->hide();
+        } else if (watched == owner_ && part_) {
+            if (event->type() == QEvent::Hide) {
+                reopenPending_ = reopen_ && part_->isVisible();
+                part_->hide();
+            } else if (event->type() == QEvent::WindowActivate && reopenPending_ && owner_->isVisible()) {
+                reopenPending_ = false;
+                // Once the window shown again has the keys: opened before, the drop-down would keep
+                // the toolkit from making the window active, and the keys would go nowhere once it
+                // folds.
+                QTimer::singleShot(0, this, [this] {
+                    if (part_ && owner_ && owner_->isVisible() && !part_->isVisible())
+                        reopen_();
+                });
+            } else if (event->type() == QEvent::Move && reopen_ && part_->isVisible()) {
+                // A window shown again may yet be placed by the window manager once the drop-down
+                // has opened with it: the drop-down goes where the window went.
+                reopen_();
+            }
         }
         return false;
     }
@@ -57,6 +77,9 @@ class DropDownKeeper : public QObject {
 
     QPointer<QWidget> part_;
     QPointer<QWidget> owner_;
+    std::function<void()> reopen_;
+    // The drop-down was open when its window hid: it opens again once the window is back and active.
+    bool reopenPending_ = false;
 };
 
 } // namespace
@@ -107,6 +130,16 @@ void makeDropDown(QWidget* part) {
     part->setAttribute(Qt::WA_WindowPropagation);
     new DropDownKeeper(part);
     part->hide();
+}
+
+void reopenWithItsWindow(QWidget* part, std::function<void()> reopen) {
+    if (!part)
+        return;
+    for (QObject* child : part->children())
+        if (auto* keeper = dynamic_cast<DropDownKeeper*>(child)) {
+            keeper->reopenWith(std::move(reopen));
+            return;
+        }
 }
 
 bool isDropDown(const QWidget* part) {

@@ -12,7 +12,8 @@
 // - a modal window coming up folds it (the toolkit folds its popups so, which would otherwise keep
 //   the keys from that window); the help of one of its fields opens it again where it was when the
 //   help goes (runOverDropDown);
-// - its window hiding folds it.
+// - it is never shown while its window is hidden: its window hiding folds it. One whose window
+//   keeps it open (reopenWithItsWindow) opens again when the window is shown again.
 
 #include <QRect>
 #include <QSize>
@@ -40,6 +41,12 @@ DropDownPlace dropDownPlace(const QRect& opener, const QRect& screen, const Drop
 
 // Makes `part`, made as a child of a control of its window, a folded drop-down of that window.
 void makeDropDown(QWidget* part);
+
+// Makes the drop-down `part` stay open across its window's hiding, as a control of that window
+// would: open when the window hides, it is folded while the window is hidden and opened again by
+// `reopen` once the window is shown again and has the keys. Folded when the window hides, it stays
+// folded.
+void reopenWithItsWindow(QWidget* part, std::function<void()> reopen);
 
 // Whether `part` is a drop-down (a popup window of another window).
 bool isDropDown(const QWidget* part);

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 #include "model/processor_table.h"
 #include "shell/drop_down.h"
@@ -201,7 +202,21 @@ void ProcessorGrid::putAtTop(int row, bool makeCurrent) {
         return;
     if (makeCurrent)
         setCurrentCell(row - 1, 0);
+    // A hidden grid has not the height it opens with, in which the row is to stand at the top, and
+    // on showing the toolkit would only bring its current row into sight, as the last row in
+    // sight where it lay below.
+    if (!isVisible()) {
+        topWhenShown_ = row;
+        return;
+    }
     scrollToItem(item(row - 1, 0), QAbstractItemView::PositionAtTop);
+}
+
+void ProcessorGrid::showEvent(QShowEvent* event) {
+    PickGrid::showEvent(event);
+    const int row = std::exchange(topWhenShown_, 0);
+    if (row >= 1 && row <= rowCount())
+        scrollToItem(item(row - 1, 0), QAbstractItemView::PositionAtTop);
 }
 
 QString ProcessorGrid::cell(int row, int column) const {

@@ -25,7 +25,8 @@ class ProcessorGrid : public PickGrid {
     // and the grid is never narrower than those widths need.
     void load(const ProcessorList& list);
     // Puts list row `row` (1-based) at the top; with `makeCurrent` it also becomes the current
-    // cell (column 0). A row the grid does not have is ignored.
+    // cell (column 0). A row the grid does not have is ignored. A hidden grid puts it at the top
+    // when it is next shown.
     void putAtTop(int row, bool makeCurrent);
     // The cell texts of list row `row` (1-based): processor, CPU count, total MIPS.
     QString cell(int row, int column) const;
@@ -52,6 +53,8 @@ class ProcessorGrid : public PickGrid {
     void openUnder(QWidget* opener = nullptr);
     // The whole rows the open drop-down grid shows.
     int rowsInSight() const { return rowsInSight_; }
+    // The control the drop-down grid last opened under, null for none.
+    QWidget* opener() const { return opener_; }
 
   protected:
     // After load(): a grid that sizes itself by its rows does so here.
@@ -63,6 +66,7 @@ class ProcessorGrid : public PickGrid {
     // and goes.
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     // The size of the drop-down grid with `rows` whole rows in sight.
@@ -74,6 +78,8 @@ class ProcessorGrid : public PickGrid {
     int widthLimit_ = QWIDGETSIZE_MAX;
     bool scrollsSideways_ = false;
     int rowsInSight_ = 0;
+    // The list row a hidden grid is to show at its top once shown, 0 for none.
+    int topWhenShown_ = 0;
     // The control the drop-down grid opens under.
     QPointer<QWidget> opener_;
     DoubleClickGuard* clickGuard_ = nullptr;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "common/text_file.h"
@@ -164,4 +166,25 @@ TEST(ShippedHelpText, HasAPageForEveryKeyAndItemTheProgramAsksFor) {
         const std::string raw = file.lines[static_cast<std::size_t>(n - 1)];
         EXPECT_LE(raw.size(), static_cast<std::size_t>(kHelpLineWidth)) << "line " << n << " is cut";
     }
+}
+
+// The LPAR chooser offers a Y/N pair beside each LPAR: its help speaks of Y and N, and asks for no
+// ticking of boxes the window does not have.
+TEST(ShippedHelpText, TheLparChoosersHelpSpeaksOfItsYAndNPairs) {
+    HelpText help;
+    auto file = readFileLines(fs::path(QUELLSIM_SOURCE_DATA) / "QLSMOD.HLP", kMaxHelpLines);
+    ASSERT_TRUE(file.ok());
+    ASSERT_FALSE(loadHelpText(file.lines, help));
+    test::ScriptedUserPort port;
+    const auto lines = ShowHelpCategory(help, "Include ", port);
+    ASSERT_TRUE(lines);
+    std::string text;
+    for (const std::string& l : *lines)
+        text += " " + l + " ";
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return std::tolower(ch); });
+    EXPECT_EQ(lower.find("tick"), std::string::npos) << text;
+    EXPECT_NE(text.find(" Y "), std::string::npos) << text;
+    EXPECT_NE(text.find(" N "), std::string::npos) << text;
 }

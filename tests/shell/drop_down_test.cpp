@@ -1,10 +1,17 @@
 // Where a drop-down opens for the control that asks for it: under the control while the screen
 // has room for all its lines there, over it where only the room above fits them, else with as many
 // lines as the side with more room holds; never wider than the screen, and moved left where the
-// screen ends before it does.
+// screen ends before it does. And what its window's hiding and showing again do to it.
 
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRect>
 #include <QSize>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "shell/drop_down.h"
@@ -25,6 +32,7 @@ TEST(DropDownPlace, UnderItsControlOverItOrWithFewerLinesAlwaysWithinTheScreen) 
         QRect geometry;
     } cases[] = {
         {"room below", {100, 100, 30, 24}, {}, 10, false, {100, 124, 300, 240}},
+        {"room below exactly as high as it", {100, 456, 30, 24}, {}, 10, false, {100, 480, 300, 240}},
         {"room only above", {100, 600, 30, 24}, {}, 10, true, {100, 360, 300, 240}},
         {"the control at the screen's top edge", {100, 20, 30, 24}, {}, 10, false, {100, 44, 300, 240}},
         {"room for neither, more below", {100, 150, 30, 400}, {}, 6, false, {100, 550, 300, 160}},
@@ -46,6 +54,58 @@ TEST(DropDownPlace, UnderItsControlOverItOrWithFewerLinesAlwaysWithinTheScreen) 
         EXPECT_EQ(place.above, c.above);
         EXPECT_EQ(place.geometry, c.geometry);
         EXPECT_TRUE(screen.contains(place.geometry));
+    }
+}
+
+// A drop-down is never on the screen while its window is hidden. One its window keeps open comes
+// back with the window, where it was open when the window hid, under its control wherever the
+// window then comes to stand; any other stays folded.
+TEST(DropDownWindow, ItsWindowHidingFoldsItAndOnlyOneKeptOpenComesBackWithIt) {
+    const struct {
+        const char* what;
+        bool keptOpen;   // the window keeps it open across its hiding
+        bool openAtHide; // open when the window hides
+        bool openAfter;  // open once the window is shown again
+    } cases[] = {
+        {"a plain drop-down", false, true, false},
+        {"one its window keeps open", true, true, true},
+        {"one its window keeps open, folded before the window hid", true, false, false},
+    };
+    const auto sizeFor = [](int lines) { return QSize(120, 4 + 20 * lines); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog window;
+        auto* opener = new QPushButton("S", &window);
+        auto* part = new QListWidget(opener);
+        part->addItems({"one", "two", "three"});
+        makeDropDown(part);
+        if (c.keptOpen)
+            reopenWithItsWindow(part, [&] { openDropDown(part, opener, sizeFor, 3, 1); });
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        openDropDown(part, opener, sizeFor, 3, 1);
+        ASSERT_TRUE(part->isVisible());
+        if (!c.openAtHide)
+            part->hide();
+
+        window.hide();
+        QApplication::processEvents();
+        EXPECT_FALSE(part->isVisible()) << "shown without its window";
+        window.show();
+        // Once it has the keys, and what that queued has run.
+        ASSERT_TRUE(QTest::qWaitFor([&window] { return window.isActiveWindow(); }));
+        QEventLoop queued;
+        QTimer::singleShot(0, &queued, &QEventLoop::quit);
+        queued.exec();
+        EXPECT_EQ(part->isVisible(), c.openAfter);
+        // Placed elsewhere once shown, as a window manager may place a window shown again.
+        window.move(window.pos() + QPoint(40, 30));
+        QApplication::processEvents();
+        EXPECT_EQ(part->isVisible(), c.openAfter);
+        if (c.openAfter) {
+            EXPECT_EQ(part->geometry().topLeft(), opener->mapToGlobal(QPoint(0, opener->height())))
+                << "not under its control";
+        }
     }
 }
 

@@ -287,6 +287,25 @@ TEST(RunWizardScreen, WindowsFitTheScreenAndShowCaptionsAndProcessorNamesWhole) 
     }
 }
 
+// The head of the processor list's button columns stands over both: D and R.
+TEST(RunWizardScreen, DelRepHeadsTheDAndTheRColumn) {
+    WizardFixture f;
+    Runwizard* w = f.open_wizard();
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    auto* head = named<QLineEdit>(w, "label1", 7);
+    ASSERT_NE(head, nullptr);
+    ASSERT_EQ(head->text(), "Del/Rep");
+    const QRect over(head->mapTo(w, QPoint(0, 0)), head->size());
+    for (const char* column : {"del", "rep"}) {
+        auto* button = named<QPushButton>(w, column, 0);
+        const QRect under(button->mapTo(w, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(over.left() <= under.left() && under.right() <= over.right())
+            << column << " at " << under.left() << ".." << under.right() << ", the head at " << over.left()
+            << ".." << over.right();
+    }
+}
+
 TEST(RunWizardScreen, GrowthRateCountIsCheckedAsItIsTyped) {
     WizardFixture f;
     Runwizard* w = f.open_wizard();

@@ -149,7 +149,9 @@ void Mdistart::buildMenus() {
         SaveModelAs(*app_);
         refreshRecentFiles();
     });
-    addItem(file, "mnrecent", "______________________", false);
+    // The line over the recent files is a separator: as an item of its own its underscores stood
+    // at the foot of a row that was otherwise empty.
+    addItem(file, "mnrecent", "", false)->setSeparator(true);
     for (int i = 0; i < kRecentFileItems; ++i) {
         QAction* recent = addItem(file, qPrintable(QString("mnfname_%1").arg(i)), "");
         recent->setProperty("index", i);

@@ -158,11 +158,11 @@ CandidateProcessorScreen::CandidateProcessorScreen(AppContext& app, int type, co
     outer->addLayout(body);
     outer->addStretch(1);
 
-    auto* ok = makeScreenButton(this, "OK", "OK");
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    ok_ = makeScreenButton(this, "OK", "OK");
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(ok);
+    buttons->addWidget(ok_);
     buttons->addStretch(1);
     outer->addLayout(buttons);
 

@@ -69,6 +69,7 @@ class CandidateProcessorScreen : public QDialog {
 
     AppContext& app_;
     std::array<Row, kRows> rows_{};
+    QPushButton* ok_ = nullptr;
     QGridLayout* list_ = nullptr;
     QVBoxLayout* outer_ = nullptr;
 

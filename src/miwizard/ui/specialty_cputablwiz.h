@@ -2,9 +2,10 @@
 // The XETA and YOTA choice screens `xcputablwiz` and `ycputablwiz` ("Spec Purpose CPU Selection
 // Form"): per candidate processor Y or N for CPs of the type, and which ones, typed or picked
 // from the grid of the processors capable of the type. A row's fields can be used exactly while
-// its Y is chosen. OK only hides a screen; its close box (and Escape, which closes as the close
-// box does) unloads it, so that its next use loads it afresh: every row the configuration
-// screen's processor, with N chosen.
+// its Y is chosen. OK only hides a screen, with its grid as it stands: a grid open then is open
+// again when the screen is shown again. The close box (and Escape, which closes as the close box
+// does) unloads it, so that its next use loads it afresh: every row the configuration screen's
+// processor, with N chosen.
 
 #include "miwizard/ui/candidate_screen.h"
 
@@ -21,6 +22,11 @@ class SpecialtyCputablwiz : public CandidateProcessorScreen {
 
   protected:
     SpecialtyCputablwiz(AppContext& app, int type, QWidget* parent);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // A press on OK reached the open grid, which takes the pointer while it is open.
+    bool okPressed_ = false;
 };
 
 class Xcputablwiz : public SpecialtyCputablwiz {

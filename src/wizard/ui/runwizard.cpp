@@ -166,8 +166,10 @@ void Runwizard::build() {
     list->setVerticalSpacing(0);
     const char* heads[] = {"Del/Rep", "Proc #", "CPU Description", "CPU Speeds (mips)", "# Of CPUs (1-64)"};
     const int headColumn[] = {0, 2, 3, 5, 6};
+    // "Del/Rep" heads both the D and the R column.
+    const int headSpan[] = {2, 1, 1, 1, 1};
     for (int i = 0; i < 5; ++i)
-        list->addWidget(label(heads[i], 7 + i), 0, headColumn[i]);
+        list->addWidget(label(heads[i], 7 + i), 0, headColumn[i], 1, headSpan[i]);
     for (int r = 0; r < kRows; ++r) {
         Row& row = rows_[r];
         const std::string number = blankLedNumber(r + 1);

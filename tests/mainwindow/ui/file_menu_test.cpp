@@ -1,5 +1,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 
 #include "mainwindow/ui/model_commands.h"
 #include "model/default_model.h"
@@ -49,6 +50,22 @@ class FileMenuTest : public ShellTest {
     }
     std::string shownTitle() { return titleField()->text().toStdString(); }
 };
+
+// The line over the recent files is a line between the rows, not a row of its own with its line
+// at the foot and nothing above it.
+TEST_F(FileMenuTest, TheLineOverTheRecentFilesTakesNoRowOfItsOwn) {
+    dialogs.answers = {(root / "plan").string()};
+    action("mnas")->trigger();
+    auto* file = window->findChild<QMenu*>("mnfile");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(action("mnfname_0")->isVisible());
+    const QRect line = file->actionGeometry(action("mnrecent"));
+    const QRect saveAs = file->actionGeometry(action("mnas"));
+    const QRect recent = file->actionGeometry(action("mnfname_0"));
+    EXPECT_GT(line.height(), 0) << "no line";
+    EXPECT_LT(line.height(), saveAs.height() / 2) << "a row of " << line.height() << " px";
+    EXPECT_TRUE(saveAs.bottom() < line.top() && line.bottom() < recent.top()) << "not between the rows";
+}
 
 TEST_F(FileMenuTest, SaveAsCompletesTheNameWritesAndListsTheFile) {
     editTitle("SAVED");

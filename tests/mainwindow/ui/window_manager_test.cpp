@@ -11,10 +11,15 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <utility>
 
+#include "miwizard/ui/cputablwiz.h"
+#include "miwizard/ui/mirunwiz1.h"
+#include "miwizard/ui/specialty_cputablwiz.h"
 #include "modelbuild/ui/build2.h"
 #include "multiimage/ui/incllpar.h"
 #include "multiimage/ui/multiim.h"
@@ -23,6 +28,7 @@
 #include "shell/program_commands.h"
 #include "shell/qt_user_port.h"
 #include "shell/tool_window.h"
+#include "shell/wizard_processor_grid.h"
 #include "shell_fixture.h"
 #include "support/image_model.h"
 #include "support/modal_script.h"
@@ -139,6 +145,138 @@ TEST_F(WindowManagerTest, TheRunMonitorStaysInFrontOfTheMultiImageScreenClickedD
     EXPECT_TRUE(clicked) << "no run monitor came up";
     ASSERT_FALSE(port.messages.empty());
     EXPECT_EQ(port.messages.back().title, "Run Completed") << "the Run did not end as it should";
+}
+
+// Runs `act` once, from the event loop, at the first event of a shown run monitor while a run is in
+// progress.
+class OnRunMonitorDuringRun : public QObject {
+  public:
+    OnRunMonitorDuringRun(const AppContext& app, std::function<void()> act)
+        : app_(app), act_(std::move(act)) {
+        qApp->installEventFilter(this);
+    }
+    ~OnRunMonitorDuringRun() override { qApp->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent*) override {
+        auto* monitor = qobject_cast<Srunfrmm*>(watched);
+        if (act_ && monitor && monitor->isVisible() && app_.run.runsInProgress > 0)
+            QTimer::singleShot(0, this, std::exchange(act_, {}));
+        return false;
+    }
+
+  private:
+    const AppContext& app_;
+    std::function<void()> act_;
+};
+
+// The multi-image run wizard stays open beside its images' runs as the multi-image screen does: a
+// click on the wizard while an image runs leaves the run monitor in front, in sight.
+TEST_F(WindowManagerTest, TheRunMonitorStaysInFrontOfTheMultiImageWizardClickedDuringItsRun) {
+    action("mnmiwiz")->trigger();
+    Mirunwiz1* w = app().screens->find<Mirunwiz1>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitForWindowManager(w));
+    w->inpimage(0)->setText(QString::fromStdString(writeImageModel(root / "a.sim", "SYSA", "SYSB", 20)));
+    w->inpimage(1)->setText(QString::fromStdString(writeImageModel(root / "b.sim", "SYSB", "SYSA", 10)));
+    w->wruntime()->setText("10");
+    Cputablwiz* candidates = app().screens->find<Cputablwiz>();
+    ASSERT_NE(candidates, nullptr);
+    candidates->setRowText(0, {"TARGET", "100", "4"});
+    ModalScript script;
+    for (const char* step : {"incllpar", "milpar"})
+        script.answers[step] = [](QWidget* s) {
+            QTest::mouseClick(named<QPushButton>(s, "Command1"), Qt::LeftButton);
+        };
+    script.answers["ngrowth"] = [](QWidget* g) {
+        QTest::mouseClick(named<QPushButton>(g, "OK"), Qt::LeftButton);
+    };
+    // No results destination: the wizard ends after the images' runs.
+    script.answers["printquest"] = [](QWidget* p) { p->close(); };
+
+    // While the first image runs with the monitor in sight: a click on the wizard beside it. The run
+    // lets events through at every step, so that the click comes while it goes on.
+    app().runEventTurnSeconds = 0;
+    bool clicked = false;
+    OnRunMonitorDuringRun duringRun(app(), [&] {
+        Srunfrmm* monitor = loadedRunMonitor(app());
+        ASSERT_TRUE(monitor && monitor->isVisible() && app().run.runsInProgress > 0) << "no image run";
+        clicked = true;
+        ASSERT_TRUE(waitForWindowManager(monitor));
+        const std::optional<QPoint> beside = uncoveredPoint(w, monitor);
+        ASSERT_TRUE(beside) << "the monitor " << text(framedGeometry(monitor)) << " covers the wizard";
+        ASSERT_TRUE(clickWithPointer(*beside));
+        // The window manager activates the window clicked, and stacks it as it keeps it.
+        EXPECT_TRUE(waitUntil([&] { return activeIs(w); })) << "the click did not reach the wizard";
+        waitForWindowManager(w);
+        EXPECT_TRUE(stackedAbove(monitor, w)) << stackingText();
+    });
+    QTest::mouseClick(named<QPushButton>(w, "Run"), Qt::LeftButton);
+    EXPECT_TRUE(clicked) << "no run monitor came up";
+    EXPECT_NE(std::find(script.seen.begin(), script.seen.end(), "printquest"), script.seen.end())
+        << "the wizard did not run its images";
+}
+
+// OK clicked on a choice screen of the multi-image run wizard with its grid open hides the screen;
+// shown again, the screen comes up with its grid open under the S that opened it, and the window
+// manager's activation reaches the screen: the keys pick in the grid and stay with the row picked
+// for. (Opened before the screen had the keys, the grid kept the toolkit from making the screen
+// active, and the keys went nowhere once it folded.)
+TEST_F(WindowManagerTest, AChoiceScreenBackWithItsGridOpenHasTheKeys) {
+    // The shipped table: processors that XETA CPs can be had for.
+    window.reset();
+    useShippedProcessorTable();
+    startMaximised();
+    ASSERT_TRUE(waitForWindowManager(window.get()));
+    action("mnmiwiz")->trigger();
+    Mirunwiz1* w = app().screens->find<Mirunwiz1>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitForWindowManager(w));
+    const auto showChoices = [&](const std::function<void(SpecialtyCputablwiz*)>& inside) {
+        whileModal([&] { named<QPushButton>(w, "xprocdspl")->click(); }, "xcputablwiz",
+                   [&](QWidget* modal) {
+                       auto* screen = qobject_cast<SpecialtyCputablwiz*>(modal);
+                       ASSERT_NE(screen, nullptr);
+                       ASSERT_TRUE(waitForWindowManager(screen));
+                       inside(screen);
+                       if (screen->isVisible())
+                           closeModal(screen);
+                   });
+    };
+    showChoices([&](SpecialtyCputablwiz* screen) {
+        ASSERT_TRUE(waitUntil([&] { return activeIs(screen); }));
+        screen->choose(0, true);
+        QTest::mouseClick(screen->row(0).sel, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return screen->grid()->isVisible(); }));
+        // OK where the grid leaves it in sight.
+        QPushButton* ok = named<QPushButton>(screen, "OK");
+        const QRect grid = framedGeometry(screen->grid()).adjusted(-2, -2, 2, 2);
+        std::optional<QPoint> onOk;
+        for (int x = 2; x < ok->width() - 2 && !onOk; x += 4)
+            if (const QPoint at = ok->mapToGlobal(QPoint(x, ok->height() / 2)); !grid.contains(at))
+                onOk = at;
+        ASSERT_TRUE(onOk) << "the grid covers OK";
+        ASSERT_TRUE(clickWithPointer(*onOk));
+        EXPECT_TRUE(waitUntil([&] { return !screen->isVisible(); })) << "OK did not hide the screen";
+    });
+    SpecialtyCputablwiz* screen = app().screens->find<Xcputablwiz>();
+    ASSERT_NE(screen, nullptr);
+    const QString before = screen->row(0).CPUDESCR->text();
+    bool open = false;
+    bool underItsS = false;
+    showChoices([&](SpecialtyCputablwiz* s) {
+        open = waitUntil([&] { return s->grid()->isVisible() && activeIs(s); });
+        QPushButton* sel = s->row(0).sel;
+        underItsS = s->grid()->geometry().topLeft() == sel->mapToGlobal(QPoint(0, sel->height()));
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Space})
+            QTest::keyClick(s->windowHandle(), key);
+        EXPECT_FALSE(s->grid()->isVisible()) << "the space bar did not pick";
+        EXPECT_NE(s->row(0).CPUDESCR->text(), before) << "the keys did not reach the grid";
+        EXPECT_TRUE(activeIs(s));
+        EXPECT_EQ(nameOf(QApplication::focusWidget()), "CPUDESCR_0");
+    });
+    EXPECT_TRUE(open) << "the grid did not open with its screen active";
+    EXPECT_TRUE(underItsS);
 }
 
 // A tool window brought forward is raised in front of the main window and every other window:

@@ -3,8 +3,12 @@
 // and the screens keeping everything between uses.
 
 #include <QComboBox>
+#include <QEventLoop>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <utility>
 
 #include "miwizard_ui_fixture.h"
 #include "shell/field_conventions.h"
@@ -342,6 +346,96 @@ TEST_F(ProcessorScreensTest, OkHidesTheScreenAndItsChoicesAndTextsStayForTheNext
     EXPECT_TRUE(chosen);
     EXPECT_EQ(text, "TYPED");
     EXPECT_EQ(xeta(), w->xetaProcessors()) << "never unloaded";
+}
+
+// Lets run what the program has queued so far.
+void runWhatIsQueued() {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// OK clicked with a grid open, as a person clicks it (the open grid takes the pointer first): a
+// choice screen hides with its grid open, and the grid is open again, under the S that opened it
+// and with the keys, when the screen comes back; a pick there by the keys leaves them with the
+// row picked for. The grid is not on the screen while its screen is hidden.
+TEST_F(ProcessorScreensTest, AGridOpenAtOkIsOpenAgainWhenItsChoiceScreenComesBack) {
+    Mirunwiz1* w = openWizard();
+    w->numprocs()->setEditText("2");
+    for (const char* button : {"xprocdspl", "yprocdspl"}) {
+        SCOPED_TRACE(button);
+        QPointer<CandidateProcessorScreen> screen;
+        // Where the grid lies, and where it would lie open under the S of the second row.
+        const auto places = [&screen] {
+            QPushButton* sel = screen->row(1).sel;
+            return std::pair{screen->grid()->geometry().topLeft(),
+                             sel->mapToGlobal(QPoint(0, sel->height()))};
+        };
+        QString before;
+        clickIntoModal(named<QPushButton>(w, button), [&](QWidget* modal) {
+            screen = qobject_cast<CandidateProcessorScreen*>(modal);
+            ASSERT_NE(screen, nullptr);
+            screen->row(1).choice->choose(true);
+            before = screen->row(1).CPUDESCR->text();
+            QTest::mouseClick(screen->row(1).sel, Qt::LeftButton);
+            ASSERT_TRUE(screen->grid()->isVisible());
+            ASSERT_EQ(places().first, places().second) << "the grid does not open under its S";
+            auto* ok = named<QPushButton>(screen, "OK");
+            // A click on the grid's edge where the grid lies over OK is the grid's.
+            const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            const QPoint edge(screen->grid()->geometry().left(), okOnScreen.center().y());
+            ASSERT_TRUE(okOnScreen.contains(edge)) << "the grid does not lie over OK";
+            QTest::mouseClick(screen->windowHandle(), Qt::LeftButton, {}, screen->mapFromGlobal(edge));
+            ASSERT_TRUE(screen->isVisible() && screen->grid()->isVisible())
+                << "a click on the grid pressed OK";
+            // OK acts where it is let go over.
+            const QPoint onOk = ok->mapTo(screen, QPoint(4, ok->height() / 2));
+            QTest::mousePress(screen->windowHandle(), Qt::LeftButton, {}, onOk);
+            QTest::mouseRelease(screen->windowHandle(), Qt::LeftButton, {},
+                                onOk - QPoint(0, 2 * ok->height()));
+            ASSERT_TRUE(screen->isVisible()) << "OK acted on a press let go elsewhere";
+            const QRect grid = screen->grid()->geometry();
+            QTest::mousePress(screen->windowHandle(), Qt::LeftButton, {},
+                              screen->mapFromGlobal(QPoint(grid.left(), grid.bottom() - 2)));
+            QTest::mouseRelease(screen->windowHandle(), Qt::LeftButton, {}, onOk);
+            ASSERT_TRUE(screen->isVisible() && screen->grid()->isVisible())
+                << "OK acted on a press begun on the grid";
+            // OK takes the left button only.
+            QTest::mouseClick(screen->windowHandle(), Qt::RightButton, {}, onOk);
+            ASSERT_TRUE(screen->isVisible()) << "a right click pressed OK";
+            if (!screen->grid()->isVisible())
+                QTest::mouseClick(screen->row(1).sel, Qt::LeftButton);
+            QTest::mouseClick(screen->windowHandle(), Qt::LeftButton, {}, onOk);
+            EXPECT_FALSE(screen->isVisible()) << "OK did not hide the screen";
+        });
+        ASSERT_TRUE(screen);
+        QApplication::processEvents();
+        EXPECT_FALSE(screen->grid()->isVisible()) << "on the screen while its screen is hidden";
+
+        bool open = false;
+        std::pair<QPoint, QPoint> openedAt;
+        QString picked;
+        bool keysWithTheRow = false;
+        clickIntoModal(named<QPushButton>(w, button), [&](QWidget* modal) {
+            ASSERT_EQ(modal, screen.data());
+            // Once the screen has the keys, and what that queued has run.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isActiveWindow(); }));
+            runWhatIsQueued();
+            open = screen->grid()->isVisible();
+            openedAt = places();
+            // The next row, picked with the keys as the screen gets them.
+            for (Qt::Key key : {Qt::Key_Down, Qt::Key_Space})
+                QTest::keyClick(modal->windowHandle(), key);
+            picked = screen->row(1).CPUDESCR->text();
+            keysWithTheRow = QApplication::activeWindow() == screen &&
+                             QApplication::focusWidget() == screen->row(1).CPUDESCR;
+        });
+        EXPECT_TRUE(open);
+        EXPECT_EQ(openedAt.first, openedAt.second) << "not under its S";
+        EXPECT_NE(picked, before) << "the keys did not reach the grid";
+        EXPECT_TRUE(keysWithTheRow);
+        EXPECT_FALSE(screen && screen->grid()->isVisible());
+    }
 }
 
 // The close box unloads a choice screen: what was chosen and typed is gone, and the next use, an
