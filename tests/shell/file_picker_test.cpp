@@ -1,5 +1,6 @@
 #include "shell/file_picker.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -260,6 +261,89 @@ TEST_F(FilePickerInADialog, EscapeFoldsThePickerAndNotTheDialog) {
     }
     QTest::keyClick(name, Qt::Key_Escape);
     EXPECT_EQ(rejected.count(), 1) << "Escape with the picker folded is the dialog's Cancel";
+}
+
+// Presses `key` on the control `at` and gives the name of the control, one a person sees, that the
+// focus goes to, once the window it goes to has the keys.
+std::string focusAfter(QWidget* at, Qt::Key key) {
+    QTest::keyClick(at, key);
+    (void)QTest::qWaitFor(
+        [at] {
+            const QWidget* f = QApplication::focusWidget();
+            return f != at && f && !f->rect().isEmpty();
+        },
+        1000);
+    const QWidget* f = QApplication::focusWidget();
+    return f ? f->objectName().toStdString() : "nothing";
+}
+
+// In Expanded Tab mode the open picker stands in its window's Tab order where it was made, between
+// the field made before it and the one made after it: Tab and Shift+Tab go through its controls in
+// their order and on to those fields, and the picker stays open meanwhile. Escape, wherever the
+// focus is, folds it, and the dialog stays.
+TEST_F(FilePickerInADialog, InExpandedTabModeTheOpenPickerIsInItsWindowsTabOrder) {
+    view.expandedTab = 1;
+    auto* before = new QLineEdit(&dialog);
+    before->setObjectName("before");
+    auto* picker = new FilePicker(state, view, &dialog);
+    auto* after = new QLineEdit(&dialog);
+    after->setObjectName("after");
+    auto* opener = new QPushButton("S", &dialog);
+    opener->setObjectName("opener");
+    for (QWidget* w : std::initializer_list<QWidget*>{before, after, opener})
+        layout->addWidget(w);
+    picker->applyTabStops(true);
+    QObject::connect(opener, &QPushButton::clicked, picker,
+                     [picker, opener] { picker->open("*.txt", opener); });
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    opener->setFocus();
+    EXPECT_EQ(focusAfter(opener, Qt::Key_Space), "File1") << "the open picker has the keys";
+    ASSERT_TRUE(picker->isVisible());
+    picker->driveLabel()->setFocus(Qt::OtherFocusReason);
+
+    const struct {
+        Qt::Key key;
+        const char* reaches;
+    } steps[] = {
+        {Qt::Key_Tab, "Drive1"},      {Qt::Key_Tab, "pathlab"},     {Qt::Key_Tab, "Dir1"},
+        {Qt::Key_Tab, "filelab"},     {Qt::Key_Tab, "File1"},       {Qt::Key_Tab, "ftlabel"},
+        {Qt::Key_Tab, "fttext"},      {Qt::Key_Tab, "after"},       {Qt::Key_Backtab, "fttext"},
+        {Qt::Key_Backtab, "ftlabel"}, {Qt::Key_Backtab, "File1"},   {Qt::Key_Backtab, "filelab"},
+        {Qt::Key_Backtab, "Dir1"},    {Qt::Key_Backtab, "pathlab"}, {Qt::Key_Backtab, "Drive1"},
+        {Qt::Key_Backtab, "vollab"},  {Qt::Key_Backtab, "before"},  {Qt::Key_Tab, "vollab"},
+    };
+    for (const auto& step : steps) {
+        const std::string from = QApplication::focusWidget()->objectName().toStdString();
+        SCOPED_TRACE((step.key == Qt::Key_Tab ? "Tab from " : "Shift+Tab from ") + from);
+        EXPECT_EQ(focusAfter(QApplication::focusWidget(), step.key), step.reaches);
+        ASSERT_TRUE(picker->isVisible());
+    }
+
+    // Escape from the picker and from a field of the dialog folds the picker, not the dialog, and
+    // leaves the focus on the S button that opened it, or on the field.
+    const std::pair<QWidget*, QWidget*> escapes[] = {{picker->fileList(), opener}, {after, after}};
+    for (const auto& [focus, focusAfterEscape] : escapes) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        if (!picker->isVisible()) {
+            opener->setFocus();
+            (void)focusAfter(opener, Qt::Key_Space);
+        }
+        focus->setFocus();
+        focus->activateWindow();
+        (void)QTest::qWaitFor([focus] { return QApplication::focusWidget() == focus; }, 200);
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(picker->isVisible());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(rejected.count(), 0);
+        const QWidget* expected = focusAfterEscape;
+        (void)QTest::qWaitFor([expected] { return QApplication::focusWidget() == expected; }, 1000);
+        EXPECT_EQ(QApplication::focusWidget(), focusAfterEscape);
+    }
 }
 
 // A window with three name boxes, each with its S button, and the picker that the S buttons open
