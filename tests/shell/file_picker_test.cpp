@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -19,11 +20,13 @@
 #include <vector>
 
 #include "shell/app_context.h"
+#include "shell/focus_frame_style.h"
 #include "shell/label_box.h"
 #include "shell/screen_fit.h"
 #include "shell/screen_scale.h"
 #include "support/fit_checks.h"
 #include "support/list_room.h"
+#include "support/pixel_difference.h"
 #include "support/qt_print.h"
 #include "support/still_places.h"
 #include "support/text_room.h"
@@ -343,6 +346,49 @@ TEST_F(FilePickerInADialog, InExpandedTabModeTheOpenPickerIsInItsWindowsTabOrder
         const QWidget* expected = focusAfterEscape;
         (void)QTest::qWaitFor([expected] { return QApplication::focusWidget() == expected; }, 1000);
         EXPECT_EQ(QApplication::focusWidget(), focusAfterEscape);
+    }
+}
+
+// Every control of the open picker that can have the focus shows it with a frame a person sees, in
+// the program's style, in either Tab mode: however it got the focus (as a label box does when the
+// picker opens on it), and a list with no line to frame (a file list of no files) as well as one
+// with its current line highlighted (the folder list).
+TEST_F(FilePickerInADialog, EachControlOfThePickerShowsItsFocus) {
+    struct ProgramStyle {
+        QString shipped = QApplication::style()->name();
+        ProgramStyle() { useFocusFrameStyle(); }
+        ~ProgramStyle() { QApplication::setStyle(QStyleFactory::create(shipped)); }
+    } style;
+    for (const bool expanded : {false, true}) {
+        SCOPED_TRACE(expanded ? "Expanded Tab" : "usual Tab");
+        view.expandedTab = expanded ? 1 : 0;
+        QDialog window;
+        auto* picker = new FilePicker(state, view, &window);
+        picker->applyTabStops(expanded);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        picker->open("*.none");
+        ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->isActiveWindow(); }, 1000));
+        ASSERT_EQ(picker->fileList()->count(), 0);
+        for (const char* name :
+             {"vollab", "Drive1", "pathlab", "Dir1", "filelab", "File1", "ftlabel", "fttext"}) {
+            SCOPED_TRACE(name);
+            auto* control = picker->findChild<QWidget*>(name);
+            ASSERT_NE(control, nullptr);
+            QWidget* elsewhere = control == picker->driveList() ? static_cast<QWidget*>(picker->patternBox())
+                                                                : picker->driveList();
+            // What a person sees there: the control on the picker (a label box is transparent).
+            const QRect area(control->mapTo(picker, QPoint(0, 0)), control->size());
+            control->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(control->hasFocus());
+            const QImage focused = picker->grab(area).toImage();
+            elsewhere->setFocus(Qt::OtherFocusReason);
+            ASSERT_FALSE(control->hasFocus());
+            EXPECT_GE(test::largestDifference(focused, picker->grab(area).toImage(), focused.rect()),
+                      test::kFrameSeen);
+        }
+        picker->close();
     }
 }
 
