@@ -109,10 +109,16 @@ class DropDownTabPlace : public QWidget {
     }
 
     // Gives the focus to the control after the place (`next`) or before it, and the keys to its
-    // window.
+    // window. The focus moves as Tab moves it once the window has the keys: a window that gets them
+    // back gives the focus as it had it, which a text box, say, does not mark as Tab does.
     void passOn(bool next) {
         setFocus(Qt::OtherFocusReason);
-        QWidget::focusNextPrevChild(next);
+        entering_ = nullptr;
+        if (window()->isActiveWindow()) {
+            QWidget::focusNextPrevChild(next);
+            return;
+        }
+        passing_ = next ? Pass::Next : Pass::Previous;
         window()->activateWindow();
     }
 
@@ -142,10 +148,23 @@ class DropDownTabPlace : public QWidget {
             part_->hide();
             return true;
         }
+        // A window that gets the keys the focus was passed on with: the focus moves on now.
+        if (watched == window() && event->type() == QEvent::WindowActivate && passing_ != Pass::None) {
+            const bool next = passing_ == Pass::Next;
+            passing_ = Pass::None;
+            setFocus(Qt::OtherFocusReason);
+            QWidget::focusNextPrevChild(next);
+        }
+        if (watched == part_ && event->type() == QEvent::WindowActivate && entering_) {
+            QPointer<QWidget> stop = entering_;
+            entering_ = nullptr;
+            stop->setFocus(enteringBy_);
+        }
         if (watched == part_ && inTabOrder_) {
             if (event->type() == QEvent::Show) {
                 show();
             } else if (event->type() == QEvent::Hide) {
+                entering_ = nullptr;
                 // The focus this place held for its window while the drop-down had the keys goes
                 // with it, for the drop-down to give it back. Held with the keys (after a click on
                 // the window), it goes on to the control after the place as the place hides.
@@ -168,14 +187,27 @@ class DropDownTabPlace : public QWidget {
         QWidget* stop = part_ && part_->isVisible() ? edgeTabStop(part_, next) : nullptr;
         if (!stop)
             return false;
-        stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        passing_ = Pass::None;
+        enteringBy_ = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+        stop->setFocus(enteringBy_);
         part_->raise();
+        if (part_->isActiveWindow())
+            return true;
+        // As Tab gives it, once the drop-down has the keys.
+        entering_ = stop;
         part_->activateWindow();
         return true;
     }
 
+    enum class Pass { None, Next, Previous };
+
     QPointer<QWidget> part_;
     bool inTabOrder_ = false;
+    // The way the focus is being passed on to the window, until the window has the keys.
+    Pass passing_ = Pass::None;
+    // The Tab stop of the drop-down the focus is being passed into, until the drop-down has the keys.
+    QPointer<QWidget> entering_;
+    Qt::FocusReason enteringBy_ = Qt::TabFocusReason;
 };
 
 constexpr char kTabPlaceProperty[] = "quellsimDropDownTabPlace";
