@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace quellsim {
@@ -61,6 +62,22 @@ class DropDownKeeper : public QObject {
     QPointer<QWidget> part_;
     QPointer<QWidget> owner_;
 };
+
+// Asks the window system to give the keys to `window`, a window of its own. Asked of the window
+// system itself: the toolkit's own activation asks nothing while a window belonging to this one
+// has them (a drop-down giving them back), nor while the window it belongs to has them (a
+// drop-down taking them), counting the two as one.
+void giveKeysTo(QWidget* window) {
+    if (QWindow* handle = window->windowHandle())
+        handle->requestActivate();
+    else
+        window->activateWindow();
+}
+
+// Whether the window system has given the keys to the drop-down `part`, a window of its own.
+bool hasKeys(const QWidget* part) {
+    return part->windowHandle() && QGuiApplication::focusWindow() == part->windowHandle();
+}
 
 // Whether `w`, a control of the drop-down `part`, is one of its Tab stops now.
 bool isTabStopIn(const QWidget* part, const QWidget* w) {
@@ -119,7 +136,7 @@ class DropDownTabPlace : public QWidget {
             return;
         }
         passing_ = next ? Pass::Next : Pass::Previous;
-        window()->activateWindow();
+        giveKeysTo(window());
     }
 
   protected:
@@ -171,10 +188,11 @@ class DropDownTabPlace : public QWidget {
                 if (!hasFocus() && window()->focusWidget() == this)
                     clearFocus();
                 hide();
-                // The keys it had go back to its window. (The toolkit has already taken its own
-                // note of an active window that hides; the window system's comes later.)
-                if (part_->windowHandle() && QGuiApplication::focusWindow() == part_->windowHandle())
-                    window()->activateWindow();
+                // The keys it had go back to its window, where foldDropDown did not give them
+                // back first. (The toolkit has already taken its own note of an active window that
+                // hides; the window system's comes later.)
+                if (hasKeys(part_))
+                    giveKeysTo(window());
             }
         }
         return QWidget::eventFilter(watched, event);
@@ -195,7 +213,7 @@ class DropDownTabPlace : public QWidget {
             return true;
         // As Tab gives it, once the drop-down has the keys.
         entering_ = stop;
-        part_->activateWindow();
+        giveKeysTo(part_);
         return true;
     }
 
@@ -338,6 +356,15 @@ void runOverDropDown(QWidget* control, const std::function<void()>& runModal) {
         part->setFocus(Qt::OtherFocusReason);
 }
 
+void foldDropDown(QWidget* part) {
+    // A window that hides with the keys leaves them to the window system, which may hand them to
+    // no window before the drop-down's window asks for them: they go back to that window first.
+    if (isDropDownInTabOrder(part) && part->isVisible() && hasKeys(part))
+        if (QWidget* owner = ownerWindow(part))
+            giveKeysTo(owner);
+    part->hide();
+}
+
 int openDropDown(QWidget* part, const QWidget* opener, const DropDownSizer& sizeFor, int most, int least) {
     const QWidget* at = opener ? opener : ownerWindow(part);
     QScreen* screen = at && at->screen() ? at->screen() : QGuiApplication::primaryScreen();
@@ -353,7 +380,7 @@ int openDropDown(QWidget* part, const QWidget* opener, const DropDownSizer& size
         part->raise();
         // In its window's Tab order it is a window of its own, which takes the keys as it opens.
         if (isDropDownInTabOrder(part))
-            part->activateWindow();
+            giveKeysTo(part);
     }
     return place.lines;
 }

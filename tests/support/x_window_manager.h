@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QtCore/qnamespace.h>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,6 +40,16 @@ QRect framedGeometry(const QWidget* window);
 // the window manager (which raises and activates the window clicked), and waits for the click
 // to reach the program. Whether the X server took it.
 bool clickWithPointer(const QPoint& global);
+
+// Types Tab, Shift+Tab (Qt::Key_Backtab), Escape or Space on the X server's own keyboard, as a
+// person types it: the keys go to the window the window manager gave them to. Whether the X server
+// took them.
+bool typeWithKeyboard(Qt::Key key);
+
+// Whether the X server's keyboard focus is on the window, a window of its own, now: the toolkit
+// takes a window it asked the window manager to activate as active before the window manager
+// has done so. Offscreen, whether the toolkit has it active.
+bool hasKeyboardFocus(const QWidget* window);
 
 // Whether the window manager has taken the shown window in hand, now (see below).
 bool placedByWindowManager(const QWidget* window);
