@@ -63,17 +63,6 @@ class DropDownKeeper : public QObject {
     QPointer<QWidget> owner_;
 };
 
-// Asks the window system to give the keys to `window`, a window of its own. Asked of the window
-// system itself: the toolkit's own activation asks nothing while a window belonging to this one
-// has them (a drop-down giving them back), nor while the window it belongs to has them (a
-// drop-down taking them), counting the two as one.
-void giveKeysTo(QWidget* window) {
-    if (QWindow* handle = window->windowHandle())
-        handle->requestActivate();
-    else
-        window->activateWindow();
-}
-
 // Whether the window system has given the keys to the drop-down `part`, a window of its own.
 bool hasKeys(const QWidget* part) {
     return part->windowHandle() && QGuiApplication::focusWindow() == part->windowHandle();
@@ -136,7 +125,7 @@ class DropDownTabPlace : public QWidget {
             return;
         }
         passing_ = next ? Pass::Next : Pass::Previous;
-        giveKeysTo(window());
+        window()->activateWindow();
     }
 
   protected:
@@ -188,11 +177,11 @@ class DropDownTabPlace : public QWidget {
                 if (!hasFocus() && window()->focusWidget() == this)
                     clearFocus();
                 hide();
-                // The keys it had go back to its window, where foldDropDown did not give them
-                // back first. (The toolkit has already taken its own note of an active window that
-                // hides; the window system's comes later.)
+                // The keys it had go back to its window: left to the window system, they may go
+                // to none of the program's windows. (The toolkit has already taken its own note of
+                // an active window that hides; the window system's comes later.)
                 if (hasKeys(part_))
-                    giveKeysTo(window());
+                    window()->activateWindow();
             }
         }
         return QWidget::eventFilter(watched, event);
@@ -213,7 +202,7 @@ class DropDownTabPlace : public QWidget {
             return true;
         // As Tab gives it, once the drop-down has the keys.
         entering_ = stop;
-        giveKeysTo(part_);
+        part_->activateWindow();
         return true;
     }
 
@@ -356,15 +345,6 @@ void runOverDropDown(QWidget* control, const std::function<void()>& runModal) {
         part->setFocus(Qt::OtherFocusReason);
 }
 
-void foldDropDown(QWidget* part) {
-    // A window that hides with the keys leaves them to the window system, which may hand them to
-    // no window before the drop-down's window asks for them: they go back to that window first.
-    if (isDropDownInTabOrder(part) && part->isVisible() && hasKeys(part))
-        if (QWidget* owner = ownerWindow(part))
-            giveKeysTo(owner);
-    part->hide();
-}
-
 int openDropDown(QWidget* part, const QWidget* opener, const DropDownSizer& sizeFor, int most, int least) {
     const QWidget* at = opener ? opener : ownerWindow(part);
     QScreen* screen = at && at->screen() ? at->screen() : QGuiApplication::primaryScreen();
@@ -380,7 +360,7 @@ int openDropDown(QWidget* part, const QWidget* opener, const DropDownSizer& size
         part->raise();
         // In its window's Tab order it is a window of its own, which takes the keys as it opens.
         if (isDropDownInTabOrder(part))
-            giveKeysTo(part);
+            part->activateWindow();
     }
     return place.lines;
 }

@@ -70,10 +70,6 @@ bool isDropDownInTabOrder(const QWidget* part);
 // returns true. False, and nothing done, where the focus stays within the drop-down.
 bool passFocusOutOfDropDown(QWidget* part, bool next);
 
-// Folds the drop-down `part`; one in its window's Tab order that has the keys gives them back to
-// its window first.
-void foldDropDown(QWidget* part);
-
 // Places the drop-down `part` for `opener` (a control of its window; its window where none is
 // given) and shows it, with the keys where it is in its window's Tab order. Returns the lines it shows.
 // Called again while it is open, it takes its new size where it stands, as far as the screen allows.

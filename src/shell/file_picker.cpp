@@ -327,13 +327,13 @@ void FilePicker::open(const QString& pattern, QWidget* opener) {
 }
 
 void FilePicker::close() {
-    foldDropDown(this);
+    hide();
 }
 
 void FilePicker::fold() {
     if (isHidden())
         return;
-    foldDropDown(this);
+    hide();
     giveFocusBack();
 }
 
@@ -446,7 +446,7 @@ void FilePicker::pick(QListWidgetItem* item, PickWay way) {
         return;
     const QString path = joinPath(QDir::toNativeSeparators(folder_), item->text());
     // The window that asked for the file puts the focus on the field it fills.
-    foldDropDown(this);
+    hide();
     lastPickWay_ = way;
     emit fileChosen(path);
     giveFocusBack();

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -282,14 +283,15 @@ std::string focusAfter(QWidget* at, Qt::Key key) {
 
 // In Expanded Tab mode the open picker stands in its window's Tab order where it was made, between
 // the field made before it and the one made after it: Tab and Shift+Tab go through its controls in
-// their order and on to those fields, and the picker stays open meanwhile. Escape, wherever the
-// focus is, folds it, and the dialog stays.
+// their order and on to those fields, as Tab goes (a text box reached has its text selected), and
+// the picker stays open meanwhile. Escape, wherever the focus is, folds it, and the dialog stays;
+// so does another program taking the keys.
 TEST_F(FilePickerInADialog, InExpandedTabModeTheOpenPickerIsInItsWindowsTabOrder) {
     view.expandedTab = 1;
-    auto* before = new QLineEdit(&dialog);
+    auto* before = new QLineEdit("before", &dialog);
     before->setObjectName("before");
     auto* picker = new FilePicker(state, view, &dialog);
-    auto* after = new QLineEdit(&dialog);
+    auto* after = new QLineEdit("after", &dialog);
     after->setObjectName("after");
     auto* opener = new QPushButton("S", &dialog);
     opener->setObjectName("opener");
@@ -324,6 +326,9 @@ TEST_F(FilePickerInADialog, InExpandedTabModeTheOpenPickerIsInItsWindowsTabOrder
         SCOPED_TRACE((step.key == Qt::Key_Tab ? "Tab from " : "Shift+Tab from ") + from);
         EXPECT_EQ(focusAfter(QApplication::focusWidget(), step.key), step.reaches);
         ASSERT_TRUE(picker->isVisible());
+        if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+            EXPECT_EQ(box->selectedText(), box->text());
+        }
     }
 
     // Escape from the picker and from a field of the dialog folds the picker, not the dialog, and
@@ -336,8 +341,8 @@ TEST_F(FilePickerInADialog, InExpandedTabModeTheOpenPickerIsInItsWindowsTabOrder
             (void)focusAfter(opener, Qt::Key_Space);
         }
         focus->setFocus();
-        focus->activateWindow();
-        (void)QTest::qWaitFor([focus] { return QApplication::focusWidget() == focus; }, 200);
+        focus->window()->windowHandle()->requestActivate();
+        (void)QTest::qWaitFor([focus] { return QApplication::focusWidget() == focus; }, 1000);
         ASSERT_EQ(QApplication::focusWidget(), focus);
         QTest::keyClick(focus, Qt::Key_Escape);
         EXPECT_FALSE(picker->isVisible());
@@ -347,6 +352,13 @@ TEST_F(FilePickerInADialog, InExpandedTabModeTheOpenPickerIsInItsWindowsTabOrder
         (void)QTest::qWaitFor([expected] { return QApplication::focusWidget() == expected; }, 1000);
         EXPECT_EQ(QApplication::focusWidget(), focusAfterEscape);
     }
+
+    opener->setFocus();
+    (void)focusAfter(opener, Qt::Key_Space);
+    ASSERT_TRUE(picker->isVisible());
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(picker->isVisible()) << "another program took the keys";
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
 }
 
 // Every control of the open picker that can have the focus shows it with a frame a person sees, in
