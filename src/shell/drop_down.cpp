@@ -101,9 +101,10 @@ class DropDownTabPlace : public QWidget {
         // dialog would otherwise take it as its Cancel and close with all that was chosen. (A
         // shortcut of the window would be one with the drop-down's own, a window of the window.)
         window()->installEventFilter(this);
-        // Another program taking the keys folds it, as it folds a popup.
-        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state != Qt::ApplicationActive && inTabOrder_ && part_)
+        // The keys going to another window, of the program or of another program, fold it, as a
+        // click outside a popup does; in its own window they leave it open.
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+            if (inTabOrder_ && part_ && part_->isVisible() && !isOwnWindow(focus))
                 part_->hide();
         });
     }
@@ -188,6 +189,15 @@ class DropDownTabPlace : public QWidget {
     }
 
   private:
+    // Whether `focus` is the drop-down, its window or a window of either (the drive list's list, a
+    // field's help).
+    bool isOwnWindow(const QWindow* focus) const {
+        for (const QWindow* own : {part_->windowHandle(), window()->windowHandle()})
+            if (own && focus && (focus == own || own->isAncestorOf(focus)))
+                return true;
+        return false;
+    }
+
     // Puts the focus on the drop-down's first Tab stop (`next`) or its last, and the keys in its
     // window; false where it has none.
     bool enter(bool next) {
@@ -289,8 +299,11 @@ void setDropDownInTabOrder(QWidget* part, bool inTabOrder) {
     if (!place || place->inTabOrder() == inTabOrder)
         return;
     // A popup takes the program's keys and clicks while it is open. A tool window of its window
-    // leaves them where a person puts them, and the window manager keeps it over its window.
-    part->setWindowFlags((inTabOrder ? Qt::Tool : Qt::Popup) | Qt::FramelessWindowHint);
+    // leaves them where a person puts them. The window manager leaves it alone, as it leaves a
+    // popup: the keys pass between it and its window at once, where a window manager would hand
+    // them over in its own time, after the toolkit had taken them as handed.
+    part->setWindowFlags(inTabOrder ? Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+                                    : Qt::Popup | Qt::FramelessWindowHint);
     part->hide();
     place->setInTabOrder(inTabOrder);
 }

@@ -14,7 +14,7 @@
 //   help goes (runOverDropDown);
 // - its window hiding folds it.
 // A drop-down may instead take part in its window's Tab order (setDropDownInTabOrder): it is then a
-// window of its own beside its window rather than a popup, and the keys go where a person puts them.
+// window of its own over its window rather than a popup, and the keys go where a person puts them.
 
 #include <QRect>
 #include <QSize>
@@ -60,8 +60,8 @@ void runOverDropDown(QWidget* control, const std::function<void()>& runModal);
 // it was made among its window's controls: Tab and Shift+Tab pass from the control before that place
 // into its first Tab stop and from the control after it into its last, and from its last and its
 // first out to those controls, while it stays open; a click in its window leaves it open (the window
-// decides what folds it); Escape folds it from either window, and so do its window hiding and
-// another program taking the keys. Call it while the drop-down is folded.
+// decides what folds it); Escape folds it from either window, and so do its window hiding and the
+// keys going to another window. Call it while the drop-down is folded.
 void setDropDownInTabOrder(QWidget* part, bool inTabOrder);
 bool isDropDownInTabOrder(const QWidget* part);
 

@@ -285,7 +285,7 @@ std::string focusAfter(QWidget* at, Qt::Key key) {
 // the field made before it and the one made after it: Tab and Shift+Tab go through its controls in
 // their order and on to those fields, as Tab goes (a text box reached has its text selected), and
 // the picker stays open meanwhile. Escape, wherever the focus is, folds it, and the dialog stays;
-// so does another program taking the keys.
+// so does another window taking the keys.
 TEST_F(FilePickerInADialog, InExpandedTabModeTheOpenPickerIsInItsWindowsTabOrder) {
     view.expandedTab = 1;
     auto* before = new QLineEdit("before", &dialog);
@@ -353,12 +353,15 @@ TEST_F(FilePickerInADialog, InExpandedTabModeTheOpenPickerIsInItsWindowsTabOrder
         EXPECT_EQ(QApplication::focusWidget(), focusAfterEscape);
     }
 
+    // Another window taking the keys folds it.
     opener->setFocus();
     (void)focusAfter(opener, Qt::Key_Space);
     ASSERT_TRUE(picker->isVisible());
-    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
-    EXPECT_FALSE(picker->isVisible()) << "another program took the keys";
-    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    QWidget other;
+    other.show();
+    other.windowHandle()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(picker->isVisible());
 }
 
 // Every control of the open picker that can have the focus shows it with a frame a person sees, in

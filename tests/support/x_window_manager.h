@@ -31,6 +31,10 @@ std::string stackingText();
 // Whether the window manager stacks `upper` above `lower`; false where it manages either not.
 bool stackedAbove(const QWidget* upper, const QWidget* lower);
 
+// Whether the X server shows `upper`'s window (with its frame, if it has one) above `lower`'s:
+// also for a window the window manager leaves alone, which stackingOrder() leaves out.
+bool drawnAbove(const QWidget* upper, const QWidget* lower);
+
 // The frame the window manager put around the window (_NET_FRAME_EXTENTS), none while it has not.
 std::optional<QMargins> frameExtents(const QWidget* window);
 // The window's place on the screen with its frame as the X server has it, empty when unknown.
@@ -41,10 +45,10 @@ QRect framedGeometry(const QWidget* window);
 // to reach the program. Whether the X server took it.
 bool clickWithPointer(const QPoint& global);
 
-// Types Tab, Shift+Tab (Qt::Key_Backtab), Escape or Space on the X server's own keyboard, as a
-// person types it: the keys go to the window the window manager gave them to. Whether the X server
-// took them.
-bool typeWithKeyboard(Qt::Key key);
+// Types Tab, Shift+Tab (Qt::Key_Backtab), Escape or Space on the X server's own keyboard, one after
+// another as fast as a person never types them, before the program has seen any: the keys go to the
+// window that has the X server's focus as each comes. Whether the X server took them.
+bool typeWithKeyboard(const std::vector<Qt::Key>& keys);
 
 // Whether the X server's keyboard focus is on the window, a window of its own, now: the toolkit
 // takes a window it asked the window manager to activate as active before the window manager

@@ -265,10 +265,10 @@ TEST_F(WindowManagerTest, AHelpWindowLiesBelowTheMenuBar) {
     }
 }
 
-// In Expanded Tab mode an open file picker is a window of its own beside Multiple Run, in that
-// window's Tab order. Typed on the keyboard: the window manager gives the keys to the picker as Tab
-// goes into it and back to Multiple Run as Tab leaves it and as Escape folds it, and keeps the
-// picker in front of its window while it is open.
+// In Expanded Tab mode an open file picker is a window of its own over Multiple Run, in that
+// window's Tab order. Typed on the keyboard: the keys go to the picker as Tab goes into it and back
+// to Multiple Run as Tab leaves it and as Escape folds it, in the X server too, and the picker stays
+// over its window while it is open, also after a click on that window.
 TEST_F(WindowManagerTest, TabGoesIntoAnOpenPickerAndOutOfItToItsWindow) {
     action("mntab")->trigger();
     ASSERT_EQ(app().view.expandedTab, 1);
@@ -286,7 +286,7 @@ TEST_F(WindowManagerTest, TabGoesIntoAnOpenPickerAndOutOfItToItsWindow) {
             opener->setFocus(Qt::TabFocusReason);
             // Where the keys are after typing `key`, once they are on `expected` (or the wait is over).
             auto keysAfter = [&](Qt::Key key, const QWidget* expected) {
-                EXPECT_TRUE(typeWithKeyboard(key));
+                EXPECT_TRUE(typeWithKeyboard({key}));
                 (void)waitUntil([expected] {
                     return QApplication::focusWidget() == expected && expected->isActiveWindow() &&
                            hasKeyboardFocus(expected->window());
@@ -296,7 +296,7 @@ TEST_F(WindowManagerTest, TabGoesIntoAnOpenPickerAndOutOfItToItsWindow) {
             };
             const std::string onVol = "the keys are in filePicker, on vollab";
             ASSERT_EQ(keysAfter(Qt::Key_Space, picker->driveLabel()), onVol);
-            EXPECT_TRUE(waitUntil([&] { return stackedAbove(picker, modal); })) << stackingText();
+            EXPECT_TRUE(waitUntil([&] { return drawnAbove(picker, modal); }));
             // On through the picker's seven other Tab stops to its file type box, then out of it.
             const char* stops[] = {"Drive1", "pathlab", "Dir1", "filelab", "File1", "ftlabel", "fttext"};
             for (const char* stop : stops)
@@ -305,11 +305,34 @@ TEST_F(WindowManagerTest, TabGoesIntoAnOpenPickerAndOutOfItToItsWindow) {
             auto* rowOne = modal->findChild<QWidget*>("label2_0");
             EXPECT_EQ(keysAfter(Qt::Key_Tab, rowOne), "the keys are in smultiru, on label2_0");
             EXPECT_TRUE(picker->isVisible());
-            EXPECT_TRUE(stackedAbove(picker, modal)) << stackingText();
+            EXPECT_TRUE(drawnAbove(picker, modal));
+            // A click on row 1's name, which the picker does not cover.
+            auto* nameOne = modal->findChild<QWidget*>("mcnames_0");
+            ASSERT_TRUE(clickWithPointer(nameOne->mapToGlobal(nameOne->rect().center())));
+            EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == nameOne; }))
+                << nameOf(QApplication::focusWidget());
+            EXPECT_TRUE(picker->isVisible());
+            EXPECT_TRUE(waitUntil([&] { return drawnAbove(picker, modal); }));
+            EXPECT_EQ(keysAfter(Qt::Key_Backtab, rowOne), "the keys are in smultiru, on label2_0");
             EXPECT_EQ(keysAfter(Qt::Key_Backtab, picker->patternBox()),
                       "the keys are in filePicker, on fttext");
             EXPECT_EQ(keysAfter(Qt::Key_Escape, opener), "the keys are in smultiru, on fileptr_2");
             EXPECT_FALSE(picker->isVisible());
+
+            // Shift+Tab into the open picker and Escape typed at once, and Tab: the keys stay in
+            // Multiple Run and go on there; none goes to the folded picker.
+            EXPECT_EQ(keysAfter(Qt::Key_Space, picker->driveLabel()), onVol);
+            picker->patternBox()->setFocus(Qt::OtherFocusReason);
+            EXPECT_EQ(keysAfter(Qt::Key_Tab, rowOne), "the keys are in smultiru, on label2_0");
+            EXPECT_TRUE(typeWithKeyboard({Qt::Key_Backtab, Qt::Key_Escape}));
+            EXPECT_TRUE(waitUntil([&] { return !picker->isVisible() && hasKeyboardFocus(modal); }));
+            QWidget* before = QApplication::focusWidget();
+            EXPECT_TRUE(typeWithKeyboard({Qt::Key_Tab}));
+            EXPECT_TRUE(waitUntil([&] {
+                QWidget* f = QApplication::focusWidget();
+                return f && f != before && f->window() == modal;
+            })) << "the Tab after went to "
+                << nameOf(QApplication::focusWidget()) << " from " << nameOf(before);
         });
     EXPECT_TRUE(checked);
 }
