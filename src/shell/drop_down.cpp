@@ -1,6 +1,5 @@
 #include "shell/drop_down.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -234,6 +233,11 @@ DropDownTabPlace* tabPlaceOf(const QWidget* part) {
                 : nullptr;
 }
 
+bool isDropDownInTabOrder(const QWidget* part) {
+    const DropDownTabPlace* place = tabPlaceOf(part);
+    return place && place->inTabOrder();
+}
+
 } // namespace
 
 DropDownPlace dropDownPlace(const QRect& opener, const QRect& screen, const DropDownSizer& sizeFor, int most,
@@ -306,11 +310,6 @@ void setDropDownInTabOrder(QWidget* part, bool inTabOrder) {
                                     : Qt::Popup | Qt::FramelessWindowHint);
     part->hide();
     place->setInTabOrder(inTabOrder);
-}
-
-bool isDropDownInTabOrder(const QWidget* part) {
-    const DropDownTabPlace* place = tabPlaceOf(part);
-    return place && place->inTabOrder();
 }
 
 bool passFocusOutOfDropDown(QWidget* part, bool next) {

@@ -63,7 +63,6 @@ void runOverDropDown(QWidget* control, const std::function<void()>& runModal);
 // decides what folds it); Escape folds it from either window, and so do its window hiding and the
 // keys going to another window. Call it while the drop-down is folded.
 void setDropDownInTabOrder(QWidget* part, bool inTabOrder);
-bool isDropDownInTabOrder(const QWidget* part);
 
 // For a drop-down in its window's Tab order, with the focus on its last Tab stop (`next`) or its
 // first (not `next`): passes the focus out to its window's control after or before its place, and
