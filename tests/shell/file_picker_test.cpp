@@ -334,7 +334,9 @@ TEST_F(FilePickerInADialog, InExpandedTabModeTheOpenPickerIsInItsWindowsTabOrder
     // Escape from the picker and from a field of the dialog folds the picker, not the dialog, and
     // leaves the focus on the S button that opened it, or on the field.
     const std::pair<QWidget*, QWidget*> escapes[] = {{picker->fileList(), opener}, {after, after}};
-    for (const auto& [focus, focusAfterEscape] : escapes) {
+    for (const auto& escape : escapes) {
+        QWidget* focus = escape.first;
+        QWidget* focusAfterEscape = escape.second;
         SCOPED_TRACE(focus->objectName().toStdString());
         if (!picker->isVisible()) {
             opener->setFocus();
