@@ -1,12 +1,13 @@
 #pragma once
 // The file picker embedded in several windows: a drive list `Drive1`, a folder list `Dir1`,
 // a file list `File1` and, where its window lets a person choose the kind of file, a file type box
-// `fttext`, each under its label box (`vollab`, `pathlab`, `filelab`, `ftlabel`). It is folded until a
-// window's S button opens it, as a drop-down of that window (shell/drop_down.h) under the button: it keeps no
-// room in the window and moves nothing there, and it is as wide as the names of its folder need, up to the
-// screen's width. A chosen file is reported by fileChosen and folds the picker again, and so do Escape and a
-// click outside it without a choice. All pickers share one FilePickerState, so each starts in the folder
-// chosen last anywhere in the program.
+// `fttext`, each under its label box (`vollab`, `pathlab`, `filelab`, `ftlabel`). It is folded until
+// a window's S button opens it, as a drop-down of that window (shell/drop_down.h) under the button:
+// it keeps no room in the window and moves nothing there, and it is as wide as the names of its
+// folder need, up to the screen's width. A chosen file is reported by fileChosen and folds the
+// picker again, and so do Escape and a click outside it without a choice (in Expanded Tab mode, a
+// click outside it in its own window leaves it to that window). All pickers share one
+// FilePickerState, so each starts in the folder chosen last anywhere in the program.
 
 #include <QPointer>
 #include <QString>
