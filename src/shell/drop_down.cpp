@@ -1,12 +1,15 @@
 #include "shell/drop_down.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace quellsim {
@@ -82,6 +85,182 @@ class DropDownKeeper : public QObject {
     bool reopenPending_ = false;
 };
 
+// Whether the window system has given the keys to the drop-down `part`, a window of its own.
+bool hasKeys(const QWidget* part) {
+    return part->windowHandle() && QGuiApplication::focusWindow() == part->windowHandle();
+}
+
+// Whether `w`, a control of the drop-down `part`, is one of its Tab stops now.
+bool isTabStopIn(const QWidget* part, const QWidget* w) {
+    return w != part && part->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+           w->isEnabled() && w->isVisibleTo(part);
+}
+
+// The first Tab stop of the drop-down `part` (`next`), or its last; none where it has none.
+QWidget* edgeTabStop(QWidget* part, bool next) {
+    for (QWidget* w = next ? part->nextInFocusChain() : part->previousInFocusChain(); w && w != part;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain())
+        if (isTabStopIn(part, w))
+            return w;
+    return nullptr;
+}
+
+// The place of a drop-down in its window's Tab order: a control of that window without size, where
+// the drop-down was made among the window's controls. While the drop-down is open in the Tab order
+// the place is a Tab stop that hands the focus on into the drop-down, and the drop-down hands it
+// back through the place to the controls on either side. A drop-down is a window of its own, with a
+// Tab order of its own; the place joins the two.
+class DropDownTabPlace : public QWidget {
+  public:
+    DropDownTabPlace(QWidget* part, QWidget* parent) : QWidget(parent), part_(part) {
+        setObjectName("dropDownTabPlace");
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(0, 0, 0, 0);
+        hide();
+        part->installEventFilter(this);
+        // Escape in the window folds the open drop-down, as it does in the drop-down itself: a
+        // dialog would otherwise take it as its Cancel and close with all that was chosen. (A
+        // shortcut of the window would be one with the drop-down's own, a window of the window.)
+        window()->installEventFilter(this);
+        // The keys going to another window, of the program or of another program, fold it, as a
+        // click outside a popup does; in its own window they leave it open.
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+            if (inTabOrder_ && part_ && part_->isVisible() && !isOwnWindow(focus))
+                part_->hide();
+        });
+    }
+
+    bool inTabOrder() const { return inTabOrder_; }
+    void setInTabOrder(bool inTabOrder) {
+        inTabOrder_ = inTabOrder;
+        setVisible(inTabOrder_ && part_ && part_->isVisible());
+    }
+
+    // Gives the focus to the control after the place (`next`) or before it, and the keys to its
+    // window. The focus moves as Tab moves it once the window has the keys: a window that gets them
+    // back gives the focus as it had it, which a text box, say, does not mark as Tab does.
+    void passOn(bool next) {
+        setFocus(Qt::OtherFocusReason);
+        entering_ = nullptr;
+        if (window()->isActiveWindow()) {
+            QWidget::focusNextPrevChild(next);
+            return;
+        }
+        passing_ = next ? Pass::Next : Pass::Previous;
+        window()->activateWindow();
+    }
+
+  protected:
+    // With the focus held here (a click on the window while the drop-down had the keys gives it back
+    // here), Shift+Tab goes back into the drop-down, as Tab goes on to the control after the place.
+    bool focusNextPrevChild(bool next) override {
+        if (!next && enter(false))
+            return true;
+        return QWidget::focusNextPrevChild(next);
+    }
+
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        // Reached by Tab or Shift+Tab: into the drop-down. (The window's activation gives the place
+        // back the focus it held while the drop-down had the keys; there it stays.)
+        if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+            const bool next = event->reason() == Qt::TabFocusReason;
+            if (!enter(next))
+                QWidget::focusNextPrevChild(next);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window() && event->type() == QEvent::KeyPress && inTabOrder_ && part_ &&
+            part_->isVisible() && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            part_->hide();
+            return true;
+        }
+        // A window that gets the keys the focus was passed on with: the focus moves on now.
+        if (watched == window() && event->type() == QEvent::WindowActivate && passing_ != Pass::None) {
+            const bool next = passing_ == Pass::Next;
+            passing_ = Pass::None;
+            setFocus(Qt::OtherFocusReason);
+            QWidget::focusNextPrevChild(next);
+        }
+        if (watched == part_ && event->type() == QEvent::WindowActivate && entering_) {
+            QPointer<QWidget> stop = entering_;
+            entering_ = nullptr;
+            stop->setFocus(enteringBy_);
+        }
+        if (watched == part_ && inTabOrder_) {
+            if (event->type() == QEvent::Show) {
+                show();
+            } else if (event->type() == QEvent::Hide) {
+                entering_ = nullptr;
+                // The focus this place held for its window while the drop-down had the keys goes
+                // with it, for the drop-down to give it back. Held with the keys (after a click on
+                // the window), it goes on to the control after the place as the place hides.
+                if (!hasFocus() && window()->focusWidget() == this)
+                    clearFocus();
+                hide();
+                // The keys it had go back to its window: left to the window system, they may go
+                // to none of the program's windows. (The toolkit has already taken its own note of
+                // an active window that hides; the window system's comes later.)
+                if (hasKeys(part_))
+                    window()->activateWindow();
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+  private:
+    // Whether `focus` is the drop-down, its window or a window of either (the drive list's list, a
+    // field's help).
+    bool isOwnWindow(const QWindow* focus) const {
+        for (const QWindow* own : {part_->windowHandle(), window()->windowHandle()})
+            if (own && focus && (focus == own || own->isAncestorOf(focus)))
+                return true;
+        return false;
+    }
+
+    // Puts the focus on the drop-down's first Tab stop (`next`) or its last, and the keys in its
+    // window; false where it has none.
+    bool enter(bool next) {
+        QWidget* stop = part_ && part_->isVisible() ? edgeTabStop(part_, next) : nullptr;
+        if (!stop)
+            return false;
+        passing_ = Pass::None;
+        enteringBy_ = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+        stop->setFocus(enteringBy_);
+        part_->raise();
+        if (part_->isActiveWindow())
+            return true;
+        // As Tab gives it, once the drop-down has the keys.
+        entering_ = stop;
+        part_->activateWindow();
+        return true;
+    }
+
+    enum class Pass { None, Next, Previous };
+
+    QPointer<QWidget> part_;
+    bool inTabOrder_ = false;
+    // The way the focus is being passed on to the window, until the window has the keys.
+    Pass passing_ = Pass::None;
+    // The Tab stop of the drop-down the focus is being passed into, until the drop-down has the keys.
+    QPointer<QWidget> entering_;
+    Qt::FocusReason enteringBy_ = Qt::TabFocusReason;
+};
+
+constexpr char kTabPlaceProperty[] = "quellsimDropDownTabPlace";
+
+DropDownTabPlace* tabPlaceOf(const QWidget* part) {
+    return part ? dynamic_cast<DropDownTabPlace*>(part->property(kTabPlaceProperty).value<QObject*>())
+                : nullptr;
+}
+
+bool isDropDownInTabOrder(const QWidget* part) {
+    const DropDownTabPlace* place = tabPlaceOf(part);
+    return place && place->inTabOrder();
+}
+
 } // namespace
 
 DropDownPlace dropDownPlace(const QRect& opener, const QRect& screen, const DropDownSizer& sizeFor, int most,
@@ -120,6 +299,11 @@ DropDownPlace dropDownPlace(const QRect& opener, const QRect& screen, const Drop
 }
 
 void makeDropDown(QWidget* part) {
+    // Its place in its window's Tab order, made now, stands after every control made so far: where
+    // the drop-down was made among them, once it is a window of its own.
+    if (QWidget* parent = part->parentWidget())
+        part->setProperty(kTabPlaceProperty,
+                          QVariant::fromValue<QObject*>(new DropDownTabPlace(part, parent)));
     // The window of the control it was made on stays its parent: the window manager keeps it over
     // that window, and it goes with it.
     // No frame: a drop-down lies flush under its control, as a combo box's list does (a platform
@@ -143,7 +327,37 @@ void reopenWithItsWindow(QWidget* part, std::function<void()> reopen) {
 }
 
 bool isDropDown(const QWidget* part) {
-    return part && part->isWindow() && part->windowType() == Qt::Popup && part->parentWidget();
+    return part && part->isWindow() && part->parentWidget() &&
+           (part->windowType() == Qt::Popup || tabPlaceOf(part));
+}
+
+void setDropDownInTabOrder(QWidget* part, bool inTabOrder) {
+    DropDownTabPlace* place = tabPlaceOf(part);
+    if (!place || place->inTabOrder() == inTabOrder)
+        return;
+    // A popup takes the program's keys and clicks while it is open. A tool window of its window
+    // leaves them where a person puts them. The window manager leaves it alone, as it leaves a
+    // popup: the keys pass between it and its window at once, where a window manager would hand
+    // them over in its own time, after the toolkit had taken them as handed.
+    part->setWindowFlags(inTabOrder ? Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+                                    : Qt::Popup | Qt::FramelessWindowHint);
+    part->hide();
+    place->setInTabOrder(inTabOrder);
+}
+
+bool passFocusOutOfDropDown(QWidget* part, bool next) {
+    DropDownTabPlace* place = tabPlaceOf(part);
+    if (!place || !place->inTabOrder() || !part->isVisible())
+        return false;
+    // Along the drop-down's own Tab order from the control with the focus: a Tab stop of its own
+    // comes first, or the drop-down's end.
+    QWidget* from = part->focusWidget() ? part->focusWidget() : part;
+    for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain();
+         w && w != part && w != from; w = next ? w->nextInFocusChain() : w->previousInFocusChain())
+        if (isTabStopIn(part, w))
+            return false;
+    place->passOn(next);
+    return true;
 }
 
 QWidget* ownerWindow(const QWidget* part) {
@@ -189,6 +403,9 @@ int openDropDown(QWidget* part, const QWidget* opener, const DropDownSizer& size
     if (!part->isVisible()) {
         part->show();
         part->raise();
+        // In its window's Tab order it is a window of its own, which takes the keys as it opens.
+        if (isDropDownInTabOrder(part))
+            part->activateWindow();
     }
     return place.lines;
 }

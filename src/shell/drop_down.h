@@ -14,6 +14,8 @@
 //   help goes (runOverDropDown);
 // - it is never shown while its window is hidden: its window hiding folds it. One whose window
 //   keeps it open (reopenWithItsWindow) opens again when the window is shown again.
+// A drop-down may instead take part in its window's Tab order (setDropDownInTabOrder): it is then a
+// window of its own over its window rather than a popup, and the keys go where a person puts them.
 
 #include <QRect>
 #include <QSize>
@@ -60,9 +62,23 @@ QWidget* ownerWindow(const QWidget* part);
 // was with the focus where it was once that window has gone.
 void runOverDropDown(QWidget* control, const std::function<void()>& runModal);
 
+// Makes the drop-down `part` take part in its window's Tab order (true), or a popup that takes the
+// keys while it is open (false, as makeDropDown makes it). In the Tab order, its Tab stops stand where
+// it was made among its window's controls: Tab and Shift+Tab pass from the control before that place
+// into its first Tab stop and from the control after it into its last, and from its last and its
+// first out to those controls, while it stays open; a click in its window leaves it open (the window
+// decides what folds it); Escape folds it from either window, and so do its window hiding and the
+// keys going to another window. Call it while the drop-down is folded.
+void setDropDownInTabOrder(QWidget* part, bool inTabOrder);
+
+// For a drop-down in its window's Tab order, with the focus on its last Tab stop (`next`) or its
+// first (not `next`): passes the focus out to its window's control after or before its place, and
+// returns true. False, and nothing done, where the focus stays within the drop-down.
+bool passFocusOutOfDropDown(QWidget* part, bool next);
+
 // Places the drop-down `part` for `opener` (a control of its window; its window where none is
-// given) and shows it. Returns the lines it shows. Called again while it is open, it takes its
-// new size where it stands, as far as the screen allows.
+// given) and shows it, with the keys where it is in its window's Tab order. Returns the lines it shows.
+// Called again while it is open, it takes its new size where it stands, as far as the screen allows.
 int openDropDown(QWidget* part, const QWidget* opener, const DropDownSizer& sizeFor, int most, int least);
 
 } // namespace quellsim

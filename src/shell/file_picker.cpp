@@ -101,7 +101,7 @@ bool matchesAny(const QString& name, const QList<QRegularExpression>& patterns) 
 
 } // namespace
 
-FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget* parent)
+FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget* parent, FileType fileType)
     : QWidget(parent), state_(state), view_(view), clickGuard_(new DoubleClickGuard(this)) {
     setObjectName("filePicker");
     setAutoFillBackground(true);
@@ -109,17 +109,22 @@ FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget*
     pal.setColor(QPalette::Window, QColor(255, 255, 0)); // the picker opens on yellow
     setPalette(pal);
 
+    // Made in the order Tab visits them: each list after its label, left to right.
+    labels_ << makeLabelBox("vollab", "Vol", this);
     drive_ = new QComboBox(this);
     drive_->setObjectName("Drive1");
     drive_->addItems(drives());
+    labels_ << makeLabelBox("pathlab", "Path", this);
     dirs_ = new QListWidget(this);
     dirs_->setObjectName("Dir1");
+    labels_ << makeLabelBox("filelab", "File Name", this);
     files_ = new QListWidget(this);
     files_->setObjectName("File1");
-    pattern_box_ = new QLineEdit("*.txt", this);
-    pattern_box_->setObjectName("fttext");
-    labels_ = {makeLabelBox("vollab", "Vol", this), makeLabelBox("pathlab", "Path", this),
-               makeLabelBox("filelab", "File Name", this), makeLabelBox("ftlabel", "File Type", this)};
+    if (fileType == FileType::Typed) {
+        labels_ << makeLabelBox("ftlabel", "File Type", this);
+        pattern_box_ = new QLineEdit("*.txt", this);
+        pattern_box_->setObjectName("fttext");
+    }
     for (QListWidget* list : {dirs_, files_}) {
         list->setItemDelegate(new NameDelegate(list));
         list->setTextElideMode(Qt::ElideMiddle);
@@ -144,13 +149,14 @@ FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget*
             [this](QListWidgetItem* item) { pickByMouse(item, PickWay::Activation); });
     files_->installEventFilter(this);
     dirs_->installEventFilter(this);
-    connect(pattern_box_, &QLineEdit::textChanged, this, &FilePicker::setFilePattern);
+    if (pattern_box_)
+        connect(pattern_box_, &QLineEdit::textChanged, this, &FilePicker::setFilePattern);
     // Escape folds the open picker, wherever the focus is in its window, and does nothing else: a
     // dialog around it would take the key as its own Cancel and close with all that was chosen.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &FilePicker::fold);
 
-    pattern_ = pattern_box_->text();
+    pattern_ = pattern_box_ ? pattern_box_->text() : QStringLiteral("*.*");
     folder_ = cleanFolder(QDir::currentPath());
     refreshFolders();
     refreshFiles();
@@ -170,7 +176,8 @@ void FilePicker::arrange(bool stacked) {
     auto* grid = static_cast<QGridLayout*>(layout());
     for (QWidget* w : {static_cast<QWidget*>(drive_), static_cast<QWidget*>(dirs_),
                        static_cast<QWidget*>(files_), static_cast<QWidget*>(pattern_box_)})
-        grid->removeWidget(w);
+        if (w)
+            grid->removeWidget(w);
     for (QLineEdit* label : labels_)
         grid->removeWidget(label);
     for (int row = 0; row < grid->rowCount(); ++row)
@@ -182,8 +189,10 @@ void FilePicker::arrange(bool stacked) {
         // lists take the picker's whole width, and the picker beside rows no more than it needs.
         grid->addWidget(labels_[0], 0, 0);
         grid->addWidget(drive_, 0, 1);
-        grid->addWidget(labels_[3], 1, 0);
-        grid->addWidget(pattern_box_, 1, 1);
+        if (pattern_box_) {
+            grid->addWidget(labels_[3], 1, 0);
+            grid->addWidget(pattern_box_, 1, 1);
+        }
         grid->addWidget(labels_[1], 2, 0, 1, 2);
         grid->addWidget(dirs_, 3, 0, 1, 2);
         grid->addWidget(labels_[2], 4, 0, 1, 2);
@@ -197,8 +206,10 @@ void FilePicker::arrange(bool stacked) {
     // so that the two lists get the width for whole names.
     grid->addWidget(labels_[0], 0, 0);
     grid->addWidget(drive_, 1, 0);
-    grid->addWidget(labels_[3], 2, 0);
-    grid->addWidget(pattern_box_, 3, 0);
+    if (pattern_box_) {
+        grid->addWidget(labels_[3], 2, 0);
+        grid->addWidget(pattern_box_, 3, 0);
+    }
     grid->setRowStretch(4, 1);
     grid->addWidget(labels_[1], 0, 1);
     grid->addWidget(dirs_, 1, 1, 4, 1);
@@ -211,7 +222,8 @@ void FilePicker::arrange(bool stacked) {
 void FilePicker::fitToFont() {
     for (QLineEdit* label : labels_)
         fitBoxToText(label, label->text());
-    fitBoxToText(pattern_box_, "*.SIM");
+    if (pattern_box_)
+        fitBoxToText(pattern_box_, "*.SIM");
 }
 
 QSize FilePicker::sizeFor(int lines) {
@@ -289,7 +301,8 @@ QString FilePicker::joinPath(const QString& folder, const QString& name) {
 void FilePicker::openWithPattern(const QString& pattern, QWidget* opener) {
     // Through another pattern first, so that the list is always read again.
     setFilePattern("*.x");
-    pattern_box_->setText(pattern);
+    if (pattern_box_)
+        pattern_box_->setText(pattern);
     open(pattern, opener);
 }
 
@@ -368,7 +381,13 @@ void FilePicker::applyTabStops(bool expanded) {
     setTabStop(drive_, expanded);
     setTabStop(dirs_, expanded);
     setTabStop(files_, expanded);
-    setTabStop(pattern_box_, expanded);
+    if (pattern_box_)
+        setTabStop(pattern_box_, expanded);
+    setDropDownInTabOrder(this, expanded);
+}
+
+bool FilePicker::focusNextPrevChild(bool next) {
+    return passFocusOutOfDropDown(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void FilePicker::chooseDrive(int index) {

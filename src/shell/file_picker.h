@@ -1,12 +1,13 @@
 #pragma once
 // The file picker embedded in several windows: a drive list `Drive1`, a folder list `Dir1`,
-// a file list `File1` and a file type box `fttext`, each under its label box (`vollab`,
-// `pathlab`, `filelab`, `ftlabel`). It is folded until a window's S button opens it, as a drop-down
-// of that window (shell/drop_down.h) under the button: it keeps no room in the window and moves
-// nothing there, and it is as wide as the names of its folder need, up to the screen's width. A
-// chosen file is reported by fileChosen and folds the picker again, and so do Escape and a click
-// outside it without a choice. All pickers share one FilePickerState, so each starts in the folder
-// chosen last anywhere in the program.
+// a file list `File1` and, where its window lets a person choose the kind of file, a file type box
+// `fttext`, each under its label box (`vollab`, `pathlab`, `filelab`, `ftlabel`). It is folded until
+// a window's S button opens it, as a drop-down of that window (shell/drop_down.h) under the button:
+// it keeps no room in the window and moves nothing there, and it is as wide as the names of its
+// folder need, up to the screen's width. A chosen file is reported by fileChosen and folds the
+// picker again, and so do Escape and a click outside it without a choice (in Expanded Tab mode, a
+// click outside it in its own window leaves it to that window). All pickers share one
+// FilePickerState, so each starts in the folder chosen last anywhere in the program.
 
 #include <QPointer>
 #include <QString>
@@ -32,8 +33,14 @@ class FilePicker : public QWidget {
     // The ways a file is chosen in the file list: a click, or a selection moved with the keys
     // (outside Expanded Tab mode); a double click or Enter; the space bar.
     enum class PickWay { Selection, Activation, SpaceKey };
+    // With a file type box a person lists other kinds of files; without one the picker lists only
+    // the kind its window opens it with.
+    enum class FileType { Typed, Fixed };
+    // The most characters a short file type box takes, where a window gives its box that limit.
+    static constexpr int kShortFileType = 8;
 
-    FilePicker(FilePickerState& state, const ViewOptions& view, QWidget* parent = nullptr);
+    FilePicker(FilePickerState& state, const ViewOptions& view, QWidget* parent = nullptr,
+               FileType fileType = FileType::Typed);
 
     // Re-reads the file list with `pattern`, moves to the folder chosen last when there is
     // one, and opens under `opener` (the control that had the focus where none is given) with the
@@ -70,7 +77,9 @@ class FilePicker : public QWidget {
     // names of both side by side.
     bool listsStacked() const { return stacked_; }
 
-    // Label boxes, lists and the file type box are Tab stops only in Expanded Tab mode.
+    // Label boxes, lists and the file type box are Tab stops only in Expanded Tab mode, and there
+    // the opened picker takes part in its window's Tab order where it was made among the window's
+    // controls, and stays open while the focus goes on to them (see shell/drop_down.h).
     void applyTabStops(bool expanded);
 
     // The drives offered: the file system root and the user's home folder.
@@ -83,8 +92,10 @@ class FilePicker : public QWidget {
     QComboBox* driveList() const { return drive_; }
     QListWidget* folderList() const { return dirs_; }
     QListWidget* fileList() const { return files_; }
+    // The file type box; none in a picker of a fixed kind of file.
     QLineEdit* patternBox() const { return pattern_box_; }
-    // The label boxes `vollab`, `pathlab`, `filelab` and `ftlabel`, in that order.
+    // The label boxes `vollab`, `pathlab`, `filelab` and, with a file type box, `ftlabel`, in
+    // that order.
     const QList<QLineEdit*>& labelBoxes() const { return labels_; }
     // `vollab`, over the drive list: where Tab starts its round through an opened picker.
     QLineEdit* driveLabel() const { return labels_.front(); }
@@ -96,6 +107,9 @@ class FilePicker : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Tab from its last Tab stop and Shift+Tab from its first go on to its window's controls where
+    // it is in its window's Tab order.
+    bool focusNextPrevChild(bool next) override;
 
   private:
     // Puts the labels, lists and boxes into the picker's grid, the lists side by side or stacked.
@@ -125,7 +139,7 @@ class FilePicker : public QWidget {
     QComboBox* drive_;
     QListWidget* dirs_;
     QListWidget* files_;
-    QLineEdit* pattern_box_;
+    QLineEdit* pattern_box_ = nullptr;
     QList<QLineEdit*> labels_;
     bool stacked_ = false;
     int lines_ = 0;

@@ -1,5 +1,6 @@
 #include "shell/focus_frame_style.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <QStyleOption>
@@ -44,6 +45,21 @@ void FocusFrameStyle::drawControl(ControlElement element, const QStyleOption* op
     // A push button shows its focus around its caption, inside its edge.
     if (element == CE_PushButton && (option->state & State_HasFocus))
         drawFocusFrame(*option, subElementRect(SE_PushButtonFocusRect, option, widget), painter);
+    // A drop-down list box around the text it shows, once that is drawn (one with a text box shows
+    // its cursor there), in the text colour: the toolkit marks the focused box as selected, for
+    // styles that highlight its text, which this one does not.
+    if (element == CE_ComboBoxLabel && (option->state & State_HasFocus)) {
+        const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+        if (box && !box->editable) {
+            QStyleOption plain(*option);
+            plain.state &= ~State_Selected;
+            drawFocusFrame(plain, subControlRect(CC_ComboBox, box, SC_ComboBoxEditField, widget), painter);
+        }
+    }
+    // A list or grid along its edge: also one without a line to frame.
+    if (element == CE_ShapedFrame && (option->state & State_HasFocus) &&
+        qobject_cast<const QAbstractItemView*>(widget))
+        drawFocusFrame(*option, option->rect, painter);
 }
 
 void useFocusFrameStyle() {

@@ -1,12 +1,36 @@
 #include "shell/label_box.h"
 
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
 namespace quellsim {
 
+namespace {
+
+// A label box shows where the keyboard focus is, as every control does: its read-only text has no
+// cursor and the box no frame to light up, so it draws the style's focus frame around itself.
+class LabelBox : public QLineEdit {
+  public:
+    using QLineEdit::QLineEdit;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLineEdit::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.backgroundColor = palette().color(backgroundRole());
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+};
+
+} // namespace
+
 QLineEdit* makeLabelBox(const QString& objectName, const QString& text, QWidget* parent) {
-    auto* box = new QLineEdit(text, parent);
+    auto* box = new LabelBox(text, parent);
     box->setObjectName(objectName);
     box->setReadOnly(true);
     box->setFrame(false);

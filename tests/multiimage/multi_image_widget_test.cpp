@@ -317,9 +317,9 @@ TEST_F(MultiImageWidgetTest, GridsAndCaptionsShowTheirTextsWhole) {
     }
 }
 
-// The picker's file type box names the pattern its list is read with, from the first opening
-// on and also after another pattern was typed into the box.
-TEST_F(MultiImageWidgetTest, PickerFileTypeBoxShowsThePatternOfItsList) {
+// The picker lists model files only, for the input and the output names alike: it has no file type
+// box through which to list others.
+TEST_F(MultiImageWidgetTest, ThePickerListsModelFilesOnly) {
     for (const char* name : {"a.sim", "B.SIM", "notes.txt"})
         test::writeFile(root / name, "");
     Multiim* s = openScreen();
@@ -330,13 +330,12 @@ TEST_F(MultiImageWidgetTest, PickerFileTypeBoxShowsThePatternOfItsList) {
         QTest::mouseClick(named<QPushButton>(s, button, 1), Qt::LeftButton);
         ASSERT_TRUE(picker->isVisible());
         ASSERT_TRUE(picker->setFolderPath(QString::fromStdString(root.string())));
-        EXPECT_EQ(picker->patternBox()->text(), "*.SIM");
-        EXPECT_EQ(picker->filePattern(), picker->patternBox()->text());
+        EXPECT_EQ(picker->patternBox(), nullptr);
+        EXPECT_EQ(picker->filePattern(), "*.SIM");
         QStringList listed;
         for (int i = 0; i < picker->fileList()->count(); ++i)
             listed << picker->fileList()->item(i)->text();
         EXPECT_EQ(listed, (QStringList{"a.sim", "B.SIM"}));
-        picker->patternBox()->setText("*.txt");
         picker->close();
     }
 }

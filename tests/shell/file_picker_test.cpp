@@ -1,5 +1,6 @@
 #include "shell/file_picker.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -11,18 +12,22 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <vector>
 
 #include "shell/app_context.h"
+#include "shell/focus_frame_style.h"
 #include "shell/label_box.h"
 #include "shell/screen_fit.h"
 #include "shell/screen_scale.h"
 #include "support/fit_checks.h"
 #include "support/list_room.h"
+#include "support/pixel_difference.h"
 #include "support/qt_print.h"
 #include "support/still_places.h"
 #include "support/text_room.h"
@@ -260,6 +265,148 @@ TEST_F(FilePickerInADialog, EscapeFoldsThePickerAndNotTheDialog) {
     }
     QTest::keyClick(name, Qt::Key_Escape);
     EXPECT_EQ(rejected.count(), 1) << "Escape with the picker folded is the dialog's Cancel";
+}
+
+// Presses `key` on the control `at` and gives the name of the control, one a person sees, that the
+// focus goes to, once the window it goes to has the keys.
+std::string focusAfter(QWidget* at, Qt::Key key) {
+    QTest::keyClick(at, key);
+    (void)QTest::qWaitFor(
+        [at] {
+            const QWidget* f = QApplication::focusWidget();
+            return f != at && f && !f->rect().isEmpty();
+        },
+        1000);
+    const QWidget* f = QApplication::focusWidget();
+    return f ? f->objectName().toStdString() : "nothing";
+}
+
+// In Expanded Tab mode the open picker stands in its window's Tab order where it was made, between
+// the field made before it and the one made after it: Tab and Shift+Tab go through its controls in
+// their order and on to those fields, as Tab goes (a text box reached has its text selected), and
+// the picker stays open meanwhile. Escape, wherever the focus is, folds it, and the dialog stays;
+// so does another window taking the keys.
+TEST_F(FilePickerInADialog, InExpandedTabModeTheOpenPickerIsInItsWindowsTabOrder) {
+    view.expandedTab = 1;
+    auto* before = new QLineEdit("before", &dialog);
+    before->setObjectName("before");
+    auto* picker = new FilePicker(state, view, &dialog);
+    auto* after = new QLineEdit("after", &dialog);
+    after->setObjectName("after");
+    auto* opener = new QPushButton("S", &dialog);
+    opener->setObjectName("opener");
+    for (QWidget* w : std::initializer_list<QWidget*>{before, after, opener})
+        layout->addWidget(w);
+    picker->applyTabStops(true);
+    QObject::connect(opener, &QPushButton::clicked, picker,
+                     [picker, opener] { picker->open("*.txt", opener); });
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    opener->setFocus();
+    EXPECT_EQ(focusAfter(opener, Qt::Key_Space), "File1") << "the open picker has the keys";
+    ASSERT_TRUE(picker->isVisible());
+    picker->driveLabel()->setFocus(Qt::OtherFocusReason);
+
+    const struct {
+        Qt::Key key;
+        const char* reaches;
+    } steps[] = {
+        {Qt::Key_Tab, "Drive1"},      {Qt::Key_Tab, "pathlab"},     {Qt::Key_Tab, "Dir1"},
+        {Qt::Key_Tab, "filelab"},     {Qt::Key_Tab, "File1"},       {Qt::Key_Tab, "ftlabel"},
+        {Qt::Key_Tab, "fttext"},      {Qt::Key_Tab, "after"},       {Qt::Key_Backtab, "fttext"},
+        {Qt::Key_Backtab, "ftlabel"}, {Qt::Key_Backtab, "File1"},   {Qt::Key_Backtab, "filelab"},
+        {Qt::Key_Backtab, "Dir1"},    {Qt::Key_Backtab, "pathlab"}, {Qt::Key_Backtab, "Drive1"},
+        {Qt::Key_Backtab, "vollab"},  {Qt::Key_Backtab, "before"},  {Qt::Key_Tab, "vollab"},
+    };
+    for (const auto& step : steps) {
+        const std::string from = QApplication::focusWidget()->objectName().toStdString();
+        SCOPED_TRACE((step.key == Qt::Key_Tab ? "Tab from " : "Shift+Tab from ") + from);
+        EXPECT_EQ(focusAfter(QApplication::focusWidget(), step.key), step.reaches);
+        ASSERT_TRUE(picker->isVisible());
+        if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+            EXPECT_EQ(box->selectedText(), box->text());
+        }
+    }
+
+    // Escape from the picker and from a field of the dialog folds the picker, not the dialog, and
+    // leaves the focus on the S button that opened it, or on the field.
+    const std::pair<QWidget*, QWidget*> escapes[] = {{picker->fileList(), opener}, {after, after}};
+    for (const auto& escape : escapes) {
+        QWidget* focus = escape.first;
+        QWidget* focusAfterEscape = escape.second;
+        SCOPED_TRACE(focus->objectName().toStdString());
+        if (!picker->isVisible()) {
+            opener->setFocus();
+            (void)focusAfter(opener, Qt::Key_Space);
+        }
+        focus->setFocus();
+        focus->window()->windowHandle()->requestActivate();
+        (void)QTest::qWaitFor([focus] { return QApplication::focusWidget() == focus; }, 1000);
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(picker->isVisible());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(rejected.count(), 0);
+        const QWidget* expected = focusAfterEscape;
+        (void)QTest::qWaitFor([expected] { return QApplication::focusWidget() == expected; }, 1000);
+        EXPECT_EQ(QApplication::focusWidget(), focusAfterEscape);
+    }
+
+    // Another window taking the keys folds it.
+    opener->setFocus();
+    (void)focusAfter(opener, Qt::Key_Space);
+    ASSERT_TRUE(picker->isVisible());
+    QWidget other;
+    other.show();
+    other.windowHandle()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(picker->isVisible());
+}
+
+// Every control of the open picker that can have the focus shows it with a frame a person sees, in
+// the program's style, in either Tab mode: however it got the focus (as a label box does when the
+// picker opens on it), and a list with no line to frame (a file list of no files) as well as one
+// with its current line highlighted (the folder list).
+TEST_F(FilePickerInADialog, EachControlOfThePickerShowsItsFocus) {
+    struct ProgramStyle {
+        QString shipped = QApplication::style()->name();
+        ProgramStyle() { useFocusFrameStyle(); }
+        ~ProgramStyle() { QApplication::setStyle(QStyleFactory::create(shipped)); }
+    } style;
+    for (const bool expanded : {false, true}) {
+        SCOPED_TRACE(expanded ? "Expanded Tab" : "usual Tab");
+        view.expandedTab = expanded ? 1 : 0;
+        QDialog window;
+        auto* picker = new FilePicker(state, view, &window);
+        picker->applyTabStops(expanded);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        picker->open("*.none");
+        ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->isActiveWindow(); }, 1000));
+        ASSERT_EQ(picker->fileList()->count(), 0);
+        for (const char* name :
+             {"vollab", "Drive1", "pathlab", "Dir1", "filelab", "File1", "ftlabel", "fttext"}) {
+            SCOPED_TRACE(name);
+            auto* control = picker->findChild<QWidget*>(name);
+            ASSERT_NE(control, nullptr);
+            QWidget* elsewhere = control == picker->driveList() ? static_cast<QWidget*>(picker->patternBox())
+                                                                : picker->driveList();
+            // What a person sees there: the control on the picker (a label box is transparent).
+            const QRect area(control->mapTo(picker, QPoint(0, 0)), control->size());
+            control->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(control->hasFocus());
+            const QImage focused = picker->grab(area).toImage();
+            elsewhere->setFocus(Qt::OtherFocusReason);
+            ASSERT_FALSE(control->hasFocus());
+            EXPECT_GE(test::largestDifference(focused, picker->grab(area).toImage(), focused.rect()),
+                      test::kFrameSeen);
+        }
+        picker->close();
+    }
 }
 
 // A window with three name boxes, each with its S button, and the picker that the S buttons open

@@ -203,6 +203,47 @@ QRect shownFrame(const QWidget* window) {
     return window->geometry().marginsAdded(handle->frameMargins());
 }
 
+namespace {
+
+// The window among the root's children that holds `w` (its frame, where the window manager framed
+// it; itself where it left it alone), 0 when there is none.
+xcb_window_t topOf(xcb_connection_t* c, xcb_window_t w) {
+    const xcb_window_t root = rootWindow(c);
+    for (int depth = 0; w && depth < 16; ++depth) {
+        auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!tree)
+            return 0;
+        if (tree->parent == root)
+            return w;
+        w = tree->parent;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool drawnAbove(const QWidget* upper, const QWidget* lower) {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const xcb_window_t up = topOf(c, xWindow(upper));
+    const xcb_window_t low = topOf(c, xWindow(lower));
+    auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, rootWindow(c)), nullptr));
+    if (!tree || !up || !low)
+        return false;
+    // The root's children, bottom to top.
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    int upAt = -1, lowAt = -1;
+    for (int i = 0; i < count; ++i) {
+        if (children[i] == up)
+            upAt = i;
+        if (children[i] == low)
+            lowAt = i;
+    }
+    return upAt >= 0 && lowAt >= 0 && upAt > lowAt;
+}
+
 std::optional<QMargins> frameExtents(const QWidget* window) {
     xcb_connection_t* c = connection();
     const xcb_window_t w = xWindow(window);
@@ -238,6 +279,58 @@ bool clickWithPointer(const QPoint& global) {
     auto done = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     QApplication::processEvents();
     return done != nullptr;
+}
+
+namespace {
+
+// The key of the X server's keyboard that gives `keysym` unshifted, 0 where none does.
+xcb_keycode_t keycodeOf(xcb_connection_t* c, xcb_keysym_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto map = reply(xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr));
+    if (!map || map->keysyms_per_keycode == 0)
+        return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+    for (int k = 0; k < count; ++k)
+        if (syms[k * map->keysyms_per_keycode] == keysym)
+            return static_cast<xcb_keycode_t>(setup->min_keycode + k);
+    return 0;
+}
+
+} // namespace
+
+bool typeWithKeyboard(const std::vector<Qt::Key>& keys) {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    for (const Qt::Key key : keys) {
+        // X keysyms: Tab, Escape, space, and Shift for Shift+Tab.
+        const xcb_keysym_t sym = key == Qt::Key_Escape ? 0xff1b : key == Qt::Key_Space ? 0x20 : 0xff09;
+        const xcb_keycode_t code = keycodeOf(c, sym);
+        const xcb_keycode_t shift = key == Qt::Key_Backtab ? keycodeOf(c, 0xffe1) : 0;
+        if (!code || (key == Qt::Key_Backtab && !shift))
+            return false;
+        if (shift)
+            xcb_test_fake_input(c, XCB_KEY_PRESS, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        if (shift)
+            xcb_test_fake_input(c, XCB_KEY_RELEASE, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    // A round trip: the server has taken the keys when it answers.
+    auto done = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    QApplication::processEvents();
+    return done != nullptr;
+}
+
+bool hasKeyboardFocus(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return window && window->isActiveWindow();
+    const xcb_window_t w = xWindow(window);
+    auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return w && focus && focus->focus == w;
 }
 
 bool placedByWindowManager(const QWidget* window) {

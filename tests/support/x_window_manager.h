@@ -8,6 +8,7 @@
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QtCore/qnamespace.h>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,6 +43,10 @@ bool stackedAbove(const QWidget* upper, const QWidget* lower);
 // manager framed it. A part of a window, or a window not shown, as frameGeometry() has it.
 QRect shownFrame(const QWidget* window);
 
+// Whether the X server shows `upper`'s window (with its frame, if it has one) above `lower`'s:
+// also for a window the window manager leaves alone, which stackingOrder() leaves out.
+bool drawnAbove(const QWidget* upper, const QWidget* lower);
+
 // The frame the window manager put around the window (_NET_FRAME_EXTENTS), none while it has not.
 std::optional<QMargins> frameExtents(const QWidget* window);
 // The window's place on the screen with its frame as the X server has it, empty when unknown.
@@ -52,6 +57,16 @@ QRect framedGeometry(const QWidget* window);
 // the click reaches the program later, through the window manager: the caller waits for what the
 // click does.
 bool clickWithPointer(const QPoint& global);
+
+// Types Tab, Shift+Tab (Qt::Key_Backtab), Escape or Space on the X server's own keyboard, one after
+// another as fast as a person never types them, before the program has seen any: the keys go to the
+// window that has the X server's focus as each comes. Whether the X server took them.
+bool typeWithKeyboard(const std::vector<Qt::Key>& keys);
+
+// Whether the X server's keyboard focus is on the window, a window of its own, now: the toolkit
+// takes a window it asked the window manager to activate as active before the window manager
+// has done so. Offscreen, whether the toolkit has it active.
+bool hasKeyboardFocus(const QWidget* window);
 
 // Whether the window manager has taken the shown window in hand, now: the window is mapped, framed,
 // maximised where it was shown so, and stands where the toolkit has it.

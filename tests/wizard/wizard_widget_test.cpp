@@ -145,10 +145,10 @@ TEST(RunWizardScreen, FirstShowingHoldsTheModelAndTheConfigurationScreensProcess
     EXPECT_EQ(f.app.model.originalFileName, f.open);
     EXPECT_EQ(w->row(2).del->toolTip(), "Select or press the Enter Key to Delete Processor # 3");
 
-    // The baseline's picker lists models, and its type box says so.
+    // The baseline's picker lists models, and has no type box through which to list others.
     click(w, "fileptr");
     ASSERT_TRUE(w->picker()->isVisible());
-    EXPECT_EQ(w->picker()->patternBox()->text(), "*.SIM");
+    EXPECT_EQ(w->picker()->patternBox(), nullptr);
     EXPECT_EQ(w->picker()->filePattern(), "*.SIM");
 }
 

@@ -220,6 +220,7 @@ Extract::Extract(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     tim2mm_ = makeField("tim2mm", "stop minute", this, 2);
 
     picker_ = new FilePicker(app.picker, app.view, this);
+    picker_->patternBox()->setMaxLength(FilePicker::kShortFileType);
     connect(picker_, &FilePicker::fileChosen, this, &Extract::fileChosen);
 
     // File rows.

@@ -110,7 +110,9 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
     }
     images->setColumnStretch(3, 1);
     outer->addLayout(images);
-    picker_ = new FilePicker(app_.picker, app_.view, this);
+    // Model files only: the picker has no file type box.
+    picker_ = new FilePicker(app_.picker, app_.view, this, FilePicker::FileType::Fixed);
+    picker_->applyTabStops(expanded);
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, [this](const QString& path) {
         QLineEdit* box = inpimage(std::clamp<int>(app_.picker.target, 0, kImageRows - 1));

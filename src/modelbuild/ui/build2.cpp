@@ -156,6 +156,7 @@ void Build2::build() {
 
     cputable_ = new WizardProcessorGrid(app_, this);
     picker_ = new FilePicker(app_.picker, app_.view, this);
+    picker_->patternBox()->setMaxLength(FilePicker::kShortFileType);
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, &Build2::fileChosen);
 

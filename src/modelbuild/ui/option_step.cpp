@@ -166,6 +166,7 @@ void OptionStep::build() {
     fitBoxToText(reporttext_, kTypicalPath);
     cputable_ = new WizardProcessorGrid(app_, this);
     picker_ = new FilePicker(app_.picker, app_.view, this);
+    picker_->patternBox()->setMaxLength(FilePicker::kShortFileType);
     auto* ok = makeScreenButton(this, "OK", "OK");
     auto* help = makeScreenButton(this, "help", "Help");
 

@@ -114,7 +114,8 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     steps->setColumnStretch(3, 1);
     steps->setColumnStretch(5, 1);
     outer->addLayout(steps);
-    picker_ = new FilePicker(app_.picker, app_.view, this);
+    // Model files only: the picker has no file type box.
+    picker_ = new FilePicker(app_.picker, app_.view, this, FilePicker::FileType::Fixed);
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, &Multiim::fileChosen);
     connect(picker_, &FilePicker::folderChanged, this, &Multiim::hideGrids);

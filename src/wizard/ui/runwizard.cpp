@@ -135,7 +135,8 @@ void Runwizard::build() {
     tabldspl->setToolTip("Displays and allows changes to Growth Rates");
     connect(tabldspl, &QPushButton::clicked, this, &Runwizard::showGrowthPages);
     left->addWidget(tabldspl, 7, 0, 1, 2);
-    picker_ = new FilePicker(app_.picker, app_.view, this);
+    // Model files only: the picker has no file type box.
+    picker_ = new FilePicker(app_.picker, app_.view, this, FilePicker::FileType::Fixed);
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, [this](const QString& path) {
         basename_->setText(path);

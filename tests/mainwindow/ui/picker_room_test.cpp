@@ -249,6 +249,49 @@ TEST_F(PickerRoomTest, TheMultipleRunScreenKeepsItsPlaceAsItsPickerOpensAndFolds
                });
 }
 
+// In Expanded Tab mode a picker is a window of its own in its window's Tab order, not a popup, and
+// keeps what it keeps in the other mode: nothing on its window moves as it opens and folds (by
+// Escape, by a pick), the window stays within its area, and the picker lies within the screen with
+// the names of its folder whole, also opened from the last row of Multiple Run.
+TEST_F(PickerRoomTest, InExpandedTabModeAPickerKeepsItsWindowsPlacesAndLiesWithinTheScreen) {
+    action("mntab")->trigger();
+    ASSERT_EQ(app().view.expandedTab, 1);
+    whileModal([&] { action("mnmrun")->trigger(); }, "smultiru",
+               [&](QWidget* modal) {
+                   for (const int row : {0, 24})
+                       openAndFold(modal, "fileptr", row, "smultiru, row " + std::to_string(row + 1));
+                   QTest::mouseClick(named<QPushButton>(modal, "fileptr", 24), Qt::LeftButton);
+                   auto* picker = modal->findChild<FilePicker*>();
+                   ASSERT_TRUE(picker && picker->isVisible());
+                   ASSERT_TRUE(picker->setFolderPath(QString::fromStdString(plans.string())));
+                   QApplication::processEvents();
+                   const QRect available = picker->screen()->availableGeometry();
+                   EXPECT_TRUE(available.contains(onScreen(picker)))
+                       << rectText(onScreen(picker)) << " on " << rectText(available);
+                   EXPECT_TRUE(namesShowWhole(picker->folderList()));
+                   EXPECT_TRUE(namesShowWhole(picker->fileList()) || picker->width() == available.width());
+                   closeModal(modal);
+               });
+    const struct {
+        const char* menu;
+        const char* window;
+        const char* button;
+        int index;
+    } cases[] = {
+        {"mnmiwiz", "mirunwiz1", "infptr", 0},
+        {"mnmerge", "merge", "fileptr", 0},
+        {"mnextract", "extract", "kpxin", -1},
+    };
+    for (const auto& c : cases) {
+        action(c.menu)->trigger();
+        QApplication::processEvents();
+        QWidget* w = shownWindow(c.window);
+        ASSERT_NE(w, nullptr) << c.window;
+        openAndFold(w, c.button, c.index, std::string(c.window) + ", " + c.button);
+        w->window()->hide();
+    }
+}
+
 TEST_F(PickerRoomTest, TheBuildOptionStepsKeepTheirPlacesAsTheirPickerAndGridOpenAndFold) {
     action("mnbuild")->trigger();
     QApplication::processEvents();

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "multiimage/ui/multiim.h"
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
+#include "shell/file_picker.h"
 #include "shell/program_commands.h"
 #include "shell/qt_user_port.h"
 #include "shell/tool_window.h"
@@ -399,6 +401,78 @@ TEST_F(WindowManagerTest, AHelpWindowLiesBelowTheMenuBar) {
         });
         hideOtherWindows();
     }
+}
+
+// In Expanded Tab mode an open file picker is a window of its own over Multiple Run, in that
+// window's Tab order. Typed on the keyboard: the keys go to the picker as Tab goes into it and back
+// to Multiple Run as Tab leaves it and as Escape folds it, in the X server too, and the picker stays
+// over its window while it is open, also after a click on that window.
+TEST_F(WindowManagerTest, TabGoesIntoAnOpenPickerAndOutOfItToItsWindow) {
+    action("mntab")->trigger();
+    ASSERT_EQ(app().view.expandedTab, 1);
+    bool checked = false;
+    whileModal(
+        [&] { action("mnmrun")->trigger(); }, "smultiru",
+        [&](QWidget* modal) {
+            checked = true;
+            auto closing = qScopeGuard([modal] { closeModal(modal); });
+            ASSERT_TRUE(waitForWindowManager(modal));
+            ASSERT_TRUE(waitUntil([&] { return activeIs(modal); })) << nameOf(QApplication::activeWindow());
+            auto* opener = modal->findChild<QPushButton*>("fileptr_2");
+            auto* picker = modal->findChild<FilePicker*>();
+            ASSERT_TRUE(opener && picker);
+            opener->setFocus(Qt::TabFocusReason);
+            // Where the keys are after typing `key`, once they are on `expected` (or the wait is over).
+            auto keysAfter = [&](Qt::Key key, const QWidget* expected) {
+                EXPECT_TRUE(typeWithKeyboard({key}));
+                (void)waitUntil([expected] {
+                    return QApplication::focusWidget() == expected && expected->isActiveWindow() &&
+                           hasKeyboardFocus(expected->window());
+                });
+                return "the keys are in " + nameOf(QApplication::activeWindow()) + ", on " +
+                       nameOf(QApplication::focusWidget());
+            };
+            const std::string onVol = "the keys are in filePicker, on vollab";
+            ASSERT_EQ(keysAfter(Qt::Key_Space, picker->driveLabel()), onVol);
+            EXPECT_TRUE(waitUntil([&] { return drawnAbove(picker, modal); }));
+            // On through the picker's seven other Tab stops to its file type box, then out of it.
+            const char* stops[] = {"Drive1", "pathlab", "Dir1", "filelab", "File1", "ftlabel", "fttext"};
+            for (const char* stop : stops)
+                EXPECT_EQ(keysAfter(Qt::Key_Tab, picker->findChild<QWidget*>(stop)),
+                          std::string("the keys are in filePicker, on ") + stop);
+            auto* rowOne = modal->findChild<QWidget*>("label2_0");
+            EXPECT_EQ(keysAfter(Qt::Key_Tab, rowOne), "the keys are in smultiru, on label2_0");
+            EXPECT_TRUE(picker->isVisible());
+            EXPECT_TRUE(drawnAbove(picker, modal));
+            // A click on row 1's name, which the picker does not cover.
+            auto* nameOne = modal->findChild<QWidget*>("mcnames_0");
+            ASSERT_TRUE(clickWithPointer(nameOne->mapToGlobal(nameOne->rect().center())));
+            EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == nameOne; }))
+                << nameOf(QApplication::focusWidget());
+            EXPECT_TRUE(picker->isVisible());
+            EXPECT_TRUE(waitUntil([&] { return drawnAbove(picker, modal); }));
+            EXPECT_EQ(keysAfter(Qt::Key_Backtab, rowOne), "the keys are in smultiru, on label2_0");
+            EXPECT_EQ(keysAfter(Qt::Key_Backtab, picker->patternBox()),
+                      "the keys are in filePicker, on fttext");
+            EXPECT_EQ(keysAfter(Qt::Key_Escape, opener), "the keys are in smultiru, on fileptr_2");
+            EXPECT_FALSE(picker->isVisible());
+
+            // Shift+Tab into the open picker and Escape typed at once, and Tab: the keys stay in
+            // Multiple Run and go on there; none goes to the folded picker.
+            EXPECT_EQ(keysAfter(Qt::Key_Space, picker->driveLabel()), onVol);
+            picker->patternBox()->setFocus(Qt::OtherFocusReason);
+            EXPECT_EQ(keysAfter(Qt::Key_Tab, rowOne), "the keys are in smultiru, on label2_0");
+            EXPECT_TRUE(typeWithKeyboard({Qt::Key_Backtab, Qt::Key_Escape}));
+            EXPECT_TRUE(waitUntil([&] { return !picker->isVisible() && hasKeyboardFocus(modal); }));
+            QWidget* before = QApplication::focusWidget();
+            EXPECT_TRUE(typeWithKeyboard({Qt::Key_Tab}));
+            EXPECT_TRUE(waitUntil([&] {
+                QWidget* f = QApplication::focusWidget();
+                return f && f != before && f->window() == modal;
+            })) << "the Tab after went to "
+                << nameOf(QApplication::focusWidget()) << " from " << nameOf(before);
+        });
+    EXPECT_TRUE(checked);
 }
 
 } // namespace

@@ -160,7 +160,7 @@ TEST_F(Mirunwiz1Test, ThePickerFillsTheRowItWasOpenedForAndClosesOnTheOtherActio
     ASSERT_TRUE(picker->setFolderPath(QString::fromStdString(work.string())));
     QListWidget* files = picker->fileList();
     ASSERT_EQ(files->count(), 1) << "model files only";
-    EXPECT_EQ(picker->patternBox()->text(), "*.SIM") << "the type box shows another pattern than its list";
+    EXPECT_EQ(picker->patternBox(), nullptr) << "a type box would list other files";
     QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(files->item(0)).center());
     EXPECT_EQ(w->inpimage(3)->text(),
               FilePicker::joinPath(QString::fromStdString(work.string()), "MODEL.SIM"));
