@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -165,48 +166,91 @@ fs::path homeFolder() {
     return {};
 }
 
-// The person's lock folder, opened afresh for every lock, so that every program of the person's
-// takes its locks in the same one (a folder removed and made again included); -1 when there is
-// none to be had.
-int openLockFolder() {
+// An open descriptor shared by whoever uses it, closed when the last of them is done.
+struct SharedFd {
+    explicit SharedFd(int fd) : fd(fd) {}
+    SharedFd(const SharedFd&) = delete;
+    SharedFd& operator=(const SharedFd&) = delete;
+    ~SharedFd() { ::close(fd); }
+    const int fd;
+};
+
+// Where the person's lock folder is looked for: the runtime folder, then the cache folder.
+struct LockPlaces {
+    uid_t uid = 0;
+    fs::path runtime, cache;
+    bool operator==(const LockPlaces&) const = default;
+};
+
+LockPlaces lockPlaces() {
+    LockPlaces places;
+    places.uid = ::geteuid();
     // The runtime folder: the user's alone, and kept in memory. A program started without the
     // variable (by cron, say) looks where the system puts it, to meet the others' locks there.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const fs::path runtimeFolder =
-        runtime && *runtime ? fs::path(runtime) : fs::path("/run/user") / std::to_string(::geteuid());
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    fs::path cacheFolder = cache && fs::path(cache).is_absolute() ? fs::path(cache) : fs::path();
-    if (cacheFolder.empty())
-        if (const fs::path home = homeFolder(); !home.empty())
-            cacheFolder = home / ".cache";
-    for (const fs::path* base : std::initializer_list<const fs::path*>{&runtimeFolder, &cacheFolder}) {
+    places.runtime =
+        runtime && *runtime ? fs::path(runtime) : fs::path("/run/user") / std::to_string(places.uid);
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && fs::path(cache).is_absolute())
+        places.cache = cache;
+    else if (const fs::path home = homeFolder(); !home.empty())
+        places.cache = home / ".cache";
+    return places;
+}
+
+// The lock folder found in `places`, and whether it is the runtime folder's; -1 when there is none.
+int findLockFolder(const LockPlaces& places, bool& inRuntime) {
+    for (const fs::path* base : std::initializer_list<const fs::path*>{&places.runtime, &places.cache}) {
         if (!base->is_absolute())
             continue;
         int baseFd = usersFolder(*base);
-        if (baseFd < 0 && errno == ENOENT && base == &cacheFolder && ::mkdir(base->c_str(), 0700) == 0)
+        if (baseFd < 0 && errno == ENOENT && base == &places.cache && ::mkdir(base->c_str(), 0700) == 0)
             baseFd = usersFolder(*base); // a home folder without its cache folder yet
         if (baseFd < 0)
             continue;
         const int fd = privateFolder(baseFd);
         ::close(baseFd);
+        inRuntime = base == &places.runtime;
         if (fd >= 0)
             return fd;
     }
     return -1;
 }
 
-// A lock file of the person's lock folder, opened with `flags` (its errno kept on failure); -1 with
-// `noFolder` set when the person has no lock folder.
+// The lock folder found last, kept open for as long as it is the one every program of the
+// person's would find: not removed (a lock file cannot be made or found in a removed folder, and
+// the folder is then looked for again), and no runtime folder come since when it is the cache's.
+std::mutex lockFolderMutex;
+LockPlaces lastPlaces;
+std::shared_ptr<const SharedFd> lastLockFolder;
+bool lastInRuntime = false;
+
+// The person's lock folder, looked for again when `fresh`; none when there is none to be had
+// (looked for again at every lock, so that one made later is used from then on).
+std::shared_ptr<const SharedFd> lockFolder(bool fresh) {
+    const LockPlaces places = lockPlaces();
+    const std::lock_guard<std::mutex> guard(lockFolderMutex);
+    if (!fresh && lastLockFolder && places == lastPlaces &&
+        (lastInRuntime || !places.runtime.is_absolute() || ::access(places.runtime.c_str(), F_OK) != 0))
+        return lastLockFolder;
+    const int fd = findLockFolder(places, lastInRuntime);
+    lastPlaces = places;
+    lastLockFolder = fd >= 0 ? std::make_shared<const SharedFd>(fd) : nullptr;
+    return lastLockFolder;
+}
+
+// A lock file of the person's lock folder, opened with `flags`; -1 with `noFolder` set when the
+// person has no lock folder.
 int openLockFile(const std::string& name, int flags, bool& noFolder) {
-    const int folder = openLockFolder();
-    noFolder = folder < 0;
-    if (noFolder)
-        return -1;
-    const int fd = ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const int error = errno;
-    ::close(folder);
-    errno = error;
-    return fd;
+    for (const bool fresh : {false, true}) {
+        const std::shared_ptr<const SharedFd> folder = lockFolder(fresh);
+        noFolder = !folder;
+        if (noFolder)
+            return -1;
+        const int fd = ::openat(folder->fd, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != ENOENT || fresh)
+            return fd;
+    }
+    return -1;
 }
 
 // Whether the file system of the folder open as `fd` can lock: its lock is taken and let go at

@@ -41,15 +41,19 @@
 // permission for anyone else, never a link): in the runtime folder ($XDG_RUNTIME_DIR, else
 // /run/user/<uid>) when that is the user's, else in the home folder's cache ($XDG_CACHE_HOME, else
 // ~/.cache). A folder's lock is one byte of "folders.<device>", at its inode number; a writer's
-// mark on the files it names with a tag is one byte of "writers", at the tag's value: two files,
-// whatever number of folders and saves, and nothing of them to remove. Another user's save beside
-// the person's takes its own locks and touches only its own files.
+// mark on the files it names with a tag is one byte of "writers", at the tag's value: a file for
+// each device and one for the writers, whatever number of folders and saves, and nothing of them
+// to remove. Another user's save beside the person's takes its own locks and touches only its own
+// files.
 //
-// Where no lock folder can be had (no runtime folder, a home folder that cannot be written), the
-// locks are taken on the files themselves, as anyone who may open them could: flock() on the
-// folder, and on each temporary file and record. The person's programs still never interleave
-// and a killed writer is still seen as gone; only another user's lock may then make a save wait.
-// The choice is made afresh at every lock, so a lock folder that appears is used from then on.
+// Where no lock folder can be had (no runtime folder, and a home folder that cannot be written),
+// the locks are taken on the files themselves, as anyone who may open them could: flock() on the
+// folder, and on each temporary file and record. The person's programs, which all find no lock
+// folder, still never interleave and a killed writer is still seen as gone; only, another user may
+// then hold them, as before. A lock folder found is kept open while it stays the one every
+// program of the person's would find (still there; and, in the cache, no runtime folder come
+// since), and one is looked for again at every lock while there is none, so that one made later
+// is used from then on.
 //
 // Where a folder's file system cannot lock (the lock is refused, not busy), or the lock folder
 // cannot give its lock, replacements go on without the lock and no tidying is done there: nothing

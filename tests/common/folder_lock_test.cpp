@@ -201,7 +201,8 @@ TEST_F(FolderLockTest, AnotherUsersLocksMakeNoSaveOrReadOfThePersonsWaitOrFail) 
     const AnotherUsersLocks other({a, b, c});
     if (!other.userHad())
         GTEST_SKIP() << "user " << kOtherUser << " could not be had";
-    ASSERT_TRUE(other.foldersHeld());
+    if (!other.foldersHeld())
+        GTEST_SKIP() << "user " << kOtherUser << " may not enter the test's folders under " << root;
     ASSERT_EQ(other.temporariesHeld(), 2) << "the other user does not hold both temporaries";
     RecordingWaitHost host;
     replacement::setLockWaitHost(&host);
@@ -304,4 +305,21 @@ TEST_F(FolderLockTest, ThePersonsLocksKeepTheirSavesApartWhereverTheyLie) {
         EXPECT_EQ(live.commit(), std::nullopt);
         EXPECT_EQ(textOf(work / "live.sim"), "live");
     }
+}
+
+// A program that began without a runtime folder (started before the person logged in, say) takes
+// its locks in the cache folder; once the runtime folder is there, where the person's programs
+// started since take theirs, it takes them there too.
+TEST_F(FolderLockTest, ARuntimeFolderThatComesLaterIsUsedFromThenOn) {
+    const fs::path run = root / "run", cache = root / "cache";
+    ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    const fs::path work = sharedFolder("work", {});
+    ASSERT_TRUE(replacement::FolderLock(work, std::chrono::milliseconds{0}).held());
+    ASSERT_FALSE(fs::is_empty(cache / "quellsim-locks"));
+
+    fs::create_directory(run);
+    fs::permissions(run, fs::perms::owner_all);
+    ASSERT_TRUE(replacement::FolderLock(work, std::chrono::milliseconds{0}).held());
+    EXPECT_TRUE(fs::exists(run / "quellsim-locks")) << "the runtime folder that came was not used";
 }
