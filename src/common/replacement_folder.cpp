@@ -218,23 +218,34 @@ int findLockFolder(const LockPlaces& places, bool& inRuntime) {
 
 // The lock folder found last, kept open for as long as it is the one every program of the
 // person's would find: not removed (a lock file cannot be made or found in a removed folder, and
-// the folder is then looked for again), and no runtime folder come since when it is the cache's.
+// the folder is then looked for again), and, when it is the cache's, no runtime folder come since
+// (looked at every so often: a save takes several locks in a millisecond).
 std::mutex lockFolderMutex;
 LockPlaces lastPlaces;
 std::shared_ptr<const SharedFd> lastLockFolder;
 bool lastInRuntime = false;
+std::chrono::steady_clock::time_point lastRuntimeLook;
+constexpr std::chrono::milliseconds kRuntimeLookEvery{200};
+
+bool runtimeCame(const LockPlaces& places) {
+    const auto now = std::chrono::steady_clock::now();
+    if (lastInRuntime || now - lastRuntimeLook < kRuntimeLookEvery)
+        return false;
+    lastRuntimeLook = now;
+    return places.runtime.is_absolute() && ::access(places.runtime.c_str(), F_OK) == 0;
+}
 
 // The person's lock folder, looked for again when `fresh`; none when there is none to be had
 // (looked for again at every lock, so that one made later is used from then on).
 std::shared_ptr<const SharedFd> lockFolder(bool fresh) {
     const LockPlaces places = lockPlaces();
     const std::lock_guard<std::mutex> guard(lockFolderMutex);
-    if (!fresh && lastLockFolder && places == lastPlaces &&
-        (lastInRuntime || !places.runtime.is_absolute() || ::access(places.runtime.c_str(), F_OK) != 0))
+    if (!fresh && lastLockFolder && places == lastPlaces && !runtimeCame(places))
         return lastLockFolder;
     const int fd = findLockFolder(places, lastInRuntime);
     lastPlaces = places;
     lastLockFolder = fd >= 0 ? std::make_shared<const SharedFd>(fd) : nullptr;
+    lastRuntimeLook = std::chrono::steady_clock::now();
     return lastLockFolder;
 }
 
@@ -253,13 +264,11 @@ int openLockFile(const std::string& name, int flags, bool& noFolder) {
     return -1;
 }
 
-// Whether the file system of the folder open as `fd` can lock: its lock is taken and let go at
-// once, or is found held (by anyone: another user's lock there says only that it can).
+// Whether the file system of the folder open as `fd` can lock: its lock is taken (and kept until
+// the folder is closed, which costs nobody of the person's anything), or is found held (by anyone:
+// another user's lock there says only that it can).
 bool lockable(int fd) {
-    if (!lockOwnFile(fd))
-        return errno == EWOULDBLOCK;
-    ::flock(fd, LOCK_UN);
-    return true;
+    return lockOwnFile(fd) || errno == EWOULDBLOCK;
 }
 
 // The sets a tidy gave up on because another held one of their folders: in this run of the

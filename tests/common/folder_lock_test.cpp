@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/file_replacement.h"
@@ -320,6 +321,7 @@ TEST_F(FolderLockTest, ARuntimeFolderThatComesLaterIsUsedFromThenOn) {
 
     fs::create_directory(run);
     fs::permissions(run, fs::perms::owner_all);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // it is looked for every so often
     ASSERT_TRUE(replacement::FolderLock(work, std::chrono::milliseconds{0}).held());
     EXPECT_TRUE(fs::exists(run / "quellsim-locks")) << "the runtime folder that came was not used";
 }
