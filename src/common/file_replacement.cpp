@@ -77,9 +77,7 @@ void FileReplacement::abandon() {
         ::unlink(temp_.c_str());
     tempMade_ = false;
     // The lock goes only once the temporary file is gone: a tidy never sees it unheld.
-    if (lockFd_ >= 0)
-        ::close(lockFd_);
-    lockFd_ = -1;
+    writer_.release();
 }
 
 void FileReplacement::leaveForLater() {
@@ -87,9 +85,7 @@ void FileReplacement::leaveForLater() {
         ::close(fd_);
     fd_ = -1;
     tempMade_ = false;
-    if (lockFd_ >= 0)
-        ::close(lockFd_);
-    lockFd_ = -1;
+    writer_.release();
 }
 
 void FileReplacement::fixTarget() {
@@ -140,6 +136,8 @@ std::optional<std::string> FileReplacement::create(const std::string& tag, bool&
     taken = false;
     tempTag_ = tag;
     temp_ = folder() / replacement::partialName(target_, tag);
+    // Marked as this writer's before it exists, so that no tidy ever finds it unmarked.
+    writer_ = replacement::WriterLock(tag);
     // A new file is made as any other (the umask decides); a replaced one keeps its permission bits,
     // set before any content is written so that a private model is never readable by others.
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing_ ? 0600 : 0666);
@@ -148,10 +146,7 @@ std::optional<std::string> FileReplacement::create(const std::string& tag, bool&
         return whatFailed(errno);
     }
     tempMade_ = true;
-    // Held by a second descriptor, so that closing the written one at the end keeps the lock.
-    lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (lockFd_ >= 0)
-        replacement::holdAsWriter(lockFd_);
+    writer_.holdFile(fd_);
     if (replacing_) {
         keepOwner(fd_, owner_, group_);
         failed_ = ::fchmod(fd_, mode_) != 0;

@@ -27,11 +27,11 @@ namespace quellsim {
 // The target is fixed when the replacement begins: the name made absolute and its links followed,
 // so that neither a change of the current folder nor a link changed later moves it.
 //
-// The temporary file is ".<file name>.quellsim-<tag>.partial", its tag drawn for it alone, held locked
-// by this process until it is renamed or removed. Whenever a replacement begins in a folder, what
-// replacements whose writers are gone left there is tidied first (replacement_folder.h): a set cut
-// short after its commit is completed, one cut short before is dropped, and temporary files nobody
-// holds any more are removed.
+// The temporary file is ".<file name>.quellsim-<tag>.partial", its tag drawn for it alone,
+// marked as this process's (replacement::WriterLock) until it is renamed or removed. Whenever a
+// replacement begins in a folder, what replacements whose writers are gone left there is tidied
+// first (replacement_folder.h): a set cut short after its commit is completed, one cut short
+// before is dropped, and temporary files nobody holds any more are removed.
 class FileReplacement {
   public:
     explicit FileReplacement(std::filesystem::path path) : path_(std::move(path)) {}
@@ -72,7 +72,7 @@ class FileReplacement {
     std::string tempTag_;
     replacement::FileStamp tempStamp_; // the temporary file once written out
     int fd_ = -1;
-    int lockFd_ = -1; // keeps the temporary file's lock after fd_ is closed
+    replacement::WriterLock writer_; // the temporary file's mark, kept after fd_ is closed
     bool failed_ = false;
     replacement::WaitBudget budget_; // what begin() and commit() may still wait, together
 };

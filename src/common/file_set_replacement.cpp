@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace quellsim {
 
@@ -47,11 +48,11 @@ std::string folderLost(const fs::path& folder) {
     return "The file could not be replaced: " + why + std::string(kLeftAsTheyWere);
 }
 
-// A record written into one folder of the set, kept locked until it is removed.
+// A record written into one folder of the set, kept marked as its writer's until it is removed.
 struct WrittenRecord {
     int folderFd;
     std::string name;
-    int fd;
+    replacement::WriterLock lock;
 };
 
 void removeRecords(std::vector<WrittenRecord>& records) {
@@ -62,8 +63,6 @@ void removeRecords(std::vector<WrittenRecord>& records) {
 }
 
 void closeRecords(std::vector<WrittenRecord>& records) {
-    for (const WrittenRecord& r : records)
-        ::close(r.fd);
     records.clear();
 }
 
@@ -227,9 +226,8 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
     std::vector<WrittenRecord> written;
     auto writeOne = [&](std::size_t at, const std::string& name) -> std::optional<Failure> {
         std::string error;
-        const int fd = replacement::writeRecord(folderFds[at], name, text, error);
-        if (fd >= 0) {
-            written.push_back({folderFds[at], name, fd});
+        if (auto lock = replacement::writeRecord(folderFds[at], name, text, error)) {
+            written.push_back({folderFds[at], name, std::move(*lock)});
             return std::nullopt;
         }
         removeRecords(written);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -12,7 +13,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -67,6 +70,205 @@ std::string_view recordTag(std::string_view name, std::string_view suffix) {
     const std::string_view tag =
         name.substr(kRecordPrefix.size(), name.size() - kRecordPrefix.size() - suffix.size());
     return isTag(tag) ? tag : std::string_view{};
+}
+
+// The tag of any of the program's names: a temporary file's or a record's; empty for another.
+std::string_view tagOf(std::string_view name) {
+    if (const std::string_view tag = marked(name, kPartialSuffix).tag; !tag.empty())
+        return tag;
+    if (const std::string_view tag = recordTag(name, kCommitSuffix); !tag.empty())
+        return tag;
+    return recordTag(name, kJournalSuffix);
+}
+
+// The person's locks (see the header): files of a lock folder nobody else may open.
+constexpr const char* kLockFolder = "quellsim-locks";
+constexpr const char* kWriters = "writers";
+
+// A lock is one byte of a lock file, below this offset: far from any limit of the offsets a lock
+// may take, and room for every inode number in use and for 62 bits of a tag.
+constexpr unsigned long long kLockBytes = 1ULL << 62;
+
+off_t lockByte(unsigned long long n) {
+    return static_cast<off_t>(n % kLockBytes);
+}
+
+off_t tagByte(std::string_view tag) {
+    unsigned long long value = 0;
+    std::from_chars(tag.data(), tag.data() + tag.size(), value, 16);
+    return lockByte(value);
+}
+
+// A lock of the open file description (not of the process): two descriptors opened apart exclude
+// each other even in one process, and the lock goes when the last descriptor of it is closed.
+bool setLock(int fd, short type, off_t byte) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// The lock of a file as before, which anyone who may open the file can take too: where the person
+// has no lock folder.
+bool lockOwnFile(int fd) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// A folder of this user's (its permission bits are the user's business: a cache folder is often
+// readable by all); -1 when it is not there (errno ENOENT) or is another's.
+int usersFolder(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+// The lock folder in the folder open as `base`, made when it is not there: -1 unless it is a folder
+// (not a link) of this user's that nobody else may enter.
+int privateFolder(int base) {
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(base, kLockFolder, flags);
+    if (fd < 0 && errno == ENOENT && (::mkdirat(base, kLockFolder, 0700) == 0 || errno == EEXIST))
+        fd = ::openat(base, kLockFolder, flags);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+fs::path homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute())
+        return home;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && fs::path(found->pw_dir).is_absolute())
+        return found->pw_dir;
+    return {};
+}
+
+// An open descriptor shared by whoever uses it, closed when the last of them is done.
+struct SharedFd {
+    explicit SharedFd(int fd) : fd(fd) {}
+    SharedFd(const SharedFd&) = delete;
+    SharedFd& operator=(const SharedFd&) = delete;
+    ~SharedFd() { ::close(fd); }
+    const int fd;
+};
+
+// Where the person's lock folder is looked for: the runtime folder, then the cache folder.
+struct LockPlaces {
+    uid_t uid = 0;
+    fs::path runtime, cache;
+    bool operator==(const LockPlaces&) const = default;
+};
+
+LockPlaces lockPlaces() {
+    LockPlaces places;
+    places.uid = ::geteuid();
+    // The runtime folder: the user's alone, and kept in memory. A program started without the
+    // variable (by cron, say) looks where the system puts it, to meet the others' locks there.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    places.runtime =
+        runtime && *runtime ? fs::path(runtime) : fs::path("/run/user") / std::to_string(places.uid);
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && fs::path(cache).is_absolute())
+        places.cache = cache;
+    else if (const fs::path home = homeFolder(); !home.empty())
+        places.cache = home / ".cache";
+    return places;
+}
+
+// The lock folder found in `places`, and whether it is the runtime folder's; -1 when there is none.
+int findLockFolder(const LockPlaces& places, bool& inRuntime) {
+    for (const fs::path* base : std::initializer_list<const fs::path*>{&places.runtime, &places.cache}) {
+        if (!base->is_absolute())
+            continue;
+        int baseFd = usersFolder(*base);
+        if (baseFd < 0 && errno == ENOENT && base == &places.cache && ::mkdir(base->c_str(), 0700) == 0)
+            baseFd = usersFolder(*base); // a home folder without its cache folder yet
+        if (baseFd < 0)
+            continue;
+        const int fd = privateFolder(baseFd);
+        ::close(baseFd);
+        inRuntime = base == &places.runtime;
+        if (fd >= 0)
+            return fd;
+    }
+    return -1;
+}
+
+// The lock folder found last, kept open for as long as it is the one every program of the
+// person's would find: not removed (a lock file cannot be made or found in a removed folder, and
+// the folder is then looked for again), and, when it is the cache's, no runtime folder come since
+// (looked at every so often: a save takes several locks in a millisecond).
+std::mutex lockFolderMutex;
+LockPlaces lastPlaces;
+std::shared_ptr<const SharedFd> lastLockFolder;
+bool lastInRuntime = false;
+std::chrono::steady_clock::time_point lastRuntimeLook;
+constexpr std::chrono::milliseconds kRuntimeLookEvery{200};
+
+bool runtimeCame(const LockPlaces& places) {
+    const auto now = std::chrono::steady_clock::now();
+    if (lastInRuntime || now - lastRuntimeLook < kRuntimeLookEvery)
+        return false;
+    lastRuntimeLook = now;
+    return places.runtime.is_absolute() && ::access(places.runtime.c_str(), F_OK) == 0;
+}
+
+// The person's lock folder, looked for again when `fresh`; none when there is none to be had
+// (looked for again at every lock, so that one made later is used from then on).
+std::shared_ptr<const SharedFd> lockFolder(bool fresh) {
+    const LockPlaces places = lockPlaces();
+    const std::lock_guard<std::mutex> guard(lockFolderMutex);
+    if (!fresh && lastLockFolder && places == lastPlaces && !runtimeCame(places))
+        return lastLockFolder;
+    const int fd = findLockFolder(places, lastInRuntime);
+    lastPlaces = places;
+    lastLockFolder = fd >= 0 ? std::make_shared<const SharedFd>(fd) : nullptr;
+    lastRuntimeLook = std::chrono::steady_clock::now();
+    return lastLockFolder;
+}
+
+// A lock file of the person's lock folder, opened with `flags`; -1 with `noFolder` set when the
+// person has no lock folder.
+int openLockFile(const std::string& name, int flags, bool& noFolder) {
+    for (const bool fresh : {false, true}) {
+        const std::shared_ptr<const SharedFd> folder = lockFolder(fresh);
+        noFolder = !folder;
+        if (noFolder)
+            return -1;
+        const int fd = ::openat(folder->fd, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != ENOENT || fresh)
+            return fd;
+    }
+    return -1;
+}
+
+// Whether the file system of the folder open as `fd` can lock: its lock is taken (and kept until
+// the folder is closed, which costs nobody of the person's anything), or is found held (by anyone:
+// another user's lock there says only that it can).
+bool lockable(int fd) {
+    return lockOwnFile(fd) || errno == EWOULDBLOCK;
 }
 
 // The sets a tidy gave up on because another held one of their folders: in this run of the
@@ -124,10 +326,26 @@ int openFound(int folderFd, const std::string& name) {
     return ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
-// The writer of an open file is gone when its lock can be taken: held from the moment the file
-// was made until it was renamed or removed, and released by the kernel when the writer ends.
-bool writerGone(int fd) {
-    return holdAsWriter(fd); // a lock held, or a file system that cannot tell: not gone
+// The writer of the file `name`, open as `fd`, is gone when its mark is free: held from before the
+// file was made until it was renamed or removed, and released by the kernel when the writer ends.
+// Anything that cannot tell (a lock folder that cannot be read, a file system that cannot lock)
+// says the writer lives.
+bool writerGone(std::string_view name, int fd) {
+    const std::string_view tag = tagOf(name);
+    bool noFolder = false;
+    const int writers = openLockFile(kWriters, O_RDONLY, noFolder);
+    if (noFolder)
+        return lockOwnFile(fd); // the file's own lock, which it keeps while the caller acts
+    if (writers < 0)
+        return errno == ENOENT && !tag.empty(); // no writer of the person's has ever marked a file
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = tagByte(tag);
+    lock.l_len = 1;
+    const bool gone = !tag.empty() && ::fcntl(writers, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
+    ::close(writers);
+    return gone;
 }
 
 // Removes `name` from the folder only when it is still the file that was judged (a name may be
@@ -262,7 +480,7 @@ RecordLook openRecord(int folderFd, const std::string& name) {
         look.kind = Kind::NotOurs;
         return look;
     }
-    r.live = !writerGone(r.fd);
+    r.live = !writerGone(name, r.fd);
     SmallText text = readSmall(r.fd, kMaxRecordBytes);
     if (text.readError)
         return look;
@@ -670,7 +888,7 @@ void removeIfAbandoned(int folderFd, const std::string& name) {
     if (fd < 0)
         return;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && ourTemporary(folderFd, name, st) && writerGone(fd))
+    if (::fstat(fd, &st) == 0 && ourTemporary(folderFd, name, st) && writerGone(name, fd))
         removeJudged(folderFd, name, st);
     ::close(fd);
 }
@@ -812,19 +1030,27 @@ FolderLock::FolderLock(int fd, const fs::path& folder, WaitBudget& budget) : fd_
 }
 
 void FolderLock::take(const fs::path& folder, WaitBudget& budget) {
-    if (fd_ < 0)
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
         return;
+    // The byte of the folder's identity in the person's lock file of its device; without a lock
+    // folder, the folder's own lock.
+    bool noFolder = false;
+    lockFd_ = openLockFile("folders." + std::to_string(st.st_dev), O_RDWR | O_CREAT, noFolder);
+    if (!noFolder && (lockFd_ < 0 || !lockable(fd_))) {
+        dropLockFile(); // a lock folder or a folder that cannot lock: the folder stays open, unlocked
+        return;
+    }
+    const off_t byte = lockByte(st.st_ino);
     const auto start = std::chrono::steady_clock::now();
     const auto until = start + budget.left();
     LockWaitHost* host = nullptr;
     for (;;) {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        if (lockFd_ >= 0 ? setLock(lockFd_, F_WRLCK, byte) : lockOwnFile(fd_)) {
             state_ = State::Held;
             break;
         }
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK)
+        if (errno != EWOULDBLOCK && errno != EACCES)
             break; // refused by the file system: the folder stays open, unlocked
         if (std::chrono::steady_clock::now() >= until) {
             state_ = State::Busy;
@@ -840,14 +1066,24 @@ void FolderLock::take(const fs::path& folder, WaitBudget& budget) {
     if (host)
         host->waitEnds();
     budget.spend(std::chrono::steady_clock::now() - start);
+    if (state_ == State::Held)
+        return;
+    dropLockFile();
     if (state_ != State::Busy)
         return;
     ::close(fd_);
     fd_ = -1;
 }
 
-FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(other.fd_), state_(other.state_) {
-    other.fd_ = -1;
+void FolderLock::dropLockFile() {
+    if (lockFd_ >= 0)
+        ::close(lockFd_); // closing the last descriptor releases the lock
+    lockFd_ = -1;
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : fd_(other.fd_), lockFd_(other.lockFd_), state_(other.state_) {
+    other.fd_ = other.lockFd_ = -1;
     other.state_ = State::Unsupported;
 }
 
@@ -855,8 +1091,9 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
     if (this != &other) {
         release();
         fd_ = other.fd_;
+        lockFd_ = other.lockFd_;
         state_ = other.state_;
-        other.fd_ = -1;
+        other.fd_ = other.lockFd_ = -1;
         other.state_ = State::Unsupported;
     }
     return *this;
@@ -867,6 +1104,7 @@ FolderLock::~FolderLock() {
 }
 
 void FolderLock::release() {
+    dropLockFile();
     if (fd_ >= 0)
         ::close(fd_); // closing the last descriptor releases the lock
     fd_ = -1;
@@ -947,29 +1185,72 @@ bool writeAll(int fd, std::string_view content) {
     return true;
 }
 
-bool holdAsWriter(int fd) {
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno != EINTR)
-            return false;
-    }
+WriterLock::WriterLock(WriterLock&& other) noexcept
+    : fd_(other.fd_), decided_(other.decided_), ownFile_(other.ownFile_) {
+    other.fd_ = -1;
+    other.decided_ = other.ownFile_ = false;
 }
 
-int writeRecord(int folderFd, const std::string& name, std::string_view text, std::string& error) {
-    std::string temp;
+WriterLock& WriterLock::operator=(WriterLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        std::swap(fd_, other.fd_);
+        std::swap(decided_, other.decided_);
+        std::swap(ownFile_, other.ownFile_);
+    }
+    return *this;
+}
+
+void WriterLock::mark(std::string_view tag) {
+    if (!decided_) {
+        decided_ = true;
+        fd_ = openLockFile(kWriters, O_RDWR | O_CREAT, ownFile_);
+    }
+    // A mark that cannot be taken leaves the file unmarked, as a file system that cannot lock left
+    // it before: where it is the lock folder that cannot lock, no tidy judges by it either.
+    if (!ownFile_ && fd_ >= 0)
+        setLock(fd_, F_RDLCK, tagByte(tag));
+}
+
+void WriterLock::unmark(std::string_view tag) {
+    if (!ownFile_ && fd_ >= 0)
+        setLock(fd_, F_UNLCK, tagByte(tag));
+}
+
+void WriterLock::holdFile(int fd) {
+    if (!ownFile_ || fd_ >= 0)
+        return;
+    // A second descriptor, so that closing the written one keeps the lock.
+    fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (fd_ >= 0)
+        lockOwnFile(fd_);
+}
+
+void WriterLock::release() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    decided_ = ownFile_ = false;
+}
+
+std::optional<WriterLock> writeRecord(int folderFd, const std::string& name, std::string_view text,
+                                      std::string& error) {
+    WriterLock lock(tagOf(name)); // from before anything of the record is there
+    std::string temp, tag;
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temp = partialName(name, newTag());
+        tag = newTag();
+        temp = partialName(name, tag);
+        lock.mark(tag);
         fd = ::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0) {
         error = std::strerror(errno);
-        return -1;
+        return std::nullopt;
     }
-    holdAsWriter(fd);
+    lock.holdFile(fd); // without a lock folder, the record's own lock, which the rename keeps
     bool renamed = false;
     if (!writeAll(fd, text) || syncFile(fd) != 0 ||
         !(renamed = ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0) ||
@@ -977,16 +1258,18 @@ int writeRecord(int folderFd, const std::string& name, std::string_view text, st
         error = std::strerror(errno);
         ::unlinkat(folderFd, (renamed ? name : temp).c_str(), 0);
         ::close(fd);
-        return -1;
+        return std::nullopt;
     }
-    return fd;
+    lock.unmark(tag); // its temporary name is no more
+    ::close(fd);
+    return lock;
 }
 
 std::string folderInUse(const fs::path& folder, bool set) {
     return "The folder " + folder.string() + " is in use by another save that has not ended: " +
            (set ? "the files were left as they were" : "the file was left as it was") +
-           ". If no save of yours is running, another program or user holds the folder: save into another "
-           "folder, or ask whoever holds it to end that program, then save again";
+           ". If no save of yours is running, another program of yours holds the folder (one that stopped "
+           "without ending, say): end that program, or save into another folder, then save again";
 }
 
 std::string notYetComplete(const std::vector<fs::path>& files) {

@@ -9,10 +9,10 @@
 //     ".backup.2024-06-01.partial" is not one of ours, nor is an older build's name;
 //   - such a file is touched only when it is a regular file of this user with the one name the
 //     program gave it, and a set's new file only when it is the very file its record stamped;
-//   - a writer counts as gone only when the locks it holds while it works can be taken: the
-//     folder's lock (held while temporary files are made and while a set commits) and the lock on
-//     each of its temporary files and records. The kernel releases them when the process ends,
-//     however it ends.
+//   - a writer counts as gone only when the locks it holds while it works are free: the folder's
+//     lock (held while temporary files are made and while a set commits) and its mark on each of
+//     its temporary files and records (WriterLock). The kernel releases them when the process
+//     ends, however it ends.
 //
 // A set over several folders commits by one durable event. Before it, each folder but the first
 // holds its new files and a journal; the first holds its new files only. The set commits when the
@@ -45,9 +45,29 @@
 // A reader is told of a set that is not yet whole, for as long as the file it reads is still the
 // set's (not saved again since).
 //
-// The lock on a folder is flock() on the folder itself, so nothing is added to the folder. Where a
-// file system cannot lock (the lock is refused, not busy), replacements go on without it and no
-// tidying is done there: nothing left in such a folder is ever judged abandoned.
+// The locks are the person's own: nothing is added to the folder, and no other user can take
+// them, so no one else can make a save, an extraction or a read wait or fail, nor keep a set from
+// completing. They lie in a lock folder of the user's ("quellsim-locks", owned by the user, with no
+// permission for anyone else, never a link): in the runtime folder ($XDG_RUNTIME_DIR, else
+// /run/user/<uid>) when that is the user's, else in the home folder's cache ($XDG_CACHE_HOME, else
+// ~/.cache). A folder's lock is one byte of "folders.<device>", at its inode number; a writer's
+// mark on the files it names with a tag is one byte of "writers", at the tag's value: a file for
+// each device and one for the writers, whatever number of folders and saves, and nothing of them
+// to remove. Another user's save beside the person's takes its own locks and touches only its own
+// files.
+//
+// Where no lock folder can be had (no runtime folder, and a home folder that cannot be written),
+// the locks are taken on the files themselves, as anyone who may open them could: flock() on the
+// folder, and on each temporary file and record. The person's programs, which all find no lock
+// folder, still never interleave and a killed writer is still seen as gone; only, another user may
+// then hold them, as before. A lock folder found is kept open while it stays the one every
+// program of the person's would find (still there; and, in the cache, no runtime folder come
+// since), and one is looked for again at every lock while there is none, so that one made later
+// is used from then on.
+//
+// Where a folder's file system cannot lock (the lock is refused, not busy), or the lock folder
+// cannot give its lock, replacements go on without the lock and no tidying is done there: nothing
+// left in such a folder is ever judged abandoned.
 
 #include "common/set_record.h"
 
@@ -126,7 +146,9 @@ class OperationAllowance {
     OperationAllowance* outer_;
 };
 
-// An exclusive lock on a folder, waited for at most `wait` (or what is left of `budget`).
+// An exclusive lock on a folder, waited for at most `wait` (or what is left of `budget`). It is
+// the lock of the open folder's identity, held by this object alone: a second FolderLock of the
+// same folder waits for it, in this process as in any other of the person's.
 class FolderLock {
   public:
     enum class State { Held, Busy, Unsupported };
@@ -149,7 +171,9 @@ class FolderLock {
 
   private:
     void take(const fs::path& folder, WaitBudget& budget);
+    void dropLockFile();
     int fd_ = -1;
+    int lockFd_ = -1; // the person's lock file that holds the lock; -1 when it is the folder's own
     State state_ = State::Unsupported;
 };
 
@@ -191,15 +215,38 @@ inline constexpr std::string_view kNotWrittenCompletely =
 // Writes all of `content` to `fd`; false on a write error.
 bool writeAll(int fd, std::string_view content);
 
-// Takes the writer's lock on a file it made, for as long as `fd` stays open: while it is held the
-// file is never judged abandoned. False where the file system cannot lock.
-bool holdAsWriter(int fd);
+// A writer's mark on the files it names with its tags (temporary files and records): while it is
+// held, no file of a marked tag is ever judged abandoned. A tag is marked before its file is made,
+// so that no tidy finds the file unmarked, and let go once the file is renamed or removed.
+class WriterLock {
+  public:
+    WriterLock() = default;
+    explicit WriterLock(std::string_view tag) { mark(tag); }
+    WriterLock(WriterLock&& other) noexcept;
+    WriterLock& operator=(WriterLock&& other) noexcept;
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+    ~WriterLock() { release(); }
+    void mark(std::string_view tag);
+    // A tag whose file is gone, while others stay marked.
+    void unmark(std::string_view tag);
+    // The file made under a marked tag, open as `fd`. Where the person has no lock folder, the
+    // mark is the file's own lock instead (taken once, through a descriptor of this object's).
+    void holdFile(int fd);
+    void release();
+
+  private:
+    int fd_ = -1;          // the person's "writers" file, or a second descriptor of the file marked
+    bool decided_ = false; // where the mark lies has been chosen
+    bool ownFile_ = false; // on the file itself: the person has no lock folder
+};
 
 // Writes `text` as the file `name` in the folder open as `folderFd`, whole or not at all: written
-// under a temporary name, synced, renamed into place and the folder synced. Keeps it locked by
-// this process through the returned descriptor; -1 with `error` set on failure, when nothing of
-// it is left.
-int writeRecord(int folderFd, const std::string& name, std::string_view text, std::string& error);
+// under a temporary name, synced, renamed into place and the folder synced. Gives the writer's
+// mark on it, held until it is let go; none, with `error` set, on failure, when nothing of it is
+// left.
+std::optional<WriterLock> writeRecord(int folderFd, const std::string& name, std::string_view text,
+                                      std::string& error);
 
 // Tidies a folder whose lock the caller holds (`folder` given by its real path): settles the sets
 // whose records lie there and whose writers are gone (see above), then removes the temporary files
@@ -222,7 +269,7 @@ void tidyFolder(const fs::path& folder, WaitBudget& budget);
 std::vector<fs::path> tidyForReading(const fs::path& folder, const std::string& name, WaitBudget& budget);
 
 // The refusal of a replacement whose folder another one holds longer than kLockWait. It says
-// what the person can do, since anyone who may read a folder can hold its lock.
+// what the person can do: only the person's own programs hold that lock.
 std::string folderInUse(const fs::path& folder, bool set);
 // The refusal of a reader whose file belongs to a set that could not be completed.
 std::string notYetComplete(const std::vector<fs::path>& files);

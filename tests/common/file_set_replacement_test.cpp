@@ -329,15 +329,16 @@ TEST_F(FileSetTest, RelativeNamesAreFixedWhenTheSetBegins) {
 TEST_F(FileSetTest, ATemporaryFileGoesOnlyWhenNobodyHoldsIt) {
     fs::create_directories(dir / "other");
     using replacement::newTag;
-    const fs::path held = dir / replacement::partialName("m.sim", newTag());
+    const std::string heldTag = newTag();
+    const fs::path held = dir / replacement::partialName("m.sim", heldTag);
     writeText(held, "a live writer's");
     int ready[2], done[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(done), 0);
     const pid_t writer = ::fork();
     if (writer == 0) {
-        const int fd = ::open(held.c_str(), O_RDONLY);
-        ::flock(fd, LOCK_EX);
+        replacement::WriterLock writer(heldTag);
+        writer.holdFile(::open(held.c_str(), O_RDONLY));
         (void)!::write(ready[1], "x", 1);
         char c;
         (void)!::read(done[0], &c, 1);
@@ -679,26 +680,16 @@ TEST_F(FileSetTest, EveryNewFileIsSyncedBeforeTheFirstRenameAndEveryFolderIsTidi
 
 namespace {
 
-// A folder's lock held by someone else (here this process, through a descriptor of its own: a
-// lock is the open folder's, so the program's own descriptors wait on it as on anyone's).
+// A folder's lock held by another save of the person's (here this process, through a lock of its
+// own: the program's own locks wait on it as on another program's).
 class HeldFolder {
   public:
-    explicit HeldFolder(const fs::path& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {
-        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-    }
-    ~HeldFolder() { release(); }
-    HeldFolder(const HeldFolder&) = delete;
-    HeldFolder& operator=(const HeldFolder&) = delete;
-    bool held() const { return held_; }
-    void release() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
+    explicit HeldFolder(const fs::path& folder) : lock_(folder, std::chrono::milliseconds{0}) {}
+    bool held() const { return lock_.held(); }
+    void release() { lock_.release(); }
 
   private:
-    int fd_ = -1;
-    bool held_ = false;
+    replacement::FolderLock lock_;
 };
 
 // What the person would be shown while the program waits.

@@ -338,11 +338,7 @@ class SetWriter {
 
 // True when another holds the folder's lock.
 bool lockedByAnother(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    if (fd >= 0)
-        ::close(fd);
-    return locked;
+    return FolderLock(folder, 0ms).state() == FolderLock::State::Busy;
 }
 
 bool within(std::chrono::milliseconds limit, const std::function<bool()>& done) {
@@ -371,14 +367,14 @@ TEST_F(ReplacementGuardTest, WritersNamingTwoFoldersInOppositeOrdersNeverWaitOnE
         SetWriter first({one / "A1.RPT", two / "B1.RPT"});
         SetWriter second({two / "B2.RPT", one / "A2.RPT"});
         ASSERT_TRUE(first.ready() && second.ready());
-        const int save = ::open(two.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_EQ(::flock(save, LOCK_EX), 0);
+        FolderLock save(two, kLockWait);
+        ASSERT_TRUE(save.held());
         first.commit();
         ASSERT_TRUE(within(5s, [&] { return lockedByAnother(one); })) << "the first writer never took one";
         ::kill(first.pid(), SIGSTOP);
         second.commit();
         std::this_thread::sleep_for(20ms);
-        ::close(save);
+        save.release();
         // A writer that takes `two` before `one` takes it now, and waits for `one`.
         within(300ms, [&] { return lockedByAnother(two); });
         ::kill(first.pid(), SIGCONT);
@@ -407,15 +403,15 @@ TEST_F(ReplacementGuardTest, ASavesCommitWaitsForTheFolderAnotherHolds) {
     ASSERT_EQ(::pipe(release), 0);
     const pid_t holder = ::fork();
     if (holder == 0) {
-        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-        ::flock(fd, LOCK_EX);
-        (void)!::write(held[1], "x", 1);
+        const FolderLock lock(dir, kLockWait);
+        (void)!::write(held[1], lock.held() ? "x" : "-", 1);
         char c;
         (void)!::read(release[0], &c, 1);
         ::_exit(0);
     }
-    char c;
+    char c = 0;
     ASSERT_EQ(::read(held[0], &c, 1), 1);
+    ASSERT_EQ(c, 'x') << "the other save could not take the folder";
     auto committed = std::async(std::launch::async, [&] { return save.commit(); });
     EXPECT_EQ(committed.wait_for(500ms), std::future_status::timeout) << "the commit did not wait";
     EXPECT_EQ(textOf(target), "old");
@@ -628,10 +624,8 @@ TEST_F(ReplacementGuardTest, TheWaitForASetsOtherFolderIsChargedToTheOneAllowanc
     writeText(first / "X.RPT", "old");
     writeText(second / "Y.RPT", "old");
     leaveKilledSet({other / "Z.LPR", first / "X.RPT"}, true);
-    const int heldOther = ::open(other.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int heldSecond = ::open(second.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(::flock(heldOther, LOCK_EX | LOCK_NB), 0);
-    ASSERT_EQ(::flock(heldSecond, LOCK_EX | LOCK_NB), 0);
+    FolderLock heldOther(other, 0ms), heldSecond(second, 0ms);
+    ASSERT_TRUE(heldOther.held() && heldSecond.held());
 
     WaitBudget budget(3s);
     const auto started = std::chrono::steady_clock::now();
@@ -639,8 +633,8 @@ TEST_F(ReplacementGuardTest, TheWaitForASetsOtherFolderIsChargedToTheOneAllowanc
     EXPECT_LE(budget.left(), 1100ms) << "the wait for the set's other folder was not charged";
     tidyBeforeReading(second / "Y.RPT", budget);
     const auto waited = std::chrono::steady_clock::now() - started;
-    ::close(heldOther);
-    ::close(heldSecond);
+    heldOther.release();
+    heldSecond.release();
     EXPECT_GE(waited, 2900ms);
     EXPECT_LT(waited, 3600ms);
 }

@@ -2,7 +2,6 @@
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -245,21 +244,20 @@ TEST_F(LparExtractionTest, AnExtractionWaitsOneAllowanceForAllItsFolders) {
     records.options.output2FileName = (forGood / "RWGL.RPT").string();
     for (const std::string* out : {&records.options.output1FileName, &records.options.output2FileName})
         spill(*out, kOld);
-    // Held through descriptors of this process's own: a lock is the open folder's, so the
-    // extraction's own descriptors wait on them as on anyone's.
-    const int heldForGood = ::open(forGood.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int heldAWhile = ::open(awhile.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(::flock(heldForGood, LOCK_EX | LOCK_NB), 0);
-    ASSERT_EQ(::flock(heldAWhile, LOCK_EX | LOCK_NB), 0);
-    std::thread release([heldAWhile] {
+    // Held through locks of this process's own: a lock is its holder's, so the extraction's own
+    // locks wait on them as on another program's.
+    replacement::FolderLock heldForGood(forGood, std::chrono::milliseconds{0}),
+        heldAWhile(awhile, std::chrono::milliseconds{0});
+    ASSERT_TRUE(heldForGood.held() && heldAWhile.held());
+    std::thread release([&heldAWhile] {
         std::this_thread::sleep_for(std::chrono::seconds(8));
-        ::close(heldAWhile);
+        heldAWhile.release();
     });
     const auto started = std::chrono::steady_clock::now();
     RunExtraction(records, port, chooser);
     const auto waited = std::chrono::steady_clock::now() - started;
     release.join();
-    ::close(heldForGood);
+    heldForGood.release();
 
     EXPECT_LT(waited, replacement::kLockWait + std::chrono::milliseconds(1500));
     ASSERT_EQ(port.messages.size(), 1u);

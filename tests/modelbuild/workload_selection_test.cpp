@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -387,16 +386,15 @@ TEST(WorkloadSelection, TheReadsOfAHeldFolderWaitTheOneAllowanceTogether) {
     state.xetaOptions.available = 1;
     state.fields.xetaReportFile = folder.write("XETA.RPT", kXetaLpars);
     state.fields.workloadReportFile = folder.write("WKL.RPT", threeWorkloads());
-    const int held = ::open(folder.file(".").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    replacement::FolderLock held(folder.file("."), std::chrono::milliseconds{0});
+    ASSERT_TRUE(held.held());
     Model model;
     RunState run;
     ScriptedUserPort port;
     const auto started = std::chrono::steady_clock::now();
     LoadWorkloadSelection(state, model, run, port);
     const auto waited = std::chrono::steady_clock::now() - started;
-    ::close(held);
+    held.release();
     EXPECT_LT(waited, replacement::kLockWait + std::chrono::seconds(3));
 }
 

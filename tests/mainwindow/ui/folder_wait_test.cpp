@@ -1,15 +1,12 @@
 // A save into a folder that another save holds: the person sees that the program waits and for
 // which folder, and the window is drawn and its timers run while it waits.
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QCursor>
 #include <QProgressDialog>
 #include <QTimer>
 
+#include "common/replacement_folder.h"
 #include "shell_fixture.h"
 
 namespace quellsim::test {
@@ -20,9 +17,9 @@ TEST_F(ShellTest, ASaveWaitingForAHeldFolderShowsItAndTheWindowAnswers) {
     w.show();
     const std::filesystem::path held = root / "held";
     std::filesystem::create_directories(held);
-    // Held through a descriptor of its own, as another program would hold it.
-    int lock = ::open(held.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    // Held through a lock of its own, as another program of the person's would hold it.
+    replacement::FolderLock lock(held, std::chrono::milliseconds{0});
+    ASSERT_TRUE(lock.held());
     app().model.fileName = (held / "m.sim").string();
 
     int ticks = 0;
@@ -38,16 +35,13 @@ TEST_F(ShellTest, ASaveWaitingForAHeldFolderShowsItAndTheWindowAnswers) {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QProgressDialog*>(top); dialog && dialog->isVisible())
                 shown = dialog->labelText();
-        if (ticks == 20 && lock >= 0) { // the other save ends a second into the wait
-            ::close(lock);
-            lock = -1;
-        }
+        if (ticks == 20) // the other save ends a second into the wait
+            lock.release();
     });
     timer.start();
     action("mnsave")->trigger();
     timer.stop();
-    if (lock >= 0)
-        ::close(lock);
+    lock.release();
 
     EXPECT_GE(ticks, 20) << "the window did not answer while the save waited";
     EXPECT_TRUE(busyCursor);
