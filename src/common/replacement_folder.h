@@ -7,8 +7,9 @@
 //     and ".quellsim-set.<tag>.commit" (a set's records, set_record.h), all in the target's own
 //     folder, where the tag has exactly the shape newTag() gives it: another program's
 //     ".backup.2024-06-01.partial" is not one of ours, nor is an older build's name;
-//   - such a file is touched only when it is a regular file of this user with the one name the
-//     program gave it, and a set's new file only when it is the very file its record stamped;
+//   - such a file is touched only when it is a regular file of this user with no name in its
+//     folder but the one the program gave it, and a set's new file only when it is the very file
+//     its record stamped;
 //   - a writer counts as gone only when the locks it holds while it works are free: the folder's
 //     lock (held while temporary files are made and while a set commits) and its mark on each of
 //     its temporary files and records (WriterLock). The kernel releases them when the process
