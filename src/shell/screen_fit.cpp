@@ -7,7 +7,6 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -91,16 +90,16 @@ QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen) {
     // focus there first, and that stays. The main window coming back from a dialog or from another
     // program brings forward nothing new: the screen in front keeps its control.
     //
-    // The child window in front lets go of the focus itself before another one comes forward, so
-    // that it keeps no control in mind: the toolkit would give the focus back to that control
-    // whenever the window comes forward or changes size again, and a window hidden with the focus
-    // inside passes it on to its next control, a row's Delete in the end. The area then puts that
-    // window back to its normal size behind the other, and maximises the one coming forward; the
-    // toolkit activates a window it so resizes, giving the focus to its first control (a caption
-    // box) or to the next one when it hides it for a moment. Both are held disabled meanwhile, so
-    // that neither takes the focus, and the one coming forward gets it once it is in front.
-    // Connected before the area adds the window, the first part runs before the area's own answer
-    // to the signal, the second after it.
+    // The child window in front is disabled before another one comes forward, and so lets go of
+    // the focus itself, keeping no control in mind: the toolkit would give the focus back to that
+    // control whenever the window comes forward or changes size again, and a window hidden with
+    // the focus inside passes it on to its next control, a row's Delete in the end. The area then
+    // puts that window back to its normal size behind the other and maximises the one coming
+    // forward, and the toolkit activates a window it so resizes, giving the focus to its first
+    // control (a caption box) or to the next one when it hides it for a moment: both are held
+    // disabled until the area is done, so that neither takes the focus, and the one coming forward
+    // then gets it on its first field. The first part runs before the area's own answer to the
+    // activation (connected before the area adds the window), the second after it.
     struct Coming {
         QPointer<QMdiSubWindow> heldBack;
         bool forward = false;
@@ -108,35 +107,28 @@ QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen) {
     auto coming = std::make_shared<Coming>();
     QObject::connect(sub, &QMdiSubWindow::aboutToActivate, area, [area, sub, coming] {
         QMdiSubWindow* front = area->activeSubWindow();
-        if (front && front != sub) {
-            if (QWidget* focus = QApplication::focusWidget(); focus && front->isAncestorOf(focus))
-                focus->clearFocus();
-            if (front->isEnabled()) {
-                front->setEnabled(false);
-                coming->heldBack = front;
-            }
+        if (front && front != sub && front->isEnabled()) {
+            front->setEnabled(false);
+            coming->heldBack = front;
         }
         coming->forward =
             !sub->property(kInFront).toBool() && !sub->isAncestorOf(QApplication::focusWidget());
-        if (coming->forward) {
+        if (coming->forward)
             sub->setEnabled(false);
-            // Given back in any case, should the area not finish the activation.
-            QTimer::singleShot(0, sub, [sub] { sub->setEnabled(true); });
-        }
+    });
+    QObject::connect(area, &QMdiArea::subWindowActivated, sub, [sub](QMdiSubWindow* now) {
+        // Only another child window takes the place of the one in front: the area is left without
+        // one while the main window is inactive.
+        if (now)
+            sub->setProperty(kInFront, now == sub);
     });
     area->addSubWindow(sub);
-    QObject::connect(sub, &QMdiSubWindow::aboutToActivate, area, [coming] {
+    // Sent on every activation, after the area's answer to it.
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, area, [sub, coming] {
         if (QMdiSubWindow* front = coming->heldBack)
             front->setEnabled(true);
         coming->heldBack = nullptr;
-    });
-    QObject::connect(area, &QMdiArea::subWindowActivated, sub, [sub, coming](QMdiSubWindow* now) {
-        // Only another child window takes the place of the one in front: the area is left without
-        // one while the main window is inactive.
-        if (!now)
-            return;
-        sub->setProperty(kInFront, now == sub);
-        if (now != sub || !coming->forward)
+        if (!coming->forward)
             return;
         coming->forward = false;
         sub->setEnabled(true);

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "model/model_file.h"
 #include "shell_fixture.h"
@@ -201,6 +202,47 @@ TEST_P(ScreenFirstFieldTest, TypingLandsInTheFirstField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DefinitionScreens, ScreenFirstFieldTest, ::testing::ValuesIn(kCases), caseName);
+
+// The keys going elsewhere for a while and coming back bring no screen up: the screen in front
+// keeps the field a person is typing in, LPAR 15's weight here, whether another program took the
+// keys (the program's windows all inactive) or the field's own help window did.
+TEST_F(ScreenFirstFieldTest, KeysGoneElsewhereComeBackToTheFieldTheyLeft) {
+    show("mnscr3");
+    QWidget* s = window->findChild<QWidget*>("screen3s");
+    ASSERT_NE(s, nullptr);
+    auto* weight = named<QLineEdit>(s, "lpwt", 14);
+    ASSERT_NE(weight, nullptr);
+    for (const char* away : {"another program", "field help"}) {
+        SCOPED_TRACE(away);
+        QTest::mouseClick(weight, Qt::LeftButton);
+        ASSERT_TRUE(weight->hasFocus());
+        if (std::string(away) == "field help") {
+            bool helped = false;
+            QTimer::singleShot(0, [&] {
+                if (QWidget* help = QApplication::activeModalWidget()) {
+                    helped = true;
+                    help->close();
+                }
+            });
+            QTest::keyClick(weight, Qt::Key_F1);
+            EXPECT_TRUE(helped);
+        } else {
+            // As the window system tells it: the program loses the keys, then its window does;
+            // the program has them back before its window.
+            QEvent deactivated(QEvent::ApplicationDeactivate);
+            QCoreApplication::sendEvent(qApp, &deactivated);
+            QApplication::setActiveWindow(nullptr);
+            QApplication::processEvents();
+            ASSERT_FALSE(weight->hasFocus());
+            QEvent activated(QEvent::ApplicationActivate);
+            QCoreApplication::sendEvent(qApp, &activated);
+        }
+        ASSERT_TRUE(makeActive(window.get()));
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, weight) << "the focus is on "
+                                 << (focus ? focus->objectName().toStdString() : "nothing");
+    }
+}
 
 } // namespace
 } // namespace quellsim::test
