@@ -143,7 +143,6 @@ void showDefinitionScreen(QWidget* screen, bool maximized) {
     if (!sub) {
         maximized ? screen->showMaximized() : screen->show();
         screen->raise();
-        startOnFirstField(screen);
         return;
     }
     maximized ? sub->showMaximized() : sub->show();
