@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "shell/app_context.h"
 #include "shell/field_conventions.h"
@@ -77,7 +78,51 @@ void useShippedFont() {
     QApplication::setFont(font);
 }
 
+namespace {
+
+// The main window coming back after a window of the program that a person types in (the Build's
+// windows, a run wizard, Merge, a multiplication factor), the definition screen in front comes up
+// on its first field, as a screen shown again after another window does: what was typed there
+// meanwhile may have refilled the screens, and the control left before stands for nothing now
+// (after a Build, another LPAR's MIPS). Set on the main window's activation, before the toolkit
+// gives the focus back to the window's control, so that control never takes it. A help window,
+// a message box or another program in between leave the screen as it was.
+class ComingBack : public QObject {
+  public:
+    static constexpr const char* kName = "quellsimComingBack";
+    explicit ComingBack(QMdiArea* area) : QObject(area), area_(area) {
+        setObjectName(kName);
+        qApp->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::WindowActivate)
+            return false;
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (!window || !window->isWindow())
+            return false;
+        if (window != area_->window()) {
+            if (firstField(window))
+                afterWindowWithFields_ = true;
+            return false;
+        }
+        if (std::exchange(afterWindowWithFields_, false))
+            if (QMdiSubWindow* front = area_->activeSubWindow())
+                startOnFirstField(front->widget());
+        return false;
+    }
+
+  private:
+    QMdiArea* area_;
+    bool afterWindowWithFields_ = false;
+};
+
+} // namespace
+
 QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen) {
+    if (!area->findChild<QObject*>(ComingBack::kName, Qt::FindDirectChildrenOnly))
+        new ComingBack(area);
     auto* sub = new QMdiSubWindow;
     // As the area's own child windows: closed and accepted, it goes (a definition screen never
     // accepts its close).
@@ -87,8 +132,9 @@ QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen) {
     // ready to type, on its first field, and no other control takes the focus on the way: a
     // control passed through runs its rules as if the person had gone there (a weight's marks the
     // model changed, a count box's applies its count). A click into one of its fields puts the
-    // focus there first, and that stays. The main window coming back from a dialog or from another
-    // program brings forward nothing new: the screen in front keeps its control.
+    // focus there first, and that stays. The main window coming back from a field's help, a message
+    // or another program brings forward nothing new: the screen in front keeps its control (coming
+    // back after a window of the program with fields, see ComingBack).
     //
     // The child window in front is disabled before another one comes forward, and so lets go of
     // the focus itself, keeping no control in mind: the toolkit would give the focus back to that

@@ -203,20 +203,27 @@ TEST_P(ScreenFirstFieldTest, TypingLandsInTheFirstField) {
 
 INSTANTIATE_TEST_SUITE_P(DefinitionScreens, ScreenFirstFieldTest, ::testing::ValuesIn(kCases), caseName);
 
-// The keys going elsewhere for a while and coming back bring no screen up: the screen in front
-// keeps the field a person is typing in, LPAR 15's weight here, whether another program took the
-// keys (the program's windows all inactive) or the field's own help window did.
-TEST_F(ScreenFirstFieldTest, KeysGoneElsewhereComeBackToTheFieldTheyLeft) {
+// The keys going elsewhere for a while and coming back to the main window: from a field's help or
+// from another program (the program's windows all inactive) they come back to the field they left,
+// LPAR 15's weight here; after a window of the program a person types in (Merge), the screen in
+// front comes up ready to type, on its first field, as one shown again after another window.
+TEST_F(ScreenFirstFieldTest, KeysBackInTheMainWindowAfterAWindowWithFieldsStartOnTheFirstField) {
     show("mnscr3");
     QWidget* s = window->findChild<QWidget*>("screen3s");
     ASSERT_NE(s, nullptr);
     auto* weight = named<QLineEdit>(s, "lpwt", 14);
-    ASSERT_NE(weight, nullptr);
-    for (const char* away : {"another program", "field help"}) {
-        SCOPED_TRACE(away);
+    auto* overhead = named<QLineEdit>(s, "lpohper");
+    ASSERT_TRUE(weight && overhead);
+    struct Away {
+        const char* what;
+        bool firstField;
+    };
+    for (const Away away : {Away{"another program", false}, Away{"field help", false}, Away{"Merge", true}}) {
+        SCOPED_TRACE(away.what);
         QTest::mouseClick(weight, Qt::LeftButton);
         ASSERT_TRUE(weight->hasFocus());
-        if (std::string(away) == "field help") {
+        const std::string what = away.what;
+        if (what == "field help") {
             bool helped = false;
             QTimer::singleShot(0, [&] {
                 if (QWidget* help = QApplication::activeModalWidget()) {
@@ -226,6 +233,13 @@ TEST_F(ScreenFirstFieldTest, KeysGoneElsewhereComeBackToTheFieldTheyLeft) {
             });
             QTest::keyClick(weight, Qt::Key_F1);
             EXPECT_TRUE(helped);
+        } else if (what == "Merge") {
+            show("mnmerge");
+            QWidget* merge = shownWindow("merge");
+            ASSERT_NE(merge, nullptr);
+            ASSERT_TRUE(makeActive(merge));
+            QTest::keyClicks(QApplication::focusWidget(), "a.txt");
+            QTest::mouseClick(named<QPushButton>(merge, "Command2"), Qt::LeftButton);
         } else {
             // As the window system tells it: the program loses the keys, then its window does;
             // the program has them back before its window.
@@ -239,8 +253,19 @@ TEST_F(ScreenFirstFieldTest, KeysGoneElsewhereComeBackToTheFieldTheyLeft) {
         }
         ASSERT_TRUE(makeActive(window.get()));
         QWidget* focus = QApplication::focusWidget();
-        EXPECT_EQ(focus, weight) << "the focus is on "
-                                 << (focus ? focus->objectName().toStdString() : "nothing");
+        QWidget* expected = away.firstField ? static_cast<QWidget*>(overhead) : weight;
+        EXPECT_EQ(focus, expected) << "the focus is on "
+                                   << (focus ? focus->objectName().toStdString() : "nothing");
+        const QString weightBefore = weight->text(), overheadBefore = overhead->text();
+        QTest::keyClicks(nullptr, "7");
+        if (away.firstField) {
+            EXPECT_EQ(overhead->text().toStdString(), "7");
+            EXPECT_EQ(weight->text(), weightBefore);
+        } else {
+            EXPECT_EQ(overhead->text(), overheadBefore);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            EXPECT_EQ(weight->text(), weightBefore);
+        }
     }
 }
 
