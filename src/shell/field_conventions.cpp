@@ -47,12 +47,6 @@ class TypingLimit : public QValidator {
 
 const char* kConventionsProperty = "quellsimFieldConventions";
 
-// A window of the program's own, as against one of the toolkit's dialogs (file, print,
-// progress, message boxes): every window class of the program lives in its namespace.
-bool isProgramWindow(const QWidget* window) {
-    return qstrncmp(window->metaObject()->className(), "quellsim::", 10) == 0;
-}
-
 // A control of `container` the Tab key can reach once the container is shown.
 bool reachable(const QWidget* container, const QWidget* w) {
     return container->isAncestorOf(w) && w->isVisibleTo(container) && w->isEnabled() &&
@@ -141,6 +135,11 @@ QWidget* firstField(QWidget* container) {
         if (reachable(container, w) && isField(w))
             return w;
     return nullptr;
+}
+
+bool isProgramWindow(const QWidget* window) {
+    // Every window class of the program lives in its namespace.
+    return qstrncmp(window->metaObject()->className(), "quellsim::", 10) == 0;
 }
 
 QWidget* startOnFirstField(QWidget* container) {

@@ -110,6 +110,9 @@ bool isField(const QWidget* w);
 // The first field of `container` in the Tab order (an editable text field, a combo box, an option
 // button) that can take the focus once the container is shown; null when it has none.
 QWidget* firstField(QWidget* container);
+// A window of the program's own, as against one of the toolkit's dialogs (file, print, progress,
+// message boxes), which keep the focus their own design gives them.
+bool isProgramWindow(const QWidget* window);
 // Makes a window or screen that comes up ready to type: the focus on its first field, with the
 // field's whole text selected, so that the keys typed at once replace the text rather than add
 // to it. Wherever the focus was left before (a row's field, a later page, a button) counts for

@@ -86,7 +86,7 @@ namespace {
 // meanwhile may have refilled the screens, and the control left before stands for nothing now
 // (after a Build, another LPAR's MIPS). Set on the main window's activation, before the toolkit
 // gives the focus back to the window's control, so that control never takes it. A help window,
-// a message box or another program in between leave the screen as it was.
+// a message box, a file dialog or another program in between leave the screen as it was.
 class ComingBack : public QObject {
   public:
     static constexpr const char* kName = "quellsimComingBack";
@@ -103,7 +103,7 @@ class ComingBack : public QObject {
         if (!window || !window->isWindow())
             return false;
         if (window != area_->window()) {
-            if (firstField(window))
+            if (isProgramWindow(window) && firstField(window))
                 afterWindowWithFields_ = true;
             return false;
         }

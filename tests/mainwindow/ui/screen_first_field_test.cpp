@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -203,10 +204,11 @@ TEST_P(ScreenFirstFieldTest, TypingLandsInTheFirstField) {
 
 INSTANTIATE_TEST_SUITE_P(DefinitionScreens, ScreenFirstFieldTest, ::testing::ValuesIn(kCases), caseName);
 
-// The keys going elsewhere for a while and coming back to the main window: from a field's help or
-// from another program (the program's windows all inactive) they come back to the field they left,
-// LPAR 15's weight here; after a window of the program a person types in (Merge), the screen in
-// front comes up ready to type, on its first field, as one shown again after another window.
+// The keys going elsewhere for a while and coming back to the main window: from a field's help, a
+// file dialog or another program (the program's windows all inactive) they come back to the field
+// they left, LPAR 15's weight here; after a window of the program a person types in (Merge), the
+// screen in front comes up ready to type, on its first field, as one shown again after another
+// window.
 TEST_F(ScreenFirstFieldTest, KeysBackInTheMainWindowAfterAWindowWithFieldsStartOnTheFirstField) {
     show("mnscr3");
     QWidget* s = window->findChild<QWidget*>("screen3s");
@@ -218,7 +220,9 @@ TEST_F(ScreenFirstFieldTest, KeysBackInTheMainWindowAfterAWindowWithFieldsStartO
         const char* what;
         bool firstField;
     };
-    for (const Away away : {Away{"another program", false}, Away{"field help", false}, Away{"Merge", true}}) {
+    const Away aways[] = {
+        {"another program", false}, {"field help", false}, {"a file dialog", false}, {"Merge", true}};
+    for (const Away& away : aways) {
         SCOPED_TRACE(away.what);
         QTest::mouseClick(weight, Qt::LeftButton);
         ASSERT_TRUE(weight->hasFocus());
@@ -233,6 +237,14 @@ TEST_F(ScreenFirstFieldTest, KeysBackInTheMainWindowAfterAWindowWithFieldsStartO
             });
             QTest::keyClick(weight, Qt::Key_F1);
             EXPECT_TRUE(helped);
+        } else if (what == "a file dialog") {
+            // A dialog of the toolkit with a field, as the file and print dialogs are.
+            QDialog dialog(window.get());
+            auto* name = new QLineEdit(&dialog);
+            dialog.show();
+            ASSERT_TRUE(makeActive(&dialog));
+            QTest::keyClicks(name, "plan.sim");
+            dialog.hide();
         } else if (what == "Merge") {
             show("mnmerge");
             QWidget* merge = shownWindow("merge");
