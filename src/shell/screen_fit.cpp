@@ -103,18 +103,26 @@ class ComingBack : public QObject {
         if (!window || !window->isWindow())
             return false;
         if (window != area_->window()) {
-            if (isProgramWindow(window) && firstField(window))
+            if (isProgramWindow(window) && firstField(window)) {
+                windowWithFields_ = window;
                 afterWindowWithFields_ = true;
+            }
             return false;
         }
-        if (std::exchange(afterWindowWithFields_, false))
-            if (QMdiSubWindow* front = area_->activeSubWindow())
-                startOnFirstField(front->widget());
+        // The window still open beside the main window (a click back on the main window, or the
+        // window manager passing the activation on for a moment), nothing comes back: the person
+        // goes on where the keys were.
+        if (!std::exchange(afterWindowWithFields_, false) ||
+            (windowWithFields_ && windowWithFields_->isVisible()))
+            return false;
+        if (QMdiSubWindow* front = area_->activeSubWindow())
+            startOnFirstField(front->widget());
         return false;
     }
 
   private:
     QMdiArea* area_;
+    QPointer<QWidget> windowWithFields_;
     bool afterWindowWithFields_ = false;
 };
 

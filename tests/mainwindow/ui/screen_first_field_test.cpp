@@ -205,10 +205,10 @@ TEST_P(ScreenFirstFieldTest, TypingLandsInTheFirstField) {
 INSTANTIATE_TEST_SUITE_P(DefinitionScreens, ScreenFirstFieldTest, ::testing::ValuesIn(kCases), caseName);
 
 // The keys going elsewhere for a while and coming back to the main window: from a field's help, a
-// file dialog or another program (the program's windows all inactive) they come back to the field
-// they left, LPAR 15's weight here; after a window of the program a person types in (Merge), the
-// screen in front comes up ready to type, on its first field, as one shown again after another
-// window.
+// file dialog, another program (the program's windows all inactive) or a window of the program
+// still open beside it, they come back to the field they left, LPAR 15's weight here; after a
+// window of the program a person typed in (Merge) has gone, the screen in front comes up ready to
+// type, on its first field, as one shown again after another window.
 TEST_F(ScreenFirstFieldTest, KeysBackInTheMainWindowAfterAWindowWithFieldsStartOnTheFirstField) {
     show("mnscr3");
     QWidget* s = window->findChild<QWidget*>("screen3s");
@@ -220,8 +220,11 @@ TEST_F(ScreenFirstFieldTest, KeysBackInTheMainWindowAfterAWindowWithFieldsStartO
         const char* what;
         bool firstField;
     };
-    const Away aways[] = {
-        {"another program", false}, {"field help", false}, {"a file dialog", false}, {"Merge", true}};
+    const Away aways[] = {{"another program", false},
+                          {"Merge left open", false},
+                          {"field help", false},
+                          {"a file dialog", false},
+                          {"Merge", true}};
     for (const Away& away : aways) {
         SCOPED_TRACE(away.what);
         QTest::mouseClick(weight, Qt::LeftButton);
@@ -245,12 +248,17 @@ TEST_F(ScreenFirstFieldTest, KeysBackInTheMainWindowAfterAWindowWithFieldsStartO
             ASSERT_TRUE(makeActive(&dialog));
             QTest::keyClicks(name, "plan.sim");
             dialog.hide();
-        } else if (what == "Merge") {
+        } else if (what.rfind("Merge", 0) == 0) {
             show("mnmerge");
             QWidget* merge = shownWindow("merge");
             ASSERT_NE(merge, nullptr);
             ASSERT_TRUE(makeActive(merge));
             QTest::keyClicks(QApplication::focusWidget(), "a.txt");
+            // Left open, the main window is clicked while it stays beside it.
+            if (!away.firstField) {
+                ASSERT_TRUE(makeActive(window.get()));
+                ASSERT_TRUE(merge->isVisible());
+            }
             QTest::mouseClick(named<QPushButton>(merge, "Command2"), Qt::LeftButton);
         } else {
             // As the window system tells it: the program loses the keys, then its window does;
