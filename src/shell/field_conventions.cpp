@@ -146,7 +146,12 @@ QWidget* startOnFirstField(QWidget* container) {
     QWidget* field = firstField(container);
     if (!field)
         return nullptr;
-    field->setFocus(Qt::OtherFocusReason);
+    // Coming from another window (its window just activated, the keys still with the window
+    // before), the focus passes between windows as the toolkit passes it: the control there keeps
+    // its selection and runs no leaving rule, as on any change of window.
+    const QWidget* had = QApplication::focusWidget();
+    field->setFocus(had && had->window() != field->window() ? Qt::ActiveWindowFocusReason
+                                                            : Qt::OtherFocusReason);
     // Selected after the focus came, so that no rule run on its coming leaves part of it out.
     if (auto* edit = qobject_cast<QLineEdit*>(field))
         edit->selectAll();

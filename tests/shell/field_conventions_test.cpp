@@ -254,6 +254,55 @@ TEST(StartOnFirstField, TheFirstFieldsWholeTextIsSelected) {
     }
 }
 
+// The focus coming to the first field from another window, as that window's activation sets it,
+// passes as the toolkit passes it between windows: the field of the other window keeps its
+// selection (it is there again when that window comes back) and runs no leaving rule. Coming from
+// a field of the same window, that field is left: its leaving rule runs.
+TEST(StartOnFirstField, TheFocusFromAnotherWindowPassesAsBetweenWindows) {
+    for (bool sameWindow : {false, true}) {
+        SCOPED_TRACE(sameWindow ? "same window" : "another window");
+        QWidget other, window;
+        auto* otherLayout = new QVBoxLayout(&other);
+        auto* factor = new QLineEdit("1.00");
+        otherLayout->addWidget(factor);
+        auto* layout = new QVBoxLayout(&window);
+        auto* first = new QLineEdit("first");
+        auto* later = new QLineEdit("later");
+        layout->addWidget(first);
+        layout->addWidget(later);
+        QLineEdit* left = sameWindow ? later : factor;
+        int leavingRules = 0;
+        QObject::connect(FieldConventions::attach(left), &FieldConventions::lostFocus,
+                         [&] { ++leavingRules; });
+        other.show();
+        window.show();
+        ASSERT_TRUE(makeActive(sameWindow ? &window : &other));
+        left->setFocus();
+        left->selectAll();
+        ASSERT_TRUE(left->hasFocus());
+        // The window comes up: ready to type as its activation arrives.
+        struct Filter : QObject {
+            QWidget* w;
+            explicit Filter(QWidget* target) : w(target) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::WindowActivate)
+                    startOnFirstField(w);
+                return false;
+            }
+        } filter(&window);
+        window.installEventFilter(&filter);
+        if (sameWindow)
+            startOnFirstField(&window);
+        else
+            ASSERT_TRUE(makeActive(&window));
+        EXPECT_TRUE(first->hasFocus());
+        EXPECT_EQ(leavingRules, sameWindow ? 1 : 0);
+        if (!sameWindow) {
+            EXPECT_EQ(factor->selectedText().toStdString(), "1.00");
+        }
+    }
+}
+
 TEST(FieldHelpWindow, ListsEachLineAndEnterClosesIt) {
     bool closedByEnter = false;
     QTimer::singleShot(0, [&] {
