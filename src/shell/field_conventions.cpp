@@ -84,15 +84,22 @@ class KeyboardRules : public QObject {
     }
 
   private:
-    // A window opened again keeps in mind the control it was left on: most often the button that
-    // closed it (OK, Run), or a row's Delete. Typing meant for the window would be lost on a
-    // button, and Enter or Space would press it: a window with fields opens on its first field
-    // instead. A field it was left on, or a list or grid the program put the focus on, stays.
+    // A window opened again keeps in mind the control it was left on: a row's field on a later
+    // page, the button that closed it (OK, Run), a row's Delete. Typing meant for the window
+    // would change a figure there without a word, or be lost on a button, where Enter or Space
+    // would press it: each showing starts on the first field, as the first did. A window that
+    // puts the focus elsewhere when it comes up does so after this, once it is shown.
     static void focusFieldOnShow(QObject* watched) {
         auto* window = qobject_cast<QWidget*>(watched);
         if (!window || !window->isWindow() || window->windowType() == Qt::Popup ||
             window->windowType() == Qt::ToolTip)
             return;
+        if (isProgramWindow(window)) {
+            startOnFirstField(window);
+            return;
+        }
+        // The toolkit's dialogs start where their design puts the focus (the file dialog on the
+        // file name, not on the folder list before it), unless that is a button.
         // What the window's activation gives the focus to: the control that had it last, else the
         // first in the Tab order.
         QWidget* focus = window->focusWidget();
@@ -128,6 +135,31 @@ QWidget* firstField(QWidget* container) {
         if (reachable(container, w) && isField(w))
             return w;
     return nullptr;
+}
+
+bool isProgramWindow(const QWidget* window) {
+    // Every window class of the program lives in its namespace.
+    return qstrncmp(window->metaObject()->className(), "quellsim::", 10) == 0;
+}
+
+QWidget* startOnFirstField(QWidget* container) {
+    QWidget* field = firstField(container);
+    if (!field)
+        return nullptr;
+    // Coming from another window (its window just activated, the keys still with the window
+    // before), the focus passes between windows as the toolkit passes it: the control there keeps
+    // its selection and runs no leaving rule, as on any change of window.
+    const QWidget* had = QApplication::focusWidget();
+    field->setFocus(had && had->window() != field->window() ? Qt::ActiveWindowFocusReason
+                                                            : Qt::OtherFocusReason);
+    // Selected after the focus came, so that no rule run on its coming leaves part of it out.
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->selectAll();
+    else if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
+        spin->selectAll();
+    return field;
 }
 
 FieldConventions::FieldConventions(QWidget* w, std::function<HelpLines()> help, const AppContext* app)

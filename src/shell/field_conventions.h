@@ -98,9 +98,10 @@ void applyProgramFont(QWidget* window, const AppContext& app);
 QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QString& caption, int index = -1);
 // The keyboard rules of every window of the program, installed once for the application (the
 // main window and every screen button ask for them): Enter on a focused push or tool button
-// presses that button as Space does, never the window's default button; a window shown with its
-// focus due on a button (a row's Delete, the OK it was closed with) opens with the focus on its
-// first field instead.
+// presses that button as Space does, never the window's default button; every window of the
+// program with a field comes up ready to type each time it is shown (startOnFirstField), and a
+// window of the toolkit's own (a file or print dialog) shown with its focus due on a button
+// opens with the focus on its first field instead.
 void useKeyboardRules();
 
 // A control a person types or chooses in: an editable text field, a combo box, a spin box or an
@@ -109,6 +110,14 @@ bool isField(const QWidget* w);
 // The first field of `container` in the Tab order (an editable text field, a combo box, an option
 // button) that can take the focus once the container is shown; null when it has none.
 QWidget* firstField(QWidget* container);
+// A window of the program's own, as against one of the toolkit's dialogs (file, print, progress,
+// message boxes), which keep the focus their own design gives them.
+bool isProgramWindow(const QWidget* window);
+// Makes a window or screen that comes up ready to type: the focus on its first field, with the
+// field's whole text selected, so that the keys typed at once replace the text rather than add
+// to it. Wherever the focus was left before (a row's field, a later page, a button) counts for
+// nothing. The field, or null when `container` has none (the focus then stays where it is).
+QWidget* startOnFirstField(QWidget* container);
 // A one-letter row button ("D", "R", "S") as narrow as its letter allows, so that a row of
 // them leaves the room to the fields.
 void makeLetterButtonNarrow(QPushButton* button);

@@ -37,12 +37,14 @@ void fitWindowToScreen(QWidget* window, const ScreenScale& scale);
 // with its lower part beyond the screen. It is first widened to its caption as above.
 void centreOnScreen(QWidget* window);
 
-// Adds a definition screen to the main window's area as a child window of its own, one that
-// gives the focus back to the control that had it whenever it comes forward again.
+// Adds a definition screen to the main window's area as a child window of its own, one that comes
+// up ready to type whenever it comes forward (by whatever path: a menu item, a run's end, another
+// screen hidden, Ctrl+Tab): on its first field, its text selected, wherever the focus was left.
 QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen);
 
 // Shows a definition screen in front, maximised when asked: inside the main window its child
-// window is what is shown and made active.
+// window is what is shown and made active, and the screen starts on its first field, also when it
+// was in front already.
 void showDefinitionScreen(QWidget* screen, bool maximized);
 
 // The program's font: the screens are laid out for Arial-sized text and Liberation Sans has

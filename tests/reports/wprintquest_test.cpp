@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "shell/app_context.h"
 #include "support/file_size_limit.h"
 #include "support/scripted_user_port.h"
+#include "support/shown_window.h"
 
 namespace quellsim {
 namespace {
@@ -132,6 +134,17 @@ TEST_F(WprintquestTest, LoadsWithTheNumericFileAndTheWorkloadAnalysisNames) {
     }
     // A second Print raises the open screen instead of opening another.
     EXPECT_EQ(openWorkloadAnalysisPrintOptions(app, grid.get(), {}), screen.data());
+}
+
+// A second Print while the screen is open brings it up as it first came up, on its first field,
+// not on the file name the focus was left in.
+TEST_F(WprintquestTest, ASecondPrintBringsTheOpenScreenUpOnItsFirstField) {
+    ASSERT_TRUE(test::makeActive(screen));
+    QTest::mouseClick(fnnumeric(), Qt::LeftButton);
+    ASSERT_TRUE(fnnumeric()->hasFocus());
+    ASSERT_EQ(openWorkloadAnalysisPrintOptions(app, grid.get(), {}), screen.data());
+    QWidget* focus = screen->focusWidget();
+    EXPECT_EQ(focus, option(0)) << (focus ? focus->objectName().toStdString() : "nothing");
 }
 
 // The grid is read when OK is pressed; the destination stays for the results print option screen.

@@ -1,9 +1,14 @@
 // How the definition screens' fields behave where Qt's own behaviour differs from the screens'.
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include "screens/screens_fixture.h"
 #include "shell/field_conventions.h"
+#include "support/shown_window.h"
 
 namespace quellsim::test {
 namespace {
@@ -182,6 +187,121 @@ TEST_F(FieldConventionsTest, ExpandedTabMakesCaptionBoxesTabStops) {
 
 namespace quellsim::test {
 namespace {
+
+// A window that comes up is ready to type: the focus on its first field (a caption box, a button
+// and a disabled field before it do not count), that field's whole text selected, so that a key
+// typed replaces it. A window without a field leaves the focus where it is.
+TEST(StartOnFirstField, TheFirstFieldsWholeTextIsSelected) {
+    enum class First { Text, Combo, Spin, None };
+    for (First kind : {First::Text, First::Combo, First::Spin, First::None}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* caption = new QLineEdit("Caption:");
+        caption->setReadOnly(true);
+        layout->addWidget(caption);
+        auto* button = new QPushButton("S");
+        layout->addWidget(button);
+        auto* disabled = new QLineEdit("off");
+        disabled->setEnabled(false);
+        layout->addWidget(disabled);
+        QWidget* first = nullptr;
+        QLineEdit* typedIn = nullptr;
+        switch (kind) {
+        case First::Text:
+            typedIn = new QLineEdit("12.5");
+            first = typedIn;
+            break;
+        case First::Combo: {
+            auto* combo = new QComboBox;
+            combo->setEditable(true);
+            combo->setEditText("12.5");
+            typedIn = combo->lineEdit();
+            first = combo;
+            break;
+        }
+        case First::Spin: {
+            auto* spin = new QDoubleSpinBox;
+            spin->setDecimals(1);
+            spin->setValue(12.5);
+            typedIn = spin->findChild<QLineEdit*>();
+            first = spin;
+            break;
+        }
+        case First::None:
+            break;
+        }
+        QLineEdit* later = first ? new QLineEdit("later") : nullptr;
+        if (first) {
+            layout->addWidget(first);
+            layout->addWidget(later);
+        }
+        window.show();
+        ASSERT_TRUE(makeActive(&window));
+        button->setFocus();
+
+        EXPECT_EQ(startOnFirstField(&window), first);
+        if (!first) {
+            EXPECT_TRUE(button->hasFocus());
+            continue;
+        }
+        ASSERT_NE(typedIn, nullptr);
+        EXPECT_TRUE(first->hasFocus());
+        EXPECT_EQ(typedIn->selectedText(), typedIn->text());
+        QTest::keyClicks(QApplication::focusWidget(), "7");
+        EXPECT_EQ(typedIn->text().toStdString(), "7");
+        EXPECT_EQ(later->text().toStdString(), "later");
+    }
+}
+
+// The focus coming to the first field from another window, as that window's activation sets it,
+// passes as the toolkit passes it between windows: the field of the other window keeps its
+// selection (it is there again when that window comes back) and runs no leaving rule. Coming from
+// a field of the same window, that field is left: its leaving rule runs.
+TEST(StartOnFirstField, TheFocusFromAnotherWindowPassesAsBetweenWindows) {
+    for (bool sameWindow : {false, true}) {
+        SCOPED_TRACE(sameWindow ? "same window" : "another window");
+        QWidget other, window;
+        auto* otherLayout = new QVBoxLayout(&other);
+        auto* factor = new QLineEdit("1.00");
+        otherLayout->addWidget(factor);
+        auto* layout = new QVBoxLayout(&window);
+        auto* first = new QLineEdit("first");
+        auto* later = new QLineEdit("later");
+        layout->addWidget(first);
+        layout->addWidget(later);
+        QLineEdit* left = sameWindow ? later : factor;
+        int leavingRules = 0;
+        QObject::connect(FieldConventions::attach(left), &FieldConventions::lostFocus,
+                         [&] { ++leavingRules; });
+        other.show();
+        window.show();
+        ASSERT_TRUE(makeActive(sameWindow ? &window : &other));
+        left->setFocus();
+        left->selectAll();
+        ASSERT_TRUE(left->hasFocus());
+        // The window comes up: ready to type as its activation arrives.
+        struct Filter : QObject {
+            QWidget* w;
+            explicit Filter(QWidget* target) : w(target) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::WindowActivate)
+                    startOnFirstField(w);
+                return false;
+            }
+        } filter(&window);
+        window.installEventFilter(&filter);
+        if (sameWindow)
+            startOnFirstField(&window);
+        else
+            ASSERT_TRUE(makeActive(&window));
+        EXPECT_TRUE(first->hasFocus());
+        EXPECT_EQ(leavingRules, sameWindow ? 1 : 0);
+        if (!sameWindow) {
+            EXPECT_EQ(factor->selectedText().toStdString(), "1.00");
+        }
+    }
+}
 
 TEST(FieldHelpWindow, ListsEachLineAndEnterClosesIt) {
     bool closedByEnter = false;

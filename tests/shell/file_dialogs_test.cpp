@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "shell/field_conventions.h"
 #include "support/qt_print.h"
 
 namespace quellsim {
@@ -49,6 +50,30 @@ TEST(QtFileDialogsTest, ModelDialogsStartInTheFolderGivenAndReportCancel) {
             EXPECT_EQ(QDir::cleanPath(QString::fromStdString(*chosen)),
                       QDir::cleanPath(dir.filePath("plan.sim")));
         }
+    }
+}
+
+// The program's keyboard rules start its own windows on their first field; the file dialogs keep
+// the focus their design gives them, on the file name, not on the folder list before it.
+TEST(QtFileDialogsTest, TheDialogsOpenOnTheFileName) {
+    useKeyboardRules();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QtFileDialogs dialogs(nullptr);
+    for (bool save : {false, true}) {
+        QString focus = "not opened";
+        QTimer::singleShot(0, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (!d)
+                return;
+            focus = d->focusWidget() ? d->focusWidget()->objectName() : QString("nothing");
+            qobject_cast<QFileDialog*>(d)->reject();
+        });
+        if (save)
+            dialogs.saveModelFile(dir.path().toStdString(), dir.filePath("plan.sim").toStdString());
+        else
+            dialogs.openModelFile(dir.path().toStdString());
+        EXPECT_EQ(focus.toStdString(), "fileNameEdit") << save;
     }
 }
 

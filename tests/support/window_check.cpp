@@ -1030,6 +1030,24 @@ Problems frontProblems(QWidget* window) {
     return out;
 }
 
+// The first control of the window in the Tab order that a person types or chooses in (an editable
+// text box, a combo box, a spin box, an option button or check box), or null.
+QWidget* firstTypedIn(QWidget* window) {
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!isInside(w, window) || w->isWindow() || !w->isVisibleTo(window) || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        const auto* edit = qobject_cast<const QLineEdit*>(w);
+        const auto* button = qobject_cast<const QAbstractButton*>(w);
+        if ((edit && !edit->isReadOnly() && !qobject_cast<const QComboBox*>(w->parentWidget())) ||
+            qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+            (button && button->isCheckable() && !qobject_cast<const QPushButton*>(w) &&
+             !qobject_cast<const QToolButton*>(w)))
+            return w;
+    }
+    return nullptr;
+}
+
 Problems openingProblems(QWidget* window) {
     Problems out;
     QWidget* f = focusIn(window);
@@ -1039,6 +1057,21 @@ Problems openingProblems(QWidget* window) {
     if (isRowButton(owner, window))
         out.push_back(
             text(windowName(window) + ": opens with the focus on a row's button " + controlName(owner)));
+    // Ready to type: keys typed at once replace the first field's text. A window looked at first
+    // with a picker or grid open has the focus there.
+    QWidget* first = firstTypedIn(window);
+    if (!first || isRowButton(owner, window) || !openDropDowns(window).empty())
+        return out;
+    if (owner != first) {
+        out.push_back(text(windowName(window) + ": opens with the focus on " + controlName(owner) +
+                           ", not on its first field " + controlName(first)));
+        return out;
+    }
+    auto* combo = qobject_cast<QComboBox*>(first);
+    const QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(first);
+    if (edit && edit->selectedText() != edit->text())
+        out.push_back(text(windowName(window) + ": opens with \"" + edit->selectedText() + "\" of " +
+                           controlName(first) + "'s \"" + edit->text() + "\" selected"));
     return out;
 }
 

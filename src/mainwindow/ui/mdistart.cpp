@@ -329,11 +329,8 @@ void Mdistart::showExtract() {
         // In front of the main window while the analyst works in it.
         makeToolWindow(extract, *app_, true);
         extract->showMaximized();
-    } else {
-        extract->show();
     }
-    extract->raise();
-    extract->activateWindow();
+    bringForward(extract);
 }
 
 void Mdistart::toggleExpandedTab() {

@@ -384,9 +384,7 @@ void multiImageRunWizardCommand(AppContext& app) {
     makeToolWindow(wizard, app);
     if (!wizard->isVisible())
         centreOnScreen(wizard);
-    wizard->show();
-    wizard->raise();
-    wizard->activateWindow();
+    bringForward(wizard);
 }
 
 } // namespace quellsim

@@ -27,8 +27,7 @@ void multiImageRunCommand(AppContext& app) {
         screen->onRun = [&app, screen] { runMultiImageFromScreen(app, *screen); };
     }
     screen->showMaximized();
-    screen->raise();
-    screen->activateWindow();
+    bringForward(screen);
 }
 
 MultiImageRunEnd runMultiImageFromScreen(AppContext& app, Multiim& screen) {

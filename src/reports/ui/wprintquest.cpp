@@ -6,6 +6,7 @@
 #include "reports/ui/printer_page_writer.h"
 #include "reports/ui/results_output.h"
 #include "shell/app_context.h"
+#include "shell/tool_window.h"
 
 namespace quellsim {
 
@@ -74,8 +75,7 @@ std::vector<std::vector<std::string>> tableCellTexts(const QTableWidget& table, 
 Wprintquest* openWorkloadAnalysisPrintOptions(AppContext& app, Wprintquest::GridReader grid,
                                               QWidget* parent) {
     if (openScreen) {
-        openScreen->raise();
-        openScreen->activateWindow();
+        bringForward(openScreen);
         return openScreen;
     }
     auto* screen = new Wprintquest(app, std::move(grid), parent);

@@ -473,9 +473,7 @@ void runWizardCommand(AppContext& app) {
     makeToolWindow(wizard, app);
     if (!wizard->isVisible())
         centreOnScreen(wizard);
-    wizard->show();
-    wizard->raise();
-    wizard->activateWindow();
+    bringForward(wizard);
 }
 
 } // namespace quellsim

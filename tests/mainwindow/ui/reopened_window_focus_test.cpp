@@ -25,7 +25,8 @@ namespace {
 
 class ReopenedWindowFocusTest;
 
-// A window, what opens it, the button a person closes it with, and its first field.
+// A window, what opens it, the button a person closes it with, its first field, and a field
+// further on.
 struct Reopened {
     const char* window;
     bool modal; // shown modally by `open`, which returns once it is closed
@@ -33,6 +34,8 @@ struct Reopened {
     const char* closeButton;
     const char* field;
     int index;
+    const char* later;
+    int laterIndex;
 };
 
 class ReopenedWindowFocusTest : public ShellTest {
@@ -92,23 +95,23 @@ const Reopened kReopened[] = {
          t.runWizardWithTwoRates();
          QTest::mouseClick(named<QPushButton>(shownWindow("runwizard"), "tabldspl"), Qt::LeftButton);
      },
-     "OK", "lpgr1", 0},
+     "OK", "lpgr1", 0, "lpgr2", 0},
     {"cputablwiz", true, [](ReopenedWindowFocusTest& t) { t.fromWindow("mnmiwiz", "mirunwiz1", "procdspl"); },
-     "OK", "CPUDESCR", 0},
+     "OK", "CPUDESCR", 0, "CPUSPEED", 0},
     {"xcputablwiz", true,
      [](ReopenedWindowFocusTest& t) { t.fromWindow("mnmiwiz", "mirunwiz1", "xprocdspl"); }, "OK", "Option1",
-     0},
+     0, "Option2", 0},
     {"ycputablwiz", true,
      [](ReopenedWindowFocusTest& t) { t.fromWindow("mnmiwiz", "mirunwiz1", "yprocdspl"); }, "OK", "Option1",
-     0},
+     0, "Option2", 0},
     {"runwizard", false, [](ReopenedWindowFocusTest& t) { t.action("mnuwiz")->trigger(); }, "cancel",
-     "basename", -1},
+     "basename", -1, "wruntime", -1},
     {"mirunwiz1", false, [](ReopenedWindowFocusTest& t) { t.action("mnmiwiz")->trigger(); }, "cancel",
-     "inpimage", 0},
+     "inpimage", 0, "inpimage", 1},
     {"merge", false, [](ReopenedWindowFocusTest& t) { t.action("mnmerge")->trigger(); }, "Command2",
-     "mcnames", 0},
+     "mcnames", 0, "mcnames", 1},
     {"extract", false, [](ReopenedWindowFocusTest& t) { t.action("mnextract")->trigger(); }, "cancel",
-     "Option1", 0},
+     "Option1", 0, "kpxinf", -1},
 };
 
 TEST_F(ReopenedWindowFocusTest, EachOpeningStartsOnTheFirstField) {
@@ -137,6 +140,113 @@ TEST_F(ReopenedWindowFocusTest, EachOpeningStartsOnTheFirstField) {
                 c.index < 0 ? QString(c.field) : QString("%1_%2").arg(c.field).arg(c.index);
             EXPECT_EQ(focus, expected.toStdString());
         }
+        hideOtherWindows();
+    }
+}
+
+// A window closed by its close box with the focus in a field further on opens the next time on its
+// first field all the same, that field's text selected: a digit typed at once replaces the text,
+// and the field left last time is not touched.
+TEST_F(ReopenedWindowFocusTest, AFieldLeftCountsForNothingAtTheNextOpening) {
+    for (const Reopened& c : kReopened) {
+        SCOPED_TRACE(c.window);
+        const auto leave = [&](QWidget* w) {
+            ASSERT_TRUE(makeActive(w));
+            auto* later = named<QWidget>(w, c.later, c.laterIndex);
+            ASSERT_NE(later, nullptr);
+            ASSERT_TRUE(later->isVisible() && later->isEnabled());
+            QTest::mouseClick(later, Qt::LeftButton);
+            ASSERT_TRUE(later->hasFocus());
+            QTest::keyClicks(later, "12");
+            w->close();
+        };
+        std::string focus = "not opened";
+        QString typed;
+        bool wholeTextSelected = false;
+        QString laterBefore, laterAfter;
+        const auto again = [&](QWidget* w) {
+            focus = focusIn(w);
+            auto* first = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            wholeTextSelected = !first || first->selectedText() == first->text();
+            auto* later = named<QLineEdit>(w, c.later, c.laterIndex);
+            laterBefore = later ? later->text() : QString();
+            QTest::keyClicks(nullptr, "7");
+            typed = first ? first->text() : QString();
+            laterAfter = later ? later->text() : QString();
+            pressByKeys(w, c.closeButton);
+        };
+        for (const auto& inside :
+             {std::function<void(QWidget*)>(leave), std::function<void(QWidget*)>(again)}) {
+            if (c.modal) {
+                ModalScript script;
+                script.answers[c.window] = inside;
+                c.open(*this);
+                EXPECT_EQ(script.seen, std::vector<QString>{c.window});
+            } else {
+                c.open(*this);
+                QPointer<QWidget> w = shownWindow(c.window);
+                ASSERT_NE(w, nullptr);
+                inside(w);
+                // A window its close unloads is gone before the next opening.
+                flushDeletes();
+            }
+        }
+        const QString expected = c.index < 0 ? QString(c.field) : QString("%1_%2").arg(c.field).arg(c.index);
+        EXPECT_EQ(focus, expected.toStdString());
+        EXPECT_TRUE(wholeTextSelected);
+        if (!QString(c.field).startsWith("Option")) {
+            EXPECT_EQ(typed.toStdString(), "7");
+        }
+        EXPECT_EQ(laterAfter.toStdString(), laterBefore.toStdString());
+        hideOtherWindows();
+    }
+}
+
+// A window of its own left open with the focus in a field further on, brought up again from its
+// menu item: it comes up on its first field, that field's text selected.
+struct OpenAgain {
+    const char* item;
+    const char* window;
+    const char* field;
+    int index;
+    const char* later;
+    int laterIndex;
+};
+
+const OpenAgain kOpenAgain[] = {
+    {"mnuwiz", "runwizard", "basename", -1, "wruntime", -1},
+    {"mnmiwiz", "mirunwiz1", "inpimage", 0, "inpimage", 1},
+    {"mnumi", "multiim", "inpimage", 0, "CPUSPEED", -1},
+    {"mnmerge", "merge", "mcnames", 0, "mcnames", 1},
+    {"mnextract", "extract", "Option1", 0, "kpxinf", -1},
+    {"mnbuild", "build2", "cpudescr", -1, "CPUSPEED", -1},
+    {"mnucalib", "calibrat", "ctarg", 0, "maxd", 0},
+};
+
+TEST_F(ReopenedWindowFocusTest, TheMenuItemAgainBringsAnOpenWindowUpOnItsFirstField) {
+    for (const OpenAgain& c : kOpenAgain) {
+        SCOPED_TRACE(c.window);
+        action(c.item)->trigger();
+        QWidget* w = shownWindow(c.window);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(makeActive(w));
+        auto* later = named<QLineEdit>(w, c.later, c.laterIndex);
+        ASSERT_NE(later, nullptr);
+        QTest::mouseClick(later, Qt::LeftButton);
+        ASSERT_TRUE(later->hasFocus());
+        // To the main window's menu, and the item again.
+        ASSERT_TRUE(makeActive(window.get()));
+        action(c.item)->trigger();
+        ASSERT_EQ(shownWindow(c.window), w);
+        const QString laterText = later->text();
+        auto* first = named<QWidget>(w, c.field, c.index);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(focusIn(w), first->objectName().toStdString());
+        QTest::keyClicks(nullptr, "7");
+        if (auto* edit = qobject_cast<QLineEdit*>(first)) {
+            EXPECT_EQ(edit->text().toStdString(), "7");
+        }
+        EXPECT_EQ(later->text().toStdString(), laterText.toStdString());
         hideOtherWindows();
     }
 }

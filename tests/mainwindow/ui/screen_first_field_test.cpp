@@ -1,15 +1,19 @@
 // A definition screen that comes up is ready to type: at start-up, from its menu item, from the
-// item again after another screen, and after a run, the keys a person types at once land in the
-// screen's first field.
+// item again after another screen or while it is in front, and after a run, the keys a person
+// types at once replace the text of the screen's first field. Wherever the focus was left before
+// (a row's field on a later page) counts for nothing, and the field left is not passed through on
+// the way.
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "model/model_file.h"
 #include "shell_fixture.h"
@@ -25,36 +29,53 @@ enum class Way {
     StartUp,       // the program starts on it
     Menu,          // its menu item
     MenuAgain,     // its menu item, another screen's, and its own again
+    ItemInFront,   // its menu item again while it is the screen in front
     AfterRunReturn // a Single Run, ended with the run monitor's Return
 };
 
-struct Case {
-    Way way;
-    const char* item; // the menu item that shows the screen (none at start-up or after a run)
-    const char* screen;
-    const char* field; // its first field, where typing lands
+struct Control {
+    const char* name;
     int index;
 };
+const Control kNowhere{nullptr, -1};
 
+struct Case {
+    Way way;
+    const char* item; // the menu item that shows the screen (the configuration screen's at start-up
+                      // and for a run)
+    const char* screen;
+    Control first; // its first field, where typing lands
+    int nexts;     // pages turned with Next before the focus is left
+    Control left;  // where a person leaves the focus before the screen comes up again
+};
+
+// The start-up model has 22 workloads and 18 LPARs of each type: the workload and LPAR screens
+// have a second page, whose last row is where the focus is left (LPAR 18's weight or MIPS).
 const Case kCases[] = {
-    {Way::StartUp, nullptr, "screen1s", "TITLE", -1},
-    {Way::AfterRunReturn, nullptr, "screen1s", "TITLE", -1},
-    {Way::Menu, "mnscr2", "screen2s", "wklname", 0},
-    {Way::MenuAgain, "mnscr2", "screen2s", "wklname", 0},
-    {Way::Menu, "mnscr3", "screen3s", "lpohper", -1},
-    {Way::MenuAgain, "mnscr3", "screen3s", "lpohper", -1},
-    {Way::MenuAgain, "mnscr1", "screen1s", "TITLE", -1},
+    {Way::StartUp, "mnscr1", "screen1s", {"TITLE", -1}, 0, kNowhere},
+    {Way::Menu, "mnscr2", "screen2s", {"wklname", 0}, 0, kNowhere},
+    {Way::Menu, "mnscr3", "screen3s", {"lpohper", -1}, 0, kNowhere},
     // The specialty screens: the availability Y of the configuration screens, the first path
     // length (the name beside it is locked), the LPAR overhead.
-    {Way::Menu, "mnxConfig", "xconfig", "Option1", -1},
-    {Way::MenuAgain, "mnxConfig", "xconfig", "Option1", -1},
-    {Way::Menu, "mnXWklds", "xworkl", "plnth", 0},
-    {Way::Menu, "mnXLPARs", "xlparscr", "lpohper", -1},
-    {Way::MenuAgain, "mnXLPARs", "xlparscr", "lpohper", -1},
-    {Way::Menu, "mnYconfig", "yconfig", "Option1", -1},
-    {Way::Menu, "mnYWklds", "yworkl", "plnth", 0},
-    {Way::MenuAgain, "mnYWklds", "yworkl", "plnth", 0},
-    {Way::Menu, "mnylpars", "ylparscr", "lpohper", -1},
+    {Way::Menu, "mnxConfig", "xconfig", {"Option1", -1}, 0, kNowhere},
+    {Way::Menu, "mnXWklds", "xworkl", {"plnth", 0}, 0, kNowhere},
+    {Way::Menu, "mnXLPARs", "xlparscr", {"lpohper", -1}, 0, kNowhere},
+    {Way::Menu, "mnYconfig", "yconfig", {"Option1", -1}, 0, kNowhere},
+    {Way::Menu, "mnYWklds", "yworkl", {"plnth", 0}, 0, kNowhere},
+    {Way::Menu, "mnylpars", "ylparscr", {"lpohper", -1}, 0, kNowhere},
+    {Way::MenuAgain, "mnscr1", "screen1s", {"TITLE", -1}, 0, {"REPINTERV", -1}},
+    {Way::MenuAgain, "mnscr2", "screen2s", {"wklname", 0}, 1, {"numterm", 1}},
+    {Way::MenuAgain, "mnscr3", "screen3s", {"lpohper", -1}, 1, {"lpwt", 2}},
+    {Way::MenuAgain, "mnxConfig", "xconfig", {"Option1", -1}, 0, {"CPUSPEED", -1}},
+    {Way::MenuAgain, "mnXWklds", "xworkl", {"plnth", 0}, 1, {"plnth", 1}},
+    {Way::MenuAgain, "mnXLPARs", "xlparscr", {"lpohper", -1}, 1, {"LPMIPS", 2}},
+    {Way::MenuAgain, "mnYconfig", "yconfig", {"Option1", -1}, 0, {"numcpus", -1}},
+    {Way::MenuAgain, "mnYWklds", "yworkl", {"plnth", 0}, 1, {"plnth", 1}},
+    {Way::MenuAgain, "mnylpars", "ylparscr", {"lpohper", -1}, 1, {"lpwt", 2}},
+    // LPAR 15's weight, on the first page.
+    {Way::ItemInFront, "mnscr3", "screen3s", {"lpohper", -1}, 0, {"lpwt", 14}},
+    {Way::ItemInFront, "mnscr1", "screen1s", {"TITLE", -1}, 0, {"numlpars", -1}},
+    {Way::AfterRunReturn, "mnscr1", "screen1s", {"TITLE", -1}, 0, {"REPINTERV", -1}},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -62,30 +83,37 @@ void PrintTo(const Case& c, std::ostream* out) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    static const char* ways[] = {"start_up", "menu", "menu_again", "after_run"};
+    static const char* ways[] = {"start_up", "menu", "menu_again", "item_in_front", "after_run"};
     return std::string(info.param.screen) + "_" + ways[static_cast<int>(info.param.way)];
+}
+
+// The text a field shows; a combo box's is its edit text, an option button has none.
+QString textOf(QWidget* w) {
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return edit->text();
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return combo->currentText();
+    return {};
 }
 
 class ScreenFirstFieldTest : public ShellTest, public ::testing::WithParamInterface<Case> {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
-        // The start-up model: two workloads, two LPARs of each kind, XETA and YOTA CPs.
         Model m = makeModel(2, 100, 0.01, 2);
-        for (int type : {kGeneralType, kXetaType, kYotaType}) {
-            addLpar(m, type, 1, 50, 0);
-            addLpar(m, type, 1, 50, 20);
-        }
+        for (int type : {kGeneralType, kXetaType, kYotaType})
+            for (int i = 1; i <= 18; ++i)
+                addLpar(m, type, 1, 50, i == 1 ? 0 : 20);
         m.xeta.available = 1;
         m.xeta.cpuDescription = "Q118-K40";
         m.xeta.cpuCount = 1;
-        m.xeta.lparRows = 2;
+        m.xeta.lparRows = 18;
         m.yota.available = 1;
         m.yota.cpuDescription = "Q118-K40";
         m.yota.cpuCount = 1;
-        m.yota.lparRows = 2;
-        addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 10});
-        addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 5});
+        m.yota.lparRows = 18;
+        for (int w = 1; w <= 22; ++w)
+            addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 1});
         ASSERT_FALSE(writeModelFile(m, defaultSim()).has_value());
         startMaximised();
         ASSERT_TRUE(makeActive(window.get()));
@@ -99,19 +127,43 @@ class ScreenFirstFieldTest : public ShellTest, public ::testing::WithParamInterf
         action(item)->trigger();
         QApplication::processEvents();
     }
+    QWidget* screen(const Case& c) { return window->findChild<QWidget*>(c.screen); }
 };
 
 TEST_P(ScreenFirstFieldTest, TypingLandsInTheFirstField) {
     const Case& c = GetParam();
+    if (c.way != Way::StartUp)
+        show(c.item);
+    QPointer<QWidget> left;
+    if (c.left.name) {
+        for (int i = 0; i < c.nexts; ++i)
+            QTest::mouseClick(named<QPushButton>(screen(c), "Next"), Qt::LeftButton);
+        left = named<QWidget>(screen(c), c.left.name, c.left.index);
+        ASSERT_NE(left, nullptr);
+        ASSERT_TRUE(left->isVisible());
+        // A combo box takes the click on its text.
+        auto* combo = qobject_cast<QComboBox*>(left.data());
+        QTest::mouseClick(combo ? combo->lineEdit() : left.data(), Qt::LeftButton);
+        ASSERT_TRUE(left->hasFocus());
+    }
+    const QString leftText = left ? textOf(left) : QString();
+    // The field left must not take the focus on the way: its rules would run as if the person had
+    // gone there (a weight's marks the model changed).
+    bool leftPassed = false;
+    QObject::connect(qApp, &QApplication::focusChanged, window.get(), [&](QWidget*, QWidget* now) {
+        if (left && now == left)
+            leftPassed = true;
+    });
+
     switch (c.way) {
     case Way::StartUp:
-        break;
     case Way::Menu:
-        show(c.item);
         break;
     case Way::MenuAgain:
-        show(c.item);
         show(std::string(c.item) == "mnscr2" ? "mnscr3" : "mnscr2");
+        show(c.item);
+        break;
+    case Way::ItemInFront:
         show(c.item);
         break;
     case Way::AfterRunReturn: {
@@ -130,24 +182,112 @@ TEST_P(ScreenFirstFieldTest, TypingLandsInTheFirstField) {
         break;
     }
     }
-    QWidget* screen = window->findChild<QWidget*>(c.screen);
-    ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(screen->isVisible());
-    ASSERT_EQ(window->mdiArea()->activeSubWindow()->widget(), screen);
-    QWidget* field = named<QWidget>(screen, c.field, c.index);
+    QWidget* s = screen(c);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->isVisible());
+    ASSERT_EQ(window->mdiArea()->activeSubWindow()->widget(), s);
+    QWidget* field = named<QWidget>(s, c.first.name, c.first.index);
     ASSERT_NE(field, nullptr);
 
     QWidget* focus = QApplication::focusWidget();
     EXPECT_EQ(focus, field) << "the focus is on " << (focus ? focus->objectName().toStdString() : "nothing");
-    // Typed at once, with no click or Tab first, the keys land in a text field.
-    if (auto* edit = qobject_cast<QLineEdit*>(field)) {
-        const QString before = edit->text();
-        QTest::keyClicks(nullptr, "7");
-        EXPECT_EQ(edit->text(), before + "7");
+    EXPECT_FALSE(leftPassed) << c.left.name << " took the focus on the way";
+    // Typed at once, with no click or Tab first, the keys replace a text field's text.
+    QTest::keyClicks(nullptr, "7");
+    if (qobject_cast<QLineEdit*>(field)) {
+        EXPECT_EQ(textOf(field).toStdString(), "7");
+    }
+    if (left) {
+        EXPECT_EQ(textOf(left).toStdString(), leftText.toStdString()) << c.left.name << " changed";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(DefinitionScreens, ScreenFirstFieldTest, ::testing::ValuesIn(kCases), caseName);
+
+// The keys going elsewhere for a while and coming back to the main window: from a field's help, a
+// file dialog, another program (the program's windows all inactive) or a window of the program
+// still open beside it, they come back to the field they left, LPAR 15's weight here; after a
+// window of the program a person typed in (Merge) has gone, the screen in front comes up ready to
+// type, on its first field, as one shown again after another window.
+TEST_F(ScreenFirstFieldTest, KeysBackInTheMainWindowAfterAWindowWithFieldsStartOnTheFirstField) {
+    show("mnscr3");
+    QWidget* s = window->findChild<QWidget*>("screen3s");
+    ASSERT_NE(s, nullptr);
+    auto* weight = named<QLineEdit>(s, "lpwt", 14);
+    auto* overhead = named<QLineEdit>(s, "lpohper");
+    ASSERT_TRUE(weight && overhead);
+    struct Away {
+        const char* what;
+        bool firstField;
+    };
+    const Away aways[] = {{"another program", false},
+                          {"Merge left open", false},
+                          {"field help", false},
+                          {"a file dialog", false},
+                          {"Merge", true}};
+    for (const Away& away : aways) {
+        SCOPED_TRACE(away.what);
+        QTest::mouseClick(weight, Qt::LeftButton);
+        ASSERT_TRUE(weight->hasFocus());
+        const std::string what = away.what;
+        if (what == "field help") {
+            bool helped = false;
+            QTimer::singleShot(0, [&] {
+                if (QWidget* help = QApplication::activeModalWidget()) {
+                    helped = true;
+                    help->close();
+                }
+            });
+            QTest::keyClick(weight, Qt::Key_F1);
+            EXPECT_TRUE(helped);
+        } else if (what == "a file dialog") {
+            // A dialog of the toolkit with a field, as the file and print dialogs are.
+            QDialog dialog(window.get());
+            auto* name = new QLineEdit(&dialog);
+            dialog.show();
+            ASSERT_TRUE(makeActive(&dialog));
+            QTest::keyClicks(name, "plan.sim");
+            dialog.hide();
+        } else if (what.rfind("Merge", 0) == 0) {
+            show("mnmerge");
+            QWidget* merge = shownWindow("merge");
+            ASSERT_NE(merge, nullptr);
+            ASSERT_TRUE(makeActive(merge));
+            QTest::keyClicks(QApplication::focusWidget(), "a.txt");
+            // Left open, the main window is clicked while it stays beside it.
+            if (!away.firstField) {
+                ASSERT_TRUE(makeActive(window.get()));
+                ASSERT_TRUE(merge->isVisible());
+            }
+            QTest::mouseClick(named<QPushButton>(merge, "Command2"), Qt::LeftButton);
+        } else {
+            // As the window system tells it: the program loses the keys, then its window does;
+            // the program has them back before its window.
+            QEvent deactivated(QEvent::ApplicationDeactivate);
+            QCoreApplication::sendEvent(qApp, &deactivated);
+            QApplication::setActiveWindow(nullptr);
+            QApplication::processEvents();
+            ASSERT_FALSE(weight->hasFocus());
+            QEvent activated(QEvent::ApplicationActivate);
+            QCoreApplication::sendEvent(qApp, &activated);
+        }
+        ASSERT_TRUE(makeActive(window.get()));
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* expected = away.firstField ? static_cast<QWidget*>(overhead) : weight;
+        EXPECT_EQ(focus, expected) << "the focus is on "
+                                   << (focus ? focus->objectName().toStdString() : "nothing");
+        const QString weightBefore = weight->text(), overheadBefore = overhead->text();
+        QTest::keyClicks(nullptr, "7");
+        if (away.firstField) {
+            EXPECT_EQ(overhead->text().toStdString(), "7");
+            EXPECT_EQ(weight->text(), weightBefore);
+        } else {
+            EXPECT_EQ(overhead->text(), overheadBefore);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            EXPECT_EQ(weight->text(), weightBefore);
+        }
+    }
+}
 
 } // namespace
 } // namespace quellsim::test

@@ -1,5 +1,6 @@
-// Going from one definition screen to another and back, with the menu keys or the mouse: the
-// focus comes back to the control that had it, every time, and an Enter pressed then never
+// Going from one definition screen to another and back, with the menu keys, the mouse or the keys
+// that go round the child windows: the screen comes back on its first field every time, wherever
+// the focus was left, passing through no other control on the way, and an Enter pressed then never
 // deletes or repeats a row.
 #include <QApplication>
 #include <QLineEdit>
@@ -15,7 +16,8 @@ namespace quellsim::test {
 namespace {
 
 // A screen, the menu item that shows it (with its Alt letter when it has one on the menu bar),
-// the control a person puts the focus on and, for the keyboard, the control Tab leaves from.
+// the control a person puts the focus on and, for the keyboard, the control Tab leaves from, and
+// the screen's first field.
 struct FocusCase {
     const char* screen;
     const char* item;
@@ -24,18 +26,21 @@ struct FocusCase {
     int clickedIndex;
     const char* tabbedFrom;
     int tabbedFromIndex;
+    const char* first;
+    int firstIndex;
 };
 
 // On the row screens the control held is the last one of the first row, so that a focus moved on
-// lands on the second row's Delete within a trip or two. The specialty screens share the window
-// handling of the general ones and are checked with them.
+// lands on the second row's Delete within a trip or two (on the XETA workload screen, whose rows
+// have a single field, the second row's, as the first is the screen's first field). The specialty
+// screens share the window handling of the general ones and are checked with them.
 const FocusCase kCases[] = {
-    {"screen1s", "mnscr1", 'C', "REPINTERV", -1, "INTERVAL", -1},
-    {"screen2s", "mnscr2", 'W', "type", 0, "numterm", 0},
-    {"screen3s", "mnscr3", 'L', "lpwt", 0, "lpwt", 0},
-    {"xconfig", "mnxConfig", 0, "CPUSPEED", -1, "CPUSPEED", -1},
-    {"xworkl", "mnXWklds", 0, "plnth", 0, "wklname", 0},
-    {"xlparscr", "mnXLPARs", 0, "lpwt", 0, "lpwt", 0},
+    {"screen1s", "mnscr1", 'C', "REPINTERV", -1, "INTERVAL", -1, "TITLE", -1},
+    {"screen2s", "mnscr2", 'W', "type", 0, "numterm", 0, "wklname", 0},
+    {"screen3s", "mnscr3", 'L', "lpwt", 0, "lpwt", 0, "lpohper", -1},
+    {"xconfig", "mnxConfig", 0, "CPUSPEED", -1, "CPUSPEED", -1, "Option1", -1},
+    {"xworkl", "mnXWklds", 0, "plnth", 1, "wklname", 1, "plnth", 0},
+    {"xlparscr", "mnXLPARs", 0, "lpwt", 0, "lpwt", 0, "lpohper", -1},
 };
 
 // The menu keys, the mouse (a click into the screen, the menu items clicked), and the keys that go
@@ -58,9 +63,7 @@ class ScreenFocusReturnTest : public ShellTest,
     }
 
     // A model of two workloads, two general LPARs and two XETA LPARs, opened as a person does.
-    void openModel() {
-        openCurrentModel();
-    }
+    void openModel() { openCurrentModel(); }
 
     // Shows the screen of `c` the way the hand does: Alt and the menu letter from wherever the
     // focus is, or the menu item itself (a click on it, or a key of a submenu).
@@ -91,7 +94,7 @@ class ScreenFocusReturnTest : public ShellTest,
     int xetaLpars() { return app().model.xeta.lparCount; }
 };
 
-TEST_P(ScreenFocusReturnTest, TheFocusComesBackWhereItWasAndEnterDeletesNothing) {
+TEST_P(ScreenFocusReturnTest, TheScreenComesBackOnItsFirstFieldAndEnterDeletesNothing) {
     const auto& [c, hand] = GetParam();
     // Away to another screen (the LPAR screen, or the Workloads screen from the LPAR screen).
     const FocusCase& away = std::string(c.item) == "mnscr3" ? kCases[1] : kCases[2];
@@ -120,6 +123,9 @@ TEST_P(ScreenFocusReturnTest, TheFocusComesBackWhereItWasAndEnterDeletesNothing)
     QPointer<QWidget> held = QApplication::focusWidget();
     ASSERT_NE(held, nullptr);
     ASSERT_TRUE(screen->isAncestorOf(held));
+    QPointer<QWidget> first = named<QWidget>(screen, c.first, c.firstIndex);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(held, first);
     const int workloadsBefore = workloads(), lparsBefore = lparRows(), xetaBefore = xetaLpars();
 
     // Every control of the screen that takes the focus on the way, even for a moment: a control
@@ -127,7 +133,7 @@ TEST_P(ScreenFocusReturnTest, TheFocusComesBackWhereItWasAndEnterDeletesNothing)
     // been there.
     QStringList passedThrough;
     QObject::connect(qApp, &QApplication::focusChanged, window.get(), [&](QWidget*, QWidget* now) {
-        if (now && now != held && screen->isAncestorOf(now))
+        if (now && now != first && screen->isAncestorOf(now))
             passedThrough << now->objectName();
     });
 
@@ -157,11 +163,11 @@ TEST_P(ScreenFocusReturnTest, TheFocusComesBackWhereItWasAndEnterDeletesNothing)
         ASSERT_EQ(window->mdiArea()->activeSubWindow()->widget(), screen);
         QWidget* now = QApplication::focusWidget();
         ASSERT_NE(now, nullptr);
-        EXPECT_EQ(now, held.data()) << "focus on " << now->objectName().toStdString() << " instead of "
-                                    << held->objectName().toStdString();
+        EXPECT_EQ(now, first.data()) << "focus on " << now->objectName().toStdString() << " instead of "
+                                     << first->objectName().toStdString();
         EXPECT_TRUE(passedThrough.isEmpty()) << passedThrough.join(' ').toStdString();
         passedThrough.clear();
-        // Enter where the focus is now: on the control the person left it on, no row operation.
+        // Enter where the focus is now, on the first field: no row operation.
         QTest::keyClick(now, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(workloads(), workloadsBefore);
