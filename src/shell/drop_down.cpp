@@ -96,13 +96,14 @@ bool isTabStopIn(const QWidget* part, const QWidget* w) {
            w->isEnabled() && w->isVisibleTo(part);
 }
 
-// The first Tab stop of the drop-down `part` (`next`), or its last; none where it has none.
+// The first Tab stop of the drop-down `part` (`next`), or its last: one of its controls, or where
+// it has none, the drop-down itself where it takes the focus (a grid); none where neither does.
 QWidget* edgeTabStop(QWidget* part, bool next) {
     for (QWidget* w = next ? part->nextInFocusChain() : part->previousInFocusChain(); w && w != part;
          w = next ? w->nextInFocusChain() : w->previousInFocusChain())
         if (isTabStopIn(part, w))
             return w;
-    return nullptr;
+    return (part->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && part->isEnabled() ? part : nullptr;
 }
 
 // The place of a drop-down in its window's Tab order: a control of that window without size, where
@@ -256,12 +257,12 @@ DropDownTabPlace* tabPlaceOf(const QWidget* part) {
                 : nullptr;
 }
 
+} // namespace
+
 bool isDropDownInTabOrder(const QWidget* part) {
     const DropDownTabPlace* place = tabPlaceOf(part);
     return place && place->inTabOrder();
 }
-
-} // namespace
 
 DropDownPlace dropDownPlace(const QRect& opener, const QRect& screen, const DropDownSizer& sizeFor, int most,
                             int least) {
@@ -358,6 +359,18 @@ bool passFocusOutOfDropDown(QWidget* part, bool next) {
             return false;
     place->passOn(next);
     return true;
+}
+
+void putDropDownInTabOrderAfter(QWidget* part, QWidget* control) {
+    DropDownTabPlace* place = tabPlaceOf(part);
+    if (!place || !place->inTabOrder() || !control || control->window() != place->window())
+        return;
+    QWidget::setTabOrder(control, place);
+}
+
+void giveKeysToDropDown(QWidget* part) {
+    if (isDropDownInTabOrder(part) && part->isVisible() && !part->isActiveWindow())
+        part->activateWindow();
 }
 
 QWidget* ownerWindow(const QWidget* part) {

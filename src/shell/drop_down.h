@@ -71,10 +71,23 @@ void runOverDropDown(QWidget* control, const std::function<void()>& runModal);
 // keys going to another window. Call it while the drop-down is folded.
 void setDropDownInTabOrder(QWidget* part, bool inTabOrder);
 
+// Whether `part` is a drop-down in its window's Tab order.
+bool isDropDownInTabOrder(const QWidget* part);
+
 // For a drop-down in its window's Tab order, with the focus on its last Tab stop (`next`) or its
 // first (not `next`): passes the focus out to its window's control after or before its place, and
 // returns true. False, and nothing done, where the focus stays within the drop-down.
 bool passFocusOutOfDropDown(QWidget* part, bool next);
+
+// Puts the place of the drop-down `part` in its window's Tab order right after `control`, a control
+// of that window: Tab from `control` goes into the open drop-down, and out of its last Tab stop to
+// the control that followed `control`. Nothing for a drop-down not in its window's Tab order.
+void putDropDownInTabOrderAfter(QWidget* part, QWidget* control);
+
+// Gives the keys to the open drop-down `part` in its window's Tab order, as its opening does (a popup
+// has them while it is open): a control of its window that opens it again while it is open hands it
+// the keys as well.
+void giveKeysToDropDown(QWidget* part);
 
 // Places the drop-down `part` for `opener` (a control of its window; its window where none is
 // given) and shows it, with the keys where it is in its window's Tab order. Returns the lines it shows.

@@ -160,6 +160,10 @@ void ProcessorGrid::keyPressEvent(QKeyEvent* event) {
     PickGrid::keyPressEvent(event);
 }
 
+bool ProcessorGrid::focusNextPrevChild(bool next) {
+    return passFocusOutOfDropDown(this, next) || PickGrid::focusNextPrevChild(next);
+}
+
 void ProcessorGrid::resizeEvent(QResizeEvent* event) {
     QTableWidget::resizeEvent(event);
     fitColumns();

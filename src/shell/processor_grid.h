@@ -67,6 +67,9 @@ class ProcessorGrid : public PickGrid {
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A drop-down grid in its window's Tab order passes Tab and Shift+Tab on to its window's
+    // controls; any other grid moves from cell to cell with them.
+    bool focusNextPrevChild(bool next) override;
 
   private:
     // The size of the drop-down grid with `rows` whole rows in sight.
