@@ -127,10 +127,17 @@ class DropDownTabPlace : public QWidget {
         // The keys going to another window, of the program or of another program, fold it, as a
         // click outside a popup does; in its own window they leave it open.
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
-            if (inTabOrder_ && part_ && part_->isVisible() && !isOwnWindow(focus))
+            if (!inTabOrder_ || !part_ || !part_->isVisible())
+                return;
+            if (!isOwnWindow(focus))
                 part_->hide();
+            else if (focus->modality() != Qt::NonModal && focus != part_->windowHandle() &&
+                     focus != window()->windowHandle())
+                foldWhileUp(focus);
         });
     }
+
+    void followWith(std::function<void()> place) { place_ = std::move(place); }
 
     bool inTabOrder() const { return inTabOrder_; }
     void setInTabOrder(bool inTabOrder) {
@@ -173,6 +180,17 @@ class DropDownTabPlace : public QWidget {
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The window moved or resized: the drop-down goes with its control, once the window's
+        // layout has placed that.
+        if (watched == window() && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+            inTabOrder_ && place_ && part_ && part_->isVisible() && !placing_) {
+            placing_ = true;
+            QTimer::singleShot(0, this, [this] {
+                placing_ = false;
+                if (inTabOrder_ && place_ && part_ && part_->isVisible())
+                    place_();
+            });
+        }
         if (watched == window() && event->type() == QEvent::KeyPress && inTabOrder_ && part_ &&
             part_->isVisible() && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             part_->hide();
@@ -212,6 +230,24 @@ class DropDownTabPlace : public QWidget {
     }
 
   private:
+    // A modal window over its window (a field's help) would lie under the drop-down, a window the
+    // window manager keeps over every window it frames: the drop-down folds while `modal` is up and
+    // opens again where it was once it goes, its window still shown.
+    void foldWhileUp(QWindow* modal) {
+        const QRect place = part_->geometry();
+        part_->hide();
+        connect(
+            modal, &QWindow::visibleChanged, this,
+            [this, place](bool visible) {
+                if (visible || !inTabOrder_ || !part_ || part_->isVisible() || !window()->isVisible())
+                    return;
+                part_->setGeometry(place);
+                part_->show();
+                part_->raise();
+            },
+            Qt::SingleShotConnection);
+    }
+
     // Whether `focus` is the drop-down, its window or a window of either (the drive list's list, a
     // field's help).
     bool isOwnWindow(const QWindow* focus) const {
@@ -243,6 +279,10 @@ class DropDownTabPlace : public QWidget {
 
     QPointer<QWidget> part_;
     bool inTabOrder_ = false;
+    // Places the open drop-down again under its control; none for one that stays where it opened.
+    std::function<void()> place_;
+    // A placing after its window moved is due.
+    bool placing_ = false;
     // The way the focus is being passed on to the window, until the window has the keys.
     Pass passing_ = Pass::None;
     // The Tab stop of the drop-down the focus is being passed into, until the drop-down has the keys.
@@ -359,6 +399,11 @@ bool passFocusOutOfDropDown(QWidget* part, bool next) {
             return false;
     place->passOn(next);
     return true;
+}
+
+void followItsControl(QWidget* part, std::function<void()> place) {
+    if (DropDownTabPlace* tabPlace = tabPlaceOf(part))
+        tabPlace->followWith(std::move(place));
 }
 
 void putDropDownInTabOrderAfter(QWidget* part, QWidget* control) {

@@ -10,8 +10,9 @@
 // - a click outside it folds it, as the toolkit folds its popups, and the focus goes back to the
 //   control that had it; Escape is the drop-down's own to fold it;
 // - a modal window coming up folds it (the toolkit folds its popups so, which would otherwise keep
-//   the keys from that window); the help of one of its fields opens it again where it was when the
-//   help goes (runOverDropDown);
+//   the keys from that window; one in its window's Tab order would lie over that window); the help
+//   of one of its fields opens it again where it was when the help goes (runOverDropDown), and so
+//   does any modal window over the window of one in its window's Tab order;
 // - it is never shown while its window is hidden: its window hiding folds it. One whose window
 //   keeps it open (reopenWithItsWindow) opens again when the window is shown again.
 // A drop-down may instead take part in its window's Tab order (setDropDownInTabOrder): it is then a
@@ -49,6 +50,12 @@ void makeDropDown(QWidget* part);
 // `reopen` once the window is shown again and has the keys. Folded when the window hides, it stays
 // folded.
 void reopenWithItsWindow(QWidget* part, std::function<void()> reopen);
+
+// Gives the drop-down `part` the way it is placed again for the control it opened under (`place`,
+// which calls openDropDown as its opening did): open in its window's Tab order, a window of its own,
+// it goes with that control as its window moves or is resized, as the window's controls do. (A popup
+// folds at a press on its window's frame, outside it.)
+void followItsControl(QWidget* part, std::function<void()> place);
 
 // Whether `part` is a drop-down (a popup window of another window).
 bool isDropDown(const QWidget* part);

@@ -169,6 +169,7 @@ FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget*
     // A drop-down of the window it is made in: it opens over the window's fields and keeps no room
     // there while folded.
     makeDropDown(this);
+    followItsControl(this, [this] { place(); });
 }
 
 void FilePicker::arrange(bool stacked) {

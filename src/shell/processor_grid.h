@@ -72,6 +72,8 @@ class ProcessorGrid : public PickGrid {
     bool focusNextPrevChild(bool next) override;
 
   private:
+    // Places the drop-down grid under the control it opens under, or places it again there.
+    void place();
     // The size of the drop-down grid with `rows` whole rows in sight.
     QSize sizeForRows(int rows);
     // The width column c needs to show its heading and every cell whole.

@@ -394,6 +394,18 @@ TEST_F(MultiImageWidgetTest, ThePickerStaysOpenWhileRowsAreDeletedReplicatedAndT
              test::typeKey(Qt::Key_X);
          },
          true, "inpimage", 3, 5},
+        {"a name's help, which the picker leaves in sight while it is up", "infptr",
+         [](Multiim* s) {
+             clickBesideThePicker(named<QLineEdit>(s, "inpimage", 0));
+             const QRect place = s->picker()->geometry();
+             test::typeIntoModal(Qt::Key_F1, [s](QWidget* help) {
+                 EXPECT_EQ(help->objectName(), "fieldhlp");
+                 EXPECT_FALSE(s->picker()->isVisible()) << "the picker lies over the help";
+             });
+             EXPECT_TRUE(QTest::qWaitFor([s] { return s->picker()->isVisible(); }, 1000));
+             EXPECT_EQ(s->picker()->geometry(), place);
+         },
+         true, "inpimage", 3, 5},
         {"a Y chosen", "infptr", [](Multiim* s) { clickBesideThePicker(named<QRadioButton>(s, "Option1")); },
          true, "inpimage", 3, 5},
         {"another row's S", "infptr",

@@ -4,7 +4,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "support/widget_lookup.h"
@@ -39,6 +41,23 @@ inline void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     QWindow* keys = QGuiApplication::focusWindow();
     ASSERT_NE(keys, nullptr) << "no window has the keys";
     QTest::keyClick(keys, key, modifiers);
+}
+
+// Types `key` as a person does and, once the modal window it brings up has the keys, runs `inside`
+// on it and closes it. Fails where no modal window comes up.
+inline void typeIntoModal(Qt::Key key, const std::function<void(QWidget*)>& inside) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        seen = true;
+        (void)QTest::qWaitFor([modal] { return QGuiApplication::focusWindow() == modal->windowHandle(); }, 1000);
+        inside(modal);
+        modal->close();
+    });
+    typeKey(key);
+    EXPECT_TRUE(seen) << "no modal window came up";
 }
 
 } // namespace quellsim::test

@@ -468,11 +468,16 @@ TEST_F(ProcessorScreensTest, AChoiceScreensGridStaysOpenWhileThePersonUsesTheScr
              typeKey(Qt::Key_Z);
          },
          true, [](Screen* s) { EXPECT_TRUE(s->row(2).CPUDESCR->text().endsWith("z", Qt::CaseInsensitive)); }},
-        {"a description's help",
+        {"a description's help, which the grid leaves in sight while it is up",
          [](Screen* s) {
              clickBesideTheGrid(s, s->row(0).CPUDESCR);
-             EXPECT_EQ(fieldHelp(s->row(0).CPUDESCR).value(0),
-                       "Field Name =>CPU DESCRIPTION - (Processor # 1)");
+             const QRect place = s->grid()->geometry();
+             typeIntoModal(Qt::Key_F1, [s](QWidget* help) {
+                 EXPECT_EQ(help->objectName(), "fieldhlp");
+                 EXPECT_FALSE(s->grid()->isVisible()) << "the grid lies over the help";
+             });
+             EXPECT_TRUE(QTest::qWaitFor([s] { return s->grid()->isVisible(); }, 1000));
+             EXPECT_EQ(s->grid()->geometry(), place);
          },
          true,
          {}},
