@@ -96,13 +96,14 @@ bool isTabStopIn(const QWidget* part, const QWidget* w) {
            w->isEnabled() && w->isVisibleTo(part);
 }
 
-// The first Tab stop of the drop-down `part` (`next`), or its last; none where it has none.
+// The first Tab stop of the drop-down `part` (`next`), or its last: one of its controls, or where
+// it has none, the drop-down itself where it takes the focus (a grid); none where neither does.
 QWidget* edgeTabStop(QWidget* part, bool next) {
     for (QWidget* w = next ? part->nextInFocusChain() : part->previousInFocusChain(); w && w != part;
          w = next ? w->nextInFocusChain() : w->previousInFocusChain())
         if (isTabStopIn(part, w))
             return w;
-    return nullptr;
+    return (part->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && part->isEnabled() ? part : nullptr;
 }
 
 // The place of a drop-down in its window's Tab order: a control of that window without size, where
@@ -126,10 +127,17 @@ class DropDownTabPlace : public QWidget {
         // The keys going to another window, of the program or of another program, fold it, as a
         // click outside a popup does; in its own window they leave it open.
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
-            if (inTabOrder_ && part_ && part_->isVisible() && !isOwnWindow(focus))
+            if (!inTabOrder_ || !part_ || !part_->isVisible())
+                return;
+            if (!isOwnWindow(focus))
                 part_->hide();
+            else if (focus->modality() != Qt::NonModal && focus != part_->windowHandle() &&
+                     focus != window()->windowHandle())
+                foldWhileUp(focus);
         });
     }
+
+    void followWith(std::function<void()> place) { place_ = std::move(place); }
 
     bool inTabOrder() const { return inTabOrder_; }
     void setInTabOrder(bool inTabOrder) {
@@ -172,6 +180,17 @@ class DropDownTabPlace : public QWidget {
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The window moved or resized: the drop-down goes with its control, once the window's
+        // layout has placed that.
+        if (watched == window() && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+            inTabOrder_ && place_ && part_ && part_->isVisible() && !placing_) {
+            placing_ = true;
+            QTimer::singleShot(0, this, [this] {
+                placing_ = false;
+                if (inTabOrder_ && place_ && part_ && part_->isVisible())
+                    place_();
+            });
+        }
         if (watched == window() && event->type() == QEvent::KeyPress && inTabOrder_ && part_ &&
             part_->isVisible() && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             part_->hide();
@@ -211,6 +230,24 @@ class DropDownTabPlace : public QWidget {
     }
 
   private:
+    // A modal window over its window (a field's help) would lie under the drop-down, a window the
+    // window manager keeps over every window it frames: the drop-down folds while `modal` is up and
+    // opens again where it was once it goes, its window still shown.
+    void foldWhileUp(QWindow* modal) {
+        const QRect place = part_->geometry();
+        part_->hide();
+        connect(
+            modal, &QWindow::visibleChanged, this,
+            [this, place](bool visible) {
+                if (visible || !inTabOrder_ || !part_ || part_->isVisible() || !window()->isVisible())
+                    return;
+                part_->setGeometry(place);
+                part_->show();
+                part_->raise();
+            },
+            Qt::SingleShotConnection);
+    }
+
     // Whether `focus` is the drop-down, its window or a window of either (the drive list's list, a
     // field's help).
     bool isOwnWindow(const QWindow* focus) const {
@@ -242,6 +279,10 @@ class DropDownTabPlace : public QWidget {
 
     QPointer<QWidget> part_;
     bool inTabOrder_ = false;
+    // Places the open drop-down again under its control; none for one that stays where it opened.
+    std::function<void()> place_;
+    // A placing after its window moved is due.
+    bool placing_ = false;
     // The way the focus is being passed on to the window, until the window has the keys.
     Pass passing_ = Pass::None;
     // The Tab stop of the drop-down the focus is being passed into, until the drop-down has the keys.
@@ -256,12 +297,12 @@ DropDownTabPlace* tabPlaceOf(const QWidget* part) {
                 : nullptr;
 }
 
+} // namespace
+
 bool isDropDownInTabOrder(const QWidget* part) {
     const DropDownTabPlace* place = tabPlaceOf(part);
     return place && place->inTabOrder();
 }
-
-} // namespace
 
 DropDownPlace dropDownPlace(const QRect& opener, const QRect& screen, const DropDownSizer& sizeFor, int most,
                             int least) {
@@ -358,6 +399,23 @@ bool passFocusOutOfDropDown(QWidget* part, bool next) {
             return false;
     place->passOn(next);
     return true;
+}
+
+void followItsControl(QWidget* part, std::function<void()> place) {
+    if (DropDownTabPlace* tabPlace = tabPlaceOf(part))
+        tabPlace->followWith(std::move(place));
+}
+
+void putDropDownInTabOrderAfter(QWidget* part, QWidget* control) {
+    DropDownTabPlace* place = tabPlaceOf(part);
+    if (!place || !place->inTabOrder() || !control || control->window() != place->window())
+        return;
+    QWidget::setTabOrder(control, place);
+}
+
+void giveKeysToDropDown(QWidget* part) {
+    if (isDropDownInTabOrder(part) && part->isVisible() && !part->isActiveWindow())
+        part->activateWindow();
 }
 
 QWidget* ownerWindow(const QWidget* part) {

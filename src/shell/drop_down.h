@@ -10,8 +10,9 @@
 // - a click outside it folds it, as the toolkit folds its popups, and the focus goes back to the
 //   control that had it; Escape is the drop-down's own to fold it;
 // - a modal window coming up folds it (the toolkit folds its popups so, which would otherwise keep
-//   the keys from that window); the help of one of its fields opens it again where it was when the
-//   help goes (runOverDropDown);
+//   the keys from that window; one in its window's Tab order would lie over that window); the help
+//   of one of its fields opens it again where it was when the help goes (runOverDropDown), and so
+//   does any modal window over the window of one in its window's Tab order;
 // - it is never shown while its window is hidden: its window hiding folds it. One whose window
 //   keeps it open (reopenWithItsWindow) opens again when the window is shown again.
 // A drop-down may instead take part in its window's Tab order (setDropDownInTabOrder): it is then a
@@ -50,6 +51,12 @@ void makeDropDown(QWidget* part);
 // folded.
 void reopenWithItsWindow(QWidget* part, std::function<void()> reopen);
 
+// Gives the drop-down `part` the way it is placed again for the control it opened under (`place`,
+// which calls openDropDown as its opening did): open in its window's Tab order, a window of its own,
+// it goes with that control as its window moves or is resized, as the window's controls do. (A popup
+// folds at a press on its window's frame, outside it.)
+void followItsControl(QWidget* part, std::function<void()> place);
+
 // Whether `part` is a drop-down (a popup window of another window).
 bool isDropDown(const QWidget* part);
 
@@ -71,10 +78,23 @@ void runOverDropDown(QWidget* control, const std::function<void()>& runModal);
 // keys going to another window. Call it while the drop-down is folded.
 void setDropDownInTabOrder(QWidget* part, bool inTabOrder);
 
+// Whether `part` is a drop-down in its window's Tab order.
+bool isDropDownInTabOrder(const QWidget* part);
+
 // For a drop-down in its window's Tab order, with the focus on its last Tab stop (`next`) or its
 // first (not `next`): passes the focus out to its window's control after or before its place, and
 // returns true. False, and nothing done, where the focus stays within the drop-down.
 bool passFocusOutOfDropDown(QWidget* part, bool next);
+
+// Puts the place of the drop-down `part` in its window's Tab order right after `control`, a control
+// of that window: Tab from `control` goes into the open drop-down, and out of its last Tab stop to
+// the control that followed `control`. Nothing for a drop-down not in its window's Tab order.
+void putDropDownInTabOrderAfter(QWidget* part, QWidget* control);
+
+// Gives the keys to the open drop-down `part` in its window's Tab order, as its opening does (a popup
+// has them while it is open): a control of its window that opens it again while it is open hands it
+// the keys as well.
+void giveKeysToDropDown(QWidget* part);
 
 // Places the drop-down `part` for `opener` (a control of its window; its window where none is
 // given) and shows it, with the keys where it is in its window's Tab order. Returns the lines it shows.

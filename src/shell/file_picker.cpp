@@ -169,6 +169,7 @@ FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget*
     // A drop-down of the window it is made in: it opens over the window's fields and keeps no room
     // there while folded.
     makeDropDown(this);
+    followItsControl(this, [this] { place(); });
 }
 
 void FilePicker::arrange(bool stacked) {
@@ -320,10 +321,12 @@ void FilePicker::open(const QString& pattern, QWidget* opener) {
         setFolderPath(QString::fromStdString(state_.lastDirectory));
     place();
     // An open drop-down takes the keys, as a combo box's list does: the arrows, Space and Enter
-    // choose in the file list at once.
+    // choose in the file list at once. Opened again from its window while it is open, it takes
+    // them back.
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !isAncestorOf(focus))
         files_->setFocus(Qt::OtherFocusReason);
+    giveKeysToDropDown(this);
 }
 
 void FilePicker::close() {
@@ -383,7 +386,12 @@ void FilePicker::applyTabStops(bool expanded) {
     setTabStop(files_, expanded);
     if (pattern_box_)
         setTabStop(pattern_box_, expanded);
-    setDropDownInTabOrder(this, expanded);
+    setDropDownInTabOrder(this, expanded || besideItsWindow_);
+}
+
+void FilePicker::keepOpenBesideItsWindow() {
+    besideItsWindow_ = true;
+    setDropDownInTabOrder(this, true);
 }
 
 bool FilePicker::focusNextPrevChild(bool next) {

@@ -5,9 +5,10 @@
 // a window's S button opens it, as a drop-down of that window (shell/drop_down.h) under the button:
 // it keeps no room in the window and moves nothing there, and it is as wide as the names of its
 // folder need, up to the screen's width. A chosen file is reported by fileChosen and folds the
-// picker again, and so do Escape and a click outside it without a choice (in Expanded Tab mode, a
-// click outside it in its own window leaves it to that window). All pickers share one
-// FilePickerState, so each starts in the folder chosen last anywhere in the program.
+// picker again, and so do Escape and a click outside it without a choice (in Expanded Tab mode, and
+// in a window that keeps it open beside its other controls, a click outside it in its own window
+// leaves it to that window). All pickers share one FilePickerState, so each starts in the folder
+// chosen last anywhere in the program.
 
 #include <QPointer>
 #include <QString>
@@ -81,6 +82,11 @@ class FilePicker : public QWidget {
     // the opened picker takes part in its window's Tab order where it was made among the window's
     // controls, and stays open while the focus goes on to them (see shell/drop_down.h).
     void applyTabStops(bool expanded);
+    // Makes the open picker leave its window's other controls to a person in either Tab mode, for a
+    // window that keeps it open while they are used: it is then a window of its own over its
+    // window, as in Expanded Tab mode, and its window says what folds it besides a pick and Escape.
+    // Its Tab stops stay as applyTabStops makes them.
+    void keepOpenBesideItsWindow();
 
     // The drives offered: the file system root and the user's home folder.
     static QStringList drives();
@@ -143,6 +149,8 @@ class FilePicker : public QWidget {
     QList<QLineEdit*> labels_;
     bool stacked_ = false;
     int lines_ = 0;
+    // Open beside its window's other controls whatever the Tab mode.
+    bool besideItsWindow_ = false;
     // The control that had the focus when the picker opened (its window's S button): it takes the
     // focus back after a pick where the window gives it to nothing else.
     QPointer<QWidget> opener_;

@@ -104,6 +104,7 @@ constexpr int kMostRows = 10;
 
 void ProcessorGrid::makeDropDown() {
     quellsim::makeDropDown(this);
+    followItsControl(this, [this] { place(); });
     clickGuard_ = new DoubleClickGuard(this);
     connect(this, &QTableWidget::cellClicked, clickGuard_, [this] { clickGuard_->guard(ownerWindow(this)); });
 }
@@ -127,10 +128,14 @@ void ProcessorGrid::openUnder(QWidget* opener) {
         QWidget* focus = QApplication::focusWidget();
         opener_ = focus && ownerWindow(focus) == ownerWindow(this) && focus != this ? focus : nullptr;
     }
+    place();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void ProcessorGrid::place() {
     const int most = std::clamp(rowCount(), 1, kMostRows);
     rowsInSight_ = openDropDown(
         this, opener_, [this](int rows) { return sizeForRows(rows); }, most, std::min(kFewestRows, most));
-    setFocus(Qt::OtherFocusReason);
 }
 
 namespace {
@@ -158,6 +163,10 @@ void ProcessorGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     PickGrid::keyPressEvent(event);
+}
+
+bool ProcessorGrid::focusNextPrevChild(bool next) {
+    return passFocusOutOfDropDown(this, next) || PickGrid::focusNextPrevChild(next);
 }
 
 void ProcessorGrid::resizeEvent(QResizeEvent* event) {

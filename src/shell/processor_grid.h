@@ -67,8 +67,13 @@ class ProcessorGrid : public PickGrid {
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A drop-down grid in its window's Tab order passes Tab and Shift+Tab on to its window's
+    // controls; any other grid moves from cell to cell with them.
+    bool focusNextPrevChild(bool next) override;
 
   private:
+    // Places the drop-down grid under the control it opens under, or places it again there.
+    void place();
     // The size of the drop-down grid with `rows` whole rows in sight.
     QSize sizeForRows(int rows);
     // The width column c needs to show its heading and every cell whole.

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "shell/app_context.h"
+#include "shell/drop_down.h"
 
 namespace quellsim {
 
@@ -38,7 +39,10 @@ void WizardProcessorGrid::keyReleaseEvent(QKeyEvent* event) {
 
 void WizardProcessorGrid::focusOutEvent(QFocusEvent* event) {
     ProcessorGrid::focusOutEvent(event);
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    // In its window's Tab order the grid is left for the window's other controls and stays open:
+    // the window says what folds it.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason &&
+        !isDropDownInTabOrder(this))
         hide();
 }
 

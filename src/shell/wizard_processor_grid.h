@@ -2,7 +2,7 @@
 // The processor grid as the run wizards and the build use it: the shared grid as a drop-down of
 // its window, folded until an "S" button opens it under itself, picking its current row on a click
 // or the space bar, and folding when it loses the focus (a modal help window taking the focus for
-// a moment excepted).
+// a moment excepted), unless it is in its window's Tab order, where its window folds it.
 
 #include "shell/processor_grid.h"
 

@@ -2,6 +2,7 @@
 // whole Run through the inclusion dialog and the LPAR screen to agreeing output models.
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,7 +30,9 @@
 #include "support/fit_checks.h"
 #include "support/grid_keys.h"
 #include "support/image_model.h"
+#include "support/shown_window.h"
 #include "support/text_room.h"
+#include "support/widget_click.h"
 #include "support/widget_lookup.h"
 
 namespace quellsim {
@@ -338,6 +341,152 @@ TEST_F(MultiImageWidgetTest, ThePickerListsModelFilesOnly) {
         EXPECT_EQ(listed, (QStringList{"a.sim", "B.SIM"}));
         picker->close();
     }
+}
+
+// A click as a person's on `w` (at `at`, where none is given a point of it that the open picker
+// leaves in sight), a control of the multi-image screen beside the picker.
+void clickBesideThePicker(QWidget* w, QPoint at = QPoint(-1, -1)) {
+    const FilePicker* picker = w->window()->findChild<FilePicker*>();
+    ASSERT_NE(picker, nullptr);
+    const auto covered = [&](QPoint p) { return picker->geometry().contains(w->mapToGlobal(p)); };
+    for (int x = 2; at.x() < 0 && x < w->width() - 2; x += 2)
+        if (!covered(QPoint(x, w->height() / 2)))
+            at = QPoint(x, w->height() / 2);
+    ASSERT_FALSE(at.x() < 0 || covered(at)) << "the picker covers the click";
+    test::clickAsAPerson(w, at);
+}
+
+// The multi-image screen's picker stays open while a person uses the screen, in either Tab mode:
+// a row deleted (and the rows under it moving up) or replicated, a name typed in, a Y chosen, another
+// row's S, which takes the picker to that row's name; a later choice fills the name it was opened
+// for. A click on a heading, on the background or on the general description, a description typed
+// in, the XETA description left and Escape close it. Clicks and keys reach the screen as a
+// person's do.
+TEST_F(MultiImageWidgetTest, ThePickerStaysOpenWhileRowsAreDeletedReplicatedAndTypedIn) {
+    test::writeFile(root / "a.sim", "");
+    const QString folder = QString::fromStdString(root.string());
+    const QString chosenPath = FilePicker::joinPath(QDir(folder).canonicalPath(), "a.sim");
+    // Chooses a.sim in the open picker with the space bar.
+    const auto choose = [](FilePicker* picker) {
+        QListWidget* files = picker->fileList();
+        const auto found = files->findItems("a.sim", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        files->setCurrentItem(found[0]);
+        test::pressSpace(files);
+    };
+    const struct {
+        const char* what;
+        const char* opener; // the S button the picker is opened with, on row 4
+        std::function<void(Multiim*)> act;
+        bool open;
+        const char* filled; // the name box a choice then fills
+        int filledIndex;
+        int rows; // the rows shown then
+    } cases[] = {
+        {"Delete on row 2", "outfptr",
+         [](Multiim* s) { clickBesideThePicker(named<QPushButton>(s, "imdel", 1)); }, true, "outpimage", 3,
+         4},
+        {"Replicate on row 1", "infptr",
+         [](Multiim* s) { clickBesideThePicker(named<QPushButton>(s, "imrep", 0)); }, true, "inpimage", 3, 6},
+        {"a name typed in", "infptr",
+         [](Multiim* s) {
+             clickBesideThePicker(named<QLineEdit>(s, "outpimage", 0));
+             test::typeKey(Qt::Key_X);
+         },
+         true, "inpimage", 3, 5},
+        {"a name's help, which the picker leaves in sight while it is up", "infptr",
+         [](Multiim* s) {
+             clickBesideThePicker(named<QLineEdit>(s, "inpimage", 0));
+             const QRect place = s->picker()->geometry();
+             test::typeIntoModal(Qt::Key_F1, [s](QWidget* help) {
+                 EXPECT_EQ(help->objectName(), "fieldhlp");
+                 EXPECT_FALSE(s->picker()->isVisible()) << "the picker lies over the help";
+             });
+             EXPECT_TRUE(QTest::qWaitFor([s] { return s->picker()->isVisible(); }, 1000));
+             EXPECT_EQ(s->picker()->geometry(), place);
+         },
+         true, "inpimage", 3, 5},
+        {"a Y chosen", "infptr", [](Multiim* s) { clickBesideThePicker(named<QRadioButton>(s, "Option1")); },
+         true, "inpimage", 3, 5},
+        {"another row's S", "infptr",
+         [](Multiim* s) { clickBesideThePicker(named<QPushButton>(s, "outfptr", 1)); }, true, "outpimage", 1,
+         5},
+        {"a heading clicked", "infptr",
+         [](Multiim* s) { clickBesideThePicker(named<QLineEdit>(s, "label1", 1)); }, false, nullptr, -1, 5},
+        {"the background clicked", "infptr",
+         [](Multiim* s) {
+             QPoint background;
+             for (int y = 3; y < s->height() && background.isNull(); y += 4)
+                 for (int x = 3; x < s->width() && background.isNull(); x += 4)
+                     if (!s->childAt(x, y) && !s->picker()->geometry().contains(s->mapToGlobal(QPoint(x, y))))
+                         background = QPoint(x, y);
+             ASSERT_FALSE(background.isNull());
+             clickBesideThePicker(s, background);
+         },
+         false, nullptr, -1, 5},
+        {"the general description clicked", "infptr",
+         [](Multiim* s) { clickBesideThePicker(named<QLineEdit>(s, "CPUDESCR")); }, false, nullptr, -1, 5},
+        {"a speed typed in", "infptr",
+         [](Multiim* s) {
+             ASSERT_TRUE(test::makeActive(s));
+             named<QLineEdit>(s, "CPUSPEED")->setFocus(Qt::TabFocusReason);
+             test::typeKey(Qt::Key_5);
+         },
+         false, nullptr, -1, 5},
+        {"the XETA description left", "infptr",
+         [](Multiim* s) {
+             named<QRadioButton>(s, "Option1")->setChecked(true);
+             ASSERT_TRUE(test::makeActive(s));
+             named<QLineEdit>(s, "xcpud")->setFocus(Qt::TabFocusReason);
+             QApplication::processEvents();
+             named<QPushButton>(s, "xsel")->setFocus(Qt::TabFocusReason);
+         },
+         false, nullptr, -1, 5},
+        {"Escape", "infptr", [](Multiim*) { test::typeKey(Qt::Key_Escape); }, false, nullptr, -1, 5},
+    };
+    for (const bool expanded : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(expanded ? "Expanded Tab, " : "usual Tab, ") + c.what);
+            window.reset();
+            start();
+            app().view.expandedTab = expanded ? 1 : 0;
+            action("mnumi")->trigger();
+            Multiim* s = app().screens->find<Multiim>();
+            ASSERT_NE(s, nullptr);
+            ASSERT_TRUE(test::makeActive(s));
+            // Five rows, named after their row.
+            for (int k = 0; k < 3; ++k)
+                QTest::mouseClick(named<QPushButton>(s, "imrep", 0), Qt::LeftButton);
+            for (int k = 0; k < 5; ++k) {
+                named<QLineEdit>(s, "inpimage", k)->setText(QString("in%1").arg(k + 1));
+                named<QLineEdit>(s, "outpimage", k)->setText(QString("out%1").arg(k + 1));
+            }
+            FilePicker* picker = s->picker();
+            test::clickAsAPerson(named<QPushButton>(s, c.opener, 3));
+            ASSERT_TRUE(picker->isVisible());
+            ASSERT_TRUE(picker->setFolderPath(folder));
+            c.act(s);
+            QApplication::processEvents();
+            EXPECT_EQ(picker->isVisible(), c.open);
+            EXPECT_TRUE(s->isVisible());
+            EXPECT_EQ(s->imageCount(), c.rows);
+            if (!c.open || !picker->isVisible())
+                continue;
+            // The rows as the action left them: a choice replaces the name it was opened for.
+            QStringList names;
+            for (int k = 0; k < s->imageCount(); ++k)
+                names << named<QLineEdit>(s, "inpimage", k)->text()
+                      << named<QLineEdit>(s, "outpimage", k)->text();
+            const int box = 2 * c.filledIndex + (std::string(c.filled) == "outpimage" ? 1 : 0);
+            names[box] = chosenPath;
+            choose(picker);
+            EXPECT_FALSE(picker->isVisible());
+            QStringList after;
+            for (int k = 0; k < s->imageCount(); ++k)
+                after << named<QLineEdit>(s, "inpimage", k)->text()
+                      << named<QLineEdit>(s, "outpimage", k)->text();
+            EXPECT_EQ(after, names);
+        }
 }
 
 // Each LPAR screen shows every figure and heading whole at the shipped font, on every common

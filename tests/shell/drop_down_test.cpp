@@ -9,12 +9,18 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRect>
+#include <QScreen>
 #include <QSize>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "shell/app_context.h"
 #include "shell/drop_down.h"
+#include "shell/file_picker.h"
+#include "shell/processor_grid.h"
 
 namespace quellsim {
 namespace {
@@ -106,6 +112,60 @@ TEST(DropDownWindow, ItsWindowHidingFoldsItAndOnlyOneKeptOpenComesBackWithIt) {
             EXPECT_EQ(part->geometry().topLeft(), opener->mapToGlobal(QPoint(0, opener->height())))
                 << "not under its control";
         }
+    }
+}
+
+// An open drop-down that leaves its window's controls to a person (a window of its own over its
+// window, where a popup would fold at a press on the window's frame) goes with the control it opened
+// under as its window moves and as it is resized: a file picker and a processor grid, either in its
+// window's Tab order.
+TEST(DropDownWindow, OneBesideItsWindowGoesWithItsControlAsTheWindowMovesAndIsResized) {
+    FilePickerState state;
+    ViewOptions view;
+    const struct {
+        const char* what;
+        std::function<QWidget*(QWidget* opener)> open; // makes the drop-down and opens it under `opener`
+    } cases[] = {
+        {"a file picker",
+         [&](QWidget* opener) {
+             auto* picker = new FilePicker(state, view, opener->window());
+             picker->keepOpenBesideItsWindow();
+             picker->open("*.*", opener);
+             return static_cast<QWidget*>(picker);
+         }},
+        {"a processor grid",
+         [](QWidget* opener) {
+             auto* grid = new ProcessorGrid(opener->window(), 0);
+             grid->makeDropDown();
+             setDropDownInTabOrder(grid, true);
+             grid->openUnder(opener);
+             return static_cast<QWidget*>(grid);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog window;
+        auto* layout = new QVBoxLayout(&window);
+        // Room above the control that a taller window gives it.
+        layout->addStretch(1);
+        auto* opener = new QPushButton("S", &window);
+        layout->addWidget(opener);
+        window.resize(300, 200);
+        // At the screen's left, where the screen leaves room for a wide picker beside it.
+        window.move(window.screen()->availableGeometry().topLeft() + QPoint(10, 60));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QWidget* part = c.open(opener);
+        ASSERT_TRUE(part->isVisible());
+        const auto under = [opener, part] {
+            return part->geometry().topLeft() == opener->mapToGlobal(QPoint(0, opener->height()));
+        };
+        ASSERT_TRUE(under());
+        window.move(window.pos() + QPoint(40, 30));
+        EXPECT_TRUE(QTest::qWaitFor(under, 1000)) << "left behind as the window moved";
+        window.resize(300, 260);
+        EXPECT_TRUE(QTest::qWaitFor(under, 1000)) << "left behind as the window grew";
+        EXPECT_TRUE(part->isVisible());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "common/number_format.h"
 #include "model/processor_table.h"
 #include "shell/app_context.h"
+#include "shell/drop_down.h"
 #include "shell/field_conventions.h"
 #include "shell/label_box.h"
 #include "shell/option_pair_layout.h"
@@ -111,10 +112,12 @@ CandidateProcessorScreen::CandidateProcessorScreen(AppContext& app, int type, co
                  "Description =>The # of CPUs being modeled. For a 5 way MP, the # would be 5."),
             &app_);
         // Typing a speed or a count means the grid is not wanted; a description may be typed
-        // while the grid is looked at.
+        // while the grid is looked at. On the candidate list a click in a count closes the grid
+        // too; a choice screen leaves it open until a key is typed there.
         for (FieldConventions* c : {speed, cpus})
             connect(c, &FieldConventions::keyDown, this, [this] { grid_->hide(); });
-        connect(cpus, &FieldConventions::clicked, this, [this] { grid_->hide(); });
+        if (general)
+            connect(cpus, &FieldConventions::clicked, this, [this] { grid_->hide(); });
         connect(row.sel, &QPushButton::clicked, this, [this, r] { openGrid(r); });
 
         int column = 0;
@@ -219,16 +222,23 @@ QLineEdit* captionBox(QWidget* parent, int index, const QString& text, const QCo
 
 } // namespace
 
+void CandidateProcessorScreen::hideGridOnClick(QLineEdit* box) {
+    // The candidate list's grid closes at a click anywhere else; a choice screen's caption is
+    // no background, and its grid stays open.
+    if (type_ == kGeneralType)
+        connect(FieldConventions::attach(box), &FieldConventions::clicked, this, [this] { grid_->hide(); });
+}
+
 void CandidateProcessorScreen::addTitle(int index, const QString& text) {
     QLineEdit* box = captionBox(this, index, text, Qt::black, app_.view.expandedTab == 1);
     box->setAlignment(Qt::AlignCenter);
-    connect(FieldConventions::attach(box), &FieldConventions::clicked, this, [this] { grid_->hide(); });
+    hideGridOnClick(box);
     outer_->insertWidget(0, box);
 }
 
 void CandidateProcessorScreen::addHeading(int index, const QString& text, int column, int span) {
     QLineEdit* box = captionBox(this, index, text, Qt::red, app_.view.expandedTab == 1);
-    connect(FieldConventions::attach(box), &FieldConventions::clicked, this, [this] { grid_->hide(); });
+    hideGridOnClick(box);
     list_->addWidget(box, 0, column, 1, span);
 }
 
@@ -286,7 +296,11 @@ void CandidateProcessorScreen::mousePressEvent(QMouseEvent* event) {
 
 void CandidateProcessorScreen::openGrid(int r) {
     app_.wizard.gridTargetRow = static_cast<std::int16_t>(clampRow(r));
+    // A grid in the screen's Tab order comes right after the S that opened it, between the
+    // description it fills and the speed; opened, it has the keys, also when it was open already.
+    putDropDownInTabOrderAfter(grid_, row(r).sel);
     grid_->open(row(r).sel);
+    giveKeysToDropDown(grid_);
 }
 
 void CandidateProcessorScreen::pick(int listRow) {

@@ -74,6 +74,8 @@ class CandidateProcessorScreen : public QDialog {
     QVBoxLayout* outer_ = nullptr;
 
   private:
+    // A click on the caption box `box` closes the grid, on the candidate list only.
+    void hideGridOnClick(QLineEdit* box);
     const ProcessorList& processorList() const;
     void openGrid(int r);
     void pick(int listRow);

@@ -1,9 +1,6 @@
 #include "miwizard/ui/specialty_cputablwiz.h"
 
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QRadioButton>
-#include <utility>
 
 #include "model/model.h"
 #include "shell/app_context.h"
@@ -24,30 +21,13 @@ SpecialtyCputablwiz::SpecialtyCputablwiz(AppContext& app, int type, QWidget* par
     addHeading(2, "Proc Description", 3);
     addHeading(3, "CPU Speed (mips)", 5);
     addHeading(0, "# Of CPUs (1-64)", 6);
+    // The grid is one more control of the screen while it is open: a person goes on typing a
+    // description, choosing Y or N and pressing another row's S beside it, and Tab goes on from it.
+    // Only what the screen says folds it: a key in a speed or a number of CPUs, a click on the
+    // background, Escape and a pick.
+    setDropDownInTabOrder(grid(), true);
     // OK hides the screen with its grid open, and the grid is open when the screen comes back.
     reopenWithItsWindow(grid(), [this] { grid()->open(grid()->opener()); });
-    grid()->installEventFilter(this);
-}
-
-bool SpecialtyCputablwiz::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (watched != grid() || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease))
-        return CandidateProcessorScreen::eventFilter(watched, event);
-    // While the grid is open a click anywhere reaches the grid first, and one outside it folds it;
-    // a click on OK instead hides the screen with the grid open, as OK does.
-    const auto* mouse = static_cast<const QMouseEvent*>(event);
-    const QPoint at = mouse->globalPosition().toPoint();
-    const bool onOk =
-        ok_->rect().contains(ok_->mapFromGlobal(at)) && !grid()->rect().contains(grid()->mapFromGlobal(at));
-    if (type == QEvent::MouseButtonPress) {
-        okPressed_ = onOk && mouse->button() == Qt::LeftButton;
-        return okPressed_;
-    }
-    // A button acts where it is let go over, as any button does.
-    if (!std::exchange(okPressed_, false) || !onOk)
-        return false;
-    ok_->click();
-    return true;
 }
 
 bool SpecialtyCputablwiz::yesChosen(int r) const {

@@ -22,11 +22,6 @@ class SpecialtyCputablwiz : public CandidateProcessorScreen {
 
   protected:
     SpecialtyCputablwiz(AppContext& app, int type, QWidget* parent);
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
-    // A press on OK reached the open grid, which takes the pointer while it is open.
-    bool okPressed_ = false;
 };
 
 class Xcputablwiz : public SpecialtyCputablwiz {

@@ -114,8 +114,10 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     steps->setColumnStretch(3, 1);
     steps->setColumnStretch(5, 1);
     outer->addLayout(steps);
-    // Model files only: the picker has no file type box.
+    // Model files only: the picker has no file type box. It stays open while the rows are deleted,
+    // replicated and typed in, until a choice or one of the screen's closing actions.
     picker_ = new FilePicker(app_.picker, app_.view, this, FilePicker::FileType::Fixed);
+    picker_->keepOpenBesideItsWindow();
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, &Multiim::fileChosen);
     connect(picker_, &FilePicker::folderChanged, this, &Multiim::hideGrids);
@@ -165,9 +167,19 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
             return [l] { return l; };
         };
         QWidget* fields[3] = {description_[t], speed_[t], cpus_[t]};
-        for (int i = 0; i < 3; ++i)
-            connect(FieldConventions::attach(fields[i], lines(i), &app_), &FieldConventions::clicked, this,
-                    &Multiim::closePickers);
+        for (int i = 0; i < 3; ++i) {
+            FieldConventions* conventions = FieldConventions::attach(fields[i], lines(i), &app_);
+            connect(conventions, &FieldConventions::clicked, this, &Multiim::closePickers);
+            // A description or a speed typed in, and on the XETA line the CPU count too, close the
+            // pickers; leaving the XETA description or any YOTA field closes them as well.
+            const bool closesOnChange = t == kXetaType || (t == kGeneralType && i < 2);
+            const bool closesOnLeaving = t == kYotaType || (t == kXetaType && i == 0);
+            if (closesOnChange)
+                connect(static_cast<QLineEdit*>(fields[i]), &QLineEdit::textEdited, this,
+                        &Multiim::closePickers);
+            if (closesOnLeaving)
+                connect(conventions, &FieldConventions::lostFocus, this, &Multiim::closePickers);
+        }
         if (t == kGeneralType) {
             FieldConventions::attach(select_[t], lines(3), &app_);
             FieldConventions* g = FieldConventions::attach(

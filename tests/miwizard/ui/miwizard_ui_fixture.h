@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -89,9 +90,11 @@ class MiWizardUiTest : public ShellTest {
             if (!modal)
                 return;
             seen = modal->objectName();
+            // A screen unloaded inside is gone.
+            const QPointer<QWidget> shown = modal;
             if (inside)
                 inside(modal);
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
+            if (auto* dialog = qobject_cast<QDialog*>(shown.data()))
                 dialog->accept();
         });
         QTest::mouseClick(button, Qt::LeftButton);

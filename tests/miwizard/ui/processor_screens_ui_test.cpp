@@ -8,13 +8,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <optional>
 #include <utility>
 
 #include "miwizard_ui_fixture.h"
 #include "shell/field_conventions.h"
 #include "shell/screen_fit.h"
 #include "support/fit_checks.h"
+#include "support/shown_window.h"
 #include "support/text_room.h"
+#include "support/widget_click.h"
 #include "wizard/processor_list.h"
 
 namespace quellsim::test {
@@ -355,10 +358,10 @@ void runWhatIsQueued() {
     loop.exec();
 }
 
-// OK clicked with a grid open, as a person clicks it (the open grid takes the pointer first): a
-// choice screen hides with its grid open, and the grid is open again, under the S that opened it
-// and with the keys, when the screen comes back; a pick there by the keys leaves them with the
-// row picked for. The grid is not on the screen while its screen is hidden.
+// OK clicked beside a choice screen's open grid, as a person clicks it: the screen hides with its
+// grid open, and the grid is open again, under the S that opened it and with the keys, when the
+// screen comes back; a pick there by the keys leaves them with the row picked for. The grid is not
+// on the screen while its screen is hidden.
 TEST_F(ProcessorScreensTest, AGridOpenAtOkIsOpenAgainWhenItsChoiceScreenComesBack) {
     Mirunwiz1* w = openWizard();
     w->numprocs()->setEditText("2");
@@ -375,37 +378,21 @@ TEST_F(ProcessorScreensTest, AGridOpenAtOkIsOpenAgainWhenItsChoiceScreenComesBac
         clickIntoModal(named<QPushButton>(w, button), [&](QWidget* modal) {
             screen = qobject_cast<CandidateProcessorScreen*>(modal);
             ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(makeActive(screen));
             screen->row(1).choice->choose(true);
             before = screen->row(1).CPUDESCR->text();
-            QTest::mouseClick(screen->row(1).sel, Qt::LeftButton);
+            clickAsAPerson(screen->row(1).sel);
             ASSERT_TRUE(screen->grid()->isVisible());
             ASSERT_EQ(places().first, places().second) << "the grid does not open under its S";
+            // OK where the grid leaves it in sight.
             auto* ok = named<QPushButton>(screen, "OK");
-            // A click on the grid's edge where the grid lies over OK is the grid's.
-            const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());
-            const QPoint edge(screen->grid()->geometry().left(), okOnScreen.center().y());
-            ASSERT_TRUE(okOnScreen.contains(edge)) << "the grid does not lie over OK";
-            QTest::mouseClick(screen->windowHandle(), Qt::LeftButton, {}, screen->mapFromGlobal(edge));
-            ASSERT_TRUE(screen->isVisible() && screen->grid()->isVisible())
-                << "a click on the grid pressed OK";
-            // OK acts where it is let go over.
-            const QPoint onOk = ok->mapTo(screen, QPoint(4, ok->height() / 2));
-            QTest::mousePress(screen->windowHandle(), Qt::LeftButton, {}, onOk);
-            QTest::mouseRelease(screen->windowHandle(), Qt::LeftButton, {},
-                                onOk - QPoint(0, 2 * ok->height()));
-            ASSERT_TRUE(screen->isVisible()) << "OK acted on a press let go elsewhere";
-            const QRect grid = screen->grid()->geometry();
-            QTest::mousePress(screen->windowHandle(), Qt::LeftButton, {},
-                              screen->mapFromGlobal(QPoint(grid.left(), grid.bottom() - 2)));
-            QTest::mouseRelease(screen->windowHandle(), Qt::LeftButton, {}, onOk);
-            ASSERT_TRUE(screen->isVisible() && screen->grid()->isVisible())
-                << "OK acted on a press begun on the grid";
-            // OK takes the left button only.
-            QTest::mouseClick(screen->windowHandle(), Qt::RightButton, {}, onOk);
-            ASSERT_TRUE(screen->isVisible()) << "a right click pressed OK";
-            if (!screen->grid()->isVisible())
-                QTest::mouseClick(screen->row(1).sel, Qt::LeftButton);
-            QTest::mouseClick(screen->windowHandle(), Qt::LeftButton, {}, onOk);
+            std::optional<QPoint> inSight;
+            for (int x = 2; x < ok->width() - 2 && !inSight; x += 2)
+                if (const QPoint at(x, ok->height() / 2);
+                    !screen->grid()->geometry().contains(ok->mapToGlobal(at)))
+                    inSight = at;
+            ASSERT_TRUE(inSight) << "the grid covers OK";
+            clickAsAPerson(ok, *inSight);
             EXPECT_FALSE(screen->isVisible()) << "OK did not hide the screen";
         });
         ASSERT_TRUE(screen);
@@ -423,9 +410,11 @@ TEST_F(ProcessorScreensTest, AGridOpenAtOkIsOpenAgainWhenItsChoiceScreenComesBac
             runWhatIsQueued();
             open = screen->grid()->isVisible();
             openedAt = places();
-            // The next row, picked with the keys as the screen gets them.
+            // The next row, picked with the keys where they go, once the grid has them.
+            (void)QTest::qWaitFor(
+                [&] { return QGuiApplication::focusWindow() == screen->grid()->windowHandle(); }, 1000);
             for (Qt::Key key : {Qt::Key_Down, Qt::Key_Space})
-                QTest::keyClick(modal->windowHandle(), key);
+                typeKey(key);
             picked = screen->row(1).CPUDESCR->text();
             keysWithTheRow = QApplication::activeWindow() == screen &&
                              QApplication::focusWidget() == screen->row(1).CPUDESCR;
@@ -435,6 +424,185 @@ TEST_F(ProcessorScreensTest, AGridOpenAtOkIsOpenAgainWhenItsChoiceScreenComesBac
         EXPECT_NE(picked, before) << "the keys did not reach the grid";
         EXPECT_TRUE(keysWithTheRow);
         EXPECT_FALSE(screen && screen->grid()->isVisible());
+    }
+}
+
+// A click as a person's on `w`, a control of a choice screen that its open grid leaves in sight.
+void clickBesideTheGrid(CandidateProcessorScreen* s, QWidget* w, QPoint at = QPoint(-1, -1)) {
+    const QPoint point = at.x() < 0 ? w->rect().center() : at;
+    EXPECT_FALSE(s->grid()->geometry().contains(w->mapToGlobal(point))) << "the grid covers the click";
+    clickAsAPerson(w, point);
+}
+
+// A point of `screen` that is its background, in sight beside its open grid.
+QPoint backgroundOf(CandidateProcessorScreen* screen) {
+    for (int y = screen->height() - 3; y > 0; y -= 4)
+        for (int x = 3; x < screen->width(); x += 4)
+            if (!screen->childAt(x, y) &&
+                !screen->grid()->geometry().contains(screen->mapToGlobal(QPoint(x, y))))
+                return {x, y};
+    ADD_FAILURE() << "the screen has no background to click";
+    return {};
+}
+
+// With a choice screen's grid open a person goes on using the screen, as with any control of it:
+// the grid stays open while a description is clicked and typed in (its help included), a number
+// of CPUs or a heading is clicked, N is chosen on the grid's own row, and another row's S takes the
+// grid, with the keys, to that row. It folds at a key in a speed or number-of-CPUs field, at a
+// click on the screen's background and at Escape, in the grid or in a field, which leaves the
+// screen open. Clicks and keys reach the screen as a person's do.
+TEST_F(ProcessorScreensTest, AChoiceScreensGridStaysOpenWhileThePersonUsesTheScreen) {
+    Mirunwiz1* w = openWizard();
+    w->numprocs()->setEditText("3");
+    using Screen = CandidateProcessorScreen;
+    const struct {
+        const char* what;
+        std::function<void(Screen*)> act;
+        bool open;
+        std::function<void(Screen*)> check;
+    } cases[] = {
+        {"a description clicked and typed in",
+         [](Screen* s) {
+             clickBesideTheGrid(s, s->row(2).CPUDESCR);
+             typeKey(Qt::Key_End);
+             typeKey(Qt::Key_Z);
+         },
+         true, [](Screen* s) { EXPECT_TRUE(s->row(2).CPUDESCR->text().endsWith("z", Qt::CaseInsensitive)); }},
+        {"a description's help, which the grid leaves in sight while it is up",
+         [](Screen* s) {
+             clickBesideTheGrid(s, s->row(0).CPUDESCR);
+             const QRect place = s->grid()->geometry();
+             typeIntoModal(Qt::Key_F1, [s](QWidget* help) {
+                 EXPECT_EQ(help->objectName(), "fieldhlp");
+                 EXPECT_FALSE(s->grid()->isVisible()) << "the grid lies over the help";
+             });
+             EXPECT_TRUE(QTest::qWaitFor([s] { return s->grid()->isVisible(); }, 1000));
+             EXPECT_EQ(s->grid()->geometry(), place);
+         },
+         true,
+         {}},
+        {"a number of CPUs clicked", [](Screen* s) { clickBesideTheGrid(s, s->row(0).NUMCPUS); }, true, {}},
+        {"a heading clicked",
+         [](Screen* s) { clickBesideTheGrid(s, named<QWidget>(s, "label1", 2)); },
+         true,
+         {}},
+        {"N chosen on the grid's row", [](Screen* s) { clickBesideTheGrid(s, s->row(1).choice->no()); }, true,
+         [](Screen* s) { EXPECT_FALSE(s->row(1).sel->isEnabled()); }},
+        {"another row's S", [](Screen* s) { clickBesideTheGrid(s, s->row(0).sel); }, true,
+         [](Screen* s) {
+             QPushButton* sel = s->row(0).sel;
+             EXPECT_EQ(s->grid()->geometry().topLeft(), sel->mapToGlobal(QPoint(0, sel->height())));
+             EXPECT_TRUE(QTest::qWaitFor([s] { return s->grid()->isActiveWindow(); }, 1000))
+                 << "the grid has not the keys";
+             typeKey(Qt::Key_Space);
+             EXPECT_EQ(s->row(0).CPUDESCR->text(), s->grid()->cell(1, 0).left(12))
+                 << "the pick went elsewhere";
+         }},
+        {"a key in a speed",
+         [](Screen* s) {
+             clickBesideTheGrid(s, s->row(0).CPUSPEED);
+             typeKey(Qt::Key_1);
+         },
+         false,
+         {}},
+        {"a key in a number of CPUs",
+         [](Screen* s) {
+             clickBesideTheGrid(s, s->row(0).NUMCPUS);
+             typeKey(Qt::Key_Backspace);
+         },
+         false,
+         {}},
+        {"a click on the background",
+         [](Screen* s) { clickBesideTheGrid(s, s, backgroundOf(s)); },
+         false,
+         {}},
+        {"Escape in the grid", [](Screen*) { typeKey(Qt::Key_Escape); }, false, {}},
+        {"Escape in a description",
+         [](Screen* s) {
+             clickBesideTheGrid(s, s->row(2).CPUDESCR);
+             typeKey(Qt::Key_Escape);
+         },
+         false,
+         {}},
+    };
+    for (const char* button : {"xprocdspl", "yprocdspl"})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(button) + ": " + c.what);
+            bool screenStays = false;
+            bool gridOpen = !c.open;
+            clickIntoModal(named<QPushButton>(w, button), [&](QWidget* modal) {
+                QPointer<SpecialtyCputablwiz> screen = qobject_cast<SpecialtyCputablwiz*>(modal);
+                ASSERT_NE(screen, nullptr);
+                ASSERT_TRUE(makeActive(screen));
+                for (int r = 0; r < 3; ++r)
+                    screen->choose(r, true);
+                screen->grid()->putAtTop(1, true);
+                clickAsAPerson(screen->row(1).sel);
+                ASSERT_TRUE(screen->grid()->isVisible());
+                (void)QTest::qWaitFor([screen] { return screen->grid()->isActiveWindow(); }, 1000);
+                c.act(screen);
+                QApplication::processEvents();
+                ASSERT_TRUE(screen) << "the screen was unloaded";
+                gridOpen = screen->grid()->isVisible();
+                screenStays = screen->isVisible();
+                if (c.check)
+                    c.check(screen);
+                screen->grid()->hide();
+            });
+            EXPECT_EQ(gridOpen, c.open);
+            EXPECT_TRUE(screenStays);
+        }
+}
+
+// Tab takes a person from a choice screen's open grid on to its row's speed and Shift+Tab back to
+// its S and to the description, with the grid open, in either Tab mode: the grid stands in the
+// screen's Tab order right after the S that opened it. Back in the grid, the keys pick there.
+TEST_F(ProcessorScreensTest, TabFromAChoiceScreensOpenGridGoesOnAlongItsRow) {
+    for (const bool expanded : {false, true}) {
+        SCOPED_TRACE(expanded ? "Expanded Tab" : "usual Tab");
+        window.reset();
+        start();
+        app().view.expandedTab = expanded ? 1 : 0;
+        Mirunwiz1* w = openWizard();
+        w->numprocs()->setEditText("3");
+        std::vector<std::string> reached;
+        bool picked = false;
+        clickIntoModal(named<QPushButton>(w, "xprocdspl"), [&](QWidget* modal) {
+            auto* screen = qobject_cast<SpecialtyCputablwiz*>(modal);
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(makeActive(screen));
+            for (int r = 0; r < 3; ++r)
+                screen->choose(r, true);
+            screen->grid()->putAtTop(1, true);
+            screen->row(1).sel->setFocus(Qt::TabFocusReason);
+            // Where the keys are after `key`, and whether the grid is open then.
+            const auto after = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+                const QWidget* from = QApplication::focusWidget();
+                typeKey(key, modifiers);
+                (void)QTest::qWaitFor([from] { return QApplication::focusWidget() != from; }, 1000);
+                QWidget* f = QApplication::focusWidget();
+                reached.push_back((f ? f->objectName().toStdString() : "nothing") +
+                                  (screen->grid()->isVisible() ? ", open" : ", folded"));
+            };
+            after(Qt::Key_Space);
+            after(Qt::Key_Backtab);
+            after(Qt::Key_Backtab);
+            typeKey(Qt::Key_End);
+            typeKey(Qt::Key_Q);
+            reached.push_back(screen->row(1).CPUDESCR->text().right(1).toUpper().toStdString());
+            after(Qt::Key_Tab);
+            after(Qt::Key_Tab);
+            after(Qt::Key_Tab);
+            // Shift is a key in the speed field too.
+            after(Qt::Key_Backtab);
+            after(Qt::Key_Space);
+            typeKey(Qt::Key_Space);
+            picked = screen->row(1).CPUDESCR->text() == "TWIN        ";
+        });
+        EXPECT_EQ(reached, (std::vector<std::string>{
+                               "xcputable, open", "sel_1, open", "CPUDESCR_1, open", "Q", "sel_1, open",
+                               "xcputable, open", "CPUSPEED_1, open", "sel_1, folded", "xcputable, open"}));
+        EXPECT_TRUE(picked) << "the keys did not pick in the grid";
     }
 }
 
