@@ -4,6 +4,8 @@
 #include "support/text_room.h"
 #include "support/x_window_manager.h"
 
+#include "shell/drop_down.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -447,11 +449,11 @@ bool isPickerOrGrid(const QObject* o) {
     return o->inherits("quellsim::FilePicker") || o->inherits("quellsim::PickGrid");
 }
 
-// The window a widget belongs to: for a drop-down (a popup window made on a control of another
-// window) the window of that control.
+// The window a widget belongs to: for a drop-down (a window of its own made on a control of
+// another window) the window of that control.
 QWidget* ownerOf(QWidget* w) {
     QWidget* window = w->window();
-    while (window->windowType() == Qt::Popup && window->parentWidget())
+    while (isDropDown(window))
         window = window->parentWidget()->window();
     return window;
 }
@@ -460,8 +462,7 @@ QWidget* ownerOf(QWidget* w) {
 std::vector<QWidget*> openDropDowns(QWidget* window) {
     std::vector<QWidget*> out;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowType() == Qt::Popup && isPickerOrGrid(w) && w->parentWidget() &&
-            ownerOf(w) == window->window() &&
+        if (w->isVisible() && isDropDown(w) && isPickerOrGrid(w) && ownerOf(w) == window->window() &&
             (w->parentWidget() == window || window->isAncestorOf(w->parentWidget())))
             out.push_back(w);
     return out;
@@ -881,6 +882,9 @@ Problems tabProblems(QWidget* window) {
             continue;
         if (focusOwner(w, window) != w && !(focusOwner(w, window)->focusPolicy() & Qt::TabFocus))
             continue;
+        // The place of an open drop-down in the Tab order hands the focus on into the drop-down.
+        if (w->objectName() == "dropDownTabPlace")
+            continue;
         chain.push_back(w);
         wanted.emplace(reachKey(w, window), w);
     }
@@ -906,6 +910,9 @@ Problems tabProblems(QWidget* window) {
         }
         QTest::keyClick(at, Qt::Key_Tab);
         QWidget* now = QApplication::focusWidget();
+        // Tab goes through a drop-down open in the window's Tab order and out again.
+        if (now && isDropDown(now->window()) && ownerOf(now) == window->window())
+            continue;
         if (!now || !isInside(now, window)) {
             out.push_back(text(name + ": Tab from " + controlName(at) + " leaves the window"));
             break;

@@ -305,8 +305,11 @@ bool typeWithKeyboard(const std::vector<Qt::Key>& keys) {
     if (!c)
         return false;
     for (const Qt::Key key : keys) {
-        // X keysyms: Tab, Escape, space, and Shift for Shift+Tab.
-        const xcb_keysym_t sym = key == Qt::Key_Escape ? 0xff1b : key == Qt::Key_Space ? 0x20 : 0xff09;
+        // X keysyms: Tab, Escape, space, Down, and Shift for Shift+Tab.
+        const xcb_keysym_t sym = key == Qt::Key_Escape  ? 0xff1b
+                                 : key == Qt::Key_Space ? 0x20
+                                 : key == Qt::Key_Down  ? 0xff54
+                                                        : 0xff09;
         const xcb_keycode_t code = keycodeOf(c, sym);
         const xcb_keycode_t shift = key == Qt::Key_Backtab ? keycodeOf(c, 0xffe1) : 0;
         if (!code || (key == Qt::Key_Backtab && !shift))

@@ -58,7 +58,7 @@ QRect framedGeometry(const QWidget* window);
 // click does.
 bool clickWithPointer(const QPoint& global);
 
-// Types Tab, Shift+Tab (Qt::Key_Backtab), Escape or Space on the X server's own keyboard, one after
+// Types Tab, Shift+Tab (Qt::Key_Backtab), Escape, Space or Down on the X server's own keyboard, one after
 // another as fast as a person never types them, before the program has seen any: the keys go to the
 // window that has the X server's focus as each comes. Whether the X server took them.
 bool typeWithKeyboard(const std::vector<Qt::Key>& keys);

@@ -220,10 +220,8 @@ TEST_F(WindowManagerTest, TheRunMonitorStaysInFrontOfTheMultiImageWizardClickedD
 }
 
 // OK clicked on a choice screen of the multi-image run wizard with its grid open hides the screen;
-// shown again, the screen comes up with its grid open under the S that opened it, and the window
-// manager's activation reaches the screen: the keys pick in the grid and stay with the row picked
-// for. (Opened before the screen had the keys, the grid kept the toolkit from making the screen
-// active, and the keys went nowhere once it folded.)
+// shown again, the screen comes up with its grid open under the S that opened it, and the grid has
+// the keys: the keys a person types pick in it, and the screen has them back on the row picked for.
 TEST_F(WindowManagerTest, AChoiceScreenBackWithItsGridOpenHasTheKeys) {
     // The shipped table: processors that XETA CPs can be had for.
     window.reset();
@@ -267,14 +265,17 @@ TEST_F(WindowManagerTest, AChoiceScreenBackWithItsGridOpenHasTheKeys) {
     bool open = false;
     bool underItsS = false;
     showChoices([&](SpecialtyCputablwiz* s) {
-        open = waitUntil([&] { return s->grid()->isVisible() && activeIs(s); });
+        // The grid, a window of its own beside its screen, has the X server's keys.
+        open = waitUntil([&] {
+            return s->grid()->isVisible() && QApplication::focusWidget() == s->grid() &&
+                   (hasKeyboardFocus(s->grid()) || hasKeyboardFocus(s));
+        });
         QPushButton* sel = s->row(0).sel;
         underItsS = s->grid()->geometry().topLeft() == sel->mapToGlobal(QPoint(0, sel->height()));
-        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Space})
-            QTest::keyClick(s->windowHandle(), key);
-        EXPECT_FALSE(s->grid()->isVisible()) << "the space bar did not pick";
+        ASSERT_TRUE(typeWithKeyboard({Qt::Key_Down, Qt::Key_Space}));
+        EXPECT_TRUE(waitUntil([&] { return !s->grid()->isVisible(); })) << "the space bar did not pick";
         EXPECT_NE(s->row(0).CPUDESCR->text(), before) << "the keys did not reach the grid";
-        EXPECT_TRUE(activeIs(s));
+        EXPECT_TRUE(waitUntil([&] { return activeIs(s); }));
         EXPECT_EQ(nameOf(QApplication::focusWidget()), "CPUDESCR_0");
     });
     EXPECT_TRUE(open) << "the grid did not open with its screen active";
