@@ -13,24 +13,17 @@
 #include <vector>
 
 #include "modelbuild/ui/build2.h"
+#include "picker_windows.h"
 #include "shell/file_picker.h"
-#include "shell_fixture.h"
 #include "support/shown_window.h"
 #include "support/widget_lookup.h"
 
 namespace quellsim::test {
 namespace {
 
-struct Case {
-    const char* menu;   // the menu item that opens the window
-    const char* step;   // the build screen's button that opens the window as a modal step, or null
-    const char* window; // its name
-    bool modal;         // it runs modal
-    const char* button; // the S button that opens the picker
-    int index;          // its index in its array, -1 for none
-};
+using Case = PickerWindowCase;
 
-class PickerControlsTest : public ShellTest {
+class PickerControlsTest : public PickerWindowTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
@@ -45,41 +38,6 @@ class PickerControlsTest : public ShellTest {
     void TearDown() override {
         hideOtherWindows();
         ShellTest::TearDown();
-    }
-
-    // Runs `inside` on the case's window as it stands on the screen: a modal one from inside its
-    // modal loop, a build step with its CPs made available.
-    void inWindow(const Case& c, const std::function<void(QWidget*)>& inside) {
-        SCOPED_TRACE(std::string(c.window) + ", " + c.button);
-        if (c.step) {
-            action(c.menu)->trigger();
-            QApplication::processEvents();
-            Build2* b = app().screens->find<Build2>();
-            ASSERT_NE(b, nullptr);
-            whileModal([&] { named<QPushButton>(b, c.step)->click(); }, c.window,
-                       [&](QWidget* modal) {
-                           named<QRadioButton>(modal, "Option1")->click();
-                           inside(modal);
-                           closeModal(modal);
-                       });
-            b->hide();
-            return;
-        }
-        if (c.modal) {
-            whileModal([&] { action(c.menu)->trigger(); }, c.window,
-                       [&](QWidget* modal) {
-                           inside(modal);
-                           closeModal(modal);
-                       });
-            return;
-        }
-        action(c.menu)->trigger();
-        QWidget* w = shownWindow(c.window);
-        if (!w && std::string(c.window) == "build2")
-            w = app().screens->find<Build2>();
-        ASSERT_NE(w, nullptr);
-        inside(w);
-        w->window()->hide();
     }
 
     // Opens the case's picker with its S button from the keyboard, its window active, on the

@@ -19,9 +19,9 @@
 #include <string>
 
 #include "modelbuild/ui/build2.h"
+#include "picker_windows.h"
 #include "shell/file_picker.h"
 #include "shell/tool_window.h"
-#include "shell_fixture.h"
 #include "support/list_room.h"
 #include "support/shown_window.h"
 #include "support/still_places.h"
@@ -35,7 +35,7 @@ std::string screenSize() {
     return std::to_string(s.width()) + "x" + std::to_string(s.height());
 }
 
-class PickerRoomTest : public ShellTest {
+class PickerRoomTest : public PickerWindowTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
@@ -116,50 +116,10 @@ class PickerRoomTest : public ShellTest {
         }
     }
 
-    // A window with a picker or grid, and how it is reached: its menu item, and for a step of the
-    // build the build screen's button that opens it.
-    struct PartCase {
-        const char* menu;
-        const char* step;   // the build screen's button that opens the window as a modal step, or null
-        const char* window; // its name
-        bool modal;         // it runs modal
-        const char* button; // the S button that opens the picker or grid
-        int index;          // its index in its array, -1 for none
-    };
+    using PartCase = PickerWindowCase;
 
-    // Runs `inside` on the case's window as it stands on the screen; a modal one from inside its
-    // modal loop, a build step with its CPs made available.
     void inWindow(const PartCase& c, const std::function<void(QWidget*)>& inside) {
-        SCOPED_TRACE(std::string(c.window) + ", " + c.button + " at " + screenSize());
-        if (c.step) {
-            action(c.menu)->trigger();
-            QApplication::processEvents();
-            Build2* b = app().screens->find<Build2>();
-            ASSERT_NE(b, nullptr);
-            whileModal([&] { named<QPushButton>(b, c.step)->click(); }, c.window,
-                       [&](QWidget* modal) {
-                           named<QRadioButton>(modal, "Option1")->click();
-                           inside(modal);
-                           closeModal(modal);
-                       });
-            b->hide();
-            return;
-        }
-        if (c.modal) {
-            whileModal([&] { action(c.menu)->trigger(); }, c.window,
-                       [&](QWidget* modal) {
-                           inside(modal);
-                           closeModal(modal);
-                       });
-            return;
-        }
-        action(c.menu)->trigger();
-        QWidget* w = shownWindow(c.window);
-        if (!w && std::string(c.window) == "build2")
-            w = app().screens->find<Build2>();
-        ASSERT_NE(w, nullptr);
-        inside(w);
-        w->window()->hide();
+        PickerWindowTest::inWindow(c, inside, " at " + screenSize());
     }
 
     // The picker or grid the case's S button opens.
