@@ -150,7 +150,9 @@ TEST_P(ScreenFirstFieldTest, TypingLandsInTheFirstField) {
     // The field left must not take the focus on the way: its rules would run as if the person had
     // gone there (a weight's marks the model changed).
     bool leftPassed = false;
-    QObject::connect(qApp, &QApplication::focusChanged, window.get(), [&](QWidget*, QWidget* now) {
+    // Watches for as long as this test's locals live (the fixture's window outlives them).
+    QObject watching;
+    QObject::connect(qApp, &QApplication::focusChanged, &watching, [&](QWidget*, QWidget* now) {
         if (left && now == left)
             leftPassed = true;
     });

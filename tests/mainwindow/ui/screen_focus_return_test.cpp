@@ -132,7 +132,9 @@ TEST_P(ScreenFocusReturnTest, TheScreenComesBackOnItsFirstFieldAndEnterDeletesNo
     // passed through runs its own rules (a count box's, a field's colour) as if the person had
     // been there.
     QStringList passedThrough;
-    QObject::connect(qApp, &QApplication::focusChanged, window.get(), [&](QWidget*, QWidget* now) {
+    // Watches for as long as this test's locals live (the fixture's window outlives them).
+    QObject watching;
+    QObject::connect(qApp, &QApplication::focusChanged, &watching, [&](QWidget*, QWidget* now) {
         if (now && now != first && screen->isAncestorOf(now))
             passedThrough << now->objectName();
     });
