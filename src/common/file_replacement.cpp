@@ -138,6 +138,8 @@ std::optional<std::string> FileReplacement::create(const std::string& tag, bool&
     temp_ = folder() / replacement::partialName(target_, tag);
     // Marked as this writer's before it exists, so that no tidy ever finds it unmarked.
     writer_ = replacement::WriterLock(tag);
+    if (writer_.error() != 0)
+        return "The save cannot mark its new file as being written: " + whatFailed(writer_.error());
     // A new file is made as any other (the umask decides); a replaced one keeps its permission bits,
     // set before any content is written so that a private model is never readable by others.
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing_ ? 0600 : 0666);
@@ -157,8 +159,8 @@ std::optional<std::string> FileReplacement::create(const std::string& tag, bool&
 std::optional<std::string> FileReplacement::begin() {
     fixTarget();
     FolderLock lock(folder(), budget_);
-    if (lock.state() == FolderLock::State::Busy)
-        return replacement::folderInUse(folder(), false);
+    if (auto refused = lock.refusal(folder(), false))
+        return refused;
     if (lock.held())
         replacement::tidyLockedFolder(folder(), lock.fd(), budget_, {lock.fd()});
     if (auto problem = check())
@@ -198,9 +200,9 @@ std::optional<std::string> FileReplacement::commit() {
     // The rename waits for a set being committed into the folder, whose kept old files and undoing
     // must not meet a file renamed in the middle.
     FolderLock lock(folder(), budget_);
-    if (lock.state() == FolderLock::State::Busy) {
+    if (auto refused = lock.refusal(folder(), false)) {
         abandon();
-        return replacement::folderInUse(folder(), false);
+        return refused;
     }
     return putInPlace();
 }
@@ -224,8 +226,8 @@ std::optional<std::string> replacementProblem(const fs::path& path) {
     FileReplacement probe(path);
     probe.fixTarget();
     FolderLock lock(probe.folder(), probe.budget_);
-    if (lock.state() == FolderLock::State::Busy)
-        return replacement::folderInUse(probe.folder(), false);
+    if (auto refused = lock.refusal(probe.folder(), false))
+        return refused;
     if (lock.held())
         replacement::tidyLockedFolder(probe.folder(), lock.fd(), probe.budget_, {lock.fd()});
     return probe.check();

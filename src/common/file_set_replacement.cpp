@@ -107,7 +107,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
     // Tidied, checked and made under the folders' locks, taken once for all of it.
     FolderLocks locks(folders, budget_);
     if (locks.busy())
-        return Failure{indexIn(locks.busyFolder()), replacement::folderInUse(locks.busyFolder(), true)};
+        return Failure{indexIn(locks.busyFolder()), locks.refusal()};
     for (const fs::path& folder : folders)
         if (const int fd = locks.lockedFdOf(folder); fd >= 0)
             replacement::tidyLockedFolder(folder, fd, budget_, locks.heldFds());
@@ -157,7 +157,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
         std::size_t index = 0;
         while (index + 1 < files_.size() && files_[index]->folder() != locks.busyFolder())
             ++index;
-        return Failure{index, replacement::folderInUse(locks.busyFolder(), true)};
+        return Failure{index, locks.refusal()};
     }
     // A folder moved or replaced since begin() no longer holds the new files made there.
     for (std::size_t i = 0; i < files_.size(); ++i)

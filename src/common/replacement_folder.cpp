@@ -1037,8 +1037,16 @@ void FolderLock::take(const fs::path& folder, WaitBudget& budget) {
     // folder, the folder's own lock.
     bool noFolder = false;
     lockFd_ = openLockFile("folders." + std::to_string(st.st_dev), O_RDWR | O_CREAT, noFolder);
-    if (!noFolder && (lockFd_ < 0 || !lockable(fd_))) {
-        dropLockFile(); // a lock folder or a folder that cannot lock: the folder stays open, unlocked
+    if (!noFolder && lockFd_ < 0) {
+        // The person's other programs may hold the lock there: nothing may go on unlocked.
+        error_ = errno;
+        state_ = State::OutOfReach;
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    if (!noFolder && !lockable(fd_)) {
+        dropLockFile(); // a folder that cannot lock: it stays open, unlocked
         return;
     }
     const off_t byte = lockByte(st.st_ino);
@@ -1082,7 +1090,7 @@ void FolderLock::dropLockFile() {
 }
 
 FolderLock::FolderLock(FolderLock&& other) noexcept
-    : fd_(other.fd_), lockFd_(other.lockFd_), state_(other.state_) {
+    : fd_(other.fd_), lockFd_(other.lockFd_), state_(other.state_), error_(other.error_) {
     other.fd_ = other.lockFd_ = -1;
     other.state_ = State::Unsupported;
 }
@@ -1093,6 +1101,7 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
         fd_ = other.fd_;
         lockFd_ = other.lockFd_;
         state_ = other.state_;
+        error_ = other.error_;
         other.fd_ = other.lockFd_ = -1;
         other.state_ = State::Unsupported;
     }
@@ -1109,6 +1118,15 @@ void FolderLock::release() {
         ::close(fd_); // closing the last descriptor releases the lock
     fd_ = -1;
     state_ = State::Unsupported;
+    error_ = 0;
+}
+
+std::optional<std::string> FolderLock::refusal(const fs::path& folder, bool set) const {
+    if (state_ == State::Busy)
+        return folderInUse(folder, set);
+    if (state_ == State::OutOfReach)
+        return folderLockOutOfReach(folder, error_, set);
+    return std::nullopt;
 }
 
 FolderLocks::FolderLocks(std::vector<fs::path> folders, std::chrono::milliseconds wait) {
@@ -1139,10 +1157,11 @@ void FolderLocks::take(std::vector<fs::path> folders, WaitBudget& budget) {
             }
         }
         FolderLock lock(fd, folder, budget);
-        if (lock.state() == FolderLock::State::Busy) {
+        if (auto refused = lock.refusal(folder, true)) {
             release();
             busy_ = true;
             busyFolder_ = folder;
+            refusal_ = std::move(*refused);
             return;
         }
         folders_.emplace_back(folder, locks_.size());
@@ -1186,9 +1205,10 @@ bool writeAll(int fd, std::string_view content) {
 }
 
 WriterLock::WriterLock(WriterLock&& other) noexcept
-    : fd_(other.fd_), decided_(other.decided_), ownFile_(other.ownFile_) {
+    : fd_(other.fd_), decided_(other.decided_), ownFile_(other.ownFile_), error_(other.error_) {
     other.fd_ = -1;
     other.decided_ = other.ownFile_ = false;
+    other.error_ = 0;
 }
 
 WriterLock& WriterLock::operator=(WriterLock&& other) noexcept {
@@ -1197,6 +1217,7 @@ WriterLock& WriterLock::operator=(WriterLock&& other) noexcept {
         std::swap(fd_, other.fd_);
         std::swap(decided_, other.decided_);
         std::swap(ownFile_, other.ownFile_);
+        std::swap(error_, other.error_);
     }
     return *this;
 }
@@ -1205,6 +1226,8 @@ void WriterLock::mark(std::string_view tag) {
     if (!decided_) {
         decided_ = true;
         fd_ = openLockFile(kWriters, O_RDWR | O_CREAT, ownFile_);
+        if (!ownFile_ && fd_ < 0)
+            error_ = errno;
     }
     // A mark that cannot be taken leaves the file unmarked, as a file system that cannot lock left
     // it before: where it is the lock folder that cannot lock, no tidy judges by it either.
@@ -1231,6 +1254,7 @@ void WriterLock::release() {
         ::close(fd_);
     fd_ = -1;
     decided_ = ownFile_ = false;
+    error_ = 0;
 }
 
 std::optional<WriterLock> writeRecord(int folderFd, const std::string& name, std::string_view text,
@@ -1242,6 +1266,10 @@ std::optional<WriterLock> writeRecord(int folderFd, const std::string& name, std
         tag = newTag();
         temp = partialName(name, tag);
         lock.mark(tag);
+        if (lock.error() != 0) {
+            error = std::strerror(lock.error());
+            return std::nullopt;
+        }
         fd = ::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -1270,6 +1298,12 @@ std::string folderInUse(const fs::path& folder, bool set) {
            (set ? "the files were left as they were" : "the file was left as it was") +
            ". If no save of yours is running, another program of yours holds the folder (one that stopped "
            "without ending, say): end that program, or save into another folder, then save again";
+}
+
+std::string folderLockOutOfReach(const fs::path& folder, int error, bool set) {
+    return "The lock that keeps saves into the folder " + folder.string() +
+           " apart cannot be had: " + std::strerror(error) + ": " +
+           (set ? "the files were left as they were" : "the file was left as it was");
 }
 
 std::string notYetComplete(const std::vector<fs::path>& files) {

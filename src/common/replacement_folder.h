@@ -152,7 +152,10 @@ class OperationAllowance {
 // same folder waits for it, in this process as in any other of the person's.
 class FolderLock {
   public:
-    enum class State { Held, Busy, Unsupported };
+    // OutOfReach: the person's lock folder is there, but the lock file of the folder's device
+    // cannot be opened (too many open files, a full disk, ...): the lock is neither had nor known
+    // to be unneeded, so nothing goes on in the folder.
+    enum class State { Held, Busy, Unsupported, OutOfReach };
     FolderLock() = default;
     FolderLock(const fs::path& folder, std::chrono::milliseconds wait);
     FolderLock(const fs::path& folder, WaitBudget& budget);
@@ -165,6 +168,11 @@ class FolderLock {
     ~FolderLock();
     State state() const { return state_; }
     bool held() const { return state_ == State::Held; }
+    // Why the lock is out of reach (an errno value), when it is.
+    int error() const { return error_; }
+    // The refusal of a replacement that cannot go on with this lock (Busy or OutOfReach), else
+    // none.
+    std::optional<std::string> refusal(const fs::path& folder, bool set) const;
     // The folder's descriptor while held, or while open on a file system that refuses locks;
     // else -1.
     int fd() const { return fd_; }
@@ -176,6 +184,7 @@ class FolderLock {
     int fd_ = -1;
     int lockFd_ = -1; // the person's lock file that holds the lock; -1 when it is the folder's own
     State state_ = State::Unsupported;
+    int error_ = 0;
 };
 
 // The locks of several folders, taken in one fixed order (their paths sorted) so that two sets
@@ -186,9 +195,12 @@ class FolderLocks {
     FolderLocks() = default;
     FolderLocks(std::vector<fs::path> folders, std::chrono::milliseconds wait);
     FolderLocks(std::vector<fs::path> folders, WaitBudget& budget);
+    // A folder's lock was busy or out of reach: none is held.
     bool busy() const { return busy_; }
     // The folder that could not be had, when busy().
     const fs::path& busyFolder() const { return busyFolder_; }
+    // Why, when busy(): the refusal of a set of replacements.
+    const std::string& refusal() const { return refusal_; }
     // The descriptor of `folder` when it is open (held, or on a file system that refuses locks),
     // else -1.
     int fdOf(const fs::path& folder) const;
@@ -207,6 +219,7 @@ class FolderLocks {
     std::vector<std::pair<fs::path, std::size_t>> folders_; // each path and its lock
     bool busy_ = false;
     fs::path busyFolder_;
+    std::string refusal_;
 };
 
 // The text of a temporary file that could not be written whole (a full disk, a failed sync).
@@ -229,6 +242,10 @@ class WriterLock {
     WriterLock& operator=(const WriterLock&) = delete;
     ~WriterLock() { release(); }
     void mark(std::string_view tag);
+    // Why the person's writers file could not be opened (an errno value), else 0: a mark that
+    // cannot be taken while others can read that file would let their tidy take the file made
+    // under it for a gone writer's, so nothing is made under it.
+    int error() const { return error_; }
     // A tag whose file is gone, while others stay marked.
     void unmark(std::string_view tag);
     // The file made under a marked tag, open as `fd`. Where the person has no lock folder, the
@@ -240,6 +257,7 @@ class WriterLock {
     int fd_ = -1;          // the person's "writers" file, or a second descriptor of the file marked
     bool decided_ = false; // where the mark lies has been chosen
     bool ownFile_ = false; // on the file itself: the person has no lock folder
+    int error_ = 0;
 };
 
 // Writes `text` as the file `name` in the folder open as `folderFd`, whole or not at all: written
@@ -272,6 +290,8 @@ std::vector<fs::path> tidyForReading(const fs::path& folder, const std::string& 
 // The refusal of a replacement whose folder another one holds longer than kLockWait. It says
 // what the person can do: only the person's own programs hold that lock.
 std::string folderInUse(const fs::path& folder, bool set);
+// The refusal of a replacement whose folder's lock is out of reach for `error` (an errno value).
+std::string folderLockOutOfReach(const fs::path& folder, int error, bool set);
 // The refusal of a reader whose file belongs to a set that could not be completed.
 std::string notYetComplete(const std::vector<fs::path>& files);
 // A rename refused by the system.

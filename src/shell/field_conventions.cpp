@@ -65,7 +65,9 @@ class KeyboardRules : public QObject {
   public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show)
+        // A window the window system shows again (restored from the task bar) is the one the person
+        // left: its focus stays where it was.
+        if (event->type() == QEvent::Show && !event->spontaneous())
             focusFieldOnShow(watched);
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;

@@ -325,3 +325,56 @@ TEST_F(FolderLockTest, ARuntimeFolderThatComesLaterIsUsedFromThenOn) {
     ASSERT_TRUE(replacement::FolderLock(work, std::chrono::milliseconds{0}).held());
     EXPECT_TRUE(fs::exists(run / "quellsim-locks")) << "the runtime folder that came was not used";
 }
+
+// The person's lock folder is there, but a lock file of it cannot be opened (here a folder stands
+// under its name; too many open files or a full disk do the same): the person's other programs may
+// hold the lock or mark there, so a save, and a set, is refused with the cause and leaves every
+// file as it was, rather than going on without them.
+TEST_F(FolderLockTest, ALockFileOutOfReachRefusesTheSaveAndLeavesTheFiles) {
+    const struct {
+        const char* what;
+        std::function<std::string(const fs::path& work)> lockFile; // its name in the lock folder
+        const char* says;
+    } cases[] = {
+        {"the folder's lock",
+         [](const fs::path& work) {
+             struct stat st {};
+             EXPECT_EQ(::stat(work.c_str(), &st), 0);
+             return "folders." + std::to_string(st.st_dev);
+         },
+         "cannot be had"},
+        {"the writers' marks", [](const fs::path&) { return std::string("writers"); }, "cannot mark"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path run = root / "run";
+        fs::remove_all(run);
+        fs::create_directories(run / "quellsim-locks");
+        fs::permissions(run, fs::perms::owner_all);
+        fs::permissions(run / "quellsim-locks", fs::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+        const fs::path a = sharedFolder("a", {"x", "m.sim"}), b = sharedFolder("b", {"z"});
+        fs::create_directory(run / "quellsim-locks" / c.lockFile(a));
+        fs::create_directory(run / "quellsim-locks" / c.lockFile(b));
+
+        const auto refused = writeFileAtomically(a / "m.sim", "new");
+        ASSERT_TRUE(refused.has_value()) << "saved without the person's lock";
+        EXPECT_NE(refused->find(c.says), std::string::npos) << *refused;
+        const auto setRefused = replaceSet({a / "x", b / "z"}, "new");
+        ASSERT_TRUE(setRefused.has_value()) << "a set written without the person's lock";
+        EXPECT_NE(setRefused->text.find(c.says), std::string::npos) << setRefused->text;
+        EXPECT_EQ(textOf(a / "m.sim"), "old m.sim");
+        EXPECT_EQ(textOf(a / "x"), "old x");
+        EXPECT_EQ(textOf(b / "z"), "old z");
+        EXPECT_TRUE(hiddenFiles(a).empty());
+        EXPECT_TRUE(hiddenFiles(b).empty());
+
+        // Once the lock file can be opened again, the saves go on.
+        fs::remove(run / "quellsim-locks" / c.lockFile(a));
+        fs::remove(run / "quellsim-locks" / c.lockFile(b));
+        EXPECT_EQ(writeFileAtomically(a / "m.sim", "new"), std::nullopt);
+        EXPECT_EQ(replaceSet({a / "x", b / "z"}, "new"), std::nullopt);
+        EXPECT_EQ(textOf(b / "z"), "new");
+    }
+}

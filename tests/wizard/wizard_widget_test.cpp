@@ -461,6 +461,28 @@ TEST(GrowthScreen, PagesOfTheBaselineAndTheNumericCheck) {
     EXPECT_EQ(f.app.model.fileName, f.baseline); // the baseline is now in memory
 }
 
+// A baseline that cannot be read shows no growth page and leaves the model in memory under its own
+// name: a later File > Save would otherwise write that model over the baseline.
+TEST(GrowthScreen, ABaselineThatCannotBeReadLeavesTheModelUnderItsOwnName) {
+    WizardFixture f;
+    Runwizard* w = f.open_wizard();
+    const std::string before = f.app.model.fileName;
+    const std::string title = f.app.model.configuration.title.str();
+    for (const std::string& baseline : {f.folder.file("missing.SIM"), f.folder.path.string()}) {
+        SCOPED_TRACE(baseline);
+        w->basename()->setText(QString::fromStdString(baseline));
+        w->numgr()->setEditText("1");
+        const std::size_t told = f.port.messages.size();
+        ModalScript script;
+        script.answers["ngrowth"] = [](QWidget* g) { g->close(); };
+        click(w, "tabldspl");
+        EXPECT_TRUE(script.seen.empty()) << "a growth page for a baseline that was not read";
+        EXPECT_GT(f.port.messages.size(), told) << "the failed read was not told";
+        EXPECT_EQ(f.app.model.fileName, before);
+        EXPECT_EQ(f.app.model.configuration.title.str(), title);
+    }
+}
+
 // A growth typed beyond single precision on the growth screen stops the Run as a growth beyond
 // 500 does: no LPAR step, no scenario file.
 TEST(GrowthScreen, AGrowthBeyondSinglePrecisionIsRefusedByTheRun) {

@@ -251,6 +251,47 @@ TEST_F(ReopenedWindowFocusTest, TheMenuItemAgainBringsAnOpenWindowUpOnItsFirstFi
     }
 }
 
+// A window minimised and restored is the same window coming back, not one brought up: the focus is
+// where the person left it, in a field further on, and the screen in front of the main window
+// stays in front.
+TEST_F(ReopenedWindowFocusTest, ARestoredWindowKeepsTheFocusWhereItWasLeft) {
+    const auto restoredKeeps = [&](QWidget* w, QWidget* later) {
+        QTest::mouseClick(later, Qt::LeftButton);
+        ASSERT_TRUE(later->hasFocus());
+        const QString laterText = later->property("text").toString();
+        const Qt::WindowStates states = w->windowState();
+        w->showMinimized();
+        ASSERT_TRUE(QTest::qWaitFor([w] { return w->isMinimized(); }, 1000));
+        w->setWindowState(states & ~Qt::WindowMinimized);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isMinimized(); }, 1000));
+        EXPECT_EQ(focusIn(w), later->objectName().toStdString());
+        EXPECT_EQ(later->property("text").toString().toStdString(), laterText.toStdString());
+    };
+    for (const OpenAgain& c : kOpenAgain) {
+        SCOPED_TRACE(c.window);
+        action(c.item)->trigger();
+        QWidget* w = shownWindow(c.window);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(makeActive(w));
+        auto* later = named<QLineEdit>(w, c.later, c.laterIndex);
+        ASSERT_NE(later, nullptr);
+        restoredKeeps(w, later);
+        hideOtherWindows();
+    }
+    {
+        SCOPED_TRACE("the main window with the LPAR screen in front");
+        action("mnscr3")->trigger();
+        QApplication::processEvents();
+        auto* lpar = window->findChild<QWidget*>("screen3s");
+        ASSERT_NE(lpar, nullptr);
+        auto* weight = named<QLineEdit>(lpar, "lpwt", 1);
+        ASSERT_NE(weight, nullptr);
+        ASSERT_TRUE(weight->isVisible());
+        restoredKeeps(window.get(), weight);
+    }
+}
+
 // The Select LPARs window of a multi-image Run comes up once for each image: for the second image
 // too it opens on the first Y, after the first image's OK.
 TEST_F(ReopenedWindowFocusTest, SelectLparsOpensOnTheFirstYForEveryImage) {
