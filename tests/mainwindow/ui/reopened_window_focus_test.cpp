@@ -84,6 +84,27 @@ class ReopenedWindowFocusTest : public ShellTest {
         named<QLineEdit>(w, "basename")->setText(QString::fromStdString(defaultSim().string()));
         named<QComboBox>(w, "numgr")->setEditText("2");
     }
+    // Opens the case's window and runs `inside` on it: a modal one from inside its modal loop. The
+    // window of its own, when it is not modal, for what the caller checks after.
+    QPointer<QWidget> inWindow(const Reopened& c, const std::function<void(QWidget*)>& inside) {
+        if (c.modal) {
+            ModalScript script;
+            script.answers[c.window] = inside;
+            c.open(*this);
+            EXPECT_EQ(script.seen, std::vector<QString>{c.window});
+            return nullptr;
+        }
+        c.open(*this);
+        QPointer<QWidget> w = shownWindow(c.window);
+        EXPECT_NE(w, nullptr);
+        if (w)
+            inside(w);
+        return w;
+    }
+    // The name of the case's first field.
+    static std::string firstField(const Reopened& c) {
+        return (c.index < 0 ? QString(c.field) : QString("%1_%2").arg(c.field).arg(c.index)).toStdString();
+    }
     std::string imageFile(const char* file, const char* own, const char* other, double arrivalRate) {
         return writeImageModel(root / file, own, other, arrivalRate);
     }
@@ -123,22 +144,10 @@ TEST_F(ReopenedWindowFocusTest, EachOpeningStartsOnTheFirstField) {
                 focus = focusIn(w);
                 pressByKeys(w, c.closeButton);
             };
-            if (c.modal) {
-                ModalScript script;
-                script.answers[c.window] = inside;
-                c.open(*this);
-                EXPECT_EQ(script.seen, std::vector<QString>{c.window});
-            } else {
-                c.open(*this);
-                QPointer<QWidget> w = shownWindow(c.window);
-                ASSERT_NE(w, nullptr);
-                inside(w);
-                // A window its button unloads is gone by now.
-                EXPECT_TRUE(w.isNull() || !w->isVisible());
-            }
-            const QString expected =
-                c.index < 0 ? QString(c.field) : QString("%1_%2").arg(c.field).arg(c.index);
-            EXPECT_EQ(focus, expected.toStdString());
+            const QPointer<QWidget> w = inWindow(c, inside);
+            // A window its button unloads is gone by now.
+            EXPECT_TRUE(w.isNull() || !w->isVisible());
+            EXPECT_EQ(focus, firstField(c));
         }
         hideOtherWindows();
     }
@@ -177,22 +186,11 @@ TEST_F(ReopenedWindowFocusTest, AFieldLeftCountsForNothingAtTheNextOpening) {
         };
         for (const auto& inside :
              {std::function<void(QWidget*)>(leave), std::function<void(QWidget*)>(again)}) {
-            if (c.modal) {
-                ModalScript script;
-                script.answers[c.window] = inside;
-                c.open(*this);
-                EXPECT_EQ(script.seen, std::vector<QString>{c.window});
-            } else {
-                c.open(*this);
-                QPointer<QWidget> w = shownWindow(c.window);
-                ASSERT_NE(w, nullptr);
-                inside(w);
-                // A window its close unloads is gone before the next opening.
-                flushDeletes();
-            }
+            inWindow(c, inside);
+            // A window its close unloads is gone before the next opening.
+            flushDeletes();
         }
-        const QString expected = c.index < 0 ? QString(c.field) : QString("%1_%2").arg(c.field).arg(c.index);
-        EXPECT_EQ(focus, expected.toStdString());
+        EXPECT_EQ(focus, firstField(c));
         EXPECT_TRUE(wholeTextSelected);
         if (!QString(c.field).startsWith("Option")) {
             EXPECT_EQ(typed.toStdString(), "7");
