@@ -292,6 +292,8 @@ void multipleRunCommand(AppContext& app, QWidget* parent) {
         screen->onFieldHelp = [&app, screen](const std::vector<std::string>& lines) {
             showRunFieldHelp(app, lines, screen);
         };
+    } else {
+        screen->applyTabMode();
     }
     // Placed by the program, below the main window's menu bar where the screen has the room,
     // rather than centred over the main window, which puts its title bar over the menu bar.

@@ -122,6 +122,10 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
     }
     for (QPushButton* b : fileptr_)
         makeLetterButtonNarrow(b);
+    applyTabMode();
+}
+
+void Smultiru::applyTabMode() {
     const bool expanded = app_.view.expandedTab == 1;
     picker_->applyTabStops(expanded);
     label1_->setFocusPolicy(expanded ? Qt::StrongFocus : Qt::NoFocus);

@@ -29,6 +29,11 @@ class Smultiru : public QDialog {
     // The model files of the filled rows, up to the first empty one, as list entries.
     std::vector<std::string> listEntries() const;
 
+    // Gives the label boxes, the picker and Run the Tab mode the program is in: at load, and at
+    // every showing of a screen that was closed without being unloaded (its close box, Escape),
+    // since the mode may have changed while it was hidden.
+    void applyTabMode();
+
     // Run: after the save question and the list, asks for the results destination; true when
     // the user confirmed it and the list may run. Set by the run control.
     std::function<bool()> onChooseDestination;

@@ -476,5 +476,51 @@ TEST_F(WindowManagerTest, TabGoesIntoAnOpenPickerAndOutOfItToItsWindow) {
     EXPECT_TRUE(checked);
 }
 
+// Multiple Run closed without being unloaded, its picker used once as a popup outside Expanded Tab
+// mode, takes the mode turned on meanwhile when it is shown again: its picker is then in its Tab
+// order, Space on an S gives the picker the keys in the X server too, and Tab goes on through it.
+TEST_F(WindowManagerTest, APickerUsedBeforeExpandedTabModeTakesTheKeysInIt) {
+    for (const bool expanded : {false, true}) {
+        SCOPED_TRACE(expanded ? "in Expanded Tab mode" : "before it");
+        if (expanded)
+            action("mntab")->trigger();
+        ASSERT_EQ(app().view.expandedTab, expanded ? 1 : 0);
+        bool checked = false;
+        whileModal([&] { action("mnmrun")->trigger(); }, "smultiru",
+                   [&](QWidget* modal) {
+                       checked = true;
+                       auto closing = qScopeGuard([modal] { closeModal(modal); });
+                       ASSERT_TRUE(waitForWindowManager(modal));
+                       ASSERT_TRUE(waitUntil([&] { return activeIs(modal); }))
+                           << nameOf(QApplication::activeWindow());
+                       auto* opener = modal->findChild<QPushButton*>("fileptr_2");
+                       auto* picker = modal->findChild<FilePicker*>();
+                       ASSERT_TRUE(opener && picker);
+                       opener->setFocus(Qt::TabFocusReason);
+                       ASSERT_TRUE(typeWithKeyboard({Qt::Key_Space}));
+                       ASSERT_TRUE(waitUntil([&] { return picker->isVisible(); }));
+                       if (!expanded) {
+                           EXPECT_TRUE(typeWithKeyboard({Qt::Key_Escape}));
+                           EXPECT_TRUE(waitUntil([&] { return !picker->isVisible(); }));
+                           return;
+                       }
+                       const auto keysOn = [&](const char* stop) {
+                           QWidget* expected = picker->findChild<QWidget*>(stop);
+                           return waitUntil([&] {
+                               return QApplication::focusWidget() == expected && hasKeyboardFocus(picker);
+                           });
+                       };
+                       EXPECT_TRUE(keysOn("vollab"))
+                           << "the keys are in " << nameOf(QApplication::activeWindow()) << ", on "
+                           << nameOf(QApplication::focusWidget());
+                       EXPECT_TRUE(typeWithKeyboard({Qt::Key_Tab}));
+                       EXPECT_TRUE(keysOn("Drive1"))
+                           << "the keys are in " << nameOf(QApplication::activeWindow()) << ", on "
+                           << nameOf(QApplication::focusWidget());
+                   });
+        EXPECT_TRUE(checked);
+    }
+}
+
 } // namespace
 } // namespace quellsim::test
