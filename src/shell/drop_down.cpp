@@ -10,11 +10,61 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
+#include <xcb/xcb.h>
 
 namespace quellsim {
 
 namespace {
+
+bool hasKeys(const QWidget* part);
+
+// Gives the keys to `part`, a drop-down that is a window of its own, at once. On X the toolkit
+// asks the server for them with the last time it heard from it, which may be older than the
+// window manager's last handing of the keys (to the window just shown, say): the server then
+// ignores the request and the keys stay where they were. A drop-down left alone by the window
+// manager may ask for them as of now.
+void giveKeysNow(QWidget* part) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->connection() && part->isVisible() &&
+        part->windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) {
+        xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
+                            static_cast<xcb_window_t>(part->winId()), XCB_TIME_CURRENT_TIME);
+        xcb_flush(x11->connection());
+        return;
+    }
+    part->activateWindow();
+}
+
+// Tells `acted` of the first key or mouse button a person presses in any window of the program,
+// with the control it went to, then tells no more.
+class FirstInputWatch : public QObject {
+  public:
+    FirstInputWatch(QObject* parent, std::function<void(QObject*, QEvent::Type)> acted)
+        : QObject(parent), acted_(std::move(acted)) {
+        qApp->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        // The window's copy of the event comes first; the control's own says where it went.
+        if (acted_ && watched->isWidgetType() &&
+            (type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
+             type == QEvent::MouseButtonDblClick)) {
+            qApp->removeEventFilter(this);
+            // Called once: it may end this watch.
+            auto acted = std::move(acted_);
+            acted_ = nullptr;
+            acted(watched, type);
+        }
+        return false;
+    }
+
+  private:
+    std::function<void(QObject*, QEvent::Type)> acted_;
+};
 
 // Folds a drop-down when its window hides (a popup is a window of its own and would stay on the
 // screen), and opens it again with the window where it stays open across the hiding; folds it when
@@ -48,15 +98,26 @@ class DropDownKeeper : public QObject {
             if (event->type() == QEvent::Hide) {
                 reopenPending_ = reopen_ && part_->isVisible();
                 part_->hide();
+                keysDue_ = false;
             } else if (event->type() == QEvent::WindowActivate && reopenPending_ && owner_->isVisible()) {
                 reopenPending_ = false;
                 // Once the window shown again has the keys: opened before, the drop-down would keep
                 // the toolkit from making the window active, and the keys would go nowhere once it
                 // folds.
                 QTimer::singleShot(0, this, [this] {
-                    if (part_ && owner_ && owner_->isVisible() && !part_->isVisible())
+                    if (part_ && owner_ && owner_->isVisible() && !part_->isVisible()) {
                         reopen_();
+                        keepKeysInPart();
+                    }
                 });
+            } else if (event->type() == QEvent::WindowActivate && keysDue_ && part_->isVisible() &&
+                       isDropDownInTabOrder(part_) && !hasKeys(part_)) {
+                // The window made active again, by no act of the person's: the window manager
+                // handing it the keys late, as it may for a window just shown (a modal one asks it
+                // for them once more as it is mapped). The keys the drop-down had go back to it,
+                // where the person saw them, rather than to the window's first field.
+                handedBack_ = true;
+                giveKeysNow(part_);
             } else if (event->type() == QEvent::Move && reopen_ && part_->isVisible()) {
                 // A window shown again may yet be placed by the window manager once the drop-down
                 // has opened with it: the drop-down goes where the window went.
@@ -67,6 +128,28 @@ class DropDownKeeper : public QObject {
     }
 
   private:
+    // The drop-down opened again with its window has the keys until the person does something:
+    // a key or a click anywhere. A click on a control of its window that made the window active
+    // at the same time, where the keys were just handed back to the drop-down, gives them to the
+    // window after all, with the focus on the control clicked.
+    void keepKeysInPart() {
+        if (!part_ || !part_->isVisible() || !isDropDownInTabOrder(part_))
+            return;
+        keysDue_ = true;
+        handedBack_ = false;
+        delete inputWatch_;
+        inputWatch_ = new FirstInputWatch(this, [this](QObject* to, QEvent::Type type) {
+            const bool handedBack = handedBack_;
+            keysDue_ = false;
+            handedBack_ = false;
+            inputWatch_->deleteLater();
+            inputWatch_ = nullptr;
+            auto* control = qobject_cast<QWidget*>(to);
+            if (handedBack && type != QEvent::KeyPress && control && owner_ && control->window() == owner_)
+                owner_->activateWindow();
+        });
+    }
+
     void watchOwner() {
         QWidget* owner = ownerWindow(part_);
         if (owner == owner_)
@@ -83,6 +166,11 @@ class DropDownKeeper : public QObject {
     std::function<void()> reopen_;
     // The drop-down was open when its window hid: it opens again once the window is back and active.
     bool reopenPending_ = false;
+    // Opened again with its window, the drop-down is due the keys until the person acts.
+    bool keysDue_ = false;
+    // The window was made active meanwhile and the keys were handed back to the drop-down.
+    bool handedBack_ = false;
+    QPointer<FirstInputWatch> inputWatch_;
 };
 
 // Whether the window system has given the keys to the drop-down `part`, a window of its own.
@@ -271,7 +359,7 @@ class DropDownTabPlace : public QWidget {
             return true;
         // As Tab gives it, once the drop-down has the keys.
         entering_ = stop;
-        part_->activateWindow();
+        giveKeysNow(part_);
         return true;
     }
 
@@ -415,7 +503,7 @@ void putDropDownInTabOrderAfter(QWidget* part, QWidget* control) {
 
 void giveKeysToDropDown(QWidget* part) {
     if (isDropDownInTabOrder(part) && part->isVisible() && !part->isActiveWindow())
-        part->activateWindow();
+        giveKeysNow(part);
 }
 
 QWidget* ownerWindow(const QWidget* part) {
@@ -463,7 +551,7 @@ int openDropDown(QWidget* part, const QWidget* opener, const DropDownSizer& size
         part->raise();
         // In its window's Tab order it is a window of its own, which takes the keys as it opens.
         if (isDropDownInTabOrder(part))
-            part->activateWindow();
+            giveKeysNow(part);
     }
     return place.lines;
 }

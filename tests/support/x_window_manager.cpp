@@ -432,6 +432,17 @@ bool activateByWindowManager(QWidget* window, int milliseconds) {
         milliseconds);
 }
 
+bool giveKeysAsOfNow(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;
+    if (!w)
+        return false;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+    // A round trip: the server has handed the keys over when it answers.
+    auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return focus && focus->focus == w;
+}
+
 std::string placeText(const QWidget* window) {
     xcb_connection_t* c = connection();
     const xcb_window_t w = xWindow(window);

@@ -81,6 +81,10 @@ bool waitForWindowManager(const QWidget* window, int milliseconds = kWaitDeadlin
 // Under a window manager: asks it to make `window` the active window and waits until it has and the
 // toolkit knows it; whether it did within the bound. Offscreen at once true.
 bool activateByWindowManager(QWidget* window, int milliseconds = kWaitDeadline);
+// Gives the X server's keyboard focus to `window` as of the server's time now, as a window manager
+// does when it hands the keys to a window it has just mapped: without the toolkit's asking, and at
+// a time the toolkit has not yet heard of. Whether the server took it. Offscreen false.
+bool giveKeysAsOfNow(const QWidget* window);
 // Where the toolkit and the X server have the window, for a failure message.
 std::string placeText(const QWidget* window);
 

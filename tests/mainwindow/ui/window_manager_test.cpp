@@ -219,6 +219,17 @@ TEST_F(WindowManagerTest, TheRunMonitorStaysInFrontOfTheMultiImageWizardClickedD
         << "the wizard did not run its images";
 }
 
+// Counts the times `window` is made active.
+struct ActivationCounter : QObject {
+    explicit ActivationCounter(QWidget* window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 // OK clicked on a choice screen of the multi-image run wizard with its grid open hides the screen;
 // shown again, the screen comes up with its grid open under the S that opened it, and the grid has
 // the keys: the keys a person types pick in it, and the screen has them back on the row picked for.
@@ -243,12 +254,11 @@ TEST_F(WindowManagerTest, AChoiceScreenBackWithItsGridOpenHasTheKeys) {
                            closeModal(screen);
                    });
     };
-    showChoices([&](SpecialtyCputablwiz* screen) {
-        ASSERT_TRUE(waitUntil([&] { return activeIs(screen); }));
-        screen->choose(0, true);
-        QTest::mouseClick(screen->row(0).sel, Qt::LeftButton);
+    // OK where the grid, open, leaves it in sight.
+    const auto okWithTheGridOpen = [&](SpecialtyCputablwiz* screen) {
+        if (!screen->grid()->isVisible())
+            QTest::mouseClick(screen->row(0).sel, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return screen->grid()->isVisible(); }));
-        // OK where the grid leaves it in sight.
         QPushButton* ok = named<QPushButton>(screen, "OK");
         const QRect grid = framedGeometry(screen->grid()).adjusted(-2, -2, 2, 2);
         std::optional<QPoint> onOk;
@@ -258,6 +268,15 @@ TEST_F(WindowManagerTest, AChoiceScreenBackWithItsGridOpenHasTheKeys) {
         ASSERT_TRUE(onOk) << "the grid covers OK";
         ASSERT_TRUE(clickWithPointer(*onOk));
         EXPECT_TRUE(waitUntil([&] { return !screen->isVisible(); })) << "OK did not hide the screen";
+    };
+    const auto gridHasTheKeys = [](SpecialtyCputablwiz* s) {
+        return s->grid()->isVisible() && QApplication::focusWidget() == s->grid() &&
+               (hasKeyboardFocus(s->grid()) || hasKeyboardFocus(s));
+    };
+    showChoices([&](SpecialtyCputablwiz* screen) {
+        ASSERT_TRUE(waitUntil([&] { return activeIs(screen); }));
+        screen->choose(0, true);
+        okWithTheGridOpen(screen);
     });
     SpecialtyCputablwiz* screen = app().screens->find<Xcputablwiz>();
     ASSERT_NE(screen, nullptr);
@@ -266,20 +285,40 @@ TEST_F(WindowManagerTest, AChoiceScreenBackWithItsGridOpenHasTheKeys) {
     bool underItsS = false;
     showChoices([&](SpecialtyCputablwiz* s) {
         // The grid, a window of its own beside its screen, has the X server's keys.
-        open = waitUntil([&] {
-            return s->grid()->isVisible() && QApplication::focusWidget() == s->grid() &&
-                   (hasKeyboardFocus(s->grid()) || hasKeyboardFocus(s));
-        });
+        open = waitUntil([&] { return gridHasTheKeys(s); });
         QPushButton* sel = s->row(0).sel;
         underItsS = s->grid()->geometry().topLeft() == sel->mapToGlobal(QPoint(0, sel->height()));
+        // The window manager may hand the screen the keys once more, late, with no act of the
+        // person's and as of a time the program has not yet heard of (a modal window asks it for
+        // them again as it is mapped, which a loaded machine may answer after the grid opened):
+        // the keys go back to the grid, and the X server takes the grid's asking for them as
+        // newer than the window manager's handing.
+        ActivationCounter activations(s);
+        ASSERT_TRUE(giveKeysAsOfNow(s));
+        EXPECT_TRUE(waitUntil([&] { return activations.count > 0 && gridHasTheKeys(s); }))
+            << "a late activation of the screen took the keys from the grid: " << activations.count
+            << " activations, focus on " << nameOf(QApplication::focusWidget());
         ASSERT_TRUE(typeWithKeyboard({Qt::Key_Down, Qt::Key_Space}));
         EXPECT_TRUE(waitUntil([&] { return !s->grid()->isVisible(); })) << "the space bar did not pick";
         EXPECT_NE(s->row(0).CPUDESCR->text(), before) << "the keys did not reach the grid";
         EXPECT_TRUE(waitUntil([&] { return activeIs(s); }));
         EXPECT_EQ(nameOf(QApplication::focusWidget()), "CPUDESCR_0");
+        okWithTheGridOpen(s);
     });
     EXPECT_TRUE(open) << "the grid did not open with its screen active";
     EXPECT_TRUE(underItsS);
+    // Back with its grid open once more, a click on a field of the screen, the person's first act,
+    // gives the keys to the screen, on that field; the grid stays open.
+    showChoices([&](SpecialtyCputablwiz* s) {
+        ASSERT_TRUE(waitUntil([&] { return gridHasTheKeys(s); })) << "the grid did not open with the keys";
+        QLineEdit* count = s->row(0).NUMCPUS;
+        ASSERT_TRUE(clickWithPointer(count->mapToGlobal(count->rect().center())));
+        EXPECT_TRUE(waitUntil([&] {
+            return activeIs(s) && QApplication::focusWidget() == count && hasKeyboardFocus(s);
+        })) << "the click left the keys on "
+            << nameOf(QApplication::focusWidget());
+        EXPECT_TRUE(s->grid()->isVisible());
+    });
 }
 
 // A tool window brought forward is raised in front of the main window and every other window:
