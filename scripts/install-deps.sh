@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Quellsim needs to build, run and test (clang and its sanitizer and
-# libFuzzer runtimes for the sanitized tests and the fuzz targets; an X server without a screen,
-# openbox, xprop and the X and xcb headers for the window tests that need a real window manager: the
-# toolkit's X platform itself comes with qt6-base-dev).
+# libFuzzer runtimes for the sanitized tests and the fuzz targets; the xcb headers, which the
+# program uses to hand the keys to a drop-down; an X server without a screen, openbox, xprop and the
+# X and XTest headers for the window tests that need a real window manager: the toolkit's X
+# platform itself comes with qt6-base-dev).
 # Only packages that are missing are installed; root or sudo is needed then.
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev
