@@ -55,12 +55,12 @@ void tidyKilledReplacements(const fs::path& folder) {
     replacement::tidyFolder(ec ? folder : real);
 }
 
-std::vector<fs::path> tidyBeforeReading(const fs::path& file) {
+replacement::BeforeReading tidyBeforeReading(const fs::path& file) {
     replacement::WaitBudget budget;
     return tidyBeforeReading(file, budget);
 }
 
-std::vector<fs::path> tidyBeforeReading(const fs::path& file, replacement::WaitBudget& budget) {
+replacement::BeforeReading tidyBeforeReading(const fs::path& file, replacement::WaitBudget& budget) {
     const fs::path target = replacement::realTarget(file);
     return replacement::tidyForReading(target.parent_path(), target.filename().string(), budget);
 }
@@ -132,13 +132,14 @@ std::optional<std::string> FileReplacement::check() {
     return std::nullopt;
 }
 
-std::optional<std::string> FileReplacement::create(const std::string& tag, bool& taken) {
+std::optional<std::string> FileReplacement::create(const FolderLock& lock, const std::string& tag,
+                                                   bool& taken) {
     taken = false;
     tempTag_ = tag;
     temp_ = folder() / replacement::partialName(target_, tag);
     // Marked as this writer's before it exists, so that no tidy ever finds it unmarked.
-    writer_ = replacement::WriterLock(tag);
-    if (writer_.error() != 0)
+    writer_ = replacement::WriterLock(lock);
+    if (!writer_.mark(tag))
         return "The save cannot mark its new file as being written: " + whatFailed(writer_.error());
     // A new file is made as any other (the umask decides); a replaced one keeps its permission bits,
     // set before any content is written so that a private model is never readable by others.
@@ -148,7 +149,6 @@ std::optional<std::string> FileReplacement::create(const std::string& tag, bool&
         return whatFailed(errno);
     }
     tempMade_ = true;
-    writer_.holdFile(fd_);
     if (replacing_) {
         keepOwner(fd_, owner_, group_);
         failed_ = ::fchmod(fd_, mode_) != 0;
@@ -161,13 +161,12 @@ std::optional<std::string> FileReplacement::begin() {
     FolderLock lock(folder(), budget_);
     if (auto refused = lock.refusal(folder(), false))
         return refused;
-    if (lock.held())
-        replacement::tidyLockedFolder(folder(), lock.fd(), budget_, {lock.fd()});
+    replacement::tidyLockedFolder(folder(), lock, budget_, {&lock});
     if (auto problem = check())
         return problem;
     bool taken = false;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        auto problem = create(replacement::newTag(), taken);
+        auto problem = create(lock, replacement::newTag(), taken);
         if (!taken)
             return problem;
     }
@@ -198,8 +197,8 @@ std::optional<std::string> FileReplacement::commit() {
     if (auto failure = finish())
         return failure;
     // The rename waits for a set being committed into the folder, whose kept old files and undoing
-    // must not meet a file renamed in the middle.
-    FolderLock lock(folder(), budget_);
+    // must not meet a file renamed in the middle. The lock file was made when the save began.
+    FolderLock lock(folder(), budget_, FolderLock::Use::Look);
     if (auto refused = lock.refusal(folder(), false)) {
         abandon();
         return refused;
@@ -228,8 +227,7 @@ std::optional<std::string> replacementProblem(const fs::path& path) {
     FolderLock lock(probe.folder(), probe.budget_);
     if (auto refused = lock.refusal(probe.folder(), false))
         return refused;
-    if (lock.held())
-        replacement::tidyLockedFolder(probe.folder(), lock.fd(), probe.budget_, {lock.fd()});
+    replacement::tidyLockedFolder(probe.folder(), lock, probe.budget_, {&lock});
     return probe.check();
 }
 

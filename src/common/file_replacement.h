@@ -21,14 +21,19 @@ namespace quellsim {
 // a folder, a device, a FIFO or a socket is refused before anything is written (kNotARegularFile),
 // and so is a file with other hard links (the other names would keep the old content).
 //
-// Waiting for a folder another save holds takes at most kLockWait over the whole replacement,
-// shown through the installed LockWaitHost (replacement_folder.h).
+// The folder's lock is held while the temporary file is made and while it is renamed into place
+// (folder_lock.h). Waiting for a folder another save holds takes at most kLockWait over the whole
+// replacement, shown through the installed LockWaitHost. Where the lock cannot be had for what the
+// folder shows (another user's file or a link at the lock file's name, a file system that refuses
+// locks), the save goes on without it: its rename replaces the file whole, and nothing tidies that
+// folder; where the lock file cannot be opened now, or another save holds the folder past the
+// wait, the save is refused with the cause.
 //
 // The target is fixed when the replacement begins: the name made absolute and its links followed,
 // so that neither a change of the current folder nor a link changed later moves it.
 //
 // The temporary file is ".<file name>.quellsim-<tag>.partial", its tag drawn for it alone,
-// marked as this process's (replacement::WriterLock) until it is renamed or removed. Whenever a
+// marked as this writer's (replacement::WriterLock) until it is renamed or removed. Whenever a
 // replacement begins in a folder, what replacements whose writers are gone left there is tidied
 // first (replacement_folder.h): a set cut short after its commit is completed, one cut short
 // before is dropped, and temporary files nobody holds any more are removed.
@@ -51,8 +56,10 @@ class FileReplacement {
     // Checks the target (fixed by fixTarget) as begin() does, making nothing.
     std::optional<std::string> check();
     void fixTarget();
-    // Makes the temporary file under `tag`; `taken` is set when the name exists already.
-    std::optional<std::string> create(const std::string& tag, bool& taken);
+    // Makes the temporary file under `tag`, marked through the folder's lock `lock`; `taken` is set
+    // when the name exists already.
+    std::optional<std::string> create(const replacement::FolderLock& lock, const std::string& tag,
+                                      bool& taken);
     // Writes out and syncs the temporary file; it stays locked until it is renamed or removed.
     std::optional<std::string> finish();
     std::optional<std::string> putInPlace();
@@ -88,15 +95,14 @@ void tidyKilledReplacements(const std::filesystem::path& folder);
 
 // The same for the folder where the file named `file` really is (its links followed): a reader of
 // a set of files written together calls it before reading one of them, so that it never reads a
-// set whose replacement a kill cut short. When that set cannot be made whole now (a folder of it
-// out of reach, held by another, or read-only) and the file is still the set's, gives every file
-// of the set, which the reader must not read as a whole set (replacement::notYetComplete says so);
-// empty when the file can be read.
-std::vector<std::filesystem::path> tidyBeforeReading(const std::filesystem::path& file);
+// set whose replacement a kill cut short. The reader may read the file when mayRead(); else it
+// shows refusal(): the set cannot be made whole now (a folder of it out of reach, held by another,
+// or read-only) and the file is still the set's, or its folder cannot be listed.
+replacement::BeforeReading tidyBeforeReading(const std::filesystem::path& file);
 // The same within what is left of `budget`: a reader of several files waits at most the one
 // allowance for all of them.
-std::vector<std::filesystem::path> tidyBeforeReading(const std::filesystem::path& file,
-                                                     replacement::WaitBudget& budget);
+replacement::BeforeReading tidyBeforeReading(const std::filesystem::path& file,
+                                             replacement::WaitBudget& budget);
 
 // The words a person is shown for a file call the system refused with `error`, saying what failed:
 // "Path not found" for a folder that is not there, "Permission denied", "Device I/O error", else

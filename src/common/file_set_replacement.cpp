@@ -109,8 +109,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
     if (locks.busy())
         return Failure{indexIn(locks.busyFolder()), locks.refusal()};
     for (const fs::path& folder : folders)
-        if (const int fd = locks.lockedFdOf(folder); fd >= 0)
-            replacement::tidyLockedFolder(folder, fd, budget_, locks.heldFds());
+        replacement::tidyLockedFolder(folder, *locks.lockOf(folder), budget_, locks.heldLocks());
     // Every target is checked before any temporary file is made, so that a refusal leaves no trace.
     for (std::size_t i = 0; i < files_.size(); ++i)
         if (auto problem = files_[i]->check())
@@ -125,7 +124,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
         bool taken = true;
         std::optional<std::string> problem;
         for (int attempt = 0; attempt < 8 && taken; ++attempt)
-            problem = files_[i]->create(replacement::newTag(), taken);
+            problem = files_[i]->create(*locks.lockOf(files_[i]->folder()), replacement::newTag(), taken);
         if (problem || taken) {
             abandon();
             return Failure{i, problem.value_or("Permission denied")};
@@ -151,7 +150,9 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
             return Failure{i, *failure};
         }
     const auto folders = this->folders();
-    FolderLocks locks(folders, budget_);
+    // Their lock files were made when the set began: none is made now in a folder put at a path
+    // since.
+    FolderLocks locks(folders, budget_, replacement::FolderLock::Use::Look);
     if (locks.busy()) {
         abandon();
         std::size_t index = 0;
@@ -165,6 +166,12 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
             abandon();
             return Failure{i, folderLost(files_[i]->folder())};
         }
+    // Its records are written only under every folder's lock, which no tidy can then find unmarked.
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        if (const replacement::FolderLock* lock = locks.lockOf(files_[i]->folder()); !lock->held()) {
+            abandon();
+            return Failure{i, replacement::folderLockOutOfReach(files_[i]->folder(), lock->cause(), true)};
+        }
     // One file is replaced by one rename: nothing to record.
     if (files_.size() == 1) {
         if (auto failure = files_[0]->putInPlace())
@@ -177,6 +184,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
     replacement::SetRecord record;
     record.commitTag = replacement::newTag();
     std::vector<int> folderFds; // of the record's folders
+    std::vector<const replacement::FolderLock*> folderLocks;
     std::vector<std::size_t> folderOf(files_.size());
     for (std::size_t i = 0; i < files_.size(); ++i) {
         const auto at = std::find_if(record.folders.begin(), record.folders.end(),
@@ -186,6 +194,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
             record.folders.push_back(
                 {files_[i]->folder(), folderIds_[i], record.folders.empty() ? "" : replacement::newTag()});
             folderFds.push_back(locks.fdOf(files_[i]->folder()));
+            folderLocks.push_back(locks.lockOf(files_[i]->folder()));
         }
         FileReplacement& f = *files_[i];
         replacement::SetEntry e;
@@ -226,7 +235,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
     std::vector<WrittenRecord> written;
     auto writeOne = [&](std::size_t at, const std::string& name) -> std::optional<Failure> {
         std::string error;
-        if (auto lock = replacement::writeRecord(folderFds[at], name, text, error)) {
+        if (auto lock = replacement::writeRecord(*folderLocks[at], name, text, error)) {
             written.push_back({folderFds[at], name, std::move(*lock)});
             return std::nullopt;
         }

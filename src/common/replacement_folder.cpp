@@ -2,24 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
-#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
-#include <thread>
 #include <utility>
 
 namespace quellsim::replacement {
@@ -39,8 +33,6 @@ constexpr std::size_t kTagDigits = 16;
 constexpr std::chrono::milliseconds kOtherFolderWait{2000};
 
 SyncFunction syncFunction = nullptr;
-std::atomic<LockWaitHost*> waitHost{nullptr};
-thread_local OperationAllowance* operation = nullptr;
 
 // The target's name in ".<target>.quellsim-<tag><suffix>", and the tag; both empty when the name
 // is not one.
@@ -79,196 +71,6 @@ std::string_view tagOf(std::string_view name) {
     if (const std::string_view tag = recordTag(name, kCommitSuffix); !tag.empty())
         return tag;
     return recordTag(name, kJournalSuffix);
-}
-
-// The person's locks (see the header): files of a lock folder nobody else may open.
-constexpr const char* kLockFolder = "quellsim-locks";
-constexpr const char* kWriters = "writers";
-
-// A lock is one byte of a lock file, below this offset: far from any limit of the offsets a lock
-// may take, and room for every inode number in use and for 62 bits of a tag.
-constexpr unsigned long long kLockBytes = 1ULL << 62;
-
-off_t lockByte(unsigned long long n) {
-    return static_cast<off_t>(n % kLockBytes);
-}
-
-off_t tagByte(std::string_view tag) {
-    unsigned long long value = 0;
-    std::from_chars(tag.data(), tag.data() + tag.size(), value, 16);
-    return lockByte(value);
-}
-
-// A lock of the open file description (not of the process): two descriptors opened apart exclude
-// each other even in one process, and the lock goes when the last descriptor of it is closed.
-bool setLock(int fd, short type, off_t byte) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = byte;
-    lock.l_len = 1;
-    for (;;) {
-        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
-            return true;
-        if (errno != EINTR)
-            return false;
-    }
-}
-
-// The lock of a file as before, which anyone who may open the file can take too: where the person
-// has no lock folder.
-bool lockOwnFile(int fd) {
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno != EINTR)
-            return false;
-    }
-}
-
-// A folder of this user's (its permission bits are the user's business: a cache folder is often
-// readable by all); -1 when it is not there (errno ENOENT) or is another's.
-int usersFolder(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())) {
-        ::close(fd);
-        errno = EPERM;
-        return -1;
-    }
-    return fd;
-}
-
-// The lock folder in the folder open as `base`, made when it is not there: -1 unless it is a folder
-// (not a link) of this user's that nobody else may enter.
-int privateFolder(int base) {
-    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::openat(base, kLockFolder, flags);
-    if (fd < 0 && errno == ENOENT && (::mkdirat(base, kLockFolder, 0700) == 0 || errno == EEXIST))
-        fd = ::openat(base, kLockFolder, flags);
-    struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-fs::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute())
-        return home;
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && fs::path(found->pw_dir).is_absolute())
-        return found->pw_dir;
-    return {};
-}
-
-// An open descriptor shared by whoever uses it, closed when the last of them is done.
-struct SharedFd {
-    explicit SharedFd(int fd) : fd(fd) {}
-    SharedFd(const SharedFd&) = delete;
-    SharedFd& operator=(const SharedFd&) = delete;
-    ~SharedFd() { ::close(fd); }
-    const int fd;
-};
-
-// Where the person's lock folder is looked for: the runtime folder, then the cache folder.
-struct LockPlaces {
-    uid_t uid = 0;
-    fs::path runtime, cache;
-    bool operator==(const LockPlaces&) const = default;
-};
-
-LockPlaces lockPlaces() {
-    LockPlaces places;
-    places.uid = ::geteuid();
-    // The runtime folder: the user's alone, and kept in memory. A program started without the
-    // variable (by cron, say) looks where the system puts it, to meet the others' locks there.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    places.runtime =
-        runtime && *runtime ? fs::path(runtime) : fs::path("/run/user") / std::to_string(places.uid);
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && fs::path(cache).is_absolute())
-        places.cache = cache;
-    else if (const fs::path home = homeFolder(); !home.empty())
-        places.cache = home / ".cache";
-    return places;
-}
-
-// The lock folder found in `places`, and whether it is the runtime folder's; -1 when there is none.
-int findLockFolder(const LockPlaces& places, bool& inRuntime) {
-    for (const fs::path* base : std::initializer_list<const fs::path*>{&places.runtime, &places.cache}) {
-        if (!base->is_absolute())
-            continue;
-        int baseFd = usersFolder(*base);
-        if (baseFd < 0 && errno == ENOENT && base == &places.cache && ::mkdir(base->c_str(), 0700) == 0)
-            baseFd = usersFolder(*base); // a home folder without its cache folder yet
-        if (baseFd < 0)
-            continue;
-        const int fd = privateFolder(baseFd);
-        ::close(baseFd);
-        inRuntime = base == &places.runtime;
-        if (fd >= 0)
-            return fd;
-    }
-    return -1;
-}
-
-// The lock folder found last, kept open for as long as it is the one every program of the
-// person's would find: not removed (a lock file cannot be made or found in a removed folder, and
-// the folder is then looked for again), and, when it is the cache's, no runtime folder come since
-// (looked at every so often: a save takes several locks in a millisecond).
-std::mutex lockFolderMutex;
-LockPlaces lastPlaces;
-std::shared_ptr<const SharedFd> lastLockFolder;
-bool lastInRuntime = false;
-std::chrono::steady_clock::time_point lastRuntimeLook;
-constexpr std::chrono::milliseconds kRuntimeLookEvery{200};
-
-bool runtimeCame(const LockPlaces& places) {
-    const auto now = std::chrono::steady_clock::now();
-    if (lastInRuntime || now - lastRuntimeLook < kRuntimeLookEvery)
-        return false;
-    lastRuntimeLook = now;
-    return places.runtime.is_absolute() && ::access(places.runtime.c_str(), F_OK) == 0;
-}
-
-// The person's lock folder, looked for again when `fresh`; none when there is none to be had
-// (looked for again at every lock, so that one made later is used from then on).
-std::shared_ptr<const SharedFd> lockFolder(bool fresh) {
-    const LockPlaces places = lockPlaces();
-    const std::lock_guard<std::mutex> guard(lockFolderMutex);
-    if (!fresh && lastLockFolder && places == lastPlaces && !runtimeCame(places))
-        return lastLockFolder;
-    const int fd = findLockFolder(places, lastInRuntime);
-    lastPlaces = places;
-    lastLockFolder = fd >= 0 ? std::make_shared<const SharedFd>(fd) : nullptr;
-    lastRuntimeLook = std::chrono::steady_clock::now();
-    return lastLockFolder;
-}
-
-// A lock file of the person's lock folder, opened with `flags`; -1 with `noFolder` set when the
-// person has no lock folder.
-int openLockFile(const std::string& name, int flags, bool& noFolder) {
-    for (const bool fresh : {false, true}) {
-        const std::shared_ptr<const SharedFd> folder = lockFolder(fresh);
-        noFolder = !folder;
-        if (noFolder)
-            return -1;
-        const int fd = ::openat(folder->fd, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != ENOENT || fresh)
-            return fd;
-    }
-    return -1;
-}
-
-// Whether the file system of the folder open as `fd` can lock: its lock is taken (and kept until
-// the folder is closed, which costs nobody of the person's anything), or is found held (by anyone:
-// another user's lock there says only that it can).
-bool lockable(int fd) {
-    return lockOwnFile(fd) || errno == EWOULDBLOCK;
 }
 
 // The sets a tidy gave up on because another held one of their folders: in this run of the
@@ -326,33 +128,28 @@ int openFound(int folderFd, const std::string& name) {
     return ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
-// The writer of the file `name`, open as `fd`, is gone when its mark is free: held from before the
-// file was made until it was renamed or removed, and released by the kernel when the writer ends.
-// Anything that cannot tell (a lock folder that cannot be read, a file system that cannot lock)
-// says the writer lives.
-bool writerGone(std::string_view name, int fd) {
-    const std::string_view tag = tagOf(name);
-    bool noFolder = false;
-    const int writers = openLockFile(kWriters, O_RDONLY, noFolder);
-    if (noFolder)
-        return lockOwnFile(fd); // the file's own lock, which it keeps while the caller acts
-    if (writers < 0)
-        return errno == ENOENT && !tag.empty(); // no writer of the person's has ever marked a file
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = tagByte(tag);
-    lock.l_len = 1;
-    const bool gone = !tag.empty() && ::fcntl(writers, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
-    ::close(writers);
-    return gone;
-}
-
 // Removes `name` from the folder only when it is still the file that was judged (a name may be
 // given to another file between the look and the removal).
 bool removeJudged(int folderFd, const std::string& name, const struct stat& judged) {
     const Found now = lookAt(folderFd, name);
     return now.exists && sameFile(now.st, judged) && ::unlinkat(folderFd, name.c_str(), 0) == 0;
+}
+
+// The listing of the folder open as `folderFd`, from its first name; nullptr, with errno set, when
+// it cannot be read. Through a second descriptor of the folder rather than a lookup of ".", which
+// would need the search permission that a listing does not.
+DIR* listingOf(int folderFd) {
+    const int fd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    DIR* const listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!listing) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    ::rewinddir(listing); // the descriptor shares its place in the listing with the folder's
+    return listing;
 }
 
 // Whether a file found as `name` has another name in the same folder: a person's file given one of
@@ -362,13 +159,9 @@ bool removeJudged(int folderFd, const std::string& name, const struct stat& judg
 Seen otherNameHere(int folderFd, const std::string& name, const struct stat& st) {
     if (st.st_nlink <= 1)
         return Seen::No;
-    const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* const listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!listing) {
-        if (fd >= 0)
-            ::close(fd);
+    DIR* const listing = listingOf(folderFd);
+    if (!listing)
         return Seen::OutOfReach;
-    }
     Seen seen = Seen::No;
     for (;;) {
         errno = 0;
@@ -425,8 +218,8 @@ SmallText readSmall(int fd, std::size_t limit) {
     }
 }
 
-// A record as found in a folder: read only when it is a regular file of this user with one name,
-// within the bound. Its descriptor keeps the writer's lock, once taken, while a tidy acts on it.
+// A record as found in a folder: read only when it is a regular file of this user, within the
+// bound.
 struct FoundRecord {
     int fd = -1;
     struct stat st {};
@@ -459,7 +252,9 @@ struct RecordLook {
     std::optional<FoundRecord> record; // when Read
 };
 
-RecordLook openRecord(int folderFd, const std::string& name) {
+// `lock` judges whether the record's writer lives: without it (the folder's lock is not held, or
+// its lock file is another folder's), every writer lives.
+RecordLook openRecord(int folderFd, const std::string& name, const FolderLock* lock) {
     using Kind = RecordLook::Kind;
     RecordLook look;
     FoundRecord r;
@@ -480,7 +275,7 @@ RecordLook openRecord(int folderFd, const std::string& name) {
         look.kind = Kind::NotOurs;
         return look;
     }
-    r.live = !writerGone(name, r.fd);
+    r.live = !(lock && lock->writerGone(tagOf(name)));
     SmallText text = readSmall(r.fd, kMaxRecordBytes);
     if (text.readError)
         return look;
@@ -498,7 +293,7 @@ RecordLook openRecord(int folderFd, const std::string& name) {
 // locks that operation holds already (a second lock of this process's own would wait on them).
 struct Reach {
     WaitBudget& budget;
-    const std::vector<int>& held;
+    const std::vector<const FolderLock*>& held;
 };
 
 // Where a target of a set stands now.
@@ -549,13 +344,14 @@ struct Settled {
 // One set, found through its record `name` in the folder being tidied.
 class FoundSet {
   public:
-    FoundSet(int folderFd, const fs::path& folder, std::string name, bool commit)
-        : folderFd_(folderFd), folder_(folder), name_(std::move(name)), commit_(commit) {}
+    // `lock` is the folder's lock where it tidies there, else nullptr (nothing is acted on).
+    FoundSet(int folderFd, const FolderLock* lock, const fs::path& folder, std::string name, bool commit)
+        : folderFd_(folderFd), lock_(lock), folder_(folder), name_(std::move(name)), commit_(commit) {}
 
     // Reads the record: Yes for a set of this program's; No when it is no record of this
     // program's (then nothing is kept); OutOfReach when it cannot be read now, when it may be one.
     Seen read() {
-        RecordLook found = openRecord(folderFd_, name_);
+        RecordLook found = openRecord(folderFd_, name_, lock_);
         if (found.kind == RecordLook::Kind::OutOfReach)
             return Seen::OutOfReach;
         record_ = std::move(found.record);
@@ -597,6 +393,7 @@ class FoundSet {
         }
         parts_.resize(set_->folders.size());
         parts_[claimed_].fd = folderFd_;
+        parts_[claimed_].judge = lock_;
         for (std::size_t j = 0; j < parts_.size(); ++j)
             if (static_cast<int>(j) != claimed_)
                 reachFolder(j, *reach);
@@ -625,8 +422,11 @@ class FoundSet {
   private:
     enum class Outcome { Committed, NeverCommitted, OutOfReach, Inconsistent };
 
+    // A folder of the set as the tidy reached it: `fd` and `judge` (the lock that judges its
+    // writers) only where it may be acted on.
     struct Part {
         int fd = -1;
+        const FolderLock* judge = nullptr;
         FolderLock lock;
         bool settled = false;
         bool journalGone = false;
@@ -642,11 +442,14 @@ class FoundSet {
             ::close(opened); // another folder at its path, or an empty mount point
             return;
         }
-        for (const int held : reach.held) {
+        for (const FolderLock* held : reach.held) {
             struct stat h {};
-            if (::fstat(held, &h) == 0 && sameFile(h, st)) {
+            if (::fstat(held->fd(), &h) == 0 && sameFile(h, st)) {
                 ::close(opened);
-                parts_[j].fd = held;
+                if (held->tidies()) {
+                    parts_[j].fd = held->fd();
+                    parts_[j].judge = held;
+                }
                 return;
             }
         }
@@ -655,14 +458,17 @@ class FoundSet {
                                  wasGivenUp(record_->st) ? std::chrono::milliseconds{0} : kOtherFolderWait));
         const auto before = wait.left();
         Part& part = parts_[j];
-        part.lock = FolderLock(opened, f.path, wait);
+        // Only looked at: a folder of the set holds its lock file already, made before its records.
+        part.lock = FolderLock(opened, f.path, wait, FolderLock::Use::Look);
         reach.budget.spend(before - wait.left());
         if (part.lock.state() == FolderLock::State::Busy)
             giveUp(record_->st);
-        if (part.lock.held())
+        if (part.lock.tidies()) {
             part.fd = part.lock.fd();
-        else
-            part.lock.release(); // a folder that cannot be locked is never tidied
+            part.judge = &part.lock;
+        } else {
+            part.lock.release(); // a folder whose lock cannot be had, or is a copy's, is never tidied
+        }
     }
 
     Outcome outcome() {
@@ -676,7 +482,7 @@ class FoundSet {
             return Outcome::NeverCommitted; // the commit record goes only after every journal
         // A commit record that cannot be looked at or read now is not this journal's either:
         // nothing is judged from it.
-        commitRecord_ = openRecord(first, commitRecord).record;
+        commitRecord_ = openRecord(first, commitRecord, parts_[0].judge).record;
         if (commitRecord_ && !commitRecord_->live && commitRecord_->text == record_->text)
             return Outcome::Committed;
         return Outcome::Inconsistent;
@@ -697,7 +503,7 @@ class FoundSet {
         gone = lookAt(parts_[j].fd, journal).absent;
         if (gone)
             return false;
-        journals_[j] = openRecord(parts_[j].fd, journal).record;
+        journals_[j] = openRecord(parts_[j].fd, journal, parts_[j].judge).record;
         return journals_[j] && !journals_[j]->live && journals_[j]->text == record_->text;
     }
 
@@ -830,6 +636,7 @@ class FoundSet {
     }
 
     int folderFd_;
+    const FolderLock* lock_;
     fs::path folder_;
     std::string name_;
     bool commit_;
@@ -843,29 +650,27 @@ class FoundSet {
     Settled settled_;
 };
 
-// The program's names in a folder, by kind; `whole` unless the listing could not be read to its end.
+// The program's names in a folder, by kind; `error` (an errno value) when the listing could not be
+// read to its end.
 struct Names {
     std::vector<std::string> commits, journals, partials;
-    bool whole = true;
+    int error = 0;
 };
 
 // Read at every save, in folders of thousands of files: only names that begin with a dot are
 // looked at further, as every name of the program's does.
 Names namesIn(int folderFd) {
     Names names;
-    const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* const listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    DIR* const listing = listingOf(folderFd);
     if (!listing) {
-        if (fd >= 0)
-            ::close(fd);
-        names.whole = false;
+        names.error = errno;
         return names;
     }
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(listing);
         if (!entry) {
-            names.whole = errno == 0;
+            names.error = errno;
             break;
         }
         const std::string_view name(entry->d_name);
@@ -883,46 +688,55 @@ Names namesIn(int folderFd) {
 }
 
 // A temporary file whose writer is gone and that no set still needs goes.
-void removeIfAbandoned(int folderFd, const std::string& name) {
+void removeIfAbandoned(int folderFd, const FolderLock& lock, const std::string& name) {
     const int fd = openFound(folderFd, name);
     if (fd < 0)
         return;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && ourTemporary(folderFd, name, st) && writerGone(name, fd))
+    if (::fstat(fd, &st) == 0 && ourTemporary(folderFd, name, st) && lock.writerGone(tagOf(name)))
         removeJudged(folderFd, name, st);
     ::close(fd);
 }
 
-// Settles every set whose record lies in the folder (or, without `reach`, only looks at them),
-// then removes the temporary files nobody needs; gives what a reader of `reading` must be told.
-std::vector<fs::path> tidy(const fs::path& folder, int folderFd, Reach* reach, const std::string* reading) {
+// Settles every set whose record lies in the folder, where `lock` tidies it (else only looks at
+// them), then removes the temporary files nobody needs; gives what a reader of `reading` is told.
+BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock, Reach* reach,
+                   const std::string* reading) {
     const Names names = namesIn(folderFd);
     std::vector<std::string> kept;
-    std::vector<fs::path> unsettled;
-    // A listing or a record that cannot be read now may hide a set that is not yet whole, naming any
-    // file here: until it can be read, every temporary file here stays and a reader is told.
-    bool unread = !names.whole;
+    BeforeReading told;
+    // A record that cannot be read now may be of a set that is not yet whole, naming any file here:
+    // until it can be read, every temporary file here stays and a reader is told.
+    bool unread = false;
     // Commit records first: a set they complete needs the new files that wait beside them.
     for (const bool commit : {true, false})
         for (const std::string& name : commit ? names.commits : names.journals) {
-            FoundSet set(folderFd, folder, name, commit);
+            FoundSet set(folderFd, reach ? lock : nullptr, folder, name, commit);
             const Seen found = set.read();
             unread = unread || found == Seen::OutOfReach;
             if (found != Seen::Yes)
                 continue;
             const Settled& s = set.settle(reach);
             kept.insert(kept.end(), s.keptTemps.begin(), s.keptTemps.end());
-            if (reading && s.waiting && unsettled.empty() &&
+            if (reading && s.waiting && told.unfinished.empty() &&
                 std::find(s.stillTheSets.begin(), s.stillTheSets.end(), *reading) != s.stillTheSets.end())
-                unsettled = s.files;
+                told.unfinished = s.files;
         }
-    if (reach && !unread)
+    // A listing cut short may hide any record: nothing is judged abandoned from it.
+    if (reach && lock && !unread && names.error == 0)
         for (const std::string& name : names.partials)
             if (std::find(kept.begin(), kept.end(), name) == kept.end())
-                removeIfAbandoned(folderFd, name);
-    if (reading && unread && unsettled.empty())
-        unsettled = {folder / *reading};
-    return unsettled;
+                removeIfAbandoned(folderFd, *lock, name);
+    if (reading) {
+        told.file = folder / *reading;
+        // A record of the program's seen but not read; else a listing that could not be read,
+        // which is the reader's own cause.
+        if (unread && told.unfinished.empty())
+            told.unfinished = {told.file};
+        else if (told.unfinished.empty())
+            told.error = names.error;
+    }
+    return told;
 }
 
 std::uint64_t randomBits() {
@@ -986,212 +800,6 @@ std::string commitName(std::string_view tag) {
     return std::string(kRecordPrefix) + std::string(tag) + std::string(kCommitSuffix);
 }
 
-LockWaitHost* setLockWaitHost(LockWaitHost* host) {
-    return waitHost.exchange(host);
-}
-
-std::chrono::milliseconds WaitBudget::left() const {
-    return operation ? std::min(left_, operation->left_) : left_;
-}
-
-void WaitBudget::spend(std::chrono::steady_clock::duration waited) {
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(waited);
-    const auto charge = [ms](std::chrono::milliseconds& left) {
-        left = ms >= left ? std::chrono::milliseconds{0} : left - ms;
-    };
-    charge(left_);
-    for (OperationAllowance* o = operation; o; o = o->outer_)
-        charge(o->left_);
-}
-
-OperationAllowance::OperationAllowance() : outer_(operation) {
-    if (outer_)
-        left_ = outer_->left_;
-    operation = this;
-}
-
-OperationAllowance::~OperationAllowance() {
-    operation = outer_;
-}
-
-FolderLock::FolderLock(const fs::path& folder, std::chrono::milliseconds wait) {
-    WaitBudget budget(wait);
-    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    take(folder, budget);
-}
-
-FolderLock::FolderLock(const fs::path& folder, WaitBudget& budget) {
-    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    take(folder, budget);
-}
-
-FolderLock::FolderLock(int fd, const fs::path& folder, WaitBudget& budget) : fd_(fd) {
-    take(folder, budget);
-}
-
-void FolderLock::take(const fs::path& folder, WaitBudget& budget) {
-    struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
-        return;
-    // The byte of the folder's identity in the person's lock file of its device; without a lock
-    // folder, the folder's own lock.
-    bool noFolder = false;
-    lockFd_ = openLockFile("folders." + std::to_string(st.st_dev), O_RDWR | O_CREAT, noFolder);
-    if (!noFolder && lockFd_ < 0) {
-        // The person's other programs may hold the lock there: nothing may go on unlocked.
-        error_ = errno;
-        state_ = State::OutOfReach;
-        ::close(fd_);
-        fd_ = -1;
-        return;
-    }
-    if (!noFolder && !lockable(fd_)) {
-        dropLockFile(); // a folder that cannot lock: it stays open, unlocked
-        return;
-    }
-    const off_t byte = lockByte(st.st_ino);
-    const auto start = std::chrono::steady_clock::now();
-    const auto until = start + budget.left();
-    LockWaitHost* host = nullptr;
-    for (;;) {
-        if (lockFd_ >= 0 ? setLock(lockFd_, F_WRLCK, byte) : lockOwnFile(fd_)) {
-            state_ = State::Held;
-            break;
-        }
-        if (errno != EWOULDBLOCK && errno != EACCES)
-            break; // refused by the file system: the folder stays open, unlocked
-        if (std::chrono::steady_clock::now() >= until) {
-            state_ = State::Busy;
-            break;
-        }
-        // The person sees what the program waits for, and the window is drawn while it waits.
-        if (!host && (host = waitHost.load()) != nullptr)
-            host->waitBegins(folder);
-        if (host)
-            host->stillWaiting();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (host)
-        host->waitEnds();
-    budget.spend(std::chrono::steady_clock::now() - start);
-    if (state_ == State::Held)
-        return;
-    dropLockFile();
-    if (state_ != State::Busy)
-        return;
-    ::close(fd_);
-    fd_ = -1;
-}
-
-void FolderLock::dropLockFile() {
-    if (lockFd_ >= 0)
-        ::close(lockFd_); // closing the last descriptor releases the lock
-    lockFd_ = -1;
-}
-
-FolderLock::FolderLock(FolderLock&& other) noexcept
-    : fd_(other.fd_), lockFd_(other.lockFd_), state_(other.state_), error_(other.error_) {
-    other.fd_ = other.lockFd_ = -1;
-    other.state_ = State::Unsupported;
-}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        fd_ = other.fd_;
-        lockFd_ = other.lockFd_;
-        state_ = other.state_;
-        error_ = other.error_;
-        other.fd_ = other.lockFd_ = -1;
-        other.state_ = State::Unsupported;
-    }
-    return *this;
-}
-
-FolderLock::~FolderLock() {
-    release();
-}
-
-void FolderLock::release() {
-    dropLockFile();
-    if (fd_ >= 0)
-        ::close(fd_); // closing the last descriptor releases the lock
-    fd_ = -1;
-    state_ = State::Unsupported;
-    error_ = 0;
-}
-
-std::optional<std::string> FolderLock::refusal(const fs::path& folder, bool set) const {
-    if (state_ == State::Busy)
-        return folderInUse(folder, set);
-    if (state_ == State::OutOfReach)
-        return folderLockOutOfReach(folder, error_, set);
-    return std::nullopt;
-}
-
-FolderLocks::FolderLocks(std::vector<fs::path> folders, std::chrono::milliseconds wait) {
-    WaitBudget budget(wait);
-    take(std::move(folders), budget);
-}
-
-FolderLocks::FolderLocks(std::vector<fs::path> folders, WaitBudget& budget) {
-    take(std::move(folders), budget);
-}
-
-void FolderLocks::take(std::vector<fs::path> folders, WaitBudget& budget) {
-    std::sort(folders.begin(), folders.end());
-    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    std::vector<struct stat> ids;
-    for (const fs::path& folder : folders) {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat st {};
-        if (fd >= 0 && ::fstat(fd, &st) == 0) {
-            // One folder under a second path: its lock is taken once, else this process would
-            // wait on its own.
-            const auto same =
-                std::find_if(ids.begin(), ids.end(), [&](const struct stat& s) { return sameFile(s, st); });
-            if (same != ids.end()) {
-                ::close(fd);
-                folders_.emplace_back(folder, static_cast<std::size_t>(same - ids.begin()));
-                continue;
-            }
-        }
-        FolderLock lock(fd, folder, budget);
-        if (auto refused = lock.refusal(folder, true)) {
-            release();
-            busy_ = true;
-            busyFolder_ = folder;
-            refusal_ = std::move(*refused);
-            return;
-        }
-        folders_.emplace_back(folder, locks_.size());
-        locks_.push_back(std::move(lock));
-        ids.push_back(st);
-    }
-}
-
-int FolderLocks::fdOf(const fs::path& folder) const {
-    for (const auto& [path, lock] : folders_)
-        if (path == folder)
-            return locks_[lock].fd();
-    return -1;
-}
-
-int FolderLocks::lockedFdOf(const fs::path& folder) const {
-    for (const auto& [path, lock] : folders_)
-        if (path == folder)
-            return locks_[lock].held() ? locks_[lock].fd() : -1;
-    return -1;
-}
-
-std::vector<int> FolderLocks::heldFds() const {
-    std::vector<int> fds;
-    for (const FolderLock& lock : locks_)
-        if (lock.held())
-            fds.push_back(lock.fd());
-    return fds;
-}
-
 bool writeAll(int fd, std::string_view content) {
     while (!content.empty()) {
         const ssize_t n = ::write(fd, content.data(), content.size());
@@ -1204,69 +812,21 @@ bool writeAll(int fd, std::string_view content) {
     return true;
 }
 
-WriterLock::WriterLock(WriterLock&& other) noexcept
-    : fd_(other.fd_), decided_(other.decided_), ownFile_(other.ownFile_), error_(other.error_) {
-    other.fd_ = -1;
-    other.decided_ = other.ownFile_ = false;
-    other.error_ = 0;
-}
-
-WriterLock& WriterLock::operator=(WriterLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        std::swap(fd_, other.fd_);
-        std::swap(decided_, other.decided_);
-        std::swap(ownFile_, other.ownFile_);
-        std::swap(error_, other.error_);
+std::optional<WriterLock> writeRecord(const FolderLock& folder, const std::string& name,
+                                      std::string_view text, std::string& error) {
+    const int folderFd = folder.fd();
+    WriterLock lock(folder);
+    // From before anything of the record is there.
+    if (!lock.mark(tagOf(name))) {
+        error = std::strerror(lock.error());
+        return std::nullopt;
     }
-    return *this;
-}
-
-void WriterLock::mark(std::string_view tag) {
-    if (!decided_) {
-        decided_ = true;
-        fd_ = openLockFile(kWriters, O_RDWR | O_CREAT, ownFile_);
-        if (!ownFile_ && fd_ < 0)
-            error_ = errno;
-    }
-    // A mark that cannot be taken leaves the file unmarked, as a file system that cannot lock left
-    // it before: where it is the lock folder that cannot lock, no tidy judges by it either.
-    if (!ownFile_ && fd_ >= 0)
-        setLock(fd_, F_RDLCK, tagByte(tag));
-}
-
-void WriterLock::unmark(std::string_view tag) {
-    if (!ownFile_ && fd_ >= 0)
-        setLock(fd_, F_UNLCK, tagByte(tag));
-}
-
-void WriterLock::holdFile(int fd) {
-    if (!ownFile_ || fd_ >= 0)
-        return;
-    // A second descriptor, so that closing the written one keeps the lock.
-    fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (fd_ >= 0)
-        lockOwnFile(fd_);
-}
-
-void WriterLock::release() {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-    decided_ = ownFile_ = false;
-    error_ = 0;
-}
-
-std::optional<WriterLock> writeRecord(int folderFd, const std::string& name, std::string_view text,
-                                      std::string& error) {
-    WriterLock lock(tagOf(name)); // from before anything of the record is there
     std::string temp, tag;
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
         tag = newTag();
         temp = partialName(name, tag);
-        lock.mark(tag);
-        if (lock.error() != 0) {
+        if (!lock.mark(tag)) {
             error = std::strerror(lock.error());
             return std::nullopt;
         }
@@ -1278,7 +838,6 @@ std::optional<WriterLock> writeRecord(int folderFd, const std::string& name, std
         error = std::strerror(errno);
         return std::nullopt;
     }
-    lock.holdFile(fd); // without a lock folder, the record's own lock, which the rename keeps
     bool renamed = false;
     if (!writeAll(fd, text) || syncFile(fd) != 0 ||
         !(renamed = ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0) ||
@@ -1291,19 +850,6 @@ std::optional<WriterLock> writeRecord(int folderFd, const std::string& name, std
     lock.unmark(tag); // its temporary name is no more
     ::close(fd);
     return lock;
-}
-
-std::string folderInUse(const fs::path& folder, bool set) {
-    return "The folder " + folder.string() + " is in use by another save that has not ended: " +
-           (set ? "the files were left as they were" : "the file was left as it was") +
-           ". If no save of yours is running, another program of yours holds the folder (one that stopped "
-           "without ending, say): end that program, or save into another folder, then save again";
-}
-
-std::string folderLockOutOfReach(const fs::path& folder, int error, bool set) {
-    return "The lock that keeps saves into the folder " + folder.string() +
-           " apart cannot be had: " + std::strerror(error) + ": " +
-           (set ? "the files were left as they were" : "the file was left as it was");
 }
 
 std::string notYetComplete(const std::vector<fs::path>& files) {
@@ -1327,15 +873,12 @@ void setSyncForTesting(SyncFunction sync) {
     syncFunction = sync;
 }
 
-void tidyLockedFolder(const fs::path& folder, int folderFd) {
-    WaitBudget budget(kLockWait);
-    tidyLockedFolder(folder, folderFd, budget, {folderFd});
-}
-
-void tidyLockedFolder(const fs::path& folder, int folderFd, WaitBudget& budget,
-                      const std::vector<int>& held) {
+void tidyLockedFolder(const fs::path& folder, const FolderLock& lock, WaitBudget& budget,
+                      const std::vector<const FolderLock*>& held) {
+    if (!lock.tidies())
+        return;
     Reach reach{budget, held};
-    tidy(folder, folderFd, &reach, nullptr);
+    tidy(folder, lock.fd(), &lock, &reach, nullptr);
 }
 
 void tidyFolder(const fs::path& folder, std::chrono::milliseconds wait) {
@@ -1345,26 +888,37 @@ void tidyFolder(const fs::path& folder, std::chrono::milliseconds wait) {
 
 void tidyFolder(const fs::path& folder, WaitBudget& budget) {
     FolderLock lock(folder, budget);
-    if (lock.held())
-        tidyLockedFolder(folder, lock.fd(), budget, {lock.fd()});
+    tidyLockedFolder(folder, lock, budget, {&lock});
 }
 
-std::vector<fs::path> tidyForReading(const fs::path& folder, const std::string& name, WaitBudget& budget) {
-    FolderLock lock(folder, budget);
-    if (lock.held()) {
-        const std::vector<int> held{lock.fd()};
+BeforeReading tidyForReading(const fs::path& folder, const std::string& name, WaitBudget& budget) {
+    FolderLock lock(folder, budget, FolderLock::Use::Look);
+    if (lock.tidies()) {
+        const std::vector<const FolderLock*> held{&lock};
         Reach reach{budget, held};
-        return tidy(folder, lock.fd(), &reach, &name);
+        return tidy(folder, lock.fd(), &lock, &reach, &name);
     }
     const int fd = lock.fd() >= 0 ? lock.fd() : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // A folder that is not there holds nothing to read; one that cannot be opened may hold a set.
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? std::vector<fs::path>{}
-                                                   : std::vector<fs::path>{folder / name};
-    auto unsettled = tidy(folder, fd, nullptr, &name);
+    if (fd < 0) {
+        BeforeReading told;
+        told.file = folder / name;
+        // A folder that is not there holds nothing to read; one that cannot be opened cannot be
+        // listed.
+        if (errno != ENOENT && errno != ENOTDIR)
+            told.error = errno;
+        return told;
+    }
+    BeforeReading told = tidy(folder, fd, nullptr, nullptr, &name);
     if (fd != lock.fd())
         ::close(fd);
-    return unsettled;
+    return told;
+}
+
+std::string BeforeReading::refusal() const {
+    if (!unfinished.empty())
+        return notYetComplete(unfinished);
+    return "The file " + file.string() +
+           " was not read: its folder cannot be listed: " + std::strerror(error);
 }
 
 } // namespace quellsim::replacement

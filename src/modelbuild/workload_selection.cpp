@@ -327,8 +327,8 @@ void LoadWorkloadSelection(BuildState& state, Model& model, RunState& run, UserP
     for (const std::string& name : names) {
         if (name.empty())
             continue;
-        if (const auto unfinished = tidyBeforeReading(name, budget); !unfinished.empty()) {
-            port.message("File Error", replacement::notYetComplete(unfinished));
+        if (const auto told = tidyBeforeReading(name, budget); !told.mayRead()) {
+            port.message("File Error", told.refusal());
             run.statusCode = 1;
             return;
         }

@@ -1,5 +1,6 @@
 #include "file_call_stops.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -8,22 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <vector>
 
 namespace quellsim::test {
-namespace {
-
-// Set in the child only: the call that stops it, and where it says which call that is.
-int stopAt = -1;
-int counted = 0;
-int reportFd = -1;
-int linkError = 0;
-
-template <typename F> F real(const char* name) {
-    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
-}
 
 // The looks that fail while a FailedLooks lives.
 struct LookRule {
@@ -33,8 +25,23 @@ struct LookRule {
     int error;
     int failed = 0;
 };
-LookRule* lookRule = nullptr;
-bool inRule = false; // the rule's own calls pass
+
+namespace {
+
+// Set in the child only: the call that stops it, and where it says which call that is.
+int stopAt = -1;
+int counted = 0;
+int reportFd = -1;
+int linkError = 0;
+// Set in a paused child only: the calls it stops before, until it has stopped once.
+std::function<bool(const std::string&)>* pauseAt = nullptr;
+
+template <typename F> F real(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+std::vector<LookRule*> lookRules; // every FailedLooks alive, each failing its own calls
+bool inRule = false;              // the rule's own calls pass
 
 std::string linkOf(const std::string& proc) {
     char target[4096];
@@ -42,9 +49,14 @@ std::string linkOf(const std::string& proc) {
     return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
 }
 
+bool anyRuleFor(LookCall call) {
+    return std::any_of(lookRules.begin(), lookRules.end(),
+                       [call](const LookRule* r) { return r->call == call; });
+}
+
 // Whether a `call` at `name` (relative to the folder open as `dirFd`) fails; sets errno when it does.
 bool failsAt(LookCall call, int dirFd, const char* name) {
-    if (!lookRule || lookRule->call != call || inRule || !name)
+    if (inRule || !name || !anyRuleFor(call))
         return false;
     inRule = true;
     std::string path = name;
@@ -53,13 +65,16 @@ bool failsAt(LookCall call, int dirFd, const char* name) {
                                   : linkOf("/proc/self/fd/" + std::to_string(dirFd))) +
                "/" + path;
     const std::size_t slash = path.rfind('/');
-    const bool fails = path.compare(0, slash, lookRule->folder) == 0 && slash == lookRule->folder.size() &&
-                       lookRule->which(path.substr(slash + 1));
+    LookRule* failing = nullptr;
+    for (LookRule* rule : lookRules)
+        if (!failing && rule->call == call && path.compare(0, slash, rule->folder) == 0 &&
+            slash == rule->folder.size() && rule->which(path.substr(slash + 1)))
+            failing = rule;
     inRule = false;
-    if (!fails)
+    if (!failing)
         return false;
-    ++lookRule->failed;
-    errno = lookRule->error;
+    ++failing->failed;
+    errno = failing->error;
     return true;
 }
 
@@ -68,8 +83,32 @@ mode_t modeOf(int flags, va_list args) {
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
 }
 
+// The lock commands of fcntl(); the others pass whatever rule holds.
+bool isLockCommand(int cmd) {
+    return cmd == F_SETLK || cmd == F_SETLKW || cmd == F_GETLK || cmd == F_OFD_SETLK || cmd == F_OFD_SETLKW ||
+           cmd == F_OFD_GETLK;
+}
+
+bool lockFails(int fd, int cmd) {
+    if (inRule || !isLockCommand(cmd) || !anyRuleFor(LookCall::Lock))
+        return false;
+    inRule = true;
+    const std::string path = linkOf("/proc/self/fd/" + std::to_string(fd));
+    inRule = false;
+    return !path.empty() && failsAt(LookCall::Lock, AT_FDCWD, path.c_str());
+}
+
+bool listingFails(int fd) {
+    if (inRule || !anyRuleFor(LookCall::List))
+        return false;
+    inRule = true;
+    const std::string path = linkOf("/proc/self/fd/" + std::to_string(fd));
+    inRule = false;
+    return !path.empty() && failsAt(LookCall::List, AT_FDCWD, (path + "/.").c_str());
+}
+
 bool readFails(int fd) {
-    if (!lookRule || lookRule->call != LookCall::Read || inRule)
+    if (inRule || !anyRuleFor(LookCall::Read))
         return false;
     inRule = true;
     const std::string path = linkOf("/proc/self/fd/" + std::to_string(fd));
@@ -79,9 +118,19 @@ bool readFails(int fd) {
 
 // Called before every rename, link and removal: stops the process before the chosen one.
 void reached(const char* what, const char* from, const char* to) {
-    if (stopAt < 0 || counted++ != stopAt)
+    const bool pause = pauseAt != nullptr;
+    if (!pause && (stopAt < 0 || counted++ != stopAt))
         return;
     std::string call = std::string(what) + " " + from + (to ? std::string(" -> ") + to : std::string());
+    if (pause) {
+        if (!(*pauseAt)(call))
+            return;
+        pauseAt = nullptr;
+        call += '\n';
+        [[maybe_unused]] const bool told = ::write(reportFd, call.data(), call.size()) > 0;
+        ::raise(SIGSTOP);
+        return; // going on, once the parent lets it
+    }
     call += '\n';
     [[maybe_unused]] const bool told = ::write(reportFd, call.data(), call.size()) > 0;
     ::raise(SIGSTOP);
@@ -126,16 +175,61 @@ FileCallKill killedAtFileCall(int n, const std::function<void()>& work) {
 
 FailedLooks::FailedLooks(LookCall call, std::filesystem::path folder,
                          std::function<bool(const std::string& name)> which, int error) {
-    lookRule = new LookRule{call, folder.string(), std::move(which), error};
+    rule_ = new LookRule{call, folder.string(), std::move(which), error};
+    lookRules.push_back(rule_);
 }
 
 FailedLooks::~FailedLooks() {
-    delete lookRule;
-    lookRule = nullptr;
+    lookRules.erase(std::find(lookRules.begin(), lookRules.end(), rule_));
+    delete rule_;
 }
 
 int FailedLooks::failed() const {
-    return lookRule ? lookRule->failed : 0;
+    return rule_->failed;
+}
+
+PausedWork::PausedWork(std::function<bool(const std::string& call)> at, const std::function<int()>& work) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return;
+    child_ = ::fork();
+    if (child_ == 0) {
+        ::close(report[0]);
+        reportFd = report[1];
+        pauseAt = &at;
+        ::_exit(work());
+    }
+    ::close(report[1]);
+    int status = 0;
+    if (child_ > 0 && ::waitpid(child_, &status, WUNTRACED) == child_) {
+        if (WIFSTOPPED(status)) {
+            char buffer[4096];
+            const ssize_t got = ::read(report[0], buffer, sizeof buffer);
+            call_ = got > 0 ? std::string(buffer, static_cast<std::size_t>(got) - 1) : std::string("?");
+        } else {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            child_ = -1;
+        }
+    }
+    ::close(report[0]);
+}
+
+PausedWork::~PausedWork() {
+    if (child_ > 0) {
+        ::kill(child_, SIGKILL);
+        ::waitpid(child_, nullptr, 0);
+    }
+}
+
+int PausedWork::goOn() {
+    if (child_ > 0) {
+        ::kill(child_, SIGCONT);
+        int status = 0;
+        if (::waitpid(child_, &status, 0) == child_)
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        child_ = -1;
+    }
+    return status_;
 }
 
 RefusedLinks::RefusedLinks(int error) {
@@ -150,6 +244,8 @@ RefusedLinks::~RefusedLinks() {
 
 using quellsim::test::failsAt;
 using quellsim::test::linkError;
+using quellsim::test::listingFails;
+using quellsim::test::lockFails;
 using quellsim::test::LookCall;
 using quellsim::test::modeOf;
 using quellsim::test::reached;
@@ -243,6 +339,33 @@ int openat(int fd, const char* name, int flags, ...) {
     if (failsAt(LookCall::Open, fd, name))
         return -1;
     return real<int (*)(int, const char*, int, ...)>("openat")(fd, name, flags, mode);
+}
+
+// The argument, when there is one, passed on as the C library's own fcntl() takes it.
+int fcntl(int fd, int cmd, ...) {
+    va_list args;
+    va_start(args, cmd);
+    void* const arg = va_arg(args, void*);
+    va_end(args);
+    if (lockFails(fd, cmd))
+        return -1;
+    return real<int (*)(int, int, ...)>("fcntl")(fd, cmd, arg);
+}
+
+int fcntl64(int fd, int cmd, ...) {
+    va_list args;
+    va_start(args, cmd);
+    void* const arg = va_arg(args, void*);
+    va_end(args);
+    if (lockFails(fd, cmd))
+        return -1;
+    return real<int (*)(int, int, ...)>("fcntl64")(fd, cmd, arg);
+}
+
+DIR* fdopendir(int fd) {
+    if (listingFails(fd))
+        return nullptr;
+    return real<DIR* (*)(int)>("fdopendir")(fd);
 }
 
 ssize_t read(int fd, void* buffer, size_t size) {

@@ -8,12 +8,19 @@
 //                               what the kill left is on the disk when it returns
 //   RefusedLinks refused(EPERM) while it lives, link() and linkat() fail as on a file system
 //                               without second names
-// It also puts its own stat(), lstat(), fstatat(), open(), openat() and read() in front, so that a
-// look can fail as on a disk or a network folder that answers with an error:
+//   PausedWork paused(at, work) runs `work` in a child process that stops just before the first
+//                               such call `at` accepts, until paused.goOn() lets it finish
+// It also puts its own stat(), lstat(), fstatat(), open(), openat(), read(), fcntl() and fdopendir()
+// in front,
+// so that a look can fail as on a disk or a network folder that answers with an error, and a lock
+// as on a file system that refuses locks:
 //   FailedLooks f(LookCall::Stat, folder, which, EIO)
 //                               while it lives, every such call at a name in `folder` (its real
 //                               path) that `which` accepts fails with the error; f.failed() counts
-//                               the calls it failed
+//                               the calls it failed. LookCall::Lock fails every lock taken, tested
+//                               or let go (fcntl) on a file open under such a name; LookCall::List
+//                               the listing of `folder` itself (fdopendir), as a look at ".".
+//                               Several may live at once, each failing its own calls
 
 #include <filesystem>
 #include <functional>
@@ -29,7 +36,9 @@ struct FileCallKill {
 
 FileCallKill killedAtFileCall(int n, const std::function<void()>& work);
 
-enum class LookCall { Stat, Open, Read };
+enum class LookCall { Stat, Open, Read, Lock, List };
+
+struct LookRule;
 
 class FailedLooks {
   public:
@@ -39,6 +48,29 @@ class FailedLooks {
     FailedLooks(const FailedLooks&) = delete;
     FailedLooks& operator=(const FailedLooks&) = delete;
     int failed() const;
+
+  private:
+    LookRule* rule_;
+};
+
+class PausedWork {
+  public:
+    // `at` is given each call as "rename <from> -> <to>", "link <from> -> <to>" or "unlink <name>";
+    // `work` gives the child's exit status.
+    PausedWork(std::function<bool(const std::string& call)> at, const std::function<int()>& work);
+    ~PausedWork();
+    PausedWork(const PausedWork&) = delete;
+    PausedWork& operator=(const PausedWork&) = delete;
+    // Stopped before the call, which is given; empty when the work ended without making one.
+    const std::string& call() const { return call_; }
+    bool paused() const { return !call_.empty(); }
+    // Lets it go on and waits for its end: its exit status, or -1 when it did not exit.
+    int goOn();
+
+  private:
+    int child_ = -1;
+    int status_ = -1;
+    std::string call_;
 };
 
 class RefusedLinks {

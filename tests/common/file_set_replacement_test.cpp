@@ -235,7 +235,7 @@ TEST_F(FileSetTest, AJournalFoundInAFolderNeverTouchesFilesOutsideItsOwnSet) {
             auto readsAfter = snapshot(reads);
             for (const std::string& written :
                  {std::string("model.sim"), std::string("WKL.RPT"), std::string("RWKL.RPT"), names[0],
-                  names[1], plantedHere.filename().string()}) {
+                  names[1], plantedHere.filename().string(), replacement::lockFileName()}) {
                 readsAfter.erase(written);
                 readsBefore.erase(written);
             }
@@ -337,8 +337,10 @@ TEST_F(FileSetTest, ATemporaryFileGoesOnlyWhenNobodyHoldsIt) {
     ASSERT_EQ(::pipe(done), 0);
     const pid_t writer = ::fork();
     if (writer == 0) {
-        replacement::WriterLock writer(heldTag);
-        writer.holdFile(::open(held.c_str(), O_RDONLY));
+        replacement::FolderLock folder(dir, std::chrono::milliseconds{0});
+        replacement::WriterLock writer(folder);
+        writer.mark(heldTag);
+        folder.release();
         (void)!::write(ready[1], "x", 1);
         char c;
         (void)!::read(done[0], &c, 1);
@@ -596,7 +598,9 @@ TEST_F(FileSetTest, WithoutHardLinksTheOldSetIsStillKept) {
                 EXPECT_EQ(
                     failed->text,
                     "The file could not be replaced: Input/output error; the files were left as they were");
-                EXPECT_EQ(snapshot(dir), oldSet());
+                auto left = snapshot(dir);
+                left.erase(replacement::lockFileName());
+                EXPECT_EQ(left, oldSet());
                 continue;
             }
             EXPECT_NE(failed->text.find("the next save or read in their folders puts the rest in place"),
@@ -604,7 +608,7 @@ TEST_F(FileSetTest, WithoutHardLinksTheOldSetIsStillKept) {
                 << failed->text;
             for (std::size_t i = 0; i < failing; ++i)
                 EXPECT_EQ(readWholeFile(targets[i]).bytes, "new") << targets[i];
-            EXPECT_TRUE(tidyBeforeReading(targets[0]).empty());
+            EXPECT_TRUE(tidyBeforeReading(targets[0]).mayRead());
             for (const fs::path& t : targets)
                 EXPECT_EQ(readWholeFile(t).bytes, "new") << t;
             EXPECT_TRUE(hiddenFiles(dir).empty());
@@ -793,7 +797,7 @@ TEST_F(FileSetTest, AJournalSettlesTheFolderItLiesInWhateverItIsCalledNow) {
         } else if (next == Next::Check) {
             EXPECT_EQ(replacementProblem(to / "RWKL.RPT"), std::nullopt);
         } else {
-            EXPECT_TRUE(tidyBeforeReading(to / "WKL.RPT").empty());
+            EXPECT_TRUE(tidyBeforeReading(to / "WKL.RPT").mayRead());
         }
         EXPECT_EQ(textOf(to / "WKL.RPT"), "new");
         EXPECT_EQ(textOf(to / "RWKL.RPT"), "new");
@@ -986,16 +990,16 @@ TEST_F(FileSetTest, AReaderIsGivenTheFilesOfASetThatCannotBeCompletedNow) {
             fs::permissions(a, fs::perms::owner_write, fs::perm_options::remove);
 
         for (const fs::path& read : {a / "LPAR.RPT", a / "XETA.RPT"}) {
-            const auto unfinished = tidyBeforeReading(read);
+            const auto unfinished = tidyBeforeReading(read).unfinished;
             EXPECT_EQ(std::set<fs::path>(unfinished.begin(), unfinished.end()), set) << read;
         }
-        EXPECT_TRUE(tidyBeforeReading(a / "notes.txt").empty());
+        EXPECT_TRUE(tidyBeforeReading(a / "notes.txt").mayRead());
 
         if (cause == Cause::OutOfReach)
             fs::rename(away, b);
         else
             fs::permissions(a, fs::perms::owner_write, fs::perm_options::add);
-        EXPECT_TRUE(tidyBeforeReading(a / "XETA.RPT").empty());
+        EXPECT_TRUE(tidyBeforeReading(a / "XETA.RPT").mayRead());
         for (const fs::path& t : targets)
             EXPECT_EQ(textOf(t), "new") << t;
         EXPECT_TRUE(hiddenFiles(a).empty());
@@ -1226,7 +1230,7 @@ TEST_F(FileSetTest, TheRecordsAreOnTheDiskBeforeTheRenamesAndTheRenamesBeforeThe
     ASSERT_EQ(textOf(b / "z"), "new");
     watched = {{a, b}, targets, "newer", {}, {}};
     replacement::setSyncForTesting(watchSync);
-    EXPECT_TRUE(tidyBeforeReading(b / "z").empty());
+    EXPECT_TRUE(tidyBeforeReading(b / "z").mayRead());
     EXPECT_EQ(textOf(b / "z"), "newer");
     EXPECT_EQ(watched.foldersBeforeTheRecordsWent, std::set{inodeOf(b)});
 }
@@ -1280,6 +1284,8 @@ TEST_F(FileSetTest, ARecordsNameOnSomethingElseHoldsNothingBack) {
         SCOPED_TRACE(c.what);
         for (const auto& e : fs::directory_iterator(here))
             fs::remove_all(e.path());
+        // The lock file the killed save made.
+        ASSERT_TRUE(replacement::FolderLock(here, std::chrono::milliseconds{0}).tidies());
         writeText(here / "WKL.RPT", "workloads");
         const std::string record = replacement::journalName(replacement::newTag());
         const bool planted = c.plant(record);
@@ -1288,7 +1294,7 @@ TEST_F(FileSetTest, ARecordsNameOnSomethingElseHoldsNothingBack) {
         ASSERT_TRUE(planted);
         const fs::path left = here / replacement::partialName("m.sim", replacement::newTag());
         writeText(left, "left by a killed save");
-        EXPECT_TRUE(tidyBeforeReading(here / "WKL.RPT").empty());
+        EXPECT_TRUE(tidyBeforeReading(here / "WKL.RPT").mayRead());
         EXPECT_FALSE(fs::exists(left));
         EXPECT_TRUE(fs::symlink_status(here / record).type() != fs::file_type::not_found);
     }

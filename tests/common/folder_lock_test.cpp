@@ -1,9 +1,8 @@
-// The locks that keep two saves of the person's apart, and that tell a live writer from a gone
-// one, are ones only the person's own programs can take: another user who locks the person's
-// folders and every file of the program's there that they may open makes no save, extraction or
-// read wait or fail, nor keeps a set cut short from completing. The locks lie in a folder of the
-// person's alone; where none can be had, they are the files' own, and still keep the person's
-// programs apart.
+// The lock that keeps the person's saves into a folder apart, and the marks that tell a live
+// writer from a gone one, lie in the folder itself, in a file of the person's alone: every program
+// of the person's meets them wherever it runs, no other user can take or hold them, a copy of a
+// folder is never tidied, and where the lock cannot be had every program of the person's decides
+// alike, a set being refused with the cause rather than made unlocked.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -12,10 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,10 +29,12 @@
 #include "common/text_file.h"
 #include "file_call_stops.h"
 #include "replacement_fixture.h"
+#include "support/ordinary_user.h"
 
 using namespace quellsim;
 using namespace quellsim::test;
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -49,8 +54,8 @@ struct RecordingWaitHost : replacement::LockWaitHost {
 };
 
 // Another user who, for as long as this object lives, holds the lock of each of `folders` and of
-// every file in them that they may open (`flock <folder> sleep 120`, and more). A process of root's
-// becomes that user in a child process of its own.
+// every file in them that they may open (`flock <folder> sleep 120`, and more): the whole file's
+// flock() and byte locks. A process of root's becomes that user in a child process of its own.
 class AnotherUsersLocks {
   public:
     explicit AnotherUsersLocks(const std::vector<fs::path>& folders) {
@@ -100,8 +105,15 @@ class AnotherUsersLocks {
                 return kFolderNotHeld;
             std::error_code ec;
             for (const auto& e : fs::directory_iterator(folder, ec)) {
-                const int file = ::open(e.path().c_str(), O_RDONLY | O_NONBLOCK);
-                if (file >= 0 && ::flock(file, LOCK_EX | LOCK_NB) == 0 && e.path().extension() == ".partial")
+                int file = ::open(e.path().c_str(), O_RDWR | O_NONBLOCK);
+                const bool writable = file >= 0;
+                if (!writable)
+                    file = ::open(e.path().c_str(), O_RDONLY | O_NONBLOCK);
+                struct flock bytes {};
+                bytes.l_type = writable ? F_WRLCK : F_RDLCK;
+                bytes.l_whence = SEEK_SET; // from byte 0 to the end of any file
+                if (file >= 0 && ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
+                    ::fcntl(file, F_OFD_SETLK, &bytes) == 0 && e.path().extension() == ".partial")
                     ++partials;
             }
         }
@@ -113,7 +125,51 @@ class AnotherUsersLocks {
     int partials_ = kNoUser;
 };
 
-// The lock folder's places as the environment names them, set for one test and put back after.
+// A writer of the person's at work in `folder`: a child process that has marked `tag` there, as a
+// save marks its temporary file's before making it, and holds the mark until this object goes.
+class LiveWriter {
+  public:
+    LiveWriter(const fs::path& folder, const std::string& tag) {
+        int ready[2], done[2];
+        if (::pipe(ready) != 0 || ::pipe(done) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            replacement::FolderLock lock(folder, 2s);
+            replacement::WriterLock writer(lock);
+            const char marked = lock.tidies() && writer.mark(tag) ? 'y' : 'n';
+            lock.release();
+            (void)!::write(ready[1], &marked, 1);
+            char c;
+            (void)!::read(done[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        done_ = done[1];
+        char marked = 'n';
+        marking_ = ::read(ready[0], &marked, 1) == 1 && marked == 'y';
+        ::close(ready[0]);
+    }
+    ~LiveWriter() {
+        ::close(done_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    LiveWriter(const LiveWriter&) = delete;
+    LiveWriter& operator=(const LiveWriter&) = delete;
+    bool marking() const { return marking_; }
+
+  private:
+    pid_t pid_ = -1;
+    int done_ = -1;
+    bool marking_ = false;
+};
+
+// The variables a program's environment names its runtime and cache folders by, set for one test
+// and put back after: they have no say in where a lock is.
 class FolderLockTest : public test::ReplacementFolderTest {
   protected:
     FolderLockTest() : ReplacementFolderTest("quellsim_folder_lock_") {}
@@ -126,6 +182,8 @@ class FolderLockTest : public test::ReplacementFolderTest {
         // Others may enter the test's folders, as they may enter a shared one.
         fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
+        for (const char* name : kPlaces)
+            ::setenv(name, (root / name).c_str(), 1);
     }
     void TearDown() override {
         replacement::setLockWaitHost(nullptr);
@@ -150,10 +208,18 @@ class FolderLockTest : public test::ReplacementFolderTest {
         return folder;
     }
 
+    // A temporary file of the program's in `folder`, under `tag`: a gone writer's, unless a live
+    // writer marks the tag.
+    static fs::path temporary(const fs::path& folder, const std::string& tag = replacement::newTag()) {
+        const fs::path p = folder / replacement::partialName("m.sim", tag);
+        writeText(p, "a save's new file");
+        return p;
+    }
+
     fs::path root;
+    static constexpr const char* kPlaces[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME"};
 
   private:
-    static constexpr const char* kPlaces[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME"};
     std::vector<std::pair<std::string, std::string>> saved_;
 };
 
@@ -208,7 +274,7 @@ TEST_F(FolderLockTest, AnotherUsersLocksMakeNoSaveOrReadOfThePersonsWaitOrFail) 
     RecordingWaitHost host;
     replacement::setLockWaitHost(&host);
 
-    EXPECT_TRUE(tidyBeforeReading(b / "z").empty()) << "the read was told the set is not complete";
+    EXPECT_TRUE(tidyBeforeReading(b / "z").mayRead()) << "the read was told the set is not complete";
     EXPECT_EQ(textOf(b / "z"), "new");
     EXPECT_EQ(textOf(a / "x"), "new");
     for (const fs::path& folder : {a, b})
@@ -225,156 +291,350 @@ TEST_F(FolderLockTest, AnotherUsersLocksMakeNoSaveOrReadOfThePersonsWaitOrFail) 
     EXPECT_TRUE(host.folders.empty()) << "the program waited for " << host.folders.front();
 }
 
-// The person's locks lie in a folder of theirs that no one else may enter: in the runtime folder
-// when that is the person's, else in the cache folder; a lock folder that is a link, that others
-// may enter or that is another's is never used. Wherever the locks lie, and where no lock folder
-// can be had at all (then they are the files' own), a second lock of the person's on a folder
-// waits for the first, a live writer's temporary is kept and a killed writer's goes.
-TEST_F(FolderLockTest, ThePersonsLocksKeepTheirSavesApartWhereverTheyLie) {
-    const bool asRoot = ::geteuid() == 0;
-    const struct {
-        const char* what;
-        std::function<void(const fs::path& run)> plant; // in the runtime folder `run`, made before
-        bool runtimeUsable;                             // the runtime folder may be used at all
-        bool rootOnly;                                  // needs a second user id
-        const char* expected; // "run", "cache" or "" (no lock folder: the files' own locks)
-    } cases[] = {
-        {"the runtime folder, the person's", [](const fs::path&) {}, true, false, "run"},
-        {"a runtime folder of another user's",
-         [](const fs::path& run) { ASSERT_EQ(::chown(run.c_str(), kOtherUser, kOtherUser), 0); }, true, true,
-         "cache"},
-        {"a lock folder that others may enter",
-         [](const fs::path& run) {
-             fs::create_directory(run / "quellsim-locks");
-             fs::permissions(run / "quellsim-locks", fs::perms::owner_all | fs::perms::others_exec);
-         },
-         true, false, "cache"},
-        {"a lock folder that is a link to a folder of the person's",
-         [](const fs::path& run) {
-             fs::create_directory(run.parent_path() / "elsewhere");
-             fs::permissions(run.parent_path() / "elsewhere", fs::perms::owner_all);
-             fs::create_directory_symlink(run.parent_path() / "elsewhere", run / "quellsim-locks");
-         },
-         true, false, "cache"},
-        {"a lock folder of another user's",
-         [](const fs::path& run) {
-             fs::create_directory(run / "quellsim-locks");
-             fs::permissions(run / "quellsim-locks", fs::perms::owner_all);
-             ASSERT_EQ(::chown((run / "quellsim-locks").c_str(), kOtherUser, kOtherUser), 0);
-         },
-         true, true, "cache"},
-        {"no folder where a lock folder could be made", [](const fs::path&) {}, false, false, ""},
-    };
-    for (const auto& c : cases) {
-        if (c.rootOnly && !asRoot)
-            continue; // another user's folder cannot be made without a second user id
-        SCOPED_TRACE(c.what);
-        const fs::path place = root / "place", run = place / "run", cache = place / "cache",
-                       file = place / "a file";
-        fs::remove_all(place);
-        fs::create_directories(run);
-        fs::permissions(run, fs::perms::owner_all);
-        writeText(file, "not a folder");
-        c.plant(run);
-        ::setenv("XDG_RUNTIME_DIR", (c.runtimeUsable ? run : file).c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (c.runtimeUsable ? cache : file / "cache").c_str(), 1);
-        const fs::path work = sharedFolder("work", {});
+// The person's lock lies in the folder it guards, whatever the environment names as the runtime and
+// cache folders (nothing is made there): a regular file of the person's that no one else may open,
+// whatever the umask (one that takes even the person's own write permission included), made by the
+// first save there and never by a read. A second lock of the person's on the folder waits for the
+// first; a live writer's temporary file is kept and a killed writer's goes.
+TEST_F(FolderLockTest, TheLockIsAFileOfThePersonsAloneInTheFolderItGuards) {
+    for (const mode_t umask : {mode_t{022}, mode_t{077}, mode_t{0277}}) {
+        SCOPED_TRACE("umask " + std::to_string(umask));
+        const fs::path work = sharedFolder("work", {"m.sim"});
+        const fs::path lockFile = work / replacement::lockFileName();
+        const mode_t before = ::umask(umask);
+        const bool readMayRead = tidyBeforeReading(work / "m.sim").mayRead();
+        const bool madeByTheRead = fs::exists(fs::symlink_status(lockFile));
+        const auto saved = writeFileAtomically(work / "m.sim", "saved");
+        ::umask(before);
+        EXPECT_TRUE(readMayRead);
+        EXPECT_FALSE(madeByTheRead) << "a read made the lock file";
+        ASSERT_EQ(saved, std::nullopt);
+        struct stat st {};
+        ASSERT_EQ(::lstat(lockFile.c_str(), &st), 0) << "the save made no lock file";
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
 
-        replacement::FolderLock first(work, std::chrono::milliseconds{0});
-        ASSERT_TRUE(first.held());
-        EXPECT_EQ(replacement::FolderLock(work, std::chrono::milliseconds{0}).state(),
-                  replacement::FolderLock::State::Busy)
+        replacement::FolderLock first(work, 0ms);
+        ASSERT_TRUE(first.tidies());
+        EXPECT_EQ(replacement::FolderLock(work, 0ms).state(), replacement::FolderLock::State::Busy)
             << "a second lock of the person's on the folder did not wait for the first";
         first.release();
-        for (const char* where : {"run", "cache"}) {
-            const fs::path locks = place / where / "quellsim-locks";
-            std::error_code ec;
-            const bool used = fs::is_directory(fs::symlink_status(locks, ec)) && !fs::is_empty(locks, ec) &&
-                              (fs::status(locks).permissions() & fs::perms::mask) == fs::perms::owner_all;
-            EXPECT_EQ(used, std::string(where) == c.expected) << locks;
-        }
 
-        FileReplacement live(work / "live.sim");
-        ASSERT_EQ(live.begin(), std::nullopt);
-        const fs::path killed = work / replacement::partialName("m.sim", replacement::newTag());
-        writeText(killed, "left by a killed save");
-        ASSERT_EQ(hiddenFiles(work).size(), 2u);
-        EXPECT_EQ(writeFileAtomically(work / "m.sim", "saved"), std::nullopt);
+        const std::string liveTag = replacement::newTag();
+        const fs::path live = temporary(work, liveTag);
+        const LiveWriter writer(work, liveTag);
+        ASSERT_TRUE(writer.marking());
+        const fs::path killed = temporary(work);
+        EXPECT_EQ(writeFileAtomically(work / "m.sim", "saved again"), std::nullopt);
         EXPECT_FALSE(fs::exists(killed)) << "a killed writer's temporary was kept";
-        EXPECT_EQ(hiddenFiles(work).size(), 1u) << "a live writer's temporary was removed";
-        live.write("live");
-        EXPECT_EQ(live.commit(), std::nullopt);
-        EXPECT_EQ(textOf(work / "live.sim"), "live");
+        EXPECT_TRUE(fs::exists(live)) << "a live writer's temporary was removed";
+        for (const char* place : kPlaces)
+            EXPECT_FALSE(fs::exists(root / place)) << place << " was used";
     }
 }
 
-// A program that began without a runtime folder (started before the person logged in, say) takes
-// its locks in the cache folder; once the runtime folder is there, where the person's programs
-// started since take theirs, it takes them there too.
-TEST_F(FolderLockTest, ARuntimeFolderThatComesLaterIsUsedFromThenOn) {
-    const fs::path run = root / "run", cache = root / "cache";
-    ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-    const fs::path work = sharedFolder("work", {});
-    ASSERT_TRUE(replacement::FolderLock(work, std::chrono::milliseconds{0}).held());
-    ASSERT_FALSE(fs::is_empty(cache / "quellsim-locks"));
-
-    fs::create_directory(run);
-    fs::permissions(run, fs::perms::owner_all);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // it is looked for every so often
-    ASSERT_TRUE(replacement::FolderLock(work, std::chrono::milliseconds{0}).held());
-    EXPECT_TRUE(fs::exists(run / "quellsim-locks")) << "the runtime folder that came was not used";
-}
-
-// The person's lock folder is there, but a lock file of it cannot be opened (here a folder stands
-// under its name; too many open files or a full disk do the same): the person's other programs may
-// hold the lock or mark there, so a save, and a set, is refused with the cause and leaves every
-// file as it was, rather than going on without them.
-TEST_F(FolderLockTest, ALockFileOutOfReachRefusesTheSaveAndLeavesTheFiles) {
+// What stands at the lock file's name, or what the system answers there, decides alike for every
+// program of the person's. What the folder shows (another user's file, a link, anything but a
+// regular file, a lock file others may open or the person may not, a file system that refuses
+// locks) keeps every program of the person's from the lock: a set is refused at once, saying why,
+// while a single save goes on. A lock file that cannot be opened now (too many open files, an I/O
+// error) may be another program's lock: the save is refused too. Either way nothing there is
+// tidied, no refusal waits, and once the lock can be had again saves, sets and tidies go on.
+TEST_F(FolderLockTest, ALockThatCannotBeHadIsDecidedAlikeAndNeverWaitedFor) {
+    const bool asRoot = ::geteuid() == 0;
+    const auto named = [](const std::string& wanted) {
+        return [wanted](const std::string& name) { return name == wanted; };
+    };
+    const auto nothingKeeps = std::shared_ptr<void>();
     const struct {
         const char* what;
-        std::function<std::string(const fs::path& work)> lockFile; // its name in the lock folder
-        const char* says;
+        bool rootOnly;
+        bool asOrdinaryUser; // the program runs as an ordinary user, whom permissions bind
+        // Keeps the lock of folder a from the person (whose lock file is named `lock`) while what it
+        // gives lives; b is a folder of the person's with a lock file of its own.
+        std::function<std::shared_ptr<void>(const fs::path& a, const fs::path& b, const std::string& lock)>
+            plant;
+        std::string cause; // "@" stands for the lock file's name
+        bool singleGoesOn;
     } cases[] = {
-        {"the folder's lock",
-         [](const fs::path& work) {
-             struct stat st {};
-             EXPECT_EQ(::stat(work.c_str(), &st), 0);
-             return "folders." + std::to_string(st.st_dev);
+        {"too many open files at its opening", false, false,
+         [&](const fs::path& a, const fs::path&, const std::string& lock) {
+             return std::shared_ptr<void>(
+                 std::make_shared<FailedLooks>(LookCall::Open, a, named(lock), EMFILE));
          },
-         "cannot be had"},
-        {"the writers' marks", [](const fs::path&) { return std::string("writers"); }, "cannot mark"},
+         "Too many open files", false},
+        {"an I/O error at its opening", false, false,
+         [&](const fs::path& a, const fs::path&, const std::string& lock) {
+             return std::shared_ptr<void>(std::make_shared<FailedLooks>(LookCall::Open, a, named(lock), EIO));
+         },
+         "Input/output error", false},
+        {"a folder at its name", false, false,
+         [&](const fs::path& a, const fs::path&, const std::string& lock) {
+             fs::create_directory(a / lock);
+             return nothingKeeps;
+         },
+         "its file @ there is not a regular file", true},
+        {"a FIFO at its name", false, false,
+         [&](const fs::path& a, const fs::path&, const std::string& lock) {
+             EXPECT_EQ(::mkfifo((a / lock).c_str(), 0600), 0);
+             return nothingKeeps;
+         },
+         "its file @ there is not a regular file", true},
+        {"a link at its name to the person's lock file of another folder", false, false,
+         [&](const fs::path& a, const fs::path& b, const std::string& lock) {
+             fs::create_symlink(b / lock, a / lock);
+             return nothingKeeps;
+         },
+         "its file @ there is a link", true},
+        {"the person's lock file, which others may open", false, false,
+         [&](const fs::path& a, const fs::path&, const std::string& lock) {
+             writeText(a / lock, "");
+             fs::permissions(a / lock,
+                             fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+             return nothingKeeps;
+         },
+         "its file @ there may be opened by other users", true},
+        {"the person's lock file, which the person may not open", false, true,
+         [&](const fs::path& a, const fs::path&, const std::string& lock) {
+             writeText(a / lock, "");
+             fs::permissions(a / lock, fs::perms::none);
+             EXPECT_TRUE(OrdinaryUser::handOver(a / lock));
+             return nothingKeeps;
+         },
+         "its file @ there cannot be opened: Permission denied", true},
+        {"another user's file at its name, which the person may open", true, false,
+         [&](const fs::path& a, const fs::path&, const std::string& lock) {
+             writeText(a / lock, "");
+             fs::permissions(a / lock, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                                          fs::perms::others_exec));
+             EXPECT_EQ(::chown((a / lock).c_str(), kOtherUser, kOtherUser), 0);
+             return nothingKeeps;
+         },
+         "its file @ there is another user's", true},
+        {"another user's file at its name, which the person may not open", true, true,
+         [&](const fs::path& a, const fs::path&, const std::string& lock) {
+             writeText(a / lock, ""); // root's, 0600
+             fs::permissions(a / lock, fs::perms::owner_read | fs::perms::owner_write);
+             return nothingKeeps;
+         },
+         "its file @ there is another user's", true},
+        {"a file system that refuses locks", false, false,
+         [&](const fs::path& a, const fs::path&, const std::string& lock) {
+             return std::shared_ptr<void>(
+                 std::make_shared<FailedLooks>(LookCall::Lock, a, named(lock), EINVAL));
+         },
+         "the file system refuses locks: Invalid argument", true},
+    };
+    for (const auto& c : cases) {
+        if (c.rootOnly && !asRoot)
+            continue; // another user's file cannot be made without a second user id
+        SCOPED_TRACE(c.what);
+        const fs::path a = sharedFolder("a", {"x", "m.sim"}), b = sharedFolder("b", {"z"});
+        const bool acting = c.asOrdinaryUser && asRoot;
+        const std::string lock =
+            ".quellsim-lock." + std::to_string(acting ? OrdinaryUser::kUid : ::geteuid());
+        const fs::path killed = temporary(a);
+        for (const fs::path& p : {a, a / "x", a / "m.sim", b, b / "z", killed})
+            ASSERT_TRUE(!acting || OrdinaryUser::handOver(p)) << p;
+        std::optional<OrdinaryUser> user;
+        if (acting)
+            user.emplace();
+        ASSERT_EQ(replacement::lockFileName(), lock);
+        ASSERT_EQ(writeFileAtomically(b / "m.sim", "b's lock file made"), std::nullopt);
+        user.reset();
+        std::shared_ptr<void> keeping = c.plant(a, b, lock);
+        if (acting)
+            user.emplace();
+
+        std::string cause = c.cause;
+        if (const std::size_t at = cause.find('@'); at != std::string::npos)
+            cause.replace(at, 1, lock);
+        const std::string refused = "The lock that keeps saves into the folder " + a.string() +
+                                    " apart cannot be had: " + cause + ": ";
+        const auto started = std::chrono::steady_clock::now();
+        const auto single = writeFileAtomically(a / "m.sim", "saved");
+        const auto set = replaceSet({a / "x", b / "z"}, "new");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "a refusal waited";
+        if (c.singleGoesOn) {
+            EXPECT_EQ(single, std::nullopt);
+        } else {
+            EXPECT_EQ(single, refused + "the file was left as it was");
+        }
+        ASSERT_TRUE(set) << "a set was made without the lock";
+        EXPECT_EQ(set->index, 0u);
+        EXPECT_EQ(set->text, refused + "the files were left as they were");
+        EXPECT_EQ(textOf(a / "m.sim"), c.singleGoesOn ? "saved" : "old m.sim");
+        EXPECT_EQ(textOf(a / "x"), "old x");
+        EXPECT_EQ(textOf(b / "z"), "old z");
+        EXPECT_TRUE(tidyBeforeReading(a / "x").mayRead());
+        EXPECT_EQ(hiddenFiles(a), std::set<std::string>{killed.filename().string()})
+            << "a killed writer's temporary was taken for gone where no lock could tell";
+        EXPECT_TRUE(hiddenFiles(b).empty());
+
+        // Once the lock can be had again.
+        keeping.reset();
+        user.reset();
+        fs::remove_all(a / lock);
+        if (acting)
+            user.emplace();
+        EXPECT_EQ(writeFileAtomically(a / "m.sim", "saved again"), std::nullopt);
+        EXPECT_FALSE(fs::exists(killed))
+            << "the killed writer's temporary was kept once the lock could be had";
+        EXPECT_EQ(replaceSet({a / "x", b / "z"}, "new"), std::nullopt);
+        EXPECT_EQ(textOf(a / "x"), "new");
+        EXPECT_EQ(textOf(b / "z"), "new");
+    }
+}
+
+// A folder another save of the person's holds past the wait: the refusal says what was left, the
+// one file of a save or the files of a set, and what the person can do.
+TEST_F(FolderLockTest, AFolderHeldByAnotherSaveIsRefusedSayingWhatWasLeft) {
+    const fs::path a = sharedFolder("a", {});
+    const replacement::FolderLock other(a, 0ms);
+    ASSERT_TRUE(other.held());
+    const replacement::FolderLock mine(a, 0ms);
+    ASSERT_EQ(mine.state(), replacement::FolderLock::State::Busy);
+    const std::string head = "The folder " + a.string() + " is in use by another save that has not ended: ";
+    const std::string tail =
+        ". If no save of yours is running, another program of yours holds the folder (one "
+        "that stopped without ending, say): end that program, or save into another folder, "
+        "then save again";
+    EXPECT_EQ(mine.refusal(a, false), head + "the file was left as it was" + tail);
+    EXPECT_EQ(mine.refusal(a, true), head + "the files were left as they were" + tail);
+}
+
+// A writer's mark is the byte of its tag read as a hexadecimal number: a live writer's mark keeps
+// its own temporary file, and no other, whether the other tags differ from it in their first
+// digit, in a middle one or in the last.
+TEST_F(FolderLockTest, AWritersMarkKeepsItsOwnTagsFileAndNoOther) {
+    const fs::path work = sharedFolder("work", {});
+    ASSERT_EQ(writeFileAtomically(work / "m.sim", "the lock file made"), std::nullopt);
+    const std::string liveTag = "a0000000000000a1";
+    const fs::path live = temporary(work, liveTag);
+    const LiveWriter writer(work, liveTag);
+    ASSERT_TRUE(writer.marking());
+    std::vector<fs::path> killed;
+    for (const std::string tag :
+         {"b0000000000000a1", "a0000000000000a2", "a0000001000000a1", "1000000000000001"})
+        killed.push_back(temporary(work, tag));
+    EXPECT_EQ(writeFileAtomically(work / "m.sim", "saved"), std::nullopt);
+    EXPECT_TRUE(fs::exists(live)) << "the live writer's temporary was removed";
+    for (const fs::path& k : killed)
+        EXPECT_FALSE(fs::exists(k)) << k << " was kept for another writer's mark";
+}
+
+// A copy of a folder, hard-linked (cp -al, as snapshot tools make them) or copied file by file,
+// holds a copy of the folder's lock file, which names the folder it was made for: a read in the
+// copy changes nothing there, before the original is tidied and after. A save into a plain copy
+// takes its lock file for its own from then on, and tidies it; a save into a hard-linked copy,
+// whose lock file is a second name of the original's, goes on without tidying, and a set there is
+// refused, saying why. The original goes on as before.
+TEST_F(FolderLockTest, ACopyOfAFolderIsTidiedOnlyWhereItsLockFileIsItsOwn) {
+    enum class Copy { HardLinked, Plain };
+    for (const Copy copy : {Copy::HardLinked, Copy::Plain}) {
+        const bool linked = copy == Copy::HardLinked;
+        SCOPED_TRACE(linked ? "a hard-linked copy" : "a plain copy");
+        const fs::path original = sharedFolder("original", {"x"}), copied = root / "copy",
+                       other = sharedFolder("other", {"z"});
+        ASSERT_EQ(writeFileAtomically(original / "m.sim", "saved"), std::nullopt);
+        const fs::path killed = temporary(original);
+        fs::remove_all(copied);
+        fs::create_directory(copied);
+        for (const auto& e : fs::directory_iterator(original))
+            if (linked)
+                fs::create_hard_link(e.path(), copied / e.path().filename());
+            else
+                fs::copy_file(e.path(), copied / e.path().filename());
+        const auto files = [&] {
+            std::map<std::string, std::string> found;
+            for (const auto& e : fs::directory_iterator(copied))
+                found[e.path().filename().string()] = textOf(e.path());
+            return found;
+        };
+        const auto before = files();
+
+        EXPECT_TRUE(tidyBeforeReading(copied / "x").mayRead());
+        EXPECT_EQ(files(), before) << "a read changed the copy";
+        ASSERT_EQ(writeFileAtomically(original / "n.sim", "saved after the copy"), std::nullopt);
+        EXPECT_FALSE(fs::exists(killed)) << "the original was not tidied";
+        EXPECT_TRUE(tidyBeforeReading(copied / "x").mayRead());
+        EXPECT_EQ(files(), before) << "a read changed the copy once the original was tidied";
+
+        const fs::path copiedKilled = copied / killed.filename();
+        EXPECT_EQ(writeFileAtomically(copied / "c.sim", "saved in the copy"), std::nullopt);
+        EXPECT_EQ(fs::exists(copiedKilled), linked)
+            << "the copy was tidied only where its lock file is its own";
+        // Over names new to both folders: a file of a hard-linked copy has a second name.
+        const auto set = replaceSet({copied / "y", other / "w"}, "new");
+        if (linked) {
+            ASSERT_TRUE(set);
+            EXPECT_EQ(set->text, "The lock that keeps saves into the folder " + copied.string() +
+                                     " apart cannot be had: its file " + replacement::lockFileName() +
+                                     " there is a second name of another folder's (the folder is a "
+                                     "hard-linked copy): the files were left as they were");
+            EXPECT_FALSE(fs::exists(copied / "y"));
+        } else {
+            EXPECT_EQ(set, std::nullopt);
+            EXPECT_EQ(textOf(copied / "y"), "new");
+        }
+        // The original's lock file still names the original.
+        const fs::path again = temporary(original);
+        EXPECT_EQ(replaceSet({original / "y", other / "z"}, "newer"), std::nullopt);
+        EXPECT_FALSE(fs::exists(again));
+        EXPECT_EQ(textOf(original / "y"), "newer");
+    }
+}
+
+// A folder that can be listed but not searched (mode 0644), holding a file saved whole and no set,
+// is no set cut short: a read of the file there is let go on to fail with its own cause (the
+// permission). Where a set's record is listed there, the reader is told that the files are not yet
+// complete; and where the folder cannot be listed at all (mode 0311), that it cannot be listed.
+TEST_F(FolderLockTest, AFolderOutOfReachTellsTheReaderOnlyWhatItCanSee) {
+    const fs::path work = sharedFolder("work", {"m.sim"});
+    ASSERT_EQ(writeFileAtomically(work / "m.sim", "saved whole"), std::nullopt);
+    for (const auto& e : fs::directory_iterator(work))
+        ASSERT_TRUE(OrdinaryUser::handOver(e.path()));
+    ASSERT_TRUE(OrdinaryUser::handOver(work));
+    const std::string record = replacement::journalName(replacement::newTag());
+    const struct {
+        const char* what;
+        fs::perms mode;
+        bool recordListed;
+        const char* told; // the start of the refusal; empty when the reader may read
+    } cases[] = {
+        {"listed but not searched", fs::perms::owner_read | fs::perms::owner_write, false, ""},
+        {"listed but not searched, with a set's record", fs::perms::owner_read | fs::perms::owner_write, true,
+         "These files are not yet complete"},
+        {"searched but not listed", fs::perms::owner_write | fs::perms::owner_exec, false,
+         "The file @ was not read: its folder cannot be listed: Permission denied"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path run = root / "run";
-        fs::remove_all(run);
-        fs::create_directories(run / "quellsim-locks");
-        fs::permissions(run, fs::perms::owner_all);
-        fs::permissions(run / "quellsim-locks", fs::perms::owner_all);
-        ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-        const fs::path a = sharedFolder("a", {"x", "m.sim"}), b = sharedFolder("b", {"z"});
-        fs::create_directory(run / "quellsim-locks" / c.lockFile(a));
-        fs::create_directory(run / "quellsim-locks" / c.lockFile(b));
-
-        const auto refused = writeFileAtomically(a / "m.sim", "new");
-        ASSERT_TRUE(refused.has_value()) << "saved without the person's lock";
-        EXPECT_NE(refused->find(c.says), std::string::npos) << *refused;
-        const auto setRefused = replaceSet({a / "x", b / "z"}, "new");
-        ASSERT_TRUE(setRefused.has_value()) << "a set written without the person's lock";
-        EXPECT_NE(setRefused->text.find(c.says), std::string::npos) << setRefused->text;
-        EXPECT_EQ(textOf(a / "m.sim"), "old m.sim");
-        EXPECT_EQ(textOf(a / "x"), "old x");
-        EXPECT_EQ(textOf(b / "z"), "old z");
-        EXPECT_TRUE(hiddenFiles(a).empty());
-        EXPECT_TRUE(hiddenFiles(b).empty());
-
-        // Once the lock file can be opened again, the saves go on.
-        fs::remove(run / "quellsim-locks" / c.lockFile(a));
-        fs::remove(run / "quellsim-locks" / c.lockFile(b));
-        EXPECT_EQ(writeFileAtomically(a / "m.sim", "new"), std::nullopt);
-        EXPECT_EQ(replaceSet({a / "x", b / "z"}, "new"), std::nullopt);
-        EXPECT_EQ(textOf(b / "z"), "new");
+        if (c.recordListed) {
+            writeText(work / record, "quellsim file set 4\n");
+            ASSERT_TRUE(OrdinaryUser::handOver(work / record));
+        }
+        fs::permissions(work, c.mode);
+        replacement::BeforeReading told;
+        FileContent read;
+        {
+            const OrdinaryUser user;
+            ASSERT_TRUE(user.ok());
+            told = tidyBeforeReading(work / "m.sim");
+            read = readWholeFile(work / "m.sim");
+        }
+        fs::permissions(work, fs::perms::owner_all);
+        fs::remove(work / record);
+        std::string expected = c.told;
+        if (const std::size_t at = expected.find('@'); at != std::string::npos)
+            expected.replace(at, 1, (work / "m.sim").string());
+        if (expected.empty()) {
+            EXPECT_TRUE(told.mayRead()) << told.refusal();
+            EXPECT_EQ(read.error, "Permission denied");
+        } else {
+            ASSERT_FALSE(told.mayRead());
+            EXPECT_EQ(told.refusal().substr(0, expected.size()), expected);
+        }
     }
 }

@@ -314,7 +314,7 @@ class KilledSetTest : public test::ReplacementFolderTest {
     int readAll(const std::vector<Target>& set, const std::vector<Target>& order) {
         int silent = 0;
         for (const Target& t : order) {
-            const bool told = !tidyBeforeReading(pathOf(t)).empty();
+            const bool told = !tidyBeforeReading(pathOf(t)).mayRead();
             silent += told ? 0 : 1;
             if (!told && folders[t.folder]->inPlace()) {
                 EXPECT_FALSE(mixed(generations(set)))
@@ -327,7 +327,7 @@ class KilledSetTest : public test::ReplacementFolderTest {
     // Once every folder is back: every read says nothing, the set is whole, nothing is left.
     void expectSettled(const std::vector<Target>& set) {
         for (const Target& t : set)
-            EXPECT_TRUE(tidyBeforeReading(pathOf(t)).empty()) << pathOf(t) << " is still not complete";
+            EXPECT_TRUE(tidyBeforeReading(pathOf(t)).mayRead()) << pathOf(t) << " is still not complete";
         const std::string g = generations(set);
         EXPECT_FALSE(mixed(g)) << "the set ended " << g;
         for (const auto& f : folders)
@@ -396,7 +396,7 @@ TEST_F(KilledSetTest, ASaveReportedDoneIsNeverUndone) {
         EXPECT_EQ(readWholeFile(pathOf(x)).bytes, last);
         folders[1]->comeBack();
         for (const Target& t : kTwoFolders)
-            EXPECT_TRUE(tidyBeforeReading(pathOf(t)).empty()) << pathOf(t);
+            EXPECT_TRUE(tidyBeforeReading(pathOf(t)).mayRead()) << pathOf(t);
         EXPECT_EQ(readWholeFile(pathOf(x)).bytes, last);
         for (const auto& f : folders)
             EXPECT_TRUE(hiddenFiles(f->path()).empty()) << *hiddenFiles(f->path()).begin() << " was left";
@@ -455,10 +455,10 @@ TEST_F(KilledSetTest, AFolderGoneForGoodHoldsNoFileOfAnotherFolder) {
             if (which == 0)
                 std::swap(again[0], again[1]);
             EXPECT_FALSE(replaceSet(again, "again"));
-            EXPECT_TRUE(tidyBeforeReading(pathOf(kept)).empty()) << "after a new set over " << pathOf(kept);
+            EXPECT_TRUE(tidyBeforeReading(pathOf(kept)).mayRead()) << "after a new set over " << pathOf(kept);
             EXPECT_EQ(readWholeFile(pathOf(kept)).bytes, "again");
             EXPECT_FALSE(writeFileAtomically(pathOf(kept), "the person's save"));
-            EXPECT_TRUE(tidyBeforeReading(pathOf(kept)).empty())
+            EXPECT_TRUE(tidyBeforeReading(pathOf(kept)).mayRead())
                 << "after the person's save of " << pathOf(kept);
             EXPECT_EQ(readWholeFile(pathOf(kept)).bytes, "the person's save");
             EXPECT_TRUE(hiddenFiles(replacement).empty());
@@ -557,7 +557,7 @@ TEST_F(KilledSetTest, ALookThatFailsForAMomentNeverSettlesASet) {
         {"an I/O error reading b's journal", LookCall::Read, 1, journal, EIO, 0},
         {"an I/O error on the stat of a's commit record", LookCall::Stat, 0, commit, EIO, 1},
         {"a's commit record refused to be opened", LookCall::Open, 0, commit, EACCES, 1},
-        {"b's listing refused to be opened", LookCall::Open, 1, named("."), EIO, 1},
+        {"b's listing refused to be opened", LookCall::List, 1, named("."), EIO, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

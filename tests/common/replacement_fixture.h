@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -30,12 +31,14 @@ inline unsigned long long inodeOf(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// The names in `folder` that begin with a dot: what a replacement leaves while it works.
+// The names in `folder` that begin with a dot: what a replacement leaves while it works. The
+// person's lock file, which stays for good in every folder they save into, is not among them.
 inline std::set<std::string> hiddenFiles(const std::filesystem::path& folder) {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(folder))
-        if (e.path().filename().string().front() == '.')
-            names.insert(e.path().filename().string());
+        if (const std::string name = e.path().filename().string();
+            name.front() == '.' && name != replacement::lockFileName())
+            names.insert(name);
     return names;
 }
 
@@ -53,11 +56,13 @@ replaceSet(const std::vector<std::filesystem::path>& targets, const std::string&
 }
 
 // What a set over `targets` (real paths, the first one's folder first) leaves when its writer is
-// killed once its records are written: each target's new file ("new " and the target's name)
-// waiting under a name of its own, a journal in every folder but the first, and, when `committed`,
-// the commit record in the first. Gives the record, which plantRecords writes again after a test
-// has changed it.
+// killed once its records are written: the lock file it made in each folder, each target's new file
+// ("new " and the target's name) waiting under a name of its own, a journal in every folder but
+// the first, and, when `committed`, the commit record in the first. Gives the record, which
+// plantRecords writes again after a test has changed it.
 inline void plantRecords(const replacement::SetRecord& record, bool committed) {
+    for (const replacement::SetFolder& f : record.folders)
+        EXPECT_TRUE(replacement::FolderLock(f.path, std::chrono::milliseconds{0}).tidies()) << f.path;
     const std::string text = replacement::recordText(record);
     for (std::size_t j = 1; j < record.folders.size(); ++j)
         writeText(record.folders[j].path / replacement::journalName(record.folders[j].journalTag), text);

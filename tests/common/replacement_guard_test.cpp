@@ -191,7 +191,7 @@ TEST_F(ReplacementGuardTest, ASetIsCompletedOnlyFromTheFilesAndTheJournalsItReco
         EXPECT_EQ(textOf(a), "new A.RPT");
         EXPECT_EQ(textOf(b), c.completed ? "new B.RPT" : "old B");
         for (const fs::path& read : {a, b})
-            EXPECT_EQ(tidyBeforeReading(read).empty(), c.completed) << read;
+            EXPECT_EQ(tidyBeforeReading(read).mayRead(), c.completed) << read;
         if (personsFile) {
             EXPECT_TRUE(named(lookAlike)) << "a name of the person's file was taken";
             EXPECT_EQ(inodeOf(lookAlike), inodeOf(notes));
@@ -629,7 +629,7 @@ TEST_F(ReplacementGuardTest, TheWaitForASetsOtherFolderIsChargedToTheOneAllowanc
 
     WaitBudget budget(3s);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(tidyBeforeReading(first / "X.RPT", budget).empty());
+    EXPECT_FALSE(tidyBeforeReading(first / "X.RPT", budget).mayRead());
     EXPECT_LE(budget.left(), 1100ms) << "the wait for the set's other folder was not charged";
     tidyBeforeReading(second / "Y.RPT", budget);
     const auto waited = std::chrono::steady_clock::now() - started;
@@ -673,7 +673,7 @@ TEST_F(ReplacementGuardTest, AHardLinkedCopyOfAFolderNeverSettlesTheOriginal) {
     EXPECT_EQ(after, before);
 
     fs::remove_all(copy);
-    EXPECT_TRUE(tidyBeforeReading(b / "Z.LPR").empty());
+    EXPECT_TRUE(tidyBeforeReading(b / "Z.LPR").mayRead());
     EXPECT_EQ(textOf(a / "X.RPT"), "new X.RPT");
     EXPECT_EQ(textOf(b / "Z.LPR"), "new Z.LPR");
     EXPECT_TRUE(hiddenFiles(a).empty());

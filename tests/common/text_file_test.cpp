@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "common/file_set_replacement.h"
 #include "common/text_file.h"
@@ -43,6 +44,14 @@ TEST(SplitLines, AcceptsCrLfCrAndLf) {
     EXPECT_TRUE(limited.truncated);
     EXPECT_EQ(limited.lines, (std::vector<std::string>{"1", "2"}));
     EXPECT_FALSE(splitLines("1\n2\n", 2).truncated);
+}
+
+// The names in a folder but the person's lock file, which stays in every folder they save into.
+std::size_t entriesOf(const fs::path& folder) {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        n += e.path().filename() != replacement::lockFileName();
+    return n;
 }
 
 class TextFileTest : public ::testing::Test {
@@ -147,10 +156,10 @@ TEST_F(TextFileTest, AFileReplacedPieceByPieceAppearsOnlyAtCommit) {
         ASSERT_FALSE(abandoned.begin());
         abandoned.write("never ");
         abandoned.write("seen");
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+        EXPECT_EQ(entriesOf(dir), 2u);
     }
     EXPECT_EQ(readWholeFile(target).bytes, "old");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(entriesOf(dir), 1u);
 
     FileReplacement file(target);
     ASSERT_FALSE(file.begin());
@@ -159,7 +168,7 @@ TEST_F(TextFileTest, AFileReplacedPieceByPieceAppearsOnlyAtCommit) {
     EXPECT_EQ(readWholeFile(target).bytes, "old");
     ASSERT_FALSE(file.commit());
     EXPECT_EQ(readWholeFile(target).bytes, "new text");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(entriesOf(dir), 1u);
 
     FileReplacement nowhere(dir / "no" / "e.rpt");
     EXPECT_EQ(nowhere.begin(), std::optional<std::string>("Path not found"));
@@ -171,7 +180,7 @@ TEST_F(TextFileTest, AtomicWriteReplacesAndLeavesNoTemporaryFile) {
     std::ofstream(target) << "old";
     ASSERT_FALSE(writeFileAtomically(target, "new\r\n"));
     EXPECT_EQ(readWholeFile(target).bytes, "new\r\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(entriesOf(dir), 1u);
 }
 
 TEST_F(TextFileTest, FailedWritesKeepTheOldFileAndSayWhy) {
@@ -230,8 +239,8 @@ TEST_F(TextFileTest, SavingKeepsTheFilesIdentity) {
         }
     }
     // Only the model and the links remain: no temporary file beside either.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+    EXPECT_EQ(entriesOf(dir / "real"), 1u);
+    EXPECT_EQ(entriesOf(dir), 4u);
 }
 
 // Saved by root, another user's file stays that user's, in its group, with its mode (set-group bit
@@ -281,7 +290,12 @@ TEST_F(TextFileTest, ASaveKeepsTheOwnerAndGroupWhereTheSaverMaySetThem) {
         EXPECT_EQ(st.st_mode & 07777, c.mode);
         EXPECT_EQ(readWholeFile(target).bytes, c.what);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    // Nothing left but the lock files of root and of the ordinary user, each saver's own.
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"theirs.sim", replacement::lockFileName(),
+                                            ".quellsim-lock." + std::to_string(ordinary)}));
 }
 
 // A save would give one name a new file while the other hard links kept the old one: the file is
@@ -301,7 +315,7 @@ TEST_F(TextFileTest, AFileWithOtherHardLinksIsNotSplitByASave) {
         EXPECT_EQ(fs::hard_link_count(target), 2u);
         EXPECT_EQ(readWholeFile(target).bytes, "old");
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+    EXPECT_EQ(entriesOf(dir), 3u);
 
     fs::remove(other);
     ASSERT_FALSE(writeFileAtomically(target, "new"));
@@ -452,7 +466,7 @@ TEST_F(TextFileTest, NamesThatAreNotRegularFilesAreNeitherReadNorReplaced) {
     EXPECT_FALSE(fs::exists(dir / "first.rpt"));
     std::size_t files = 0;
     for (const auto& e : fs::directory_iterator(dir))
-        files += e.path().filename().string()[0] == '.';
+        files += e.path().filename().string()[0] == '.' && e.path().filename() != replacement::lockFileName();
     EXPECT_EQ(files, 0u) << "a temporary file was left";
 }
 
@@ -526,11 +540,11 @@ TEST_F(TextFileTest, AFileReadWholeIsRefusedBeyondTheBound) {
 namespace {
 
 // The texts of the files of a folder, names beginning with a dot (temporary files, journals)
-// included.
+// included, but for the person's lock file.
 std::map<std::string, std::string> folderTexts(const fs::path& folder) {
     std::map<std::string, std::string> texts;
     for (const auto& e : fs::directory_iterator(folder))
-        if (e.is_regular_file())
+        if (e.is_regular_file() && e.path().filename() != replacement::lockFileName())
             texts[e.path().filename().string()] = readWholeFile(e.path()).bytes;
     return texts;
 }
@@ -622,7 +636,7 @@ TEST_F(TextFileTest, ASetOfFilesIsReplacedWhollyOrNotAtAll) {
         }
         EXPECT_EQ(failed->text.rfind("The file could not be replaced: Input/output error; ", 0), 0u)
             << failed->text;
-        EXPECT_TRUE(tidyBeforeReading(dir / "A.RPT").empty());
+        EXPECT_TRUE(tidyBeforeReading(dir / "A.RPT").mayRead());
         EXPECT_EQ(folderTexts(dir), allNew);
     }
 }
@@ -683,7 +697,9 @@ TEST_F(TextFileTest, ASetKilledBetweenItsRenamesIsCompletedByTheNextSaveIntoItsF
                 EXPECT_EQ(readWholeFile(t).bytes, "new " + std::to_string(killedAt)) << t;
             for (const fs::path& folder : {dir / "one", dir / "two"})
                 for (const auto& e : fs::directory_iterator(folder))
-                    EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " was left";
+                    if (e.path().filename() != replacement::lockFileName()) {
+                        EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " was left";
+                    }
         }
     }
 }

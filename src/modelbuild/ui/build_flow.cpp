@@ -63,8 +63,8 @@ void openIntervalSelection(AppContext& app, const QString& cpuReportFile, QWidge
         // The CPU-activity extracts are written as one set; one that a kill cut short is
         // completed before any of it is read, and one that cannot be completed now is not read.
         const std::filesystem::path name = cpuReportFile.toStdString();
-        if (const auto unfinished = tidyBeforeReading(name); !unfinished.empty()) {
-            app.port->message("File Error", replacement::notYetComplete(unfinished));
+        if (const auto told = tidyBeforeReading(name); !told.mayRead()) {
+            app.port->message("File Error", told.refusal());
             return;
         }
         ExtractLines lines(name);
