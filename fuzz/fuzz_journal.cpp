@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -73,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove_all(outside, ec);
     fs::create_directories(found);
     fs::create_directories(outside);
+    // The person's lock files, as the writer of a set over both folders would have made them.
+    for (const fs::path& folder : {found, outside})
+        FUZZ_CHECK(replacement::FolderLock(folder, std::chrono::milliseconds{0}).tidies());
 
     // The tags the seeds use: the commit record's, a journal's and the two new files'.
     const std::string commitTag = "c0000000000000c1", journalTag = "d0000000000000d1",

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -543,31 +544,40 @@ TEST_F(KilledSetTest, ALookThatFailsForAMomentNeverSettlesASet) {
     const auto named = [](const std::string& wanted) {
         return [wanted](const std::string& name) { return name == wanted; };
     };
+    using Calls = std::vector<LookCall>;
     const struct {
         const char* what;
-        LookCall call;
-        int folder; // where the look fails
+        Calls calls; // each failing at once
+        int folder;  // where the look fails
         std::function<bool(const std::string&)> which;
         int error;
         int firstRead; // the folder whose target is read first
     } cases[] = {
-        {"an I/O error on the stat of b's journal", LookCall::Stat, 1, journal, EIO, 0},
-        {"an I/O error on the stat of b/z", LookCall::Stat, 1, named("z"), EIO, 0},
-        {"an I/O error opening b's journal", LookCall::Open, 1, journal, EIO, 0},
-        {"an I/O error reading b's journal", LookCall::Read, 1, journal, EIO, 0},
-        {"an I/O error on the stat of a's commit record", LookCall::Stat, 0, commit, EIO, 1},
-        {"a's commit record refused to be opened", LookCall::Open, 0, commit, EACCES, 1},
-        {"b's listing refused to be opened", LookCall::List, 1, named("."), EIO, 1},
+        {"an I/O error on the stat of b's journal", Calls{LookCall::Stat}, 1, journal, EIO, 0},
+        {"an I/O error on the stat of b/z", Calls{LookCall::Stat}, 1, named("z"), EIO, 0},
+        {"an I/O error opening b's journal", Calls{LookCall::Open}, 1, journal, EIO, 0},
+        {"an I/O error reading b's journal", Calls{LookCall::Read}, 1, journal, EIO, 0},
+        {"an I/O error opening b's journal and on its stat", Calls{LookCall::Open, LookCall::Stat}, 1,
+         journal, EIO, 0},
+        {"an I/O error on the stat of a's commit record", Calls{LookCall::Stat}, 0, commit, EIO, 1},
+        {"a's commit record refused to be opened", Calls{LookCall::Open}, 0, commit, EACCES, 1},
+        {"an I/O error opening a's commit record and on its stat", Calls{LookCall::Open, LookCall::Stat}, 0,
+         commit, EIO, 1},
+        {"b's listing refused to be opened", Calls{LookCall::List}, 1, named("."), EIO, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         int failed = 0;
         atEveryStep(kTwoFolders, -1, [&] {
             {
-                const FailedLooks looks(c.call, folders[c.folder]->path(), c.which, c.error);
+                std::vector<std::unique_ptr<FailedLooks>> looks;
+                for (const LookCall call : c.calls)
+                    looks.push_back(
+                        std::make_unique<FailedLooks>(call, folders[c.folder]->path(), c.which, c.error));
                 readAll(kTwoFolders,
                         {kTwoFolders[c.firstRead], kTwoFolders[1 - c.firstRead], kTwoFolders[c.firstRead]});
-                failed += looks.failed();
+                for (const auto& l : looks)
+                    failed += l->failed();
             }
             expectSettled(kTwoFolders);
         });
@@ -575,26 +585,40 @@ TEST_F(KilledSetTest, ALookThatFailsForAMomentNeverSettlesASet) {
     }
 }
 
-// A set killed at any point, then a hard-linked snapshot of one of its folders made (cp -al, as
-// snapshot backup tools do), which gives its records and new files a second name there: the set is
-// decided and told as if the snapshot were not there, and the snapshot keeps every name and every
-// content it was given.
-TEST_F(KilledSetTest, AHardLinkedSnapshotOfAFolderChangesNothingOfItsSet) {
-    for (const int which : {1, 0}) {
-        const fs::path folder = folders[which]->path(), snapshot = folder.string() + ".snapshot";
-        SCOPED_TRACE(snapshot);
-        atEveryStep(kTwoFolders, -1, [&] {
-            fs::remove_all(snapshot);
-            fs::create_directory(snapshot);
-            for (const auto& e : fs::directory_iterator(folder))
-                fs::create_hard_link(e.path(), snapshot / e.path().filename());
-            const auto taken = filesIn(snapshot);
-            readAll(kTwoFolders, {kTwoFolders[1 - which], kTwoFolders[which], kTwoFolders[1 - which]});
-            expectSettled(kTwoFolders);
-            EXPECT_EQ(filesIn(snapshot), taken) << "the snapshot was changed";
-            fs::remove_all(snapshot);
-        });
-    }
+// A set killed at any point, then a snapshot of one of its folders made, hard-linked (cp -al, as
+// snapshot backup tools do, which gives its records, new files and lock file a second name there)
+// or copied file by file: the set is decided and told as if the snapshot were not there, and a read
+// inside the snapshot, before the set is settled and after (when the snapshot's names of what the
+// set left may be their only ones), changes nothing there.
+TEST_F(KilledSetTest, ASnapshotOfAFolderChangesNothingOfItsSetAndAReadThereChangesNothing) {
+    for (const bool hardLinked : {true, false})
+        for (const int which : {1, 0}) {
+            const fs::path folder = folders[which]->path(), snapshot = folder.string() + ".snapshot";
+            SCOPED_TRACE(std::string(hardLinked ? "hard-linked " : "copied ") + snapshot.string());
+            atEveryStep(kTwoFolders, -1, [&] {
+                fs::remove_all(snapshot);
+                fs::create_directory(snapshot);
+                for (const auto& e : fs::directory_iterator(folder))
+                    if (hardLinked)
+                        fs::create_hard_link(e.path(), snapshot / e.path().filename());
+                    else
+                        fs::copy_file(e.path(), snapshot / e.path().filename());
+                const auto taken = filesIn(snapshot);
+                const auto readInTheSnapshot = [&] {
+                    for (const Target& t : kTwoFolders)
+                        tidyBeforeReading(snapshot / t.name);
+                };
+                readInTheSnapshot();
+                EXPECT_EQ(filesIn(snapshot), taken) << "a read in the snapshot changed it";
+                readAll(kTwoFolders, {kTwoFolders[1 - which], kTwoFolders[which], kTwoFolders[1 - which]});
+                expectSettled(kTwoFolders);
+                EXPECT_EQ(filesIn(snapshot), taken) << "the snapshot was changed";
+                readInTheSnapshot();
+                EXPECT_EQ(filesIn(snapshot), taken)
+                    << "a read in the snapshot changed it once the set was settled";
+                fs::remove_all(snapshot);
+            });
+        }
 }
 
 // A set whose first rename is refused takes its commit back, its commit record first and its

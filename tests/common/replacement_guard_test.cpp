@@ -32,6 +32,7 @@
 #include "common/file_set_replacement.h"
 #include "common/replacement_folder.h"
 #include "common/text_file.h"
+#include "file_call_stops.h"
 #include "replacement_fixture.h"
 
 using namespace quellsim;
@@ -204,19 +205,21 @@ TEST_F(ReplacementGuardTest, ASetIsCompletedOnlyFromTheFilesAndTheJournalsItReco
 // build kept may be the only copy of the old content, or a person's second name of a file. The
 // program's own leftover of the same shape, a temporary nobody holds, goes.
 TEST_F(ReplacementGuardTest, ALookAlikeFileIsKeptWithEveryNameItHas) {
+    const auto secondNameOfTheNotes = [&](const std::string& tag) {
+        const fs::path p = dir / partialName("notes.txt", tag);
+        fs::create_hard_link(dir / "notes.txt", p);
+        return p;
+    };
     const struct {
         const char* what;
         // Plants the file under `name`, beside the person's notes.txt and the target WKL.RPT.
         std::function<fs::path(const std::string& tag)> plant;
         bool kept;
+        const char* unseen = nullptr; // a name whose stat fails while the folder is tidied
     } cases[] = {
-        {"a temporary that is a second name of a person's file",
-         [&](const std::string& tag) {
-             const fs::path p = dir / partialName("notes.txt", tag);
-             fs::create_hard_link(dir / "notes.txt", p);
-             return p;
-         },
-         true},
+        {"a temporary that is a second name of a person's file", secondNameOfTheNotes, true},
+        {"a temporary that is a second name of a person's file that cannot be looked at",
+         secondNameOfTheNotes, true, "notes.txt"},
         {"a kept file that is no longer a second name of its target",
          [&](const std::string& tag) {
              const fs::path p = dir / keptByAnEarlierBuild("WKL.RPT", tag);
@@ -254,7 +257,17 @@ TEST_F(ReplacementGuardTest, ALookAlikeFileIsKeptWithEveryNameItHas) {
         writeText(dir / "WKL.RPT", "workloads");
         const fs::path planted = c.plant(newTag());
         const std::string text = textOf(planted);
-        EXPECT_FALSE(writeFileAtomically(dir / "model.sim", "model"));
+        {
+            std::optional<FailedLooks> unseen;
+            if (c.unseen)
+                unseen.emplace(
+                    LookCall::Stat, fs::canonical(dir), [&](const std::string& n) { return n == c.unseen; },
+                    EIO);
+            EXPECT_FALSE(writeFileAtomically(dir / "model.sim", "model"));
+            if (unseen) {
+                EXPECT_GT(unseen->failed(), 0) << "the second name was never looked at";
+            }
+        }
         EXPECT_EQ(named(planted), c.kept);
         if (c.kept) {
             EXPECT_EQ(textOf(planted), text);
@@ -550,9 +563,10 @@ TEST_F(ReplacementGuardTest, ANameSeenGivesAwayNoOtherName) {
     fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
     FileReplacement seen(dir / "model.sim");
     ASSERT_FALSE(seen.begin());
-    std::string seenName;
+    std::string seenName; // the temporary file's
     for (const auto& e : fs::directory_iterator(dir))
-        seenName = e.path().filename().string();
+        if (e.path().filename() != lockFileName())
+            seenName = e.path().filename().string();
     ASSERT_FALSE(seenName.empty());
     std::vector<std::string> guesses;
     for (const std::string target : {"model.sim", "WKL.RPT", "RWKL.RPT"}) {

@@ -81,6 +81,19 @@ TEST(SetRecord, ARecordIsReadBackAsWrittenAndRefusedWithAnyFieldSpoilt) {
              r.entries[1].tempTag = r.folders[1].journalTag;
              return recordText(r);
          }},
+        {"an entry in a folder past the last",
+         [&] {
+             SetRecord r = valid;
+             r.entries[1].folder = r.folders.size();
+             return recordText(r);
+         }},
+        {"a field after the last entry", [&] { return text + "0" + '\0'; }},
+        {"a journal tag on the first folder",
+         [&] {
+             SetRecord r = valid;
+             r.folders[0].journalTag = newTag();
+             return recordText(r);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
