@@ -171,7 +171,7 @@ bool FolderLock::openLockFile(Use use, unsigned long long folderIno) {
     if (lockFd_ < 0) {
         switch (error) {
         case ENOENT: // only looked at: no save of the person's has been made here
-            refuse(State::NotNeeded, itsFile("is not there"));
+            refuse(State::NotNeeded, itsFile("is gone"));
             return false;
         case EROFS:
             refuse(State::NotNeeded, std::strerror(error));

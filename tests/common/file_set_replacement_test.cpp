@@ -1037,6 +1037,7 @@ TEST_F(FileSetTest, ARefusedSetSaysWhatFailedAndLeavesEveryFileAsItWas) {
         bool replaced; // and a new empty folder made at its path
         std::size_t index;
         std::string text;
+        int lockFileGone = -1; // the folder whose lock file is removed between the two, or -1
     } cases[] = {
         {"an I/O error making b's new file",
          LookFault{LookCall::Open, b, partial, EIO},
@@ -1104,6 +1105,15 @@ TEST_F(FileSetTest, ARefusedSetSaysWhatFailedAndLeavesEveryFileAsItWas) {
          0,
          "The file could not be replaced: the folder " + a.string() +
              " was moved or replaced since the files were begun" + left},
+        {"b's lock file removed before the commit",
+         {},
+         {},
+         -1,
+         false,
+         1,
+         "The lock that keeps saves into the folder " + b.string() + " apart cannot be had: its file " +
+             replacement::lockFileName() + " there is gone: the files were left as they were",
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1132,6 +1142,8 @@ TEST_F(FileSetTest, ARefusedSetSaysWhatFailedAndLeavesEveryFileAsItWas) {
                 if (c.replaced)
                     fs::create_directory(folders[c.moved]);
             }
+            if (c.lockFileGone >= 0)
+                fs::remove(folders[c.lockFileGone] / replacement::lockFileName());
             looks = fault(c.atCommit);
             refused = set.commit();
             looks.reset();
