@@ -1,9 +1,8 @@
 // The person's lock file found in a folder, with any text. Its text is read only to tell whether it
-// belongs to the folder it lies in. Properties: a read in the folder changes nothing there but,
-// where the lock file is the folder's own, a gone writer's temporary file; the lock file's text is
-// the folder's own whenever a read tidied; a save there succeeds, takes the lock file for the
-// folder's from then on (a second save leaves its text as it is) and tidies; the person's files keep
-// their content throughout.
+// belongs to the folder it lies in. Properties: a read in the folder tidies it (removes a gone
+// writer's temporary file) exactly when the text is the one the first save there wrote, and
+// changes nothing else; a save there succeeds, tidies, and gives the lock file that text again for
+// good; the person's files keep their content throughout.
 //
 // In the input, "@I" stands for the inode number of the folder, so that an input can name it.
 
@@ -50,28 +49,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text(fuzz::asText(data, size));
     for (std::size_t at = text.find("@I"); at != std::string::npos; at = text.find("@I", at))
         text.replace(at, 2, std::to_string(st.st_ino));
-    const fs::path lock = folder / replacement::lockFileName();
-    plant(lock, text);
-    fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write);
     plant(folder / "m.sim", "the person's model");
+    FUZZ_CHECK(!writeFileAtomically(folder / "n.sim", "saved"));
+    const fs::path lock = folder / replacement::lockFileName();
+    const std::string own = readWholeFile(lock).bytes;
+    plant(lock, text);
     const fs::path gone = folder / replacement::partialName("m.sim", "a0000000000000a1");
     plant(gone, "a gone writer's new file");
 
     auto before = texts(folder);
     FUZZ_CHECK(tidyBeforeReading(folder / "m.sim").mayRead());
     auto after = texts(folder);
-    const bool tidied = !after.count(gone.filename().string());
+    FUZZ_CHECK(after.count(gone.filename().string()) == (text == own ? 0u : 1u));
     before.erase(gone.filename().string());
     after.erase(gone.filename().string());
     FUZZ_CHECK(after == before);
 
-    FUZZ_CHECK(!writeFileAtomically(folder / "n.sim", "saved"));
-    FUZZ_CHECK(!fs::exists(gone));
-    const std::string own = readWholeFile(lock).bytes;
-    FUZZ_CHECK(!tidied || own == text);
     FUZZ_CHECK(!writeFileAtomically(folder / "n.sim", "saved again"));
+    FUZZ_CHECK(!fs::exists(gone));
+    FUZZ_CHECK(readWholeFile(lock).bytes == own);
+    FUZZ_CHECK(!writeFileAtomically(folder / "n.sim", "saved once more"));
     FUZZ_CHECK(readWholeFile(lock).bytes == own);
     FUZZ_CHECK(readWholeFile(folder / "m.sim").bytes == "the person's model");
-    FUZZ_CHECK(readWholeFile(folder / "n.sim").bytes == "saved again");
+    FUZZ_CHECK(readWholeFile(folder / "n.sim").bytes == "saved once more");
     return 0;
 }

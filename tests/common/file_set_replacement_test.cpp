@@ -197,6 +197,16 @@ TEST_F(FileSetTest, AJournalFoundInAFolderNeverTouchesFilesOutsideItsOwnSet) {
                            {entry(0, "LPAR.RPT", reads / "gone", reads / "LPAR.RPT"),
                             entry(1, "precious.txt", planted, precious / "precious.txt")});
          }},
+        {"this folder's own commit record, naming another folder that holds no journal of the set",
+         [&] {
+             // The other folder, never saved into, has no lock file either: none is made there.
+             replacement::SetEntry here = entry(0, "LPAR.RPT", reads / "gone", reads / "LPAR.RPT"),
+                                   there = entry(1, "precious.txt", planted, precious / "precious.txt");
+             here.tempTag = replacement::newTag();
+             there.tempTag = replacement::newTag();
+             return replacement::recordText(
+                 {tag, {{reads, readsId, ""}, {precious, homeId, replacement::newTag()}}, {here, there}});
+         }},
         {"this folder under two spellings",
          [&] {
              writeText(plantedHere, "planted here");

@@ -589,7 +589,8 @@ TEST_F(FolderLockTest, ACopyOfAFolderIsTidiedOnlyWhereItsLockFileIsItsOwn) {
 // A folder that can be listed but not searched (mode 0644), holding a file saved whole and no set,
 // is no set cut short: a read of the file there is let go on to fail with its own cause (the
 // permission). Where a set's record is listed there, the reader is told that the files are not yet
-// complete; and where the folder cannot be listed at all (mode 0311), that it cannot be listed.
+// complete; and where the folder cannot be listed at all (mode 0311, or a listing the system
+// refuses), that it cannot be listed, and why.
 TEST_F(FolderLockTest, AFolderOutOfReachTellsTheReaderOnlyWhatItCanSee) {
     const fs::path work = sharedFolder("work", {"m.sim"});
     ASSERT_EQ(writeFileAtomically(work / "m.sim", "saved whole"), std::nullopt);
@@ -602,12 +603,15 @@ TEST_F(FolderLockTest, AFolderOutOfReachTellsTheReaderOnlyWhatItCanSee) {
         fs::perms mode;
         bool recordListed;
         const char* told; // the start of the refusal; empty when the reader may read
+        int listingError = 0;
     } cases[] = {
         {"listed but not searched", fs::perms::owner_read | fs::perms::owner_write, false, ""},
         {"listed but not searched, with a set's record", fs::perms::owner_read | fs::perms::owner_write, true,
          "These files are not yet complete"},
         {"searched but not listed", fs::perms::owner_write | fs::perms::owner_exec, false,
          "The file @ was not read: its folder cannot be listed: Permission denied"},
+        {"a listing the system refuses", fs::perms::owner_all, false,
+         "The file @ was not read: its folder cannot be listed: Input/output error", EIO},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -621,6 +625,10 @@ TEST_F(FolderLockTest, AFolderOutOfReachTellsTheReaderOnlyWhatItCanSee) {
         {
             const OrdinaryUser user;
             ASSERT_TRUE(user.ok());
+            std::optional<FailedLooks> listing;
+            if (c.listingError)
+                listing.emplace(
+                    LookCall::List, work, [](const std::string& n) { return n == "."; }, c.listingError);
             told = tidyBeforeReading(work / "m.sim");
             read = readWholeFile(work / "m.sim");
         }

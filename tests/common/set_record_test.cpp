@@ -84,7 +84,10 @@ TEST(SetRecord, ARecordIsReadBackAsWrittenAndRefusedWithAnyFieldSpoilt) {
         {"an entry in a folder past the last",
          [&] {
              SetRecord r = valid;
-             r.entries[1].folder = r.folders.size();
+             SetEntry past = r.entries[1];
+             past.folder = r.folders.size();
+             past.tempTag = newTag();
+             r.entries.push_back(past);
              return recordText(r);
          }},
         {"a field after the last entry", [&] { return text + "0" + '\0'; }},
