@@ -6,17 +6,19 @@
 // environment decides where a lock is.
 //
 // The lock file: ".quellsim-lock.<uid>" in each folder the person saves into, one for each user, so
-// that two people sharing a folder never refuse each other's saves (each one's saves touch only that
-// one's files). It is opened relative to the folder, never through a link, made with mode 0600, and
-// used only while it is a regular file of the person's that no one else may open: no other user can
-// take or hold its locks. The program never removes it (a lock removed while another program holds
-// it is a lock no longer), and never makes it where only a look is made (a read, or a tidy reaching
-// a set's other folder): a folder without it has had no save of the person's in it. Its text names
-// the folder it belongs to by its inode number (the device number differs between the machines that
+// that two people sharing a folder never refuse each other's saves (each one's saves touch only
+// that one's files). It is opened relative to the folder, never through a link, made with mode
+// 0600, and used only while it is a regular file of the person's that no one else may open: no
+// other user can take or hold its locks. The program never removes it (a lock removed while another
+// program holds it is a lock no longer). Only the beginning of a save or a set makes it (and a tidy
+// asked for as one): a read, a tidy reaching a set's other folder and a commit never do, so a
+// folder without it has had no save of the person's in it, and a folder put at a save's path
+// meanwhile gets none; a set whose lock file is gone by its commit is refused. Its text names the
+// folder it belongs to by its inode number (the device number differs between the machines that
 // mount one network folder); a folder whose lock file names another (a copy of a folder, a
-// hard-linked snapshot) is never tidied: nothing of it is removed or changed. A save into a copy
-// whose lock file has no other name takes it for its own folder's from then on; one whose lock file
-// is a second name of another folder's cannot, and a set is refused there.
+// hard-linked snapshot) is never tidied: nothing of it is removed or changed. A save into a copy whose
+// lock file has no other name takes it for its own folder's from then on; one whose lock file is a
+// second name of another folder's cannot, and a set is refused there.
 //
 // Byte locks on it, of the open file description (F_OFD_SETLK), which the kernel releases however
 // the process ends:
@@ -39,10 +41,10 @@
 //     needed. A save fails when it makes its temporary file, with its own cause; a read tidies
 //     nothing but is still told of sets (State::NotNeeded);
 //   - another user's file, a link or anything but a regular file stands at its name, it may be
-//     opened by others, or the file system refuses the locks: no program of the person's can take
-//     the lock there, so none tidies there. A set is refused at once with that cause, never made
-//     unlocked; a single save goes on without the lock (its rename replaces the file whole, and
-//     nothing tidies there to take its temporary for a gone writer's); a read tidies nothing
+//     opened by others or may not be opened by the person, or the file system refuses the locks: no
+//     program of the person's can take the lock there, so none tidies there. A set is refused at once with
+//     that cause, never made unlocked; a single save goes on without the lock (its rename replaces the file
+//     whole, and nothing tidies there to take its temporary for a gone writer's); a read tidies nothing
 //     (State::Refused);
 //   - the lock file cannot be opened now (too many open files, an I/O error, a full disk): another
 //     program of the person's may hold the lock, so a save and a set are both refused with the
