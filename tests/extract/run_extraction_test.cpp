@@ -141,7 +141,9 @@ TEST_F(LparExtractionTest, TheSixExtractsAreReplacedAllOrNone) {
     for (const char* name : kLparFiles)
         EXPECT_EQ(out(name), slurpFile(kData / "expected/partition_shared" / name)) << name;
     for (const auto& e : std::filesystem::directory_iterator(dir->path()))
-        EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " was left";
+        if (e.path().filename() != replacement::lockFileName()) {
+            EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " was left";
+        }
 }
 
 // A workload extraction's pair the same: a second hard link on the report-class extract leaves the

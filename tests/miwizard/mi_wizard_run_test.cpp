@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/folder_lock.h"
 #include "miwizard/headless_wizard_host.h"
 #include "sim/sim_fixtures.h"
 #include "support/model_file_dir.h"
@@ -83,10 +84,12 @@ class MiWizardRunTest : public ::testing::Test, protected test::ModelFileDir {
         return std::any_of(port.messages.begin(), port.messages.end(),
                            [&](const auto& m) { return m.title == title && m.text == text; });
     }
+    // The names in the folder but the person's lock file, which stays in every folder they save into.
     std::vector<std::string> filesInDir() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir))
-            names.push_back(e.path().filename().string());
+            if (e.path().filename() != replacement::lockFileName())
+                names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

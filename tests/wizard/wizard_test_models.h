@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/folder_lock.h"
 #include "model/model.h"
 
 namespace quellsim::test {
@@ -69,10 +70,12 @@ struct ScratchFolder {
         std::filesystem::remove_all(path, ec);
     }
     std::string file(const std::string& name) const { return (path / name).string(); }
+    // The names in it but the person's lock file, which stays in every folder they save into.
     std::vector<std::string> names() const {
         std::vector<std::string> out;
         for (const auto& e : std::filesystem::directory_iterator(path))
-            out.push_back(e.path().filename().string());
+            if (e.path().filename() != replacement::lockFileName())
+                out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }

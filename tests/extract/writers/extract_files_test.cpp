@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/folder_lock.h"
 #include "extract/writers/extract_files.h"
 #include "support/file_size_limit.h"
 #include "support/scripted_user_port.h"
@@ -53,8 +54,12 @@ TEST(ExtractRecord, HeaderLinesAreColumnNamesThenTheQuotedBlank) {
 
 namespace {
 
+// The files in `folder` but the person's lock file, which stays in every folder they save into.
 std::size_t filesIn(const fs::path& folder) {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        n += e.path().filename() != replacement::lockFileName();
+    return n;
 }
 
 } // namespace
@@ -129,7 +134,7 @@ TEST_F(ExtractFilesTest, AnExtractWrittenThroughHoldsLittleAndReplacesTheOldOneO
         EXPECT_TRUE(set.commit(port));
     }
     EXPECT_EQ(slurp(target), expected);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir->path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(filesIn(dir->path()), 1u);
     EXPECT_TRUE(port.messages.empty());
 
     // An output that cannot be written refuses the set before anything is written: its name in the
