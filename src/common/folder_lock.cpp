@@ -276,16 +276,19 @@ void FolderLock::take(const fs::path& folder, WaitBudget& budget, Use use) {
     // Held: whether the folder is the lock file's own. A save takes a lock file with no other name
     // for its folder's (the folder was copied); one that is a second name stays another folder's.
     ownFolder_ = namesFolder(lockFd_, st.st_ino);
-    if (ownFolder_ || use != Use::Save)
+    if (ownFolder_)
         return;
     struct stat lockSt {};
-    if (::fstat(lockFd_, &lockSt) == 0 && lockSt.st_nlink > 1) {
-        cause_ = itsFile("is a second name of another folder's (the folder is a hard-linked copy)");
+    const bool secondName = ::fstat(lockFd_, &lockSt) == 0 && lockSt.st_nlink > 1;
+    if (use == Use::Save && !secondName) {
+        ownFolder_ = writeLockText(lockFd_, st.st_ino);
+        if (!ownFolder_)
+            cause_ =
+                itsFile(std::string("names another folder and cannot be written: ") + std::strerror(errno));
         return;
     }
-    ownFolder_ = writeLockText(lockFd_, st.st_ino);
-    if (!ownFolder_)
-        cause_ = itsFile(std::string("names another folder and cannot be written: ") + std::strerror(errno));
+    cause_ = secondName ? itsFile("is a second name of another folder's (the folder is a hard-linked copy)")
+                        : itsFile("names another folder");
 }
 
 void FolderLock::dropLockFile() {
