@@ -108,12 +108,7 @@ class ScreenPlace : public QObject {
     }
 
     bool afresh() const { return afresh_; }
-    void showAnotherModel() {
-        afresh_ = true;
-        // The person is on the screen now: it starts afresh at once.
-        if (screen_->isAncestorOf(QApplication::focusWidget()))
-            comeUp();
-    }
+    void showAnotherModel() { afresh_ = true; }
     // The focus to the place the person left, or to the first field when the screen starts afresh
     // or that place can no longer take it (a row a refill hid).
     void comeUp() {

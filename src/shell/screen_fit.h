@@ -49,7 +49,8 @@ QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen);
 void showDefinitionScreen(QWidget* screen, bool maximized);
 
 // Every definition screen of the area shows another model than before (one read or built): each
-// starts on its first field the next time it comes up, and the one the person is on at once.
+// starts on its first field the next time it comes up (the one in front when it is shown again or
+// the main window comes back to it).
 void showAnotherModel(QMdiArea* area);
 
 // The program's font: the screens are laid out for Arial-sized text and Liberation Sans has

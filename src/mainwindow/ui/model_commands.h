@@ -38,7 +38,7 @@ bool readModelIntoScreens(AppContext& app, ModelReadBy by = ModelReadBy::Program
 // into memory or changes it there, on the screens its rules name: a save or a run gathers the
 // model from these screens, and a screen not named keeps what the person typed on it.
 // Model.changed stays as it was. A model replaced also makes each screen start on its first field
-// when it next comes up (at once for the one the person is on).
+// when it next comes up.
 void showModelOnDefinitionScreens(AppContext& app,
                                   const ScreensToFill& screens = ScreensToFill::replacedModel());
 

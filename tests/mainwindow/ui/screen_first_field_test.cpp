@@ -33,13 +33,14 @@ enum class Way {
     MenuAgain,      // its menu item, another screen's, and its own again
     ItemInFront,    // its menu item again while it is the screen in front
     AfterRunReturn, // a Single Run, ended with the run monitor's Return
-    AfterOpen       // another screen's menu item, File > Open of another model, its own item
+    AfterOpen,      // another screen's menu item, File > Open of another model, its own item
+    OpenInFront     // File > Open of another model while it is the screen in front
 };
 
 // Whether the way puts the screen on its first field (the screen opened or another model on it),
 // rather than where the person left it.
 bool startsOnFirstField(Way way) {
-    return way == Way::StartUp || way == Way::Menu || way == Way::AfterOpen;
+    return way == Way::StartUp || way == Way::Menu || way == Way::AfterOpen || way == Way::OpenInFront;
 }
 
 struct Control {
@@ -87,6 +88,8 @@ const Case kCases[] = {
     {Way::ItemInFront, "mnscr1", "screen1s", {"TITLE", -1}, 0, {"numlpars", -1}},
     {Way::AfterRunReturn, "mnscr1", "screen1s", {"TITLE", -1}, 0, {"REPINTERV", -1}},
     {Way::AfterOpen, "mnscr1", "screen1s", {"TITLE", -1}, 0, {"REPINTERV", -1}},
+    // File > Open shows the configuration screen.
+    {Way::OpenInFront, "mnscr1", "screen1s", {"TITLE", -1}, 0, {"REPINTERV", -1}},
     {Way::AfterOpen, "mnscr2", "screen2s", {"wklname", 0}, 1, {"numterm", 1}},
     {Way::AfterOpen, "mnscr3", "screen3s", {"lpohper", -1}, 1, {"lpwt", 2}},
     {Way::AfterOpen, "mnxConfig", "xconfig", {"Option1", -1}, 0, {"CPUSPEED", -1}},
@@ -102,8 +105,8 @@ void PrintTo(const Case& c, std::ostream* out) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    static const char* ways[] = {"start_up",      "menu",      "menu_again",
-                                 "item_in_front", "after_run", "after_open"};
+    static const char* ways[] = {"start_up",  "menu",       "menu_again",   "item_in_front",
+                                 "after_run", "after_open", "open_in_front"};
     return std::string(info.param.screen) + "_" + ways[static_cast<int>(info.param.way)];
 }
 
@@ -220,14 +223,17 @@ TEST_P(ScreenFirstFieldTest, TypingLandsOnTheFirstFieldOfANewModelElseWhereThePe
         break;
     }
     case Way::AfterOpen:
-        show(other);
+    case Way::OpenInFront:
+        if (c.way == Way::AfterOpen)
+            show(other);
         // What the person left is not saved (a page turned marks the model changed).
         if (app().model.changed == 1)
             port.answers = {Answer::No};
         dialogs.answers = {anotherModel().string()};
         show("mnopen");
         ASSERT_EQ(app().model.fileName, anotherModel().string());
-        show(c.item);
+        if (c.way == Way::AfterOpen)
+            show(c.item);
         break;
     }
     QWidget* s = screen(c);
