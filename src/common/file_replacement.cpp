@@ -36,8 +36,13 @@ void keepOwner(int fd, uid_t owner, gid_t group) {
 std::string whatFailed(int error) {
     switch (error) {
     case ENOENT:
-    case ENOTDIR:
         return "Path not found";
+    case ENOTDIR:
+        return "Path not found: a part of the path is a file, not a folder";
+    case ENAMETOOLONG:
+        return "Bad file name: the name is too long";
+    case ELOOP:
+        return "Path/File access error: too many levels of symbolic links";
     case EACCES:
     case EPERM:
     case EROFS:

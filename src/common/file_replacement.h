@@ -105,8 +105,9 @@ replacement::BeforeReading tidyBeforeReading(const std::filesystem::path& file,
                                              replacement::WaitBudget& budget);
 
 // The words a person is shown for a file call the system refused with `error`, saying what failed:
-// "Path not found" for a folder that is not there, "Permission denied", "Device I/O error", else
-// the system's own words.
+// "Path not found" for a folder that is not there (or a file where a folder should be), a name too
+// long, a link loop, "Permission denied", "Device I/O error", else the system's own words. A
+// reader or writer that has the file's name says it through fileFailureText (common/text_file.h).
 std::string whatFailed(int error);
 
 // Writes `content` through a FileReplacement. No value on success, else a description of the

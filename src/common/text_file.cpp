@@ -18,20 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The reason a file cannot be opened for reading, in the words the user sees.
-// Says why an open failed, from the open's own error: only a name the system says is not there is
-// "File not found"; a folder that may not be searched or a failing disk says so.
-std::string openFailure(int error) {
-    switch (error) {
-    case ENOENT:
-        return "File not found";
-    case EISDIR:
-        return "Path/File access error: it is a folder";
-    default:
-        return whatFailed(error);
-    }
-}
-
 // Opens a file for reading only when it is a regular file. A name that is not one is refused
 // from what stat says, without opening it (opening a device may act on it); the descriptor is
 // checked again, since the name may have been replaced in between. A FIFO opened without
@@ -39,19 +25,17 @@ std::string openFailure(int error) {
 int openRegularFile(const fs::path& path, std::string& error) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        error =
-            S_ISDIR(st.st_mode) ? "Path/File access error: it is a folder" : std::string(kNotARegularFile);
+        error = std::string(S_ISDIR(st.st_mode) ? kItIsAFolder : kNotARegularFile);
         return -1;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = openFailure(errno);
+        error = fileFailureText(errno, path);
         return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        error =
-            S_ISDIR(st.st_mode) ? "Path/File access error: it is a folder" : std::string(kNotARegularFile);
+        error = std::string(S_ISDIR(st.st_mode) ? kItIsAFolder : kNotARegularFile);
         return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -59,6 +43,22 @@ int openRegularFile(const fs::path& path, std::string& error) {
 }
 
 } // namespace
+
+std::string fileFailureText(int error, const fs::path& path) {
+    // An empty name names no file: the system says only that nothing is there.
+    if (path.empty())
+        return std::string(kNoFileName);
+    if (error == ENOENT) {
+        // Not there: the file itself where its folder is, else the folder on the way to it.
+        struct stat st {};
+        const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return "File not found";
+    }
+    if (error == EISDIR)
+        return std::string(kItIsAFolder);
+    return whatFailed(error);
+}
 
 std::string fileTooLargeText(std::size_t maxBytes) {
     const auto in = [&](std::size_t unit, const char* name) {

@@ -14,11 +14,24 @@ namespace quellsim {
 
 // Only regular files are read: a FIFO, a device or a socket is refused before anything is read
 // from it (opening a FIFO would wait for a writer, a device may never end), with the error
-// kNotARegularFile; a folder gives "Path/File access error: it is a folder".
+// kNotARegularFile; a folder gives kItIsAFolder.
 inline constexpr std::string_view kNotARegularFile = "Path/File access error: not a regular file";
+inline constexpr std::string_view kItIsAFolder = "Path/File access error: it is a folder";
+// An empty name, which names no file to open or make.
+inline constexpr std::string_view kNoFileName = "Bad file name: no name given";
+
+// The system's text for why the file named `path` cannot be opened or made, from the error of the
+// call that failed; the one rule for every file the program reads or writes (a model, an extract,
+// a monitor's report, a results report), so that one cause reads the same wherever it is met:
+// - "File not found": the name is not there, in a folder that is;
+// - "Path not found": a folder on the way is not there, or is a file (then saying so);
+// - "Bad file name: ...": no name at all, or one longer than the system takes;
+// - "Permission denied", "Device I/O error", a link loop or a folder named for a file as such;
+// - any other error in the system's own words, after "Path/File access error: ".
+std::string fileFailureText(int error, const std::filesystem::path& path);
 
 // A file read whole. `error` is empty on success and otherwise holds a description such as
-// "File not found" or "Permission denied". A file longer than `maxBytes` is refused with
+// "File not found" or "Permission denied" (fileFailureText). A file longer than `maxBytes` is refused with
 // "Path/File access error: the file is larger than <maxBytes>" (the bound in MiB, KiB or bytes,
 // whichever gives a whole number), found from its size before anything is read and checked again
 // on what is read, so that a file that grows while it is read cannot pass it either. Each reader

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "common/comma_items.h"
-#include "common/numbers.h"
 #include "common/file_replacement.h"
+#include "common/numbers.h"
 #include "common/text_file.h"
 
 namespace quellsim {
@@ -102,6 +102,8 @@ std::string modelFileText(Model& model) {
 }
 
 std::optional<std::string> writeModelFile(Model& model, const std::filesystem::path& path) {
+    if (path.empty())
+        return std::string(kNoFileName);
     const std::string text = modelFileText(model);
     if (auto error = writeFileAtomically(path, text))
         return error;

@@ -5,19 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+
+#include "common/text_file.h"
 
 namespace quellsim {
 
-std::string systemErrorText(int err) {
-    return std::to_string(err) + " " + std::generic_category().message(err);
+std::string systemErrorText(int err, const std::string& path) {
+    return std::to_string(err) + " " + fileFailureText(err, path);
 }
-
-namespace {
-
-constexpr const char* kNotARegularFile = "Not a regular file";
-
-} // namespace
 
 bool ReportFile::open(const std::string& path, std::string& errorText) {
     close();
@@ -26,16 +21,19 @@ bool ReportFile::open(const std::string& path, std::string& errorText) {
     path_ = path;
     // Only a regular file (or a new one) takes a report: opening a FIFO for writing waits for a
     // reader, and a device or a folder is no place for one.
+    const auto notARegularFile = [](const struct stat& st) {
+        return std::string(S_ISDIR(st.st_mode) ? kItIsAFolder : kNotARegularFile);
+    };
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        errorText = kNotARegularFile;
+        errorText = notARegularFile(st);
         return false;
     }
     // The name may change between that look and the open: the open never waits (a FIFO without
     // a reader fails at once), and the file is emptied only once it proves to be a regular one.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
-        errorText = systemErrorText(errno != 0 ? errno : EIO);
+        errorText = systemErrorText(errno != 0 ? errno : EIO, path);
         return false;
     }
     const auto refuse = [&](const std::string& text) {
@@ -44,22 +42,22 @@ bool ReportFile::open(const std::string& path, std::string& errorText) {
         return false;
     };
     if (::fstat(fd, &st) != 0)
-        return refuse(systemErrorText(errno != 0 ? errno : EIO));
+        return refuse(systemErrorText(errno != 0 ? errno : EIO, path));
     if (!S_ISREG(st.st_mode))
-        return refuse(kNotARegularFile);
+        return refuse(notARegularFile(st));
     const int flags = ::fcntl(fd, F_GETFL);
     if (::ftruncate(fd, 0) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return refuse(systemErrorText(errno != 0 ? errno : EIO));
+        return refuse(systemErrorText(errno != 0 ? errno : EIO, path));
     errno = 0;
     file_ = ::fdopen(fd, "wb");
     if (!file_)
-        return refuse(systemErrorText(errno != 0 ? errno : EIO));
+        return refuse(systemErrorText(errno != 0 ? errno : EIO, path));
     return true;
 }
 
 void ReportFile::fail(int err) {
     if (!failed_)
-        error_ = systemErrorText(err != 0 ? err : EIO);
+        error_ = systemErrorText(err != 0 ? err : EIO, path_);
     failed_ = true;
 }
 

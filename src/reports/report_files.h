@@ -21,8 +21,8 @@ class ReportFile {
 
     // Creates or empties the file. On failure returns false and sets errorText to the
     // system's error number, one blank and its description; a name that exists and is not a
-    // regular file (a FIFO, a device, a folder) is refused before it is opened, with a text
-    // that says so.
+    // regular file (a FIFO, a device, a folder) is refused before it is opened, with the text a
+    // reader gives for it (kNotARegularFile, kItIsAFolder).
     bool open(const std::string& path, std::string& errorText);
     bool isOpen() const { return file_ != nullptr; }
     const std::string& path() const { return path_; }
@@ -55,7 +55,8 @@ struct ReportFiles {
     bool closeAll();
 };
 
-// The form of an error shown to the user: the error number, one blank, its description.
-std::string systemErrorText(int err);
+// The form of an error shown to the user: the error number, one blank, its description, the
+// system's text for a file that cannot be opened or made (fileFailureText) for the file `path`.
+std::string systemErrorText(int err, const std::string& path);
 
 } // namespace quellsim

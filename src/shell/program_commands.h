@@ -30,6 +30,31 @@ inline constexpr const char* kQuitPromptTitle = "Quit Program";
 // The general definition screens, for the windows that bring one forward.
 enum class GeneralScreen { Configuration, Workloads, Lpars };
 
+// The definition screens a refill shows the model on: the general configuration screen, the
+// general workload screen from its first workload, the general LPAR screen from LPAR `lparsFrom`
+// (0 leaves it as it is), and the XETA and YOTA configuration screens, each with its workload and
+// LPAR screens from their first rows. A screen left out keeps what the person typed on it.
+struct ScreensToFill {
+    bool configuration = false;
+    bool workloads = false;
+    int lparsFrom = 0;
+    bool xeta = false;
+    bool yota = false;
+    // Another model took the place of the one the screens showed (a read, a Build): every screen
+    // shows it, and each starts on its first field the next time it comes up, as a screen opened
+    // for the first time does; the person's place on it stood for the model gone.
+    bool modelReplaced = false;
+
+    static constexpr ScreensToFill replacedModel() {
+        return {.configuration = true,
+                .workloads = true,
+                .lparsFrom = 1,
+                .xeta = true,
+                .yota = true,
+                .modelReplaced = true};
+    }
+};
+
 class ProgramCommands {
   public:
     virtual ~ProgramCommands() = default;
@@ -51,12 +76,11 @@ class ProgramCommands {
     virtual void syncModelCounts() = 0;
     virtual void storeAndValidateModel() = 0;
     // The one way a model that another window put into memory, or changed there, reaches the
-    // definition screens, which a save or a run gathers: every one of them shows it as a read
-    // leaves them (no row selected, each from its first row). Model.changed stays as it was.
-    // The general LPAR screen may start at another page (`generalLparFirst`, the number of its
-    // first LPAR): the general LPAR review's OK leaves it at the page the review showed.
-    virtual void showModelOnDefinitionScreens(int generalLparFirst) = 0;
-    void showModelOnDefinitionScreens() { showModelOnDefinitionScreens(1); }
+    // definition screens, which a save or a run gathers: the screens named show it (a table
+    // screen refilled has no row selected); the others keep what the person left on them.
+    // Model.changed stays as it was. Without an argument: a model read or built, on every screen.
+    virtual void showModelOnDefinitionScreens(const ScreensToFill& screens) = 0;
+    void showModelOnDefinitionScreens() { showModelOnDefinitionScreens(ScreensToFill::replacedModel()); }
     // A general definition screen; one not loaded yet is created when `create` asks, else
     // nullptr (as without a registry).
     virtual QWidget* generalScreen(GeneralScreen screen, bool create) = 0;

@@ -10,7 +10,6 @@
 #include <QWidget>
 #include <algorithm>
 #include <memory>
-#include <utility>
 
 #include "shell/app_context.h"
 #include "shell/field_conventions.h"
@@ -85,13 +84,58 @@ void useShippedFont() {
 
 namespace {
 
-// The main window coming back after a window of the program that a person types in (the Build's
-// windows, a run wizard, Merge, a multiplication factor), the definition screen in front comes up
-// on its first field, as a screen shown again after another window does: what was typed there
-// meanwhile may have refilled the screens, and the control left before stands for nothing now
-// (after a Build, another LPAR's MIPS). Set on the main window's activation, before the toolkit
-// gives the focus back to the window's control, so that control never takes it. A help window,
-// a message box, a file dialog or another program in between leave the screen as it was.
+// Where the person left a definition screen, and whether the screen has shown another model since.
+// A screen comes up again where the person left it, as every window a person switches back to
+// does, the field there drawn red; it starts on its first field, its text selected, when it opens
+// for the first time or shows another model (one read or built) than when the person was last on
+// it: the control left then stood for the model gone (after a Build, another LPAR's MIPS).
+class ScreenPlace : public QObject {
+  public:
+    static constexpr const char* kName = "quellsimScreenPlace";
+    explicit ScreenPlace(QWidget* screen) : QObject(screen), screen_(screen) {
+        setObjectName(kName);
+        // Every control of the screen that gets the focus is the person's place: the ways a screen
+        // comes up put it on none but the one they mean (see addDefinitionWindow).
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && now != screen_ && screen_->isAncestorOf(now)) {
+                place_ = now;
+                afresh_ = false;
+            }
+        });
+    }
+    static ScreenPlace* of(const QWidget* screen) {
+        return screen ? screen->findChild<ScreenPlace*>(kName, Qt::FindDirectChildrenOnly) : nullptr;
+    }
+
+    bool afresh() const { return afresh_; }
+    void showAnotherModel() { afresh_ = true; }
+    // The focus to the place the person left, or to the first field when the screen starts afresh
+    // or that place can no longer take it (a row a refill hid).
+    void comeUp() {
+        QWidget* place = place_;
+        if (afresh_ || !place || !place->isVisibleTo(screen_) || !place->isEnabled() ||
+            place->focusPolicy() == Qt::NoFocus) {
+            if (startOnFirstField(screen_))
+                afresh_ = false;
+            return;
+        }
+        // From another window the focus passes as between windows, as startOnFirstField passes it.
+        const QWidget* had = QApplication::focusWidget();
+        place->setFocus(had && had->window() != place->window() ? Qt::ActiveWindowFocusReason
+                                                                : Qt::OtherFocusReason);
+    }
+
+  private:
+    QWidget* screen_;
+    QPointer<QWidget> place_;
+    bool afresh_ = true;
+};
+
+// The main window coming back after another window, the definition screen in front comes up on
+// its first field when it shows another model than when the person left it (a Build, a run wizard
+// or a multi-image Run read or built one meanwhile); otherwise the toolkit gives the focus back to
+// the control the person left. Set on the main window's activation, before the toolkit gives the
+// focus back to that control, so that the control never takes it.
 class ComingBack : public QObject {
   public:
     static constexpr const char* kName = "quellsimComingBack";
@@ -102,33 +146,16 @@ class ComingBack : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::WindowActivate)
-            return false;
-        auto* window = qobject_cast<QWidget*>(watched);
-        if (!window || !window->isWindow())
-            return false;
-        if (window != area_->window()) {
-            if (isProgramWindow(window) && firstField(window)) {
-                windowWithFields_ = window;
-                afterWindowWithFields_ = true;
-            }
-            return false;
-        }
-        // The window still open beside the main window (a click back on the main window, or the
-        // window manager passing the activation on for a moment), nothing comes back: the person
-        // goes on where the keys were.
-        if (!std::exchange(afterWindowWithFields_, false) ||
-            (windowWithFields_ && windowWithFields_->isVisible()))
+        if (event->type() != QEvent::WindowActivate || watched != area_->window())
             return false;
         if (QMdiSubWindow* front = area_->activeSubWindow())
-            startOnFirstField(front->widget());
+            if (ScreenPlace* place = ScreenPlace::of(front->widget()); place && place->afresh())
+                place->comeUp();
         return false;
     }
 
   private:
     QMdiArea* area_;
-    QPointer<QWidget> windowWithFields_;
-    bool afterWindowWithFields_ = false;
 };
 
 } // namespace
@@ -136,18 +163,19 @@ class ComingBack : public QObject {
 QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen) {
     if (!area->findChild<QObject*>(ComingBack::kName, Qt::FindDirectChildrenOnly))
         new ComingBack(area);
+    new ScreenPlace(screen);
     auto* sub = new QMdiSubWindow;
     // As the area's own child windows: closed and accepted, it goes (a definition screen never
     // accepts its close).
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWidget(screen);
     // A screen that comes forward (from its menu item, after another window, by Ctrl+Tab) comes up
-    // ready to type, on its first field, and no other control takes the focus on the way: a
+    // where the person left it (ScreenPlace), and no other control takes the focus on the way: a
     // control passed through runs its rules as if the person had gone there (a weight's marks the
-    // model changed, a count box's applies its count). A click into one of its fields puts the
-    // focus there first, and that stays. The main window coming back from a field's help, a message
-    // or another program brings forward nothing new: the screen in front keeps its control (coming
-    // back after a window of the program with fields, see ComingBack).
+    // model changed, a count box's applies its count), and would be taken for the person's place.
+    // A click into one of its fields puts the focus there first, and that stays. The main window
+    // coming back from a field's help, a message or another window brings forward nothing new: the
+    // screen in front keeps its control, unless it shows another model now (see ComingBack).
     //
     // The child window in front is disabled before another one comes forward, and so lets go of
     // the focus itself, keeping no control in mind: the toolkit would give the focus back to that
@@ -157,8 +185,8 @@ QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen) {
     // forward, and the toolkit activates a window it so resizes, giving the focus to its first
     // control (a caption box) or to the next one when it hides it for a moment: both are held
     // disabled until the area is done, so that neither takes the focus, and the one coming forward
-    // then gets it on its first field. The first part runs before the area's own answer to the
-    // activation (connected before the area adds the window), the second after it.
+    // then gets it where the person left it. The first part runs before the area's own answer to
+    // the activation (connected before the area adds the window), the second after it.
     struct Coming {
         QPointer<QMdiSubWindow> heldBack;
         bool forward = false;
@@ -191,7 +219,8 @@ QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen) {
             return;
         coming->forward = false;
         sub->setEnabled(true);
-        startOnFirstField(sub->widget());
+        if (ScreenPlace* place = ScreenPlace::of(sub->widget()))
+            place->comeUp();
     });
     return sub;
 }
@@ -208,10 +237,17 @@ void showDefinitionScreen(QWidget* screen, bool maximized) {
     if (QMdiArea* area = sub->mdiArea())
         area->setActiveSubWindow(sub);
     sub->raise();
-    // Brought up while it is already in front, it does not come forward: it starts on its first
-    // field all the same. At start-up, while the main window is not yet active, the focus goes
-    // there once it is.
-    startOnFirstField(screen);
+    // Brought up while it is already in front, it does not come forward: it keeps the focus where
+    // it is, and starts on its first field only when it shows another model. At start-up, while
+    // the main window is not yet active, the focus goes there once it is.
+    if (ScreenPlace* place = ScreenPlace::of(screen); place && place->afresh())
+        place->comeUp();
+}
+
+void showAnotherModel(QMdiArea* area) {
+    for (QMdiSubWindow* sub : area->subWindowList())
+        if (ScreenPlace* place = ScreenPlace::of(sub->widget()))
+            place->showAnotherModel();
 }
 
 } // namespace quellsim

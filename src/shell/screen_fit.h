@@ -37,15 +37,21 @@ void fitWindowToScreen(QWidget* window, const ScreenScale& scale);
 // with its lower part beyond the screen. It is first widened to its caption as above.
 void centreOnScreen(QWidget* window);
 
-// Adds a definition screen to the main window's area as a child window of its own, one that comes
-// up ready to type whenever it comes forward (by whatever path: a menu item, a run's end, another
-// screen hidden, Ctrl+Tab): on its first field, its text selected, wherever the focus was left.
+// Adds a definition screen to the main window's area as a child window of its own. Whenever it
+// comes forward (by whatever path: a menu item, a run's end, another screen hidden, Ctrl+Tab) it
+// comes up where the person left it; on its first field, its text selected, the first time and
+// after it has shown another model (showAnotherModel).
 QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen);
 
 // Shows a definition screen in front, maximised when asked: inside the main window its child
-// window is what is shown and made active, and the screen starts on its first field, also when it
-// was in front already.
+// window is what is shown and made active. One in front already keeps its focus, unless it shows
+// another model since the person was on it: it then starts on its first field.
 void showDefinitionScreen(QWidget* screen, bool maximized);
+
+// Every definition screen of the area shows another model than before (one read or built): each
+// starts on its first field the next time it comes up (the one in front when it is shown again or
+// the main window comes back to it).
+void showAnotherModel(QMdiArea* area);
 
 // The program's font: the screens are laid out for Arial-sized text and Liberation Sans has
 // Arial's metrics. Where it is missing, the font system picks the nearest sans-serif face.

@@ -12,7 +12,6 @@
 #include <algorithm>
 
 #include "shell/app_context.h"
-#include "shell/field_conventions.h"
 #include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 
@@ -170,15 +169,12 @@ void placeBelowMenuBar(QWidget* window) {
 }
 
 void bringForward(QWidget* window) {
-    // A window shown anew starts on its first field as it is shown; one already open is brought up
-    // again, and starts there all the same, not on the field it was left on.
-    const bool open = window->isVisible();
+    // A window shown anew starts on its first field as it is shown; one already open is switched
+    // back to, and its activation gives the focus back to the control the person left.
     window->show();
     window->raise();
     if (QWindow* handle = window->windowHandle(); handle && QGuiApplication::focusWindow() != handle)
         handle->requestActivate();
-    if (open)
-        startOnFirstField(window);
 }
 
 namespace {

@@ -54,10 +54,10 @@ class RunsStartedFrom {
 // (null without one).
 QWidget* runStartWindow(const AppContext& app);
 
-// Shows a window in front and makes it the window the keys go to, ready to type: on its first
-// field (startOnFirstField), also when it was already open. The toolkit's own activation does
-// nothing for a tool window while its owner is active (it counts the window as active with its
-// owner), which would leave the keys with the owner behind it.
+// Shows a window in front and makes it the window the keys go to: one shown anew on its first
+// field, one already open where the person left it. The toolkit's own activation does nothing for
+// a tool window while its owner is active (it counts the window as active with its owner), which
+// would leave the keys with the owner behind it.
 void bringForward(QWidget* window);
 
 // Shows a tool window of the main window in front and active. Not yet shown, it is first made to

@@ -149,17 +149,21 @@ TEST_F(ResultsFilesTest, AFullDiskIsReportedNotHidden) {
 
 // A FIFO would hold the run until something reads it, a device would take the report: a name
 // that is there and is not a regular file is refused before it is opened, in the open error's
-// message that names it, and is left as it was.
+// message that names it (with the words a reader of such a name gives), and is left as it was.
 TEST_F(ResultsFilesTest, ANameThatIsNotARegularFileIsRefused) {
     const std::string fifo = path("SIM.PRT");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string folder = path("folder");
     fs::create_directory(folder);
-    for (const std::string& name : {fifo, std::string("/dev/null"), folder}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, "Path/File access error: not a regular file"},
+        {"/dev/null", "Path/File access error: not a regular file"},
+        {folder, "Path/File access error: it is a folder"}};
+    for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
         std::string error;
         EXPECT_FALSE(files.text.open(name, error));
-        EXPECT_EQ(error, "Not a regular file");
+        EXPECT_EQ(error, text);
         EXPECT_FALSE(files.text.isOpen());
 
         port.messages.clear();
@@ -169,7 +173,7 @@ TEST_F(ResultsFilesTest, ANameThatIsNotARegularFileIsRefused) {
         EXPECT_FALSE(openResultsFiles(kToTextFile, name, "", files, port, run));
         ASSERT_EQ(port.messages.size(), 1u);
         EXPECT_EQ(port.messages[0].title, "ERROR OPENING " + name);
-        EXPECT_EQ(port.messages[0].text, "Not a regular file");
+        EXPECT_EQ(port.messages[0].text, text);
         EXPECT_EQ(port.messages[0].buttons, MessageButtons::RetryCancel);
         EXPECT_EQ(port.beeps, 1);
         EXPECT_EQ(run.statusCode, 1);

@@ -136,15 +136,15 @@ TEST_F(WprintquestTest, LoadsWithTheNumericFileAndTheWorkloadAnalysisNames) {
     EXPECT_EQ(openWorkloadAnalysisPrintOptions(app, grid.get(), {}), screen.data());
 }
 
-// A second Print while the screen is open brings it up as it first came up, on its first field,
-// not on the file name the focus was left in.
-TEST_F(WprintquestTest, ASecondPrintBringsTheOpenScreenUpOnItsFirstField) {
+// A second Print while the screen is open brings it up where the person left it, in the file name
+// the focus was left in, not on its first field: the screen is switched back to, not opened anew.
+TEST_F(WprintquestTest, ASecondPrintBringsTheOpenScreenUpWhereItsFocusWasLeft) {
     ASSERT_TRUE(test::makeActive(screen));
     QTest::mouseClick(fnnumeric(), Qt::LeftButton);
     ASSERT_TRUE(fnnumeric()->hasFocus());
     ASSERT_EQ(openWorkloadAnalysisPrintOptions(app, grid.get(), {}), screen.data());
     QWidget* focus = screen->focusWidget();
-    EXPECT_EQ(focus, option(0)) << (focus ? focus->objectName().toStdString() : "nothing");
+    EXPECT_EQ(focus, fnnumeric()) << (focus ? focus->objectName().toStdString() : "nothing");
 }
 
 // The grid is read when OK is pressed; the destination stays for the results print option screen.

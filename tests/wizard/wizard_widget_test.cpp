@@ -461,22 +461,30 @@ TEST(GrowthScreen, PagesOfTheBaselineAndTheNumericCheck) {
     EXPECT_EQ(f.app.model.fileName, f.baseline); // the baseline is now in memory
 }
 
-// A baseline that cannot be read shows no growth page and leaves the model in memory under its own
-// name: a later File > Save would otherwise write that model over the baseline.
-TEST(GrowthScreen, ABaselineThatCannotBeReadLeavesTheModelUnderItsOwnName) {
+// A baseline that cannot be read leaves the model in memory under its own name (a later File > Save
+// would otherwise write that model over the baseline), and the growth page that follows is that
+// model's.
+TEST(GrowthScreen, ABaselineThatCannotBeReadShowsTheGrowthPageOfTheModelInMemoryUnderItsOwnName) {
     WizardFixture f;
     Runwizard* w = f.open_wizard();
     const std::string before = f.app.model.fileName;
     const std::string title = f.app.model.configuration.title.str();
+    // The model in memory is told from the baseline by its first LPAR.
+    f.app.model.lpars[1].name = "INMEMORY";
     for (const std::string& baseline : {f.folder.file("missing.SIM"), f.folder.path.string()}) {
         SCOPED_TRACE(baseline);
         w->basename()->setText(QString::fromStdString(baseline));
         w->numgr()->setEditText("1");
         const std::size_t told = f.port.messages.size();
         ModalScript script;
-        script.answers["ngrowth"] = [](QWidget* g) { g->close(); };
+        QString firstLpar;
+        script.answers["ngrowth"] = [&](QWidget* g) {
+            firstLpar = named<QLineEdit>(g, "lpnm", 0)->text();
+            g->close();
+        };
         click(w, "tabldspl");
-        EXPECT_TRUE(script.seen.empty()) << "a growth page for a baseline that was not read";
+        EXPECT_EQ(script.seen, std::vector<QString>{"ngrowth"});
+        EXPECT_EQ(firstLpar.trimmed().toStdString(), "INMEMORY");
         EXPECT_GT(f.port.messages.size(), told) << "the failed read was not told";
         EXPECT_EQ(f.app.model.fileName, before);
         EXPECT_EQ(f.app.model.configuration.title.str(), title);

@@ -51,7 +51,7 @@ std::optional<std::string> ExtractOutput::commit() const {
 
 std::optional<std::string> outputProblem(const fs::path& path) {
     if (path.empty())
-        return "File not found";
+        return std::string(kNoFileName);
     return replacementProblem(path);
 }
 
@@ -92,7 +92,7 @@ ExtractOutputSet::~ExtractOutputSet() {
 std::optional<FileSetReplacement::Failure> ExtractOutputSet::start() {
     for (std::size_t i = 0; i < outputs_.size(); ++i)
         if (outputs_[i]->path().empty())
-            return FileSetReplacement::Failure{i, "File not found"};
+            return FileSetReplacement::Failure{i, std::string(kNoFileName)};
     if (auto failure = files_.begin())
         return failure;
     for (std::size_t i = 0; i < outputs_.size(); ++i) {

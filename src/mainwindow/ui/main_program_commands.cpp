@@ -57,8 +57,8 @@ void MainProgramCommands::storeAndValidateModel() {
     StoreAndValidateModel(app_);
 }
 
-void MainProgramCommands::showModelOnDefinitionScreens(int generalLparFirst) {
-    quellsim::showModelOnDefinitionScreens(app_, generalLparFirst);
+void MainProgramCommands::showModelOnDefinitionScreens(const ScreensToFill& screens) {
+    quellsim::showModelOnDefinitionScreens(app_, screens);
 }
 
 namespace {

@@ -23,7 +23,7 @@ class MainProgramCommands final : public ProgramCommands {
 
     void syncModelCounts() override;
     void storeAndValidateModel() override;
-    void showModelOnDefinitionScreens(int generalLparFirst) override;
+    void showModelOnDefinitionScreens(const ScreensToFill& screens) override;
     using ProgramCommands::showModelOnDefinitionScreens;
     QWidget* generalScreen(GeneralScreen screen, bool create) override;
     std::optional<ProcessorRowText> shownGeneralProcessor() override;

@@ -55,17 +55,27 @@ void reportWriteFailure(AppContext& app, const std::string& name, const std::str
 
 } // namespace
 
-void showModelOnDefinitionScreens(AppContext& app, int generalLparFirst) {
+void showModelOnDefinitionScreens(AppContext& app, const ScreensToFill& screens) {
     const std::int16_t changed = app.model.changed;
-    // A row chosen on the screens belonged to what they showed before.
-    app.rows.workload = -1;
-    app.rows.lpar = -1;
-    FillConfigurationScreen(app);
-    FillWorkloadScreenPage(app, 1);
-    FillLparScreenPage(app, generalLparFirst);
-    FillXetaConfigurationScreen(app);
-    FillYotaConfigurationScreen(app);
+    // A row chosen on a screen belonged to what it showed before.
+    if (screens.workloads)
+        app.rows.workload = -1;
+    if (screens.lparsFrom > 0)
+        app.rows.lpar = -1;
+    if (screens.configuration)
+        FillConfigurationScreen(app);
+    if (screens.workloads)
+        FillWorkloadScreenPage(app, 1);
+    if (screens.lparsFrom > 0)
+        FillLparScreenPage(app, screens.lparsFrom);
+    if (screens.xeta)
+        FillXetaConfigurationScreen(app);
+    if (screens.yota)
+        FillYotaConfigurationScreen(app);
     app.model.changed = changed;
+    if (screens.modelReplaced && app.screens)
+        if (QMdiArea* area = app.screens->mdiArea())
+            showAnotherModel(area);
 }
 
 void refreshCaptions(AppContext& app, bool withXeta) {

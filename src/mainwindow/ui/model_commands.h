@@ -30,14 +30,17 @@ enum class ModelFileRewrite { Rewrite, Keep };
 bool readModelIntoScreens(AppContext& app, ModelReadBy by = ModelReadBy::Program,
                           ModelFileRewrite rewrite = ModelFileRewrite::Rewrite);
 
-// Every definition screen shows the model in memory as a read leaves them: both row selections
-// cleared; the general configuration screen, the workload and LPAR screens from their first
-// rows, then the XETA and YOTA configuration screens with their workload and LPAR screens from
-// theirs. Every read ends by it, and so does every window other than the definition screens that
-// puts a model into memory or changes it there: a save or a run gathers the model from these
-// screens. Model.changed stays as it was. The general LPAR screen starts at LPAR `generalLparFirst`
-// (the page of the general LPAR review whose OK changed the model), at its first row otherwise.
-void showModelOnDefinitionScreens(AppContext& app, int generalLparFirst = 1);
+// The definition screens named show the model in memory: the general configuration screen, the
+// workload screen from its first row and the LPAR screen from `lparsFrom`, then the XETA and YOTA
+// configuration screens with their workload and LPAR screens from their first rows; the row
+// selection of a table screen refilled is cleared. Every read ends by it on every screen (the
+// model replaced), and so does every window other than the definition screens that puts a model
+// into memory or changes it there, on the screens its rules name: a save or a run gathers the
+// model from these screens, and a screen not named keeps what the person typed on it.
+// Model.changed stays as it was. A model replaced also makes each screen start on its first field
+// when it next comes up.
+void showModelOnDefinitionScreens(AppContext& app,
+                                  const ScreensToFill& screens = ScreensToFill::replacedModel());
 
 // The save prompt: while the model has changed, asks whether to save it first. Cancel ends
 // the command; Yes runs Save As. Returns false when the command must stop: on Cancel, and

@@ -281,28 +281,39 @@ void BuildLparScreen::accept() {
             m.configuration.lparRows = 1;
     }
     confirmed_ = true;
-    // The general LPAR screen is left at the page reviewed here, as a person paging through the
-    // review expects to find it.
-    showModelOnDefinitionScreens(
-        type_ == kGeneralType ? std::max(static_cast<int>(val(rows_[0].LPNUM->text())), 1) : 1);
+    showTypeOnDefinitionScreens(true);
     QDialog::accept();
 }
 
 void BuildLparScreen::reject() {
     // Closing the screen any other way than OK stores nothing more: the page on the screen is
     // dropped, and the workloads keep their load. What Back and Next stored on the way is the
-    // model's now, and the definition screens show it: a save or a run takes the model from
-    // those screens, and would otherwise put back what they showed before the review.
+    // model's now, and the definition screens of the type show it: a save or a run takes the model
+    // from those screens, and would otherwise put back what they showed before the review.
     confirmed_ = false;
-    showModelOnDefinitionScreens(1);
+    showTypeOnDefinitionScreens(false);
     QDialog::reject();
 }
 
-void BuildLparScreen::showModelOnDefinitionScreens(int generalLparFirst) {
-    // Every definition screen, the workloads with the load the overhead took, and no workload
-    // row selected any more.
-    if (app_.commands)
-        app_.commands->showModelOnDefinitionScreens(generalLparFirst);
+void BuildLparScreen::showTypeOnDefinitionScreens(bool confirmed) {
+    if (!app_.commands)
+        return;
+    ScreensToFill screens;
+    if (type_ == kXetaType) {
+        screens.xeta = true;
+    } else if (type_ == kYotaType) {
+        screens.yota = true;
+    } else {
+        // The configuration screen shows the LPAR count the page stores may have set. OK leaves the
+        // workload screen with the load the overhead took and no workload selected, and the LPAR
+        // screen at the page reviewed here, as a person paging through the review expects to find
+        // it (the specialty reviews that follow leave it there); the close box stores no page and
+        // leaves the LPAR screen at its first page, where the Build put it.
+        screens.configuration = true;
+        screens.workloads = confirmed;
+        screens.lparsFrom = confirmed ? std::max(static_cast<int>(val(rows_[0].LPNUM->text())), 1) : 1;
+    }
+    app_.commands->showModelOnDefinitionScreens(screens);
 }
 
 } // namespace quellsim

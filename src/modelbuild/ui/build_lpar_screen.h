@@ -52,8 +52,9 @@ class BuildLparScreen : public QDialog {
     void build();
     void pageStep(int step);
     void capTypedLogicalCpus(int r);
-    // The definition screens show the model, which the page stores have changed.
-    void showModelOnDefinitionScreens(int generalLparFirst);
+    // The definition screens of this screen's type show the model, which the page stores (and OK's
+    // overhead, `confirmed`) have changed; the screens of the other types are left as they are.
+    void showTypeOnDefinitionScreens(bool confirmed);
     std::int16_t& rowsInUse();
     double& overhead();
     LparTable& table();

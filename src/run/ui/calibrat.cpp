@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/screen_registry.h"
 #include "sim/calibration_settings.h"
 
@@ -161,6 +162,10 @@ Calibrat::Calibrat(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
 void Calibrat::open() {
     openCalibrationScreen(view_, app_.model, app_.calibration);
     render();
+    // Opened again while it is up, the screen starts afresh from the targets just prepared: the
+    // place the person left stood for the figures it showed before.
+    if (isVisible())
+        startOnFirstField(this);
 }
 
 void Calibrat::render() {

@@ -316,8 +316,10 @@ void calibrationRunCommand(AppContext& app) {
 static void showCalibrationScreen(AppContext& app) {
     Calibrat* screen = app.screens->get<Calibrat>();
     screen->onStartRun = [&app] {
-        // The run gathers the model from the definition screens: they show it first.
-        app.commands->showModelOnDefinitionScreens();
+        // The configuration screens show the model the calibration screen was opened for before
+        // the run gathers the definition screens; what the person typed on the workload and LPAR
+        // screens meanwhile is theirs, and the run takes it.
+        app.commands->showModelOnDefinitionScreens({.configuration = true, .xeta = true});
         StartSingleRun(app);
     };
     screen->onFieldHelp = [&app, screen](const std::vector<std::string>& lines) {

@@ -392,12 +392,12 @@ void Runwizard::showGrowthPages() {
     const std::string previous = app_.model.fileName;
     app_.model.fileName = basename_->text().toStdString();
     // The baseline is the model now, its XETA and YOTA parts included: a save or a run with the
-    // wizard open takes the model from the definition screens, which show it.
+    // wizard open takes the model from the definition screens, which show it. A baseline that
+    // cannot be read leaves the model in memory, and the growth pages are those of that model.
     if (!app_.commands->readModelAsItStands()) {
         // The model in memory is still the one read before, under its own name: a save must not
         // write it over the baseline the read refused.
         app_.model.fileName = previous;
-        return;
     }
     app_.growth.rateCount = leadingInt16(numgr_->currentText().toStdString());
     Ngrowth* growth = growthScreen(app_);

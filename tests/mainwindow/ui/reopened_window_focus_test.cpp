@@ -201,7 +201,9 @@ TEST_F(ReopenedWindowFocusTest, AFieldLeftCountsForNothingAtTheNextOpening) {
 }
 
 // A window of its own left open with the focus in a field further on, brought up again from its
-// menu item: it comes up on its first field, that field's text selected.
+// menu item: it comes up where the person left it, as a window switched back to does. The
+// calibration screen's item loads it afresh with the targets it prepares: that one starts on its
+// first field, that field's text selected.
 struct OpenAgain {
     const char* item;
     const char* window;
@@ -209,19 +211,20 @@ struct OpenAgain {
     int index;
     const char* later;
     int laterIndex;
+    bool loadedAfresh;
 };
 
 const OpenAgain kOpenAgain[] = {
-    {"mnuwiz", "runwizard", "basename", -1, "wruntime", -1},
-    {"mnmiwiz", "mirunwiz1", "inpimage", 0, "inpimage", 1},
-    {"mnumi", "multiim", "inpimage", 0, "CPUSPEED", -1},
-    {"mnmerge", "merge", "mcnames", 0, "mcnames", 1},
-    {"mnextract", "extract", "Option1", 0, "kpxinf", -1},
-    {"mnbuild", "build2", "cpudescr", -1, "CPUSPEED", -1},
-    {"mnucalib", "calibrat", "ctarg", 0, "maxd", 0},
+    {"mnuwiz", "runwizard", "basename", -1, "wruntime", -1, false},
+    {"mnmiwiz", "mirunwiz1", "inpimage", 0, "inpimage", 1, false},
+    {"mnumi", "multiim", "inpimage", 0, "CPUSPEED", -1, false},
+    {"mnmerge", "merge", "mcnames", 0, "mcnames", 1, false},
+    {"mnextract", "extract", "Option1", 0, "kpxinf", -1, false},
+    {"mnbuild", "build2", "cpudescr", -1, "CPUSPEED", -1, false},
+    {"mnucalib", "calibrat", "ctarg", 0, "maxd", 0, true},
 };
 
-TEST_F(ReopenedWindowFocusTest, TheMenuItemAgainBringsAnOpenWindowUpOnItsFirstField) {
+TEST_F(ReopenedWindowFocusTest, TheMenuItemAgainBringsAnOpenWindowUpWhereItsFocusWasLeft) {
     for (const OpenAgain& c : kOpenAgain) {
         SCOPED_TRACE(c.window);
         action(c.item)->trigger();
@@ -239,12 +242,21 @@ TEST_F(ReopenedWindowFocusTest, TheMenuItemAgainBringsAnOpenWindowUpOnItsFirstFi
         const QString laterText = later->text();
         auto* first = named<QWidget>(w, c.field, c.index);
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(focusIn(w), first->objectName().toStdString());
+        auto* firstEdit = qobject_cast<QLineEdit*>(first);
+        const QString firstText = firstEdit ? firstEdit->text() : QString();
+        EXPECT_EQ(focusIn(w), (c.loadedAfresh ? first : later)->objectName().toStdString());
         QTest::keyClicks(nullptr, "7");
-        if (auto* edit = qobject_cast<QLineEdit*>(first)) {
-            EXPECT_EQ(edit->text().toStdString(), "7");
+        if (c.loadedAfresh) {
+            if (firstEdit) {
+                EXPECT_EQ(firstEdit->text().toStdString(), "7");
+            }
+            EXPECT_EQ(later->text().toStdString(), laterText.toStdString());
+        } else {
+            EXPECT_NE(later->text().toStdString(), laterText.toStdString());
+            if (firstEdit) {
+                EXPECT_EQ(firstEdit->text().toStdString(), firstText.toStdString());
+            }
         }
-        EXPECT_EQ(later->text().toStdString(), laterText.toStdString());
         hideOtherWindows();
     }
 }

@@ -1,8 +1,9 @@
-// A definition screen that comes up is ready to type: at start-up, from its menu item, from the
-// item again after another screen or while it is in front, and after a run, the keys a person
-// types at once replace the text of the screen's first field. Wherever the focus was left before
-// (a row's field on a later page) counts for nothing, and the field left is not passed through on
-// the way.
+// Where the keys a person types at once land on a definition screen that comes up. Opened for the
+// first time, and after File > Open has put another model on it, the screen starts on its first
+// field, its text selected, and the field left before is not passed through on the way. Brought
+// up again from its menu item (after another screen, or while it is in front) and after a run,
+// it comes up where the person left it, deep in a row on a later page, as every window a person
+// switches back to does.
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include "model/model_file.h"
 #include "shell_fixture.h"
 #include "sim/sim_fixtures.h"
+#include "support/modal_script.h"
 #include "support/shown_window.h"
 #include "support/widget_lookup.h"
 
@@ -26,12 +28,20 @@ namespace {
 
 // How the screen comes up.
 enum class Way {
-    StartUp,       // the program starts on it
-    Menu,          // its menu item
-    MenuAgain,     // its menu item, another screen's, and its own again
-    ItemInFront,   // its menu item again while it is the screen in front
-    AfterRunReturn // a Single Run, ended with the run monitor's Return
+    StartUp,        // the program starts on it
+    Menu,           // its menu item, the first time
+    MenuAgain,      // its menu item, another screen's, and its own again
+    ItemInFront,    // its menu item again while it is the screen in front
+    AfterRunReturn, // a Single Run, ended with the run monitor's Return
+    AfterOpen,      // another screen's menu item, File > Open of another model, its own item
+    OpenInFront     // File > Open of another model while it is the screen in front
 };
+
+// Whether the way puts the screen on its first field (the screen opened or another model on it),
+// rather than where the person left it.
+bool startsOnFirstField(Way way) {
+    return way == Way::StartUp || way == Way::Menu || way == Way::AfterOpen || way == Way::OpenInFront;
+}
 
 struct Control {
     const char* name;
@@ -51,6 +61,7 @@ struct Case {
 
 // The start-up model has 22 workloads and 18 LPARs of each type: the workload and LPAR screens
 // have a second page, whose last row is where the focus is left (LPAR 18's weight or MIPS).
+// File > Open reads a model of the same shape.
 const Case kCases[] = {
     {Way::StartUp, "mnscr1", "screen1s", {"TITLE", -1}, 0, kNowhere},
     {Way::Menu, "mnscr2", "screen2s", {"wklname", 0}, 0, kNowhere},
@@ -76,6 +87,17 @@ const Case kCases[] = {
     {Way::ItemInFront, "mnscr3", "screen3s", {"lpohper", -1}, 0, {"lpwt", 14}},
     {Way::ItemInFront, "mnscr1", "screen1s", {"TITLE", -1}, 0, {"numlpars", -1}},
     {Way::AfterRunReturn, "mnscr1", "screen1s", {"TITLE", -1}, 0, {"REPINTERV", -1}},
+    {Way::AfterOpen, "mnscr1", "screen1s", {"TITLE", -1}, 0, {"REPINTERV", -1}},
+    // File > Open shows the configuration screen.
+    {Way::OpenInFront, "mnscr1", "screen1s", {"TITLE", -1}, 0, {"REPINTERV", -1}},
+    {Way::AfterOpen, "mnscr2", "screen2s", {"wklname", 0}, 1, {"numterm", 1}},
+    {Way::AfterOpen, "mnscr3", "screen3s", {"lpohper", -1}, 1, {"lpwt", 2}},
+    {Way::AfterOpen, "mnxConfig", "xconfig", {"Option1", -1}, 0, {"CPUSPEED", -1}},
+    {Way::AfterOpen, "mnXWklds", "xworkl", {"plnth", 0}, 1, {"plnth", 1}},
+    {Way::AfterOpen, "mnXLPARs", "xlparscr", {"lpohper", -1}, 1, {"LPMIPS", 2}},
+    {Way::AfterOpen, "mnYconfig", "yconfig", {"Option1", -1}, 0, {"numcpus", -1}},
+    {Way::AfterOpen, "mnYWklds", "yworkl", {"plnth", 0}, 1, {"plnth", 1}},
+    {Way::AfterOpen, "mnylpars", "ylparscr", {"lpohper", -1}, 1, {"lpwt", 2}},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -83,7 +105,8 @@ void PrintTo(const Case& c, std::ostream* out) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    static const char* ways[] = {"start_up", "menu", "menu_again", "item_in_front", "after_run"};
+    static const char* ways[] = {"start_up",  "menu",       "menu_again",   "item_in_front",
+                                 "after_run", "after_open", "open_in_front"};
     return std::string(info.param.screen) + "_" + ways[static_cast<int>(info.param.way)];
 }
 
@@ -115,6 +138,20 @@ class ScreenFirstFieldTest : public ShellTest, public ::testing::WithParamInterf
         for (int w = 1; w <= 22; ++w)
             addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 1});
         ASSERT_FALSE(writeModelFile(m, defaultSim()).has_value());
+        // Another model of the same shape, which every field shows differently.
+        m.configuration.title = "Another model";
+        m.configuration.secondsPerReport = 5;
+        m.xeta.cpuSpeed = 300;
+        m.yota.cpuCount = 2;
+        for (int type : {kGeneralType, kXetaType, kYotaType})
+            for (int i = 1; i <= 18; ++i)
+                lparTable(m, type)[i].weight = 30;
+        for (int w = 1; w <= 22; ++w) {
+            m.workloads[w].userCount = 7;
+            m.workloads[w].xetaPathLength = 0.5;
+            m.workloads[w].yotaPathLength = 0.5;
+        }
+        ASSERT_FALSE(writeModelFile(m, anotherModel()).has_value());
         startMaximised();
         ASSERT_TRUE(makeActive(window.get()));
         port.messages.clear();
@@ -128,9 +165,10 @@ class ScreenFirstFieldTest : public ShellTest, public ::testing::WithParamInterf
         QApplication::processEvents();
     }
     QWidget* screen(const Case& c) { return window->findChild<QWidget*>(c.screen); }
+    std::filesystem::path anotherModel() const { return root / "another.sim"; }
 };
 
-TEST_P(ScreenFirstFieldTest, TypingLandsInTheFirstField) {
+TEST_P(ScreenFirstFieldTest, TypingLandsOnTheFirstFieldOfANewModelElseWhereThePersonWas) {
     const Case& c = GetParam();
     if (c.way != Way::StartUp)
         show(c.item);
@@ -146,9 +184,9 @@ TEST_P(ScreenFirstFieldTest, TypingLandsInTheFirstField) {
         QTest::mouseClick(combo ? combo->lineEdit() : left.data(), Qt::LeftButton);
         ASSERT_TRUE(left->hasFocus());
     }
-    const QString leftText = left ? textOf(left) : QString();
-    // The field left must not take the focus on the way: its rules would run as if the person had
-    // gone there (a weight's marks the model changed).
+    const bool firstField = startsOnFirstField(c.way);
+    // The field left must not take the focus on the way to the first field: its rules would run
+    // as if the person had gone there (a weight's marks the model changed).
     bool leftPassed = false;
     // Watches for as long as this test's locals live (the fixture's window outlives them).
     QObject watching;
@@ -157,12 +195,13 @@ TEST_P(ScreenFirstFieldTest, TypingLandsInTheFirstField) {
             leftPassed = true;
     });
 
+    const char* other = std::string(c.item) == "mnscr2" ? "mnscr3" : "mnscr2";
     switch (c.way) {
     case Way::StartUp:
     case Way::Menu:
         break;
     case Way::MenuAgain:
-        show(std::string(c.item) == "mnscr2" ? "mnscr3" : "mnscr2");
+        show(other);
         show(c.item);
         break;
     case Way::ItemInFront:
@@ -183,6 +222,19 @@ TEST_P(ScreenFirstFieldTest, TypingLandsInTheFirstField) {
         ASSERT_TRUE(makeActive(window.get()));
         break;
     }
+    case Way::AfterOpen:
+    case Way::OpenInFront:
+        if (c.way == Way::AfterOpen)
+            show(other);
+        // What the person left is not saved (a page turned marks the model changed).
+        if (app().model.changed == 1)
+            port.answers = {Answer::No};
+        dialogs.answers = {anotherModel().string()};
+        show("mnopen");
+        ASSERT_EQ(app().model.fileName, anotherModel().string());
+        if (c.way == Way::AfterOpen)
+            show(c.item);
+        break;
     }
     QWidget* s = screen(c);
     ASSERT_NE(s, nullptr);
@@ -190,28 +242,38 @@ TEST_P(ScreenFirstFieldTest, TypingLandsInTheFirstField) {
     ASSERT_EQ(window->mdiArea()->activeSubWindow()->widget(), s);
     QWidget* field = named<QWidget>(s, c.first.name, c.first.index);
     ASSERT_NE(field, nullptr);
+    const QString fieldText = textOf(field);
+    const QString leftText = left ? textOf(left) : QString();
 
     QWidget* focus = QApplication::focusWidget();
-    EXPECT_EQ(focus, field) << "the focus is on " << (focus ? focus->objectName().toStdString() : "nothing");
-    EXPECT_FALSE(leftPassed) << c.left.name << " took the focus on the way";
-    // Typed at once, with no click or Tab first, the keys replace a text field's text.
+    QWidget* expected = firstField ? field : left.data();
+    EXPECT_EQ(focus, expected) << "the focus is on "
+                               << (focus ? focus->objectName().toStdString() : "nothing");
+    // Typed at once, with no click or Tab first, the keys replace the first field's text, or go
+    // into the field the person left, and nowhere else.
     QTest::keyClicks(nullptr, "7");
-    if (qobject_cast<QLineEdit*>(field)) {
-        EXPECT_EQ(textOf(field).toStdString(), "7");
-    }
-    if (left) {
-        EXPECT_EQ(textOf(left).toStdString(), leftText.toStdString()) << c.left.name << " changed";
+    if (firstField) {
+        EXPECT_FALSE(leftPassed) << c.left.name << " took the focus on the way";
+        if (qobject_cast<QLineEdit*>(field)) {
+            EXPECT_EQ(textOf(field).toStdString(), "7");
+        }
+        if (left) {
+            EXPECT_EQ(textOf(left).toStdString(), leftText.toStdString()) << c.left.name << " changed";
+        }
+    } else {
+        EXPECT_NE(textOf(left).toStdString(), leftText.toStdString()) << c.left.name << " took no key";
+        EXPECT_EQ(textOf(field).toStdString(), fieldText.toStdString()) << c.first.name << " changed";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(DefinitionScreens, ScreenFirstFieldTest, ::testing::ValuesIn(kCases), caseName);
 
 // The keys going elsewhere for a while and coming back to the main window: from a field's help, a
-// file dialog, another program (the program's windows all inactive) or a window of the program
-// still open beside it, they come back to the field they left, LPAR 15's weight here; after a
-// window of the program a person typed in (Merge) has gone, the screen in front comes up ready to
-// type, on its first field, as one shown again after another window.
-TEST_F(ScreenFirstFieldTest, KeysBackInTheMainWindowAfterAWindowWithFieldsStartOnTheFirstField) {
+// file dialog, another program (the program's windows all inactive) or a window of the program,
+// still open beside it or gone (Merge), they come back to the field they left, LPAR 15's weight
+// here. After a run wizard has read its baseline into memory meanwhile, the screen in front shows
+// another model: it comes up on its first field, also with the wizard still open beside it.
+TEST_F(ScreenFirstFieldTest, KeysBackInTheMainWindowComeBackToTheFieldTheyLeftUnlessTheModelIsAnother) {
     show("mnscr3");
     QWidget* s = window->findChild<QWidget*>("screen3s");
     ASSERT_NE(s, nullptr);
@@ -222,11 +284,9 @@ TEST_F(ScreenFirstFieldTest, KeysBackInTheMainWindowAfterAWindowWithFieldsStartO
         const char* what;
         bool firstField;
     };
-    const Away aways[] = {{"another program", false},
-                          {"Merge left open", false},
-                          {"field help", false},
-                          {"a file dialog", false},
-                          {"Merge", true}};
+    const Away aways[] = {{"another program", false}, {"Merge left open", false},
+                          {"field help", false},      {"a file dialog", false},
+                          {"Merge", false},           {"a run wizard's baseline read", true}};
     for (const Away& away : aways) {
         SCOPED_TRACE(away.what);
         QTest::mouseClick(weight, Qt::LeftButton);
@@ -257,11 +317,25 @@ TEST_F(ScreenFirstFieldTest, KeysBackInTheMainWindowAfterAWindowWithFieldsStartO
             ASSERT_TRUE(makeActive(merge));
             QTest::keyClicks(QApplication::focusWidget(), "a.txt");
             // Left open, the main window is clicked while it stays beside it.
-            if (!away.firstField) {
+            if (what == "Merge left open") {
                 ASSERT_TRUE(makeActive(window.get()));
                 ASSERT_TRUE(merge->isVisible());
             }
             QTest::mouseClick(named<QPushButton>(merge, "Command2"), Qt::LeftButton);
+        } else if (what == "a run wizard's baseline read") {
+            if (app().model.changed == 1)
+                port.answers = {Answer::No};
+            show("mnuwiz");
+            QWidget* wizard = shownWindow("runwizard");
+            ASSERT_NE(wizard, nullptr);
+            ASSERT_TRUE(makeActive(wizard));
+            named<QLineEdit>(wizard, "basename")->setText(QString::fromStdString(anotherModel().string()));
+            ModalScript script;
+            script.answers["ngrowth"] = [](QWidget* g) { g->close(); };
+            QTest::mouseClick(named<QPushButton>(wizard, "tabldspl"), Qt::LeftButton);
+            ASSERT_FALSE(script.seen.empty());
+            ASSERT_EQ(app().model.configuration.title.trimmed(), "Another model");
+            ASSERT_TRUE(wizard->isVisible());
         } else {
             // As the window system tells it: the program loses the keys, then its window does;
             // the program has them back before its window.

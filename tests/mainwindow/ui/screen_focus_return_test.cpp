@@ -1,7 +1,7 @@
 // Going from one definition screen to another and back, with the menu keys, the mouse or the keys
-// that go round the child windows: the screen comes back on its first field every time, wherever
-// the focus was left, passing through no other control on the way, and an Enter pressed then never
-// deletes or repeats a row.
+// that go round the child windows: the focus comes back to the control the person left it on
+// (deep in a row, not the screen's first field), every time, passing through no other control on
+// the way, and an Enter pressed then never deletes or repeats a row.
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -17,7 +17,7 @@ namespace {
 
 // A screen, the menu item that shows it (with its Alt letter when it has one on the menu bar),
 // the control a person puts the focus on and, for the keyboard, the control Tab leaves from, and
-// the screen's first field.
+// the screen's first field, where the focus must not go.
 struct FocusCase {
     const char* screen;
     const char* item;
@@ -31,9 +31,9 @@ struct FocusCase {
 };
 
 // On the row screens the control held is the last one of the first row, so that a focus moved on
-// lands on the second row's Delete within a trip or two (on the XETA workload screen, whose rows
-// have a single field, the second row's, as the first is the screen's first field). The specialty
-// screens share the window handling of the general ones and are checked with them.
+// lands on the second row's Delete within a trip or two (on the specialty workload screens, whose rows
+// have a single field, the second row's, as the first is the screen's first field). Every
+// definition screen is checked, the specialty ones sharing the window handling of the general ones.
 const FocusCase kCases[] = {
     {"screen1s", "mnscr1", 'C', "REPINTERV", -1, "INTERVAL", -1, "TITLE", -1},
     {"screen2s", "mnscr2", 'W', "type", 0, "numterm", 0, "wklname", 0},
@@ -41,6 +41,9 @@ const FocusCase kCases[] = {
     {"xconfig", "mnxConfig", 0, "CPUSPEED", -1, "CPUSPEED", -1, "Option1", -1},
     {"xworkl", "mnXWklds", 0, "plnth", 1, "wklname", 1, "plnth", 0},
     {"xlparscr", "mnXLPARs", 0, "lpwt", 0, "lpwt", 0, "lpohper", -1},
+    {"yconfig", "mnYconfig", 0, "CPUSPEED", -1, "CPUSPEED", -1, "Option1", -1},
+    {"yworkl", "mnYWklds", 0, "plnth", 1, "wklname", 1, "plnth", 0},
+    {"ylparscr", "mnylpars", 0, "lpwt", 0, "lpwt", 0, "lpohper", -1},
 };
 
 // The menu keys, the mouse (a click into the screen, the menu items clicked), and the keys that go
@@ -94,7 +97,7 @@ class ScreenFocusReturnTest : public ShellTest,
     int xetaLpars() { return app().model.xeta.lparCount; }
 };
 
-TEST_P(ScreenFocusReturnTest, TheScreenComesBackOnItsFirstFieldAndEnterDeletesNothing) {
+TEST_P(ScreenFocusReturnTest, TheFocusComesBackWhereItWasAndEnterDeletesNothing) {
     const auto& [c, hand] = GetParam();
     // Away to another screen (the LPAR screen, or the Workloads screen from the LPAR screen).
     const FocusCase& away = std::string(c.item) == "mnscr3" ? kCases[1] : kCases[2];
@@ -135,7 +138,7 @@ TEST_P(ScreenFocusReturnTest, TheScreenComesBackOnItsFirstFieldAndEnterDeletesNo
     // Watches for as long as this test's locals live (the fixture's window outlives them).
     QObject watching;
     QObject::connect(qApp, &QApplication::focusChanged, &watching, [&](QWidget*, QWidget* now) {
-        if (now && now != first && screen->isAncestorOf(now))
+        if (now && now != held && screen->isAncestorOf(now))
             passedThrough << now->objectName();
     });
 
@@ -165,11 +168,11 @@ TEST_P(ScreenFocusReturnTest, TheScreenComesBackOnItsFirstFieldAndEnterDeletesNo
         ASSERT_EQ(window->mdiArea()->activeSubWindow()->widget(), screen);
         QWidget* now = QApplication::focusWidget();
         ASSERT_NE(now, nullptr);
-        EXPECT_EQ(now, first.data()) << "focus on " << now->objectName().toStdString() << " instead of "
-                                     << first->objectName().toStdString();
+        EXPECT_EQ(now, held.data()) << "focus on " << now->objectName().toStdString() << " instead of "
+                                    << held->objectName().toStdString();
         EXPECT_TRUE(passedThrough.isEmpty()) << passedThrough.join(' ').toStdString();
         passedThrough.clear();
-        // Enter where the focus is now, on the first field: no row operation.
+        // Enter where the focus is now, on the control the person left it on: no row operation.
         QTest::keyClick(now, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(workloads(), workloadsBefore);

@@ -16,6 +16,7 @@
 #include "screens/specialty/specialty_screens.h"
 #include "shell/program_commands.h"
 #include "shell_fixture.h"
+#include "sim/sim_fixtures.h"
 #include "support/widget_lookup.h"
 
 namespace quellsim::test {
@@ -170,6 +171,39 @@ TEST_F(SpecialtyMenusTest, CalibrationOkShowsTheXetaConfigurationOfTheModelBefor
     EXPECT_TRUE(hasMessage("Calibration Ended"));
     EXPECT_EQ(screen<Xconfig>()->cpuspeed()->text(), "482.00");
     EXPECT_EQ(app().model.xeta.cpuSpeed, 482.0);
+}
+
+// The calibration screen is modeless: a workload's name and an LPAR typed on the Workloads and LPAR
+// screens while it is up are the person's, and the run its OK starts takes them; the screens go on
+// showing them. Only the configuration screens show the model again before the run (the test
+// above).
+TEST_F(SpecialtyMenusTest, CalibrationOkRunsWhatWasTypedOnTheWorkloadAndLparScreensMeanwhile) {
+    Model m = makeModel(1, 100, 0.01, 2);
+    addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 10, .users = 400});
+    addWorkload(m, {.type = "S", .pathLength = 2, .arrivalRate = 10, .users = 400});
+    addLpar(m, kGeneralType, 1, 60, 0);
+    addLpar(m, kGeneralType, 1, 40, 30);
+    ASSERT_FALSE(writeModelFile(m, defaultSim()).has_value());
+    started();
+    action("mnucalib")->trigger();
+    auto* calibration = app().screens->find<Calibrat>();
+    ASSERT_TRUE(calibration && calibration->isVisible());
+
+    action("mnscr2")->trigger();
+    typeInto(field(screen<Screen2s>(), "wklname", 0), "RENAMED");
+    action("mnscr3")->trigger();
+    typeInto(field(screen<Screen3s>(), "lpnm", 1), "OTHERLP");
+    typeInto(field(screen<Screen3s>(), "lpwt", 1), "25");
+    ASSERT_TRUE(calibration->isVisible());
+    named<QPushButton>(calibration, "Command2")->click();
+
+    ASSERT_TRUE(hasMessage("Calibration Ended"));
+    EXPECT_EQ(app().model.workloads[1].name.trimmed(), "RENAMED");
+    EXPECT_EQ(app().model.lpars[2].name, "OTHERLP");
+    EXPECT_EQ(app().model.lpars[2].weight, 25.0f);
+    EXPECT_EQ(field(screen<Screen2s>(), "wklname", 0)->text().toStdString(), "RENAMED");
+    EXPECT_EQ(field(screen<Screen3s>(), "lpnm", 1)->text().toStdString(), "OTHERLP");
+    EXPECT_EQ(field(screen<Screen3s>(), "lpwt", 1)->text().trimmed().toStdString(), "25");
 }
 
 TEST_F(SpecialtyMenusTest, ANewcomerDefinesXetaWorkSavesReopensAndRunsIt) {

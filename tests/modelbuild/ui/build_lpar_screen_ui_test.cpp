@@ -234,20 +234,23 @@ TEST_F(BuildLparScreenTest, OkClearsTheSelectedWorkload) {
     EXPECT_EQ(app().rows.workload, -1);
 }
 
-// OK leaves the general LPAR screen at the page the review showed, every other screen at its first
-// rows; the close box leaves every screen at its first rows.
+// The general review's OK leaves the general LPAR screen at the page the review showed; its close
+// box at its first page, where the Build put it. The XETA and YOTA reviews, however they end,
+// leave the general LPAR screen where it is (here at LPAR 16, where the general review left it).
 TEST_F(BuildLparScreenTest, OkLeavesTheGeneralLparScreenAtThePageReviewed) {
     const struct Case {
         int type;
         bool ok;
+        int shownBefore;
         int shown;
-    } cases[] = {{kGeneralType, true, 16}, {kGeneralType, false, 1}, {kXetaType, true, 1}};
+    } cases[] = {{kGeneralType, true, 1, 16}, {kGeneralType, false, 1, 1}, {kXetaType, true, 16, 16},
+                 {kXetaType, false, 16, 16},  {kYotaType, true, 16, 16},   {kYotaType, false, 16, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + (c.ok ? " OK" : " close box"));
         fillTable(kGeneralType, 20);
         fillTable(c.type, 20);
         auto* lpars = screens().get<Screen3s>();
-        FillLparScreenPage(app(), 1);
+        FillLparScreenPage(app(), c.shownBefore);
         BuildLparScreen s(app(), c.type);
         s.nextButton()->click();
         ASSERT_EQ(s.row(0).LPNUM->text(), "16");

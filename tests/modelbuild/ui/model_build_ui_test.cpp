@@ -455,6 +455,67 @@ TEST_F(ModelBuildTest, WhatNextStoredIsSavedHoweverTheReviewCloses) {
     }
 }
 
+// A Build with XETA and YOTA whose general review ends on its second page leaves the general LPAR
+// screen at that page: the XETA and YOTA reviews refresh their own type's screens, whether they
+// end by OK or by their close box, and leave the general ones as the general review left them.
+TEST_F(ModelBuildTest, TheSpecialtyReviewsLeaveTheGeneralLparScreenAtThePageReviewed) {
+    std::vector<std::string> names{"PROD"};
+    std::vector<double> at0945{30}, at1000{40};
+    for (int i = 2; i <= 18; ++i) {
+        names.push_back("LP" + std::to_string(i));
+        at0945.push_back(1);
+        at1000.push_back(1);
+    }
+    at0945.push_back(60);
+    at1000.push_back(75);
+    writeFile(extracts / "LPAR.RPT",
+              lparExtract(names, {{"12/01/2026", "09.45.00", at0945}, {"12/01/2026", "10.00.00", at1000}}));
+    for (const char* type : {"XETA", "YOTA"})
+        writeFile(extracts / (std::string(type) + ".RPT"),
+                  lparExtract({"PROD", "TEST"}, {{"12/01/2026", "09.45.00", {5, 1, 6}},
+                                                 {"12/01/2026", "10.00.00", {6, 2, 8}}}));
+    for (const bool specialtyOk : {true, false}) {
+        SCOPED_TRACE(specialtyOk ? "XETA and YOTA reviews: OK" : "XETA and YOTA reviews: close box");
+        closeBuildScreens(app());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The model built before is not saved.
+        if (app().model.changed == 1)
+            port.answers = {Answer::No};
+        Build2* b = openBuild();
+        ASSERT_NE(b, nullptr);
+        b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
+        b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
+        chooseSpecialtyReport(b, "xreport", extracts / "XETA.RPT");
+        chooseSpecialtyReport(b, "yreport", extracts / "YOTA.RPT");
+        click(b, "seldatim");
+        ASSERT_NE(screens().find<Datimsel>(), nullptr);
+        screens().find<Datimsel>()->pick(2, 3);
+        click(b, "selwkl");
+        Wkldsel* w = screens().find<Wkldsel>();
+        ASSERT_TRUE(w && w->isVisible());
+        markAs(w, "ONLINE", 1);
+        ModalScript reviews;
+        answerReviews(reviews, [&](BuildLparScreen* review) {
+            if (review->objectName() == "lparscr") {
+                click(review, "Next");
+                ASSERT_EQ(review->row(0).LPNUM->text().toStdString(), "16");
+                click(review, "Command1");
+            } else if (specialtyOk) {
+                click(review, "Command1");
+            } else {
+                review->close();
+            }
+        });
+        click(w, "Command1");
+        QApplication::processEvents();
+        ASSERT_EQ(reviews.seen, (std::vector<QString>{"lparscr", "xblparscr", "yblparscr"}));
+        auto* lpars = screens().find<Screen3s>();
+        ASSERT_NE(lpars, nullptr);
+        EXPECT_EQ(lpars->firstShown(), 16);
+        EXPECT_EQ(child<QLineEdit>(lpars, "lpnm_0")->text().trimmed().toStdString(), "LP16");
+    }
+}
+
 // A goal-mode workload extract with both specialty pairs, as the extraction writes it.
 std::string goalExtractWithBothPairs(const std::vector<GoalWorkloadRow>& rows) {
     std::string scratch = goalWorkloadScratchHeader(GoalVariant::Kpx);
