@@ -46,8 +46,9 @@ using Inside = std::function<void(QWidget*)>;
 // Brings the window up as a person does and runs `inside` on it while it is up.
 using Reach = std::function<void(WindowKeysTest&, const Inside&)>;
 
+// A control by its name and, for an element of a control array, its index (else -1).
 struct Control {
-    const char* name; // null: the window has no control that takes input
+    const char* name;
     int index;
 };
 
