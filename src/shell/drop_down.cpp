@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
+#include <cstdlib>
 #include <xcb/xcb.h>
 
 namespace quellsim {
@@ -20,18 +21,61 @@ namespace {
 
 bool hasKeys(const QWidget* part);
 
+// Whether the X server's keyboard focus is on `window` now (a round trip).
+bool xServerFocusOn(xcb_connection_t* c, xcb_window_t window) {
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool on = focus && focus->focus == window;
+    std::free(focus);
+    return on;
+}
+
+// Tells the toolkit that `window`, one of the program's windows on X, has the keys, as the toolkit
+// tells itself: with the window manager's "active window" message, sent to the program alone.
+void tellToolkitKeysAreIn(xcb_connection_t* c, xcb_window_t window) {
+    static const xcb_atom_t activeWindow = [c] {
+        static const char name[] = "_NET_ACTIVE_WINDOW";
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return atom;
+    }();
+    if (activeWindow == XCB_ATOM_NONE)
+        return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = activeWindow;
+    // Sent with no event mask: the X server hands it only to the window's own program.
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+}
+
 // Gives the keys to `part`, a drop-down that is a window of its own, at once. On X the toolkit
 // asks the server for them with the last time it heard from it, which may be older than the
 // window manager's last handing of the keys (to the window just shown, say): the server then
 // ignores the request and the keys stay where they were. A drop-down left alone by the window
 // manager may ask for them as of now.
+//
+// The toolkit may also take a window as having the keys that has them not: it asks the window
+// manager to make a modal window active as the keys leave a window that the modal one blocks, and
+// as it maps the modal one, and it takes the copy of its own request that the X server sends it
+// back as the window manager's answer. Where the drop-down took the keys meanwhile, from the window
+// blocked (a drop-down opened again with its modal window, before the window manager handed that
+// window the keys), the X server keeps them in the drop-down while the toolkit sends what is typed
+// to the modal window, and asking the server for keys the drop-down has changes nothing: the
+// toolkit is told where they are instead.
 void giveKeysNow(QWidget* part) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 && x11->connection() && part->isVisible() &&
         part->windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) {
-        xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
-                            static_cast<xcb_window_t>(part->winId()), XCB_TIME_CURRENT_TIME);
-        xcb_flush(x11->connection());
+        xcb_connection_t* c = x11->connection();
+        const auto window = static_cast<xcb_window_t>(part->winId());
+        if (QGuiApplication::focusWindow() != part->windowHandle() && xServerFocusOn(c, window))
+            tellToolkitKeysAreIn(c, window);
+        else
+            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_TIME_CURRENT_TIME);
+        xcb_flush(c);
         return;
     }
     part->activateWindow();

@@ -1,5 +1,6 @@
 #include "shell/field_conventions.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 
 #include "shell/app_context.h"
 #include "shell/command_states.h"
+#include "shell/drop_down.h"
 #include "shell/fieldhlp.h"
 #include "shell/label_box.h"
 
@@ -53,14 +55,85 @@ bool reachable(const QWidget* container, const QWidget* w) {
            (w->focusPolicy() & Qt::TabFocus);
 }
 
+// The Cancel button of `window` that Escape presses: shown and enabled.
+QPushButton* cancelOf(QWidget* window) {
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->window() == window && b->isVisible() && b->isEnabled() && b->text().remove('&') == "Cancel")
+            return b;
+    return nullptr;
+}
+
+// Whether a drop-down of `window` (a picker, a grid) is open: Escape is then the drop-down's, to
+// fold it.
+bool hasOpenDropDown(const QWidget* window) {
+    for (const QWidget* w : window->findChildren<QWidget*>())
+        if (isDropDown(w) && w->isVisible() && ownerWindow(w) == window)
+            return true;
+    return false;
+}
+
+// Escape that reached a window of the program, none of its controls having taken it: with a
+// drop-down of the window open, it is the drop-down's; else the window's Cancel does its work, and a
+// window without a Cancel does nothing. A dialog left to itself would close as its close box closes
+// it, throwing away what the person chose there.
+bool escapeInWindow(QObject* watched, QKeyEvent* key) {
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (!window || !window->isWindow() || !isProgramWindow(window) || isDropDown(window) ||
+        window->windowType() == Qt::Popup || hasOpenDropDown(window))
+        return false;
+    QPushButton* cancel = cancelOf(window);
+    // Held down, the key presses Cancel once: its repeats would cancel the window behind as well.
+    if (cancel && !key->isAutoRepeat())
+        cancel->click();
+    key->accept();
+    return true;
+}
+
+// A control that answers a person's keys: a field, a list or grid, a button; not a caption.
+bool takesInput(const QWidget* w) {
+    return isField(w) || qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QAbstractButton*>(w);
+}
+
+// The control `container` gives the focus to as its window is activated: the one that had it last,
+// else the first in its Tab order.
+QWidget* focusOnActivation(QWidget* container) {
+    if (QWidget* f = container->focusWidget(); f && f->isVisibleTo(container) && f->isEnabled())
+        return f;
+    for (QWidget* w = container->nextInFocusChain(); w && w != container; w = w->nextInFocusChain())
+        if (reachable(container, w) && w->window() == container->window())
+            return w;
+    return nullptr;
+}
+
+// The control a window without fields comes up on in place of a caption: its first list or grid,
+// also one the Tab key passes by (a grid of rows to choose from takes the focus from a click), else
+// its first button. A button does not come before the rows a person came to choose from: Space
+// meant for a row would press it.
+QWidget* firstControlWithoutFields(QWidget* container) {
+    QWidget* button = nullptr;
+    for (QWidget* w = container->nextInFocusChain(); w && w != container; w = w->nextInFocusChain()) {
+        if (!container->isAncestorOf(w) || w->window() != container->window() || !w->isVisibleTo(container) ||
+            !w->isEnabled())
+            continue;
+        if (qobject_cast<QAbstractItemView*>(w) && w->focusPolicy() != Qt::NoFocus)
+            return w;
+        if (!button && qobject_cast<QAbstractButton*>(w) && reachable(container, w))
+            button = w;
+    }
+    return button;
+}
+
 // The keyboard rules every window of the program keeps, its own screens' and Qt's alike:
 // - A focused button answers Enter as it answers Space. Qt's buttons take Enter only as a
 //   dialog's default or auto-default button: elsewhere a button the Tab key reached ignores Enter
 //   and passes it on to its window, where a dialog presses its default button (Enter on Cancel
 //   would start the Run) and a plain window drops it. Buttons with the field conventions answer
 //   Enter themselves, after the key rules their screen connected.
+// - Escape that no control of a window takes does what the window's Cancel does, or nothing in a
+//   window without one (escapeInWindow).
 // - A window opens with the focus on a field, not on a button (a row's Delete, the OK that closed
-//   it last time): Enter or Space meant for the window would delete the first row or close it.
+//   it last time): Enter or Space meant for the window would delete the first row or close it. A
+//   window without fields never opens on a caption (startOnFirstField).
 class KeyboardRules : public QObject {
   public:
     using QObject::QObject;
@@ -72,6 +145,9 @@ class KeyboardRules : public QObject {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape &&
+            key->modifiers() == Qt::NoModifier)
+            return escapeInWindow(watched, key);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             return false;
         auto* button = qobject_cast<QAbstractButton*>(watched);
@@ -146,8 +222,16 @@ bool isProgramWindow(const QWidget* window) {
 
 QWidget* startOnFirstField(QWidget* container) {
     QWidget* field = firstField(container);
-    if (!field)
-        return nullptr;
+    if (!field) {
+        // A window without fields keeps the control it comes up with, unless that is a caption: in
+        // Expanded Tab mode the captions are Tab stops, and the first of them comes before the rest.
+        QWidget* coming = focusOnActivation(container);
+        if (coming && takesInput(coming))
+            return nullptr;
+        field = firstControlWithoutFields(container);
+        if (!field)
+            return nullptr;
+    }
     // Coming from another window (its window just activated, the keys still with the window
     // before), the focus passes between windows as the toolkit passes it: the control there keeps
     // its selection and runs no leaving rule, as on any change of window.

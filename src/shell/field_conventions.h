@@ -98,10 +98,11 @@ void applyProgramFont(QWidget* window, const AppContext& app);
 QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QString& caption, int index = -1);
 // The keyboard rules of every window of the program, installed once for the application (the
 // main window and every screen button ask for them): Enter on a focused push or tool button
-// presses that button as Space does, never the window's default button; every window of the
-// program with a field comes up ready to type each time it is shown (startOnFirstField), and a
-// window of the toolkit's own (a file or print dialog) shown with its focus due on a button
-// opens with the focus on its first field instead.
+// presses that button as Space does, never the window's default button; Escape does what a
+// window's Cancel does, and nothing in a window without one, but for folding an open picker or
+// grid (which keeps the key); every window of the program comes up ready to type each time it is
+// shown (startOnFirstField), and a window of the toolkit's own (a file or print dialog) shown with
+// its focus due on a button opens with the focus on its first field instead.
 void useKeyboardRules();
 
 // A control a person types or chooses in: an editable text field, a combo box, a spin box or an
@@ -116,7 +117,9 @@ bool isProgramWindow(const QWidget* window);
 // Makes a window or screen that comes up ready to type: the focus on its first field, with the
 // field's whole text selected, so that the keys typed at once replace the text rather than add
 // to it. Wherever the focus was left before (a row's field, a later page, a button) counts for
-// nothing. The field, or null when `container` has none (the focus then stays where it is).
+// nothing. A window without fields keeps the control it comes up with, but never a caption (which
+// Expanded Tab mode makes a Tab stop before everything else): its first list or grid takes the
+// focus then, else its first button. The control given the focus, or null where it stays.
 QWidget* startOnFirstField(QWidget* container);
 // A one-letter row button ("D", "R", "S") as narrow as its letter allows, so that a row of
 // them leaves the room to the fields.

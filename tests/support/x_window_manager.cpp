@@ -443,6 +443,26 @@ bool giveKeysAsOfNow(const QWidget* window) {
     return focus && focus->focus == w;
 }
 
+bool sendToolkitsOwnActivation(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;
+    if (!w)
+        return false;
+    // The message the toolkit sends the window manager for its request, as the X server hands a copy
+    // of it back to the program: source 1 (an application), the toolkit's last time, its focus window.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = w;
+    message.type = atom(c, "_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 1;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    // A round trip: the server has passed the message on when it answers.
+    auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return focus != nullptr;
+}
+
 std::string placeText(const QWidget* window) {
     xcb_connection_t* c = connection();
     const xcb_window_t w = xWindow(window);

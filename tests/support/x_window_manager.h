@@ -85,6 +85,12 @@ bool activateByWindowManager(QWidget* window, int milliseconds = kWaitDeadline);
 // does when it hands the keys to a window it has just mapped: without the toolkit's asking, and at
 // a time the toolkit has not yet heard of. Whether the server took it. Offscreen false.
 bool giveKeysAsOfNow(const QWidget* window);
+// Sends the program the copy of a request of its own to the window manager to make `window` (a
+// modal window) active, as the X server hands it back to the program that sent it: the toolkit asks
+// so as the keys leave a window the modal one blocks and as it maps the modal window, and takes the
+// copy as the window's getting the keys, whatever the X server's keyboard focus. Whether it was sent.
+// Offscreen false.
+bool sendToolkitsOwnActivation(const QWidget* window);
 // Where the toolkit and the X server have the window, for a failure message.
 std::string placeText(const QWidget* window);
 

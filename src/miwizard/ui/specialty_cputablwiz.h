@@ -3,9 +3,9 @@
 // Form"): per candidate processor Y or N for CPs of the type, and which ones, typed or picked
 // from the grid of the processors capable of the type. A row's fields can be used exactly while
 // its Y is chosen. OK only hides a screen, with its grid as it stands: a grid open then is open
-// again when the screen is shown again. The close box (and Escape, which closes as the close box
-// does) unloads it, so that its next use loads it afresh: every row the configuration screen's
-// processor, with N chosen.
+// again when the screen is shown again. The close box unloads it, so that its next use loads it
+// afresh: every row the configuration screen's processor, with N chosen. The screen has no Cancel:
+// Escape folds an open grid and otherwise does nothing, so that no key throws the rows away.
 
 #include "miwizard/ui/candidate_screen.h"
 

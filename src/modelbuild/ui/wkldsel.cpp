@@ -315,8 +315,9 @@ void Seltype::showEvent(QShowEvent* event) {
 }
 
 void Seltype::keyPressEvent(QKeyEvent* event) {
-    // Enter and Escape mean nothing in this dialog.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // Enter means nothing in this dialog. (Escape does what its Cancel does, as in every window of the
+    // program with a Cancel.)
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
     }

@@ -298,6 +298,17 @@ TEST_F(WindowManagerTest, AChoiceScreenBackWithItsGridOpenHasTheKeys) {
         EXPECT_TRUE(waitUntil([&] { return activations.count > 0 && gridHasTheKeys(s); }))
             << "a late activation of the screen took the keys from the grid: " << activations.count
             << " activations, focus on " << nameOf(QApplication::focusWidget());
+        // The toolkit's own request to make the screen active comes back to it after the grid took
+        // the keys (it asks as the keys leave the wizard that the screen blocks, and as it maps the
+        // screen): it takes the screen as having the keys the X server keeps in the grid, and is told
+        // where they are, so that what is typed goes to the grid.
+        const int activationsBefore = activations.count;
+        ASSERT_TRUE(sendToolkitsOwnActivation(s));
+        EXPECT_TRUE(waitUntil([&] {
+            return activations.count > activationsBefore && gridHasTheKeys(s) && hasKeyboardFocus(s->grid());
+        })) << "the toolkit took the screen as active while the grid had the keys: "
+            << activations.count - activationsBefore << " activations, focus on "
+            << nameOf(QApplication::focusWidget());
         ASSERT_TRUE(typeWithKeyboard({Qt::Key_Down, Qt::Key_Space}));
         EXPECT_TRUE(waitUntil([&] { return !s->grid()->isVisible(); })) << "the space bar did not pick";
         EXPECT_NE(s->row(0).CPUDESCR->text(), before) << "the keys did not reach the grid";

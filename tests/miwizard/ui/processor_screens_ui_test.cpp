@@ -710,6 +710,52 @@ TEST_F(ProcessorScreensTest, EscapeClosesTheGridAndLeavesTheScreenOpen) {
     }
 }
 
+// A choice screen has no Cancel: Escape folds its open grid and otherwise does nothing, and only
+// its close box unloads it. Pressed once more by habit after the grid folded, it leaves the screen
+// up with the person's rows, which the next opening still shows.
+TEST_F(ProcessorScreensTest, EscapeAfterTheGridFoldedLeavesAChoiceScreenWithItsRows) {
+    Mirunwiz1* w = openWizard();
+    for (const char* button : {"xprocdspl", "yprocdspl"}) {
+        SCOPED_TRACE(button);
+        QString picked;
+        bool folded = false;
+        bool stayed = false;
+        clickIntoModal(named<QPushButton>(w, button), [&](QWidget* modal) {
+            auto* screen = qobject_cast<SpecialtyCputablwiz*>(modal);
+            ASSERT_NE(screen, nullptr);
+            QTest::mouseClick(screen->row(0).choice->yes(), Qt::LeftButton);
+            // A pick by the keys: S, Down, Space.
+            QPushButton* sel = screen->row(0).sel;
+            sel->setFocus();
+            QTest::keyClick(sel, Qt::Key_Space);
+            ASSERT_TRUE(screen->grid()->isVisible());
+            QTest::keyClick(screen->grid(), Qt::Key_Down);
+            QTest::keyClick(screen->grid(), Qt::Key_Space);
+            picked = screen->row(0).CPUDESCR->text();
+            // The grid again; Escape folds it, and Escape once more.
+            QTest::keyClick(sel, Qt::Key_Space);
+            ASSERT_TRUE(screen->grid()->isVisible());
+            QTest::keyClick(screen->grid(), Qt::Key_Escape);
+            folded = !screen->grid()->isVisible();
+            QTest::keyClick(screen->focusWidget() ? screen->focusWidget() : screen, Qt::Key_Escape);
+            flushDeletes();
+            stayed = screen->isVisible();
+        });
+        flushDeletes();
+        EXPECT_TRUE(folded);
+        EXPECT_TRUE(stayed) << "Escape closed the screen";
+        EXPECT_NE(picked.trimmed(), kWizardSpecialtyProcessor) << "no pick";
+        bool chosen = false;
+        QString text;
+        clickIntoModal(named<QPushButton>(w, button), [&](QWidget* screen) {
+            chosen = named<QRadioButton>(screen, "Option1", 0)->isChecked();
+            text = named<QLineEdit>(screen, "CPUDESCR", 0)->text();
+        });
+        EXPECT_TRUE(chosen);
+        EXPECT_EQ(text, picked);
+    }
+}
+
 // With its grid open the general screen stays within a 4:3 or 16:9 screen, and its headings, the
 // grid's texts and the widest processor name of the shipped table show whole.
 TEST_F(ProcessorScreensTest, TheGeneralScreenWithItsGridOpenFitsEveryCommonScreen) {

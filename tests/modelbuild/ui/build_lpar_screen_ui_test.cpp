@@ -386,12 +386,13 @@ TEST_F(BuildLparScreenTest, RoomBeyondTheFieldsStaysEmpty) {
 }
 
 // What the page moves stored is what File > Save As saves, however the screen is closed: the
-// definition screens, which the save gathers, show the model again. The close box and Escape
-// drop the page on the screen; OK stores it.
+// definition screens, which the save gathers, show the model again. The close box drops the page
+// on the screen; OK stores it. Escape does nothing on a screen without a Cancel: the page typed is
+// still there for the OK after it.
 TEST_F(BuildLparScreenTest, WhatThePageMovesStoredIsWhatSaveAsSaves) {
     enum class Way { CloseBox, Escape, Ok };
     const std::pair<Way, const char*> ways[] = {
-        {Way::CloseBox, "close box"}, {Way::Escape, "Escape"}, {Way::Ok, "OK"}};
+        {Way::CloseBox, "close box"}, {Way::Escape, "Escape, then OK"}, {Way::Ok, "OK"}};
     int saved = 0;
     for (int type : {kGeneralType, kXetaType, kYotaType})
         for (const auto& [way, how] : ways) {
@@ -420,7 +421,9 @@ TEST_F(BuildLparScreenTest, WhatThePageMovesStoredIsWhatSaveAsSaves) {
                 s.close();
                 break;
             case Way::Escape:
-                QTest::keyClick(&s, Qt::Key_Escape);
+                QTest::keyClick(s.row(0).lpwt, Qt::Key_Escape);
+                ASSERT_TRUE(s.isVisible());
+                click(&s, "Command1");
                 break;
             case Way::Ok:
                 click(&s, "Command1");
@@ -438,7 +441,7 @@ TEST_F(BuildLparScreenTest, WhatThePageMovesStoredIsWhatSaveAsSaves) {
                                      : type == kYotaType ? read.yotaLpars
                                                          : read.lpars;
             EXPECT_EQ(lpars[2].weight, 77.0f) << "page 1, stored by Next";
-            EXPECT_EQ(lpars[16].weight, way == Way::Ok ? 66.0f : 160.0f) << "page 2";
+            EXPECT_EQ(lpars[16].weight, way == Way::CloseBox ? 160.0f : 66.0f) << "page 2";
         }
 }
 
