@@ -72,6 +72,12 @@ bool hasOpenDropDown(const QWidget* window) {
     return false;
 }
 
+constexpr const char* kOwnEscape = "quellsimOwnEscape";
+
+bool keepsItsOwnEscape(const QWidget* window) {
+    return window->property(kOwnEscape).toBool();
+}
+
 // Escape that reached a window of the program, none of its controls having taken it: with a
 // drop-down of the window open, it is the drop-down's; else the window's Cancel does its work, and a
 // window without a Cancel does nothing. A dialog left to itself would close as its close box closes
@@ -79,7 +85,7 @@ bool hasOpenDropDown(const QWidget* window) {
 bool escapeInWindow(QObject* watched, QKeyEvent* key) {
     auto* window = qobject_cast<QWidget*>(watched);
     if (!window || !window->isWindow() || !isProgramWindow(window) || isDropDown(window) ||
-        window->windowType() == Qt::Popup || hasOpenDropDown(window))
+        window->windowType() == Qt::Popup || hasOpenDropDown(window) || keepsItsOwnEscape(window))
         return false;
     QPushButton* cancel = cancelOf(window);
     // Held down, the key presses Cancel once: its repeats would cancel the window behind as well.
@@ -130,7 +136,7 @@ QWidget* firstControlWithoutFields(QWidget* container) {
 //   would start the Run) and a plain window drops it. Buttons with the field conventions answer
 //   Enter themselves, after the key rules their screen connected.
 // - Escape that no control of a window takes does what the window's Cancel does, or nothing in a
-//   window without one (escapeInWindow).
+//   window without one (escapeInWindow), but in a window that keeps its own (keepOwnEscape).
 // - A window opens with the focus on a field, not on a button (a row's Delete, the OK that closed
 //   it last time): Enter or Space meant for the window would delete the first row or close it. A
 //   window without fields never opens on a caption (startOnFirstField).
@@ -213,6 +219,10 @@ QWidget* firstField(QWidget* container) {
         if (reachable(container, w) && isField(w))
             return w;
     return nullptr;
+}
+
+void keepOwnEscape(QWidget* window) {
+    window->setProperty(kOwnEscape, true);
 }
 
 bool isProgramWindow(const QWidget* window) {

@@ -104,6 +104,10 @@ QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QStrin
 // shown (startOnFirstField), and a window of the toolkit's own (a file or print dialog) shown with
 // its focus due on a button opens with the focus on its first field instead.
 void useKeyboardRules();
+// A window whose own rules give Escape a meaning other than its Cancel's (the multiplication
+// dialogs hide, keeping what they hold; the workload type dialog gives it none): the key is left to
+// the window's own handling.
+void keepOwnEscape(QWidget* window);
 
 // A control a person types or chooses in: an editable text field, a combo box, a spin box or an
 // option button (Y/N pairs and check boxes); not a button, a caption box or a list.

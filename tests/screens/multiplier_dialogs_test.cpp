@@ -1,8 +1,5 @@
 // The multiplication dialogs: what OK scales, the arrival-rate warning, Esc and Cancel, and the
 // target staying the workload or LPAR that was chosen.
-
-#include <functional>
-
 #include "model/row_ops.h"
 #include "screens/general/multiplier_dialogs.h"
 #include "screens_fixture.h"
@@ -142,23 +139,20 @@ TEST_F(MultiplierTest, FactorsOfZeroOrLettersChangeNothingButAreRemembered) {
     EXPECT_EQ(workloadDialog(0)->multfactor()->text(), ".00");
 }
 
-// Escape does what Cancel does, in the factor box too.
-TEST_F(MultiplierTest, EscapeAndCancelCloseWithoutApplyingOrRemembering) {
-    const std::function<void(Multplier*)> ways[] = {
-        [](Multplier* d) { QTest::keyClick(d->multfactor(), Qt::Key_Escape); },
-        [](Multplier* d) { d->cancelButton()->click(); },
-    };
-    for (const auto& close : ways) {
-        Multplier* dialog = workloadDialog(0);
-        dialog->multfactor()->setText("3");
-        close(dialog);
-        flushDeletes();
-        EXPECT_EQ(registry->find<Multplier>(), nullptr);
-        EXPECT_EQ(field(s2(), "arriv", 0)->text(), "1.00");
-        EXPECT_EQ(app.multiplier.lastFactor, 1.0);
-        // Opened again, it is a new dialog with the remembered factor.
-        EXPECT_EQ(workloadDialog(0)->multfactor()->text(), "1.00");
-    }
+TEST_F(MultiplierTest, EscHidesAndCancelClosesWithoutApplyingOrRemembering) {
+    Multplier* dialog = workloadDialog(0);
+    dialog->multfactor()->setText("3");
+    QTest::keyClick(dialog->multfactor(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(registry->find<Multplier>(), dialog);
+    workloadDialog(0)->multfactor()->setText("3");
+    dialog->cancelButton()->click();
+    flushDeletes();
+    EXPECT_EQ(registry->find<Multplier>(), nullptr);
+    EXPECT_EQ(field(s2(), "arriv", 0)->text(), "1.00");
+    EXPECT_EQ(app.multiplier.lastFactor, 1.0);
+    // Opened again after Cancel, it is a new dialog with the remembered factor.
+    EXPECT_EQ(workloadDialog(0)->multfactor()->text(), "1.00");
 }
 
 TEST_F(MultiplierTest, TheChosenWorkloadIsScaledWhateverPageIsShownThen) {

@@ -228,6 +228,7 @@ void Wkldsel::keyPressEvent(QKeyEvent* event) {
 Seltype::Seltype(AppContext& app, QTableWidget* grid, int row, QWidget* parent)
     : QDialog(parent), app_(app), grid_(grid), row_(row) {
     setObjectName("seltype");
+    keepOwnEscape(this);
     setWindowTitle("Select Workload Type");
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     applyProgramFont(this, app_);
@@ -315,9 +316,8 @@ void Seltype::showEvent(QShowEvent* event) {
 }
 
 void Seltype::keyPressEvent(QKeyEvent* event) {
-    // Enter means nothing in this dialog. (Escape does what its Cancel does, as in every window of the
-    // program with a Cancel.)
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // Enter and Escape mean nothing in this dialog: a person leaves it by its buttons (keepOwnEscape).
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
     }

@@ -10,6 +10,7 @@
 #include "model/row_ops.h"
 #include "screens/general/edit_commands.h"
 #include "screens/general/general_screens.h"
+#include "shell/field_conventions.h"
 #include "shell/fieldhlp.h"
 #include "shell/label_box.h"
 #include "shell/screen_fit.h"
@@ -60,6 +61,8 @@ MultiplierDialog::MultiplierDialog(AppContext& app, QWidget* parent, const char*
     : QDialog(parent), app_(app) {
     setObjectName(name);
     setWindowTitle("Multiplier");
+    // Escape hides the dialog, as OK does, where its Cancel unloads it: nothing is applied either way.
+    keepOwnEscape(this);
     setModal(false);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     const double factor = app.scale.horizontalFactor;

@@ -31,7 +31,7 @@ class MultiplierDialog : public QDialog {
     // Applies a factor above 0 to the dialog's target.
     virtual void apply(double factor) = 0;
     virtual std::vector<std::string> helpLines() const = 0;
-    void reject() override; // the close box: hidden, nothing applied (Escape does what Cancel does)
+    void reject() override; // Esc and the close box: hidden, nothing applied
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The arrival-rate guard for one workload's new rate: when the rate is too high for the

@@ -2,7 +2,9 @@
 // - it comes up with the focus on its first control that takes input, never on a caption (in
 //   Expanded Tab mode the captions are Tab stops, and the first of them comes before the fields);
 // - Escape, with no picker or grid open, does what the window's Cancel does, and nothing in a window
-//   without a Cancel: the window stays with everything in it, and no button does its work.
+//   without a Cancel: the window stays with everything in it, and no button does its work. A window
+//   whose own rules say otherwise keeps them: the multiplication dialogs hide, and the workload type
+//   dialog gives Escape no meaning.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -62,6 +64,7 @@ struct WindowCase {
     Control first;            // the control it comes up with the focus on
     Control expanded = kSame; // the same in Expanded Tab mode, where its Tab stops differ
     const char* variant = ""; // tells apart two cases of one window
+    bool escapeHides = false; // its own rules: Escape hides it, kept as it is, and presses nothing
 };
 
 std::string nameOf(const QWidget* w) {
@@ -338,7 +341,10 @@ class WindowKeysTest : public ShellTest, public ::testing::WithParamInterface<st
         for (std::size_t i = 0; i < clicks.size(); ++i)
             if (!clicks[i]->isEmpty())
                 pressed += names[i] + " ";
-        if (c.cancel) {
+        if (c.escapeHides) {
+            EXPECT_EQ(pressed, "") << "the buttons Escape pressed";
+            EXPECT_TRUE(up && !up->isVisible()) << "Escape did not hide the window, or unloaded it";
+        } else if (c.cancel) {
             EXPECT_EQ(pressed, std::string(c.cancel) + " ") << "the buttons Escape pressed";
             EXPECT_TRUE(!up || !up->isVisible()) << "Escape left the window up";
         } else {
@@ -536,7 +542,7 @@ const WindowCase kCases[] = {
              t.reach([w] { static_cast<Wkldsel*>(w)->toggleMark(1); }, "seltype", inside);
          });
      },
-     "Command2",
+     nullptr, // its Cancel unmarks the row; Escape means nothing there
      {"swklname", -1}},
     {"wprintquest",
      [](WindowKeysTest& t, const Inside& inside) {
@@ -566,15 +572,24 @@ const WindowCase kCases[] = {
     {"multplier",
      [](WindowKeysTest& t, const Inside& inside) { t.multiplier("mnscr2", "mult_0", "multplier", inside); },
      "cancel",
-     {"multfactor", -1}},
+     {"multfactor", -1},
+     kSame,
+     "",
+     true},
     {"multall",
      [](WindowKeysTest& t, const Inside& inside) { t.multiplier("mnscr2", "multsys", "multall", inside); },
      "cancel",
-     {"multfactor", -1}},
+     {"multfactor", -1},
+     kSame,
+     "",
+     true},
     {"multlpar",
      [](WindowKeysTest& t, const Inside& inside) { t.multiplier("mnscr3", "mult_1", "multlpar", inside); },
      "cancel",
-     {"multfactor", -1}},
+     {"multfactor", -1},
+     kSame,
+     "",
+     true},
 };
 
 TEST_P(WindowKeysTest, ComesUpOnItsFirstInputAndEscapeDoesWhatItsCancelDoes) {
