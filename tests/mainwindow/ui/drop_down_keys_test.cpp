@@ -23,6 +23,7 @@
 #include "shell_fixture.h"
 #include "support/shown_window.h"
 #include "support/widget_lookup.h"
+#include "support/x_window_manager.h"
 
 namespace quellsim::test {
 namespace {
@@ -432,19 +433,37 @@ class DropDownKeysTest : public ShellTest {
             w->window()->hide();
     }
 
-    // Presses `key` on the control with the focus, and waits until the focus has moved to a control
-    // a person sees, with the keys in its window, or a moment has gone by.
+    // Types `key`: on the X server's own keyboard under a window manager, where the keys go to the
+    // window that has the X server's focus, else to the control with the focus.
+    static void type(Qt::Key key) {
+        if (underWindowManager()) {
+            EXPECT_TRUE(typeWithKeyboard({key}));
+        } else if (QWidget* at = QApplication::focusWidget()) {
+            QTest::keyClick(at, key);
+        }
+    }
+
+    // Whether the control `f` has the keys: its window is the active one and, under a window
+    // manager, has the X server's keyboard (a popup has it while it is open).
+    static bool hasKeys(const QWidget* f) {
+        return f && f->isActiveWindow() &&
+               (!underWindowManager() || f->window()->windowType() == Qt::Popup ||
+                hasKeyboardFocus(f->window()));
+    }
+
+    // Types `key`, and waits until the focus has moved to a control a person sees, with the keys
+    // in its window, or a moment has gone by.
     static QWidget* press(Qt::Key key) {
         QWidget* at = QApplication::focusWidget();
         if (!at)
             return nullptr;
-        QTest::keyClick(at, key);
+        type(key);
         (void)QTest::qWaitFor(
             [at] {
                 QWidget* f = QApplication::focusWidget();
-                return f && f != at && !f->rect().isEmpty() && f->isActiveWindow();
+                return f && f != at && !f->rect().isEmpty() && hasKeys(f);
             },
-            1000);
+            underWindowManager() ? 3000 : 1000);
         return QApplication::focusWidget();
     }
 
@@ -455,20 +474,31 @@ class DropDownKeysTest : public ShellTest {
         EXPECT_NE(opener, nullptr) << nameOf(c.opener);
         if (!opener)
             return nullptr;
-        makeActive(w->window());
+        // The window active as the window manager has it: an activation it answers later would take
+        // the keys back from a drop-down opened meanwhile, where a person's next key goes.
+        if (underWindowManager())
+            EXPECT_TRUE(activateByWindowManager(w->window()));
+        else
+            makeActive(w->window());
         opener->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(opener, Qt::Key_Space);
+        const int patience = underWindowManager() ? 5000 : 2000;
+        (void)QTest::qWaitFor([opener] { return hasKeys(opener); }, patience);
         QWidget* part = c.grid ? static_cast<QWidget*>(named<ProcessorGrid>(w, c.grid))
                                : static_cast<QWidget*>(w->findChild<FilePicker*>());
+        const bool wasOpen = part && part->isVisible();
+        type(Qt::Key_Space);
+        // A drop-down open already opens again where it is, with the keys.
+        if (part && !wasOpen)
+            (void)QTest::qWaitFor([part] { return part->isVisible(); }, patience);
         EXPECT_TRUE(part && part->isVisible()) << "Space on " << nameOf(c.opener) << " opened nothing";
         if (!part || !part->isVisible())
             return nullptr;
         (void)QTest::qWaitFor(
             [part] {
                 QWidget* f = QApplication::focusWidget();
-                return inside(part, f) && f->isActiveWindow();
+                return inside(part, f) && hasKeys(f);
             },
-            2000);
+            patience);
         return part;
     }
 
@@ -513,14 +543,14 @@ class DropDownKeysTest : public ShellTest {
         EXPECT_EQ(nameOf(QApplication::focusWidget()), opensOn) << "where it opens";
         // Its file list, or the grid: where the walks start.
         const auto fromStart = [&]() -> bool {
-            if (!part->isVisible() && !open(w, c))
+            // Folded, or open without the keys: opened again with its S button, as a person would.
+            if ((!part->isVisible() || !hasKeys(part->focusWidget() ? part->focusWidget() : part)) &&
+                !open(w, c))
                 return false;
             QWidget* start = c.grid ? part : part->findChild<QWidget*>("File1");
             start->setFocus(Qt::OtherFocusReason);
-            // The keys in the drop-down, as they are when it opens.
-            if (!start->isActiveWindow())
-                start->activateWindow();
-            return QTest::qWaitFor([start] { return start->hasFocus(); }, 1000);
+            return QTest::qWaitFor([start] { return start->hasFocus() && hasKeys(start); },
+                                   underWindowManager() ? 5000 : 2000);
         };
         const auto startAt = std::find(stops.begin(), stops.end(), c.grid ? c.grid : "File1");
 
@@ -602,10 +632,12 @@ class DropDownKeysTest : public ShellTest {
                 elsewhere->setFocus(Qt::OtherFocusReason);
                 ASSERT_TRUE(inside(part, QApplication::focusWidget()));
             }
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            type(Qt::Key_Escape);
+            (void)QTest::qWaitFor(
+                [part, opener] { return !part->isVisible() && opener->hasFocus() && hasKeys(opener); },
+                underWindowManager() ? 5000 : 1000);
             EXPECT_FALSE(part->isVisible());
             EXPECT_TRUE(w->isVisible()) << "Escape closed the window";
-            (void)QTest::qWaitFor([opener] { return opener->hasFocus(); }, 1000);
             EXPECT_EQ(nameOf(QApplication::focusWidget()), nameOf(opener));
         }
         if (!c.fills.first)
@@ -623,19 +655,23 @@ class DropDownKeysTest : public ShellTest {
             ASSERT_EQ(b.size(), 1);
             files->setCurrentItem(b.front());
             picked = QDir::separator() + b.front()->text();
-            QTest::keyClick(files, Qt::Key_Space);
-            EXPECT_TRUE(field->text().endsWith(picked)) << field->text().toStdString();
         } else {
             auto* grid = static_cast<ProcessorGrid*>(part);
             const int row = std::min(grid->currentListRow() + 1, grid->rowCount());
             grid->setCurrentCell(row - 1, 0);
             picked = grid->cell(row, 0).left(12).trimmed();
-            QTest::keyClick(grid, Qt::Key_Space);
-            EXPECT_EQ(field->text().trimmed().toStdString(), picked.toStdString());
         }
+        type(Qt::Key_Space);
+        // The key on its way through the window system, under a window manager.
+        (void)QTest::qWaitFor([part] { return !part->isVisible(); }, underWindowManager() ? 5000 : 1000);
         EXPECT_FALSE(part->isVisible()) << "the pick left it open";
+        if (c.grid) {
+            EXPECT_EQ(field->text().trimmed().toStdString(), picked.toStdString());
+        } else {
+            EXPECT_TRUE(field->text().endsWith(picked)) << field->text().toStdString();
+        }
         QWidget* after = named<QWidget>(w, c.focusAfterPick.first, c.focusAfterPick.second);
-        (void)QTest::qWaitFor([after] { return after && after->hasFocus(); }, 1000);
+        (void)QTest::qWaitFor([after] { return after && after->hasFocus() && hasKeys(after); }, 3000);
         EXPECT_EQ(nameOf(QApplication::focusWidget()), nameOf(c.focusAfterPick)) << "after the pick";
     }
 
@@ -655,7 +691,8 @@ TEST_F(DropDownKeysTest, APickerOfAWindowLoadedBeforeTheTabModeChangedKeepsTheRu
     for (const KeyCase* c : loaded)
         inWindow(*c, [&](QWidget* w) {
             ASSERT_NE(open(w, *c), nullptr);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            type(Qt::Key_Escape);
+            (void)QTest::qWaitFor([w] { return w->findChild<FilePicker*>()->isHidden(); }, 3000);
         });
     action("mntab")->trigger();
     ASSERT_EQ(app().view.expandedTab, 1);
@@ -671,7 +708,8 @@ TEST_F(DropDownKeysTest, APickerOfAWindowLoadedBeforeTheTabModeChangedKeepsTheRu
             files->setFocus(Qt::OtherFocusReason);
             ASSERT_TRUE(QTest::qWaitFor([files] { return files->hasFocus(); }, 1000));
             EXPECT_EQ(nameOf(press(Qt::Key_Backtab)), *(file - 1));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            type(Qt::Key_Escape);
+            (void)QTest::qWaitFor([w] { return w->findChild<FilePicker*>()->isHidden(); }, 3000);
         });
     }
 }
