@@ -35,8 +35,8 @@ struct ViewOptions;
 // them is a Tab stop, and the open picker holds the keys in its file list until a pick, Tab or
 // Escape folds it.
 struct FilePickerKeys {
-    // False keeps the captions "Vol", "Path" and "File Name" out of the Tab order in Expanded Tab
-    // mode too.
+    // False keeps the captions ("Vol", "Path", "File Name" and, with a file type box, "File Type")
+    // out of the Tab order in Expanded Tab mode too.
     bool captionsAreTabStops = true;
     // True opens it in Expanded Tab mode with the focus on "Vol".
     bool opensOnVol = false;
