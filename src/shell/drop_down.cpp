@@ -1,5 +1,6 @@
 #include "shell/drop_down.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace quellsim {
@@ -108,6 +110,29 @@ class FirstInputWatch : public QObject {
 
   private:
     std::function<void(QObject*, QEvent::Type)> acted_;
+};
+
+// Tells `pressed` of every Tab and Shift+Tab a person presses anywhere in the program, before the
+// control it goes to moves the focus, for as long as it lives.
+class TabKeyWatch : public QObject {
+  public:
+    TabKeyWatch(QObject* parent, std::function<void()> pressed)
+        : QObject(parent), pressed_(std::move(pressed)) {
+        qApp->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                pressed_();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> pressed_;
 };
 
 // Folds a drop-down when its window hides (a popup is a window of its own and would stay on the
@@ -271,6 +296,10 @@ class DropDownTabPlace : public QWidget {
 
     void followWith(std::function<void()> place) { place_ = std::move(place); }
 
+    // The control the drop-down last opened under.
+    void setOpener(QWidget* opener) { opener_ = opener; }
+    QWidget* opener() const { return opener_; }
+
     bool inTabOrder() const { return inTabOrder_; }
     void setInTabOrder(bool inTabOrder) {
         inTabOrder_ = inTabOrder;
@@ -280,14 +309,20 @@ class DropDownTabPlace : public QWidget {
     // Gives the focus to the control after the place (`next`) or before it, and the keys to its
     // window. The focus moves as Tab moves it once the window has the keys: a window that gets them
     // back gives the focus as it had it, which a text box, say, does not mark as Tab does.
-    void passOn(bool next) {
-        setFocus(Qt::OtherFocusReason);
+    void passOn(bool next) { passOnFrom(this, next); }
+
+    // Gives the focus to the control after `from`, a control of its window (`next`), or before it,
+    // as Tab and Shift+Tab on `from` would, and the keys to its window.
+    void passOnFrom(QWidget* from, bool next) {
+        coverUp();
+        from->setFocus(Qt::OtherFocusReason);
         entering_ = nullptr;
         if (window()->isActiveWindow()) {
             QWidget::focusNextPrevChild(next);
             return;
         }
         passing_ = next ? Pass::Next : Pass::Previous;
+        passingFrom_ = from;
         window()->activateWindow();
     }
 
@@ -332,7 +367,7 @@ class DropDownTabPlace : public QWidget {
         if (watched == window() && event->type() == QEvent::WindowActivate && passing_ != Pass::None) {
             const bool next = passing_ == Pass::Next;
             passing_ = Pass::None;
-            setFocus(Qt::OtherFocusReason);
+            (passingFrom_ ? passingFrom_.data() : this)->setFocus(Qt::OtherFocusReason);
             QWidget::focusNextPrevChild(next);
         }
         if (watched == part_ && event->type() == QEvent::WindowActivate && entering_) {
@@ -343,7 +378,18 @@ class DropDownTabPlace : public QWidget {
         if (watched == part_ && inTabOrder_) {
             if (event->type() == QEvent::Show) {
                 show();
+                // The controls it opens over are out of the window's Tab order until it folds,
+                // wherever they and it then stand when a person presses Tab.
+                coverUp();
+                delete tabWatch_;
+                tabWatch_ = new TabKeyWatch(this, [this] { coverUp(); });
+            } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+                       part_->isVisible()) {
+                coverUp();
             } else if (event->type() == QEvent::Hide) {
+                delete tabWatch_;
+                tabWatch_ = nullptr;
+                uncover();
                 entering_ = nullptr;
                 // The focus this place held for its window while the drop-down had the keys goes
                 // with it, for the drop-down to give it back. Held with the keys (after a click on
@@ -362,6 +408,56 @@ class DropDownTabPlace : public QWidget {
     }
 
   private:
+    // A control of the window the open drop-down lies over, taken out of the Tab order: the focus
+    // of a control a person cannot see shows nothing, and a key would act where nothing is seen.
+    struct Covered {
+        QPointer<QWidget> control;
+        Qt::FocusPolicy own;     // its policy, given back as the drop-down folds or moves off it
+        Qt::FocusPolicy covered; // the policy it has meanwhile
+    };
+
+    // Takes the window's controls the drop-down now lies over out of the Tab order, and gives the
+    // others taken out before their place back.
+    void coverUp() {
+        if (!inTabOrder_ || !part_ || !part_->isVisible()) {
+            uncover();
+            return;
+        }
+        const QRect over = part_->frameGeometry();
+        const auto under = [&over](const QWidget* w) {
+            return w->isVisible() && QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).intersects(over);
+        };
+        std::vector<Covered> still;
+        for (const Covered& c : covered_) {
+            // A policy the window changed meanwhile is the window's.
+            if (!c.control || c.control->focusPolicy() != c.covered)
+                continue;
+            if (under(c.control))
+                still.push_back(c);
+            else
+                c.control->setFocusPolicy(c.own);
+        }
+        covered_ = std::move(still);
+        QWidget* owner = window();
+        for (QWidget* w : owner->findChildren<QWidget*>()) {
+            if (w == this || w->window() != owner || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus ||
+                !under(w))
+                continue;
+            const Qt::FocusPolicy own = w->focusPolicy();
+            const auto covered = static_cast<Qt::FocusPolicy>(own & ~Qt::TabFocus);
+            w->setFocusPolicy(covered);
+            covered_.push_back({w, own, covered});
+        }
+    }
+
+    // Gives every control taken out of the Tab order its place back.
+    void uncover() {
+        for (const Covered& c : covered_)
+            if (c.control && c.control->focusPolicy() == c.covered)
+                c.control->setFocusPolicy(c.own);
+        covered_.clear();
+    }
+
     // A modal window over its window (a field's help) would lie under the drop-down, a window the
     // window manager keeps over every window it frames: the drop-down folds while `modal` is up and
     // opens again where it was once it goes, its window still shown.
@@ -417,9 +513,17 @@ class DropDownTabPlace : public QWidget {
     bool placing_ = false;
     // The way the focus is being passed on to the window, until the window has the keys.
     Pass passing_ = Pass::None;
+    // The control the focus is being passed on from, the place itself where null.
+    QPointer<QWidget> passingFrom_;
     // The Tab stop of the drop-down the focus is being passed into, until the drop-down has the keys.
     QPointer<QWidget> entering_;
     Qt::FocusReason enteringBy_ = Qt::TabFocusReason;
+    // The control it last opened under.
+    QPointer<QWidget> opener_;
+    // The controls of the window the open drop-down lies over, out of the Tab order.
+    std::vector<Covered> covered_;
+    // Watches Tab while the drop-down is open in the Tab order.
+    QPointer<TabKeyWatch> tabWatch_;
 };
 
 constexpr char kTabPlaceProperty[] = "quellsimDropDownTabPlace";
@@ -520,7 +624,7 @@ void setDropDownInTabOrder(QWidget* part, bool inTabOrder) {
 
 bool passFocusOutOfDropDown(QWidget* part, bool next) {
     DropDownTabPlace* place = tabPlaceOf(part);
-    if (!place || !place->inTabOrder() || !part->isVisible())
+    if (!place || !part->isVisible())
         return false;
     // Along the drop-down's own Tab order from the control with the focus: a Tab stop of its own
     // comes first, or the drop-down's end.
@@ -529,7 +633,21 @@ bool passFocusOutOfDropDown(QWidget* part, bool next) {
          w && w != part && w != from; w = next ? w->nextInFocusChain() : w->previousInFocusChain())
         if (isTabStopIn(part, w))
             return false;
-    place->passOn(next);
+    if (place->inTabOrder()) {
+        place->passOn(next);
+        return true;
+    }
+    // A popup has the keys while it is open, as a combo box's list has them, and Tab leaves it as
+    // it leaves such a list: it folds, and the focus goes on from the control that opened it, or
+    // back to that control with Shift+Tab.
+    const QPointer<QWidget> opener = place->opener();
+    part->hide();
+    if (!opener || !opener->isVisible() || !opener->isEnabled() || opener->window() != place->window())
+        return true;
+    if (next)
+        place->passOnFrom(opener, true);
+    else
+        opener->setFocus(Qt::BacktabFocusReason);
     return true;
 }
 
@@ -540,9 +658,21 @@ void followItsControl(QWidget* part, std::function<void()> place) {
 
 void putDropDownInTabOrderAfter(QWidget* part, QWidget* control) {
     DropDownTabPlace* place = tabPlaceOf(part);
-    if (!place || !place->inTabOrder() || !control || control->window() != place->window())
+    if (!place || !control || control->window() != place->window())
         return;
     QWidget::setTabOrder(control, place);
+}
+
+void foldDropDown(QWidget* part) {
+    if (!part || part->isHidden())
+        return;
+    const QWidget* focus = QApplication::focusWidget();
+    const bool hadFocus = focus && (focus == part || part->isAncestorOf(focus));
+    const DropDownTabPlace* place = tabPlaceOf(part);
+    const QPointer<QWidget> opener = place ? place->opener() : nullptr;
+    part->hide();
+    if (hadFocus && opener && opener->isVisible() && opener->isEnabled())
+        opener->setFocus(Qt::OtherFocusReason);
 }
 
 void giveKeysToDropDown(QWidget* part) {
@@ -580,7 +710,9 @@ void runOverDropDown(QWidget* control, const std::function<void()>& runModal) {
         part->setFocus(Qt::OtherFocusReason);
 }
 
-int openDropDown(QWidget* part, const QWidget* opener, const DropDownSizer& sizeFor, int most, int least) {
+int openDropDown(QWidget* part, QWidget* opener, const DropDownSizer& sizeFor, int most, int least) {
+    if (DropDownTabPlace* tabPlace = tabPlaceOf(part))
+        tabPlace->setOpener(opener);
     const QWidget* at = opener ? opener : ownerWindow(part);
     QScreen* screen = at && at->screen() ? at->screen() : QGuiApplication::primaryScreen();
     // Without a control to open under, the drop-down opens over the top of its window.

@@ -1,22 +1,38 @@
 #pragma once
 // Drop-downs: parts of a window that a control opens over the window's fields and that fold again,
-// as a combo box's list does (the file picker, the processor grids). A drop-down is a popup window
-// of the window it belongs to:
+// as a combo box's list does (the file picker, the processor grids). A drop-down is a window of its
+// own over the window it belongs to:
 // - folded, it keeps no room in the window; opening and folding it move nothing on the window;
 // - open, it lies over the fields below the control that opened it, as wide as it needs to be
 //   (wider than its window, where that is so) and wholly within the screen: under the control
 //   where the screen has room for it there, over the control where only the room above fits it,
 //   else with fewer lines on the side with more room;
-// - a click outside it folds it, as the toolkit folds its popups, and the focus goes back to the
-//   control that had it; Escape is the drop-down's own to fold it;
-// - a modal window coming up folds it (the toolkit folds its popups so, which would otherwise keep
-//   the keys from that window; one in its window's Tab order would lie over that window); the help
-//   of one of its fields opens it again where it was when the help goes (runOverDropDown), and so
-//   does any modal window over the window of one in its window's Tab order;
 // - it is never shown while its window is hidden: its window hiding folds it. One whose window
-//   keeps it open (reopenWithItsWindow) opens again when the window is shown again.
-// A drop-down may instead take part in its window's Tab order (setDropDownInTabOrder): it is then a
-// window of its own over its window rather than a popup, and the keys go where a person puts them.
+//   keeps it open (reopenWithItsWindow) opens again when the window is shown again;
+// - a modal window coming up folds it; the help of one of its fields opens it again where it was
+//   when the help goes (runOverDropDown), and so does any modal window over the window of one in
+//   its window's Tab order.
+//
+// Its keyboard rules are its own, the same in every window; a window says only where its own rules
+// differ, through the calls below, and a window that says nothing has them all:
+// - Opened, it has the keys, on the Tab stop its opening gives them to.
+// - A popup (makeDropDown) holds the keys while it is open, as a combo box's list does: Tab leaves
+//   it and folds it, and the focus goes on from the control that opened it (Shift+Tab: back to that
+//   control); a click outside it folds it, and the focus stays where it was.
+// - One in its window's Tab order (setDropDownInTabOrder: the file picker in Expanded Tab mode, and
+//   a drop-down its window keeps open beside its other controls) leaves the keys where a person
+//   puts them: its Tab stops stand in the window's Tab order where it was made among the window's
+//   controls (putDropDownInTabOrderAfter places it elsewhere; a processor grid stands right after
+//   the control that opened it). Tab and Shift+Tab go through its stops and on to the window's
+//   controls on either side, and back into it; it stays open meanwhile, and a click in its window
+//   leaves it open (the window decides what folds it).
+// - While it is open in the Tab order, the window's controls it lies over are no Tab stops: the
+//   focus never rests on a control a person cannot see, and Tab passes over them.
+// - Escape folds it, from either window, and goes no further (a dialog would take it as its
+//   Cancel); the focus it had goes back to the control that opened it.
+// - A pick folds it; the window puts the focus on the field the pick filled, and where it puts it
+//   nowhere, the control that opened the drop-down takes it.
+// - Every control of it that has the focus shows a frame (shell/focus_frame_style.h).
 
 #include <QRect>
 #include <QSize>
@@ -73,23 +89,30 @@ void runOverDropDown(QWidget* control, const std::function<void()>& runModal);
 // keys while it is open (false, as makeDropDown makes it). In the Tab order, its Tab stops stand where
 // it was made among its window's controls: Tab and Shift+Tab pass from the control before that place
 // into its first Tab stop and from the control after it into its last, and from its last and its
-// first out to those controls, while it stays open; a click in its window leaves it open (the window
-// decides what folds it); Escape folds it from either window, and so do its window hiding and the
-// keys going to another window. Call it while the drop-down is folded.
+// first out to those controls, passing over the controls it lies over, while it stays open; a click
+// in its window leaves it open (the window decides what folds it); Escape folds it from either
+// window, and so do its window hiding and the keys going to another window. Call it while the
+// drop-down is folded.
 void setDropDownInTabOrder(QWidget* part, bool inTabOrder);
 
 // Whether `part` is a drop-down in its window's Tab order.
 bool isDropDownInTabOrder(const QWidget* part);
 
-// For a drop-down in its window's Tab order, with the focus on its last Tab stop (`next`) or its
-// first (not `next`): passes the focus out to its window's control after or before its place, and
-// returns true. False, and nothing done, where the focus stays within the drop-down.
+// Tab (`next`) or Shift+Tab in the open drop-down `part`, which its focusNextPrevChild calls: with
+// the focus on its last Tab stop (`next`) or its first (not `next`), one in its window's Tab order
+// passes the focus out to its window's control after or before its place, and a popup folds and
+// passes it on from the control that opened it (Shift+Tab: to that control); returns true. False,
+// and nothing done, where the focus stays within the drop-down.
 bool passFocusOutOfDropDown(QWidget* part, bool next);
 
 // Puts the place of the drop-down `part` in its window's Tab order right after `control`, a control
-// of that window: Tab from `control` goes into the open drop-down, and out of its last Tab stop to
-// the control that followed `control`. Nothing for a drop-down not in its window's Tab order.
+// of that window: in its window's Tab order, Tab from `control` goes into the open drop-down, and
+// out of its last Tab stop to the control that followed `control`.
 void putDropDownInTabOrderAfter(QWidget* part, QWidget* control);
+
+// Folds the open drop-down `part` as Escape does: the focus, where it was in the drop-down, goes
+// back to the control that opened it.
+void foldDropDown(QWidget* part);
 
 // Gives the keys to the open drop-down `part` in its window's Tab order, as its opening does (a popup
 // has them while it is open): a control of its window that opens it again while it is open hands it
@@ -99,6 +122,7 @@ void giveKeysToDropDown(QWidget* part);
 // Places the drop-down `part` for `opener` (a control of its window; its window where none is
 // given) and shows it, with the keys where it is in its window's Tab order. Returns the lines it shows.
 // Called again while it is open, it takes its new size where it stands, as far as the screen allows.
-int openDropDown(QWidget* part, const QWidget* opener, const DropDownSizer& sizeFor, int most, int least);
+// `opener` is the control its folding by Tab and Escape goes back to.
+int openDropDown(QWidget* part, QWidget* opener, const DropDownSizer& sizeFor, int most, int least);
 
 } // namespace quellsim

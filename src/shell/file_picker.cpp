@@ -101,8 +101,9 @@ bool matchesAny(const QString& name, const QList<QRegularExpression>& patterns) 
 
 } // namespace
 
-FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget* parent, FileType fileType)
-    : QWidget(parent), state_(state), view_(view), clickGuard_(new DoubleClickGuard(this)) {
+FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget* parent, FileType fileType,
+                       const FilePickerKeys& keys)
+    : QWidget(parent), state_(state), view_(view), keys_(keys), clickGuard_(new DoubleClickGuard(this)) {
     setObjectName("filePicker");
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -164,12 +165,12 @@ FilePicker::FilePicker(FilePickerState& state, const ViewOptions& view, QWidget*
         QSignalBlocker block(drive_);
         drive_->setCurrentText(driveOf(folder_));
     }
-    applyTabStops(false);
     fitToFont();
     // A drop-down of the window it is made in: it opens over the window's fields and keeps no room
     // there while folded.
     makeDropDown(this);
     followItsControl(this, [this] { place(); });
+    applyTabStops(view_.expandedTab == 1);
 }
 
 void FilePicker::arrange(bool stacked) {
@@ -312,6 +313,9 @@ void FilePicker::open(const QString& pattern, QWidget* opener) {
         QWidget* focus = QApplication::focusWidget();
         opener_ = focus && ownerWindow(focus) == ownerWindow(this) && !isAncestorOf(focus) ? focus : nullptr;
         anchor_ = opener ? opener : opener_.data();
+        // The Tab mode the program is in now, also where it was switched since the window loaded:
+        // the window's own opening already follows it.
+        applyTabStops(view_.expandedTab == 1);
     } else if (opener) {
         anchor_ = opener;
     }
@@ -325,8 +329,14 @@ void FilePicker::open(const QString& pattern, QWidget* opener) {
     // them back.
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !isAncestorOf(focus))
-        files_->setFocus(Qt::OtherFocusReason);
+        openingStop()->setFocus(Qt::OtherFocusReason);
     giveKeysToDropDown(this);
+}
+
+QWidget* FilePicker::openingStop() const {
+    if (view_.expandedTab == 1 && keys_.opensOnVol)
+        return driveLabel();
+    return files_;
 }
 
 void FilePicker::close() {
@@ -336,7 +346,7 @@ void FilePicker::close() {
 void FilePicker::fold() {
     if (isHidden())
         return;
-    hide();
+    foldDropDown(this);
     giveFocusBack();
 }
 
@@ -380,18 +390,13 @@ void FilePicker::setFilePattern(const QString& pattern) {
 
 void FilePicker::applyTabStops(bool expanded) {
     for (QLineEdit* label : labels_)
-        setTabStop(label, expanded);
+        setTabStop(label, expanded && keys_.captionsAreTabStops);
     setTabStop(drive_, expanded);
     setTabStop(dirs_, expanded);
     setTabStop(files_, expanded);
     if (pattern_box_)
         setTabStop(pattern_box_, expanded);
-    setDropDownInTabOrder(this, expanded || besideItsWindow_);
-}
-
-void FilePicker::keepOpenBesideItsWindow() {
-    besideItsWindow_ = true;
-    setDropDownInTabOrder(this, true);
+    setDropDownInTabOrder(this, expanded || keys_.besideItsWindow);
 }
 
 bool FilePicker::focusNextPrevChild(bool next) {

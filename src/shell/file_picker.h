@@ -7,8 +7,9 @@
 // folder need, up to the screen's width. A chosen file is reported by fileChosen and folds the
 // picker again, and so do Escape and a click outside it without a choice (in Expanded Tab mode, and
 // in a window that keeps it open beside its other controls, a click outside it in its own window
-// leaves it to that window). All pickers share one FilePickerState, so each starts in the folder
-// chosen last anywhere in the program.
+// leaves it to that window). Its keyboard rules are the drop-down's, in the Tab mode the program is
+// in when it opens; a window states where its own differ (FilePickerKeys). All pickers share one
+// FilePickerState, so each starts in the folder chosen last anywhere in the program.
 
 #include <QPointer>
 #include <QString>
@@ -28,6 +29,24 @@ namespace quellsim {
 struct FilePickerState;
 struct ViewOptions;
 
+// Where a window's keyboard rules for its picker differ from the picker's own. The picker's own: in
+// Expanded Tab mode its captions, lists and file type box are Tab stops, in its window's Tab order
+// where it was made, and it opens with the focus in its file list; in the usual Tab mode none of
+// them is a Tab stop, and the open picker holds the keys in its file list until a pick, Tab or
+// Escape folds it.
+struct FilePickerKeys {
+    // False keeps the captions ("Vol", "Path", "File Name" and, with a file type box, "File Type")
+    // out of the Tab order in Expanded Tab mode too.
+    bool captionsAreTabStops = true;
+    // True opens it in Expanded Tab mode with the focus on "Vol".
+    bool opensOnVol = false;
+    // True keeps the open picker beside its window's other controls in either Tab mode, for a
+    // window that leaves it open while they are used: it is in its window's Tab order (with no
+    // Tab stops of its own in the usual Tab mode), and its window says what folds it besides a
+    // pick and Escape.
+    bool besideItsWindow = false;
+};
+
 class FilePicker : public QWidget {
     Q_OBJECT
   public:
@@ -41,12 +60,12 @@ class FilePicker : public QWidget {
     static constexpr int kShortFileType = 8;
 
     FilePicker(FilePickerState& state, const ViewOptions& view, QWidget* parent = nullptr,
-               FileType fileType = FileType::Typed);
+               FileType fileType = FileType::Typed, const FilePickerKeys& keys = {});
 
     // Re-reads the file list with `pattern`, moves to the folder chosen last when there is
-    // one, and opens under `opener` (the control that had the focus where none is given) with the
-    // focus in the file list, where the window does not put it elsewhere in the picker. The file
-    // type box keeps its text.
+    // one, and opens under `opener` (the control that had the focus where none is given), in the
+    // program's Tab mode, with the focus where its keyboard rules put it on opening. The file type
+    // box keeps its text.
     void open(const QString& pattern, QWidget* opener = nullptr);
     // open() with the file type box showing `pattern`; the list is read afresh even when the
     // pattern is the one it already had.
@@ -78,16 +97,6 @@ class FilePicker : public QWidget {
     // names of both side by side.
     bool listsStacked() const { return stacked_; }
 
-    // Label boxes, lists and the file type box are Tab stops only in Expanded Tab mode, and there
-    // the opened picker takes part in its window's Tab order where it was made among the window's
-    // controls, and stays open while the focus goes on to them (see shell/drop_down.h).
-    void applyTabStops(bool expanded);
-    // Makes the open picker leave its window's other controls to a person in either Tab mode, for a
-    // window that keeps it open while they are used: it is then a window of its own over its
-    // window, as in Expanded Tab mode, and its window says what folds it besides a pick and Escape.
-    // Its Tab stops stay as applyTabStops makes them.
-    void keepOpenBesideItsWindow();
-
     // The drives offered: the file system root and the user's home folder.
     static QStringList drives();
     // The drive a folder lies on: the longest drive that contains it.
@@ -113,11 +122,18 @@ class FilePicker : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
-    // Tab from its last Tab stop and Shift+Tab from its first go on to its window's controls where
-    // it is in its window's Tab order.
+    // Tab from its last Tab stop and Shift+Tab from its first go on to its window's controls (see
+    // shell/drop_down.h).
     bool focusNextPrevChild(bool next) override;
 
   private:
+    // Label boxes, lists and the file type box are Tab stops only in Expanded Tab mode (the
+    // captions where the window's keys say so), and there the opened picker takes part in its
+    // window's Tab order where it was made among the window's controls, and stays open while the
+    // focus goes on to them (see shell/drop_down.h). Applied while the picker is folded.
+    void applyTabStops(bool expanded);
+    // Where the focus goes as the picker opens.
+    QWidget* openingStop() const;
     // Puts the labels, lists and boxes into the picker's grid, the lists side by side or stacked.
     void arrange(bool stacked);
     // Sizes the label boxes and the file type box for the font they now have.
@@ -149,8 +165,7 @@ class FilePicker : public QWidget {
     QList<QLineEdit*> labels_;
     bool stacked_ = false;
     int lines_ = 0;
-    // Open beside its window's other controls whatever the Tab mode.
-    bool besideItsWindow_ = false;
+    FilePickerKeys keys_;
     // The control that had the focus when the picker opened (its window's S button): it takes the
     // focus back after a pick where the window gives it to nothing else.
     QPointer<QWidget> opener_;

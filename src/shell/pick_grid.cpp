@@ -15,6 +15,18 @@ void PickGrid::keyboardSearch(const QString& search) {
     QTableWidget::keyboardSearch(search);
 }
 
+bool PickGrid::leave(bool next) {
+    const QPointer<QWidget> from = openedFrom_;
+    if (isHidden() || !from || !from->isVisible() || !from->isEnabled() || from->window() != window())
+        return false;
+    // Folding gives the focus back to the control the grid was opened from.
+    hide();
+    from->setFocus(next ? Qt::OtherFocusReason : Qt::BacktabFocusReason);
+    if (next)
+        QWidget::focusNextPrevChild(true);
+    return true;
+}
+
 void PickGrid::showEvent(QShowEvent* event) {
     QTableWidget::showEvent(event);
     // A drop-down grid is a window of its own: the control it was opened from is in the window it

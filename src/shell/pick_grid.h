@@ -21,6 +21,10 @@ class PickGrid : public QTableWidget {
     void keyboardSearch(const QString& search) override;
 
   protected:
+    // Tab (`next`) or Shift+Tab leaving a grid shown on demand in its window: it folds, and the focus
+    // goes on from the control it was opened from as Tab goes from that control, or back to that
+    // control. False, and nothing done, for a grid opened from no control of its window.
+    bool leave(bool next);
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

@@ -128,8 +128,12 @@ void ProcessorGrid::openUnder(QWidget* opener) {
         QWidget* focus = QApplication::focusWidget();
         opener_ = focus && ownerWindow(focus) == ownerWindow(this) && focus != this ? focus : nullptr;
     }
+    // Between the control that opened it and the one after that control, as a combo box's list is.
+    putDropDownInTabOrderAfter(this, opener_);
     place();
     setFocus(Qt::OtherFocusReason);
+    // Opened again while it is open, it takes the keys back.
+    giveKeysToDropDown(this);
 }
 
 void ProcessorGrid::place() {
@@ -158,7 +162,10 @@ void ProcessorGrid::keyPressEvent(QKeyEvent* event) {
     // The key stops here: a dialog around the grid would take an Escape that reaches it as its
     // own Cancel.
     if (isPlainEscape(event)) {
-        hide();
+        if (isDropDown(this))
+            foldDropDown(this);
+        else
+            hide();
         event->accept();
         return;
     }
@@ -166,7 +173,7 @@ void ProcessorGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ProcessorGrid::focusNextPrevChild(bool next) {
-    return passFocusOutOfDropDown(this, next) || PickGrid::focusNextPrevChild(next);
+    return passFocusOutOfDropDown(this, next) || leave(next) || PickGrid::focusNextPrevChild(next);
 }
 
 void ProcessorGrid::resizeEvent(QResizeEvent* event) {

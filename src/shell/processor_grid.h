@@ -2,8 +2,11 @@
 // A processor selection grid (`cputable`): the columns "Processor", "# Of CPUs" and "Total MIPS"
 // of one list of the processor table, under a header row. Data row n of the list is grid row
 // n - 1; the screens number rows as the list does. Every screen shows it on demand, so Escape
-// hides it without a pick and the focus goes back to the control that opened it. A screen may make
-// it a drop-down of its window (shell/drop_down.h), which opens under the control that asks for it.
+// hides it without a pick and the focus goes back to the control that opened it, and Tab and
+// Shift+Tab leave it (a row is picked whole: there is no cell to go on to). A screen may make it a
+// drop-down of its window (shell/drop_down.h), which opens under the control that asks for it and
+// keeps the drop-down's keyboard rules; one shown in its window folds as Tab leaves it, and the
+// focus goes on from the control that opened it (Shift+Tab: back to that control).
 
 #include <QPointer>
 
@@ -46,10 +49,10 @@ class ProcessorGrid : public PickGrid {
     // the folded grid.
     void makeDropDown();
     // Opens the drop-down grid under `opener` (the control with the focus where none is given) and
-    // gives it the focus: as wide as its columns need, up to the screen's width, past which they
-    // scroll sideways, and with ten whole rows in sight, fewer (three at the fewest) where the
-    // screen has no room for them on either side of the control. Called while the grid is open, it
-    // places it again.
+    // gives it the focus and the keys: as wide as its columns need, up to the screen's width, past
+    // which they scroll sideways, and with ten whole rows in sight, fewer (three at the fewest)
+    // where the screen has no room for them on either side of the control. In its window's Tab
+    // order it stands right after that control. Called while the grid is open, it places it again.
     void openUnder(QWidget* opener = nullptr);
     // The whole rows the open drop-down grid shows.
     int rowsInSight() const { return rowsInSight_; }
@@ -67,8 +70,7 @@ class ProcessorGrid : public PickGrid {
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // A drop-down grid in its window's Tab order passes Tab and Shift+Tab on to its window's
-    // controls; any other grid moves from cell to cell with them.
+    // Tab and Shift+Tab leave the grid for its window's controls.
     bool focusNextPrevChild(bool next) override;
 
   private:

@@ -128,8 +128,8 @@ TEST(DropDownWindow, OneBesideItsWindowGoesWithItsControlAsTheWindowMovesAndIsRe
     } cases[] = {
         {"a file picker",
          [&](QWidget* opener) {
-             auto* picker = new FilePicker(state, view, opener->window());
-             picker->keepOpenBesideItsWindow();
+             auto* picker = new FilePicker(state, view, opener->window(), FilePicker::FileType::Typed,
+                                           {.besideItsWindow = true});
              picker->open("*.*", opener);
              return static_cast<QWidget*>(picker);
          }},

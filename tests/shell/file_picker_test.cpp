@@ -297,7 +297,6 @@ TEST_F(FilePickerInADialog, InExpandedTabModeTheOpenPickerIsInItsWindowsTabOrder
     opener->setObjectName("opener");
     for (QWidget* w : std::initializer_list<QWidget*>{before, after, opener})
         layout->addWidget(w);
-    picker->applyTabStops(true);
     QObject::connect(opener, &QPushButton::clicked, picker,
                      [picker, opener] { picker->open("*.txt", opener); });
     QSignalSpy rejected(&dialog, &QDialog::rejected);
@@ -381,7 +380,6 @@ TEST_F(FilePickerInADialog, EachControlOfThePickerShowsItsFocus) {
         view.expandedTab = expanded ? 1 : 0;
         QDialog window;
         auto* picker = new FilePicker(state, view, &window);
-        picker->applyTabStops(expanded);
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -221,9 +221,18 @@ TEST(RunWizardScreen, EachWayOfChoosingTheBaselineKeepsOrDropsTheGrowthPlan) {
             QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
             break;
         case Way::DoubleClick:
-            // The first click of the pair, then the second one that makes it a double click.
-            QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
-            QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
+            // The first click of the pair, then the second one that makes it a double click. With
+            // the grid open the clicks reach the picker as the window system gives them to its
+            // window: the first one goes to the open grid, a popup, which folds.
+            if (c.gridOpen) {
+                QWidget* top = files->window();
+                const QPoint inTop = files->viewport()->mapTo(top, at);
+                QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, inTop);
+                QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, inTop);
+            } else {
+                QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
+            }
             break;
         case Way::Space:
             pressInList(Qt::Key_Space);

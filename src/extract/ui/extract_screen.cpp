@@ -20,6 +20,7 @@
 #include "extract/run_extraction.h"
 #include "extract/ui/lparsel.h"
 #include "shell/app_context.h"
+#include "shell/drop_down.h"
 #include "shell/field_conventions.h"
 #include "shell/fieldhlp.h"
 #include "shell/file_picker.h"
@@ -361,6 +362,25 @@ Extract::Extract(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     // What is left of a maximised screen lies under the buttons, the fields together above.
     layout->addStretch(1);
 
+    // The Tab order reads the screen as its rows do: the title, the report type and format, the
+    // filters, the picker (a drop-down that opens over the file rows), the file rows, the counts and
+    // the buttons; the caption boxes were made first, apart from their fields.
+    QWidget* previous = nullptr;
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             label1_[3],    label1_[0],  option1_[0], option1_[1],  option1_[2], label1_[4],   optformat_[0],
+             optformat_[1], label1_[1],  option3_[0], option3_[1],  sysidlab_,   sysidtext_,   label1_[5],
+             option5_[0],   option5_[1], timlab_[0],  tim1hh_,      timlab_[2],  tim1mm_,      timlab_[1],
+             tim2hh_,       timlab_[3],  tim2mm_,     label1_[2],   kpxinf_,     kpxin,        ipslabel_,
+             ipsfname_,     ipsin_,      icslabel_,   icsfname_,    icsin_,      out1lab_,     out1name_,
+             rep1out,       out2lab_,    out2name_,   rep2out_,     out3lab_,    out3name_,    rep3out_,
+             numcplab_,     numcptext_,  numxetalab_, numxetatext_, numyotalab_, numyotatext_, runButton,
+             cancelButton,  helpButton}) {
+        if (previous)
+            setTabOrder(previous, w);
+        previous = w;
+    }
+    putDropDownInTabOrderAfter(picker_, tim2mm_);
+
     // Designed state: LPAR report, KPX, both filters off, nothing optional shown.
     option1_[0]->setChecked(true);
     optformat_[0]->setChecked(true);
@@ -384,7 +404,6 @@ Extract::Extract(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
         setTabStop(w, expanded);
     for (QWidget* w : std::initializer_list<QWidget*>{out3lab_, numyotalab_, timlab_[2], timlab_[3]})
         setTabStop(w, false);
-    picker_->applyTabStops(expanded);
     picker_->setFilePattern("*.txt");
 
     const ScreenScale& s = app.scale;
@@ -448,8 +467,6 @@ void Extract::setTimeFilter(bool on) {
 void Extract::openPicker(int target, const QString& pattern, QWidget* opener) {
     app_.picker.target = static_cast<std::int16_t>(target);
     picker_->openWithPattern(pattern, opener);
-    if (app_.view.expandedTab == 1)
-        picker_->fileList()->setFocus();
 }
 
 void Extract::fileChosen(const QString& path) {

@@ -129,15 +129,12 @@ void Merge::applyTabStops() {
         setTabStop(box, expanded);
     setTabStop(label1_, expanded);
     setTabStop(label3_, expanded);
-    picker_->applyTabStops(expanded);
 }
 
 void Merge::openPicker(int target) {
     app_.picker.target = static_cast<std::int16_t>(target);
     QPushButton* opener = target >= 0 && target < kRows ? fileptr_[target] : outptr_;
     picker_->open(picker_->patternBox()->text(), opener);
-    if (app_.view.expandedTab == 1)
-        picker_->fileList()->setFocus();
 }
 
 void Merge::fileChosen(const QString& path) {

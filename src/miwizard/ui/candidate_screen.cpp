@@ -12,7 +12,6 @@
 #include "common/number_format.h"
 #include "model/processor_table.h"
 #include "shell/app_context.h"
-#include "shell/drop_down.h"
 #include "shell/field_conventions.h"
 #include "shell/label_box.h"
 #include "shell/option_pair_layout.h"
@@ -296,11 +295,7 @@ void CandidateProcessorScreen::mousePressEvent(QMouseEvent* event) {
 
 void CandidateProcessorScreen::openGrid(int r) {
     app_.wizard.gridTargetRow = static_cast<std::int16_t>(clampRow(r));
-    // A grid in the screen's Tab order comes right after the S that opened it, between the
-    // description it fills and the speed; opened, it has the keys, also when it was open already.
-    putDropDownInTabOrderAfter(grid_, row(r).sel);
     grid_->open(row(r).sel);
-    giveKeysToDropDown(grid_);
 }
 
 void CandidateProcessorScreen::pick(int listRow) {

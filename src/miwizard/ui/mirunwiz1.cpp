@@ -110,9 +110,8 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
     }
     images->setColumnStretch(3, 1);
     outer->addLayout(images);
-    // Model files only: the picker has no file type box.
-    picker_ = new FilePicker(app_.picker, app_.view, this, FilePicker::FileType::Fixed);
-    picker_->applyTabStops(expanded);
+    // Model files only: the picker has no file type box. In Expanded Tab mode it opens on "Vol".
+    picker_ = new FilePicker(app_.picker, app_.view, this, FilePicker::FileType::Fixed, {.opensOnVol = true});
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, [this](const QString& path) {
         QLineEdit* box = inpimage(std::clamp<int>(app_.picker.target, 0, kImageRows - 1));
@@ -253,8 +252,6 @@ void Mirunwiz1::repeatImage(int r) {
 
 void Mirunwiz1::openPicker(int r) {
     picker_->openWithPattern("*.SIM", infptr_[static_cast<std::size_t>(std::clamp(r, 0, kImageRows - 1))]);
-    if (app_.view.expandedTab == 1)
-        picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
     app_.picker.target = static_cast<std::int16_t>(r);
 }
 

@@ -155,7 +155,8 @@ void Build2::build() {
     connect(cancelButton, &QPushButton::clicked, this, &Build2::cancel);
 
     cputable_ = new WizardProcessorGrid(app_, this);
-    picker_ = new FilePicker(app_.picker, app_.view, this);
+    // In Expanded Tab mode the picker opens on "Vol".
+    picker_ = new FilePicker(app_.picker, app_.view, this, FilePicker::FileType::Typed, {.opensOnVol = true});
     picker_->patternBox()->setMaxLength(FilePicker::kShortFileType);
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, &Build2::fileChosen);
@@ -304,7 +305,6 @@ void Build2::open() {
         setTabStop(l, expanded);
     for (QWidget* w : std::initializer_list<QWidget*>{lpnlab_, datlab_, timlab_})
         setTabStop(w, expanded);
-    picker_->applyTabStops(expanded);
 
     label1_[9]->setEnabled(false);
     xetatext_->setEnabled(false);
@@ -355,8 +355,6 @@ void Build2::openPicker(int target) {
     hideGrid();
     app_.picker.target = static_cast<std::int16_t>(target);
     picker_->openWithPattern("*.RPT", target == kWorkloadReport ? wklreport_ : cpureport_);
-    if (app_.view.expandedTab == 1)
-        picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
 }
 
 void Build2::step2CpuReport() {

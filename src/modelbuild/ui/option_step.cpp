@@ -165,7 +165,8 @@ void OptionStep::build() {
     reporttext_->setToolTip("CPU extract file name");
     fitBoxToText(reporttext_, kTypicalPath);
     cputable_ = new WizardProcessorGrid(app_, this);
-    picker_ = new FilePicker(app_.picker, app_.view, this);
+    // In Expanded Tab mode the picker opens on "Vol".
+    picker_ = new FilePicker(app_.picker, app_.view, this, FilePicker::FileType::Typed, {.opensOnVol = true});
     picker_->patternBox()->setMaxLength(FilePicker::kShortFileType);
     auto* ok = makeScreenButton(this, "OK", "OK");
     auto* help = makeScreenButton(this, "help", "Help");
@@ -307,7 +308,6 @@ void OptionStep::load() {
     for (QLineEdit* l : label1_)
         if (l)
             setTabStop(l, expanded);
-    picker_->applyTabStops(expanded);
 
     // Until the first click on the available pair only the pair, the CP count, OK and Help react.
     for (int i = 2; i < 8; ++i)
@@ -394,8 +394,6 @@ void OptionStep::openPicker() {
     if (type_ == kXetaType)
         app_.picker.target = kXetaReportTarget;
     picker_->openWithPattern("*.RPT", xreport_);
-    if (app_.view.expandedTab == 1)
-        picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
 }
 
 void OptionStep::ok() {

@@ -115,9 +115,10 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     steps->setColumnStretch(5, 1);
     outer->addLayout(steps);
     // Model files only: the picker has no file type box. It stays open while the rows are deleted,
-    // replicated and typed in, until a choice or one of the screen's closing actions.
-    picker_ = new FilePicker(app_.picker, app_.view, this, FilePicker::FileType::Fixed);
-    picker_->keepOpenBesideItsWindow();
+    // replicated and typed in, until a choice or one of the screen's closing actions. Its captions
+    // are label boxes of the screen, which are no Tab stops but for label1 and imnum.
+    picker_ = new FilePicker(app_.picker, app_.view, this, FilePicker::FileType::Fixed,
+                             {.captionsAreTabStops = false, .besideItsWindow = true});
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, &Multiim::fileChosen);
     connect(picker_, &FilePicker::folderChanged, this, &Multiim::hideGrids);
@@ -319,8 +320,6 @@ void Multiim::openPicker(int target) {
     picker_->openWithPattern("*.SIM", target >= 10 ? outfptr_[std::clamp(target - 10, 0, kRows - 1)]
                                                    : infptr_[std::clamp(target, 0, kRows - 1)]);
     hideGrids();
-    if (app_.view.expandedTab == 1)
-        picker_->fileList()->setFocus();
     // The picker's target is kept by this screen: another screen's picker cannot redirect it.
     target_ = target;
     app_.picker.target = static_cast<std::int16_t>(target);

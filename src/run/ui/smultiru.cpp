@@ -46,7 +46,8 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
     setWindowTitle("Multiple Run Screen");
 
     label1_ = labelBox(this, "label1", -1, "Enter up to 25 Configuration Files for Multiple Runs");
-    picker_ = new FilePicker(app_.picker, app_.view, this);
+    // In Expanded Tab mode the picker opens on "Vol".
+    picker_ = new FilePicker(app_.picker, app_.view, this, FilePicker::FileType::Typed, {.opensOnVol = true});
     picker_->patternBox()->setText("*.sim");
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, &Smultiru::fileChosen);
@@ -127,7 +128,6 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
 
 void Smultiru::applyTabMode() {
     const bool expanded = app_.view.expandedTab == 1;
-    picker_->applyTabStops(expanded);
     label1_->setFocusPolicy(expanded ? Qt::StrongFocus : Qt::NoFocus);
     for (QLineEdit* l : label2_)
         l->setFocusPolicy(expanded ? Qt::StrongFocus : Qt::NoFocus);
@@ -138,8 +138,6 @@ void Smultiru::applyTabMode() {
 void Smultiru::openPicker(int row) {
     app_.picker.target = static_cast<std::int16_t>(row);
     picker_->open("*.SIM", fileptr_[std::clamp(row, 0, kRows - 1)]);
-    if (app_.view.expandedTab == 1)
-        picker_->driveLabel()->setFocus(Qt::OtherFocusReason);
 }
 
 void Smultiru::fileChosen(const QString& path) {

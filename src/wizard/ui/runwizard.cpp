@@ -115,28 +115,11 @@ void Runwizard::build() {
     wruntime_->setText("400");
     FieldConventions::attach(wruntime_, {}, &app_);
     left->addWidget(wruntime_, 2, 1);
-
-    // Step 2: interval type, intervals, growth rates.
-    left->addWidget(label("Step 2: Select Interval Type and Growth Rates for each Interval", 2), 3, 0, 1, 3);
-    const GrowthChoiceBoxes growthBoxes = makeGrowthChoiceBoxes(this, app_);
-    period_ = growthBoxes.period;
-    numyr_ = growthBoxes.numyr;
-    numgr_ = growthBoxes.numgr;
-    connect(numgr_, &QComboBox::editTextChanged, this, &Runwizard::countTyped);
-    connect(numgr_, &QComboBox::activated, this,
-            [this] { app_.growth.rateCount = leadingInt16(numgr_->currentText().toStdString()); });
-    left->addWidget(label("Interval Type", 3), 4, 0);
-    left->addWidget(period_, 4, 1);
-    left->addWidget(label("# of Intervals (0-4)", 4), 5, 0);
-    left->addWidget(numyr_, 5, 1);
-    left->addWidget(label("# of Growth Rates (0-5)", 5), 6, 0);
-    left->addWidget(numgr_, 6, 1);
-    auto* tabldspl = makeScreenButton(this, "tabldspl", "Display/Change Growth Rates");
-    tabldspl->setToolTip("Displays and allows changes to Growth Rates");
-    connect(tabldspl, &QPushButton::clicked, this, &Runwizard::showGrowthPages);
-    left->addWidget(tabldspl, 7, 0, 1, 2);
-    // Model files only: the picker has no file type box.
-    picker_ = new FilePicker(app_.picker, app_.view, this, FilePicker::FileType::Fixed);
+    // Model files only: the picker has no file type box. It stands in the Tab order after Step 1's
+    // fields, before Step 2, and its captions are no Tab stops (in Expanded Tab mode only label1 and
+    // cpunum are).
+    picker_ = new FilePicker(app_.picker, app_.view, this, FilePicker::FileType::Fixed,
+                             {.captionsAreTabStops = false});
     picker_->close();
     connect(picker_, &FilePicker::fileChosen, this, [this](const QString& path) {
         basename_->setText(path);
@@ -159,6 +142,26 @@ void Runwizard::build() {
         else
             basename_->setFocus(Qt::OtherFocusReason);
     });
+
+    // Step 2: interval type, intervals, growth rates.
+    left->addWidget(label("Step 2: Select Interval Type and Growth Rates for each Interval", 2), 3, 0, 1, 3);
+    const GrowthChoiceBoxes growthBoxes = makeGrowthChoiceBoxes(this, app_);
+    period_ = growthBoxes.period;
+    numyr_ = growthBoxes.numyr;
+    numgr_ = growthBoxes.numgr;
+    connect(numgr_, &QComboBox::editTextChanged, this, &Runwizard::countTyped);
+    connect(numgr_, &QComboBox::activated, this,
+            [this] { app_.growth.rateCount = leadingInt16(numgr_->currentText().toStdString()); });
+    left->addWidget(label("Interval Type", 3), 4, 0);
+    left->addWidget(period_, 4, 1);
+    left->addWidget(label("# of Intervals (0-4)", 4), 5, 0);
+    left->addWidget(numyr_, 5, 1);
+    left->addWidget(label("# of Growth Rates (0-5)", 5), 6, 0);
+    left->addWidget(numgr_, 6, 1);
+    auto* tabldspl = makeScreenButton(this, "tabldspl", "Display/Change Growth Rates");
+    tabldspl->setToolTip("Displays and allows changes to Growth Rates");
+    connect(tabldspl, &QPushButton::clicked, this, &Runwizard::showGrowthPages);
+    left->addWidget(tabldspl, 7, 0, 1, 2);
     outer->addLayout(left);
 
     // Step 3: the processor list with its grid.
@@ -311,8 +314,6 @@ void Runwizard::hideOverlays() {
 void Runwizard::openPicker(QWidget* opener) {
     picker_->openWithPattern("*.SIM", opener);
     cputable_->hide();
-    if (app_.view.expandedTab == 1)
-        picker_->fileList()->setFocus();
 }
 
 void Runwizard::showRows() {

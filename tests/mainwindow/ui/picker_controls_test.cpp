@@ -1,6 +1,5 @@
 // The file pickers of the program's windows as a person meets them: which controls each has and
-// what its file type box takes, and, in Expanded Tab mode, how Tab and Shift+Tab go through an open
-// picker and on to its window's fields.
+// what its file type box takes. How the keys go through them is drop_down_keys_test.cpp's.
 
 #include <QApplication>
 #include <QLineEdit>
@@ -114,71 +113,6 @@ TEST_F(PickerControlsTest, TheFileTypeBoxRefusesANinthCharacter) {
             QTest::keyClicks(box, "*.ABCDEFG");
             EXPECT_EQ(box->text().toStdString(), "*.ABCDEF");
             QTest::keyClick(box, Qt::Key_Escape);
-        });
-}
-
-// Presses `key` on the control with the focus and gives the name of the control, one a person
-// sees, that the focus goes to, once the window it goes to has the keys.
-std::string focusAfter(Qt::Key key) {
-    QWidget* at = QApplication::focusWidget();
-    if (!at)
-        return "nothing";
-    QTest::keyClick(at, key);
-    (void)QTest::qWaitFor(
-        [at] {
-            const QWidget* f = QApplication::focusWidget();
-            return f != at && f && !f->rect().isEmpty();
-        },
-        2000);
-    const QWidget* f = QApplication::focusWidget();
-    return f ? f->objectName().toStdString() : "nothing";
-}
-
-// In Expanded Tab mode, in the windows that make a picker's labels, lists and file type box Tab
-// stops there, the open picker is in the window's Tab order: it opens with the focus where the
-// window puts it, Tab goes through its controls left to right and from its last control on to the
-// window's field after it, with the picker still open (in Multiple Run, row 1's number: the rows come
-// after the picker), and Shift+Tab comes back to that last control.
-TEST_F(PickerControlsTest, InExpandedTabModeTabGoesFromTheOpenPickerToItsWindowAndBack) {
-    action("mntab")->trigger();
-    ASSERT_EQ(app().view.expandedTab, 1);
-    const std::vector<std::string> typed = {"vollab",  "Drive1", "pathlab", "Dir1",
-                                            "filelab", "File1",  "ftlabel", "fttext"};
-    const std::vector<std::string> fixed = {"vollab", "Drive1", "pathlab", "Dir1", "filelab", "File1"};
-    const struct {
-        Case c;
-        const char* first;                     // where the focus is as the picker opens
-        const std::vector<std::string>* stops; // the picker's Tab stops
-        const char* after;                     // the window's control Tab reaches from the last
-    } cases[] = {
-        {{"mnmrun", nullptr, "smultiru", true, "fileptr", 2}, "vollab", &typed, "label2_0"},
-        {{"mnextract", nullptr, "extract", false, "kpxin", -1}, "File1", &typed, "kpxinf"},
-        {{"mnbuild", nullptr, "build2", false, "cpureport", -1}, "vollab", &typed, "label1_0"},
-        {{"mnbuild", "xreport", "xetaopt", true, "xreport", -1}, "vollab", &typed, "OK"},
-        {{"mnmerge", nullptr, "merge", false, "fileptr", 3}, "File1", &typed, "Command1"},
-        {{"mnmiwiz", nullptr, "mirunwiz1", false, "infptr", 0}, "vollab", &fixed, "label1_2"},
-    };
-    for (const auto& tc : cases)
-        inWindow(tc.c, [&](QWidget* w) {
-            FilePicker* picker = openPicker(w, tc.c);
-            ASSERT_NE(picker, nullptr);
-            ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->isActiveWindow(); }, 2000));
-            ASSERT_NE(QApplication::focusWidget(), nullptr);
-            EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), tc.first);
-            // From the first Tab stop to the last, and on.
-            picker->findChild<QWidget*>(QString::fromStdString(tc.stops->front()))
-                ->setFocus(Qt::OtherFocusReason);
-            std::vector<std::string> reached = {tc.stops->front()};
-            for (std::size_t i = 1; i <= tc.stops->size(); ++i)
-                reached.push_back(focusAfter(Qt::Key_Tab));
-            std::vector<std::string> expected = *tc.stops;
-            expected.push_back(tc.after);
-            EXPECT_EQ(reached, expected);
-            EXPECT_TRUE(picker->isVisible()) << "Tab out of the picker folded it";
-            EXPECT_EQ(focusAfter(Qt::Key_Backtab), tc.stops->back());
-            EXPECT_TRUE(picker->isVisible());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            EXPECT_FALSE(picker->isVisible());
         });
 }
 
