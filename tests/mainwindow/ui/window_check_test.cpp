@@ -51,6 +51,7 @@
 #include "sim/sim_fixtures.h"
 #include "support/double_click_end.h"
 #include "support/modal_script.h"
+#include "support/multi_image_screen.h"
 #include "support/shown_window.h"
 #include "support/widget_lookup.h"
 #include "support/window_check.h"
@@ -285,47 +286,10 @@ TEST_F(WindowCheckTest, TheWizardsAndTheMultiImageScreen) {
 // A multi-image Run of two images with XETA and YOTA LPARs: the inclusion dialog and the LPAR
 // screens it leads to, one for each type, with an LPAR's MIPS of 100.00.
 TEST_F(WindowCheckTest, TheMultiImageRunDialogs) {
-    auto image = [&](const char* file, const char* own, const char* other) {
-        Model m = makeModel(2, 100, 0.01, 10);
-        addLpar(m, kGeneralType, 1, 50, 0);
-        addLpar(m, kGeneralType, 1, 50, 20);
-        m.lpars[1].name = own;
-        m.lpars[2].name = other;
-        m.xeta.available = 1;
-        m.xeta.cpuDescription = "Q334-V20";
-        m.xeta.cpuCount = 2;
-        addLpar(m, kXetaType, 1, 50, 100);
-        m.xetaLpars[1].name = own;
-        m.xeta.lparRows = 1;
-        m.yota.available = 1;
-        m.yota.cpuDescription = "Q334-V20";
-        m.yota.cpuCount = 2;
-        addLpar(m, kYotaType, 1, 50, 100);
-        m.yotaLpars[1].name = own;
-        m.yota.lparRows = 1;
-        addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 10});
-        const auto path = root / file;
-        EXPECT_FALSE(writeModelFile(m, path).has_value());
-        return QString::fromStdString(path.string());
-    };
     action("mnumi")->trigger();
     Multiim* s = app().screens->find<Multiim>();
     ASSERT_NE(s, nullptr);
-    named<QLineEdit>(s, "inpimage", 0)->setText(image("a.sim", "XTEST", "SYSB"));
-    named<QLineEdit>(s, "inpimage", 1)->setText(image("b.sim", "SYSB", "XTEST"));
-    named<QLineEdit>(s, "outpimage", 0)->setText(QString::fromStdString((root / "outa").string()));
-    named<QLineEdit>(s, "outpimage", 1)->setText(QString::fromStdString((root / "outb").string()));
-    named<QLineEdit>(s, "CPUDESCR")->setText("TARGET");
-    named<QLineEdit>(s, "CPUSPEED")->setText("100");
-    named<QLineEdit>(s, "NUMCPUS")->setText("4");
-    named<QRadioButton>(s, "Option1")->click();
-    named<QLineEdit>(s, "xcpud")->setText("Q334-V20");
-    named<QLineEdit>(s, "xcpuspeed")->setText("650");
-    named<QLineEdit>(s, "xnumcpus")->setText("2");
-    named<QRadioButton>(s, "Option3")->click();
-    named<QLineEdit>(s, "ycpud")->setText("Q334-V20");
-    named<QLineEdit>(s, "ycpuspeed")->setText("650");
-    named<QLineEdit>(s, "ynumcpus")->setText("2");
+    fillForSpecialtyRun(s, root);
     ModalScript script;
     for (const char* name : {"incllpar", "milpar", "xmilpar", "ymilpar"})
         script.answers[name] = [&](QWidget* modal) {

@@ -37,6 +37,7 @@
 #include "shell_fixture.h"
 #include "sim/sim_fixtures.h"
 #include "support/modal_script.h"
+#include "support/multi_image_screen.h"
 #include "support/shown_window.h"
 #include "support/widget_lookup.h"
 
@@ -110,24 +111,7 @@ class WindowKeysTest : public ShellTest, public ::testing::WithParamInterface<st
     }
 
     // A model of two general LPARs with one XETA and one YOTA LPAR beside them.
-    static Model twoLparModel() {
-        Model m = makeModel(2, 100, 0.01, 10);
-        addLpar(m, kGeneralType, 1, 50, 0);
-        addLpar(m, kGeneralType, 1, 50, 20);
-        m.lpars[1].name = "PROD";
-        m.lpars[2].name = "TEST";
-        for (SpecialtyConfiguration* c : {&m.xeta, &m.yota}) {
-            c->available = 1;
-            c->cpuDescription = "Q334-V20";
-            c->cpuCount = 2;
-        }
-        addLpar(m, kXetaType, 1, 50, 100);
-        addLpar(m, kYotaType, 1, 50, 100);
-        m.xetaLpars[1].name = m.yotaLpars[1].name = "PROD";
-        m.xeta.lparRows = m.yota.lparRows = 1;
-        addWorkload(m, {.type = "S", .pathLength = 1, .arrivalRate = 10});
-        return m;
-    }
+    static Model twoLparModel() { return specialtyImageModel("PROD", "TEST"); }
     QString writtenModel(const char* file, Model m) {
         const auto path = root / file;
         EXPECT_FALSE(writeModelFile(m, path).has_value());
@@ -210,28 +194,8 @@ class WindowKeysTest : public ShellTest, public ::testing::WithParamInterface<st
     }
     // The multi-image screen with two images of XETA and YOTA LPARs and a target with both types.
     void multiImage(const Inside& inside) {
-        auto image = [&](const char* file, const char* own, const char* other) {
-            Model m = twoLparModel();
-            m.lpars[1].name = m.xetaLpars[1].name = m.yotaLpars[1].name = own;
-            m.lpars[2].name = other;
-            return writtenModel(file, m);
-        };
         fromMenu("mnumi", "multiim", [&](QWidget* s) {
-            named<QLineEdit>(s, "inpimage", 0)->setText(image("a.sim", "XTEST", "SYSB"));
-            named<QLineEdit>(s, "inpimage", 1)->setText(image("b.sim", "SYSB", "XTEST"));
-            named<QLineEdit>(s, "outpimage", 0)->setText(QString::fromStdString((root / "outa").string()));
-            named<QLineEdit>(s, "outpimage", 1)->setText(QString::fromStdString((root / "outb").string()));
-            named<QLineEdit>(s, "CPUDESCR")->setText("TARGET");
-            named<QLineEdit>(s, "CPUSPEED")->setText("100");
-            named<QLineEdit>(s, "NUMCPUS")->setText("4");
-            named<QRadioButton>(s, "Option1")->click();
-            named<QLineEdit>(s, "xcpud")->setText("Q334-V20");
-            named<QLineEdit>(s, "xcpuspeed")->setText("650");
-            named<QLineEdit>(s, "xnumcpus")->setText("2");
-            named<QRadioButton>(s, "Option3")->click();
-            named<QLineEdit>(s, "ycpud")->setText("Q334-V20");
-            named<QLineEdit>(s, "ycpuspeed")->setText("650");
-            named<QLineEdit>(s, "ynumcpus")->setText("2");
+            fillForSpecialtyRun(s, root);
             inside(s);
         });
     }

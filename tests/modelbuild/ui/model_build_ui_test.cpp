@@ -46,14 +46,41 @@ class ModelBuildTest : public BuildUiTest {
                                         workloadRow("10.00.00", "NIGHTLY", 2, 1, 100, 10)}));
     }
 
+    // The XETA and YOTA extracts of PROD and TEST, as XETA.RPT and YOTA.RPT.
+    void writeSpecialtyExtracts() {
+        for (const char* type : {"XETA", "YOTA"})
+            writeFile(extracts / (std::string(type) + ".RPT"),
+                      lparExtract({"PROD", "TEST"}, {{"12/01/2026", "09.45.00", {5, 1, 6}},
+                                                     {"12/01/2026", "10.00.00", {6, 2, 8}}}));
+    }
+    // The LPAR extract of 18 LPARs, PROD, LP2 to LP18 and the unassigned figure: the general LPAR
+    // review shows them on two pages, the second from LPAR 16.
+    void writeEighteenLpars() {
+        std::vector<std::string> names{"PROD"};
+        std::vector<double> at0945{30}, at1000{40};
+        for (int i = 2; i <= 18; ++i) {
+            names.push_back("LP" + std::to_string(i));
+            at0945.push_back(1);
+            at1000.push_back(1);
+        }
+        at0945.push_back(60);
+        at1000.push_back(75);
+        writeFile(extracts / "LPAR.RPT", lparExtract(names, {{"12/01/2026", "09.45.00", at0945},
+                                                             {"12/01/2026", "10.00.00", at1000}}));
+    }
+
     // Step 7 for PROD in the 10:00 interval of the extracts, its window active; null when it did
-    // not come up.
-    Wkldsel* openStepSeven() {
+    // not come up. With `specialties`, steps 3 and 4 take XETA.RPT and YOTA.RPT.
+    Wkldsel* openStepSeven(bool specialties = false) {
         Build2* b = openBuild();
         if (!b)
             return nullptr;
         b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
         b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
+        if (specialties) {
+            chooseSpecialtyReport(b, "xreport", extracts / "XETA.RPT");
+            chooseSpecialtyReport(b, "yreport", extracts / "YOTA.RPT");
+        }
         click(b, "seldatim");
         Datimsel* d = screens().find<Datimsel>();
         if (!d)
@@ -360,21 +387,8 @@ TEST_F(ModelBuildTest, XetaLparsAreReviewedAfterTheGeneralOnes) {
 // The XETA and YOTA LPARs are reviewed on screens of their own, modal and maximised, after the
 // general ones, which are modal as well.
 TEST_F(ModelBuildTest, TheReviewScreensComeUpModalTheSpecialtyOnesMaximised) {
-    for (const char* type : {"XETA", "YOTA"})
-        writeFile(extracts / (std::string(type) + ".RPT"),
-                  lparExtract({"PROD", "TEST"}, {{"12/01/2026", "09.45.00", {5, 1, 6}},
-                                                 {"12/01/2026", "10.00.00", {6, 2, 8}}}));
-    Build2* b = openBuild();
-    ASSERT_NE(b, nullptr);
-    b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
-    b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
-    chooseSpecialtyReport(b, "xreport", extracts / "XETA.RPT");
-    chooseSpecialtyReport(b, "yreport", extracts / "YOTA.RPT");
-    click(b, "seldatim");
-    ASSERT_NE(screens().find<Datimsel>(), nullptr);
-    screens().find<Datimsel>()->pick(2, 3);
-    click(b, "selwkl");
-    Wkldsel* w = screens().find<Wkldsel>();
+    writeSpecialtyExtracts();
+    Wkldsel* w = openStepSeven(true);
     ASSERT_TRUE(w && w->isVisible());
     markAs(w, "ONLINE", 1);
 
@@ -409,17 +423,7 @@ TEST_F(ModelBuildTest, TheReviewScreensComeUpModalTheSpecialtyOnesMaximised) {
 // File > Save As saves after the screen is closed, by its close box as well as by OK. The close box
 // drops the edit of the page it shows; OK stores it.
 TEST_F(ModelBuildTest, WhatNextStoredIsSavedHoweverTheReviewCloses) {
-    std::vector<std::string> names{"PROD"};
-    std::vector<double> at0945{30}, at1000{40};
-    for (int i = 2; i <= 18; ++i) {
-        names.push_back("LP" + std::to_string(i));
-        at0945.push_back(1);
-        at1000.push_back(1);
-    }
-    at0945.push_back(60);
-    at1000.push_back(75);
-    writeFile(extracts / "LPAR.RPT",
-              lparExtract(names, {{"12/01/2026", "09.45.00", at0945}, {"12/01/2026", "10.00.00", at1000}}));
+    writeEighteenLpars();
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "close box");
         closeBuildScreens(app());
@@ -459,21 +463,8 @@ TEST_F(ModelBuildTest, WhatNextStoredIsSavedHoweverTheReviewCloses) {
 // screen at that page: the XETA and YOTA reviews refresh their own type's screens, whether they
 // end by OK or by their close box, and leave the general ones as the general review left them.
 TEST_F(ModelBuildTest, TheSpecialtyReviewsLeaveTheGeneralLparScreenAtThePageReviewed) {
-    std::vector<std::string> names{"PROD"};
-    std::vector<double> at0945{30}, at1000{40};
-    for (int i = 2; i <= 18; ++i) {
-        names.push_back("LP" + std::to_string(i));
-        at0945.push_back(1);
-        at1000.push_back(1);
-    }
-    at0945.push_back(60);
-    at1000.push_back(75);
-    writeFile(extracts / "LPAR.RPT",
-              lparExtract(names, {{"12/01/2026", "09.45.00", at0945}, {"12/01/2026", "10.00.00", at1000}}));
-    for (const char* type : {"XETA", "YOTA"})
-        writeFile(extracts / (std::string(type) + ".RPT"),
-                  lparExtract({"PROD", "TEST"}, {{"12/01/2026", "09.45.00", {5, 1, 6}},
-                                                 {"12/01/2026", "10.00.00", {6, 2, 8}}}));
+    writeEighteenLpars();
+    writeSpecialtyExtracts();
     for (const bool specialtyOk : {true, false}) {
         SCOPED_TRACE(specialtyOk ? "XETA and YOTA reviews: OK" : "XETA and YOTA reviews: close box");
         closeBuildScreens(app());
@@ -481,17 +472,7 @@ TEST_F(ModelBuildTest, TheSpecialtyReviewsLeaveTheGeneralLparScreenAtThePageRevi
         // The model built before is not saved.
         if (app().model.changed == 1)
             port.answers = {Answer::No};
-        Build2* b = openBuild();
-        ASSERT_NE(b, nullptr);
-        b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
-        b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
-        chooseSpecialtyReport(b, "xreport", extracts / "XETA.RPT");
-        chooseSpecialtyReport(b, "yreport", extracts / "YOTA.RPT");
-        click(b, "seldatim");
-        ASSERT_NE(screens().find<Datimsel>(), nullptr);
-        screens().find<Datimsel>()->pick(2, 3);
-        click(b, "selwkl");
-        Wkldsel* w = screens().find<Wkldsel>();
+        Wkldsel* w = openStepSeven(true);
         ASSERT_TRUE(w && w->isVisible());
         markAs(w, "ONLINE", 1);
         ModalScript reviews;
