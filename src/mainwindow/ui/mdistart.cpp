@@ -125,6 +125,10 @@ Mdistart::~Mdistart() {
         delete merge;
     if (Extract* extract = registry_->find<Extract>())
         delete extract;
+    // The definition screens go with the work area: the field that has the focus as they go runs
+    // no leaving rule (the LPAR count box's would bring up the LPAR screen in an area half gone).
+    for (FieldConventions* field : mdi_->findChildren<FieldConventions*>())
+        field->blockSignals(true);
     delete mdi_;
     mdi_ = nullptr;
 }

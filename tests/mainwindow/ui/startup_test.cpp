@@ -1,8 +1,10 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 
 #include <set>
 #include <string>
@@ -11,8 +13,10 @@
 #include "model/default_model.h"
 #include "model/model_file.h"
 #include "screens/general/general_screens.h"
+#include "shell/field_conventions.h"
 #include "shell/screen_scale.h"
 #include "shell_fixture.h"
+#include "support/shown_window.h"
 
 namespace quellsim::test {
 namespace {
@@ -313,6 +317,23 @@ TEST_F(StartupTest, DataFilesInTheStartFolderComeFirst) {
     start();
     ASSERT_GE(app().help.lineCount(), 2);
     EXPECT_EQ(TrimTrailingBlanks(app().help.line(2)), "CONFIGUR From the start folder");
+}
+
+// The program going with the focus in a field of a definition screen: the field runs no leaving
+// rule on the way out. The LPAR count box's, with another count typed, would bring up the LPAR
+// screen in a work area being taken apart.
+TEST_F(StartupTest, TheProgramGoingRunsNoLeavingRuleOfTheFieldWithTheFocus) {
+    startMaximised();
+    ASSERT_TRUE(makeActive(window.get()));
+    action("mnscr1")->trigger();
+    auto* s1 = app().screens->find<Screen1s>();
+    ASSERT_NE(s1, nullptr);
+    s1->numlpars()->setFocus();
+    ASSERT_TRUE(s1->numlpars()->hasFocus());
+    s1->numlpars()->setEditText("5");
+    QSignalSpy left(FieldConventions::of(s1->numlpars()), &FieldConventions::lostFocus);
+    window.reset();
+    EXPECT_EQ(left.count(), 0);
 }
 
 } // namespace
