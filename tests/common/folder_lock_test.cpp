@@ -28,6 +28,7 @@
 #include "common/replacement_folder.h"
 #include "common/text_file.h"
 #include "file_call_stops.h"
+#include "held_in_child.h"
 #include "replacement_fixture.h"
 #include "support/ordinary_user.h"
 
@@ -58,41 +59,21 @@ struct RecordingWaitHost : replacement::LockWaitHost {
 // flock() and byte locks. A process of root's becomes that user in a child process of its own.
 class AnotherUsersLocks {
   public:
-    explicit AnotherUsersLocks(const std::vector<fs::path>& folders) {
-        int ready[2], done[2];
-        if (::pipe(ready) != 0 || ::pipe(done) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(done[1]);
-            int partials = kNoUser;
-            if (::setgroups(0, nullptr) == 0 && ::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0)
-                partials = holdAll(folders);
-            (void)!::write(ready[1], &partials, sizeof partials);
-            char c;
-            (void)!::read(done[0], &c, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(done[0]);
-        done_ = done[1];
-        if (::read(ready[0], &partials_, sizeof partials_) != static_cast<ssize_t>(sizeof partials_))
-            partials_ = kNoUser;
-        ::close(ready[0]);
-    }
-    ~AnotherUsersLocks() {
-        ::close(done_);
-        if (pid_ > 0)
-            ::waitpid(pid_, nullptr, 0);
-    }
+    explicit AnotherUsersLocks(const std::vector<fs::path>& folders)
+        : child_(
+              [&] {
+                  if (::setgroups(0, nullptr) == 0 && ::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0)
+                      return holdAll(folders);
+                  return kNoUser;
+              },
+              kNoUser) {}
     AnotherUsersLocks(const AnotherUsersLocks&) = delete;
     AnotherUsersLocks& operator=(const AnotherUsersLocks&) = delete;
 
-    bool userHad() const { return partials_ != kNoUser; }
-    bool foldersHeld() const { return partials_ >= 0; }
+    bool userHad() const { return child_.answer() != kNoUser; }
+    bool foldersHeld() const { return child_.answer() >= 0; }
     // The program's temporary files among the files held.
-    int temporariesHeld() const { return partials_; }
+    int temporariesHeld() const { return child_.answer(); }
 
   private:
     static constexpr int kNoUser = -1, kFolderNotHeld = -2;
@@ -120,52 +101,28 @@ class AnotherUsersLocks {
         return partials;
     }
 
-    pid_t pid_ = -1;
-    int done_ = -1;
-    int partials_ = kNoUser;
+    HeldInChild child_;
 };
 
 // A writer of the person's at work in `folder`: a child process that has marked `tag` there, as a
 // save marks its temporary file's before making it, and holds the mark until this object goes.
 class LiveWriter {
   public:
-    LiveWriter(const fs::path& folder, const std::string& tag) {
-        int ready[2], done[2];
-        if (::pipe(ready) != 0 || ::pipe(done) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(done[1]);
-            replacement::FolderLock lock(folder, 2s);
-            replacement::WriterLock writer(lock);
-            const char marked = lock.tidies() && writer.mark(tag) ? 'y' : 'n';
-            lock.release();
-            (void)!::write(ready[1], &marked, 1);
-            char c;
-            (void)!::read(done[0], &c, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(done[0]);
-        done_ = done[1];
-        char marked = 'n';
-        marking_ = ::read(ready[0], &marked, 1) == 1 && marked == 'y';
-        ::close(ready[0]);
-    }
-    ~LiveWriter() {
-        ::close(done_);
-        if (pid_ > 0)
-            ::waitpid(pid_, nullptr, 0);
-    }
+    LiveWriter(const fs::path& folder, const std::string& tag)
+        : child_([&] {
+              replacement::FolderLock lock(folder, 2s);
+              // Left to the child's end, which holds the mark until then.
+              auto* writer = new replacement::WriterLock(lock);
+              const bool marked = lock.tidies() && writer->mark(tag);
+              lock.release();
+              return marked ? 1 : 0;
+          }) {}
     LiveWriter(const LiveWriter&) = delete;
     LiveWriter& operator=(const LiveWriter&) = delete;
-    bool marking() const { return marking_; }
+    bool marking() const { return child_.answer() == 1; }
 
   private:
-    pid_t pid_ = -1;
-    int done_ = -1;
-    bool marking_ = false;
+    HeldInChild child_;
 };
 
 // The variables a program's environment names its runtime and cache folders by, set for one test

@@ -33,6 +33,7 @@
 #include "common/replacement_folder.h"
 #include "common/text_file.h"
 #include "file_call_stops.h"
+#include "held_in_child.h"
 #include "replacement_fixture.h"
 
 using namespace quellsim;
@@ -489,43 +490,19 @@ namespace {
 // live program of theirs holding each one), until it goes.
 class NamesTakenFirst {
   public:
-    NamesTakenFirst(const fs::path& folder, const std::vector<std::string>& names) {
-        int ready[2], done[2];
-        if (::pipe(ready) != 0 || ::pipe(done) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(done[1]);
-            int made = 0;
-            for (const std::string& name : names) {
-                const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-                made += fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-            }
-            const char answer = made == static_cast<int>(names.size()) ? 'y' : 'n';
-            (void)!::write(ready[1], &answer, 1);
-            char c;
-            (void)!::read(done[0], &c, 1);
-            ::_exit(0);
-        }
-        done_ = done[1];
-        char answer = 'n';
-        taken_ = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
-        ::close(ready[0]);
-        ::close(ready[1]);
-        ::close(done[0]);
-    }
-    ~NamesTakenFirst() {
-        ::close(done_);
-        if (pid_ > 0)
-            ::waitpid(pid_, nullptr, 0);
-    }
-    bool taken() const { return taken_; }
+    NamesTakenFirst(const fs::path& folder, const std::vector<std::string>& names)
+        : child_([&] {
+              std::size_t made = 0;
+              for (const std::string& name : names) {
+                  const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                  made += fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+              }
+              return made == names.size() ? 1 : 0;
+          }) {}
+    bool taken() const { return child_.answer() == 1; }
 
   private:
-    pid_t pid_ = -1;
-    int done_ = -1;
-    bool taken_ = false;
+    HeldInChild child_;
 };
 
 // Every name that follows `name` by a count: each run of decimal digits in it counted on by 1 to
