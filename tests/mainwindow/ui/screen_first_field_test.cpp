@@ -5,6 +5,7 @@
 // it comes up where the person left it, deep in a row on a later page, as every window a person
 // switches back to does.
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -363,6 +364,55 @@ TEST_F(ScreenFirstFieldTest, KeysBackInTheMainWindowComeBackToTheFieldTheyLeftUn
             EXPECT_EQ(weight->text(), weightBefore);
         }
     }
+}
+
+// After another model from the recent-file list, the LPAR screen beside the configuration screen
+// (the child windows side by side) shows that model. A click into one of its fields brings it
+// forward with the focus on that field, and that field is where the person is from then on: its
+// help, closed, gives the keys back to it, as on a screen that showed no other model.
+TEST_F(ScreenFirstFieldTest, AFieldClickedAfterARecentFileReadIsWhereTheKeysComeBack) {
+    show("mnscr3");
+    window->mdiArea()->tileSubWindows();
+    QApplication::processEvents();
+    // another.sim into the recent-file list, then the start-up model again.
+    dialogs.answers = {anotherModel().string(), defaultSim().string()};
+    show("mnopen");
+    show("mnopen");
+    ASSERT_EQ(app().model.fileName, defaultSim().string());
+    QAction* recent = nullptr;
+    for (const char* item : {"mnfname_0", "mnfname_1", "mnfname_2", "mnfname_3"})
+        if (action(item)->isVisible() && action(item)->text().toStdString() == anotherModel().string())
+            recent = action(item);
+    ASSERT_NE(recent, nullptr);
+    recent->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(app().model.fileName, anotherModel().string());
+
+    QWidget* s = window->findChild<QWidget*>("screen3s");
+    ASSERT_TRUE(s && s->isVisible());
+    ASSERT_NE(window->mdiArea()->activeSubWindow()->widget(), s);
+    auto* overhead = named<QLineEdit>(s, "lpohper");
+    auto* name = named<QLineEdit>(s, "lpnm", 0);
+    ASSERT_TRUE(overhead && name);
+    QTest::mouseClick(name, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(name->hasFocus());
+    ASSERT_EQ(window->mdiArea()->activeSubWindow()->widget(), s);
+    bool helped = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* help = QApplication::activeModalWidget()) {
+            helped = true;
+            help->close();
+        }
+    });
+    QTest::keyClick(name, Qt::Key_F1);
+    ASSERT_TRUE(helped);
+    ASSERT_TRUE(makeActive(window.get()));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, name) << "the focus is on " << (focus ? focus->objectName().toStdString() : "nothing");
+    const QString overheadBefore = overhead->text();
+    QTest::keyClicks(nullptr, "7");
+    EXPECT_EQ(overhead->text(), overheadBefore);
 }
 
 } // namespace
