@@ -70,6 +70,38 @@ TEST_F(ConfigurationScreenTest, LparCountGrowsByCopiesOfTheStoredLastRow) {
     }
 }
 
+// The LPAR screen stays on the page the person is on when the LPAR count changes, whether the
+// count box is left or a save syncs the counts; a page the table no longer reaches gives way to
+// the table's last page.
+TEST_F(ConfigurationScreenTest, TheLparScreenKeepsItsPageAcrossACountChange) {
+    struct Case {
+        int rows, shown;
+        const char* typed;
+        int firstAfter;
+    } cases[] = {{45, 31, "40", 31}, {20, 16, "30", 16}, {45, 31, "50", 31},
+                 {45, 31, "20", 16}, {30, 16, "10", 1},  {5, 1, "40", 1}};
+    for (bool leave : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << (leave ? "leave " : "save ") << c.rows << " LPARs from "
+                                            << c.shown << ", " << c.typed << " typed");
+            fillLpars(app.model, c.rows);
+            fillAll();
+            FillLparScreenPage(app, c.shown);
+            ASSERT_EQ(s3()->firstShown(), c.shown);
+            if (leave) {
+                typeCount(s1()->numlpars(), c.typed);
+            } else {
+                s1()->numlpars()->setEditText(c.typed);
+                SyncModelCounts(app);
+            }
+            ASSERT_EQ(app.model.configuration.lparRows, std::stoi(c.typed));
+            EXPECT_EQ(s3()->firstShown(), c.firstAfter);
+            EXPECT_EQ(child<QLineEdit>(s3(), "lpnm_0")->text().toStdString(),
+                      "LP" + std::to_string(c.firstAfter));
+        }
+    }
+}
+
 TEST_F(ConfigurationScreenTest, WorkloadCountRules) {
     struct Case {
         int limit, old;

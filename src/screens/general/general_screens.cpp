@@ -240,7 +240,9 @@ void applyLparCountBox(AppContext& app) {
         growLparTable(app.model.lpars, previous, rows);
     cfg.lparRows = rows;
     app.rows.lpar = selectionInUse(app.rows.lpar, rows);
-    FillLparScreenPage(app, s3->firstShown() == 1 || rows < 16 ? 1 : 16);
+    // The person keeps the page they were on; one the table no longer reaches gives way to its
+    // last page.
+    FillLparScreenPage(app, s3->firstShown());
 }
 
 CountReading enteredCpuCount(AppContext& app) {
