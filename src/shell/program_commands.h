@@ -41,8 +41,9 @@ struct ScreensToFill {
     bool xeta = false;
     bool yota = false;
     // Another model took the place of the one the screens showed (a read, a Build): every screen
-    // shows it, and each starts on its first field the next time it comes up, as a screen opened
-    // for the first time does; the person's place on it stood for the model gone.
+    // shows it with no row selected, and each starts on its first field the next time it comes
+    // up, as a screen opened for the first time does; the person's place on it and the rows chosen
+    // stood for the model gone.
     bool modelReplaced = false;
 
     static constexpr ScreensToFill replacedModel() {
@@ -76,8 +77,9 @@ class ProgramCommands {
     virtual void syncModelCounts() = 0;
     virtual void storeAndValidateModel() = 0;
     // The one way a model that another window put into memory, or changed there, reaches the
-    // definition screens, which a save or a run gathers: the screens named show it (a table
-    // screen refilled has no row selected); the others keep what the person left on them.
+    // definition screens, which a save or a run gathers: the screens named show it (a model
+    // changed keeps its rows selected, a model replaced has none); the others keep what the
+    // person left on them.
     // Model.changed stays as it was. Without an argument: a model read or built, on every screen.
     virtual void showModelOnDefinitionScreens(const ScreensToFill& screens) = 0;
     void showModelOnDefinitionScreens() { showModelOnDefinitionScreens(ScreensToFill::replacedModel()); }

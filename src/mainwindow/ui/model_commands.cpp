@@ -57,11 +57,12 @@ void reportWriteFailure(AppContext& app, const std::string& name, const std::str
 
 void showModelOnDefinitionScreens(AppContext& app, const ScreensToFill& screens) {
     const std::int16_t changed = app.model.changed;
-    // A row chosen on a screen belonged to what it showed before.
-    if (screens.workloads)
+    // A row chosen on a screen belonged to the model gone. A refill of the same model, changed by
+    // another window, keeps the rows chosen: each still names the row it named.
+    if (screens.modelReplaced) {
         app.rows.workload = -1;
-    if (screens.lparsFrom > 0)
         app.rows.lpar = -1;
+    }
     if (screens.configuration)
         FillConfigurationScreen(app);
     if (screens.workloads)

@@ -32,13 +32,13 @@ bool readModelIntoScreens(AppContext& app, ModelReadBy by = ModelReadBy::Program
 
 // The definition screens named show the model in memory: the general configuration screen, the
 // workload screen from its first row and the LPAR screen from `lparsFrom`, then the XETA and YOTA
-// configuration screens with their workload and LPAR screens from their first rows; the row
-// selection of a table screen refilled is cleared. Every read ends by it on every screen (the
-// model replaced), and so does every window other than the definition screens that puts a model
-// into memory or changes it there, on the screens its rules name: a save or a run gathers the
-// model from these screens, and a screen not named keeps what the person typed on it.
-// Model.changed stays as it was. A model replaced also makes each screen start on its first field
-// when it next comes up.
+// configuration screens with their workload and LPAR screens from their first rows; a model
+// replaced also clears the row selections, a refill of the same model keeps them. Every read
+// ends by it on every screen (the model replaced), and so does every window other than the
+// definition screens that puts a model into memory or changes it there, on the screens its rules
+// name: a save or a run gathers the model from these screens, and a screen not named keeps what
+// the person typed on it. Model.changed stays as it was. A model replaced also makes each screen
+// start on its first field when it next comes up.
 void showModelOnDefinitionScreens(AppContext& app,
                                   const ScreensToFill& screens = ScreensToFill::replacedModel());
 

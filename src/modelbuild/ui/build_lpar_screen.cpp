@@ -279,6 +279,9 @@ void BuildLparScreen::accept() {
         }
         if (m.configuration.lparRows == 0)
             m.configuration.lparRows = 1;
+        // The workload chosen on the workload screen is let go; the LPAR chosen on the LPAR
+        // screen stays chosen.
+        app_.rows.workload = -1;
     }
     confirmed_ = true;
     showTypeOnDefinitionScreens(true);

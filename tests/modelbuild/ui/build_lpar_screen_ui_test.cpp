@@ -221,17 +221,24 @@ TEST_F(BuildLparScreenTest, OkAppliesTheOverheadToTheWorkloads) {
     }
 }
 
-TEST_F(BuildLparScreenTest, OkClearsTheSelectedWorkload) {
-    fillTable(kGeneralType, 2);
+// OK lets the selected workload go; the LPAR selected on the LPAR screen stays selected there.
+TEST_F(BuildLparScreenTest, OkClearsTheSelectedWorkloadAndKeepsTheSelectedLpar) {
+    fillTable(kGeneralType, 3);
     app().model.configuration.workloadCount = 5;
     app().rows.workload = 2;
+    app().rows.lpar = 1;
     FillWorkloadScreenPage(app(), 1);
+    FillLparScreenPage(app(), 1);
     auto* name = child(screens().get<Screen2s>(), "wklname_2");
+    auto* lpar = child(screens().get<Screen3s>(), "lpnm_1");
     ASSERT_TRUE(FieldConventions::of(name)->rowSelected());
+    ASSERT_TRUE(FieldConventions::of(lpar)->rowSelected());
     BuildLparScreen s(app(), kGeneralType);
     s.accept();
     EXPECT_FALSE(FieldConventions::of(name)->rowSelected());
     EXPECT_EQ(app().rows.workload, -1);
+    EXPECT_TRUE(FieldConventions::of(lpar)->rowSelected());
+    EXPECT_EQ(app().rows.lpar, 1);
 }
 
 // The general review's OK leaves the general LPAR screen at the page the review showed; its close
