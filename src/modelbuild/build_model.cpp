@@ -678,11 +678,17 @@ void buildLparTable(const BuildState& state, Model& model, int type, UserPort& p
         other.mips = std::max(0.0, rest);
         other.name = "Other";
     }
+    // The count follows the rows written. A save or a run takes a type's LPARs from its count box,
+    // which every fill of a configuration screen writes from the count: a count left at the
+    // columns of the extract (1, or 0 for an extract of the total alone) would drop "Other", or
+    // the last LPAR column after a chosen LPAR known only as the total, at the next save or run.
     if (general) {
         if (lastOther == 0)
             model.configuration.lparRows = 2;
+        model.configuration.lparCount = model.configuration.lparRows;
     } else {
         specialty(model, type).lparRows = rows;
+        specialty(model, type).lparCount = rows;
     }
 }
 

@@ -64,7 +64,8 @@ bool buildModelWorkloads(BuildState& state, Model& model, CalibrationSettings& c
 // The LPAR table of a type from the interval's LPAR columns, the measured busy and the LPAR
 // definition companion of the type's extract (looked up through the file name of the extract).
 // A companion that another extraction left beside the extract is not taken: the port says so,
-// and the table is built as without a companion.
+// and the table is built as without a companion. The type's LPAR count is the rows written, an
+// "Other" row for the busy no column holds included.
 void buildLparTable(const BuildState& state, Model& model, int type, UserPort& port);
 
 // Whether the LPAR definition companion of a busy extract is the one written with it.

@@ -83,6 +83,9 @@ class ProgramCommands {
     // Model.changed stays as it was. Without an argument: a model read or built, on every screen.
     virtual void showModelOnDefinitionScreens(const ScreensToFill& screens) = 0;
     void showModelOnDefinitionScreens() { showModelOnDefinitionScreens(ScreensToFill::replacedModel()); }
+    // The configuration screen's LPAR count box shows `count`, the rest of that screen as it is:
+    // the next count sync and gathering take the general LPARs from that box.
+    virtual void showGeneralLparCount(int count) = 0;
     // A general definition screen; one not loaded yet is created when `create` asks, else
     // nullptr (as without a registry).
     virtual QWidget* generalScreen(GeneralScreen screen, bool create) = 0;

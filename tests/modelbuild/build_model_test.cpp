@@ -919,7 +919,8 @@ TEST(BuildLparTable, TheRestOfTheTotalGoesToTheLastOtherLparOrAnOtherRow) {
         LparFixture f(c.names, c.busy, c.total);
         buildLparTable(f.state, f.model, kGeneralType, f.port);
         EXPECT_EQ(f.model.configuration.lparRows, c.rows) << c.what;
-        EXPECT_EQ(f.model.configuration.lparCount, static_cast<int>(c.names.size())) << c.what;
+        // The count is the rows written, "Other" included: a save or a run takes the LPARs from it.
+        EXPECT_EQ(f.model.configuration.lparCount, c.rows) << c.what;
         expectLpars(f.model, kGeneralType, c.lpars, c.what);
     }
 }
@@ -935,6 +936,29 @@ TEST(BuildLparTable, SpecialtyTablesStoreTheChosenLparsMips) {
     buildLparTable(f.state, f.model, kXetaType, f.port);
     expectLpars(f.model, kXetaType, {{"Total", 2, 50, 30, "N"}}, "no XETA LPAR columns");
     EXPECT_FALSE(buildReviewsType(f.model, kXetaType));
+
+    // The chosen LPAR is the only XETA column: an "Other" row takes the rest of the total, and the
+    // count follows the rows.
+    f.model.xeta.lparCount = 1;
+    f.state.interval.xetaLparIndex = 1;
+    f.state.intervalLpars[kXetaType][1] = {"PROD", 20};
+    buildLparTable(f.state, f.model, kXetaType, f.port);
+    EXPECT_EQ(f.model.xeta.lparRows, 2);
+    EXPECT_EQ(f.model.xeta.lparCount, 2);
+    expectLpars(f.model, kXetaType, {{"PROD", 2, 50, 20, "N"}, {"Other", 2, 50, 10, "N"}}, "one XETA column");
+    EXPECT_TRUE(buildReviewsType(f.model, kXetaType));
+
+    // The chosen LPAR known only as the total, beside one other column: that column is a row of
+    // its own after LPAR 1, and the count takes it in.
+    f.model.xeta.lparCount = 1;
+    f.state.interval.xetaLparIndex = 2;
+    f.state.interval.xetaLparBusyPercent = 20;
+    f.state.intervalLpars[kXetaType][1] = {"TEST", 4};
+    buildLparTable(f.state, f.model, kXetaType, f.port);
+    EXPECT_EQ(f.model.xeta.lparRows, 2);
+    EXPECT_EQ(f.model.xeta.lparCount, 2);
+    expectLpars(f.model, kXetaType, {{"PROD", 2, 50, 20, "N"}, {"TEST", 2, 50, 10, "N"}},
+                "chosen as the total");
 
     // The chosen LPAR matched only the total column of 60 LPAR columns: its slot is past the
     // table, and its busy is the one the loading read.

@@ -61,6 +61,10 @@ void MainProgramCommands::showModelOnDefinitionScreens(const ScreensToFill& scre
     quellsim::showModelOnDefinitionScreens(app_, screens);
 }
 
+void MainProgramCommands::showGeneralLparCount(int count) {
+    showLparCountBox(app_, count);
+}
+
 namespace {
 
 template <class T> QWidget* screenOf(ScreenRegistry& screens, bool create) {

@@ -25,6 +25,7 @@ class MainProgramCommands final : public ProgramCommands {
     void storeAndValidateModel() override;
     void showModelOnDefinitionScreens(const ScreensToFill& screens) override;
     using ProgramCommands::showModelOnDefinitionScreens;
+    void showGeneralLparCount(int count) override;
     QWidget* generalScreen(GeneralScreen screen, bool create) override;
     std::optional<ProcessorRowText> shownGeneralProcessor() override;
     void showProcessorOnConfigurationGrid(int tableRow) override;

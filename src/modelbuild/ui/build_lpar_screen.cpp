@@ -234,6 +234,10 @@ void BuildLparScreen::storePage() {
     // The store's own correction of a logical-CP box is no edit of the user's.
     if (type_ != kGeneralType)
         app_.model.changed = changedBefore;
+    // The general LPARs reviewed are those a save or a run takes: they take them from the
+    // configuration screen's count box, which gets the rows in use ("Other" included).
+    if (type_ == kGeneralType && app_.commands)
+        app_.commands->showGeneralLparCount(rowsInUse());
 }
 
 void BuildLparScreen::pageStep(int step) {
@@ -307,12 +311,12 @@ void BuildLparScreen::showTypeOnDefinitionScreens(bool confirmed) {
     } else if (type_ == kYotaType) {
         screens.yota = true;
     } else {
-        // The configuration screen shows the LPAR count the page stores may have set. OK leaves the
-        // workload screen with the load the overhead took and no workload selected, and the LPAR
-        // screen at the page reviewed here, as a person paging through the review expects to find
-        // it (the specialty reviews that follow leave it there); the close box stores no page and
-        // leaves the LPAR screen at its first page, where the Build put it.
-        screens.configuration = true;
+        // The configuration screen keeps what it shows: its LPAR count box has what the page
+        // stores wrote into it. OK leaves the workload screen with the load the overhead took and
+        // no workload selected, and the LPAR screen at the page reviewed here, as a person paging
+        // through the review expects to find it (the specialty reviews that follow leave it
+        // there); the close box stores no page and leaves the LPAR screen at its first page,
+        // where the Build put it.
         screens.workloads = confirmed;
         screens.lparsFrom = confirmed ? std::max(static_cast<int>(val(rows_[0].LPNUM->text())), 1) : 1;
     }

@@ -245,6 +245,11 @@ void applyLparCountBox(AppContext& app) {
     FillLparScreenPage(app, s3->firstShown());
 }
 
+void showLparCountBox(AppContext& app, int count) {
+    if (auto* s1 = screen<Screen1s>(app))
+        s1->numlpars()->setEditText(masked(count, "#0"));
+}
+
 CountReading enteredCpuCount(AppContext& app) {
     auto* s1 = app.screens ? app.screens->find<Screen1s>() : nullptr;
     if (!s1 || !s1->filled())

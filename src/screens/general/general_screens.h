@@ -40,6 +40,10 @@ void SyncModelCounts(AppContext& app);
 // the model changes nothing.
 void applyWorkloadCountBox(AppContext& app);
 void applyLparCountBox(AppContext& app);
+// The configuration screen's LPAR count box shows `count` ("#0"), the other boxes keeping what
+// they show: the next count sync and gathering take the general LPARs from it, as from a count
+// the person typed.
+void showLparCountBox(AppContext& app, int count);
 // The general CP count as the user has entered it on the configuration screen (the model's count
 // while the screen was never filled): the cap of every LPAR's logical CPs.
 CountReading enteredCpuCount(AppContext& app);

@@ -44,7 +44,7 @@ void Screen3s::fillPage(int first) {
 }
 
 void Screen3s::showRowCount() {
-    app_.screens->get<Screen1s>()->numlpars()->setEditText(masked(app_.model.configuration.lparRows, "#0"));
+    showLparCountBox(app_, app_.model.configuration.lparRows);
 }
 
 void Screen3s::rowDeleted(int k) {

@@ -241,6 +241,29 @@ TEST_F(BuildLparScreenTest, OkClearsTheSelectedWorkloadAndKeepsTheSelectedLpar) 
     EXPECT_EQ(app().rows.lpar, 1);
 }
 
+// Every store of the general page (Back, Next, OK) puts the rows in use into the configuration
+// screen's LPAR count box, from which a save or a run takes the LPARs; the rest of that screen
+// keeps what it shows. The XETA and YOTA stores leave the box alone.
+TEST_F(BuildLparScreenTest, TheGeneralStoresPutTheRowsInUseIntoTheCountBox) {
+    for (int type : {kGeneralType, kXetaType, kYotaType}) {
+        SCOPED_TRACE(type);
+        fillTable(type, 18);
+        app().model.configuration.lparCount = 1;
+        FillConfigurationScreen(app());
+        auto* s1 = screens().get<Screen1s>();
+        s1->titleField()->setText("Typed title");
+        const bool general = type == kGeneralType;
+        BuildLparScreen s(app(), type);
+        for (const char* button : {"Next", "back", "Command1"}) {
+            SCOPED_TRACE(button);
+            s1->numlpars()->setEditText("1");
+            click(&s, button);
+            EXPECT_EQ(s1->numlpars()->currentText().toStdString(), general ? "18" : "1");
+        }
+        EXPECT_EQ(s1->titleField()->text().toStdString(), "Typed title");
+    }
+}
+
 // The general review's OK leaves the general LPAR screen at the page the review showed; its close
 // box at its first page, where the Build put it. The XETA and YOTA reviews, however they end,
 // leave the general LPAR screen where it is (here at LPAR 16, where the general review left it).

@@ -24,6 +24,7 @@
 #include "shell/processor_grid.h"
 #include "support/modal_script.h"
 #include "support/pixel_difference.h"
+#include "support/shown_window.h"
 
 namespace quellsim::test {
 namespace {
@@ -494,6 +495,172 @@ TEST_F(ModelBuildTest, TheSpecialtyReviewsLeaveTheGeneralLparScreenAtThePageRevi
         ASSERT_NE(lpars, nullptr);
         EXPECT_EQ(lpars->firstShown(), 16);
         EXPECT_EQ(child<QLineEdit>(lpars, "lpnm_0")->text().trimmed().toStdString(), "LP16");
+    }
+}
+
+// A Build keeps the LPARs its review showed, whichever way the model goes on from the Build: File >
+// Save As writes them, and a run and the calibration run from the Build's calibration screen take
+// them. The chosen LPAR alone among its type's LPAR columns, or an LPAR extract of the total alone,
+// makes LPAR 1 and an "Other" LPAR with the rest of the type's busy; two columns stay two LPARs.
+// Every type's total is 90 % of its CPs, so each multiprocessor ratio is 1 and an LPAR's MIPS are
+// its busy times the type's speed and CPs.
+TEST_F(ModelBuildTest, TheLparsReviewedAreTheLparsSavedAndRun) {
+    enum class Then { SaveAsAndRun, CalibrationRun };
+    const struct {
+        const char* what;
+        int type;                         // the type whose extract has the columns below
+        std::vector<std::string> columns; // none: the general extract of the total alone
+        Then then;
+        const char* second; // LPAR 2's name
+        double busy;        // LPAR 2's share of the type's CPs, in percent
+    } cases[] = {
+        {"the only LPAR column", kGeneralType, {"PROD"}, Then::SaveAsAndRun, "Other", 30},
+        {"the total alone", kGeneralType, {}, Then::SaveAsAndRun, "Other", 0},
+        {"the only XETA column", kXetaType, {"PROD"}, Then::SaveAsAndRun, "Other", 40},
+        {"the only YOTA column", kYotaType, {"PROD"}, Then::SaveAsAndRun, "Other", 40},
+        {"two LPAR columns", kGeneralType, {"PROD", "TEST"}, Then::SaveAsAndRun, "TEST", 30},
+        {"the only LPAR column, calibrated", kGeneralType, {"PROD"}, Then::CalibrationRun, "Other", 30},
+        {"the only XETA column, calibrated", kXetaType, {"PROD"}, Then::CalibrationRun, "Other", 40},
+        {"the only YOTA column, calibrated", kYotaType, {"PROD"}, Then::CalibrationRun, "Other", 40},
+    };
+    int saved = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        closeBuildScreens(app());
+        if (QWidget* monitor = shownWindow("srunfRMM"))
+            click(monitor, "breturn");
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The model of the case before is not saved.
+        if (app().model.changed == 1)
+            port.answers = {Answer::No};
+
+        // The general LPARs: PROD at 60 % and TEST at 20 % of the 90 % (the rest goes to TEST),
+        // unless the case's columns are general ones. The specialty type of the case: PROD at 50 %.
+        const bool general = c.type == kGeneralType;
+        if (general && c.columns.empty()) {
+            writeFile(extracts / "LPAR.RPT", singleImageExtract({{"12/01/2026", "09.45.00", {40}},
+                                                                 {"12/01/2026", "10.00.00", {90}}}));
+        } else if (general && c.columns.size() == 1) {
+            writeFile(extracts / "LPAR.RPT", lparExtract({"PROD"}, {{"12/01/2026", "09.45.00", {30, 40}},
+                                                                    {"12/01/2026", "10.00.00", {60, 90}}}));
+        } else {
+            writeFile(extracts / "LPAR.RPT",
+                      lparExtract({"PROD", "TEST"}, {{"12/01/2026", "09.45.00", {30, 10, 40}},
+                                                     {"12/01/2026", "10.00.00", {60, 20, 90}}}));
+        }
+        if (!general)
+            writeFile(extracts / "SPEC.RPT", lparExtract(c.columns, {{"12/01/2026", "09.45.00", {5, 6}},
+                                                                     {"12/01/2026", "10.00.00", {50, 90}}}));
+
+        Build2* b = openBuild();
+        ASSERT_NE(b, nullptr);
+        b->cpudescr()->setText("Q900-A4");
+        b->cpuspeed()->setText("150.00");
+        b->numcpus()->setEditText("4");
+        b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
+        b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
+        // Steps 3 and 4: Y with two CPs for the case's type, N for the other (the steps stay loaded
+        // with the answers of the case before).
+        for (int type : {kXetaType, kYotaType}) {
+            const char* step = type == kXetaType ? "xreport" : "yreport";
+            if (type == c.type) {
+                chooseSpecialtyReport(b, step, extracts / "SPEC.RPT");
+                continue;
+            }
+            whileModal([&] { click(b, step); },
+                       [&](QWidget* dialog) {
+                           child<QRadioButton>(dialog, "Option2")->click();
+                           click(dialog, "OK");
+                       });
+        }
+        click(b, "seldatim");
+        Datimsel* d = screens().find<Datimsel>();
+        ASSERT_NE(d, nullptr);
+        d->pick(2, 3);
+        click(b, "selwkl");
+        Wkldsel* w = screens().find<Wkldsel>();
+        ASSERT_TRUE(w && w->isVisible()) << (port.messages.empty() ? "" : port.messages.back().text);
+        markAs(w, "ONLINE", 1);
+        ModalScript reviews;
+        std::vector<std::string> secondRows;
+        answerReviews(reviews, [&](BuildLparScreen* review) {
+            secondRows.push_back(review->row(1).lpnm->text().toStdString());
+            click(review, "Command1");
+        });
+        click(w, "Command1");
+        QApplication::processEvents();
+        ASSERT_EQ(reviews.seen.size(), general ? 1u : 2u);
+        // The review showed LPAR 2 as it is then saved and run.
+        EXPECT_EQ(secondRows.back(), c.second);
+
+        const Model& m = app().model;
+        const double speed = general ? m.configuration.cpuSpeed : specialtyConfiguration(m, c.type).cpuSpeed;
+        const int cpus = general ? m.configuration.cpuCount : specialtyConfiguration(m, c.type).cpuCount;
+        ASSERT_EQ(cpus, general ? 4 : 2);
+        const double mips = c.busy * speed * cpus / 100;
+        // The type's LPARs in `model`: two, LPAR 2 with its MIPS.
+        const auto expectTwoLpars = [&](const Model& model, const char* where) {
+            SCOPED_TRACE(where);
+            const int count =
+                general ? model.configuration.lparCount : specialtyConfiguration(model, c.type).lparCount;
+            const int rows =
+                general ? model.configuration.lparRows : specialtyConfiguration(model, c.type).lparRows;
+            EXPECT_EQ(count, 2);
+            EXPECT_EQ(rows, 2);
+            const LparTable& lpars = lparTable(model, c.type);
+            if (!c.columns.empty()) {
+                EXPECT_EQ(lpars[1].name, "PROD");
+            }
+            EXPECT_EQ(lpars[2].name, c.second);
+            EXPECT_NEAR(lpars[2].mips, mips, 0.005);
+        };
+
+        if (c.then == Then::SaveAsAndRun) {
+            const auto file = root / ("built" + std::to_string(++saved) + ".sim");
+            dialogs.answers = {file.string()};
+            port.messages.clear();
+            action("mnas")->trigger();
+            ASSERT_FALSE(port.messages.empty());
+            ASSERT_EQ(port.messages.back().title, "Save Model") << port.messages.back().text;
+            Model written;
+            written.fileName = file.string();
+            ASSERT_TRUE(ReadModelFile(written, port, false).ok);
+            expectTwoLpars(written, "saved");
+            if (general) {
+                // The LPAR screen's menu item applies the counts shown before it shows the LPARs.
+                action("mnscr3")->trigger();
+                expectTwoLpars(m, "LPAR screen");
+                EXPECT_EQ(text(child<QLineEdit>(screens().get<Screen3s>(), "lpnm_1")), c.second);
+            }
+            // A short run of what the definition screens show: the model it simulates is the one
+            // gathered from them.
+            child<QLineEdit>(screens().get<Screen1s>(), "TOTIME")->setText("1");
+            port.messages.clear();
+            action("mnsrun")->trigger();
+            ASSERT_FALSE(port.messages.empty());
+            EXPECT_EQ(port.messages.back().title, "End Of Processing") << port.messages.back().text;
+            expectTwoLpars(m, "run");
+        } else {
+            Calibrat* cal = screens().find<Calibrat>();
+            ASSERT_TRUE(cal && cal->isVisible());
+            // One pass of a second: the run is stopped once it has begun.
+            child<QLineEdit>(cal, "numint")->setText("1");
+            QObject stopping;
+            std::function<void()> stop;
+            stop = [&] {
+                QWidget* monitor = shownWindow("srunfRMM");
+                auto* button = monitor ? monitor->findChild<QPushButton*>("bstop") : nullptr;
+                if (button && button->isEnabled())
+                    button->click();
+                else
+                    QTimer::singleShot(10, &stopping, stop);
+            };
+            QTimer::singleShot(0, &stopping, stop);
+            port.messages.clear();
+            click(cal, "Command2");
+            EXPECT_EQ(app().run.calibrationRun, 1);
+            expectTwoLpars(m, "calibration run");
+        }
     }
 }
 
