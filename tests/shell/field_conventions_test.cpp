@@ -1,6 +1,7 @@
 // How the definition screens' fields behave where Qt's own behaviour differs from the screens'.
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFrame>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -252,6 +253,49 @@ TEST(StartOnFirstField, TheFirstFieldsWholeTextIsSelected) {
         EXPECT_EQ(typedIn->text().toStdString(), "7");
         EXPECT_EQ(later->text().toStdString(), "later");
     }
+}
+
+// A group of option buttons takes the focus on its chosen option, wherever the toolkit would put
+// it (on the group's first option, or on the one that had the focus last): as its window comes up,
+// and as Tab or Shift+Tab comes into it, also after the program chose another option. Space meant
+// to go on would otherwise choose the option with the focus. An arrow key still moves within the
+// group, choosing as it moves.
+TEST(OptionGroups, AGroupTakesTheFocusOnItsChosenOption) {
+    useKeyboardRules();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* group = new QFrame;
+    auto* groupLayout = new QVBoxLayout(group);
+    QRadioButton* options[3];
+    for (int i = 0; i < 3; ++i) {
+        options[i] = new QRadioButton(QStringLiteral("Option %1").arg(i));
+        groupLayout->addWidget(options[i]);
+    }
+    auto* edit = new QLineEdit("name");
+    auto* button = new QPushButton("OK");
+    layout->addWidget(group);
+    layout->addWidget(edit);
+    layout->addWidget(button);
+    options[1]->setChecked(true);
+    window.show();
+    ASSERT_TRUE(makeActive(&window));
+
+    EXPECT_EQ(startOnFirstField(&window), options[1]);
+    EXPECT_EQ(QApplication::focusWidget(), options[1]) << "came up on another option";
+
+    options[2]->setChecked(true);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), options[2]) << "Shift+Tab came to another option";
+
+    options[0]->setChecked(true);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), options[0]) << "Tab came to another option";
+
+    QTest::keyClick(options[0], Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), options[1]);
+    EXPECT_TRUE(options[1]->isChecked());
 }
 
 // The focus coming to the first field from another window, as that window's activation sets it,
