@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -69,6 +70,12 @@ TEST_F(FieldConventionsTest, EnterStaysInTheFieldAndPressesAFocusedButton) {
     QTest::keyClick(repeat, Qt::Key_Return);
     EXPECT_EQ(app.model.configuration.lparRows, 4);
     EXPECT_EQ(app.model.lpars[3].name, "LP2");
+    // Held down, it presses the button once: its repeats add no row.
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+        QApplication::sendEvent(repeat, &held);
+    }
+    EXPECT_EQ(app.model.configuration.lparRows, 4);
 }
 
 TEST_F(FieldConventionsTest, KeyPressMarkingAgainstChangeMarking) {
