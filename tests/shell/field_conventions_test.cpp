@@ -10,6 +10,7 @@
 
 #include "screens/screens_fixture.h"
 #include "shell/field_conventions.h"
+#include "shell/fieldhlp.h"
 #include "support/shown_window.h"
 
 namespace quellsim::test {
@@ -352,6 +353,28 @@ TEST(StartOnFirstField, TheFocusFromAnotherWindowPassesAsBetweenWindows) {
             EXPECT_EQ(factor->selectedText().toStdString(), "1.00");
         }
     }
+}
+
+// Escape presses the button its window names its Cancel, whatever the button says, and no other
+// button that says "Cancel".
+TEST(EscapeInAWindow, PressesTheCancelTheWindowNamesNotACaption) {
+    useKeyboardRules();
+    Fieldhlp window;
+    auto* named = window.findChild<QPushButton*>("helpquit");
+    ASSERT_NE(named, nullptr);
+    named->setText("Close");
+    auto* saysCancel = new QPushButton("Cancel", &window);
+    saysCancel->show();
+    window.show();
+    ASSERT_TRUE(makeActive(&window));
+    ASSERT_EQ(cancelButtonOf(&window), named);
+    int namedClicks = 0;
+    int captionClicks = 0;
+    QObject::connect(named, &QPushButton::clicked, [&] { ++namedClicks; });
+    QObject::connect(saysCancel, &QPushButton::clicked, [&] { ++captionClicks; });
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(namedClicks, 1);
+    EXPECT_EQ(captionClicks, 0);
 }
 
 TEST(FieldHelpWindow, ListsEachLineAndEnterClosesIt) {
