@@ -172,9 +172,11 @@ QAbstractButton* chosenOptionFor(const QWidget* w) {
 // sends it again and again as a release and a press at one moment, and other window systems send
 // presses marked as repeats. The toolkit marks the X repeats only where the press is already waiting
 // as it handles the release, which on a busy machine it often is not, so the program tells them
-// itself: a press at the very moment of the key's release, once the key has been down longer than
-// any keyboard waits before it repeats. (Keys typed by a program may follow each other within one
-// moment, but not that long after the key went down.)
+// itself: a press from the keyboard (with the keyboard's code for the key) at the very moment of the
+// key's release, once the key has been down longer than any keyboard waits before it repeats. Keys
+// typed by a program through the X server may follow each other within one moment, but not that
+// long after the key went down; keys a program hands the toolkit directly have no keyboard code,
+// however long a press it gave them took.
 //
 // A key acts in the window where it went down. Where its first press closed that window (Escape on
 // a message box) or folded a drop-down (a window of its own), its repeats would reach the window
@@ -200,7 +202,8 @@ class HeldKeys {
         // The same press met again: its shortcut was looked for first.
         if (key.known && !key.up && key.pressedAt == at)
             return key.verdict;
-        const bool repeat = event->isAutoRepeat() || (key.known && key.up && key.upAt == at &&
+        const bool fromKeyboard = event->nativeScanCode() != 0;
+        const bool repeat = event->isAutoRepeat() || (fromKeyboard && key.known && key.up && key.upAt == at &&
                                                       at - key.downAt >= kShortestRepeatDelay);
         key.pressedAt = at;
         key.up = false;

@@ -355,6 +355,75 @@ TEST(StartOnFirstField, TheFocusFromAnotherWindowPassesAsBetweenWindows) {
     }
 }
 
+// Enter on a focused button presses it once for each time the key goes down: held down, its repeats
+// press nothing more, whether the toolkit marks them as repeats or they come as the X server sends
+// them (a release and a press at one moment, from the keyboard, once the key has been down a while);
+// a key typed again, by the keyboard or by a program, presses it again.
+TEST(HeldKeys, AKeyHeldDownPressesOnceAndAKeyTypedAgainPressesAgain) {
+    useKeyboardRules();
+    struct Event {
+        QEvent::Type type;
+        quint64 at;
+        bool marked;
+    };
+    constexpr auto down = QEvent::KeyPress;
+    constexpr auto up = QEvent::KeyRelease;
+    const struct Case {
+        const char* what;
+        quint32 keyboardCode; // 0: typed by a program through the toolkit
+        std::vector<Event> events;
+        int presses;
+    } cases[] = {
+        {"held down, the repeats unmarked",
+         9,
+         {{down, 1000, false},
+          {up, 1660, false},
+          {down, 1660, false},
+          {up, 1700, false},
+          {down, 1700, false},
+          {up, 1720, false}},
+         1},
+        {"held down, the repeats marked",
+         9,
+         {{down, 1000, false},
+          {up, 1660, true},
+          {down, 1660, true},
+          {up, 1700, true},
+          {down, 1700, true},
+          {up, 1720, false}},
+         1},
+        {"typed twice through the X server within a moment",
+         9,
+         {{down, 1000, false}, {up, 1000, false}, {down, 1000, false}, {up, 1001, false}},
+         2},
+        {"typed again by a program at the moment of the release, long after the first",
+         0,
+         {{down, 1000, false}, {up, 1500, false}, {down, 1500, false}, {up, 1501, false}},
+         2},
+    };
+    quint64 from = 10000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* button = new QPushButton("Run");
+        layout->addWidget(button);
+        int presses = 0;
+        QObject::connect(button, &QPushButton::clicked, [&] { ++presses; });
+        window.show();
+        ASSERT_TRUE(makeActive(&window));
+        button->setFocus();
+        for (const Event& e : c.events) {
+            QKeyEvent key(e.type, Qt::Key_Return, Qt::NoModifier, c.keyboardCode, 0, 0, "\r", e.marked);
+            key.setTimestamp(from + e.at);
+            QSpontaneKeyEvent::setSpontaneous(&key);
+            QApplication::sendEvent(window.windowHandle(), &key);
+        }
+        from += 1000000;
+        EXPECT_EQ(presses, c.presses);
+    }
+}
+
 // Escape presses the button its window names its Cancel, whatever the button says, and no other
 // button that says "Cancel".
 TEST(EscapeInAWindow, PressesTheCancelTheWindowNamesNotACaption) {

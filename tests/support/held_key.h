@@ -43,6 +43,8 @@ class HeldKey {
   private:
     static constexpr quint64 kWait = 660; // the X server's wait before a held key repeats
     static constexpr quint64 kRate = 40;
+    // The keyboard's own code for the key, which every key from the keyboard has.
+    static constexpr quint32 kKeyboardCode = 9;
 
     void send(QWidget* window, QEvent::Type type, bool repeat) {
         if (!window || !window->windowHandle())
@@ -50,11 +52,24 @@ class HeldKey {
         // The window's control that has the focus, or the open popup's, as the toolkit hands a key on.
         QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : window;
         QObject* focus = to->focusWidget() ? to->focusWidget() : to;
-        // A press looks for a shortcut first; one that takes it ends it there.
-        if (type == QEvent::KeyPress &&
-            qt_sendShortcutOverrideEvent(focus, at_, key_, Qt::NoModifier, text(), repeat))
-            return;
-        QKeyEvent event(type, key_, Qt::NoModifier, text(), repeat);
+        if (type == QEvent::KeyPress) {
+            if (!pressed_) {
+                // The first press looks for a shortcut first; one that takes it ends it there.
+                pressed_ = true;
+                if (qt_sendShortcutOverrideEvent(focus, at_, key_, Qt::NoModifier, text(), false))
+                    return;
+            } else {
+                // A repeat is offered to the control with the focus first, as the toolkit offers every
+                // press before it looks for a shortcut (none of the windows has one for the key then).
+                QKeyEvent offered(QEvent::ShortcutOverride, key_, Qt::NoModifier, kKeyboardCode, 0, 0, text(),
+                                  repeat);
+                offered.setTimestamp(at_);
+                offered.ignore();
+                QSpontaneKeyEvent::setSpontaneous(&offered);
+                QApplication::sendEvent(focus, &offered);
+            }
+        }
+        QKeyEvent event(type, key_, Qt::NoModifier, kKeyboardCode, 0, 0, text(), repeat);
         event.setTimestamp(at_);
         // From the window system, as the toolkit hands it on.
         QSpontaneKeyEvent::setSpontaneous(&event);
@@ -76,6 +91,7 @@ class HeldKey {
     Qt::Key key_;
     bool marked_;
     quint64 at_;
+    bool pressed_ = false;
 };
 
 } // namespace quellsim::test
