@@ -76,9 +76,9 @@ bool keepsItsOwnEscape(const QWidget* window) {
 }
 
 // Escape that reached a window of the program, none of its controls having taken it: with a
-// drop-down of the window open, it is the drop-down's; else the window's Cancel does its work, and a
-// window without a Cancel does nothing. A dialog left to itself would close as its close box closes
-// it, throwing away what the person chose there.
+// drop-down of the window open, it is the drop-down's; else the button the window names its Cancel
+// does its work, whatever its caption says, and a window without a Cancel does nothing. A dialog left to
+// itself would close as its close box closes it, throwing away what the person chose there.
 bool escapeInWindow(QObject* watched, QKeyEvent* key) {
     auto* window = qobject_cast<QWidget*>(watched);
     if (!window || !window->isWindow() || !isProgramWindow(window) || isDropDown(window) ||
@@ -195,7 +195,7 @@ class HeldKeys {
 
     Verdict press(const QKeyEvent* event, QWidget* target) {
         const quint64 at = event->timestamp();
-        // Only the window system's keys have a moment; a key a test sends a control has none.
+        // Only the window system's keys have a moment; a key sent to a control directly has none.
         if (at == 0)
             return Verdict::Pass;
         Key& key = keys_[event->key()];
@@ -286,6 +286,10 @@ QWidget* widgetOf(const QWindow* handle) {
 // - A window opens with the focus on a field, not on a button (a row's Delete, the OK that closed
 //   it last time): Enter or Space meant for the window would delete the first row or close it. A
 //   window without fields never opens on a caption (startOnFirstField).
+// - A group of option buttons takes the focus on its chosen option, as its window comes up and as
+//   Tab or Shift+Tab comes into it (focusChosenOption).
+// - A key held down acts in the window where it went down, once for the rules that act on a press
+//   (HeldKeys).
 class KeyboardRules : public QObject {
   public:
     using QObject::QObject;

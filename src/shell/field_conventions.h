@@ -136,10 +136,10 @@ bool isProgramWindow(const QWidget* window);
 // field's whole text selected, so that the keys typed at once replace the text rather than add
 // to it; where the first field is an option button of a group with another option chosen, the
 // chosen one takes the focus (Space there changes nothing). Wherever the focus was left before (a
-// row's field, a later page, a button) counts for nothing. A window without fields keeps the control it comes
-// up with, but never a caption (which Expanded Tab mode makes a Tab stop before everything else): its first
-// list or grid takes the focus then, else its first button. The control given the focus, or null where it
-// stays.
+// row's field, a later page, a button) counts for nothing. A window without fields keeps the
+// control it comes up with, but never a caption (which Expanded Tab mode makes a Tab stop before
+// everything else): its first list or grid takes the focus then, else its first button. The
+// control given the focus, or null where it stays.
 QWidget* startOnFirstField(QWidget* container);
 // A one-letter row button ("D", "R", "S") as narrow as its letter allows, so that a row of
 // them leaves the room to the fields.
