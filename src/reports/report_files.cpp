@@ -20,9 +20,12 @@ bool ReportFile::open(const std::string& path, std::string& errorText) {
     error_.clear();
     path_ = path;
     // Only a regular file (or a new one) takes a report: opening a FIFO for writing waits for a
-    // reader, and a device or a folder is no place for one.
+    // reader, and a device or a folder is no place for one. The refusal has a number as every
+    // other cause has: the system's for a folder opened for writing, and for a FIFO or socket
+    // opened so (a device without its driver gives it too).
     const auto notARegularFile = [](const struct stat& st) {
-        return std::string(S_ISDIR(st.st_mode) ? kItIsAFolder : kNotARegularFile);
+        return S_ISDIR(st.st_mode) ? std::to_string(EISDIR) + " " + std::string(kItIsAFolder)
+                                   : std::to_string(ENXIO) + " " + std::string(kNotARegularFile);
     };
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {

@@ -22,7 +22,8 @@ class ReportFile {
     // Creates or empties the file. On failure returns false and sets errorText to the
     // system's error number, one blank and its description; a name that exists and is not a
     // regular file (a FIFO, a device, a folder) is refused before it is opened, with the text a
-    // reader gives for it (kNotARegularFile, kItIsAFolder).
+    // reader gives for it (kNotARegularFile, kItIsAFolder) after the number EISDIR for a folder,
+    // ENXIO for the others.
     bool open(const std::string& path, std::string& errorText);
     bool isOpen() const { return file_ != nullptr; }
     const std::string& path() const { return path_; }

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -12,6 +13,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QValidator>
+#include <QWindow>
+#include <map>
 
 #include "shell/app_context.h"
 #include "shell/command_states.h"
@@ -55,13 +58,7 @@ bool reachable(const QWidget* container, const QWidget* w) {
            (w->focusPolicy() & Qt::TabFocus);
 }
 
-// The Cancel button of `window` that Escape presses: shown and enabled.
-QPushButton* cancelOf(QWidget* window) {
-    for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (b->window() == window && b->isVisible() && b->isEnabled() && b->text().remove('&') == "Cancel")
-            return b;
-    return nullptr;
-}
+constexpr const char* kCancelProperty = "quellsimCancel";
 
 // Whether a drop-down of `window` (a picker, a grid) is open: Escape is then the drop-down's, to
 // fold it.
@@ -79,17 +76,17 @@ bool keepsItsOwnEscape(const QWidget* window) {
 }
 
 // Escape that reached a window of the program, none of its controls having taken it: with a
-// drop-down of the window open, it is the drop-down's; else the window's Cancel does its work, and a
-// window without a Cancel does nothing. A dialog left to itself would close as its close box closes
-// it, throwing away what the person chose there.
+// drop-down of the window open, it is the drop-down's; else the button the window names its Cancel
+// does its work, whatever its caption says, and a window without a Cancel does nothing. A dialog left to
+// itself would close as its close box closes it, throwing away what the person chose there.
 bool escapeInWindow(QObject* watched, QKeyEvent* key) {
     auto* window = qobject_cast<QWidget*>(watched);
     if (!window || !window->isWindow() || !isProgramWindow(window) || isDropDown(window) ||
         window->windowType() == Qt::Popup || hasOpenDropDown(window) || keepsItsOwnEscape(window))
         return false;
-    QPushButton* cancel = cancelOf(window);
-    // Held down, the key presses Cancel once: its repeats would cancel the window behind as well.
-    if (cancel && !key->isAutoRepeat())
+    QPushButton* cancel = cancelButtonOf(window);
+    // Held down, the key presses Cancel once.
+    if (cancel && !isHeldKeyRepeat(key))
         cancel->click();
     key->accept();
     return true;
@@ -129,6 +126,155 @@ QWidget* firstControlWithoutFields(QWidget* container) {
     return button;
 }
 
+// The option buttons `button` makes one choice with, as the toolkit groups them: its exclusive
+// button group, or the auto-exclusive buttons under the same parent; empty for a button of no group.
+QList<QAbstractButton*> optionGroupOf(const QAbstractButton* button) {
+    if (!button->isCheckable())
+        return {};
+    if (const QButtonGroup* group = button->group())
+        return group->exclusive() ? group->buttons() : QList<QAbstractButton*>{};
+    if (!button->autoExclusive() || !button->parentWidget())
+        return {};
+    QList<QAbstractButton*> group;
+    for (QAbstractButton* b : button->parentWidget()->findChildren<QAbstractButton*>())
+        if (b->autoExclusive() && b->isCheckable() && !b->group())
+            group.push_back(b);
+    return group;
+}
+
+// Whether an open drop-down of the window of `w` lies over it: the focus never rests on a control
+// a person cannot see.
+bool liesUnderOpenDropDown(const QWidget* w) {
+    const QWidget* window = w->window();
+    const QRect place(w->mapToGlobal(QPoint(0, 0)), w->size());
+    for (const QWidget* part : window->findChildren<QWidget*>())
+        if (isDropDown(part) && part->isVisible() && ownerWindow(part) == window &&
+            part->frameGeometry().intersects(place))
+            return true;
+    return false;
+}
+
+// The chosen option of the group of `w`, where `w` is an option button not chosen itself and the
+// chosen one can take the focus in its place; else null. The focus on an option not chosen invites
+// Space, which would choose it: a person coming to a group comes to what it holds.
+QAbstractButton* chosenOptionFor(const QWidget* w) {
+    const auto* button = qobject_cast<const QAbstractButton*>(w);
+    if (!button || !isField(button) || button->isChecked())
+        return nullptr;
+    for (QAbstractButton* b : optionGroupOf(button))
+        if (b != button && b->isChecked() && b->window() == button->window() && b->isVisible() &&
+            b->isEnabled() && b->focusPolicy() != Qt::NoFocus && !liesUnderOpenDropDown(b))
+            return b;
+    return nullptr;
+}
+
+// The keys held down, told apart from keys pressed again. A key held down repeats: the X server
+// sends it again and again as a release and a press at one moment, and other window systems send
+// presses marked as repeats. The toolkit marks the X repeats only where the press is already waiting
+// as it handles the release, which on a busy machine it often is not, so the program tells them
+// itself: a press from the keyboard (with the keyboard's code for the key) at the very moment of the
+// key's release, once the key has been down longer than any keyboard waits before it repeats. Keys
+// typed by a program through the X server may follow each other within one moment, but not that
+// long after the key went down; keys a program hands the toolkit directly have no keyboard code,
+// however long a press it gave them took.
+//
+// A key acts in the window where it went down. Where its first press closed that window (Escape on
+// a message box) or folded a drop-down (a window of its own), its repeats would reach the window
+// behind, and Escape held for a moment would cancel that window as well; they and the key's release
+// are dropped there. In the window where it went down the repeats go on as the toolkit has them
+// (Backspace held deletes on), the rules that act on a press leaving them alone (isHeldKeyRepeat).
+//
+// The keys are judged as the window system hands them to a window, before any control of it sees
+// them, once for each press and release, and for a press also as its shortcut is looked for, which
+// comes first (a shortcut of the window may take the press, as the picker's Escape does).
+class HeldKeys {
+  public:
+    // What a key event is: a key going down or up, a repeat in the window where the key went down, or
+    // a repeat or release in another window, which is dropped.
+    enum class Verdict { Pass, Repeat, Elsewhere };
+
+    Verdict press(const QKeyEvent* event, QWidget* target) {
+        const quint64 at = event->timestamp();
+        // Only the window system's keys have a moment; a key sent to a control directly has none.
+        if (at == 0)
+            return Verdict::Pass;
+        Key& key = keys_[event->key()];
+        // The same press met again: its shortcut was looked for first.
+        if (key.known && !key.up && key.pressedAt == at)
+            return key.verdict;
+        const bool fromKeyboard = event->nativeScanCode() != 0;
+        const bool repeat = event->isAutoRepeat() || (fromKeyboard && key.known && key.up && key.upAt == at &&
+                                                      at - key.downAt >= kShortestRepeatDelay);
+        key.pressedAt = at;
+        key.up = false;
+        if (!repeat) {
+            key.known = true;
+            key.window = target;
+            key.downAt = at;
+            key.verdict = Verdict::Pass;
+        } else {
+            // A repeat of a key that went down where the program did not see it is another window's.
+            key.verdict =
+                key.known && key.window && key.window == target ? Verdict::Repeat : Verdict::Elsewhere;
+        }
+        return key.verdict;
+    }
+
+    Verdict release(const QKeyEvent* event, const QWidget* target) {
+        const quint64 at = event->timestamp();
+        auto it = keys_.find(event->key());
+        if (at == 0 || it == keys_.end() || !it->second.known)
+            return Verdict::Pass;
+        Key& key = it->second;
+        key.up = true;
+        key.upAt = at;
+        return key.window && key.window == target ? Verdict::Pass : Verdict::Elsewhere;
+    }
+
+  private:
+    // Shorter than any keyboard's wait before a held key repeats.
+    static constexpr quint64 kShortestRepeatDelay = 100;
+
+    struct Key {
+        bool known = false;
+        QPointer<QWidget> window; // where it went down
+        quint64 downAt = 0;       // its first press
+        quint64 pressedAt = 0;    // its last press, first or repeat
+        bool up = false;          // released (or a repeat's release) since its last press
+        quint64 upAt = 0;
+        Verdict verdict = Verdict::Pass; // of its last press
+    };
+    std::map<int, Key> keys_;
+};
+
+// The event being handed to a window's controls that HeldKeys found a repeat, though the toolkit
+// does not mark it so.
+struct MarkedRepeat {
+    const QKeyEvent* event = nullptr;
+    QEvent::Type type = QEvent::None;
+    int key = 0;
+    quint64 at = 0;
+    bool is(const QKeyEvent* e) const {
+        return e == event && e->type() == type && e->key() == key && e->timestamp() == at;
+    }
+};
+MarkedRepeat markedRepeat;
+
+// The window a key handed to `window` goes to: an open popup takes the program's keys.
+QWidget* keyTarget(QWidget* window) {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    return window;
+}
+
+// The window of the program's own that the window system's window `handle` shows.
+QWidget* widgetOf(const QWindow* handle) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == handle)
+            return w;
+    return nullptr;
+}
+
 // The keyboard rules every window of the program keeps, its own screens' and Qt's alike:
 // - A focused button answers Enter as it answers Space. Qt's buttons take Enter only as a
 //   dialog's default or auto-default button: elsewhere a button the Tab key reached ignores Enter
@@ -140,17 +286,31 @@ QWidget* firstControlWithoutFields(QWidget* container) {
 // - A window opens with the focus on a field, not on a button (a row's Delete, the OK that closed
 //   it last time): Enter or Space meant for the window would delete the first row or close it. A
 //   window without fields never opens on a caption (startOnFirstField).
+// - A group of option buttons takes the focus on its chosen option, as its window comes up and as
+//   Tab or Shift+Tab comes into it (focusChosenOption).
+// - A key held down acts in the window where it went down, once for the rules that act on a press
+//   (HeldKeys).
 class KeyboardRules : public QObject {
   public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
         // A window the window system shows again (restored from the task bar) is the one the person
         // left: its focus stays where it was.
-        if (event->type() == QEvent::Show && !event->spontaneous())
+        if (type == QEvent::Show && !event->spontaneous())
             focusFieldOnShow(watched);
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        if (type == QEvent::FocusOut && watched->isWidgetType())
+            focusLeft_ = static_cast<QWidget*>(watched);
+        if (type == QEvent::FocusIn && watched->isWidgetType())
+            return focusChosenOption(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event));
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        if (auto* handle = qobject_cast<QWindow*>(watched))
+            return judgeHeldKey(key, widgetOf(handle));
+        // A press's shortcut is looked for at the control with the focus, before the window has it.
+        if (type == QEvent::ShortcutOverride)
+            return watched->isWidgetType() && judgeHeldKey(key, static_cast<QWidget*>(watched)->window());
         if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape &&
             key->modifiers() == Qt::NoModifier)
             return escapeInWindow(watched, key);
@@ -162,12 +322,53 @@ class KeyboardRules : public QObject {
             return false;
         if (!button->isEnabled() || !button->isVisible())
             return false;
-        if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+        if (event->type() == QEvent::KeyPress && !isHeldKeyRepeat(key))
             button->click();
         return true;
     }
 
   private:
+    // Judges a key the window system hands to `window` (HeldKeys): a repeat or release of a key that
+    // went down in another window is dropped; a repeat in its own window is marked for the rules
+    // that act on a press. True where the key is dropped.
+    bool judgeHeldKey(QKeyEvent* key, QWidget* window) {
+        if (!window)
+            return false;
+        QWidget* target = keyTarget(window);
+        const HeldKeys::Verdict verdict =
+            key->type() == QEvent::KeyRelease ? heldKeys_.release(key, target) : heldKeys_.press(key, target);
+        // Marked for the rules that act on the press itself, as its controls get it.
+        if (key->type() != QEvent::ShortcutOverride)
+            markedRepeat = {};
+        if (verdict == HeldKeys::Verdict::Repeat && key->type() == QEvent::KeyPress && !key->isAutoRepeat())
+            markedRepeat = {key, key->type(), key->key(), key->timestamp()};
+        if (verdict != HeldKeys::Verdict::Elsewhere)
+            return false;
+        // Taken: no shortcut of that window runs for it, and no control there gets it.
+        key->accept();
+        return true;
+    }
+
+    // Tab or Shift+Tab that comes into a group of option buttons on an option not chosen (the
+    // toolkit's Tab stop of a group is the option that had the focus last, or each option while none
+    // has had it) goes on to the chosen option. An arrow key moving within the group moves as the
+    // person moves it.
+    bool focusChosenOption(QWidget* w, const QFocusEvent* event) {
+        if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason)
+            return false;
+        QAbstractButton* chosen = chosenOptionFor(w);
+        if (!chosen)
+            return false;
+        if (auto* from = qobject_cast<QAbstractButton*>(focusLeft_.data());
+            from && optionGroupOf(chosen).contains(from))
+            return false;
+        chosen->setFocus(event->reason());
+        return true;
+    }
+
+    HeldKeys heldKeys_;
+    // The control that lost the focus last.
+    QPointer<QWidget> focusLeft_;
     // A window opened again keeps in mind the control it was left on: a row's field on a later
     // page, the button that closed it (OK, Run), a row's Delete. Typing meant for the window
     // would change a figure there without a word, or be lost on a button, where Enter or Space
@@ -221,6 +422,24 @@ QWidget* firstField(QWidget* container) {
     return nullptr;
 }
 
+void setCancelButton(QPushButton* button) {
+    button->setProperty(kCancelProperty, true);
+}
+
+QPushButton* cancelButtonOf(const QWidget* window) {
+    if (!window)
+        return nullptr;
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->window() == window && b->property(kCancelProperty).toBool() && b->isVisible() &&
+            b->isEnabled())
+            return b;
+    return nullptr;
+}
+
+bool isHeldKeyRepeat(const QKeyEvent* key) {
+    return key->isAutoRepeat() || markedRepeat.is(key);
+}
+
 void keepOwnEscape(QWidget* window) {
     window->setProperty(kOwnEscape, true);
 }
@@ -232,6 +451,8 @@ bool isProgramWindow(const QWidget* window) {
 
 QWidget* startOnFirstField(QWidget* container) {
     QWidget* field = firstField(container);
+    if (QAbstractButton* chosen = chosenOptionFor(field))
+        field = chosen;
     if (!field) {
         // A window without fields keeps the control it comes up with, unless that is a caption: in
         // Expanded Tab mode the captions are Tab stops, and the first of them comes before the rest.
@@ -343,7 +564,9 @@ bool FieldConventions::eventFilter(QObject* watched, QEvent* event) {
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (auto* button = qobject_cast<QPushButton*>(widget_)) {
             if (enter) {
-                button->click();
+                // Held down, Enter presses the button once.
+                if (!isHeldKeyRepeat(ke))
+                    button->click();
                 return true;
             }
             return false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -99,11 +100,24 @@ QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QStrin
 // The keyboard rules of every window of the program, installed once for the application (the
 // main window and every screen button ask for them): Enter on a focused push or tool button
 // presses that button as Space does, never the window's default button; Escape does what a
-// window's Cancel does, and nothing in a window without one, but for folding an open picker or
-// grid (which keeps the key); every window of the program comes up ready to type each time it is
-// shown (startOnFirstField), and a window of the toolkit's own (a file or print dialog) shown with
-// its focus due on a button opens with the focus on its first field instead.
+// window's Cancel does (the button the window names, setCancelButton), and nothing in a window
+// without one, but for folding an open picker or grid (which keeps the key); every window of the
+// program comes up ready to type each time it is shown (startOnFirstField), and a window of the
+// toolkit's own (a file or print dialog) shown with its focus due on a button opens with the focus
+// on its first field instead. A group of option buttons takes the focus on its chosen option, as
+// its window comes up and as Tab or Shift+Tab comes into it. A key held down acts in the window
+// where it went down: its repeats, and its release, reach no other window (the window behind one
+// that the key closed, the window of a drop-down it folded).
 void useKeyboardRules();
+// Names `button` the Cancel of its window, as QPushButton::setDefault names the default button:
+// Escape presses the button named, whatever its caption says. Every window with a Cancel names it.
+void setCancelButton(QPushButton* button);
+// The Cancel `window` names, where it is shown and enabled (the one Escape presses); else null.
+QPushButton* cancelButtonOf(const QWidget* window);
+// Whether `key` repeats a key held down: the toolkit marks it so, or the keyboard rules found it
+// one (useKeyboardRules). A held key acts once: a rule that acts on a key press (a button's
+// Enter, Escape's Cancel) leaves its repeats alone.
+bool isHeldKeyRepeat(const QKeyEvent* key);
 // A window whose own rules give Escape a meaning other than its Cancel's (the multiplication
 // dialogs hide, keeping what they hold; the workload type dialog gives it none): the key is left to
 // the window's own handling.
@@ -120,10 +134,12 @@ QWidget* firstField(QWidget* container);
 bool isProgramWindow(const QWidget* window);
 // Makes a window or screen that comes up ready to type: the focus on its first field, with the
 // field's whole text selected, so that the keys typed at once replace the text rather than add
-// to it. Wherever the focus was left before (a row's field, a later page, a button) counts for
-// nothing. A window without fields keeps the control it comes up with, but never a caption (which
-// Expanded Tab mode makes a Tab stop before everything else): its first list or grid takes the
-// focus then, else its first button. The control given the focus, or null where it stays.
+// to it; where the first field is an option button of a group with another option chosen, the
+// chosen one takes the focus (Space there changes nothing). Wherever the focus was left before (a
+// row's field, a later page, a button) counts for nothing. A window without fields keeps the
+// control it comes up with, but never a caption (which Expanded Tab mode makes a Tab stop before
+// everything else): its first list or grid takes the focus then, else its first button. The
+// control given the focus, or null where it stays.
 QWidget* startOnFirstField(QWidget* container);
 // A one-letter row button ("D", "R", "S") as narrow as its letter allows, so that a row of
 // them leaves the room to the fields.

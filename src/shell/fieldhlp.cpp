@@ -6,6 +6,7 @@
 
 #include "shell/app_context.h"
 #include "shell/drop_down.h"
+#include "shell/field_conventions.h"
 
 namespace quellsim {
 
@@ -36,6 +37,7 @@ Fieldhlp::Fieldhlp(const ScreenScale* scale, QWidget* parent) : QDialog(parent) 
 
     helpquit_ = new QPushButton("Cancel", this);
     helpquit_->setObjectName("helpquit");
+    setCancelButton(helpquit_);
     helpquit_->setGeometry(qRound(designPixels(4080, h)), qRound(designPixels(2040, v)),
                            qRound(designPixels(855, h)), qRound(designPixels(375, v)));
     helpquit_->setDefault(true);

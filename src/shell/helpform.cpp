@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/screen_fit.h"
 
 namespace quellsim {
@@ -47,6 +48,7 @@ Helpform::Helpform(const ScreenScale* scale, QWidget* parent) : QDialog(parent),
 
     helpquit_ = new QPushButton("Cancel", this);
     helpquit_->setObjectName("helpquit");
+    setCancelButton(helpquit_);
     helpquit_->setGeometry(designPixels(3360, h), designPixels(6720, v), designPixels(855, h),
                            designPixels(375, v));
     helpquit_->setDefault(true);

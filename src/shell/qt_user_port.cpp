@@ -116,24 +116,85 @@ QString fileNamedBy(const std::string& title) {
     return QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath());
 }
 
+// A word wider than `room` at `fm` (a long path, a name of hundreds of characters) with places
+// where a line may break: after each folder of a path, and where a part of it is wider still, after
+// each character. A message box breaks lines between words only and cuts a longer word at its edge,
+// where the file's name at the end of a path is lost. The places are zero-width spaces: nothing
+// shows of them.
+QString breakable(const QString& word, const QFontMetrics& fm, int room) {
+    static const QChar kBreak(0x200B);
+    if (fm.horizontalAdvance(word) <= room)
+        return word;
+    QString out;
+    QString part;
+    const auto endPart = [&](bool separator) {
+        if (fm.horizontalAdvance(part) > room) {
+            for (const QChar c : std::as_const(part))
+                out += QString(c) + kBreak;
+        } else {
+            out += part;
+            if (separator)
+                out += kBreak;
+        }
+        part.clear();
+    };
+    for (const QChar c : word) {
+        part += c;
+        if (c == '/' || c == '\\')
+            endPart(true);
+    }
+    endPart(false);
+    return out;
+}
+
+// A text whose every word fits `room` at `fm`, breaking those that are wider (breakable).
+QString withBreakableWords(const QString& text, const QFontMetrics& fm, int room) {
+    static const QRegularExpression word("\\S+");
+    QString out;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = word.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(from, m.capturedStart() - from);
+        out += breakable(m.captured(), fm, room);
+        from = m.capturedEnd();
+    }
+    return out + text.mid(from);
+}
+
 // Room a window manager's title bar takes beside the title: the window's icon and buttons.
 constexpr int kTitleBarButtons = 110;
+
+// The room a message box's lines have on `screen`: the widest a message box lets itself be (beyond
+// it, it cuts lines anywhere) less the icon, the margins and the frame.
+int lineRoom(QScreen* screen) {
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    const int widest = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    return widest - 120;
+}
+
+// The title of a message box as it fits the box: a box as wide as its title would run past the
+// screen's edge with its frame, and the window manager cuts a title wider than the box at its end,
+// where the name of the file a title names stands. A longer title leaves out the middle of what
+// it says (the file is named in full within the box).
+QString titleThatFits(const QString& title, const QFont& font, QScreen* screen) {
+    QFont bold = font;
+    bold.setBold(true);
+    return QFontMetrics(bold).elidedText(title, Qt::ElideMiddle, lineRoom(screen) - kTitleBarButtons);
+}
 
 // A message box wraps its text beyond a width it chooses itself, even where the screen has room
 // for the line, breaking it where a reader would not (".010" into "." and "010"), and the window
 // manager cuts a title wider than the box. The text's lines and the title get their whole width,
-// up to the widest box the screen allows.
+// up to the widest box the screen allows; a word wider than that (a long path) breaks within.
 void widenForTitleAndLines(QMessageBox& box, const QString& title, QScreen* screen) {
-    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
-    // The widest a message box lets itself be; beyond it, it cuts lines anywhere.
-    const int widest = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
-    // Less the icon, the margins and the frame.
-    const int room = widest - 120;
+    const int room = lineRoom(screen);
     for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
         auto* label = box.findChild<QLabel*>(name);
         if (!label)
             continue;
         const QFontMetrics fm = label->fontMetrics();
+        if (label->textFormat() != Qt::RichText && !Qt::mightBeRichText(label->text()))
+            label->setText(withBreakableWords(label->text(), fm, room));
         int needed = 0;
         for (const QString& line : label->text().split('\n'))
             needed = std::max(needed, fm.horizontalAdvance(line) + 1);
@@ -283,14 +344,16 @@ Answer QtUserPort::message(const std::string& title, const std::string& text, Me
     QWidget* parent = workingWindow();
     if (!parent)
         parent = fallbackParent_;
-    const QString fullTitle = QString::fromStdString(title);
+    QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QString fullTitle =
+        titleThatFits(QString::fromStdString(title), QApplication::font("QMessageBox"), screen);
     QMessageBox box(boxIcon(icon), fullTitle, QString::fromStdString(text), standardButtons(buttons), parent);
     box.setObjectName("messageBox");
     // The title may be cut by the window manager; the file it names is also in the box, in full.
     const QString file = fileNamedBy(title);
     if (!file.isEmpty())
         box.setInformativeText(file);
-    widenForTitleAndLines(box, fullTitle, parent ? parent->screen() : QGuiApplication::primaryScreen());
+    widenForTitleAndLines(box, fullTitle, screen);
     // The first button is the default, as in every message box of the program; Escape
     // answers with Cancel when there is one, else with the last button (No or OK).
     switch (buttons) {

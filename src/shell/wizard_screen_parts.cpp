@@ -51,6 +51,7 @@ RunCancelHelpButtons addRunCancelHelpRow(QWidget* screen, QVBoxLayout* outer, Ap
     auto* buttons = new QHBoxLayout;
     row.run = makeScreenButton(screen, "Run", "Run");
     row.cancel = makeScreenButton(screen, "cancel", "Cancel");
+    setCancelButton(row.cancel);
     row.help = makeScreenButton(screen, "Help", "Help");
     buttons->addStretch(1);
     for (QPushButton* b : {row.run, row.cancel, row.help})

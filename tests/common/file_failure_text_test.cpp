@@ -112,8 +112,11 @@ TEST_F(FileFailureTextTest, EveryFileThatCannotBeOpenedOrMadeShowsTheTextOfItsCa
         const char* cause;
         std::string path; // under dir, when not empty
         const char* text;
+        bool bare = false; // the path given as it is, a name without a folder, from dir as the current folder
     } cases[] = {
         {"missing file", "absent.txt", "File not found"},
+        // Its folder is the current folder, which is there: not a folder that is missing.
+        {"missing file named without a folder", "absent.txt", "File not found", true},
         {"missing folder", "no folder/absent.txt", "Path not found"},
         {"empty name", "", "Bad file name: no name given"},
         {"a file used as a folder", "plain.txt/absent.txt",
@@ -127,10 +130,17 @@ TEST_F(FileFailureTextTest, EveryFileThatCannotBeOpenedOrMadeShowsTheTextOfItsCa
     for (const Kind& kind : kKinds)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(kind.what) + ", " + c.cause);
-            const std::string path = c.path.empty() ? std::string() : (dir / c.path).string();
+            const std::string path = c.path.empty() ? std::string()
+                                     : c.bare       ? c.path
+                                                    : (dir / c.path).string();
             // A file not there is what a writer makes.
-            const std::string expected = kind.makes && std::string(c.cause) == "missing file" ? "" : c.text;
+            const std::string expected =
+                kind.makes && std::string(c.cause).starts_with("missing file") ? "" : c.text;
+            const fs::path current = fs::current_path();
+            if (c.bare)
+                fs::current_path(dir);
             EXPECT_EQ(kind.shown(dir / "report.txt", path), expected);
+            fs::current_path(current);
             fs::remove(dir / "absent.txt");
         }
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -149,16 +150,17 @@ TEST_F(ResultsFilesTest, AFullDiskIsReportedNotHidden) {
 
 // A FIFO would hold the run until something reads it, a device would take the report: a name
 // that is there and is not a regular file is refused before it is opened, in the open error's
-// message that names it (with the words a reader of such a name gives), and is left as it was.
+// message that names it (the error's number, then the words a reader of such a name gives), and
+// is left as it was. A name ending in the separator names a folder, there or not.
 TEST_F(ResultsFilesTest, ANameThatIsNotARegularFileIsRefused) {
     const std::string fifo = path("SIM.PRT");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string folder = path("folder");
     fs::create_directory(folder);
+    const std::string notRegular = std::to_string(ENXIO) + " Path/File access error: not a regular file";
+    const std::string aFolder = std::to_string(EISDIR) + " Path/File access error: it is a folder";
     const std::pair<std::string, std::string> cases[] = {
-        {fifo, "Path/File access error: not a regular file"},
-        {"/dev/null", "Path/File access error: not a regular file"},
-        {folder, "Path/File access error: it is a folder"}};
+        {fifo, notRegular}, {"/dev/null", notRegular}, {folder, aFolder}, {path("new folder/"), aFolder}};
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
         std::string error;

@@ -1,6 +1,8 @@
 // How the definition screens' fields behave where Qt's own behaviour differs from the screens'.
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFrame>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -8,6 +10,7 @@
 
 #include "screens/screens_fixture.h"
 #include "shell/field_conventions.h"
+#include "shell/fieldhlp.h"
 #include "support/shown_window.h"
 
 namespace quellsim::test {
@@ -68,6 +71,12 @@ TEST_F(FieldConventionsTest, EnterStaysInTheFieldAndPressesAFocusedButton) {
     QTest::keyClick(repeat, Qt::Key_Return);
     EXPECT_EQ(app.model.configuration.lparRows, 4);
     EXPECT_EQ(app.model.lpars[3].name, "LP2");
+    // Held down, it presses the button once: its repeats add no row.
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+        QApplication::sendEvent(repeat, &held);
+    }
+    EXPECT_EQ(app.model.configuration.lparRows, 4);
 }
 
 TEST_F(FieldConventionsTest, KeyPressMarkingAgainstChangeMarking) {
@@ -254,6 +263,49 @@ TEST(StartOnFirstField, TheFirstFieldsWholeTextIsSelected) {
     }
 }
 
+// A group of option buttons takes the focus on its chosen option, wherever the toolkit would put
+// it (on the group's first option, or on the one that had the focus last): as its window comes up,
+// and as Tab or Shift+Tab comes into it, also after the program chose another option. Space meant
+// to go on would otherwise choose the option with the focus. An arrow key still moves within the
+// group, choosing as it moves.
+TEST(OptionGroups, AGroupTakesTheFocusOnItsChosenOption) {
+    useKeyboardRules();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* group = new QFrame;
+    auto* groupLayout = new QVBoxLayout(group);
+    QRadioButton* options[3];
+    for (int i = 0; i < 3; ++i) {
+        options[i] = new QRadioButton(QStringLiteral("Option %1").arg(i));
+        groupLayout->addWidget(options[i]);
+    }
+    auto* edit = new QLineEdit("name");
+    auto* button = new QPushButton("OK");
+    layout->addWidget(group);
+    layout->addWidget(edit);
+    layout->addWidget(button);
+    options[1]->setChecked(true);
+    window.show();
+    ASSERT_TRUE(makeActive(&window));
+
+    EXPECT_EQ(startOnFirstField(&window), options[1]);
+    EXPECT_EQ(QApplication::focusWidget(), options[1]) << "came up on another option";
+
+    options[2]->setChecked(true);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), options[2]) << "Shift+Tab came to another option";
+
+    options[0]->setChecked(true);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), options[0]) << "Tab came to another option";
+
+    QTest::keyClick(options[0], Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), options[1]);
+    EXPECT_TRUE(options[1]->isChecked());
+}
+
 // The focus coming to the first field from another window, as that window's activation sets it,
 // passes as the toolkit passes it between windows: the field of the other window keeps its
 // selection (it is there again when that window comes back) and runs no leaving rule. Coming from
@@ -301,6 +353,97 @@ TEST(StartOnFirstField, TheFocusFromAnotherWindowPassesAsBetweenWindows) {
             EXPECT_EQ(factor->selectedText().toStdString(), "1.00");
         }
     }
+}
+
+// Enter on a focused button presses it once for each time the key goes down: held down, its repeats
+// press nothing more, whether the toolkit marks them as repeats or they come as the X server sends
+// them (a release and a press at one moment, from the keyboard, once the key has been down a while);
+// a key typed again, by the keyboard or by a program, presses it again.
+TEST(HeldKeys, AKeyHeldDownPressesOnceAndAKeyTypedAgainPressesAgain) {
+    useKeyboardRules();
+    struct Event {
+        QEvent::Type type;
+        quint64 at;
+        bool marked;
+    };
+    constexpr auto down = QEvent::KeyPress;
+    constexpr auto up = QEvent::KeyRelease;
+    const struct Case {
+        const char* what;
+        quint32 keyboardCode; // 0: typed by a program through the toolkit
+        std::vector<Event> events;
+        int presses;
+    } cases[] = {
+        {"held down, the repeats unmarked",
+         9,
+         {{down, 1000, false},
+          {up, 1660, false},
+          {down, 1660, false},
+          {up, 1700, false},
+          {down, 1700, false},
+          {up, 1720, false}},
+         1},
+        {"held down, the repeats marked",
+         9,
+         {{down, 1000, false},
+          {up, 1660, true},
+          {down, 1660, true},
+          {up, 1700, true},
+          {down, 1700, true},
+          {up, 1720, false}},
+         1},
+        {"typed twice through the X server within a moment",
+         9,
+         {{down, 1000, false}, {up, 1000, false}, {down, 1000, false}, {up, 1001, false}},
+         2},
+        {"typed again by a program at the moment of the release, long after the first",
+         0,
+         {{down, 1000, false}, {up, 1500, false}, {down, 1500, false}, {up, 1501, false}},
+         2},
+    };
+    quint64 from = 10000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* button = new QPushButton("Run");
+        layout->addWidget(button);
+        int presses = 0;
+        QObject::connect(button, &QPushButton::clicked, [&] { ++presses; });
+        window.show();
+        ASSERT_TRUE(makeActive(&window));
+        button->setFocus();
+        for (const Event& e : c.events) {
+            QKeyEvent key(e.type, Qt::Key_Return, Qt::NoModifier, c.keyboardCode, 0, 0, "\r", e.marked);
+            key.setTimestamp(from + e.at);
+            QSpontaneKeyEvent::setSpontaneous(&key);
+            QApplication::sendEvent(window.windowHandle(), &key);
+        }
+        from += 1000000;
+        EXPECT_EQ(presses, c.presses);
+    }
+}
+
+// Escape presses the button its window names its Cancel, whatever the button says, and no other
+// button that says "Cancel".
+TEST(EscapeInAWindow, PressesTheCancelTheWindowNamesNotACaption) {
+    useKeyboardRules();
+    Fieldhlp window;
+    auto* named = window.findChild<QPushButton*>("helpquit");
+    ASSERT_NE(named, nullptr);
+    named->setText("Close");
+    auto* saysCancel = new QPushButton("Cancel", &window);
+    saysCancel->show();
+    window.show();
+    ASSERT_TRUE(makeActive(&window));
+    ASSERT_EQ(cancelButtonOf(&window), named);
+    int namedClicks = 0;
+    int captionClicks = 0;
+    QObject::connect(named, &QPushButton::clicked, [&] { ++namedClicks; });
+    QObject::connect(saysCancel, &QPushButton::clicked, [&] { ++captionClicks; });
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(namedClicks, 1);
+    EXPECT_EQ(captionClicks, 0);
 }
 
 TEST(FieldHelpWindow, ListsEachLineAndEnterClosesIt) {

@@ -327,6 +327,20 @@ bool typeWithKeyboard(const std::vector<Qt::Key>& keys) {
     return done != nullptr;
 }
 
+bool escapeOnKeyboard(bool down) {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const xcb_keycode_t code = keycodeOf(c, 0xff1b);
+    if (!code)
+        return false;
+    xcb_test_fake_input(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    // A round trip: the server has taken the key when it answers.
+    auto done = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    QApplication::processEvents();
+    return done != nullptr;
+}
+
 bool hasKeyboardFocus(const QWidget* window) {
     xcb_connection_t* c = connection();
     if (!c)

@@ -290,6 +290,7 @@ Extract::Extract(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
 
     auto* runButton = makeButton("run", "Run", "", this);
     auto* cancelButton = makeButton("cancel", "Cancel", "", this);
+    setCancelButton(cancelButton);
     auto* helpButton = makeButton("Help", "Help", "", this);
     connect(runButton, &QPushButton::clicked, this, &Extract::run);
     connect(cancelButton, &QPushButton::clicked, this, &Extract::cancel);

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/fieldhlp.h"
 #include "shell/label_box.h"
 #include "shell/screen_fit.h"
@@ -145,6 +146,7 @@ Lparsel::Lparsel(LparChooserResult& result, const ScreenScale* scale, const View
     auto* cancel = new QPushButton("Cancel", this);
     cancel->setObjectName("Cancel");
     cancel->setAutoDefault(false);
+    setCancelButton(cancel);
     connect(cancel, &QPushButton::clicked, this, [this] {
         result_.cancelled = 1;
         reject();

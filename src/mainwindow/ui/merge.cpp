@@ -12,6 +12,7 @@
 
 #include "model/merge_files.h"
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/fieldhlp.h"
 #include "shell/file_picker.h"
 #include "shell/helpform.h"
@@ -86,6 +87,7 @@ Merge::Merge(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) {
 
     QPushButton* run = makeButton("Command1", "Run", this);
     QPushButton* cancel = makeButton("Command2", "Cancel", this);
+    setCancelButton(cancel);
     QPushButton* help = makeButton("Help", "Help", this);
     connect(run, &QPushButton::clicked, this, &Merge::runMerge);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);

@@ -141,6 +141,7 @@ void Build2::build() {
                              "Workload Analysis Report");
     auto* help = makeStepButton(this, "help", "Help", "");
     auto* cancelButton = makeStepButton(this, "cancel", "Cancel", "");
+    setCancelButton(cancelButton);
     connect(cpu, &QPushButton::clicked, this, &Build2::step1SelectProcessor);
     connect(cpureport_, &QPushButton::clicked, this, &Build2::step2CpuReport);
     connect(xreport_, &QPushButton::clicked, this, &Build2::step3XetaOptions);

@@ -63,6 +63,7 @@ Datimsel::Datimsel(AppContext& app, QWidget* parent) : QWidget(parent), app_(app
             [this](int row, int column) { pick(row + 1, column); });
 
     auto* cancel = makeScreenButton(this, "Command2", "Cancel");
+    setCancelButton(cancel);
     auto* help = makeScreenButton(this, "Help", "Help");
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(help, &QPushButton::clicked, this, [this] { showHelpCategory(app_, "Date/Tim", this); });

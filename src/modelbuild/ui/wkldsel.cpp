@@ -121,6 +121,7 @@ Wkldsel::Wkldsel(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     auto* printButton = makeScreenButton(this, "Command3", "Print");
     printButton->setToolTip("Print a copy of this Workload Analysis form to Printer or Disk");
     auto* cancelButton = makeScreenButton(this, "Command2", "Cancel");
+    setCancelButton(cancelButton);
     cancelButton->setToolTip("Return to Primary Build Screen");
     auto* helpButton = makeScreenButton(this, "Help", "Help");
     connect(buildButton, &QPushButton::clicked, this, &Wkldsel::build);
@@ -266,6 +267,7 @@ Seltype::Seltype(AppContext& app, QTableWidget* grid, int row, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     auto* ok = makeScreenButton(this, "Command1", "OK");
     auto* cancelButton = makeScreenButton(this, "Command2", "Cancel");
+    setCancelButton(cancelButton);
     ok->setAutoDefault(false);
     cancelButton->setAutoDefault(false);
     buttons->addWidget(ok);

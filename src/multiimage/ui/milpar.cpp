@@ -221,6 +221,7 @@ MultiImageLparScreen::MultiImageLparScreen(AppContext& app, int type, QWidget* p
     auto* buttons = new QHBoxLayout;
     QPushButton* okButton = makeScreenButton(this, "Command1", "OK");
     QPushButton* cancelButton = makeScreenButton(this, "Cancel", "Cancel");
+    setCancelButton(cancelButton);
     QPushButton* helpButton = makeScreenButton(this, "help", "Help");
     for (QPushButton* b : {okButton, cancelButton, helpButton})
         buttons->addWidget(b);

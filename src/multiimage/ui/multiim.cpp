@@ -235,6 +235,7 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     auto* buttons = new QHBoxLayout;
     QPushButton* run = makeScreenButton(this, "Run", "Run");
     QPushButton* cancel = makeScreenButton(this, "cancel", "Cancel");
+    setCancelButton(cancel);
     QPushButton* help = makeScreenButton(this, "Help", "Help");
     for (QPushButton* b : {run, cancel, help})
         buttons->addWidget(b);

@@ -15,6 +15,7 @@
 #include "reports/results_destination.h"
 #include "reports/ui/results_output.h"
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/fieldhlp.h"
 #include "shell/screen_fit.h"
 
@@ -66,6 +67,7 @@ PrintOptionScreen::PrintOptionScreen(AppContext& app, const PrintOptionScreenKin
     ok_->setDefault(true);
     cancel_ = new QPushButton("Cancel", this);
     cancel_->setObjectName("Command2");
+    setCancelButton(cancel_);
     connect(ok_, &QPushButton::clicked, this, [this] { ok(); });
     connect(cancel_, &QPushButton::clicked, this, &PrintOptionScreen::reject);
 

@@ -102,6 +102,7 @@ Calibrat::Calibrat(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
     next_ = button("sNext", "Next");
     ok_ = button("Command2", "OK");
     cancel_ = button("Cancel", "Cancel");
+    setCancelButton(cancel_);
     help_ = button("help", "Help");
     ok_->setDefault(true);
     next_->hide();

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "shell/app_context.h"
+#include "shell/field_conventions.h"
 #include "shell/fieldhlp.h"
 #include "shell/label_box.h"
 
@@ -102,6 +103,7 @@ GraphSelectionScreen::GraphSelectionScreen(AppContext& app, QWidget* parent) : Q
     ok_->setObjectName("Command2");
     cancel_ = new QPushButton("Cancel", this);
     cancel_->setObjectName("Command1");
+    setCancelButton(cancel_);
     auto* picture = new QLabel(this);
     picture->setObjectName("Picture2");
     connect(ok_, &QPushButton::clicked, this, &GraphSelectionScreen::ok);

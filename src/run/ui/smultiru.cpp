@@ -86,6 +86,7 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
     run_->setObjectName("Command1");
     cancel_ = new QPushButton("Cancel", this);
     cancel_->setObjectName("Command2");
+    setCancelButton(cancel_);
     cancel_->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(run_);

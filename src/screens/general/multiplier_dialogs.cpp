@@ -89,6 +89,7 @@ MultiplierDialog::MultiplierDialog(AppContext& app, QWidget* parent, const char*
     ok_->setDefault(true);
     cancel_ = new QPushButton("Cancel", this);
     cancel_->setObjectName("cancel");
+    setCancelButton(cancel_);
     cancel_->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;

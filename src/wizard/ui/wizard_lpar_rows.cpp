@@ -93,6 +93,7 @@ void WizardLparRows::applyTabStops(bool expanded) {
 WizardStepButtons addWizardStepButtons(QWidget* step, QBoxLayout* outer, const char* okName) {
     WizardStepButtons b{makeScreenButton(step, okName, "OK"), makeScreenButton(step, "Cancel", "Cancel"),
                         makeScreenButton(step, "help", "Help")};
+    setCancelButton(b.cancel);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     for (QPushButton* button : {b.ok, b.cancel, b.help})

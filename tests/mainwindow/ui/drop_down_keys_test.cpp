@@ -237,8 +237,9 @@ const KeyCase kCases[] = {
       {"sel", -1},
       {"CPUSPEED", -1},
       {"NUMCPUS", -1},
-      {"Option1", -1},
-      {"Option3", -1},
+      // The XETA and YOTA choices, N chosen: Tab comes to the option chosen.
+      {"Option2", -1},
+      {"Option4", -1},
       {"Run", -1}},
      {{"outfptr", 1}, {"outpimage", 1}, {"infptr", 1}},
      {},

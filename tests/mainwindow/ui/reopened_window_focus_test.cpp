@@ -119,12 +119,13 @@ const Reopened kReopened[] = {
      "OK", "lpgr1", 0, "lpgr2", 0},
     {"cputablwiz", true, [](ReopenedWindowFocusTest& t) { t.fromWindow("mnmiwiz", "mirunwiz1", "procdspl"); },
      "OK", "CPUDESCR", 0, "CPUSPEED", 0},
+    // The first row's choice, N chosen: on the option chosen; the focus left on Y counts for nothing.
     {"xcputablwiz", true,
-     [](ReopenedWindowFocusTest& t) { t.fromWindow("mnmiwiz", "mirunwiz1", "xprocdspl"); }, "OK", "Option1",
-     0, "Option2", 0},
+     [](ReopenedWindowFocusTest& t) { t.fromWindow("mnmiwiz", "mirunwiz1", "xprocdspl"); }, "OK", "Option2",
+     0, "Option1", 0},
     {"ycputablwiz", true,
-     [](ReopenedWindowFocusTest& t) { t.fromWindow("mnmiwiz", "mirunwiz1", "yprocdspl"); }, "OK", "Option1",
-     0, "Option2", 0},
+     [](ReopenedWindowFocusTest& t) { t.fromWindow("mnmiwiz", "mirunwiz1", "yprocdspl"); }, "OK", "Option2",
+     0, "Option1", 0},
     {"runwizard", false, [](ReopenedWindowFocusTest& t) { t.action("mnuwiz")->trigger(); }, "cancel",
      "basename", -1, "wruntime", -1},
     {"mirunwiz1", false, [](ReopenedWindowFocusTest& t) { t.action("mnmiwiz")->trigger(); }, "cancel",
@@ -303,7 +304,7 @@ TEST_F(ReopenedWindowFocusTest, ARestoredWindowKeepsTheFocusWhereItWasLeft) {
 }
 
 // The Select LPARs window of a multi-image Run comes up once for each image: for the second image
-// too it opens on the first Y, after the first image's OK.
+// too it opens on the first LPAR's choice (N chosen), after the first image's OK.
 TEST_F(ReopenedWindowFocusTest, SelectLparsOpensOnTheFirstYForEveryImage) {
     action("mnumi")->trigger();
     QWidget* s = shownWindow("multiim");
@@ -324,7 +325,7 @@ TEST_F(ReopenedWindowFocusTest, SelectLparsOpensOnTheFirstYForEveryImage) {
     };
     script.answers["milpar"] = [](QWidget* d) { pressByKeys(d, "Command1"); };
     QTest::mouseClick(named<QPushButton>(s, "Run"), Qt::LeftButton);
-    EXPECT_EQ(focus, (std::vector<std::string>{"Option1_1", "Option1_1"}));
+    EXPECT_EQ(focus, (std::vector<std::string>{"Option2_1", "Option2_1"}));
 }
 
 } // namespace

@@ -34,20 +34,25 @@
 #include "run/ui/graphs.h"
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
+#include "shell/field_conventions.h"
+#include "shell/file_picker.h"
+#include "shell/qt_user_port.h"
 #include "shell_fixture.h"
 #include "sim/sim_fixtures.h"
+#include "support/held_key.h"
 #include "support/modal_script.h"
 #include "support/multi_image_screen.h"
 #include "support/shown_window.h"
+#include "support/widget_click.h"
 #include "support/widget_lookup.h"
 
 namespace quellsim::test {
 namespace {
 
-class WindowKeysTest;
+class WindowReach;
 using Inside = std::function<void(QWidget*)>;
 // Brings the window up as a person does and runs `inside` on it while it is up.
-using Reach = std::function<void(WindowKeysTest&, const Inside&)>;
+using Reach = std::function<void(WindowReach&, const Inside&)>;
 
 // A control by its name and, for an element of a control array, its index (else -1).
 struct Control {
@@ -58,6 +63,13 @@ struct Control {
 // In Expanded Tab mode as in the normal mode.
 constexpr Control kSame{nullptr, -2};
 
+// What Escape does in a window with a Cancel.
+enum class EscapeRule {
+    Cancel,  // what its Cancel does
+    Hides,   // its own rules: it hides, kept as it is, and presses nothing
+    Nothing, // its own rules: nothing at all
+};
+
 struct WindowCase {
     const char* window;
     Reach reach;
@@ -65,7 +77,7 @@ struct WindowCase {
     Control first;            // the control it comes up with the focus on
     Control expanded = kSame; // the same in Expanded Tab mode, where its Tab stops differ
     const char* variant = ""; // tells apart two cases of one window
-    bool escapeHides = false; // its own rules: Escape hides it, kept as it is, and presses nothing
+    EscapeRule escape = EscapeRule::Cancel;
 };
 
 std::string nameOf(const QWidget* w) {
@@ -85,13 +97,16 @@ void PrintTo(const WindowCase& c, std::ostream* out) {
     *out << c.window;
 }
 
-class WindowKeysTest : public ShellTest, public ::testing::WithParamInterface<std::tuple<WindowCase, bool>> {
+// The program started as a person meets it, with the ways to bring up each of its windows.
+class WindowReach : public ShellTest {
   public:
     using ShellTest::action;
     using ShellTest::app;
+    using ShellTest::port;
+    using ShellTest::root;
 
-    void SetUp() override {
-        ShellTest::SetUp();
+    // Started maximised and active, in Expanded Tab mode where `expanded`.
+    void startProgram(bool expanded) {
         writeFile(dataFolder / "CPUMIPSZ.DAT", "Q118-K40           1     63.0\r\n"
                                                "Q900-A4            4    600.0\r\n"
                                                "Q334-V20           1   650.0 XY\r\n");
@@ -100,9 +115,9 @@ class WindowKeysTest : public ShellTest, public ::testing::WithParamInterface<st
         ASSERT_FALSE(writeModelFile(start, defaultSim()).has_value());
         startMaximised();
         ASSERT_TRUE(makeActive(window.get()));
-        if (std::get<1>(GetParam()))
+        if (expanded)
             action("mntab")->trigger();
-        ASSERT_EQ(app().view.expandedTab, std::get<1>(GetParam()) ? 1 : 0);
+        ASSERT_EQ(app().view.expandedTab, expanded ? 1 : 0);
         port.messages.clear();
     }
     void TearDown() override {
@@ -262,6 +277,15 @@ class WindowKeysTest : public ShellTest, public ::testing::WithParamInterface<st
         action(menu)->trigger();
         fromButton(frontScreen(), button, -1, name, inside);
     }
+};
+
+class WindowKeysTest : public WindowReach,
+                       public ::testing::WithParamInterface<std::tuple<WindowCase, bool>> {
+  public:
+    void SetUp() override {
+        WindowReach::SetUp();
+        startProgram(std::get<1>(GetParam()));
+    }
 
     // The focus the window came up with, or the control its activation gives it to: the one that
     // had it last, else the first in its Tab order.
@@ -291,6 +315,21 @@ class WindowKeysTest : public ShellTest, public ::testing::WithParamInterface<st
         const bool expanded = app().view.expandedTab == 1;
         const Control& first = expanded && c.expanded.index != kSame.index ? c.expanded : c.first;
         EXPECT_EQ(nameOf(focus), nameOf(first)) << "the control the window came up with the focus on";
+        // On an option button: the one chosen in its group, where one is (Space there changes nothing).
+        if (auto* option = qobject_cast<QRadioButton*>(focus); option && option->parentWidget()) {
+            bool chosenInGroup = false;
+            for (QRadioButton* b : option->parentWidget()->findChildren<QRadioButton*>())
+                chosenInGroup = chosenInGroup || b->isChecked();
+            EXPECT_TRUE(option->isChecked() || !chosenInGroup)
+                << "the window came up on an option not chosen";
+        }
+        // The window names its Cancel, and every button that says "Cancel" there is the one named.
+        QPushButton* cancel = cancelButtonOf(w);
+        EXPECT_EQ(nameOf(cancel), c.cancel ? c.cancel : "none") << "the Cancel the window names";
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->window() == w && b->isVisible() && b->text().remove('&') == "Cancel") {
+                EXPECT_EQ(b, cancel) << nameOf(b) << " says Cancel but is not the window's Cancel";
+            }
         std::vector<std::unique_ptr<QSignalSpy>> clicks;
         std::vector<std::string> names;
         for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
@@ -305,10 +344,10 @@ class WindowKeysTest : public ShellTest, public ::testing::WithParamInterface<st
         for (std::size_t i = 0; i < clicks.size(); ++i)
             if (!clicks[i]->isEmpty())
                 pressed += names[i] + " ";
-        if (c.escapeHides) {
+        if (c.escape == EscapeRule::Hides) {
             EXPECT_EQ(pressed, "") << "the buttons Escape pressed";
             EXPECT_TRUE(up && !up->isVisible()) << "Escape did not hide the window, or unloaded it";
-        } else if (c.cancel) {
+        } else if (c.cancel && c.escape == EscapeRule::Cancel) {
             EXPECT_EQ(pressed, std::string(c.cancel) + " ") << "the buttons Escape pressed";
             EXPECT_TRUE(!up || !up->isVisible()) << "Escape left the window up";
         } else {
@@ -320,7 +359,7 @@ class WindowKeysTest : public ShellTest, public ::testing::WithParamInterface<st
 
 // The definition screens of the menus.
 Reach screen(const char* menu, const char* name) {
-    return [menu, name](WindowKeysTest& t, const Inside& inside) {
+    return [menu, name](WindowReach& t, const Inside& inside) {
         t.action(menu)->trigger();
         QWidget* s = t.frontScreen();
         ASSERT_TRUE(s && s->objectName() == name) << name;
@@ -328,7 +367,7 @@ Reach screen(const char* menu, const char* name) {
     };
 }
 Reach menu(const char* item, const char* name) {
-    return [item, name](WindowKeysTest& t, const Inside& inside) { t.fromMenu(item, name, inside); };
+    return [item, name](WindowReach& t, const Inside& inside) { t.fromMenu(item, name, inside); };
 }
 
 const WindowCase kCases[] = {
@@ -345,7 +384,7 @@ const WindowCase kCases[] = {
     {"calibrat", menu("mnucalib", "calibrat"), "Cancel", {"ctarg", 0}},
     {"helpform", menu("mnuh1", "helpform"), "helpquit", {"helpbox", -1}},
     {"fieldhlp",
-     [](WindowKeysTest& t, const Inside& inside) {
+     [](WindowReach& t, const Inside& inside) {
          t.action("mnscr1")->trigger();
          QWidget* title = named(t.frontScreen(), "TITLE");
          t.reach([title] { QTest::keyClick(title, Qt::Key_F1); }, "fieldhlp", inside);
@@ -354,7 +393,7 @@ const WindowCase kCases[] = {
      {"helpbox", -1}},
     {"extract", menu("mnextract", "extract"), "cancel", {"Option1", 0}},
     {"lparsel",
-     [](WindowKeysTest& t, const Inside& inside) {
+     [](WindowReach& t, const Inside& inside) {
          t.fromMenu("mnextract", "extract", [&](QWidget* extract) {
              std::vector<ExtractedLpar> lpars{{"LPAR0001", "DED", 2}, {"LPAR0002", "SHR", 2}};
              QtLparChooser chooser(&t.app().scale, t.app().view, extract);
@@ -367,27 +406,24 @@ const WindowCase kCases[] = {
      {"lpnames", 0}},
     {"smultiru", menu("mnmrun", "smultiru"), "Command2", {"mcnames", 0}},
     // Looked at once the run has ended, which puts the focus on Return.
-    {"srunfRMM",
-     [](WindowKeysTest& t, const Inside& inside) { t.monitor(inside); },
-     nullptr,
-     {"breturn", -1}},
+    {"srunfRMM", [](WindowReach& t, const Inside& inside) { t.monitor(inside); }, nullptr, {"breturn", -1}},
     {"printquest",
-     [](WindowKeysTest& t, const Inside& inside) {
+     [](WindowReach& t, const Inside& inside) {
          t.monitor([&](QWidget* m) {
              t.reach([m] { static_cast<Srunfrmm*>(m)->button(kPrintButton)->click(); }, "printquest", inside);
          });
      },
      "Command2",
-     {"proption", 0}},
+     {"proption", 3}},
     {"sgraphin",
-     [](WindowKeysTest& t, const Inside& inside) {
+     [](WindowReach& t, const Inside& inside) {
          t.monitor(
              [&](QWidget* m) { t.reach([&] { openPerformanceGraph(t.app(), m); }, "sgraphin", inside); });
      },
      "Command1",
      {"Check1", 0}},
     {"sgraphou",
-     [](WindowKeysTest& t, const Inside& inside) {
+     [](WindowReach& t, const Inside& inside) {
          t.monitor([&](QWidget* m) {
              ModalScript selection;
              selection.answers["sgraphin"] = [](QWidget* d) { named<QPushButton>(d, "Command2")->click(); };
@@ -400,122 +436,125 @@ const WindowCase kCases[] = {
      nullptr,
      {"Command1", 0}},
     {"sgrapho2",
-     [](WindowKeysTest& t, const Inside& inside) {
+     [](WindowReach& t, const Inside& inside) {
          t.monitor(
              [&](QWidget* m) { t.reach([&] { openUtilizationGraph(t.app(), m); }, "sgrapho2", inside); });
      },
      nullptr,
      {"BGEN", -1}},
     {"runwizard",
-     [](WindowKeysTest& t, const Inside& inside) { t.runWizard(inside); },
+     [](WindowReach& t, const Inside& inside) { t.runWizard(inside); },
      "cancel",
      {"basename", -1}},
     {"ngrowth",
-     [](WindowKeysTest& t, const Inside& inside) {
+     [](WindowReach& t, const Inside& inside) {
          t.runWizard([&](QWidget* w) { t.fromButton(w, "tabldspl", -1, "ngrowth", inside); });
      },
      nullptr,
      {"lpgr1", 0}},
     {"lparwiz",
-     [](WindowKeysTest& t, const Inside& inside) { t.wizardStep("lparwiz", inside); },
+     [](WindowReach& t, const Inside& inside) { t.wizardStep("lparwiz", inside); },
      "Cancel",
      {"lpohper", -1}},
     {"xlparwiz",
-     [](WindowKeysTest& t, const Inside& inside) { t.wizardStep("xlparwiz", inside); },
+     [](WindowReach& t, const Inside& inside) { t.wizardStep("xlparwiz", inside); },
      "Cancel",
      {"cpudescr", -1}},
     {"ylparwiz",
-     [](WindowKeysTest& t, const Inside& inside) { t.wizardStep("ylparwiz", inside); },
+     [](WindowReach& t, const Inside& inside) { t.wizardStep("ylparwiz", inside); },
      "Cancel",
      {"cpudescr", -1}},
     {"multiim",
-     [](WindowKeysTest& t, const Inside& inside) { t.multiImage(inside); },
+     [](WindowReach& t, const Inside& inside) { t.multiImage(inside); },
      "cancel",
      {"inpimage", 0}},
     {"incllpar",
-     [](WindowKeysTest& t, const Inside& inside) { t.multiImageRunWindow("incllpar", inside); },
+     [](WindowReach& t, const Inside& inside) { t.multiImageRunWindow("incllpar", inside); },
      nullptr,
-     {"Option1", 1}},
+     {"Option2", 1}},
     // Images of one XETA LPAR each: the XETA inclusion dialog has no choice to make.
     {"incllpar",
-     [](WindowKeysTest& t, const Inside& inside) { t.multiImageRunWindow("incllpar", inside, 2); },
+     [](WindowReach& t, const Inside& inside) { t.multiImageRunWindow("incllpar", inside, 2); },
      nullptr,
      {"Command1", -1},
      kSame,
      "_of_one_lpar"},
     {"milpar",
-     [](WindowKeysTest& t, const Inside& inside) { t.multiImageRunWindow("milpar", inside); },
+     [](WindowReach& t, const Inside& inside) { t.multiImageRunWindow("milpar", inside); },
      "Cancel",
      {"lpohper", -1}},
     {"xmilpar",
-     [](WindowKeysTest& t, const Inside& inside) { t.multiImageRunWindow("xmilpar", inside); },
+     [](WindowReach& t, const Inside& inside) { t.multiImageRunWindow("xmilpar", inside); },
      "Cancel",
      {"lpohper", -1}},
     {"ymilpar",
-     [](WindowKeysTest& t, const Inside& inside) { t.multiImageRunWindow("ymilpar", inside); },
+     [](WindowReach& t, const Inside& inside) { t.multiImageRunWindow("ymilpar", inside); },
      "Cancel",
      {"lpohper", -1}},
     {"mirunwiz1", menu("mnmiwiz", "mirunwiz1"), "cancel", {"inpimage", 0}},
     {"cputablwiz",
-     [](WindowKeysTest& t, const Inside& inside) {
+     [](WindowReach& t, const Inside& inside) {
          t.fromMenu("mnmiwiz", "mirunwiz1",
                     [&](QWidget* w) { t.fromButton(w, "procdspl", -1, "cputablwiz", inside); });
      },
      nullptr,
      {"CPUDESCR", 0}},
     {"xcputablwiz",
-     [](WindowKeysTest& t, const Inside& inside) {
+     [](WindowReach& t, const Inside& inside) {
          t.fromMenu("mnmiwiz", "mirunwiz1",
                     [&](QWidget* w) { t.fromButton(w, "xprocdspl", -1, "xcputablwiz", inside); });
      },
      nullptr,
-     {"Option1", 0}},
+     {"Option2", 0}},
     {"ycputablwiz",
-     [](WindowKeysTest& t, const Inside& inside) {
+     [](WindowReach& t, const Inside& inside) {
          t.fromMenu("mnmiwiz", "mirunwiz1",
                     [&](QWidget* w) { t.fromButton(w, "yprocdspl", -1, "ycputablwiz", inside); });
      },
      nullptr,
-     {"Option1", 0}},
-    {"build2", [](WindowKeysTest& t, const Inside& inside) { t.build(inside); }, "cancel", {"cpudescr", -1}},
+     {"Option2", 0}},
+    {"build2", [](WindowReach& t, const Inside& inside) { t.build(inside); }, "cancel", {"cpudescr", -1}},
     {"xetaopt",
-     [](WindowKeysTest& t, const Inside& inside) {
+     [](WindowReach& t, const Inside& inside) {
          t.build([&](QWidget* b) { t.fromButton(b, "xreport", -1, "xetaopt", inside); });
      },
      nullptr,
-     {"Option1", -1}},
+     {"Option2", -1}},
     {"yotaopt",
-     [](WindowKeysTest& t, const Inside& inside) {
+     [](WindowReach& t, const Inside& inside) {
          t.build([&](QWidget* b) { t.fromButton(b, "yreport", -1, "yotaopt", inside); });
      },
      nullptr,
-     {"Option1", -1}},
+     {"Option2", -1}},
     {"datimsel",
-     [](WindowKeysTest& t, const Inside& inside) {
+     [](WindowReach& t, const Inside& inside) {
          t.build([&](QWidget* b) { t.fromButton(b, "seldatim", -1, "datimsel", inside); });
      },
      "Command2",
      {"datim", -1}},
     {"WKLDSEL",
-     [](WindowKeysTest& t, const Inside& inside) { t.workloadSelection(inside); },
+     [](WindowReach& t, const Inside& inside) { t.workloadSelection(inside); },
      "Command2",
      {"wklds", -1}},
     {"seltype",
-     [](WindowKeysTest& t, const Inside& inside) {
+     [](WindowReach& t, const Inside& inside) {
          t.workloadSelection([&](QWidget* w) {
              t.reach([w] { static_cast<Wkldsel*>(w)->toggleMark(1); }, "seltype", inside);
          });
      },
-     nullptr, // its Cancel unmarks the row; Escape means nothing there
-     {"swklname", -1}},
+     "Command2", // its Cancel unmarks the row; Escape means nothing there
+     {"swklname", -1},
+     kSame,
+     "",
+     EscapeRule::Nothing},
     {"wprintquest",
-     [](WindowKeysTest& t, const Inside& inside) {
+     [](WindowReach& t, const Inside& inside) {
          t.workloadSelection([&](QWidget* w) { t.fromButton(w, "Command3", -1, "wprintquest", inside); });
      },
      "Command2",
-     {"proption", 0}},
+     {"proption", 2}},
     {"lparscr",
-     [](WindowKeysTest& t, const Inside& inside) {
+     [](WindowReach& t, const Inside& inside) {
          t.workloadSelection([&](QWidget* w) {
              ModalScript types;
              types.answers["seltype"] = [](QWidget* d) { named<QPushButton>(d, "Command1")->click(); };
@@ -526,34 +565,34 @@ const WindowCase kCases[] = {
      nullptr,
      {"lpohper", -1}},
     {"xblparscr",
-     [](WindowKeysTest& t, const Inside& inside) { t.reviewScreen(kXetaType, inside); },
+     [](WindowReach& t, const Inside& inside) { t.reviewScreen(kXetaType, inside); },
      nullptr,
      {"lpohper", -1}},
     {"yblparscr",
-     [](WindowKeysTest& t, const Inside& inside) { t.reviewScreen(kYotaType, inside); },
+     [](WindowReach& t, const Inside& inside) { t.reviewScreen(kYotaType, inside); },
      nullptr,
      {"lpohper", -1}},
     {"multplier",
-     [](WindowKeysTest& t, const Inside& inside) { t.multiplier("mnscr2", "mult_0", "multplier", inside); },
+     [](WindowReach& t, const Inside& inside) { t.multiplier("mnscr2", "mult_0", "multplier", inside); },
      "cancel",
      {"multfactor", -1},
      kSame,
      "",
-     true},
+     EscapeRule::Hides},
     {"multall",
-     [](WindowKeysTest& t, const Inside& inside) { t.multiplier("mnscr2", "multsys", "multall", inside); },
+     [](WindowReach& t, const Inside& inside) { t.multiplier("mnscr2", "multsys", "multall", inside); },
      "cancel",
      {"multfactor", -1},
      kSame,
      "",
-     true},
+     EscapeRule::Hides},
     {"multlpar",
-     [](WindowKeysTest& t, const Inside& inside) { t.multiplier("mnscr3", "mult_1", "multlpar", inside); },
+     [](WindowReach& t, const Inside& inside) { t.multiplier("mnscr3", "mult_1", "multlpar", inside); },
      "cancel",
      {"multfactor", -1},
      kSame,
      "",
-     true},
+     EscapeRule::Hides},
 };
 
 TEST_P(WindowKeysTest, ComesUpOnItsFirstInputAndEscapeDoesWhatItsCancelDoes) {
@@ -589,6 +628,134 @@ TEST_F(HeldEscapeTest, ItsRepeatsPressNoCancel) {
     EXPECT_FALSE(merge->isVisible());
     hideOtherWindows();
 }
+
+// Escape held down acts once, in the window where it went down: the message box it answers, the
+// picker it folds. Its repeats, marked as repeats or not (the X server's come unmarked where the
+// toolkit cannot tell them), reach the window behind without cancelling it, or the window where it
+// went down without pressing its Cancel.
+struct HeldEscapeCase {
+    const char* name;
+    bool expandedTab;
+    // Brings the key's first window up over the window behind, presses the key there and repeats it
+    // where the window system sends the repeats; the window behind with the name of its Cancel.
+    std::function<void(WindowReach&, test::HeldKey&, const std::function<void(QWidget* behind)>&)> hold;
+};
+
+void PrintTo(const HeldEscapeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HeldEscapeInWindowsTest : public WindowReach,
+                                public ::testing::WithParamInterface<std::tuple<HeldEscapeCase, bool>> {
+  protected:
+    void SetUp() override {
+        WindowReach::SetUp();
+        startProgram(std::get<0>(GetParam()).expandedTab);
+    }
+};
+
+// The wizard with its baseline picker open; `in` gives the window the key goes down in.
+void heldInWizardPicker(WindowReach& t, test::HeldKey& held, const std::function<QWidget*(QWidget*)>& in,
+                        const std::function<void(QWidget*)>& behind) {
+    t.runWizard([&](QWidget* w) {
+        test::click(w, "fileptr");
+        auto* picker = w->findChild<FilePicker*>();
+        ASSERT_TRUE(picker && picker->isVisible()) << "the picker did not open";
+        held.press(in(w));
+        EXPECT_FALSE(picker->isVisible()) << "the key did not fold the picker";
+        QApplication::processEvents();
+        held.repeat(w, 15);
+        held.release(w);
+        behind(w);
+    });
+}
+
+const HeldEscapeCase kHeldEscapeCases[] = {
+    {"on_a_message_box_over_the_print_option_screen", false,
+     [](WindowReach& t, test::HeldKey& held, const std::function<void(QWidget*)>& behind) {
+         t.monitor([&](QWidget* m) {
+             t.reach([m] { static_cast<Srunfrmm*>(m)->button(kPrintButton)->click(); }, "printquest",
+                     [&](QWidget* screen) {
+                         // Both reports into a folder that is not there: the open error's box.
+                         const auto missing = t.root / "no such folder";
+                         named<QLineEdit>(screen, "fntext")
+                             ->setText(QString::fromStdString((missing / "SIM.PRT").string()));
+                         named<QLineEdit>(screen, "fnnumeric")
+                             ->setText(QString::fromStdString((missing / "SIM.NUM").string()));
+                         // The program's own message boxes from here on.
+                         QtUserPort boxes(screen);
+                         t.app().port = &boxes;
+                         ModalScript box;
+                         bool boxCame = false;
+                         box.answers["messageBox"] = [&](QWidget* b) {
+                             boxCame = true;
+                             EXPECT_TRUE(b->windowTitle().startsWith("ERROR OPENING"))
+                                 << b->windowTitle().toStdString();
+                             held.press(b);
+                             EXPECT_FALSE(b->isVisible()) << "the key did not answer the box";
+                         };
+                         named<QPushButton>(screen, "Command1")->click();
+                         t.app().port = &t.port;
+                         ASSERT_TRUE(boxCame) << "no open error came";
+                         EXPECT_EQ(t.app().run.statusCode, 1) << "the box was not answered with Cancel";
+                         QApplication::processEvents();
+                         held.repeat(screen, 15);
+                         held.release(screen);
+                         behind(screen);
+                     });
+         });
+     }},
+    {"on_the_open_picker", false,
+     [](WindowReach& t, test::HeldKey& held, const std::function<void(QWidget*)>& behind) {
+         heldInWizardPicker(
+             t, held, [](QWidget*) { return QApplication::activePopupWidget(); }, behind);
+     }},
+    {"on_the_open_picker_in_expanded_tab_mode", true,
+     [](WindowReach& t, test::HeldKey& held, const std::function<void(QWidget*)>& behind) {
+         heldInWizardPicker(
+             t, held,
+             [](QWidget* w) -> QWidget* {
+                 // The picker has the keys, as its opening gives them.
+                 QWidget* picker = w->findChild<FilePicker*>();
+                 EXPECT_TRUE(makeActive(picker));
+                 return picker;
+             },
+             behind);
+     }},
+    // The picker open in the Tab order, the keys in the wizard: Escape there folds it, and its
+    // repeats come to the same window.
+    {"in_the_wizard_with_its_picker_open_in_expanded_tab_mode", true,
+     [](WindowReach& t, test::HeldKey& held, const std::function<void(QWidget*)>& behind) {
+         heldInWizardPicker(
+             t, held,
+             [](QWidget* w) {
+                 named<QLineEdit>(w, "basename")->setFocus();
+                 EXPECT_TRUE(makeActive(w));
+                 return w;
+             },
+             behind);
+     }},
+};
+
+TEST_P(HeldEscapeInWindowsTest, OnlyTheWindowWhereItWentDownActs) {
+    const HeldEscapeCase& c = std::get<0>(GetParam());
+    test::HeldKey held(Qt::Key_Escape, std::get<1>(GetParam()));
+    bool checked = false;
+    c.hold(*this, held, [&](QWidget* behind) {
+        checked = true;
+        QApplication::processEvents();
+        EXPECT_TRUE(behind->isVisible()) << behind->objectName().toStdString() << " was cancelled";
+    });
+    EXPECT_TRUE(checked) << "the case did not get to its end";
+}
+
+std::string heldCaseName(const ::testing::TestParamInfo<std::tuple<HeldEscapeCase, bool>>& info) {
+    return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_marked" : "_unmarked");
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldDown, HeldEscapeInWindowsTest,
+                         ::testing::Combine(::testing::ValuesIn(kHeldEscapeCases), ::testing::Bool()),
+                         heldCaseName);
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<WindowCase, bool>>& info) {
     const WindowCase& c = std::get<0>(info.param);

@@ -24,6 +24,8 @@
 #include "modelbuild/ui/build2.h"
 #include "multiimage/ui/incllpar.h"
 #include "multiimage/ui/multiim.h"
+#include "reports/results_report_input.h"
+#include "reports/ui/results_output.h"
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
 #include "shell/file_picker.h"
@@ -381,6 +383,50 @@ TEST_F(WindowManagerTest, AMessageBoxFramedLateStandsOverTheMiddleOfItsWindow) {
     const QPoint off = box.center() - over.center();
     EXPECT_LE(std::abs(off.x()), 1) << text(box) << " over " << text(over) << "; " << place;
     EXPECT_LE(std::abs(off.y()), 1) << text(box) << " over " << text(over) << "; " << place;
+}
+
+// Escape held down on the X server's keyboard on the open error of the print option screen: the
+// box goes at the first press, and the repeats the X server then sends to the screen behind it
+// (which the toolkit leaves unmarked as repeats as often as not) leave that screen up, with the
+// destination chosen.
+TEST_F(WindowManagerTest, EscapeHeldOnAMessageBoxLeavesTheWindowBehindItUp) {
+    QtUserPort user(window.get());
+    app().port = &user;
+    const auto scriptedAgain = qScopeGuard([this] { app().port = &port; });
+    // Never left held down for the tests after, whatever fails.
+    const auto letGo = qScopeGuard([] { escapeOnKeyboard(false); });
+    bool boxCame = false;
+    bool stayed = false;
+    whileModal([&] { showResultsPrintOptions(app(), MonitorTimes{}, window.get()); }, "printquest",
+               [&](QWidget* screen) {
+                   ASSERT_TRUE(waitForWindowManager(screen)) << placeText(screen);
+                   const auto missing = root / "no such folder";
+                   named<QLineEdit>(screen, "fntext")
+                       ->setText(QString::fromStdString((missing / "SIM.PRT").string()));
+                   named<QLineEdit>(screen, "fnnumeric")
+                       ->setText(QString::fromStdString((missing / "SIM.NUM").string()));
+                   whileModal([&] { named<QPushButton>(screen, "Command1")->click(); }, "messageBox",
+                              [&](QWidget* box) {
+                                  boxCame = true;
+                                  ASSERT_TRUE(waitForWindowManager(box)) << placeText(box);
+                                  ASSERT_TRUE(waitUntil([box] {
+                                      return hasKeyboardFocus(box) && box->isActiveWindow();
+                                  })) << "the box does not have the keys";
+                                  // Down: the box goes at once.
+                                  EXPECT_TRUE(escapeOnKeyboard(true));
+                                  EXPECT_TRUE(waitUntil([box] { return !box->isVisible(); }, 5000))
+                                      << "the held key did not answer the box";
+                              });
+                   // Held on for a second and a half, the X server repeating it meanwhile.
+                   QTest::qWait(1500);
+                   EXPECT_TRUE(escapeOnKeyboard(false));
+                   QTest::qWait(200);
+                   stayed = screen->isVisible();
+                   if (screen->isVisible())
+                       closeModal(screen);
+               });
+    EXPECT_TRUE(boxCame) << "no open error came";
+    EXPECT_TRUE(stayed) << "the held key cancelled the print option screen behind the box";
 }
 
 // The run monitor, which fits below the main window's menu bar only with the frame the window
