@@ -208,13 +208,12 @@ class ProgramsApartTest : public test::ReplacementFolderTest {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // Nothing of the program's is left in the folders but the person's lock file.
+    // Nothing of the program's is left in the folders but the lock file.
     void expectNothingLeft() {
-        const std::string lockFile =
-            ".quellsim-lock." + std::to_string(::geteuid() == 0 ? OrdinaryUser::kUid : ::geteuid());
+        const std::string lockFile = replacement::lockFileName();
         for (const fs::path& f : {a, b}) {
-            std::set<std::string> left = hiddenFiles(f);
-            EXPECT_EQ(left.erase(lockFile), 1u) << "no lock file in " << f;
+            EXPECT_TRUE(fs::exists(f / lockFile)) << "no lock file in " << f;
+            const std::set<std::string> left = hiddenFiles(f);
             EXPECT_TRUE(left.empty()) << *left.begin() << " was left";
         }
     }
