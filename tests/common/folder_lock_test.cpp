@@ -678,3 +678,61 @@ TEST_F(FolderLockTest, AFolderOutOfReachTellsTheReaderOnlyWhatItCanSee) {
         }
     }
 }
+
+// The lock file's permissions follow the folder's: readable and writable by exactly the classes
+// that may replace files there (write and search permission on the folder), whatever the umask, so
+// that everyone who may save there meets one lock and no one else can open it. In a folder where
+// others may add files but not replace the person's (sticky), the lock is the person's own. A
+// folder opened to a team later widens the lock file at the next save; one closed again leaves a
+// lock file that those no longer allowed may have open, which refuses sets until it is removed.
+TEST_F(FolderLockTest, TheLockFilesPermissionsFollowTheFolders) {
+    const std::string own = ".quellsim-lock." + std::to_string(::geteuid());
+    const struct {
+        mode_t folder;
+        std::string name;
+        mode_t lock;
+    } cases[] = {
+        {0700, ".quellsim-lock", 0600},  {0755, ".quellsim-lock", 0600}, {0775, ".quellsim-lock", 0660},
+        {02770, ".quellsim-lock", 0660}, {0777, ".quellsim-lock", 0666}, {0757, ".quellsim-lock", 0606},
+        {0773, ".quellsim-lock", 0666},  {0765, ".quellsim-lock", 0600}, {01777, own, 0600},
+    };
+    const mode_t umask = ::umask(077);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("folder mode " + std::to_string(c.folder));
+        const fs::path work = root / "work";
+        fs::remove_all(work);
+        fs::create_directory(work);
+        ASSERT_EQ(::chmod(work.c_str(), c.folder), 0);
+        ASSERT_EQ(writeFileAtomically(work / "m.sim", "saved"), std::nullopt);
+        struct stat folder {}, lock{};
+        ASSERT_EQ(::stat(work.c_str(), &folder), 0);
+        ASSERT_EQ(::lstat((work / c.name).c_str(), &lock), 0) << "no lock file " << c.name;
+        EXPECT_EQ(lock.st_mode & 07777, c.lock);
+        EXPECT_EQ(lock.st_gid, folder.st_gid);
+        EXPECT_EQ(replacement::lockFileName(folder), c.name);
+    }
+    ::umask(umask);
+
+    const fs::path team = sharedFolder("team", {"x"}), other = sharedFolder("other", {"z"});
+    const fs::path lock = team / replacement::lockFileName();
+    const auto modeOf = [](const fs::path& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+    };
+    ASSERT_EQ(::chmod(team.c_str(), 0755), 0);
+    ASSERT_EQ(writeFileAtomically(team / "x", "saved"), std::nullopt);
+    EXPECT_EQ(modeOf(lock), 0600u);
+    ASSERT_EQ(::chmod(team.c_str(), 0775), 0);
+    ASSERT_EQ(writeFileAtomically(team / "x", "saved by the team"), std::nullopt);
+    EXPECT_EQ(modeOf(lock), 0660u) << "the lock file was not opened to the team";
+    ASSERT_EQ(::chmod(team.c_str(), 0755), 0);
+    const auto refused = replaceSet({team / "x", other / "z"}, "new");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->text, "The lock that keeps saves into the folder " + team.string() +
+                                 " apart cannot be had: its file .quellsim-lock there may be opened by users who "
+                                 "may not save into the folder: the files were left as they were. Remove "
+                                 ".quellsim-lock (the next save makes it again), or save into another folder");
+    fs::remove(lock);
+    EXPECT_EQ(replaceSet({team / "x", other / "z"}, "new"), std::nullopt);
+    EXPECT_EQ(modeOf(lock), 0600u);
+}

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -373,4 +374,45 @@ TEST_F(LockFileReplacedTest, ASetCompletedByATidyIsWaitedForUnderANewLockFile) {
         EXPECT_EQ(textOf(b / "z"), "later") << "the set cut short was completed over the later one";
         EXPECT_TRUE(hiddenFiles(a).empty() && hiddenFiles(b).empty());
     }
+}
+
+// A plain copy (cp -a, file by file) of both folders of a set cut short between its renames,
+// lock files and records with them: a read in the copy is told of the set, naming the folder it was
+// copied from, and changes nothing there; a save into the copy takes its lock file for the copy's
+// own but never acts on the set, neither in the copy nor in the original folders the record names.
+// A read in the original completes the set there.
+TEST_F(LockFileReplacedTest, APlainCopyOfASetCutShortIsToldAndNeverSettlesTheOriginal) {
+    const fs::path a = folder("a", {"x"}), b = folder("b", {"z"});
+    const replacement::SetRecord record = leaveKilledSet({a / "x", b / "z"}, /*committed=*/true);
+    fs::rename(a / replacement::partialName("x", record.entries[0].tempTag), a / "x");
+    const fs::path a2 = root / "a copy", b2 = root / "b copy";
+    fs::copy(a, a2);
+    fs::copy(b, b2);
+    const auto filesIn = [](const fs::path& f) {
+        std::map<std::string, std::string> found;
+        for (const auto& e : fs::directory_iterator(f))
+            found[e.path().filename().string()] = textOf(e.path());
+        return found;
+    };
+    const auto a2Before = filesIn(a2), b2Before = filesIn(b2), bBefore = filesIn(b);
+
+    const auto inB2 = tidyBeforeReading(b2 / "z");
+    ASSERT_FALSE(inB2.mayRead()) << "a read in the copy was not told of the set";
+    EXPECT_EQ(inB2.refusal(), replacement::notCompleteInACopy({a / "x", b2 / "z"}, b));
+    const auto inA2 = tidyBeforeReading(a2 / "x");
+    ASSERT_FALSE(inA2.mayRead());
+    EXPECT_EQ(inA2.refusal(), replacement::notCompleteInACopy({a2 / "x", b / "z"}, a));
+    EXPECT_EQ(filesIn(a2), a2Before);
+    EXPECT_EQ(filesIn(b2), b2Before);
+
+    EXPECT_EQ(writeFileAtomically(a2 / "m.sim", "saved in the copy"), std::nullopt);
+    EXPECT_EQ(filesIn(b), bBefore) << "a save into the copy settled the original's set";
+    auto a2After = filesIn(a2);
+    a2After.erase("m.sim");
+    a2After[replacement::lockFileName()] = a2Before.at(replacement::lockFileName());
+    EXPECT_EQ(a2After, a2Before) << "a save into the copy acted on the set there";
+
+    EXPECT_TRUE(tidyBeforeReading(b / "z").mayRead());
+    EXPECT_EQ(textOf(b / "z"), "new z");
+    EXPECT_TRUE(hiddenFiles(a).empty() && hiddenFiles(b).empty());
 }

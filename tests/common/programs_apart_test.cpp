@@ -29,6 +29,7 @@
 #include "common/file_set_replacement.h"
 #include "common/text_file.h"
 #include "file_call_stops.h"
+#include "programs_at_work.h"
 #include "replacement_fixture.h"
 #include "support/ordinary_user.h"
 
@@ -366,4 +367,101 @@ TEST_F(ProgramsApartTest, AProgramPartWayThroughASetKeepsItsFilesFromTheOthersRe
             }
         }
     }
+}
+
+namespace {
+
+// What a program of the person's may be told when its lock file is removed or replaced under it;
+// never the system's own words for a file that went.
+bool namesItsCause(const std::string& refusal) {
+    const bool known =
+        refusal.starts_with("The lock file .quellsim-lock of the folder ") ||
+        refusal.find(" is in use by a save that began before its lock file ") != std::string::npos ||
+        refusal.find(" is in use by another save that has not ended") != std::string::npos ||
+        refusal.find("is removed or replaced again and again") != std::string::npos;
+    return known && refusal.find("No such file") == std::string::npos &&
+           refusal.find("Stale file handle") == std::string::npos;
+}
+
+} // namespace
+
+// Two programs of the person's saving sets over a/x and b/z in opposite orders, round after round,
+// while a third removes the folders' lock files or renames copies over them (as rm, git clean or a
+// sync tool would) every few milliseconds. Stopped now and then, a read that is told of nothing
+// never finds the pair mixed; the pair ends wholly one set's, that of a set no later set overtook;
+// every set refused says why; and once the lock files are left alone, sets go on with nothing left.
+TEST_F(ProgramsApartTest, LockFilesRemovedAndReplacedUnderTwoProgramsNeverMixASet) {
+    constexpr int kRounds = 150;
+    prepare();
+    const std::optional<User> person = User{OrdinaryUser::kUid, OrdinaryUser::kUid, {}};
+    const fs::path logs[] = {root / "one" / "log", root / "two" / "log"};
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const auto waitingForGo = [&](std::function<int()> work) {
+        return [&, work] {
+            char c;
+            ::close(go[1]);
+            return ::read(go[0], &c, 1) == 1 ? work() : 122;
+        };
+    };
+    const pid_t first = startAs(person, waitingForGo([&] {
+                                    return setsLogged({a / "x", b / "z"}, "first", kRounds, logs[0]);
+                                }));
+    const pid_t second = startAs(person, waitingForGo([&] {
+                                     return setsLogged({b / "z", a / "x"}, "second", kRounds, logs[1]);
+                                 }));
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    const pid_t replacer = startAs(person, [&] {
+        ::close(stop[1]);
+        ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        unsigned turn = 0;
+        char c;
+        while (::read(stop[0], &c, 1) < 0) {
+            const fs::path folder = (turn & 1) ? b : a;
+            const fs::path lock = folder / replacement::lockFileName(), copy = folder / ".sync-copy";
+            std::error_code ec;
+            if ((turn >> 1) % 3 == 0) {
+                fs::remove(lock, ec);
+            } else if (fs::copy_file(lock, copy, fs::copy_options::overwrite_existing, ec)) {
+                fs::rename(copy, lock, ec);
+            }
+            ++turn;
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        return 0;
+    });
+    ::close(go[0]);
+    ::close(stop[0]);
+    std::optional<StoppedReads> reads;
+    reads.emplace(std::vector<pid_t>{first, second}, std::vector<fs::path>{a / "x", b / "z"});
+    ASSERT_EQ(::write(go[1], "xx", 2), 2);
+    ::close(go[1]);
+    EXPECT_EQ(finishProgram(first), 0);
+    EXPECT_EQ(finishProgram(second), 0);
+    reads->stop();
+    ::close(stop[1]);
+    EXPECT_EQ(finishProgram(replacer), 0);
+
+    EXPECT_GT(reads->reads(), 10) << "the programs were hardly ever read while they stood";
+    EXPECT_TRUE(reads->mixed().empty())
+        << reads->mixed().size() << " reads found the pair mixed, first " << reads->mixed().front();
+    std::vector<SetTried> sets = readLog(logs[0]), second_ = readLog(logs[1]);
+    sets.insert(sets.end(), second_.begin(), second_.end());
+    ASSERT_EQ(sets.size(), 2u * kRounds);
+    int done = 0;
+    for (const SetTried& s : sets) {
+        done += s.done;
+        EXPECT_TRUE(s.done || namesItsCause(s.text)) << s.text;
+    }
+    EXPECT_GT(done, kRounds / 4) << "hardly any set went through";
+
+    const std::string x = textOf(a / "x");
+    EXPECT_EQ(textOf(b / "z"), x) << "the pair ended mixed";
+    const auto lost = lostAfter(sets, x);
+    EXPECT_FALSE(lost) << *lost;
+    const pid_t last = startAs(person, [&] { return replaceSet({a / "x", b / "z"}, "last") ? 1 : 0; });
+    EXPECT_EQ(finishProgram(last), 0);
+    EXPECT_EQ(textOf(a / "x"), "last");
+    expectNothingLeft();
 }
