@@ -465,3 +465,48 @@ TEST_F(ProgramsApartTest, LockFilesRemovedAndReplacedUnderTwoProgramsNeverMixASe
     EXPECT_EQ(textOf(a / "x"), "last");
     expectNothingLeft();
 }
+
+// One folder reached by two paths (a bind mount of a elsewhere, named after b): two programs of the
+// person's save sets naming it by each path, one over a/x and b/z, the other over b/z and c/x. The
+// folders are locked in the order of what they are, so neither ever waits on the other for long,
+// and every set goes through.
+TEST_F(ProgramsApartTest, AFolderReachedByTwoPathsNeverMakesTwoSetsWaitOnEachOther) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a second path of a folder needs a mount of its own: only root may make one";
+    constexpr int kRounds = 100;
+    prepare();
+    const fs::path c = root / "c";
+    fs::create_directory(c);
+    const std::optional<User> person = User{OrdinaryUser::kUid, OrdinaryUser::kUid, {}};
+    const fs::path logs[] = {root / "one" / "log", root / "two" / "log"};
+    // The mount lives in a namespace of its own, where both programs run.
+    const pid_t mounts = ::fork();
+    if (mounts == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(a.c_str(), c.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(77);
+        const pid_t first = startAs(person, [&] {
+            return setsLogged({a / "x", b / "z"}, "first", kRounds, logs[0]);
+        });
+        const pid_t second = startAs(person, [&] {
+            return setsLogged({b / "z", c / "x"}, "second", kRounds, logs[1]);
+        });
+        ::_exit(finishProgram(first) == 0 && finishProgram(second) == 0 ? 0 : 1);
+    }
+    const int status = finishProgram(mounts);
+    if (status == 77)
+        GTEST_SKIP() << "the system does not let the test mount";
+    EXPECT_EQ(status, 0);
+    std::vector<SetTried> sets = readLog(logs[0]), more = readLog(logs[1]);
+    sets.insert(sets.end(), more.begin(), more.end());
+    ASSERT_EQ(sets.size(), 2u * kRounds);
+    long long longest = 0;
+    for (const SetTried& s : sets) {
+        EXPECT_TRUE(s.done) << s.text;
+        longest = std::max(longest, s.end - s.start);
+    }
+    EXPECT_LT(longest, 2'000'000'000LL) << "a set waited " << longest / 1'000'000 << " ms";
+    EXPECT_EQ(textOf(b / "z"), textOf(a / "x"));
+    expectNothingLeft();
+}
