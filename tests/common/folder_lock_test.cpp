@@ -503,6 +503,10 @@ TEST_F(FolderLockTest, AFolderHeldByAnotherSaveIsRefusedSayingWhatWasLeft) {
         "into another folder";
     EXPECT_EQ(mine.refusal(a, false), head + "the file was left as it was" + tail);
     EXPECT_EQ(mine.refusal(a, true), head + "the files were left as they were" + tail);
+    // The way out it names: the lock file removed, the next save makes a new one, which whoever
+    // holds the old one does not hold.
+    fs::remove(a / replacement::lockFileName());
+    EXPECT_TRUE(replacement::FolderLock(a, 0ms).tidies()) << "removing the lock file was no way out";
 }
 
 // A writer's liveness is its own file's: a write lock held on a temporary file keeps that file
@@ -704,7 +708,8 @@ TEST_F(FolderLockTest, TheLockFilesPermissionsFollowTheFolders) {
         fs::create_directory(work);
         ASSERT_EQ(::chmod(work.c_str(), c.folder), 0);
         ASSERT_EQ(writeFileAtomically(work / "m.sim", "saved"), std::nullopt);
-        struct stat folder {}, lock{};
+        struct stat folder {
+        }, lock{};
         ASSERT_EQ(::stat(work.c_str(), &folder), 0);
         ASSERT_EQ(::lstat((work / c.name).c_str(), &lock), 0) << "no lock file " << c.name;
         EXPECT_EQ(lock.st_mode & 07777, c.lock);
@@ -728,10 +733,11 @@ TEST_F(FolderLockTest, TheLockFilesPermissionsFollowTheFolders) {
     ASSERT_EQ(::chmod(team.c_str(), 0755), 0);
     const auto refused = replaceSet({team / "x", other / "z"}, "new");
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->text, "The lock that keeps saves into the folder " + team.string() +
-                                 " apart cannot be had: its file .quellsim-lock there may be opened by users who "
-                                 "may not save into the folder: the files were left as they were. Remove "
-                                 ".quellsim-lock (the next save makes it again), or save into another folder");
+    EXPECT_EQ(refused->text,
+              "The lock that keeps saves into the folder " + team.string() +
+                  " apart cannot be had: its file .quellsim-lock there may be opened by users who "
+                  "may not save into the folder: the files were left as they were. Remove "
+                  ".quellsim-lock (the next save makes it again), or save into another folder");
     fs::remove(lock);
     EXPECT_EQ(replaceSet({team / "x", other / "z"}, "new"), std::nullopt);
     EXPECT_EQ(modeOf(lock), 0600u);

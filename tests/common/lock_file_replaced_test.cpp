@@ -416,3 +416,33 @@ TEST_F(LockFileReplacedTest, APlainCopyOfASetCutShortIsToldAndNeverSettlesTheOri
     EXPECT_EQ(textOf(b / "z"), "new z");
     EXPECT_TRUE(hiddenFiles(a).empty() && hiddenFiles(b).empty());
 }
+
+namespace {
+
+int diskFull(int) {
+    errno = ENOSPC;
+    return -1;
+}
+
+} // namespace
+
+// A full disk, met while a save writes its new file, says so and what to do, for a single save and
+// for a set alike; and a file removed or replaced under a save by another program is told in the
+// program's words, never as the system's "Stale file handle".
+TEST_F(LockFileReplacedTest, AFullDiskAndAFileReplacedMeanwhileSaySo) {
+    const fs::path a = folder("a", {"x", "m.sim"}), b = folder("b", {"z"});
+    replacement::setSyncForTesting(diskFull);
+    const auto single = writeFileAtomically(a / "m.sim", "saved");
+    const auto set = replaceSet({a / "x", b / "z"}, "new");
+    replacement::setSyncForTesting(nullptr);
+    const std::string full =
+        "Disk full: the file could not be written completely. Free space on the disk, or "
+        "save into another folder, then save again";
+    EXPECT_EQ(single, full);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->text, full);
+    EXPECT_EQ(textOf(a / "m.sim"), "old m.sim");
+    EXPECT_TRUE(hiddenFiles(a).empty() && hiddenFiles(b).empty());
+    for (const std::string& text : {whatFailed(ESTALE), replacement::notReplaced(ESTALE)})
+        EXPECT_EQ(text.find("Stale file handle"), std::string::npos) << text;
+}
