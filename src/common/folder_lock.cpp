@@ -164,6 +164,20 @@ mode_t sharedReadBits(const struct stat& folder, gid_t fileGroup) {
     return replacersBits(folder, fileGroup) & (S_IRGRP | S_IROTH);
 }
 
+DIR* listingOf(int folderFd) {
+    const int fd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    DIR* const listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!listing) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    ::rewinddir(listing); // the descriptor shares its place in the listing with the folder's
+    return listing;
+}
+
 LockWaitHost* setLockWaitHost(LockWaitHost* host) {
     return waitHost.exchange(host);
 }
@@ -433,16 +447,12 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
             ::close(fd);
         live.clear();
     };
-    const int listFd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    DIR* const listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    DIR* const listing = listingOf(fd_);
     if (!listing) {
         const int error = errno;
-        if (listFd >= 0)
-            ::close(listFd);
         refuse(State::OutOfReach, "its folder cannot be listed: " + lockErrorText(error), remedyFor(error));
         return false;
     }
-    ::rewinddir(listing);
     int listError = 0;
     for (;;) {
         errno = 0;

@@ -69,6 +69,7 @@
 
 #include "common/set_record.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -95,6 +96,11 @@ bool isLockFileName(std::string_view name);
 // folder's lock can tell whether their writer lives), nothing for anyone else. `fileGroup` is the
 // file's group: its group bits count only where it is the folder's.
 mode_t sharedReadBits(const struct stat& folder, gid_t fileGroup);
+
+// The listing of the folder open as `folderFd`, from its first name; nullptr, with errno set, when
+// it cannot be read. Through a second descriptor of the folder rather than a lookup of ".", which
+// would need the search permission that a listing does not.
+DIR* listingOf(int folderFd);
 
 // What the program shows while it waits for a folder another save holds: the user interface
 // installs one (a busy cursor and a line saying which folder), tests fake it. Called on the

@@ -126,23 +126,6 @@ bool removeJudged(int folderFd, const std::string& name, const struct stat& judg
     return now.exists && sameFile(now.st, judged) && ::unlinkat(folderFd, name.c_str(), 0) == 0;
 }
 
-// The listing of the folder open as `folderFd`, from its first name; nullptr, with errno set, when
-// it cannot be read. Through a second descriptor of the folder rather than a lookup of ".", which
-// would need the search permission that a listing does not.
-DIR* listingOf(int folderFd) {
-    const int fd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-    DIR* const listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!listing) {
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        errno = error;
-        return nullptr;
-    }
-    ::rewinddir(listing); // the descriptor shares its place in the listing with the folder's
-    return listing;
-}
-
 // Whether a file found as `name` has another name in the same folder: a person's file given one of
 // the program's names as a second name stays the person's, while the second names a hard-linked
 // snapshot of the folder gives lie in the snapshot. Looked for only when the file has other names

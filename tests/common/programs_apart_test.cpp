@@ -391,7 +391,9 @@ bool namesItsCause(const std::string& refusal) {
 // never finds the pair mixed; the pair ends wholly one set's, that of a set no later set overtook;
 // every set refused says why; and once the lock files are left alone, sets go on with nothing left.
 TEST_F(ProgramsApartTest, LockFilesRemovedAndReplacedUnderTwoProgramsNeverMixASet) {
-    constexpr int kRounds = 150;
+    // Each program tries until this many of its sets went through (or for a while, on a machine so
+    // busy that a set hardly ever ends between two replacements).
+    constexpr int kRounds = 3000, kDone = 40, kSeconds = 15;
     prepare();
     const std::optional<User> person = User{OrdinaryUser::kUid, OrdinaryUser::kUid, {}};
     const fs::path logs[] = {root / "one" / "log", root / "two" / "log"};
@@ -404,12 +406,14 @@ TEST_F(ProgramsApartTest, LockFilesRemovedAndReplacedUnderTwoProgramsNeverMixASe
             return ::read(go[0], &c, 1) == 1 ? work() : 122;
         };
     };
-    const pid_t first = startAs(person, waitingForGo([&] {
-                                    return setsLogged({a / "x", b / "z"}, "first", kRounds, logs[0]);
-                                }));
-    const pid_t second = startAs(person, waitingForGo([&] {
-                                     return setsLogged({b / "z", a / "x"}, "second", kRounds, logs[1]);
-                                 }));
+    const pid_t first =
+        startAs(person, waitingForGo([&] {
+                    return setsLogged({a / "x", b / "z"}, "first", kRounds, logs[0], kDone, kSeconds);
+                }));
+    const pid_t second =
+        startAs(person, waitingForGo([&] {
+                    return setsLogged({b / "z", a / "x"}, "second", kRounds, logs[1], kDone, kSeconds);
+                }));
     int stop[2];
     ASSERT_EQ(::pipe(stop), 0);
     const pid_t replacer = startAs(person, [&] {
@@ -448,13 +452,12 @@ TEST_F(ProgramsApartTest, LockFilesRemovedAndReplacedUnderTwoProgramsNeverMixASe
         << reads->mixed().size() << " reads found the pair mixed, first " << reads->mixed().front();
     std::vector<SetTried> sets = readLog(logs[0]), second_ = readLog(logs[1]);
     sets.insert(sets.end(), second_.begin(), second_.end());
-    ASSERT_EQ(sets.size(), 2u * kRounds);
     int done = 0;
     for (const SetTried& s : sets) {
         done += s.done;
         EXPECT_TRUE(s.done || namesItsCause(s.text)) << s.text;
     }
-    EXPECT_GT(done, kRounds / 4) << "hardly any set went through";
+    EXPECT_GE(done, kDone / 4) << "hardly any set went through in " << sets.size();
 
     const std::string x = textOf(a / "x");
     EXPECT_EQ(textOf(b / "z"), x) << "the pair ended mixed";

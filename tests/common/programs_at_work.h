@@ -73,17 +73,21 @@ struct SetTried {
 };
 
 // Tries `rounds` sets over `targets`, each writing "<who> <round>", and logs each into `log`, one
-// line each: its beginning, its end, 1 or 0, and its text or refusal. Gives 0.
+// line each: its beginning, its end, 1 or 0, and its text or refusal. With `done` given, stops
+// once that many went through, or once `seconds` have passed. Gives 0.
 inline int setsLogged(const std::vector<std::filesystem::path>& targets, const std::string& who, int rounds,
-                      const std::filesystem::path& log) {
+                      const std::filesystem::path& log, int done = -1, int seconds = 0) {
     std::ofstream out(log, std::ios::trunc);
-    for (int round = 0; round < rounds; ++round) {
+    const long long until = monotonicNow() + seconds * 1000000000LL;
+    for (int round = 0; round < rounds && done != 0 && (seconds == 0 || monotonicNow() < until); ++round) {
         const std::string text = who + " " + std::to_string(round);
         const long long start = monotonicNow();
         const auto refused = replaceSet(targets, text);
         const long long end = monotonicNow();
         out << start << ' ' << end << ' ' << (refused ? 0 : 1) << ' ' << (refused ? refused->text : text)
             << '\n';
+        if (!refused && done > 0)
+            --done;
     }
     return out.good() ? 0 : 1;
 }

@@ -58,7 +58,7 @@ class TeamFolderTest : public ReplacementFolderTest {
         ASSERT_EQ(::chown(team.c_str(), 0, kTeam), 0);
         ASSERT_EQ(::chmod(team.c_str(), 02775), 0);
         for (const char* name : {"x", "z"}) {
-            writeText(team / name, std::string("old ") + name);
+            writeText(team / name, "old"); // one set's text: the pair is whole from the first
             ASSERT_EQ(::chown((team / name).c_str(), kFirst.uid, kTeam), 0);
             ASSERT_EQ(::chmod((team / name).c_str(), 0664), 0);
         }
@@ -168,7 +168,7 @@ TEST_F(TeamFolderTest, ASetOfOnePersonCutShortKeepsNoOneElseOut) {
     ASSERT_TRUE(killed->paused()) << "the set never reached its second rename";
     killed.reset(); // killed there
     ASSERT_EQ(textOf(team / "x"), "first");
-    ASSERT_EQ(textOf(team / "z"), "old z");
+    ASSERT_EQ(textOf(team / "z"), "old");
 
     EXPECT_EQ(as(kSecond,
                  [&] {
