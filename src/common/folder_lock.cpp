@@ -441,68 +441,57 @@ bool FolderLock::waitForLock(std::chrono::steady_clock::time_point until, const 
 // completing a set): a save begun under a lock file that was replaced since may be committing
 // there. False, with the state set, when one still is by `until`, or the folder cannot be listed.
 bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until, const fs::path& folder) {
-    std::vector<int> live;
-    const auto closeAll = [&] {
-        for (const int fd : live)
-            ::close(fd);
-        live.clear();
-    };
-    DIR* const listing = listingOf(fd_);
-    if (!listing) {
-        const int error = errno;
-        refuse(State::OutOfReach, "its folder cannot be listed: " + lockErrorText(error), remedyFor(error));
-        return false;
-    }
-    int listError = 0;
+    // One record held at a time is waited for, then the folder is looked through again: however many
+    // records it holds, the wait keeps one of them open.
     for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(listing);
-        if (!entry) {
-            listError = errno;
-            break;
-        }
-        const std::string_view name(entry->d_name);
-        if (!name.starts_with(kRecordStart) && !name.starts_with(kRecordBeingWritten))
-            continue;
-        const int fd =
-            ::openat(fd_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd >= 0 && writeLocked(fd))
-            live.push_back(fd);
-        else if (fd >= 0)
-            ::close(fd);
-    }
-    ::closedir(listing);
-    if (listError != 0) {
-        closeAll();
-        refuse(State::OutOfReach, "its folder cannot be listed: " + lockErrorText(listError),
-               remedyFor(listError));
-        return false;
-    }
-    while (!live.empty()) {
-        std::vector<int> still;
-        for (const int fd : live) {
-            if (writeLocked(fd))
-                still.push_back(fd);
-            else
-                ::close(fd);
-        }
-        live = std::move(still);
-        if (live.empty())
-            break;
-        if (std::chrono::steady_clock::now() >= until) {
-            closeAll();
-            state_ = State::Busy;
-            why_ = Why::EarlierSave;
-            dropLockFile();
+        DIR* const listing = listingOf(fd_);
+        if (!listing) {
+            const int error = errno;
+            refuse(State::OutOfReach, "its folder cannot be listed: " + lockErrorText(error),
+                   remedyFor(error));
             return false;
         }
-        if (!host_ && (host_ = waitHost.load()) != nullptr)
-            host_->waitBegins(folder);
-        if (host_)
-            host_->stillWaiting();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        int held = -1, listError = 0;
+        while (held < 0) {
+            errno = 0;
+            const dirent* entry = ::readdir(listing);
+            if (!entry) {
+                listError = errno;
+                break;
+            }
+            const std::string_view name(entry->d_name);
+            if (!name.starts_with(kRecordStart) && !name.starts_with(kRecordBeingWritten))
+                continue;
+            held = ::openat(fd_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            if (held >= 0 && !writeLocked(held)) {
+                ::close(held);
+                held = -1;
+            }
+        }
+        ::closedir(listing);
+        if (held < 0 && listError != 0) {
+            refuse(State::OutOfReach, "its folder cannot be listed: " + lockErrorText(listError),
+                   remedyFor(listError));
+            return false;
+        }
+        if (held < 0)
+            return true;
+        while (writeLocked(held)) {
+            if (std::chrono::steady_clock::now() >= until) {
+                ::close(held);
+                state_ = State::Busy;
+                why_ = Why::EarlierSave;
+                dropLockFile();
+                return false;
+            }
+            if (!host_ && (host_ = waitHost.load()) != nullptr)
+                host_->waitBegins(folder);
+            if (host_)
+                host_->stillWaiting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::close(held);
     }
-    return true;
 }
 
 // The lock is held on the file at the name: whether the folder is its own, settling a lock file
