@@ -1,10 +1,12 @@
-// The person's lock file found in a folder, with any text. Its text is read only to tell whether it
-// belongs to the folder it lies in. Properties: a read in the folder tidies it (removes a gone
-// writer's temporary file) exactly when the text is the one the first save there wrote, and
-// changes nothing else; a save there succeeds, tidies, and gives the lock file that text again for
-// good; the person's files keep their content throughout.
+// The lock file found in a folder, with any text. Its text is read only to tell whether it belongs
+// to the folder it lies in and was written into that very file. Properties: a read in the folder
+// either tidies it (removes a gone writer's temporary file), leaving the lock file with the text a
+// save writes there, or (where the text names another folder: a copy's) changes nothing at all; it
+// tidies whenever the text is the one a save wrote; a save there succeeds, tidies, and gives the
+// lock file that text again for good; the person's files keep their content throughout.
 //
-// In the input, "@I" stands for the inode number of the folder, so that an input can name it.
+// In the input, "@I" stands for the inode number of the folder and "@L" for the lock file's, so
+// that an input can name them.
 
 #include <sys/stat.h>
 
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "common/file_replacement.h"
 #include "common/replacement_folder.h"
@@ -46,21 +49,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     struct stat st {};
     FUZZ_CHECK(::stat(folder.c_str(), &st) == 0);
 
-    std::string text(fuzz::asText(data, size));
-    for (std::size_t at = text.find("@I"); at != std::string::npos; at = text.find("@I", at))
-        text.replace(at, 2, std::to_string(st.st_ino));
     plant(folder / "m.sim", "the person's model");
     FUZZ_CHECK(!writeFileAtomically(folder / "n.sim", "saved"));
     const fs::path lock = folder / replacement::lockFileName();
     const std::string own = readWholeFile(lock).bytes;
-    plant(lock, text);
+    struct stat lockSt {};
+    FUZZ_CHECK(::stat(lock.c_str(), &lockSt) == 0);
+    std::string text(fuzz::asText(data, size));
+    for (const auto& [mark, ino] : {std::pair{"@I", st.st_ino}, std::pair{"@L", lockSt.st_ino}})
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+            text.replace(at, 2, std::to_string(ino));
+    plant(lock, text); // the same file, rewritten
     const fs::path gone = folder / replacement::partialName("m.sim", "a0000000000000a1");
     plant(gone, "a gone writer's new file");
 
     auto before = texts(folder);
     FUZZ_CHECK(tidyBeforeReading(folder / "m.sim").mayRead());
     auto after = texts(folder);
-    FUZZ_CHECK(after.count(gone.filename().string()) == (text == own ? 0u : 1u));
+    const bool tidied = after.count(gone.filename().string()) == 0;
+    FUZZ_CHECK(tidied || text != own);
+    // Tidied, the lock file is the folder's again; else nothing changed at all.
+    if (tidied) {
+        FUZZ_CHECK(after[lock.filename().string()] == own);
+        after[lock.filename().string()] = text;
+    }
     before.erase(gone.filename().string());
     after.erase(gone.filename().string());
     FUZZ_CHECK(after == before);

@@ -49,6 +49,11 @@ std::string whatFailed(int error) {
         return "Permission denied";
     case EIO:
         return "Device I/O error";
+    case ENOSPC:
+    case EDQUOT:
+        return "Disk full";
+    case ESTALE:
+        return "Path/File access error: the file was removed or replaced by another program meanwhile";
     default:
         return "Path/File access error: " + std::string(std::strerror(error));
     }
@@ -82,7 +87,7 @@ void FileReplacement::abandon() {
         ::unlink(temp_.c_str());
     tempMade_ = false;
     // The lock goes only once the temporary file is gone: a tidy never sees it unheld.
-    writer_.release();
+    held_.release();
 }
 
 void FileReplacement::leaveForLater() {
@@ -90,7 +95,7 @@ void FileReplacement::leaveForLater() {
         ::close(fd_);
     fd_ = -1;
     tempMade_ = false;
-    writer_.release();
+    held_.release();
 }
 
 void FileReplacement::fixTarget() {
@@ -138,14 +143,10 @@ std::optional<std::string> FileReplacement::check() {
 }
 
 std::optional<std::string> FileReplacement::create(const FolderLock& lock, const std::string& tag,
-                                                   bool& taken) {
+                                                   bool& taken, bool set) {
     taken = false;
     tempTag_ = tag;
     temp_ = folder() / replacement::partialName(target_, tag);
-    // Marked as this writer's before it exists, so that no tidy ever finds it unmarked.
-    writer_ = replacement::WriterLock(lock);
-    if (!writer_.mark(tag))
-        return "The save cannot mark its new file as being written: " + whatFailed(writer_.error());
     // A new file is made as any other (the umask decides); a replaced one keeps its permission bits,
     // set before any content is written so that a private model is never readable by others.
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing_ ? 0600 : 0666);
@@ -154,9 +155,23 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
         return whatFailed(errno);
     }
     tempMade_ = true;
+    // Held as this writer's before anything is written to it, and checked to have been made under
+    // the lock file that is still the folder's: no tidy under another lock file can have taken it
+    // for a gone writer's meanwhile.
+    held_ = replacement::HeldFile(fd_);
+    if (lock.held() && !held_.held()) {
+        const int error = held_.error();
+        abandon();
+        return "The save cannot mark its new file as being written: " + whatFailed(error);
+    }
+    if (lock.held() && !lock.stillAtName()) {
+        abandon();
+        return replacement::lockFileReplaced(folder(), lock.name(), set);
+    }
     if (replacing_) {
         keepOwner(fd_, owner_, group_);
         failed_ = ::fchmod(fd_, mode_) != 0;
+        writeError_ = failed_ ? errno : 0;
     }
     return std::nullopt;
 }
@@ -169,9 +184,14 @@ std::optional<std::string> FileReplacement::begin() {
     replacement::tidyLockedFolder(folder(), lock, budget_, {&lock});
     if (auto problem = check())
         return problem;
+    struct stat st {};
+    if (lock.fd() >= 0 && ::fstat(lock.fd(), &st) == 0)
+        folderId_ = replacement::folderIdOf(st);
+    else if (auto id = replacement::folderIdOf(folder()))
+        folderId_ = *id;
     bool taken = false;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        auto problem = create(lock, replacement::newTag(), taken);
+        auto problem = create(lock, replacement::newTag(), taken, false);
         if (!taken)
             return problem;
     }
@@ -179,8 +199,10 @@ std::optional<std::string> FileReplacement::begin() {
 }
 
 void FileReplacement::write(std::string_view bytes) {
-    if (fd_ >= 0 && !failed_)
+    if (fd_ >= 0 && !failed_) {
         failed_ = !replacement::writeAll(fd_, bytes);
+        writeError_ = failed_ ? errno : 0;
+    }
 }
 
 std::optional<std::string> FileReplacement::finish() {
@@ -188,11 +210,16 @@ std::optional<std::string> FileReplacement::finish() {
         return std::string(replacement::kNotWrittenCompletely);
     struct stat st {};
     const bool written = !failed_ && replacement::syncFile(fd_) == 0 && ::fstat(fd_, &st) == 0;
+    int error = failed_ ? writeError_ : written ? 0 : errno;
     tempStamp_ = replacement::stampOf(st);
     const bool closed = ::close(fd_) == 0;
+    if (!closed && error == 0)
+        error = errno;
     fd_ = -1;
     if (!closed || !written) {
         abandon();
+        if (error == ENOSPC || error == EDQUOT)
+            return std::string(replacement::kDiskFull);
         return std::string(replacement::kNotWrittenCompletely);
     }
     return std::nullopt;
@@ -202,19 +229,36 @@ std::optional<std::string> FileReplacement::commit() {
     if (auto failure = finish())
         return failure;
     // The rename waits for a set being committed into the folder, whose kept old files and undoing
-    // must not meet a file renamed in the middle. The lock file was made when the save began.
-    FolderLock lock(folder(), budget_, FolderLock::Use::Look);
+    // must not meet a file renamed in the middle; in the very folder the temporary file was made in
+    // (where someone removed the lock file meanwhile, it is made again there, and only there).
+    const int fd = ::open(folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int openError = errno;
+    struct stat st {};
+    const bool moved = fd >= 0 ? ::fstat(fd, &st) == 0 && folderId_ != replacement::FolderId{} &&
+                                     replacement::folderIdOf(st) != folderId_
+                               : openError == ENOENT;
+    if (moved) {
+        if (fd >= 0)
+            ::close(fd);
+        abandon();
+        return replacement::folderLost(folder(), false);
+    }
+    errno = openError;
+    FolderLock lock(fd, folder(), budget_, FolderLock::Use::Save);
     if (auto refused = lock.refusal(folder(), false)) {
         abandon();
         return refused;
     }
-    return putInPlace();
+    return putInPlace(lock.fd());
 }
 
-std::optional<std::string> FileReplacement::putInPlace() {
+std::optional<std::string> FileReplacement::putInPlace(int folderFd) {
     // Killed between the close and the rename, the save leaves a complete temporary file that
     // nobody holds, which the next replacement in the folder removes.
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const bool renamed = folderFd >= 0 ? ::renameat(folderFd, temp_.filename().c_str(), folderFd,
+                                                    target_.filename().c_str()) == 0
+                                       : ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!renamed) {
         const int error = errno;
         abandon();
         return replacement::notReplaced(error);

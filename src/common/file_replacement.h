@@ -24,16 +24,18 @@ namespace quellsim {
 // The folder's lock is held while the temporary file is made and while it is renamed into place
 // (folder_lock.h). Waiting for a folder another save holds takes at most kLockWait over the whole
 // replacement, shown through the installed LockWaitHost. Where the lock cannot be had for what the
-// folder shows (another user's file or a link at the lock file's name, a file system that refuses
-// locks), the save goes on without it: its rename replaces the file whole, and nothing tidies that
-// folder; where the lock file cannot be opened now, or another save holds the folder past the
-// wait, the save is refused with the cause.
+// folder shows (a file that is not the folder's lock at the lock file's name, a file system that
+// refuses locks), the save goes on without it: its rename replaces the file whole, and nothing
+// tidies that folder; where the lock file cannot be opened now, another save holds the folder past
+// the wait, or the lock file is removed or replaced while the temporary file is made, the save is
+// refused with the cause. The rename is made in the very folder the temporary file was made in: a
+// folder moved or replaced meanwhile refuses the save.
 //
 // The target is fixed when the replacement begins: the name made absolute and its links followed,
 // so that neither a change of the current folder nor a link changed later moves it.
 //
-// The temporary file is ".<file name>.quellsim-<tag>.partial", its tag drawn for it alone,
-// marked as this writer's (replacement::WriterLock) until it is renamed or removed. Whenever a
+// The temporary file is ".<file name>.quellsim-<tag>.partial", its tag drawn for it alone, held
+// as a live writer's (replacement::HeldFile) until it is renamed or removed. Whenever a
 // replacement begins in a folder, what replacements whose writers are gone left there is tidied
 // first (replacement_folder.h): a set cut short after its commit is completed, one cut short
 // before is dropped, and temporary files nobody holds any more are removed.
@@ -56,13 +58,15 @@ class FileReplacement {
     // Checks the target (fixed by fixTarget) as begin() does, making nothing.
     std::optional<std::string> check();
     void fixTarget();
-    // Makes the temporary file under `tag`, marked through the folder's lock `lock`; `taken` is set
-    // when the name exists already.
+    // Makes the temporary file under `tag`, under the folder's lock `lock`; `taken` is set when the
+    // name exists already. `set` words a refusal for a set of files.
     std::optional<std::string> create(const replacement::FolderLock& lock, const std::string& tag,
-                                      bool& taken);
+                                      bool& taken, bool set);
     // Writes out and syncs the temporary file; it stays locked until it is renamed or removed.
     std::optional<std::string> finish();
-    std::optional<std::string> putInPlace();
+    // Renames the temporary file over the target, in the folder open as `folderFd` (by path where
+    // it is -1).
+    std::optional<std::string> putInPlace(int folderFd);
     void abandon();
     // Leaves the temporary file where it is, for a set's records to complete later, and lets its
     // lock go.
@@ -79,8 +83,10 @@ class FileReplacement {
     std::string tempTag_;
     replacement::FileStamp tempStamp_; // the temporary file once written out
     int fd_ = -1;
-    replacement::WriterLock writer_; // the temporary file's mark, kept after fd_ is closed
+    replacement::HeldFile held_;     // the temporary file's write lock, kept after fd_ is closed
+    replacement::FolderId folderId_; // the folder the temporary file was made in
     bool failed_ = false;
+    int writeError_ = 0;             // why a write failed
     replacement::WaitBudget budget_; // what begin() and commit() may still wait, together
 };
 

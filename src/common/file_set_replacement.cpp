@@ -33,26 +33,11 @@ std::optional<replacement::FolderId> idOf(int fd) {
     return replacement::folderIdOf(st);
 }
 
-// Why a folder of the set is not the one its new files were made in when the set commits.
-std::string folderLost(const fs::path& folder) {
-    std::string why;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
-        why = "the folder " + folder.string() + " was moved or replaced since the files were begun";
-    } else if (errno == ENOENT) {
-        why = "the folder " + folder.string() + " is no longer there";
-    } else {
-        why = "the folder " + folder.string() + " cannot be opened: " + std::strerror(errno);
-    }
-    return "The file could not be replaced: " + why + std::string(kLeftAsTheyWere);
-}
-
-// A record written into one folder of the set, kept marked as its writer's until it is removed.
+// A record written into one folder of the set, held as its writer's until it is removed.
 struct WrittenRecord {
     int folderFd;
     std::string name;
-    replacement::WriterLock lock;
+    replacement::HeldFile held;
 };
 
 void removeRecords(std::vector<WrittenRecord>& records) {
@@ -124,7 +109,8 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
         bool taken = true;
         std::optional<std::string> problem;
         for (int attempt = 0; attempt < 8 && taken; ++attempt)
-            problem = files_[i]->create(*locks.lockOf(files_[i]->folder()), replacement::newTag(), taken);
+            problem =
+                files_[i]->create(*locks.lockOf(files_[i]->folder()), replacement::newTag(), taken, true);
         if (problem || taken) {
             abandon();
             return Failure{i, problem.value_or("Permission denied")};
@@ -150,31 +136,35 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
             return Failure{i, *failure};
         }
     const auto folders = this->folders();
-    // Their lock files were made when the set began: none is made now in a folder put at a path
-    // since.
-    FolderLocks locks(folders, budget_, replacement::FolderLock::Use::Look);
+    // A folder moved or replaced since begin() no longer holds the new files made there: it is not
+    // locked, and no lock file is made in a folder put at a path since. In the folders that are
+    // still the ones the files were made in, a lock file someone removed meanwhile is made again.
+    std::vector<replacement::FolderId> expected;
+    for (const fs::path& folder : folders)
+        for (std::size_t i = 0; i < files_.size(); ++i)
+            if (files_[i]->folder() == folder) {
+                expected.push_back(folderIds_[i]);
+                break;
+            }
+    FolderLocks locks(folders, budget_, replacement::FolderLock::Use::Save, expected);
     if (locks.busy()) {
         abandon();
         std::size_t index = 0;
         while (index + 1 < files_.size() && files_[index]->folder() != locks.busyFolder())
             ++index;
-        return Failure{index, locks.refusal()};
+        return Failure{index,
+                       locks.lost() ? replacement::folderLost(locks.busyFolder(), true) : locks.refusal()};
     }
-    // A folder moved or replaced since begin() no longer holds the new files made there.
-    for (std::size_t i = 0; i < files_.size(); ++i)
-        if (idOf(locks.fdOf(files_[i]->folder())) != folderIds_[i]) {
-            abandon();
-            return Failure{i, folderLost(files_[i]->folder())};
-        }
     // Its records are written only under every folder's lock, which no tidy can then find unmarked.
     for (std::size_t i = 0; i < files_.size(); ++i)
         if (const replacement::FolderLock* lock = locks.lockOf(files_[i]->folder()); !lock->held()) {
             abandon();
-            return Failure{i, replacement::folderLockOutOfReach(files_[i]->folder(), lock->cause(), true)};
+            return Failure{i, replacement::folderLockOutOfReach(files_[i]->folder(), lock->cause(),
+                                                                lock->remedy(), true)};
         }
     // One file is replaced by one rename: nothing to record.
     if (files_.size() == 1) {
-        if (auto failure = files_[0]->putInPlace())
+        if (auto failure = files_[0]->putInPlace(locks.fdOf(files_[0]->folder())))
             return Failure{0, *failure};
         return std::nullopt;
     }
@@ -233,24 +223,43 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
 
     // The journals, then the commit record: from then on the set is new.
     std::vector<WrittenRecord> written;
+    const auto indexIn = [&](std::size_t folder) {
+        return static_cast<std::size_t>(std::find(folderOf.begin(), folderOf.end(), folder) -
+                                        folderOf.begin());
+    };
+    const auto replaced = [&](std::size_t folder) {
+        return replacement::lockFileReplaced(record.folders[folder].path, folderLocks[folder]->name(), true);
+    };
     auto writeOne = [&](std::size_t at, const std::string& name) -> std::optional<Failure> {
-        std::string error;
-        if (auto lock = replacement::writeRecord(*folderLocks[at], name, text, error)) {
-            written.push_back({folderFds[at], name, std::move(*lock)});
+        int error = 0;
+        if (auto held = replacement::writeRecord(*folderLocks[at], name, text, error)) {
+            written.push_back({folderFds[at], name, std::move(*held)});
             return std::nullopt;
         }
         removeRecords(written);
         closeRecords(written);
         abandon();
-        const auto index = std::find(folderOf.begin(), folderOf.end(), at) - folderOf.begin();
-        return Failure{static_cast<std::size_t>(index),
-                       "The file could not be replaced: " + error + std::string(kLeftAsTheyWere)};
+        if (error == ESTALE)
+            return Failure{indexIn(at), replaced(at)};
+        return Failure{indexIn(at), replacement::notReplaced(error) + std::string(kLeftAsTheyWere)};
     };
     for (std::size_t j = 1; j < record.folders.size(); ++j)
         if (auto refused = writeOne(j, replacement::journalName(record.folders[j].journalTag)))
             return refused;
     if (auto refused = writeOne(0, replacement::commitName(record.commitTag)))
         return refused;
+    // Every record written and held: where each folder's lock file is still the one held, any
+    // program that takes a lock file put there after now finds the records held and waits for this
+    // set to end. Where one was removed or replaced meanwhile, another program may be committing
+    // there under the new one: the commit is taken back, before anything is renamed.
+    for (std::size_t j = 0; j < record.folders.size(); ++j)
+        if (!folderLocks[j]->stillAtName()) {
+            std::rotate(written.begin(), written.end() - 1, written.end());
+            removeRecords(written);
+            closeRecords(written);
+            abandon();
+            return Failure{indexIn(j), replaced(j)};
+        }
 
     std::optional<Failure> failure;
     std::vector<bool> renamedIn(record.folders.size(), false);

@@ -35,12 +35,15 @@ namespace quellsim {
 // Waiting for folders other saves hold takes at most kLockWait over the whole set, from begin() to
 // commit(), however many folders it spans.
 //
-// A commit holds the lock of every folder of the set (folder_lock.h), taken in a fixed order, from
-// before its records are written until the last of them is gone: two sets committed into one folder
-// (two windows, two machines, or the program and a script) never mix. A set whose lock cannot be had
-// in one of its folders (another save holds it past the wait, its lock file cannot be opened, is
-// another user's or a link, the file system refuses locks, the folder is a hard-linked copy of
-// another) is refused with the cause and every file left as it was: no set is ever made unlocked.
+// A commit holds the lock of every folder of the set (folder_lock.h), taken in the order of what the
+// folders are, from before its records are written until the last of them is gone: two sets
+// committed into one folder (two windows, two machines, two people, or the program and a script)
+// never mix. A set whose lock cannot be had in one of its folders (another save holds it past the
+// wait, its lock file cannot be opened, is not the folder's lock, the file system refuses locks, the
+// folder is a hard-linked copy of another) is refused with the cause and every file left as it was:
+// no set is ever made unlocked. Once its records are written and held, every folder's lock file is
+// checked to be the one held: where one was removed or replaced meanwhile, another program may be
+// committing there under the new one, and the commit is taken back before anything is renamed.
 // When the process is killed during a commit,
 // the next replacement in one of its folders (or a reader's tidyBeforeReading) finds the records
 // with nobody holding them and completes the set if it was committed, or drops its new files if

@@ -1,56 +1,76 @@
 #pragma once
-// The lock that keeps the person's saves into a folder apart, and the marks by which a writer's
-// files are told from a gone writer's. Both live in the folder itself, so that every program of the
-// person's that reaches the folder meets them, whatever its environment and on whatever machine it
-// runs (a network file system carries byte locks between machines); nothing of the person's
-// environment decides where a lock is.
+// The lock that keeps saves into a folder apart, and how a writer's files are told from a gone
+// writer's. The lock lives in the folder itself, so that every program that reaches the folder
+// meets it, whatever its environment and on whatever machine it runs (a network file system
+// carries byte locks between machines); nothing of anyone's environment decides where a lock is.
 //
-// The lock file: ".quellsim-lock.<uid>" in each folder the person saves into, one for each user, so
-// that two people sharing a folder never refuse each other's saves (each one's saves touch only
-// that one's files). It is opened relative to the folder, never through a link, made with mode
-// 0600, and used only while it is a regular file of the person's that no one else may open: no
-// other user can take or hold its locks. The program never removes it (a lock removed while another
-// program holds it is a lock no longer). Only the beginning of a save or a set makes it (and a tidy
-// asked for as one): a read, a tidy reaching a set's other folder and a commit never do, so a
-// folder without it has had no save of the person's in it, and a folder put at a save's path
-// meanwhile gets none; a set whose lock file is gone by its commit is refused. Its text names the
-// folder it belongs to by its inode number (the device number differs between the machines that
-// mount one network folder); a folder whose lock file names another (a copy of a folder, a
-// hard-linked snapshot) is never tidied: nothing of it is removed or changed. A save into a copy whose
+// The lock file. Everyone who may replace files in a folder meets one lock there:
+// ".quellsim-lock" in a folder whose permissions let others replace the person's files (a team's
+// folder, group-writable), readable and writable by exactly those who may replace files there (the
+// classes with write and search permission on the folder: its permissions follow the folder's), so
+// that no one else can open or hold it. In a folder where others may add files but not replace
+// the person's (the sticky bit, as /tmp has), the person's own lock is enough:
+// ".quellsim-lock.<uid>", 0600. The lock file is opened relative to the folder, never through a
+// link, and used only while it is a regular file that no one who may not replace files there may
+// open. The program never removes it. Only the beginning of a save or a set makes it (and a read
+// that finds a set of the person's to complete there); a commit makes it again only in the very
+// folder its files were begun in.
+//
+// Its text names the folder it belongs to by the folder's inode number (the device number differs
+// between the machines that mount one network folder) and the lock file's own inode number. A lock
+// file whose text names another folder is a copy's (a copy of a folder, a hard-linked snapshot),
+// and that folder is never tidied: nothing of it is removed or changed. A save into a copy whose
 // lock file has no other name takes it for its own folder's from then on; one whose lock file is a
 // second name of another folder's cannot, and a set is refused there.
 //
-// Byte locks on it, of the open file description (F_OFD_SETLK), which the kernel releases however
-// the process ends:
-//   - byte 0 is the folder's lock (FolderLock): held while a replacement tidies the folder and
-//     makes its temporary files, and while a save or a set commits. A second holder waits for it, in
-//     this process as in any other, for at most kLockWait over a whole operation (WaitBudget);
-//   - one byte for each tag a writer names its files with (its temporaries and a set's records):
-//     the tag's 16 hex digits read as a number, past byte 0 (WriterLock). A writer marks its tag in
-//     the lock file of every folder where it makes a file under that tag, while it holds that
-//     folder's lock and before it makes the file, and lets it go once the file is renamed or
-//     removed. A tidy holds the folder's lock too, so it never finds such a file unmarked.
-// A writer is gone only when the folder's lock, held and the folder's own, shows its tag's byte
-// free. Anything that cannot tell (a lock file that cannot be had, or names another folder) leaves
-// every writer there alive.
+// Removed or replaced lock files. Anyone may remove or replace the lock file while a program holds
+// it (the person's rm, git clean, a sync tool renaming a copy over it); the holder then holds a lock
+// on a file that no longer has the name, while the next program takes a new one. So:
+//   - a writer's liveness never stands on the lock file: a writer holds a write lock on byte 0 of
+//     every file it makes (its temporary files and its set's records), from before anything is
+//     written to it until it is renamed or removed; the kernel lets it go however the process
+//     ends. Only someone who may write the file can take such a lock, and a set's records and
+//     temporary files are writable by their writer alone. A file is a gone writer's only when no
+//     write lock is held on it (writeLocked());
+//   - the holder of a folder's lock checks that the lock file at the name is still the one it holds
+//     (stillAtName()) after it has made and locked a file and before it acts on what it judged: a
+//     writer whose check fails refuses its save, saying so; a tidy whose check fails acts on
+//     nothing;
+//   - a lock file whose text is not the one written for it (a lock file made anew, or put there by
+//     anyone but the program, or cut short by a full disk) is settled by its first holder: before
+//     anything is done under it, that holder waits until no set record in the folder is held by a
+//     writer, or by a tidy completing it (a save begun under the lock file the new one replaced
+//     may be committing), then writes the text. A set's writer, for its part, checks its lock files
+//     after writing its records and takes its commit back when one was replaced meanwhile.
+// The worst a removed or replaced lock file costs is a save refused with that cause.
 //
-// Where the lock cannot be had, every program of the person's decides alike from what the folder
-// shows:
+// Byte 0 of the lock file is the folder's lock, of the open file description (F_OFD_SETLK): held
+// while a replacement tidies the folder and makes its files, and while a save or a set commits. A
+// second holder waits for it, in this process as in any other, for at most kLockWait over a whole
+// operation (WaitBudget).
+//
+// Where the lock cannot be had, every program decides alike from what the folder shows:
 //   - the person may not make the lock file (a folder they may not write or search, a read-only
 //     file system): nothing of theirs can be replaced or removed there either, so no lock is
 //     needed. A save fails when it makes its temporary file, with its own cause; a read tidies
 //     nothing but is still told of sets (State::NotNeeded);
-//   - another user's file, a link or anything but a regular file stands at its name, it may be
-//     opened by others or may not be opened by the person, or the file system refuses the locks: no
-//     program of the person's can take the lock there, so none tidies there. A set is refused at once with
-//     that cause, never made unlocked; a single save goes on without the lock (its rename replaces the file
-//     whole, and nothing tidies there to take its temporary for a gone writer's); a read tidies nothing
-//     (State::Refused);
+//   - a file that is not the folder's lock stands at its name: a link, anything but a regular file,
+//     a file of someone who may not replace files in the folder, one that such a person may open,
+//     or one the person may not open; or the file system refuses locks. No program can take that
+//     lock there, so none tidies there. A set is refused at once, saying why and what to do, never
+//     made unlocked; a single save goes on without the lock (its rename replaces the file whole,
+//     and nothing tidies there to take its temporary file for a gone writer's); a read tidies
+//     nothing (State::Refused);
 //   - the lock file cannot be opened now (too many open files, an I/O error, a full disk): another
-//     program of the person's may hold the lock, so a save and a set are both refused with the
-//     cause, and a read tidies nothing (State::OutOfReach);
-//   - another program of the person's holds it past the wait: a save and a set are refused
-//     (State::Busy).
+//     program may hold the lock, so a save and a set are both refused with the cause, and a read
+//     tidies nothing (State::OutOfReach);
+//   - another program holds it past the wait, or a save begun under a replaced lock file is still
+//     committing: a save and a set are refused (State::Busy).
+
+#include "common/set_record.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -63,8 +83,24 @@ namespace quellsim::replacement {
 
 namespace fs = std::filesystem;
 
-// The person's lock file in each folder they save into.
+// The lock file's name in a folder whose permissions let others replace the person's files, or
+// where no one else may write: the name every saver there meets.
 std::string lockFileName();
+// The lock file's name in the folder `folder` describes: the person's own in a sticky folder.
+std::string lockFileName(const struct stat& folder);
+// Whether `name` is a lock file's name, anyone's.
+bool isLockFileName(std::string_view name);
+
+// The permission bits a file of the program's in `folder` may give others besides its owner: read
+// for the classes that may replace files there (a set's records, so that everyone who meets the
+// folder's lock can tell whether their writer lives), nothing for anyone else. `fileGroup` is the
+// file's group: its group bits count only where it is the folder's.
+mode_t sharedReadBits(const struct stat& folder, gid_t fileGroup);
+
+// The listing of the folder open as `folderFd`, from its first name; nullptr, with errno set, when
+// it cannot be read. Through a second descriptor of the folder rather than a lookup of ".", which
+// would need the search permission that a listing does not.
+DIR* listingOf(int folderFd);
 
 // What the program shows while it waits for a folder another save holds: the user interface
 // installs one (a busy cursor and a line saying which folder), tests fake it. Called on the
@@ -114,21 +150,52 @@ class OperationAllowance {
     OperationAllowance* outer_;
 };
 
+// A write lock held on byte 0 of a file the program made, through a descriptor of its own: while
+// it is held, the file is a live writer's (see above). Kept after the file's own descriptor is
+// closed, and let go when the file is renamed into place or removed.
+class HeldFile {
+  public:
+    HeldFile() = default;
+    // Holds the file open as `fd` (open for writing); error() says why not.
+    explicit HeldFile(int fd);
+    HeldFile(HeldFile&& other) noexcept;
+    HeldFile& operator=(HeldFile&& other) noexcept;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    ~HeldFile() { release(); }
+    bool held() const { return fd_ >= 0; }
+    // Why the lock could not be taken (an errno value), else 0.
+    int error() const { return error_; }
+    void release();
+
+  private:
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+// Whether someone holds a write lock on byte 0 of the file open as `fd` (in any mode): its writer
+// lives, or a tidy is completing it. Read locks, which anyone who may read a file can take, count
+// for nothing. False too when the system cannot tell.
+bool writeLocked(int fd);
+// Takes the write lock on byte 0 of the file open as `fd` for reading and writing, for as long as
+// that description stays open: false when another holds any lock there, or the system refuses.
+bool tryWriteLock(int fd);
+
 // A folder's lock, waited for at most `wait` (or what is left of `budget`), held by this object
-// alone: a second FolderLock of the same folder waits for it, in this process as in any other of
-// the person's.
+// alone: a second FolderLock of the same folder waits for it, in this process as in any other.
 class FolderLock {
   public:
     // Save: the lock file is made where it is not there yet, and taken for the folder's own where
     // it names another folder and has no other name. Look: neither (a read, a tidy reaching a
     // set's other folder, or the commit of a replacement whose beginning made it, changes nothing
-    // of the lock file).
+    // of the lock file but its text).
     enum class Use { Save, Look };
     enum class State { Held, Busy, NotNeeded, Refused, OutOfReach };
     FolderLock() = default;
     FolderLock(const fs::path& folder, std::chrono::milliseconds wait, Use use = Use::Save);
     FolderLock(const fs::path& folder, WaitBudget& budget, Use use = Use::Save);
-    // The lock of a folder already open as `fd`, which it takes over.
+    // The lock of a folder already open as `fd`, which it takes over (-1, with errno set, for one
+    // that could not be opened).
     FolderLock(int fd, const fs::path& folder, WaitBudget& budget, Use use = Use::Save);
     FolderLock(FolderLock&& other) noexcept;
     FolderLock& operator=(FolderLock&& other) noexcept;
@@ -139,48 +206,75 @@ class FolderLock {
     bool held() const { return state_ == State::Held; }
     // Held, with the folder's own lock file: what is left in the folder may be judged and tidied.
     bool tidies() const { return held() && ownFolder_; }
+    // Not held because no lock file is there (only looked for).
+    bool lockFileAbsent() const { return absent_; }
     // The refusal of a save (`set` false) or of a set that cannot go on with this lock, else none.
     std::optional<std::string> refusal(const fs::path& folder, bool set) const;
-    // Why the lock is not held, when it is not: the system's words, or what stands at the lock
-    // file's name.
+    // Why the lock is not held, or why a held one's folder is not tidied: the program's words.
     const std::string& cause() const { return cause_; }
+    // What the person can do about it, where the program can tell.
+    const std::string& remedy() const { return remedy_; }
     // The folder's descriptor while it is open (held, refused or not needed); else -1.
     int fd() const { return fd_; }
-    // Whether the writer that marked `tag` in this folder is gone: only when the lock tidies() and
-    // the tag's byte is free.
-    bool writerGone(std::string_view tag) const;
+    // The folder as it was opened (valid while fd() is).
+    const struct stat& folder() const { return folder_; }
+    // The lock file's name in this folder.
+    const std::string& name() const { return name_; }
+    // Whether the lock file at the folder's lock name is still the very file this lock is held on;
+    // false when it is not held, or when the name cannot be looked at.
+    bool stillAtName() const;
     void release();
 
   private:
-    friend class WriterLock;
+    enum class Why {
+        None,
+        InUse,         // another holds the lock past the wait
+        EarlierSave,   // a save begun under a lock file since replaced is still committing
+        LockFileCause, // cause_ says what stands at the lock file's name, remedy_ what to do
+    };
     void take(const fs::path& folder, WaitBudget& budget, Use use);
-    bool openLockFile(Use use, unsigned long long folderIno);
-    void refuse(State state, std::string cause);
+    bool openLockFile(Use use);
+    bool makeLockFile();
+    bool acceptable();
+    bool waitForLock(std::chrono::steady_clock::time_point until, const fs::path& folder);
+    void settle(Use use, std::chrono::steady_clock::time_point until, const fs::path& folder);
+    bool waitForEarlierSaves(std::chrono::steady_clock::time_point until, const fs::path& folder);
+    void refuse(State state, std::string cause, std::string remedy);
     void dropLockFile();
     int fd_ = -1;
     int lockFd_ = -1; // the lock file while it is open
+    struct stat folder_ {};
+    std::string name_;
     State state_ = State::NotNeeded;
+    Why why_ = Why::None;
     bool ownFolder_ = false; // the lock file names this folder
-    std::string cause_;      // why the lock cannot be had, when it cannot
+    bool absent_ = false;
+    std::string cause_;            // why the lock cannot be had, when it cannot
+    std::string remedy_;           // what the person can do about it
+    LockWaitHost* host_ = nullptr; // told of this lock's wait while take() waits
 };
 
-// The locks of several folders, taken in one fixed order (their paths sorted) so that two sets
-// spanning the same folders never wait on each other; two paths of one folder (a bind mount, say)
-// take its lock once. A folder whose lock a set cannot go on with makes the whole refused, holding
-// none.
+// The locks of several folders, taken in one fixed order (what the folders are: device and inode,
+// never how they are named) so that two sets spanning the same folders never wait on each other;
+// two paths of one folder (a bind mount, say) take its lock once. A folder whose lock a set cannot
+// go on with makes the whole refused, holding none.
 class FolderLocks {
   public:
     FolderLocks() = default;
     FolderLocks(std::vector<fs::path> folders, std::chrono::milliseconds wait,
                 FolderLock::Use use = FolderLock::Use::Save);
+    // `expected`, when given, holds what each of `folders` was when the set began: a folder that is
+    // another now (moved, replaced) is not locked, and lost() says so.
     FolderLocks(std::vector<fs::path> folders, WaitBudget& budget,
-                FolderLock::Use use = FolderLock::Use::Save);
+                FolderLock::Use use = FolderLock::Use::Save, const std::vector<FolderId>& expected = {});
     // A folder's lock could not be had for a set: none is held.
     bool busy() const { return busy_; }
     // The folder that could not be had, when busy().
     const fs::path& busyFolder() const { return busyFolder_; }
-    // Why, when busy(): the refusal of a set of replacements.
+    // Why, when busy(): the refusal of a set of replacements. Empty when the folder was lost.
     const std::string& refusal() const { return refusal_; }
+    // The busy folder is no longer the one expected.
+    bool lost() const { return lost_; }
     // The lock of `folder`, whatever its state; nullptr for a folder not among them.
     const FolderLock* lockOf(const fs::path& folder) const;
     // The descriptor of `folder` when it is open, else -1.
@@ -193,46 +287,29 @@ class FolderLocks {
     }
 
   private:
-    void take(std::vector<fs::path> folders, WaitBudget& budget, FolderLock::Use use);
+    void take(std::vector<fs::path> folders, WaitBudget& budget, FolderLock::Use use,
+              const std::vector<FolderId>& expected);
     std::vector<FolderLock> locks_;
     std::vector<std::pair<fs::path, std::size_t>> folders_; // each path and its lock
     bool busy_ = false;
+    bool lost_ = false;
     fs::path busyFolder_;
     std::string refusal_;
 };
 
-// A writer's marks on the files it names with its tags in one folder (its temporary files and
-// records), in that folder's lock file: while one is held, no file of its tag is ever judged
-// abandoned. Made while the folder's lock is held, before any file of a marked tag is made, and
-// kept after the folder's lock is let go, through a descriptor of its own. Where the folder's lock
-// is not held (not needed there, or refused by what the folder shows), nothing is marked: nothing is
-// judged there either.
-class WriterLock {
-  public:
-    WriterLock() = default;
-    explicit WriterLock(const FolderLock& folder);
-    WriterLock(WriterLock&& other) noexcept;
-    WriterLock& operator=(WriterLock&& other) noexcept;
-    WriterLock(const WriterLock&) = delete;
-    WriterLock& operator=(const WriterLock&) = delete;
-    ~WriterLock() { release(); }
-    // False, with error() set, when the mark cannot be taken: nothing may be made under the tag.
-    bool mark(std::string_view tag);
-    // Why the lock file could not be opened again or a mark taken (an errno value), else 0.
-    int error() const { return error_; }
-    // A tag whose file is gone, while others stay marked.
-    void unmark(std::string_view tag);
-    void release();
-
-  private:
-    int fd_ = -1; // the folder's lock file, opened for the marks alone
-    int error_ = 0;
-};
-
-// The refusal of a replacement whose folder another one holds longer than kLockWait. It says
-// what the person can do: only the person's own programs hold that lock.
-std::string folderInUse(const fs::path& folder, bool set);
-// The refusal of a replacement whose folder's lock cannot be had, for `cause`.
-std::string folderLockOutOfReach(const fs::path& folder, const std::string& cause, bool set);
+// The refusal of a replacement whose folder another one holds longer than kLockWait, and what the
+// person can do.
+std::string folderInUse(const fs::path& folder, const std::string& lockFile, bool set);
+// The refusal of a replacement whose folder's lock cannot be had, for `cause`, and what the person
+// can do (`remedy`).
+std::string folderLockOutOfReach(const fs::path& folder, const std::string& cause, const std::string& remedy,
+                                 bool set);
+// The refusal of a replacement whose folder's lock file was removed or replaced while it held it.
+std::string lockFileReplaced(const fs::path& folder, const std::string& lockFile, bool set);
+// What a person can do about a system error met while saving: freeing space, closing files...
+std::string remedyFor(int error);
+// The words for a system error met at a folder's lock file, in the program's words where it knows
+// the cause.
+std::string lockErrorText(int error);
 
 } // namespace quellsim::replacement

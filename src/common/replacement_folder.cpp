@@ -64,15 +64,6 @@ std::string_view recordTag(std::string_view name, std::string_view suffix) {
     return isTag(tag) ? tag : std::string_view{};
 }
 
-// The tag of any of the program's names: a temporary file's or a record's; empty for another.
-std::string_view tagOf(std::string_view name) {
-    if (const std::string_view tag = marked(name, kPartialSuffix).tag; !tag.empty())
-        return tag;
-    if (const std::string_view tag = recordTag(name, kCommitSuffix); !tag.empty())
-        return tag;
-    return recordTag(name, kJournalSuffix);
-}
-
 // The sets a tidy gave up on because another held one of their folders: in this run of the
 // program they are tried again without waiting, so that a folder someone keeps locked does not
 // cost every save a wait. Keyed by the record file (device, inode).
@@ -133,23 +124,6 @@ int openFound(int folderFd, const std::string& name) {
 bool removeJudged(int folderFd, const std::string& name, const struct stat& judged) {
     const Found now = lookAt(folderFd, name);
     return now.exists && sameFile(now.st, judged) && ::unlinkat(folderFd, name.c_str(), 0) == 0;
-}
-
-// The listing of the folder open as `folderFd`, from its first name; nullptr, with errno set, when
-// it cannot be read. Through a second descriptor of the folder rather than a lookup of ".", which
-// would need the search permission that a listing does not.
-DIR* listingOf(int folderFd) {
-    const int fd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-    DIR* const listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!listing) {
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        errno = error;
-        return nullptr;
-    }
-    ::rewinddir(listing); // the descriptor shares its place in the listing with the folder's
-    return listing;
 }
 
 // Whether a file found as `name` has another name in the same folder: a person's file given one of
@@ -224,9 +198,11 @@ struct FoundRecord {
     int fd = -1;
     struct stat st {};
     std::string text;
-    bool live = false; // its writer still holds it
+    bool live = false;    // its writer still holds it, or another tidy is completing it
+    bool foreign = false; // another user's: told of, never acted on
     FoundRecord() = default;
-    FoundRecord(FoundRecord&& o) noexcept : fd(o.fd), st(o.st), text(std::move(o.text)), live(o.live) {
+    FoundRecord(FoundRecord&& o) noexcept
+        : fd(o.fd), st(o.st), text(std::move(o.text)), live(o.live), foreign(o.foreign) {
         o.fd = -1;
     }
     FoundRecord& operator=(FoundRecord&& o) noexcept {
@@ -234,6 +210,7 @@ struct FoundRecord {
         std::swap(st, o.st);
         std::swap(text, o.text);
         std::swap(live, o.live);
+        std::swap(foreign, o.foreign);
         return *this;
     }
     FoundRecord(const FoundRecord&) = delete;
@@ -252,8 +229,27 @@ struct RecordLook {
     std::optional<FoundRecord> record; // when Read
 };
 
-// `lock` judges whether the record's writer lives: without it (the folder's lock is not held, or
-// its lock file is another folder's), every writer lives.
+// Whether the writer of the record open as `fd` (found as `name`) is gone, where the tidy may act:
+// then the record is held as this tidy's from now on, for as long as it stays open, so that no
+// other program takes the set for abandoned while it is being completed. Only its writer, or a tidy,
+// ever holds a write lock on it, and only they may open it for writing.
+bool holdIfGone(int folderFd, const std::string& name, FoundRecord& r) {
+    const int rw = ::openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (rw < 0 || ::fstat(rw, &st) != 0 || !sameFile(st, r.st) || !tryWriteLock(rw)) {
+        if (rw >= 0)
+            ::close(rw);
+        return false;
+    }
+    ::close(r.fd);
+    r.fd = rw;
+    return true;
+}
+
+// `lock` is the folder's lock where the tidy may act on the record (held, its lock file the
+// folder's own): a record whose writer is gone is then held as this tidy's. Without it, only
+// whether its writer lives is told. Another user's record is read only in a folder where they may
+// replace the person's files, since only there may it describe them.
 RecordLook openRecord(int folderFd, const std::string& name, const FolderLock* lock) {
     using Kind = RecordLook::Kind;
     RecordLook look;
@@ -269,13 +265,16 @@ RecordLook openRecord(int folderFd, const std::string& name, const FolderLock* l
                                                  : Kind::OutOfReach;
         return look;
     }
-    if (::fstat(r.fd, &r.st) != 0)
+    struct stat folder {};
+    if (::fstat(r.fd, &r.st) != 0 || ::fstat(folderFd, &folder) != 0)
         return look;
-    if (!ownFile(r.st) || static_cast<std::size_t>(r.st.st_size) > kMaxRecordBytes) {
+    r.foreign = S_ISREG(r.st.st_mode) && r.st.st_uid != ::geteuid() && (folder.st_mode & S_ISVTX) == 0;
+    if ((!ownFile(r.st) && !r.foreign) || static_cast<std::size_t>(r.st.st_size) > kMaxRecordBytes) {
         look.kind = Kind::NotOurs;
         return look;
     }
-    r.live = !(lock && lock->writerGone(tagOf(name)));
+    // Without a lock that may act, every writer counts as alive: nothing is done on its set.
+    r.live = !(lock && !r.foreign && holdIfGone(folderFd, name, r));
     SmallText text = readSmall(r.fd, kMaxRecordBytes);
     if (text.readError)
         return look;
@@ -336,6 +335,9 @@ EntryState stateOf(const EntryLook& l) {
 // What the settling of one set leaves for a reader.
 struct Settled {
     bool waiting = false; // the set is not yet whole
+    BeforeReading::Why why = BeforeReading::Why::OutOfReach;
+    fs::path original;  // the folder a copy's record lies in, when the set is a copy's
+    unsigned owner = 0; // another user's set: who
     std::vector<fs::path> files;
     std::vector<std::string> stillTheSets; // names here whose file is still the set's
     std::vector<std::string> keptTemps;    // temporary names here that the set may still need
@@ -377,12 +379,25 @@ class FoundSet {
         return Seen::Yes;
     }
 
+    // A set of the person's whose record names this very folder.
+    bool ownAndHere() const { return here_ && record_ && !record_->foreign; }
+
     // Settles the set from its records. Without `reach` (the folder's lock could not be had), only
     // says what a reader must be told.
     const Settled& settle(Reach* reach) {
         if (!here_) {
             // A copy of the folder, or the folder under another device number since it was
-            // mounted again: never acts, but its files may be a set cut short, and are told.
+            // mounted again: never acts, and its files, copied under new inode numbers, cannot be
+            // told from the stamps the record holds: every one of them is told as the set's.
+            settled_.why = BeforeReading::Why::Copy;
+            settled_.original = set_->folders[static_cast<std::size_t>(claimed_)].path;
+            tellAll();
+            return settled_;
+        }
+        if (record_->foreign) {
+            // Another user's set, which only their own saves and reads complete.
+            settled_.why = BeforeReading::Why::AnotherUsers;
+            settled_.owner = static_cast<unsigned>(record_->st.st_uid);
             tell(/*waiting=*/true, /*drop=*/false);
             return settled_;
         }
@@ -404,13 +419,15 @@ class FoundSet {
         case Outcome::NeverCommitted:
             drop();
             break;
-        case Outcome::OutOfReach:
-            tell(/*waiting=*/true, /*drop=*/true);
+        case Outcome::OutOfReach: {
+            const bool mayAct = lock_->stillAtName();
+            tell(/*waiting=*/true, /*drop=*/mayAct);
             // Nothing here depends on the outcome any more: every target here was saved since.
-            if (std::all_of(states_.begin(), states_.end(),
-                            [](EntryState s) { return s == EntryState::Moot; }))
+            if (mayAct && std::all_of(states_.begin(), states_.end(),
+                                      [](EntryState s) { return s == EntryState::Moot; }))
                 removeRecord(folderFd_, name_, record_->st);
             break;
+        }
         case Outcome::Inconsistent:
             // The commit record there is not this journal's: nothing is judged from either.
             tellAll();
@@ -458,8 +475,21 @@ class FoundSet {
                                  wasGivenUp(record_->st) ? std::chrono::milliseconds{0} : kOtherFolderWait));
         const auto before = wait.left();
         Part& part = parts_[j];
-        // Only looked at: a folder of the set holds its lock file already, made before its records.
+        // Only looked at: a folder the set was saved into holds its lock file already, made before
+        // its records. Where someone removed it since, it is made again only where that folder
+        // holds the set's own record, so that the set can be completed; never in a folder a
+        // record merely names.
         part.lock = FolderLock(opened, f.path, wait, FolderLock::Use::Look);
+        if (part.lock.lockFileAbsent() && part.lock.fd() >= 0 &&
+            lookAt(part.lock.fd(), j == 0 ? commitName(set_->commitTag) : journalName(f.journalTag)).exists) {
+            const int again = ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+            struct stat now {};
+            if (again >= 0 && (::fstat(again, &now) != 0 || folderIdOf(now) != f.id)) {
+                ::close(again);
+            } else if (again >= 0) {
+                part.lock = FolderLock(again, f.path, wait, FolderLock::Use::Save);
+            }
+        }
         reach.budget.spend(before - wait.left());
         if (part.lock.state() == FolderLock::State::Busy)
             giveUp(record_->st);
@@ -535,6 +565,13 @@ class FoundSet {
                 whole = whole && gone;
                 continue;
             }
+            // The set's record here is held by this tidy: once the lock file is seen to be still
+            // the one held, no program that took a lock file put there since can act here before
+            // this tidy is done.
+            if (!part.judge->stillAtName()) {
+                whole = false;
+                continue;
+            }
             part.settled = true;
             bool renamed = false;
             for (const std::size_t i : entriesOf(j)) {
@@ -581,7 +618,8 @@ class FoundSet {
         for (std::size_t j = 1; j < parts_.size(); ++j) {
             Part& part = parts_[j];
             bool gone = false;
-            if (part.fd < 0 || (static_cast<int>(j) != claimed_ && !journalThere(j, gone)))
+            if (part.fd < 0 || (static_cast<int>(j) != claimed_ && !journalThere(j, gone)) ||
+                !part.judge->stillAtName())
                 continue;
             for (const std::size_t i : entriesOf(j)) {
                 const SetEntry& e = set_->entries[i];
@@ -687,15 +725,28 @@ Names namesIn(int folderFd) {
     return names;
 }
 
-// A temporary file whose writer is gone and that no set still needs goes.
-void removeIfAbandoned(int folderFd, const FolderLock& lock, const std::string& name) {
+// A temporary file whose writer is gone (no write lock held on it) and that no set still needs
+// goes.
+void removeIfAbandoned(int folderFd, const std::string& name) {
     const int fd = openFound(folderFd, name);
     if (fd < 0)
         return;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && ourTemporary(folderFd, name, st) && lock.writerGone(tagOf(name)))
+    if (::fstat(fd, &st) == 0 && ourTemporary(folderFd, name, st) && !writeLocked(fd))
         removeJudged(folderFd, name, st);
     ::close(fd);
+}
+
+// Whether a record of a set of the person's, saved into this very folder, lies in it.
+bool holdsOwnSet(const fs::path& folder, int folderFd) {
+    const Names names = namesIn(folderFd);
+    for (const bool commit : {true, false})
+        for (const std::string& name : commit ? names.commits : names.journals) {
+            FoundSet set(folderFd, nullptr, folder, name, commit);
+            if (set.read() == Seen::Yes && set.ownAndHere())
+                return true;
+        }
+    return false;
 }
 
 // Settles every set whose record lies in the folder, where `lock` tidies it (else only looks at
@@ -703,6 +754,12 @@ void removeIfAbandoned(int folderFd, const FolderLock& lock, const std::string& 
 BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock, Reach* reach,
                    const std::string* reading) {
     const Names names = namesIn(folderFd);
+    // A file listed was made before the listing: where the lock file is still the one held after
+    // it, any file listed whose writer lives was made under this lock or an earlier one, and holds
+    // its writer's lock by now. Else nothing is acted on: a writer under a lock file put there
+    // since may be between making its file and locking it.
+    if (lock && reach && !lock->stillAtName())
+        lock = nullptr;
     std::vector<std::string> kept;
     BeforeReading told;
     // A record that cannot be read now may be of a set that is not yet whole, naming any file here:
@@ -719,14 +776,18 @@ BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock,
             const Settled& s = set.settle(reach);
             kept.insert(kept.end(), s.keptTemps.begin(), s.keptTemps.end());
             if (reading && s.waiting && told.unfinished.empty() &&
-                std::find(s.stillTheSets.begin(), s.stillTheSets.end(), *reading) != s.stillTheSets.end())
+                std::find(s.stillTheSets.begin(), s.stillTheSets.end(), *reading) != s.stillTheSets.end()) {
                 told.unfinished = s.files;
+                told.why = s.why;
+                told.original = s.original;
+                told.owner = s.owner;
+            }
         }
     // A listing cut short may hide any record: nothing is judged abandoned from it.
     if (reach && lock && !unread && names.error == 0)
         for (const std::string& name : names.partials)
             if (std::find(kept.begin(), kept.end(), name) == kept.end())
-                removeIfAbandoned(folderFd, *lock, name);
+                removeIfAbandoned(folderFd, name);
     if (reading) {
         told.file = folder / *reading;
         // A record of the program's seen but not read; else a listing that could not be read,
@@ -812,57 +873,101 @@ bool writeAll(int fd, std::string_view content) {
     return true;
 }
 
-std::optional<WriterLock> writeRecord(const FolderLock& folder, const std::string& name,
-                                      std::string_view text, std::string& error) {
+std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string& name, std::string_view text,
+                                    int& error) {
     const int folderFd = folder.fd();
-    WriterLock lock(folder);
-    // From before anything of the record is there.
-    if (!lock.mark(tagOf(name))) {
-        error = std::strerror(lock.error());
-        return std::nullopt;
-    }
-    std::string temp, tag;
+    std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        tag = newTag();
-        temp = partialName(name, tag);
-        if (!lock.mark(tag)) {
-            error = std::strerror(lock.error());
-            return std::nullopt;
-        }
+        temp = partialName(name, newTag());
         fd = ::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = errno;
         return std::nullopt;
     }
-    bool renamed = false;
-    if (!writeAll(fd, text) || syncFile(fd) != 0 ||
-        !(renamed = ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0) ||
-        ::fsync(folderFd) != 0) {
-        error = std::strerror(errno);
+    // Held from before anything of the record is written, and checked to have been made under the
+    // lock file that is still the folder's: no tidy under another can have taken it for a gone
+    // writer's.
+    HeldFile held(fd);
+    const auto fail = [&](int why, bool renamed) -> std::optional<HeldFile> {
+        error = why;
         ::unlinkat(folderFd, (renamed ? name : temp).c_str(), 0);
         ::close(fd);
         return std::nullopt;
-    }
-    lock.unmark(tag); // its temporary name is no more
+    };
+    if (folder.held() && !held.held())
+        return fail(held.error(), false);
+    if (folder.held() && !folder.stillAtName())
+        return fail(ESTALE, false);
+    // Everyone who meets the folder's lock may read it, to tell whether its writer lives.
+    struct stat st {};
+    if (!writeAll(fd, text) || ::fstat(fd, &st) != 0 ||
+        ::fchmod(fd, S_IRUSR | S_IWUSR | sharedReadBits(folder.folder(), st.st_gid)) != 0 ||
+        syncFile(fd) != 0)
+        return fail(errno, false);
+    if (::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0)
+        return fail(errno, false);
+    if (::fsync(folderFd) != 0)
+        return fail(errno, true);
     ::close(fd);
-    return lock;
+    return held;
 }
 
-std::string notYetComplete(const std::vector<fs::path>& files) {
+namespace {
+
+std::string listOf(const std::vector<fs::path>& files) {
     std::string list;
     for (const fs::path& f : files)
         list += (list.empty() ? "" : ", ") + f.string();
+    return list;
+}
+
+} // namespace
+
+std::string notYetComplete(const std::vector<fs::path>& files) {
     return "These files are not yet complete: a save of them was cut short and cannot be finished now (a "
            "folder of theirs, or the record of that save, is out of reach, in use or read-only): " +
-           list + ". Nothing was read from them; try again once every folder of theirs can be written";
+           listOf(files) +
+           ". Nothing was read from them; try again once every folder of theirs can be written";
+}
+
+std::string notCompleteInACopy(const std::vector<fs::path>& files, const fs::path& original) {
+    return "These files are not yet complete: their folder is a copy of " + original.string() +
+           ", taken while a save of them was under way, and a copy is never completed: " + listOf(files) +
+           ". Nothing was read from them; copy them again from " + original.string() +
+           " once a read there succeeds";
+}
+
+std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned owner) {
+    return "These files are not yet complete: a save of them by user " + std::to_string(owner) +
+           " was cut short: " + listOf(files) +
+           ". Nothing was read from them; that user's next save or read in their folder completes them";
+}
+
+std::string folderLost(const fs::path& folder, bool set) {
+    std::string why;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        why = "the folder " + folder.string() + " was moved or replaced since the " +
+              (set ? "files were begun" : "file was begun");
+    } else if (errno == ENOENT) {
+        why = "the folder " + folder.string() + " is no longer there";
+    } else {
+        why = "the folder " + folder.string() + " cannot be opened: " + lockErrorText(errno);
+    }
+    return "The file could not be replaced: " + why +
+           (set ? "; the files were left as they were" : "; the file was left as it was");
 }
 
 std::string notReplaced(int error) {
-    return "The file could not be replaced: " + std::string(std::strerror(error));
+    // The system's words, but where the program knows better what happened.
+    const bool known = error == ESTALE || error == ENOSPC || error == EDQUOT;
+    return "The file could not be replaced: " +
+           (known ? lockErrorText(error) : std::string(std::strerror(error)));
 }
 
 int syncFile(int fd) {
@@ -893,6 +998,10 @@ void tidyFolder(const fs::path& folder, WaitBudget& budget) {
 
 BeforeReading tidyForReading(const fs::path& folder, const std::string& name, WaitBudget& budget) {
     FolderLock lock(folder, budget, FolderLock::Use::Look);
+    // Its lock file removed after a set of the person's was cut short there: made again, so that
+    // the set is completed rather than every read of it refused.
+    if (lock.lockFileAbsent() && lock.fd() >= 0 && holdsOwnSet(folder, lock.fd()))
+        lock = FolderLock(folder, budget, FolderLock::Use::Save);
     if (lock.tidies()) {
         const std::vector<const FolderLock*> held{&lock};
         Reach reach{budget, held};
@@ -915,8 +1024,17 @@ BeforeReading tidyForReading(const fs::path& folder, const std::string& name, Wa
 }
 
 std::string BeforeReading::refusal() const {
-    if (!unfinished.empty())
+    if (!unfinished.empty()) {
+        switch (why) {
+        case Why::Copy:
+            return notCompleteInACopy(unfinished, original);
+        case Why::AnotherUsers:
+            return notCompleteByAnotherUser(unfinished, owner);
+        case Why::OutOfReach:
+            break;
+        }
         return notYetComplete(unfinished);
+    }
     return "The file " + file.string() +
            " was not read: its folder cannot be listed: " + std::strerror(error);
 }

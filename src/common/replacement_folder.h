@@ -10,10 +10,13 @@
 //   - such a file is touched only when it is a regular file of this user with no name in its
 //     folder but the one the program gave it, and a set's new file only when it is the very file
 //     its record stamped;
-//   - a writer counts as gone only when its marks are free (folder_lock.h): it marks the tag of
-//     every file it makes in a folder's lock file before it makes the file, and the kernel lets the
-//     mark go when the process ends, however it ends. Where no mark can tell (the folder's lock
-//     cannot be had, or its lock file is another folder's), nothing is judged abandoned.
+//   - a writer counts as gone only when no write lock is held on its file (folder_lock.h): it
+//     holds one on every file it makes, from before it writes to it, and the kernel lets it go
+//     when the process ends, however it ends. A tidy acts only under the folder's lock, checked to
+//     be the one at the lock file's name after the folder was listed; where the lock cannot be had,
+//     or its lock file is another folder's, nothing is judged abandoned. A tidy that completes or
+//     drops a set holds the set's records itself first, so that no program that takes a lock file
+//     put there meanwhile acts on the set's folders before it is done.
 //
 // A set over several folders commits by one durable event. Before it, each folder but the first
 // holds its new files and a journal; the first holds its new files only. The set commits when the
@@ -32,7 +35,10 @@
 //     since: that save stays, and the set's new file for it is dropped;
 //   - a record speaks only for the folder whose identity it names: a copy of a folder (however
 //     its files were copied) never acts, neither there nor on the folders it names; a reader there
-//     is told of the set all the same.
+//     is told of every file the record names there, whatever it looks like (copied files have new
+//     inode numbers, which no stamp matches);
+//   - another user's record, in a folder where they may replace the person's files, is never acted
+//     on (only that user's saves and reads complete it), but a reader of a file it names is told.
 // Every one of these decisions is made only from what was seen. A name is absent only when the
 // system says it does not exist (ENOENT); any other failure to look (no permission, an I/O error,
 // too many open files, a record that cannot be opened or read) leaves it out of reach for now: the
@@ -85,16 +91,21 @@ std::string commitName(std::string_view tag);
 // The text of a temporary file that could not be written whole (a full disk, a failed sync).
 inline constexpr std::string_view kNotWrittenCompletely =
     "Device I/O error: the file could not be written completely";
+// The same where the disk was full.
+inline constexpr std::string_view kDiskFull =
+    "Disk full: the file could not be written completely. Free space on the disk, or save into another "
+    "folder, then save again";
 
 // Writes all of `content` to `fd`; false on a write error.
 bool writeAll(int fd, std::string_view content);
 
 // Writes `text` as the file `name` in the folder whose lock `folder` holds, whole or not at all:
-// written under a temporary name, synced, renamed into place and the folder synced. Gives the
-// writer's mark on it, held until it is let go; none, with `error` set, on failure, when nothing of
-// it is left.
-std::optional<WriterLock> writeRecord(const FolderLock& folder, const std::string& name,
-                                      std::string_view text, std::string& error);
+// written under a temporary name, synced, renamed into place and the folder synced, readable by
+// everyone who meets the folder's lock. Gives the write lock held on it, until it is let go; none,
+// with `error` set (an errno value; ESTALE when the folder's lock file was removed or replaced
+// under the lock), on failure, when nothing of it is left.
+std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string& name, std::string_view text,
+                                    int& error);
 
 // Tidies a folder whose lock the caller holds (`folder` given by its real path), when the lock
 // tidies() there: settles the sets whose records lie there and whose writers are gone (see above),
@@ -116,8 +127,14 @@ void tidyFolder(const fs::path& folder, WaitBudget& budget);
 // read-only), while the file is still the set's; or why its folder cannot be listed (an errno
 // value), where a set's record there could not be seen.
 struct BeforeReading {
+    // Why the set is not whole: none of its folders can be completed now; the folder is a copy,
+    // which is never completed; or the set is another user's, whom only their own saves complete.
+    enum class Why { OutOfReach, Copy, AnotherUsers };
     fs::path file;
     std::vector<fs::path> unfinished;
+    Why why = Why::OutOfReach;
+    fs::path original;  // a copy's: the folder the set was saved into
+    unsigned owner = 0; // another user's: who
     int error = 0;
     bool mayRead() const { return unfinished.empty() && error == 0; }
     // What the reader shows instead of reading, when it may not.
@@ -126,11 +143,17 @@ struct BeforeReading {
 
 // Tidies `folder` (its real path) as tidyFolder does, before the file `name` there is read, and
 // says what the reader is told. A folder whose lock cannot be had is not tidied, and every set whose
-// record there names the file is given. The lock file is never made for a read.
+// record there names the file is given. A read makes the lock file only where it was removed while
+// a set of the person's, saved into that very folder, was not yet whole there.
 BeforeReading tidyForReading(const fs::path& folder, const std::string& name, WaitBudget& budget);
 
-// The refusal of a reader whose file belongs to a set that could not be completed.
+// The refusal of a reader whose file belongs to a set that could not be completed; in a copy of
+// the folder `original`; or saved by another user, `owner`.
 std::string notYetComplete(const std::vector<fs::path>& files);
+std::string notCompleteInACopy(const std::vector<fs::path>& files, const fs::path& original);
+std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned owner);
+// The refusal of a save whose folder is not the one its new file was made in any more.
+std::string folderLost(const fs::path& folder, bool set);
 // A rename refused by the system.
 std::string notReplaced(int error);
 

@@ -26,6 +26,14 @@ struct LookRule {
     int failed = 0;
 };
 
+// The action run before a file is made, while a BeforeMaking lives.
+struct MakingRule {
+    std::string folder;
+    std::function<bool(const std::string&)> which;
+    std::function<void()> action;
+    bool ran = false;
+};
+
 namespace {
 
 // Set in the child only: the call that stops it, and where it says which call that is.
@@ -105,6 +113,44 @@ bool listingFails(int fd) {
     const std::string path = linkOf("/proc/self/fd/" + std::to_string(fd));
     inRule = false;
     return !path.empty() && failsAt(LookCall::List, AT_FDCWD, (path + "/.").c_str());
+}
+
+std::vector<MakingRule*> makingRules;
+
+// Runs the action of a rule whose folder and name are those of the file `name` (relative to the
+// folder open as `dirFd`) about to be made.
+void beforeMaking(int dirFd, const char* name, int flags) {
+    if (inRule || !name || (flags & O_CREAT) == 0 || makingRules.empty())
+        return;
+    inRule = true;
+    std::string path = name;
+    if (path.empty() || path.front() != '/')
+        path = (dirFd == AT_FDCWD ? linkOf("/proc/self/cwd")
+                                  : linkOf("/proc/self/fd/" + std::to_string(dirFd))) +
+               "/" + path;
+    const std::size_t slash = path.rfind('/');
+    for (MakingRule* rule : makingRules)
+        if (!rule->ran && path.compare(0, slash, rule->folder) == 0 && slash == rule->folder.size() &&
+            rule->which(path.substr(slash + 1))) {
+            rule->ran = true;
+            rule->action();
+            break;
+        }
+    inRule = false;
+}
+
+// The listing of a DIR whose folder a ListCut rule names: its rule, else nullptr.
+LookRule* cutRuleOf(DIR* dir) {
+    if (inRule || !anyRuleFor(LookCall::ListCut))
+        return nullptr;
+    inRule = true;
+    const std::string path = linkOf("/proc/self/fd/" + std::to_string(::dirfd(dir)));
+    LookRule* found = nullptr;
+    for (LookRule* rule : lookRules)
+        if (rule->call == LookCall::ListCut && rule->folder == path)
+            found = rule;
+    inRule = false;
+    return found;
 }
 
 bool readFails(int fd) {
@@ -232,6 +278,21 @@ int PausedWork::goOn() {
     return status_;
 }
 
+BeforeMaking::BeforeMaking(std::filesystem::path folder, std::function<bool(const std::string& name)> which,
+                           std::function<void()> action) {
+    rule_ = new MakingRule{folder.string(), std::move(which), std::move(action)};
+    makingRules.push_back(rule_);
+}
+
+BeforeMaking::~BeforeMaking() {
+    makingRules.erase(std::find(makingRules.begin(), makingRules.end(), rule_));
+    delete rule_;
+}
+
+bool BeforeMaking::ran() const {
+    return rule_->ran;
+}
+
 RefusedLinks::RefusedLinks(int error) {
     linkError = error;
 }
@@ -242,11 +303,14 @@ RefusedLinks::~RefusedLinks() {
 
 } // namespace quellsim::test
 
+using quellsim::test::beforeMaking;
+using quellsim::test::cutRuleOf;
 using quellsim::test::failsAt;
 using quellsim::test::linkError;
 using quellsim::test::listingFails;
 using quellsim::test::lockFails;
 using quellsim::test::LookCall;
+using quellsim::test::LookRule;
 using quellsim::test::modeOf;
 using quellsim::test::reached;
 using quellsim::test::readFails;
@@ -328,6 +392,7 @@ int open(const char* path, int flags, ...) {
     va_end(args);
     if (failsAt(LookCall::Open, AT_FDCWD, path))
         return -1;
+    beforeMaking(AT_FDCWD, path, flags);
     return real<int (*)(const char*, int, ...)>("open")(path, flags, mode);
 }
 
@@ -338,6 +403,7 @@ int openat(int fd, const char* name, int flags, ...) {
     va_end(args);
     if (failsAt(LookCall::Open, fd, name))
         return -1;
+    beforeMaking(fd, name, flags);
     return real<int (*)(int, const char*, int, ...)>("openat")(fd, name, flags, mode);
 }
 
@@ -366,6 +432,27 @@ DIR* fdopendir(int fd) {
     if (listingFails(fd))
         return nullptr;
     return real<DIR* (*)(int)>("fdopendir")(fd);
+}
+
+// A listing cut short: the names its rule accepts are never given, and it ends with the error.
+struct dirent* readdir(DIR* dir) {
+    const auto next = real<struct dirent* (*)(DIR*)>("readdir");
+    LookRule* const cut = cutRuleOf(dir);
+    for (;;) {
+        errno = 0;
+        struct dirent* entry = next(dir);
+        if (!cut)
+            return entry;
+        if (!entry) {
+            if (errno == 0) {
+                ++cut->failed;
+                errno = cut->error;
+            }
+            return nullptr;
+        }
+        if (!cut->which(entry->d_name))
+            return entry;
+    }
 }
 
 ssize_t read(int fd, void* buffer, size_t size) {

@@ -19,8 +19,15 @@
 //                               path) that `which` accepts fails with the error; f.failed() counts
 //                               the calls it failed. LookCall::Lock fails every lock taken, tested
 //                               or let go (fcntl) on a file open under such a name; LookCall::List
-//                               the listing of `folder` itself (fdopendir), as a look at ".".
-//                               Several may live at once, each failing its own calls
+//                               the listing of `folder` itself (fdopendir), as a look at ".";
+//                               LookCall::ListCut cuts a listing of `folder` short: the names
+//                               `which` accepts are never given, and the listing ends with the
+//                               error where it would have ended. Several may live at once, each
+//                               failing its own calls
+//   BeforeMaking b(folder, which, action)
+//                               while it lives, `action` runs once, just before the first open() or
+//                               openat() that may make a file (O_CREAT) at a name in `folder` that
+//                               `which` accepts: another program's work at that very moment
 
 #include <filesystem>
 #include <functional>
@@ -36,7 +43,7 @@ struct FileCallKill {
 
 FileCallKill killedAtFileCall(int n, const std::function<void()>& work);
 
-enum class LookCall { Stat, Open, Read, Lock, List };
+enum class LookCall { Stat, Open, Read, Lock, List, ListCut };
 
 struct LookRule;
 
@@ -51,6 +58,21 @@ class FailedLooks {
 
   private:
     LookRule* rule_;
+};
+
+struct MakingRule;
+
+class BeforeMaking {
+  public:
+    BeforeMaking(std::filesystem::path folder, std::function<bool(const std::string& name)> which,
+                 std::function<void()> action);
+    ~BeforeMaking();
+    BeforeMaking(const BeforeMaking&) = delete;
+    BeforeMaking& operator=(const BeforeMaking&) = delete;
+    bool ran() const;
+
+  private:
+    MakingRule* rule_;
 };
 
 class PausedWork {

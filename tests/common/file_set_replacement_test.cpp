@@ -342,22 +342,9 @@ TEST_F(FileSetTest, ATemporaryFileGoesOnlyWhenNobodyHoldsIt) {
     const std::string heldTag = newTag();
     const fs::path held = dir / replacement::partialName("m.sim", heldTag);
     writeText(held, "a live writer's");
-    int ready[2], done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        replacement::FolderLock folder(dir, std::chrono::milliseconds{0});
-        replacement::WriterLock writer(folder);
-        writer.mark(heldTag);
-        folder.release();
-        (void)!::write(ready[1], "x", 1);
-        char c;
-        (void)!::read(done[0], &c, 1);
-        ::_exit(0);
-    }
-    char c;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    std::optional<LiveWriter> writer;
+    writer.emplace(held);
+    ASSERT_TRUE(writer->holding());
     const std::string tag = newTag();
     const fs::path removed[] = {dir / replacement::partialName("m.sim", newTag()),
                                 dir / replacement::partialName("other.rpt", newTag()),
@@ -379,8 +366,7 @@ TEST_F(FileSetTest, ATemporaryFileGoesOnlyWhenNobodyHoldsIt) {
         EXPECT_TRUE(fs::exists(p)) << p;
 
     // Once its writer has gone, the next save takes it too.
-    (void)!::write(done[1], "x", 1);
-    ::waitpid(writer, nullptr, 0);
+    writer.reset();
     ASSERT_FALSE(writeFileAtomically(dir / "n.sim", "newer"));
     EXPECT_FALSE(fs::exists(held));
 }
@@ -924,7 +910,13 @@ TEST_F(FileSetTest, HeldFoldersCostASetAtMostTheStatedWaitInAll) {
     EXPECT_GE(waited, replacement::kLockWait - std::chrono::milliseconds(100));
     EXPECT_LT(waited, replacement::kLockWait + std::chrono::milliseconds(1500));
     ASSERT_FALSE(host.folders.empty());
-    EXPECT_EQ(host.folders.front(), fs::canonical(dir / "one"));
+    // Folders are locked in the order of what they are: the first waited for is the one whose
+    // inode number is lowest.
+    fs::path first;
+    for (const char* name : {"one", "two", "three"})
+        if (first.empty() || inodeOf(dir / name) < inodeOf(first))
+            first = fs::canonical(dir / name);
+    EXPECT_EQ(host.folders.front(), first);
     EXPECT_EQ(host.ends, static_cast<int>(host.folders.size()));
     EXPECT_GT(host.polls, 100) << "the window would not be drawn while the program waits";
     for (const fs::path& t : targets) {
@@ -1047,7 +1039,6 @@ TEST_F(FileSetTest, ARefusedSetSaysWhatFailedAndLeavesEveryFileAsItWas) {
         bool replaced; // and a new empty folder made at its path
         std::size_t index;
         std::string text;
-        int lockFileGone = -1; // the folder whose lock file is removed between the two, or -1
     } cases[] = {
         {"an I/O error making b's new file",
          LookFault{LookCall::Open, b, partial, EIO},
@@ -1090,8 +1081,9 @@ TEST_F(FileSetTest, ARefusedSetSaysWhatFailedAndLeavesEveryFileAsItWas) {
          -1,
          false,
          1,
-         "The file could not be replaced: the folder " + b.string() +
-             " cannot be opened: Input/output error" + left},
+         "The lock that keeps saves into the folder " + b.string() +
+             " apart cannot be had: the disk answered with an I/O error: the files were left as they were. "
+             "Try again once the folder can be reached, or save into another folder"},
         {"b moved away before the commit",
          {},
          {},
@@ -1115,15 +1107,6 @@ TEST_F(FileSetTest, ARefusedSetSaysWhatFailedAndLeavesEveryFileAsItWas) {
          0,
          "The file could not be replaced: the folder " + a.string() +
              " was moved or replaced since the files were begun" + left},
-        {"b's lock file removed before the commit",
-         {},
-         {},
-         -1,
-         false,
-         1,
-         "The lock that keeps saves into the folder " + b.string() + " apart cannot be had: its file " +
-             replacement::lockFileName() + " there is gone: the files were left as they were",
-         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1152,8 +1135,6 @@ TEST_F(FileSetTest, ARefusedSetSaysWhatFailedAndLeavesEveryFileAsItWas) {
                 if (c.replaced)
                     fs::create_directory(folders[c.moved]);
             }
-            if (c.lockFileGone >= 0)
-                fs::remove(folders[c.lockFileGone] / replacement::lockFileName());
             looks = fault(c.atCommit);
             refused = set.commit();
             looks.reset();

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -101,27 +102,6 @@ class AnotherUsersLocks {
         return partials;
     }
 
-    HeldInChild child_;
-};
-
-// A writer of the person's at work in `folder`: a child process that has marked `tag` there, as a
-// save marks its temporary file's before making it, and holds the mark until this object goes.
-class LiveWriter {
-  public:
-    LiveWriter(const fs::path& folder, const std::string& tag)
-        : child_([&] {
-              replacement::FolderLock lock(folder, 2s);
-              // Left to the child's end, which holds the mark until then.
-              auto* writer = new replacement::WriterLock(lock);
-              const bool marked = lock.tidies() && writer->mark(tag);
-              lock.release();
-              return marked ? 1 : 0;
-          }) {}
-    LiveWriter(const LiveWriter&) = delete;
-    LiveWriter& operator=(const LiveWriter&) = delete;
-    bool marking() const { return child_.answer() == 1; }
-
-  private:
     HeldInChild child_;
 };
 
@@ -218,7 +198,7 @@ TEST_F(FolderLockTest, AnotherUsersLocksMakeNoSaveOrReadOfThePersonsWaitOrFail) 
     ASSERT_EQ(textOf(b / "z"), "old z");
     const fs::path save = root / "c" / "m.sim";
     ASSERT_TRUE(killedBeforeRenamingTo(
-        save.string(), [&] { c = sharedFolder("c", {"m.sim"}); },
+        "m.sim", [&] { c = sharedFolder("c", {"m.sim"}); },
         [&] { ::_exit(writeFileAtomically(save, "killed") ? 1 : 0); }));
     ASSERT_EQ(hiddenFiles(c).size(), 1u);
 
@@ -278,10 +258,9 @@ TEST_F(FolderLockTest, TheLockIsAFileOfThePersonsAloneInTheFolderItGuards) {
             << "a second lock of the person's on the folder did not wait for the first";
         first.release();
 
-        const std::string liveTag = replacement::newTag();
-        const fs::path live = temporary(work, liveTag);
-        const LiveWriter writer(work, liveTag);
-        ASSERT_TRUE(writer.marking());
+        const fs::path live = temporary(work);
+        const LiveWriter writer(live);
+        ASSERT_TRUE(writer.holding());
         const fs::path killed = temporary(work);
         EXPECT_EQ(writeFileAtomically(work / "m.sim", "saved again"), std::nullopt);
         EXPECT_FALSE(fs::exists(killed)) << "a killed writer's temporary was kept";
@@ -292,75 +271,98 @@ TEST_F(FolderLockTest, TheLockIsAFileOfThePersonsAloneInTheFolderItGuards) {
 }
 
 // What stands at the lock file's name, or what the system answers there, decides alike for every
-// program of the person's. What the folder shows (another user's file, a link, anything but a
-// regular file, a lock file others may open or the person may not, a file system that refuses
-// locks) keeps every program of the person's from the lock: a set is refused at once, saying why,
-// while a single save goes on. A lock file that cannot be opened now (too many open files, an I/O
-// error) may be another program's lock: the save is refused too. Either way nothing there is
-// tidied, no refusal waits, and once the lock can be had again saves, sets and tidies go on.
+// program. What the folder shows (a file of someone who may not save there, a link, anything but a
+// regular file, a lock file that someone who may not save there may open, or the person may not, a
+// file system that refuses locks) keeps every program from the lock: a set is refused at once,
+// saying why and what to do, while a single save goes on. A lock file that cannot be opened now
+// (too many open files, an I/O error, a full disk) may be another program's lock: the save is
+// refused too. Either way nothing there is tidied, no refusal waits, and once the lock can be had
+// again saves, sets and tidies go on.
 TEST_F(FolderLockTest, ALockThatCannotBeHadIsDecidedAlikeAndNeverWaitedFor) {
     const bool asRoot = ::geteuid() == 0;
     const auto named = [](const std::string& wanted) {
         return [wanted](const std::string& name) { return name == wanted; };
     };
     const auto nothingKeeps = std::shared_ptr<void>();
+    const std::string remove = ". Remove @ (the next save makes it again), or save into another folder";
     const struct {
         const char* what;
         bool rootOnly;
         bool asOrdinaryUser; // the program runs as an ordinary user, whom permissions bind
+        bool sticky;         // folder a lets others add files but not replace the person's
         // Keeps the lock of folder a from the person (whose lock file is named `lock`) while what it
         // gives lives; b is a folder of the person's with a lock file of its own.
         std::function<std::shared_ptr<void>(const fs::path& a, const fs::path& b, const std::string& lock)>
             plant;
-        std::string cause; // "@" stands for the lock file's name
+        std::string cause; // "@" stands for the lock file's name, "#" for the remedy of removing it
         bool singleGoesOn;
     } cases[] = {
-        {"too many open files at its opening", false, false,
+        {"too many open files at its opening", false, false, false,
          [&](const fs::path& a, const fs::path&, const std::string& lock) {
              return std::shared_ptr<void>(
                  std::make_shared<FailedLooks>(LookCall::Open, a, named(lock), EMFILE));
          },
-         "Too many open files", false},
-        {"an I/O error at its opening", false, false,
+         "too many files are open: ~. Close some windows or programs, then save again", false},
+        {"an I/O error at its opening", false, false, false,
          [&](const fs::path& a, const fs::path&, const std::string& lock) {
              return std::shared_ptr<void>(std::make_shared<FailedLooks>(LookCall::Open, a, named(lock), EIO));
          },
-         "Input/output error", false},
-        {"a folder at its name", false, false,
+         "the disk answered with an I/O error: ~. Try again once the folder can be reached, or save into "
+         "another folder",
+         false},
+        {"a full disk at its making", false, false, false,
+         [&](const fs::path& a, const fs::path&, const std::string& lock) {
+             return std::shared_ptr<void>(
+                 std::make_shared<FailedLooks>(LookCall::Open, a, named(lock), ENOSPC));
+         },
+         "the disk is full: ~. Free space on the disk, or save into another folder, then save again", false},
+        {"a folder at its name", false, false, false,
          [&](const fs::path& a, const fs::path&, const std::string& lock) {
              fs::create_directory(a / lock);
              return nothingKeeps;
          },
-         "its file @ there is not a regular file", true},
-        {"a FIFO at its name", false, false,
+         "its file @ there is not a regular file: ~#", true},
+        {"a FIFO at its name", false, false, false,
          [&](const fs::path& a, const fs::path&, const std::string& lock) {
              EXPECT_EQ(::mkfifo((a / lock).c_str(), 0600), 0);
              return nothingKeeps;
          },
-         "its file @ there is not a regular file", true},
-        {"a link at its name to the person's lock file of another folder", false, false,
+         "its file @ there is not a regular file: ~#", true},
+        {"a link at its name to the lock file of another folder", false, false, false,
          [&](const fs::path& a, const fs::path& b, const std::string& lock) {
              fs::create_symlink(b / lock, a / lock);
              return nothingKeeps;
          },
-         "its file @ there is a link", true},
-        {"the person's lock file, which others may open", false, false,
+         "its file @ there is a link: ~#", true},
+        {"the person's lock file, which others, who may not save there, may open", false, false, false,
          [&](const fs::path& a, const fs::path&, const std::string& lock) {
              writeText(a / lock, "");
              fs::permissions(a / lock,
                              fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
              return nothingKeeps;
          },
-         "its file @ there may be opened by other users", true},
-        {"the person's lock file, which the person may not open", false, true,
+         "its file @ there may be opened by users who may not save into the folder: ~#", true},
+        {"the person's lock file, which the folder's group, who may not save there, may open", false, false,
+         false,
+         [&](const fs::path& a, const fs::path&, const std::string& lock) {
+             writeText(a / lock, "");
+             fs::permissions(a / lock,
+                             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+             struct stat folder {};
+             EXPECT_EQ(::stat(a.c_str(), &folder), 0);
+             EXPECT_EQ(::chown((a / lock).c_str(), static_cast<uid_t>(-1), folder.st_gid), 0);
+             return nothingKeeps;
+         },
+         "its file @ there may be opened by users who may not save into the folder: ~#", true},
+        {"the person's lock file, which the person may not open", false, true, false,
          [&](const fs::path& a, const fs::path&, const std::string& lock) {
              writeText(a / lock, "");
              fs::permissions(a / lock, fs::perms::none);
              EXPECT_TRUE(OrdinaryUser::handOver(a / lock));
              return nothingKeeps;
          },
-         "its file @ there cannot be opened: Permission denied", true},
-        {"another user's file at its name, which the person may open", true, false,
+         "its file @ there cannot be opened: Permission denied: ~#", true},
+        {"the file of another user, who may not save there, which the person may open", true, false, false,
          [&](const fs::path& a, const fs::path&, const std::string& lock) {
              writeText(a / lock, "");
              fs::permissions(a / lock, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
@@ -368,36 +370,52 @@ TEST_F(FolderLockTest, ALockThatCannotBeHadIsDecidedAlikeAndNeverWaitedFor) {
              EXPECT_EQ(::chown((a / lock).c_str(), kOtherUser, kOtherUser), 0);
              return nothingKeeps;
          },
-         "its file @ there is another user's", true},
-        {"another user's file at its name, which the person may not open", true, true,
+         "its file @ there is user 65534's, who may not save into the folder: ~#", true},
+        {"another user's file at its name, which the person may not open", true, true, false,
          [&](const fs::path& a, const fs::path&, const std::string& lock) {
              writeText(a / lock, ""); // root's, 0600
              fs::permissions(a / lock, fs::perms::owner_read | fs::perms::owner_write);
              return nothingKeeps;
          },
-         "its file @ there is another user's", true},
-        {"a file system that refuses locks", false, false,
+         "its file @ there is user 0's and you may not open it: ~#", true},
+        {"another user's file at the person's name in a folder where others may add files", true, true, true,
+         [&](const fs::path& a, const fs::path&, const std::string& lock) {
+             writeText(a / lock, ""); // root's
+             return nothingKeeps;
+         },
+         "the file @ there is user 0's, and only they or the folder's owner may remove it: ~. Ask them to "
+         "remove it, or save into another folder",
+         true},
+        {"a file system that refuses locks", false, false, false,
          [&](const fs::path& a, const fs::path&, const std::string& lock) {
              return std::shared_ptr<void>(
                  std::make_shared<FailedLooks>(LookCall::Lock, a, named(lock), EINVAL));
          },
-         "the file system refuses locks: Invalid argument", true},
+         "the file system refuses locks: Invalid argument: ~. Save into a folder on another disk", true},
     };
     for (const auto& c : cases) {
         if (c.rootOnly && !asRoot)
             continue; // another user's file cannot be made without a second user id
         SCOPED_TRACE(c.what);
         const fs::path a = sharedFolder("a", {"x", "m.sim"}), b = sharedFolder("b", {"z"});
+        if (c.sticky)
+            fs::permissions(a, fs::perms::all | fs::perms::sticky_bit);
         const bool acting = c.asOrdinaryUser && asRoot;
+        struct stat folder {};
+        ASSERT_EQ(::stat(a.c_str(), &folder), 0);
         const std::string lock =
-            ".quellsim-lock." + std::to_string(acting ? OrdinaryUser::kUid : ::geteuid());
+            c.sticky ? ".quellsim-lock." + std::to_string(acting ? OrdinaryUser::kUid : ::geteuid())
+                     : ".quellsim-lock";
         const fs::path killed = temporary(a);
         for (const fs::path& p : {a, a / "x", a / "m.sim", b, b / "z", killed})
             ASSERT_TRUE(!acting || OrdinaryUser::handOver(p)) << p;
+        if (c.sticky && acting) {
+            ASSERT_EQ(::chown(a.c_str(), 0, 0), 0); // a shared folder of root's, as /tmp is
+        }
         std::optional<OrdinaryUser> user;
         if (acting)
             user.emplace();
-        ASSERT_EQ(replacement::lockFileName(), lock);
+        ASSERT_EQ(replacement::lockFileName(folder), lock);
         ASSERT_EQ(writeFileAtomically(b / "m.sim", "b's lock file made"), std::nullopt);
         user.reset();
         std::shared_ptr<void> keeping = c.plant(a, b, lock);
@@ -405,10 +423,17 @@ TEST_F(FolderLockTest, ALockThatCannotBeHadIsDecidedAlikeAndNeverWaitedFor) {
             user.emplace();
 
         std::string cause = c.cause;
-        if (const std::size_t at = cause.find('@'); at != std::string::npos)
+        for (std::size_t at; (at = cause.find('#')) != std::string::npos;)
+            cause.replace(at, 1, remove);
+        for (std::size_t at; (at = cause.find('@')) != std::string::npos;)
             cause.replace(at, 1, lock);
-        const std::string refused = "The lock that keeps saves into the folder " + a.string() +
-                                    " apart cannot be had: " + cause + ": ";
+        const std::string refused =
+            "The lock that keeps saves into the folder " + a.string() + " apart cannot be had: " + cause;
+        const auto leaving = [&](const std::string& what) {
+            std::string text = refused;
+            text.replace(text.find('~'), 1, what);
+            return text;
+        };
         const auto started = std::chrono::steady_clock::now();
         const auto single = writeFileAtomically(a / "m.sim", "saved");
         const auto set = replaceSet({a / "x", b / "z"}, "new");
@@ -416,11 +441,11 @@ TEST_F(FolderLockTest, ALockThatCannotBeHadIsDecidedAlikeAndNeverWaitedFor) {
         if (c.singleGoesOn) {
             EXPECT_EQ(single, std::nullopt);
         } else {
-            EXPECT_EQ(single, refused + "the file was left as it was");
+            EXPECT_EQ(single, leaving("the file was left as it was"));
         }
         ASSERT_TRUE(set) << "a set was made without the lock";
         EXPECT_EQ(set->index, 0u);
-        EXPECT_EQ(set->text, refused + "the files were left as they were");
+        EXPECT_EQ(set->text, leaving("the files were left as they were"));
         EXPECT_EQ(textOf(a / "m.sim"), c.singleGoesOn ? "saved" : "old m.sim");
         EXPECT_EQ(textOf(a / "x"), "old x");
         EXPECT_EQ(textOf(b / "z"), "old z");
@@ -444,6 +469,24 @@ TEST_F(FolderLockTest, ALockThatCannotBeHadIsDecidedAlikeAndNeverWaitedFor) {
     }
 }
 
+// A read-only file system needs no lock: nothing of the person's can be replaced there, so a save
+// goes on to meet its own cause rather than being refused for a lock; nothing is tidied.
+TEST_F(FolderLockTest, AReadOnlyFileSystemNeedsNoLock) {
+    const fs::path a = sharedFolder("a", {"m.sim"});
+    const fs::path killed = temporary(a);
+    const FailedLooks readOnly(
+        LookCall::Open, a, [](const std::string& name) { return name == replacement::lockFileName(); },
+        EROFS);
+    replacement::FolderLock lock(a, 0ms);
+    EXPECT_EQ(lock.state(), replacement::FolderLock::State::NotNeeded);
+    EXPECT_EQ(lock.refusal(a, false), std::nullopt);
+    lock.release();
+    // Here only the lock file answers as on a read-only disk: the save itself goes through.
+    EXPECT_EQ(writeFileAtomically(a / "m.sim", "saved"), std::nullopt);
+    EXPECT_EQ(textOf(a / "m.sim"), "saved");
+    EXPECT_TRUE(fs::exists(killed)) << "a folder without a lock was tidied";
+}
+
 // A folder another save of the person's holds past the wait: the refusal says what was left, the
 // one file of a save or the files of a set, and what the person can do.
 TEST_F(FolderLockTest, AFolderHeldByAnotherSaveIsRefusedSayingWhatWasLeft) {
@@ -454,31 +497,38 @@ TEST_F(FolderLockTest, AFolderHeldByAnotherSaveIsRefusedSayingWhatWasLeft) {
     ASSERT_EQ(mine.state(), replacement::FolderLock::State::Busy);
     const std::string head = "The folder " + a.string() + " is in use by another save that has not ended: ";
     const std::string tail =
-        ". If no save of yours is running, another program of yours holds the folder (one "
-        "that stopped without ending, say): end that program, or save into another folder, "
-        "then save again";
+        ". Wait for that save to end, then save again. If no save is running there, a program that stopped "
+        "without ending holds the folder, or a program of another user who could once open its lock file "
+        ".quellsim-lock: end that program, or remove .quellsim-lock (the next save makes it again), or save "
+        "into another folder";
     EXPECT_EQ(mine.refusal(a, false), head + "the file was left as it was" + tail);
     EXPECT_EQ(mine.refusal(a, true), head + "the files were left as they were" + tail);
+    // The way out it names: the lock file removed, the next save makes a new one, which whoever
+    // holds the old one does not hold.
+    fs::remove(a / replacement::lockFileName());
+    EXPECT_TRUE(replacement::FolderLock(a, 0ms).tidies()) << "removing the lock file was no way out";
 }
 
-// A writer's mark is the byte of its tag read as a hexadecimal number: a live writer's mark keeps
-// its own temporary file, and no other, whether the other tags differ from it in their first
-// digit, in a middle one or in the last.
-TEST_F(FolderLockTest, AWritersMarkKeepsItsOwnTagsFileAndNoOther) {
+// A writer's liveness is its own file's: a write lock held on a temporary file keeps that file
+// and no other, and a read lock, which anyone who may read the file can take, keeps nothing.
+TEST_F(FolderLockTest, AWriterKeepsItsOwnFileAndAReadLockKeepsNothing) {
     const fs::path work = sharedFolder("work", {});
     ASSERT_EQ(writeFileAtomically(work / "m.sim", "the lock file made"), std::nullopt);
-    const std::string liveTag = "a0000000000000a1";
-    const fs::path live = temporary(work, liveTag);
-    const LiveWriter writer(work, liveTag);
-    ASSERT_TRUE(writer.marking());
-    std::vector<fs::path> killed;
-    for (const std::string tag :
-         {"b0000000000000a1", "a0000000000000a2", "a0000001000000a1", "1000000000000001"})
-        killed.push_back(temporary(work, tag));
+    const fs::path live = temporary(work), readLocked = temporary(work), other = temporary(work);
+    const LiveWriter writer(live);
+    ASSERT_TRUE(writer.holding());
+    const HeldInChild reader([&] {
+        const int fd = ::open(readLocked.c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET; // the whole file
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 1 : 0;
+    });
+    ASSERT_EQ(reader.answer(), 1);
     EXPECT_EQ(writeFileAtomically(work / "m.sim", "saved"), std::nullopt);
     EXPECT_TRUE(fs::exists(live)) << "the live writer's temporary was removed";
-    for (const fs::path& k : killed)
-        EXPECT_FALSE(fs::exists(k)) << k << " was kept for another writer's mark";
+    EXPECT_FALSE(fs::exists(readLocked)) << "a read lock kept a gone writer's temporary";
+    EXPECT_FALSE(fs::exists(other)) << "a gone writer's temporary was kept for another's lock";
 }
 
 // A copy of a folder, hard-linked (cp -al, as snapshot tools make them) or copied file by file,
@@ -529,7 +579,8 @@ TEST_F(FolderLockTest, ACopyOfAFolderIsTidiedOnlyWhereItsLockFileIsItsOwn) {
             EXPECT_EQ(set->text, "The lock that keeps saves into the folder " + copied.string() +
                                      " apart cannot be had: its file " + replacement::lockFileName() +
                                      " there is a second name of another folder's (the folder is a "
-                                     "hard-linked copy): the files were left as they were");
+                                     "hard-linked copy): the files were left as they were. Save into another "
+                                     "folder");
             EXPECT_FALSE(fs::exists(copied / "y"));
         } else {
             EXPECT_EQ(set, std::nullopt);
@@ -541,6 +592,34 @@ TEST_F(FolderLockTest, ACopyOfAFolderIsTidiedOnlyWhereItsLockFileIsItsOwn) {
         EXPECT_FALSE(fs::exists(again));
         EXPECT_EQ(textOf(original / "y"), "newer");
     }
+}
+
+// A folder that cannot be opened for now (too many open files, an I/O error) is not one the person
+// may not enter: another program's save may be at work there. Its lock is out of reach, and a save
+// or a set there is refused with the cause, never made unlocked; a folder that is not there needs
+// no lock (a save there fails on its own).
+TEST_F(FolderLockTest, AFolderThatCannotBeOpenedForNowIsOutOfReach) {
+    const auto named = [](const std::string& wanted) {
+        return [wanted](const std::string& name) { return name == wanted; };
+    };
+    for (const int error : {EMFILE, EIO}) {
+        SCOPED_TRACE(error);
+        const fs::path a = sharedFolder("a", {"x"}), b = sharedFolder("b", {"z"});
+        std::optional<std::string> single, set;
+        {
+            FailedLooks failing(LookCall::Open, root, named("a"), error);
+            replacement::FolderLock lock(a, 1s);
+            EXPECT_EQ(lock.state(), replacement::FolderLock::State::OutOfReach);
+            single = lock.refusal(a, false);
+            set = replacement::FolderLocks({a, b}, 1s).busy()
+                      ? std::optional<std::string>(std::strerror(error))
+                      : std::nullopt;
+        }
+        EXPECT_TRUE(single.has_value()) << "a save would go on unlocked";
+        EXPECT_EQ(set, std::optional<std::string>(std::strerror(error))) << "a set would go on unlocked";
+    }
+    replacement::FolderLock missing(root / "not there", 1s);
+    EXPECT_EQ(missing.state(), replacement::FolderLock::State::NotNeeded);
 }
 
 // A folder that can be listed but not searched (mode 0644), holding a file saved whole and no set,
@@ -602,4 +681,64 @@ TEST_F(FolderLockTest, AFolderOutOfReachTellsTheReaderOnlyWhatItCanSee) {
             EXPECT_EQ(told.refusal().substr(0, expected.size()), expected);
         }
     }
+}
+
+// The lock file's permissions follow the folder's: readable and writable by exactly the classes
+// that may replace files there (write and search permission on the folder), whatever the umask, so
+// that everyone who may save there meets one lock and no one else can open it. In a folder where
+// others may add files but not replace the person's (sticky), the lock is the person's own. A
+// folder opened to a team later widens the lock file at the next save; one closed again leaves a
+// lock file that those no longer allowed may have open, which refuses sets until it is removed.
+TEST_F(FolderLockTest, TheLockFilesPermissionsFollowTheFolders) {
+    const std::string own = ".quellsim-lock." + std::to_string(::geteuid());
+    const struct {
+        mode_t folder;
+        std::string name;
+        mode_t lock;
+    } cases[] = {
+        {0700, ".quellsim-lock", 0600},  {0755, ".quellsim-lock", 0600}, {0775, ".quellsim-lock", 0660},
+        {02770, ".quellsim-lock", 0660}, {0777, ".quellsim-lock", 0666}, {0757, ".quellsim-lock", 0606},
+        {0773, ".quellsim-lock", 0666},  {0765, ".quellsim-lock", 0600}, {01777, own, 0600},
+    };
+    const mode_t umask = ::umask(077);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("folder mode " + std::to_string(c.folder));
+        const fs::path work = root / "work";
+        fs::remove_all(work);
+        fs::create_directory(work);
+        ASSERT_EQ(::chmod(work.c_str(), c.folder), 0);
+        ASSERT_EQ(writeFileAtomically(work / "m.sim", "saved"), std::nullopt);
+        struct stat folder {
+        }, lock{};
+        ASSERT_EQ(::stat(work.c_str(), &folder), 0);
+        ASSERT_EQ(::lstat((work / c.name).c_str(), &lock), 0) << "no lock file " << c.name;
+        EXPECT_EQ(lock.st_mode & 07777, c.lock);
+        EXPECT_EQ(lock.st_gid, folder.st_gid);
+        EXPECT_EQ(replacement::lockFileName(folder), c.name);
+    }
+    ::umask(umask);
+
+    const fs::path team = sharedFolder("team", {"x"}), other = sharedFolder("other", {"z"});
+    const fs::path lock = team / replacement::lockFileName();
+    const auto modeOf = [](const fs::path& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+    };
+    ASSERT_EQ(::chmod(team.c_str(), 0755), 0);
+    ASSERT_EQ(writeFileAtomically(team / "x", "saved"), std::nullopt);
+    EXPECT_EQ(modeOf(lock), 0600u);
+    ASSERT_EQ(::chmod(team.c_str(), 0775), 0);
+    ASSERT_EQ(writeFileAtomically(team / "x", "saved by the team"), std::nullopt);
+    EXPECT_EQ(modeOf(lock), 0660u) << "the lock file was not opened to the team";
+    ASSERT_EQ(::chmod(team.c_str(), 0755), 0);
+    const auto refused = replaceSet({team / "x", other / "z"}, "new");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->text,
+              "The lock that keeps saves into the folder " + team.string() +
+                  " apart cannot be had: its file .quellsim-lock there may be opened by users who "
+                  "may not save into the folder: the files were left as they were. Remove "
+                  ".quellsim-lock (the next save makes it again), or save into another folder");
+    fs::remove(lock);
+    EXPECT_EQ(replaceSet({team / "x", other / "z"}, "new"), std::nullopt);
+    EXPECT_EQ(modeOf(lock), 0600u);
 }

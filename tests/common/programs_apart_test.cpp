@@ -29,6 +29,7 @@
 #include "common/file_set_replacement.h"
 #include "common/text_file.h"
 #include "file_call_stops.h"
+#include "programs_at_work.h"
 #include "replacement_fixture.h"
 #include "support/ordinary_user.h"
 
@@ -208,13 +209,12 @@ class ProgramsApartTest : public test::ReplacementFolderTest {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // Nothing of the program's is left in the folders but the person's lock file.
+    // Nothing of the program's is left in the folders but the lock file.
     void expectNothingLeft() {
-        const std::string lockFile =
-            ".quellsim-lock." + std::to_string(::geteuid() == 0 ? OrdinaryUser::kUid : ::geteuid());
+        const std::string lockFile = replacement::lockFileName();
         for (const fs::path& f : {a, b}) {
-            std::set<std::string> left = hiddenFiles(f);
-            EXPECT_EQ(left.erase(lockFile), 1u) << "no lock file in " << f;
+            EXPECT_TRUE(fs::exists(f / lockFile)) << "no lock file in " << f;
+            const std::set<std::string> left = hiddenFiles(f);
             EXPECT_TRUE(left.empty()) << *left.begin() << " was left";
         }
     }
@@ -367,4 +367,149 @@ TEST_F(ProgramsApartTest, AProgramPartWayThroughASetKeepsItsFilesFromTheOthersRe
             }
         }
     }
+}
+
+namespace {
+
+// What a program of the person's may be told when its lock file is removed or replaced under it;
+// never the system's own words for a file that went.
+bool namesItsCause(const std::string& refusal) {
+    const bool known =
+        refusal.starts_with("The lock file .quellsim-lock of the folder ") ||
+        refusal.find(" is in use by a save that began before its lock file ") != std::string::npos ||
+        refusal.find(" is in use by another save that has not ended") != std::string::npos ||
+        refusal.find("is removed or replaced again and again") != std::string::npos;
+    return known && refusal.find("No such file") == std::string::npos &&
+           refusal.find("Stale file handle") == std::string::npos;
+}
+
+} // namespace
+
+// Two programs of the person's saving sets over a/x and b/z in opposite orders, round after round,
+// while a third removes the folders' lock files or renames copies over them (as rm, git clean or a
+// sync tool would) every few milliseconds. Stopped now and then, a read that is told of nothing
+// never finds the pair mixed; the pair ends wholly one set's, that of a set no later set overtook;
+// every set refused says why; and once the lock files are left alone, sets go on with nothing left.
+TEST_F(ProgramsApartTest, LockFilesRemovedAndReplacedUnderTwoProgramsNeverMixASet) {
+    // Each program tries until this many of its sets went through (or for a while, on a machine so
+    // busy that a set hardly ever ends between two replacements).
+    constexpr int kRounds = 3000, kDone = 40, kSeconds = 15;
+    prepare();
+    const std::optional<User> person = User{OrdinaryUser::kUid, OrdinaryUser::kUid, {}};
+    const fs::path logs[] = {root / "one" / "log", root / "two" / "log"};
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const auto waitingForGo = [&](std::function<int()> work) {
+        return [&, work] {
+            char c;
+            ::close(go[1]);
+            return ::read(go[0], &c, 1) == 1 ? work() : 122;
+        };
+    };
+    const pid_t first =
+        startAs(person, waitingForGo([&] {
+                    return setsLogged({a / "x", b / "z"}, "first", kRounds, logs[0], kDone, kSeconds);
+                }));
+    const pid_t second =
+        startAs(person, waitingForGo([&] {
+                    return setsLogged({b / "z", a / "x"}, "second", kRounds, logs[1], kDone, kSeconds);
+                }));
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    const pid_t replacer = startAs(person, [&] {
+        ::close(stop[1]);
+        ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        unsigned turn = 0;
+        char c;
+        while (::read(stop[0], &c, 1) < 0) {
+            const fs::path folder = (turn & 1) ? b : a;
+            const fs::path lock = folder / replacement::lockFileName(), copy = folder / ".sync-copy";
+            std::error_code ec;
+            if ((turn >> 1) % 3 == 0) {
+                fs::remove(lock, ec);
+            } else if (fs::copy_file(lock, copy, fs::copy_options::overwrite_existing, ec)) {
+                fs::rename(copy, lock, ec);
+            }
+            ++turn;
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        return 0;
+    });
+    ::close(go[0]);
+    ::close(stop[0]);
+    std::optional<StoppedReads> reads;
+    reads.emplace(std::vector<pid_t>{first, second}, std::vector<fs::path>{a / "x", b / "z"});
+    ASSERT_EQ(::write(go[1], "xx", 2), 2);
+    ::close(go[1]);
+    EXPECT_EQ(finishProgram(first), 0);
+    EXPECT_EQ(finishProgram(second), 0);
+    reads->stop();
+    ::close(stop[1]);
+    EXPECT_EQ(finishProgram(replacer), 0);
+
+    EXPECT_GT(reads->reads(), 10) << "the programs were hardly ever read while they stood";
+    EXPECT_TRUE(reads->mixed().empty())
+        << reads->mixed().size() << " reads found the pair mixed, first " << reads->mixed().front();
+    std::vector<SetTried> sets = readLog(logs[0]), second_ = readLog(logs[1]);
+    sets.insert(sets.end(), second_.begin(), second_.end());
+    int done = 0;
+    for (const SetTried& s : sets) {
+        done += s.done;
+        EXPECT_TRUE(s.done || namesItsCause(s.text)) << s.text;
+    }
+    EXPECT_GE(done, kDone / 4) << "hardly any set went through in " << sets.size();
+
+    const std::string x = textOf(a / "x");
+    EXPECT_EQ(textOf(b / "z"), x) << "the pair ended mixed";
+    const auto lost = lostAfter(sets, x);
+    EXPECT_FALSE(lost) << *lost;
+    const pid_t last = startAs(person, [&] { return replaceSet({a / "x", b / "z"}, "last") ? 1 : 0; });
+    EXPECT_EQ(finishProgram(last), 0);
+    EXPECT_EQ(textOf(a / "x"), "last");
+    expectNothingLeft();
+}
+
+// One folder reached by two paths (a bind mount of a elsewhere, named after b): two programs of the
+// person's save sets naming it by each path, one over a/x and b/z, the other over b/z and c/x. The
+// folders are locked in the order of what they are, so neither ever waits on the other for long,
+// and every set goes through.
+TEST_F(ProgramsApartTest, AFolderReachedByTwoPathsNeverMakesTwoSetsWaitOnEachOther) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a second path of a folder needs a mount of its own: only root may make one";
+    constexpr int kRounds = 100;
+    prepare();
+    const fs::path c = root / "c";
+    fs::create_directory(c);
+    const std::optional<User> person = User{OrdinaryUser::kUid, OrdinaryUser::kUid, {}};
+    const fs::path logs[] = {root / "one" / "log", root / "two" / "log"};
+    // The mount lives in a namespace of its own, where both programs run.
+    const pid_t mounts = ::fork();
+    if (mounts == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(a.c_str(), c.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(77);
+        const pid_t first = startAs(person, [&] {
+            return setsLogged({a / "x", b / "z"}, "first", kRounds, logs[0]);
+        });
+        const pid_t second = startAs(person, [&] {
+            return setsLogged({b / "z", c / "x"}, "second", kRounds, logs[1]);
+        });
+        ::_exit(finishProgram(first) == 0 && finishProgram(second) == 0 ? 0 : 1);
+    }
+    const int status = finishProgram(mounts);
+    if (status == 77)
+        GTEST_SKIP() << "the system does not let the test mount";
+    EXPECT_EQ(status, 0);
+    std::vector<SetTried> sets = readLog(logs[0]), more = readLog(logs[1]);
+    sets.insert(sets.end(), more.begin(), more.end());
+    ASSERT_EQ(sets.size(), 2u * kRounds);
+    long long longest = 0;
+    for (const SetTried& s : sets) {
+        EXPECT_TRUE(s.done) << s.text;
+        longest = std::max(longest, s.end - s.start);
+    }
+    EXPECT_LT(longest, 2'000'000'000LL) << "a set waited " << longest / 1'000'000 << " ms";
+    EXPECT_EQ(textOf(b / "z"), textOf(a / "x"));
+    expectNothingLeft();
 }

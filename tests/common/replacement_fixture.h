@@ -2,6 +2,7 @@
 // What the tests of file replacement share: a folder of their own for each test, the helpers that
 // plant and look at files there, and a set replaced in one go.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "common/file_set_replacement.h"
 #include "common/replacement_folder.h"
 #include "common/set_record.h"
+#include "held_in_child.h"
 
 namespace quellsim::test {
 
@@ -31,16 +33,35 @@ inline unsigned long long inodeOf(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// The names in `folder` that begin with a dot: what a replacement leaves while it works. The
-// person's lock file, which stays for good in every folder they save into, is not among them.
+// The names in `folder` that begin with a dot: what a replacement leaves while it works. The lock
+// file, which stays for good in every folder saved into, is not among them.
 inline std::set<std::string> hiddenFiles(const std::filesystem::path& folder) {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(folder))
         if (const std::string name = e.path().filename().string();
-            name.front() == '.' && name != replacement::lockFileName())
+            name.front() == '.' && !replacement::isLockFileName(name))
             names.insert(name);
     return names;
 }
+
+// A writer at work on `file`: a child process that holds it as a writer holds every file it makes
+// (a write lock on its first byte), until this object goes.
+class LiveWriter {
+  public:
+    explicit LiveWriter(const std::filesystem::path& file)
+        : child_([&] {
+              const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+              // Left to the child's end, which holds the lock until then.
+              const auto* held = fd >= 0 ? new replacement::HeldFile(fd) : nullptr;
+              return held && held->held() ? 1 : 0;
+          }) {}
+    LiveWriter(const LiveWriter&) = delete;
+    LiveWriter& operator=(const LiveWriter&) = delete;
+    bool holding() const { return child_.answer() == 1; }
+
+  private:
+    HeldInChild child_;
+};
 
 // Replaces `targets` with `text` as one set: the refusal of its beginning or of its commit, if any.
 inline std::optional<FileSetReplacement::Failure>

@@ -542,7 +542,7 @@ TEST_F(ReplacementGuardTest, ANameSeenGivesAwayNoOtherName) {
     ASSERT_FALSE(seen.begin());
     std::string seenName; // the temporary file's
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename() != lockFileName())
+        if (!isLockFileName(e.path().filename().string()))
             seenName = e.path().filename().string();
     ASSERT_FALSE(seenName.empty());
     std::vector<std::string> guesses;

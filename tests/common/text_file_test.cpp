@@ -290,12 +290,11 @@ TEST_F(TextFileTest, ASaveKeepsTheOwnerAndGroupWhereTheSaverMaySetThem) {
         EXPECT_EQ(st.st_mode & 07777, c.mode);
         EXPECT_EQ(readWholeFile(target).bytes, c.what);
     }
-    // Nothing left but the lock files of root and of the ordinary user, each saver's own.
+    // Nothing left but the folder's one lock file.
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir))
         names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"theirs.sim", replacement::lockFileName(),
-                                            ".quellsim-lock." + std::to_string(ordinary)}));
+    EXPECT_EQ(names, (std::set<std::string>{"theirs.sim", replacement::lockFileName()}));
 }
 
 // A save would give one name a new file while the other hard links kept the old one: the file is
