@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -272,26 +273,48 @@ void FolderLock::refuse(State state, std::string cause, std::string remedy) {
     dropLockFile();
 }
 
-// Makes the lock file, readable and writable by everyone who may replace files in the folder and
-// by no one else; false, with errno set, when it cannot be made.
-bool FolderLock::makeLockFile() {
-    lockFd_ = ::openat(fd_, name_.c_str(), kLockFileFlags | O_CREAT | O_EXCL, 0600);
-    if (lockFd_ < 0)
-        return false;
+// Gives the lock file open as `fd`, just made, the owner, group and bits by which everyone who may
+// replace files in the folder opens it, and no one else.
+bool FolderLock::shareLockFile(int fd) {
     struct stat st {};
     if (!sticky(folder_)) {
         // Root saving into a person's folder leaves the lock file the folder owner's, who may then
         // open it; anyone else gives it the folder's group where they may, for the team to share.
         if (::geteuid() == 0 && folder_.st_uid != 0) {
-            [[maybe_unused]] const bool given = ::fchown(lockFd_, folder_.st_uid, folder_.st_gid) == 0;
-        } else if (::fstat(lockFd_, &st) == 0 && st.st_gid != folder_.st_gid) {
-            [[maybe_unused]] const bool shared =
-                ::fchown(lockFd_, static_cast<uid_t>(-1), folder_.st_gid) == 0;
+            [[maybe_unused]] const bool given = ::fchown(fd, folder_.st_uid, folder_.st_gid) == 0;
+        } else if (::fstat(fd, &st) == 0 && st.st_gid != folder_.st_gid) {
+            [[maybe_unused]] const bool shared = ::fchown(fd, static_cast<uid_t>(-1), folder_.st_gid) == 0;
         }
     }
     // The bits whatever the umask took away.
-    if (::fstat(lockFd_, &st) != 0 ||
-        ::fchmod(lockFd_, S_IRUSR | S_IWUSR | replacersBits(folder_, st.st_gid)) != 0) {
+    return ::fstat(fd, &st) == 0 && ::fchmod(fd, S_IRUSR | S_IWUSR | replacersBits(folder_, st.st_gid)) == 0;
+}
+
+// Makes the lock file; true with it open, else false with errno set (EEXIST: it is there now, made
+// here or by another program meanwhile, to be opened by its name). It is made whole without a name and then
+// given its own, only where nothing is there yet, so that no one who may open it ever finds it with the bits
+// the umask left or of the wrong group, and a program killed meanwhile leaves nothing. Where the system
+// cannot make a file without a name (or /proc is not there to name it by), it is made at its name, where it
+// stands for a moment as the umask leaves it.
+bool FolderLock::makeLockFile() {
+    const int unnamed = ::openat(fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+        const bool made = shareLockFile(unnamed) &&
+                          ::linkat(AT_FDCWD, self.c_str(), fd_, name_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        const int error = errno;
+        ::close(unnamed);
+        // Opened again by its name, as every program opens it; whatever stands there by then is
+        // taken as found.
+        if (made || error == EEXIST) {
+            errno = EEXIST;
+            return false;
+        }
+    }
+    lockFd_ = ::openat(fd_, name_.c_str(), kLockFileFlags | O_CREAT | O_EXCL, 0600);
+    if (lockFd_ < 0)
+        return false;
+    if (!shareLockFile(lockFd_)) {
         const int error = errno;
         refuse(State::OutOfReach, lockErrorText(error), remedyFor(error));
         errno = error;

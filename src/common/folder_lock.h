@@ -235,6 +235,7 @@ class FolderLock {
     void take(const fs::path& folder, WaitBudget& budget, Use use);
     bool openLockFile(Use use);
     bool makeLockFile();
+    bool shareLockFile(int fd);
     bool acceptable();
     bool waitForLock(std::chrono::steady_clock::time_point until, const fs::path& folder);
     void settle(Use use, std::chrono::steady_clock::time_point until, const fs::path& folder);
