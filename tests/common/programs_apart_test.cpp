@@ -397,6 +397,8 @@ TEST_F(ProgramsApartTest, LockFilesRemovedAndReplacedUnderTwoProgramsNeverMixASe
     prepare();
     const std::optional<User> person = User{OrdinaryUser::kUid, OrdinaryUser::kUid, {}};
     const fs::path logs[] = {root / "one" / "log", root / "two" / "log"};
+    SetsGoneThrough* const goneThrough = SetsGoneThrough::shared();
+    ASSERT_TRUE(goneThrough);
     int go[2];
     ASSERT_EQ(::pipe(go), 0);
     const auto waitingForGo = [&](std::function<int()> work) {
@@ -406,14 +408,14 @@ TEST_F(ProgramsApartTest, LockFilesRemovedAndReplacedUnderTwoProgramsNeverMixASe
             return ::read(go[0], &c, 1) == 1 ? work() : 122;
         };
     };
-    const pid_t first =
-        startAs(person, waitingForGo([&] {
-                    return setsLogged({a / "x", b / "z"}, "first", kRounds, logs[0], kDone, kSeconds);
-                }));
-    const pid_t second =
-        startAs(person, waitingForGo([&] {
-                    return setsLogged({b / "z", a / "x"}, "second", kRounds, logs[1], kDone, kSeconds);
-                }));
+    const pid_t first = startAs(
+        person, waitingForGo([&] {
+            return setsLogged({a / "x", b / "z"}, "first", kRounds, logs[0], kDone, kSeconds, goneThrough);
+        }));
+    const pid_t second = startAs(
+        person, waitingForGo([&] {
+            return setsLogged({b / "z", a / "x"}, "second", kRounds, logs[1], kDone, kSeconds, goneThrough);
+        }));
     int stop[2];
     ASSERT_EQ(::pipe(stop), 0);
     const pid_t replacer = startAs(person, [&] {
@@ -431,7 +433,12 @@ TEST_F(ProgramsApartTest, LockFilesRemovedAndReplacedUnderTwoProgramsNeverMixASe
                 fs::rename(copy, lock, ec);
             }
             ++turn;
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            // After every few, a pause until a set or two went through, however slow the sets are
+            // on this machine.
+            const int seen = goneThrough->count.load();
+            for (int wait = 0; turn % 8 == 0 && wait < 500 && goneThrough->count.load() < seen + 2; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return 0;
     });

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -72,11 +74,24 @@ struct SetTried {
     std::string text; // what it wrote when done, else its refusal
 };
 
+// How many sets went through, counted by every program of a test (SetsGoneThrough::shared()).
+struct SetsGoneThrough {
+    std::atomic<int> count{0};
+    // One counter in memory that every program forked after it shares.
+    static SetsGoneThrough* shared() {
+        void* const memory = ::mmap(nullptr, sizeof(SetsGoneThrough), PROT_READ | PROT_WRITE,
+                                    MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        return memory == MAP_FAILED ? nullptr : new (memory) SetsGoneThrough;
+    }
+};
+
 // Tries `rounds` sets over `targets`, each writing "<who> <round>", and logs each into `log`, one
 // line each: its beginning, its end, 1 or 0, and its text or refusal. With `done` given, stops
-// once that many went through, or once `seconds` have passed. Gives 0.
+// once that many went through, or once `seconds` have passed; counts each that went through in
+// `goneThrough`, when given. Gives 0.
 inline int setsLogged(const std::vector<std::filesystem::path>& targets, const std::string& who, int rounds,
-                      const std::filesystem::path& log, int done = -1, int seconds = 0) {
+                      const std::filesystem::path& log, int done = -1, int seconds = 0,
+                      SetsGoneThrough* goneThrough = nullptr) {
     std::ofstream out(log, std::ios::trunc);
     const long long until = monotonicNow() + seconds * 1000000000LL;
     for (int round = 0; round < rounds && done != 0 && (seconds == 0 || monotonicNow() < until); ++round) {
@@ -88,6 +103,8 @@ inline int setsLogged(const std::vector<std::filesystem::path>& targets, const s
             << '\n';
         if (!refused && done > 0)
             --done;
+        if (!refused && goneThrough)
+            goneThrough->count.fetch_add(1);
     }
     return out.good() ? 0 : 1;
 }
