@@ -451,13 +451,18 @@ bool FolderLock::waitForLock(std::chrono::steady_clock::time_point until, const 
             why_ = Why::InUse;
             return false;
         }
-        // The person sees what the program waits for, and the window is drawn while it waits.
-        if (!host_ && (host_ = waitHost.load()) != nullptr)
-            host_->waitBegins(folder);
-        if (host_)
-            host_->stillWaiting();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pause(folder);
     }
+}
+
+// A few milliseconds of a wait for `folder`: the person sees what the program waits for, and the
+// window is drawn while it waits.
+void FolderLock::pause(const fs::path& folder) {
+    if (!host_ && (host_ = waitHost.load()) != nullptr)
+        host_->waitBegins(folder);
+    if (host_)
+        host_->stillWaiting();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 // Waits until no set record in the folder is held by anyone (a writer committing, or a tidy
@@ -507,11 +512,7 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
                 dropLockFile();
                 return false;
             }
-            if (!host_ && (host_ = waitHost.load()) != nullptr)
-                host_->waitBegins(folder);
-            if (host_)
-                host_->stillWaiting();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            pause(folder);
         }
         ::close(held);
     }

@@ -240,6 +240,7 @@ class FolderLock {
     bool waitForLock(std::chrono::steady_clock::time_point until, const fs::path& folder);
     void settle(Use use, std::chrono::steady_clock::time_point until, const fs::path& folder);
     bool waitForEarlierSaves(std::chrono::steady_clock::time_point until, const fs::path& folder);
+    void pause(const fs::path& folder);
     void refuse(State state, std::string cause, std::string remedy);
     void dropLockFile();
     int fd_ = -1;
