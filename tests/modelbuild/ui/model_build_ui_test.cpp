@@ -113,6 +113,15 @@ class ModelBuildTest : public BuildUiTest {
                    });
     }
 
+    // Answers a specialty report step (`xreport`, `yreport`) with "no report of this type".
+    void withoutReport(Build2* b, const char* step) {
+        whileModal([&] { click(b, step); },
+                   [&](QWidget* dialog) {
+                       child<QRadioButton>(dialog, "Option2")->click();
+                       click(dialog, "OK");
+                   });
+    }
+
     // Answers each LPAR review screen of the Build with `review` as it comes up. The script's
     // timers go with it at the end of the test, so none fires in a later one.
     void answerReviews(ModalScript& script, const std::function<void(BuildLparScreen*)>& review) {
@@ -144,11 +153,7 @@ TEST_F(ModelBuildTest, FromTwoExtractsToTheCalibrationScreen) {
     }
     // Steps 3 and 4: no XETA, no YOTA.
     for (const char* step : {"xreport", "yreport"})
-        whileModal([&] { click(b, step); },
-                   [&](QWidget* dialog) {
-                       child<QRadioButton>(dialog, "Option2")->click();
-                       click(dialog, "OK");
-                   });
+        withoutReport(b, step);
     // Step 6: PROD in the 10:00 interval.
     click(b, "seldatim");
     Datimsel* d = screens().find<Datimsel>();
@@ -567,11 +572,7 @@ TEST_F(ModelBuildTest, TheLparsReviewedAreTheLparsSavedAndRun) {
                 chooseSpecialtyReport(b, step, extracts / "SPEC.RPT");
                 continue;
             }
-            whileModal([&] { click(b, step); },
-                       [&](QWidget* dialog) {
-                           child<QRadioButton>(dialog, "Option2")->click();
-                           click(dialog, "OK");
-                       });
+            withoutReport(b, step);
         }
         click(b, "seldatim");
         Datimsel* d = screens().find<Datimsel>();
