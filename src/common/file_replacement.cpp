@@ -184,9 +184,8 @@ std::optional<std::string> FileReplacement::begin() {
     replacement::tidyLockedFolder(folder(), lock, budget_, {&lock});
     if (auto problem = check())
         return problem;
-    struct stat st {};
-    if (lock.fd() >= 0 && ::fstat(lock.fd(), &st) == 0)
-        folderId_ = replacement::folderIdOf(st);
+    if (lock.fd() >= 0)
+        folderId_ = replacement::folderIdOf(lock.folder());
     else if (auto id = replacement::folderIdOf(folder()))
         folderId_ = *id;
     bool taken = false;

@@ -113,6 +113,15 @@ class ModelBuildTest : public BuildUiTest {
                    });
     }
 
+    // Steps 1, 2 and 5 typed: the processor, and the LPAR and workload extracts by name.
+    void typeProcessorAndExtracts(Build2* b, const char* workloads) {
+        b->cpudescr()->setText("Q900-A4");
+        b->cpuspeed()->setText("150.00");
+        b->numcpus()->setEditText("4");
+        b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
+        b->wkltext()->setText(QString::fromStdString((extracts / workloads).string()));
+    }
+
     // Answers a specialty report step (`xreport`, `yreport`) with "no report of this type".
     void withoutReport(Build2* b, const char* step) {
         whileModal([&] { click(b, step); },
@@ -559,11 +568,7 @@ TEST_F(ModelBuildTest, TheLparsReviewedAreTheLparsSavedAndRun) {
 
         Build2* b = openBuild();
         ASSERT_NE(b, nullptr);
-        b->cpudescr()->setText("Q900-A4");
-        b->cpuspeed()->setText("150.00");
-        b->numcpus()->setEditText("4");
-        b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
-        b->wkltext()->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
+        typeProcessorAndExtracts(b, "WKL.RPT");
         // Steps 3 and 4: Y with two CPs for the case's type, N for the other (the steps stay loaded
         // with the answers of the case before).
         for (int type : {kXetaType, kYotaType}) {
@@ -743,11 +748,7 @@ TEST_F(ModelBuildTest, XetaAndYotaFromTheOptionStepsToTheCalibrationScreen) {
 
     Build2* b = openBuild();
     ASSERT_NE(b, nullptr);
-    b->cpudescr()->setText("Q900-A4");
-    b->cpuspeed()->setText("150.00");
-    b->numcpus()->setEditText("4");
-    b->cputext()->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
-    b->wkltext()->setText(QString::fromStdString((extracts / "WGL.RPT").string()));
+    typeProcessorAndExtracts(b, "WGL.RPT");
 
     // Steps 3 and 4: "Y", a processor of two CPs from the type's grid, the extract from the picker.
     const struct {
