@@ -236,14 +236,14 @@ void HeldFile::release() {
     fd_ = -1;
 }
 
-bool writeLocked(int fd) {
+bool seenFree(int fd) {
     // Whether a read lock could be placed: only a write lock stands in its way.
     struct flock lock {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 1;
-    return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
 }
 
 bool tryWriteLock(int fd) {
@@ -479,7 +479,7 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
                    remedyFor(error));
             return false;
         }
-        int held = -1, listError = 0;
+        int held = -1, listError = 0, lookError = 0;
         while (held < 0) {
             errno = 0;
             const dirent* entry = ::readdir(listing);
@@ -491,20 +491,32 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
             if (!name.starts_with(kRecordStart) && !name.starts_with(kRecordBeingWritten))
                 continue;
             held = ::openat(fd_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-            if (held >= 0 && !writeLocked(held)) {
+            // Gone meanwhile, another user's that the person may not read, or no file of a
+            // record's kind: no save of anyone's that meets this lock. Any other failure may hide
+            // one.
+            if (held < 0 && errno != ENOENT && errno != EACCES && errno != EPERM && errno != ELOOP &&
+                errno != ENXIO && errno != EISDIR) {
+                lookError = errno;
+                break;
+            }
+            if (held >= 0 && seenFree(held)) {
                 ::close(held);
                 held = -1;
             }
         }
         ::closedir(listing);
-        if (held < 0 && listError != 0) {
-            refuse(State::OutOfReach, "its folder cannot be listed: " + lockErrorText(listError),
-                   remedyFor(listError));
+        if (held < 0 && (listError != 0 || lookError != 0)) {
+            const int error = listError != 0 ? listError : lookError;
+            refuse(State::OutOfReach,
+                   (listError != 0 ? "its folder cannot be listed: "
+                                   : "a record of a save there cannot be looked at: ") +
+                       lockErrorText(error),
+                   remedyFor(error));
             return false;
         }
         if (held < 0)
             return true;
-        while (writeLocked(held)) {
+        while (!seenFree(held)) {
             if (std::chrono::steady_clock::now() >= until) {
                 ::close(held);
                 state_ = State::Busy;

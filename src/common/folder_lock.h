@@ -31,7 +31,7 @@
 //     written to it until it is renamed or removed; the kernel lets it go however the process
 //     ends. Only someone who may write the file can take such a lock, and a set's records and
 //     temporary files are writable by their writer alone. A file is a gone writer's only when no
-//     write lock is held on it (writeLocked());
+//     write lock is held on it, as the system says (seenFree());
 //   - the holder of a folder's lock checks that the lock file at the name is still the one it holds
 //     (stillAtName()) after it has made and locked a file and before it acts on what it judged: a
 //     writer whose check fails refuses its save, saying so; a tidy whose check fails acts on
@@ -173,10 +173,11 @@ class HeldFile {
     int error_ = 0;
 };
 
-// Whether someone holds a write lock on byte 0 of the file open as `fd` (in any mode): its writer
-// lives, or a tidy is completing it. Read locks, which anyone who may read a file can take, count
-// for nothing. False too when the system cannot tell.
-bool writeLocked(int fd);
+// Whether the system says that no one holds a write lock on byte 0 of the file open as `fd` (in
+// any mode): its writer is gone, and no tidy is completing it. Read locks, which anyone who may
+// read a file can take, count for nothing. False when someone holds one, and when the system
+// cannot tell: a writer that cannot be told gone lives.
+bool seenFree(int fd);
 // Takes the write lock on byte 0 of the file open as `fd` for reading and writing, for as long as
 // that description stays open: false when another holds any lock there, or the system refuses.
 bool tryWriteLock(int fd);

@@ -732,7 +732,7 @@ void removeIfAbandoned(int folderFd, const std::string& name) {
     if (fd < 0)
         return;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && ourTemporary(folderFd, name, st) && !writeLocked(fd))
+    if (::fstat(fd, &st) == 0 && ourTemporary(folderFd, name, st) && seenFree(fd))
         removeJudged(folderFd, name, st);
     ::close(fd);
 }

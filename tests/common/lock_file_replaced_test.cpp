@@ -446,3 +446,34 @@ TEST_F(LockFileReplacedTest, AFullDiskAndAFileReplacedMeanwhileSaySo) {
     for (const std::string& text : {whatFailed(ESTALE), replacement::notReplaced(ESTALE)})
         EXPECT_EQ(text.find("Stale file handle"), std::string::npos) << text;
 }
+
+// Where the system cannot say whether a file is held (a lock test that fails, as on a network folder
+// that answers with an error), its writer is not taken for gone: a temporary file stays, and a
+// lock file settled anew waits for a record it cannot tell free, and for one it cannot open.
+TEST_F(LockFileReplacedTest, AWriterThatCannotBeToldGoneLives) {
+    const fs::path a = folder("a", {"m.sim"});
+    const fs::path temp = a / replacement::partialName("m.sim", replacement::newTag());
+    writeText(temp, "a writer's, perhaps");
+    const auto isTemp = [&](const std::string& name) { return name == temp.filename().string(); };
+    {
+        const FailedLooks untold(LookCall::Lock, a, isTemp, EIO);
+        EXPECT_EQ(writeFileAtomically(a / "m.sim", "saved"), std::nullopt);
+        EXPECT_GT(untold.failed(), 0) << "the temporary file's lock was never tested";
+    }
+    EXPECT_TRUE(fs::exists(temp)) << "a file whose writer could not be told gone was removed";
+    EXPECT_EQ(writeFileAtomically(a / "m.sim", "saved again"), std::nullopt);
+    EXPECT_FALSE(fs::exists(temp)) << "once it could be told, the gone writer's file stayed";
+
+    const fs::path record = a / replacement::commitName(replacement::newTag());
+    writeText(record, "a set's record");
+    for (const LookCall call : {LookCall::Lock, LookCall::Open}) {
+        SCOPED_TRACE(call == LookCall::Lock ? "its lock cannot be tested" : "it cannot be opened");
+        writeText(a / replacement::lockFileName(), ""); // made anew
+        const FailedLooks untold(
+            call, a, [&](const std::string& name) { return name == record.filename().string(); }, EIO);
+        EXPECT_FALSE(replacement::FolderLock(a, 100ms).held())
+            << "a record that could not be told was not waited for";
+    }
+    fs::remove(record);
+    EXPECT_TRUE(replacement::FolderLock(a, 0ms).tidies());
+}
