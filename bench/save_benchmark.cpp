@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "common/file_replacement.h"
 #include "extract/writers/extract_files.h"
+#include "files/file_replacement.h"
 #include "quiet_port.h"
 
 namespace quellsim {

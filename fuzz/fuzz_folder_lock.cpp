@@ -18,9 +18,9 @@
 #include <string>
 #include <utility>
 
-#include "common/file_replacement.h"
-#include "common/replacement_folder.h"
-#include "common/text_file.h"
+#include "files/file_replacement.h"
+#include "files/replacement_folder.h"
+#include "files/text_file.h"
 #include "fuzz_check.h"
 
 using namespace quellsim;

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "common/text_file.h"
+#include "files/text_file.h"
 #include "fuzz_check.h"
 #include "model/help_text.h"
 #include "sim/headless_host.h"

@@ -19,10 +19,10 @@
 #include <map>
 #include <string>
 
-#include "common/file_replacement.h"
-#include "common/replacement_folder.h"
-#include "common/set_record.h"
-#include "common/text_file.h"
+#include "files/file_replacement.h"
+#include "files/replacement_folder.h"
+#include "files/set_record.h"
+#include "files/text_file.h"
 #include "fuzz_check.h"
 
 using namespace quellsim;

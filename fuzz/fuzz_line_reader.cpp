@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/text_file.h"
+#include "files/text_file.h"
 #include "fuzz_check.h"
 
 using namespace quellsim;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/text_file.h"
+#include "files/text_file.h"
 #include "fuzz_check.h"
 #include "model/merge_files.h"
 

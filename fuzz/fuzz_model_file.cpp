@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "common/text_file.h"
+#include "files/text_file.h"
 #include "fuzz_check.h"
 #include "model/default_model.h"
 #include "model/model_file.h"

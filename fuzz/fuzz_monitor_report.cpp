@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/text_file.h"
 #include "extract/readers/report_reader.h"
+#include "files/text_file.h"
 #include "fuzz_check.h"
 
 using namespace quellsim;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/text_file.h"
+#include "files/text_file.h"
 #include "fuzz_check.h"
 #include "model/processor_table.h"
 

@@ -3,7 +3,9 @@
 # and also that no core folder names a Qt header.
 #
 # Core (quellsim_core, plain C++), bottom to top:
-#   common -> model -> sim (the engine with its run records and calibration settings)
+#   common (text and number helpers) beside files (reading text files and replacing files safely):
+#   the ground floor, neither including the other
+#   -> model -> sim (the engine with its run records and calibration settings)
 #   -> run, reports (reports prints what a run leaves)
 #   -> the features' core: extract, wizard, multiimage
 #   -> the features built on other features: modelbuild reads the extracts that extract writes,
@@ -15,16 +17,17 @@
 #      never another feature's screens, and reaches the program's shared commands through the
 #      kit's ProgramCommands
 #   -> mainwindow/ui (the main window, its menus, the command lock, the File commands).
-set(QUELLSIM_CORE_FOLDERS common model sim run reports extract wizard multiimage modelbuild miwizard)
+set(QUELLSIM_CORE_FOLDERS common files model sim run reports extract wizard multiimage modelbuild miwizard)
 
-set(core_below_features common model sim run reports)
+set(core_below_features common files model sim run reports)
 set(all_core ${QUELLSIM_CORE_FOLDERS})
 
 set(floor_common "")
-set(floor_model common)
-set(floor_sim common model)
-set(floor_run common model sim)
-set(floor_reports common model sim run)
+set(floor_files "")
+set(floor_model common files)
+set(floor_sim common files model)
+set(floor_run common files model sim)
+set(floor_reports common files model sim run)
 set(floor_extract ${core_below_features})
 set(floor_wizard ${core_below_features})
 set(floor_multiimage ${core_below_features})

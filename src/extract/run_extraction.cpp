@@ -1,6 +1,5 @@
 #include "extract/run_extraction.h"
 
-#include "common/replacement_folder.h"
 #include "common/user_port.h"
 #include "extract/readers/cmf_compatibility_extract.h"
 #include "extract/readers/cmf_goal_extract.h"
@@ -8,6 +7,7 @@
 #include "extract/readers/kpx_compatibility_extract.h"
 #include "extract/readers/kpx_goal_extract.h"
 #include "extract/readers/kpx_lpar_extract.h"
+#include "files/replacement_folder.h"
 
 namespace quellsim {
 

@@ -1,7 +1,7 @@
 #include "model/merge_files.h"
 
-#include "common/file_replacement.h"
-#include "common/text_file.h"
+#include "files/file_replacement.h"
+#include "files/text_file.h"
 
 namespace quellsim {
 

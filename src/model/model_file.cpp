@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "common/comma_items.h"
-#include "common/file_replacement.h"
 #include "common/numbers.h"
-#include "common/text_file.h"
+#include "files/file_replacement.h"
+#include "files/text_file.h"
 
 namespace quellsim {
 

@@ -1,6 +1,6 @@
 #include "model/two_path_read.h"
 
-#include "common/text_file.h"
+#include "files/text_file.h"
 
 namespace quellsim {
 

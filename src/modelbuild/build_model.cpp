@@ -8,8 +8,8 @@
 #include "common/fixed_text.h"
 #include "common/number_format.h"
 #include "common/numbers.h"
-#include "common/text_file.h"
 #include "extract/writers/lpar_extract_files.h"
+#include "files/text_file.h"
 #include "modelbuild/extract_lines.h"
 #include "sim/calibration_settings.h"
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <utility>
 
-#include "common/file_replacement.h"
 #include "common/fixed_text.h"
 #include "common/number_format.h"
 #include "common/numbers.h"
-#include "common/replacement_folder.h"
+#include "files/file_replacement.h"
+#include "files/replacement_folder.h"
 #include "modelbuild/extract_lines.h"
 
 namespace quellsim {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/text_file.h"
 #include "common/user_port.h"
+#include "files/text_file.h"
 #include "model/model.h"
 #include "modelbuild/build_state.h"
 #include "modelbuild/extract_lines.h"

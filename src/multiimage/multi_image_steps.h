@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/text_file.h"
 #include "common/user_port.h"
+#include "files/text_file.h"
 #include "model/model.h"
 #include "multiimage/multi_image_model.h"
 #include "sim/run_state.h"

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "common/text_file.h"
+#include "files/text_file.h"
 
 namespace quellsim {
 

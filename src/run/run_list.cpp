@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "common/text_file.h"
+#include "files/text_file.h"
 
 namespace quellsim {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "common/numbers.h"
-#include "common/text_file.h"
+#include "files/text_file.h"
 #include "model/model_file.h"
 #include "model/model_names.h"
 #include "wizard/arrival_rate_rule.h"

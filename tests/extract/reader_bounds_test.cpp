@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "common/text_file.h"
 #include "extract/compatibility_extract_fixture.h"
 #include "extract/readers/cmf_compatibility_extract.h"
+#include "files/text_file.h"
 #include "model/merge_files.h"
 #include "model/model_file.h"
 #include "model/two_path_read.h"

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "common/replacement_folder.h"
 #include "extract/goal_extract_fixture.h"
 #include "extract/kpx_lpar_fixture.h"
 #include "extract/readers/kpx_goal_extract.h"
 #include "extract/run_extraction.h"
+#include "files/replacement_folder.h"
 #include "support/file_size_limit.h"
 
 namespace quellsim::test {

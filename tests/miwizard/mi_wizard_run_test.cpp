@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/folder_lock.h"
+#include "files/folder_lock.h"
 #include "miwizard/headless_wizard_host.h"
 #include "sim/sim_fixtures.h"
 #include "support/model_file_dir.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "common/text_file.h"
+#include "files/text_file.h"
 #include "model/help_text.h"
 #include "support/scripted_user_port.h"
 

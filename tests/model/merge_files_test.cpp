@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "common/text_file.h"
+#include "files/text_file.h"
 #include "support/peak_memory.h"
 
 namespace quellsim {

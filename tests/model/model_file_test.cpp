@@ -6,7 +6,7 @@
 #include <fstream>
 #include <locale>
 
-#include "common/text_file.h"
+#include "files/text_file.h"
 #include "model/default_model.h"
 #include "model/model_file.h"
 #include "support/ordinary_user.h"

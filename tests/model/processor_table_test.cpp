@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "common/text_file.h"
+#include "files/text_file.h"
 #include "model/processor_table.h"
 
 using namespace quellsim;

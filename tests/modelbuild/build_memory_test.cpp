@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/text_file.h"
+#include "files/text_file.h"
 #include "modelbuild/build_fixtures.h"
 #include "modelbuild/build_model.h"
 #include "modelbuild/interval_pick.h"

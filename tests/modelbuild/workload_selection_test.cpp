@@ -10,7 +10,7 @@
 #include <chrono>
 
 #include "build_fixtures.h"
-#include "common/replacement_folder.h"
+#include "files/replacement_folder.h"
 #include "modelbuild/interval_pick.h"
 #include "modelbuild/workload_selection.h"
 #include "support/scripted_user_port.h"

@@ -16,7 +16,7 @@
 #include <ostream>
 #include <string>
 
-#include "common/text_file.h"
+#include "files/text_file.h"
 #include "model/processor_table.h"
 #include "shell/screen_scale.h"
 

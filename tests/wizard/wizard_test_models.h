@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/folder_lock.h"
+#include "files/folder_lock.h"
 #include "model/model.h"
 
 namespace quellsim::test {

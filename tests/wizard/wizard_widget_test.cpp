@@ -20,7 +20,7 @@
 #include <map>
 #include <sstream>
 
-#include "common/text_file.h"
+#include "files/text_file.h"
 #include "mainwindow/ui/main_program_commands.h"
 #include "mainwindow/ui/model_commands.h"
 #include "mainwindow/ui/run_menu.h"

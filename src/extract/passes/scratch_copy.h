@@ -23,8 +23,8 @@
 
 #include "common/comma_items.h"
 #include "common/numbers.h"
-#include "common/text_file.h"
 #include "extract/writers/extract_files.h"
+#include "files/text_file.h"
 
 namespace quellsim {
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "common/numbers.h"
-#include "common/text_file.h"
 #include "common/user_port.h"
 #include "extract/extract_messages.h"
 #include "extract/passes/goal_block_pass.h"
 #include "extract/readers/cmf_report_reader.h"
 #include "extract/readers/report_reader.h"
 #include "extract/writers/goal_extracts.h"
+#include "files/text_file.h"
 
 namespace quellsim {
 

@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "common/numbers.h"
-#include "common/text_file.h"
 #include "common/user_port.h"
 #include "extract/extract_messages.h"
 #include "extract/readers/parameter_files.h"
 #include "extract/readers/report_reader.h"
 #include "extract/writers/compatibility_extracts.h"
+#include "files/text_file.h"
 
 namespace quellsim {
 

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "common/numbers.h"
-#include "common/text_file.h"
 #include "common/user_port.h"
 #include "extract/extract_messages.h"
 #include "extract/readers/report_reader.h"
 #include "extract/writers/lpar_extract_files.h"
+#include "files/text_file.h"
 
 namespace quellsim {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "common/numbers.h"
-#include "common/text_file.h"
+#include "files/text_file.h"
 
 namespace quellsim {
 

@@ -1,7 +1,7 @@
 #include "extract/readers/report_reader.h"
 
 #include "common/numbers.h"
-#include "common/text_file.h"
+#include "files/text_file.h"
 
 namespace quellsim {
 

@@ -28,8 +28,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text_file.h"
 #include "extract/extraction_options.h"
+#include "files/text_file.h"
 
 namespace quellsim {
 

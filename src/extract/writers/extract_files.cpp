@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "common/text_file.h"
 #include "common/user_port.h"
 #include "extract/extract_messages.h"
 #include "extract/readers/report_reader.h"
+#include "files/text_file.h"
 
 namespace quellsim {
 

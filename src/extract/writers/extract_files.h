@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "common/comma_items.h"
-#include "common/file_set_replacement.h"
-#include "common/text_file.h"
+#include "files/file_set_replacement.h"
+#include "files/text_file.h"
 
 namespace quellsim {
 

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "common/replacement_folder.h"
+#include "files/replacement_folder.h"
 
 class QProgressDialog;
 class QWidget;

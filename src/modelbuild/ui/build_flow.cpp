@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/file_replacement.h"
-#include "common/replacement_folder.h"
+#include "files/file_replacement.h"
+#include "files/replacement_folder.h"
 #include "modelbuild/build_model.h"
 #include "modelbuild/interval_pick.h"
 #include "modelbuild/ui/build2.h"

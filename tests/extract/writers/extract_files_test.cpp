@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "common/folder_lock.h"
 #include "extract/writers/extract_files.h"
+#include "files/folder_lock.h"
 #include "support/file_size_limit.h"
 #include "support/scripted_user_port.h"
 

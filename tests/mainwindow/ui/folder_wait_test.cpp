@@ -6,7 +6,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 
-#include "common/replacement_folder.h"
+#include "files/replacement_folder.h"
 #include "shell_fixture.h"
 
 namespace quellsim::test {

@@ -8,8 +8,8 @@
 #include <QRadioButton>
 
 #include "build_ui_fixture.h"
-#include "common/file_replacement.h"
-#include "common/text_file.h"
+#include "files/file_replacement.h"
+#include "files/text_file.h"
 #include "modelbuild/build_fixtures.h"
 
 namespace quellsim::test {

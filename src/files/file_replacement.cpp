@@ -1,7 +1,7 @@
-#include "common/file_replacement.h"
+#include "files/file_replacement.h"
 
-#include "common/replacement_folder.h"
-#include "common/text_file.h"
+#include "files/replacement_folder.h"
+#include "files/text_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -13,9 +13,9 @@
 #include <map>
 #include <set>
 
-#include "common/file_set_replacement.h"
-#include "common/text_file.h"
 #include "file_call_stops.h"
+#include "files/file_set_replacement.h"
+#include "files/text_file.h"
 #include "support/file_size_limit.h"
 #include "support/ordinary_user.h"
 #include "support/peak_memory.h"

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "common/file_replacement.h"
-#include "common/file_set_replacement.h"
-#include "common/text_file.h"
 #include "file_call_stops.h"
+#include "files/file_replacement.h"
+#include "files/file_set_replacement.h"
+#include "files/text_file.h"
 #include "replacement_fixture.h"
 #include "support/ordinary_user.h"
 

@@ -67,7 +67,7 @@
 //   - another program holds it past the wait, or a save begun under a replaced lock file is still
 //     committing: a save and a set are refused (State::Busy).
 
-#include "common/set_record.h"
+#include "files/set_record.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

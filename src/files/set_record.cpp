@@ -1,6 +1,6 @@
-#include "common/set_record.h"
+#include "files/set_record.h"
 
-#include "common/replacement_folder.h"
+#include "files/replacement_folder.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,7 +3,7 @@
 // complete. Several files replaced as one set: file_set_replacement.h. What the replacements leave
 // in a folder and how it is judged later: replacement_folder.h.
 
-#include "common/replacement_folder.h"
+#include "files/replacement_folder.h"
 
 #include <filesystem>
 #include <optional>
@@ -113,7 +113,7 @@ replacement::BeforeReading tidyBeforeReading(const std::filesystem::path& file,
 // The words a person is shown for a file call the system refused with `error`, saying what failed:
 // "Path not found" for a folder that is not there (or a file where a folder should be), a name too
 // long, a link loop, "Permission denied", "Device I/O error", else the system's own words. A
-// reader or writer that has the file's name says it through fileFailureText (common/text_file.h).
+// reader or writer that has the file's name says it through fileFailureText (files/text_file.h).
 std::string whatFailed(int error);
 
 // Writes `content` through a FileReplacement. No value on success, else a description of the

@@ -1,4 +1,4 @@
-#include "common/replacement_folder.h"
+#include "files/replacement_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>

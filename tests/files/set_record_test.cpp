@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "common/replacement_folder.h"
-#include "common/set_record.h"
+#include "files/replacement_folder.h"
+#include "files/set_record.h"
 
 using namespace quellsim::replacement;
 

@@ -1,6 +1,6 @@
-#include "common/text_file.h"
+#include "files/text_file.h"
 
-#include "common/file_replacement.h"
+#include "files/file_replacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

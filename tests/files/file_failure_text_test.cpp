@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "common/text_file.h"
 #include "extract/writers/extract_files.h"
+#include "files/text_file.h"
 #include "model/model.h"
 #include "model/model_file.h"
 #include "reports/report_files.h"

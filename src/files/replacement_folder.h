@@ -58,8 +58,8 @@
 // set's (not saved again since); and, rather than read a file whose folder cannot be listed (a set's
 // record there could not be seen), why that folder cannot be listed.
 
-#include "common/folder_lock.h"
-#include "common/set_record.h"
+#include "files/folder_lock.h"
+#include "files/set_record.h"
 
 #include <chrono>
 #include <filesystem>

@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "common/file_replacement.h"
-#include "common/file_set_replacement.h"
-#include "common/replacement_folder.h"
-#include "common/text_file.h"
 #include "file_call_stops.h"
+#include "files/file_replacement.h"
+#include "files/file_set_replacement.h"
+#include "files/replacement_folder.h"
+#include "files/text_file.h"
 #include "held_in_child.h"
 #include "replacement_fixture.h"
 

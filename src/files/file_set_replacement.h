@@ -3,7 +3,7 @@
 // old content, whatever fails (a refused target, a full disk, a failed rename) and even when the
 // process is killed part way.
 
-#include "common/file_replacement.h"
+#include "files/file_replacement.h"
 
 #include <cstddef>
 #include <filesystem>

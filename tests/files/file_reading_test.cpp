@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "common/file_replacement.h"
-#include "common/text_file.h"
+#include "files/file_replacement.h"
+#include "files/text_file.h"
 
 using namespace quellsim;
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
-#include "common/file_set_replacement.h"
+#include "files/file_set_replacement.h"
 
-#include "common/replacement_folder.h"
-#include "common/set_record.h"
+#include "files/replacement_folder.h"
+#include "files/set_record.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

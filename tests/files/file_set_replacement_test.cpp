@@ -23,10 +23,10 @@
 #include <set>
 #include <thread>
 
-#include "common/file_set_replacement.h"
-#include "common/replacement_folder.h"
-#include "common/text_file.h"
 #include "file_call_stops.h"
+#include "files/file_set_replacement.h"
+#include "files/replacement_folder.h"
+#include "files/text_file.h"
 #include "replacement_fixture.h"
 #include "support/ordinary_user.h"
 #include "support/peak_memory.h"

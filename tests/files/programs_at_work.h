@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/file_replacement.h"
-#include "common/file_set_replacement.h"
-#include "common/text_file.h"
+#include "files/file_replacement.h"
+#include "files/file_set_replacement.h"
+#include "files/text_file.h"
 #include "replacement_fixture.h"
 
 namespace quellsim::test {

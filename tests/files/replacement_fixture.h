@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/file_set_replacement.h"
-#include "common/replacement_folder.h"
-#include "common/set_record.h"
+#include "files/file_set_replacement.h"
+#include "files/replacement_folder.h"
+#include "files/set_record.h"
 #include "held_in_child.h"
 
 namespace quellsim::test {

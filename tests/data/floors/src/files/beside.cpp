@@ -1,0 +1,2 @@
+// The file machinery including the text helpers beside it.
+#include "common/numbers.h"
