@@ -1,3 +1,7 @@
+// Replacing one file: its new content is written whole under a temporary name beside it, under
+// the folder's lock, and renamed over the target only once it is complete, keeping the old file's
+// owner and permissions; and the words for what failed on the way.
+
 #include "files/file_replacement.h"
 
 #include "files/replacement_folder.h"

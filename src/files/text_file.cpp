@@ -1,3 +1,6 @@
+// Reading text files within a bound (whole, piece by piece or line by line), only regular files,
+// and the one text for why any file the program reads or writes cannot be opened or made.
+
 #include "files/text_file.h"
 
 #include "files/file_replacement.h"

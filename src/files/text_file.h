@@ -1,5 +1,6 @@
 #pragma once
-// Reading text files whole or line by line (CR LF, CR and LF all end a line), within a bound.
+// Reading text files whole, piece by piece or line by line (CR LF, CR and LF all end a line), within
+// a bound; and the one text for why a file the program reads or writes cannot be opened or made.
 
 #include <cstddef>
 #include <filesystem>
