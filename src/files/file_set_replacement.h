@@ -76,7 +76,8 @@ class FileSetReplacement {
     std::vector<std::filesystem::path> folders() const;
     void abandon();
     std::vector<std::unique_ptr<FileReplacement>> files_;
-    std::vector<replacement::FolderId> folderIds_; // each file's folder, as begin() found it
+    std::vector<replacement::FolderId> folderIds_;   // each file's folder, as begin() found it
+    std::vector<replacement::CopiedRecords> copied_; // each folder's, as begin()'s tidy found them
     bool begun_ = false;
     replacement::WaitBudget budget_; // what begin() and commit() may still wait, together
 };
