@@ -254,7 +254,8 @@ std::optional<std::string> FileReplacement::commit() {
     }
     if (auto failure = putInPlace(lock.fd()))
         return failure;
-    replacement::supersedeCopies(lock, copied_, {target_.filename().string()});
+    if (!copied_.empty())
+        replacement::supersedeCopies(lock, copied_, {target_.filename().string()});
     return std::nullopt;
 }
 

@@ -29,7 +29,9 @@ namespace quellsim {
 // tidies that folder; where the lock file cannot be opened now, another save holds the folder past
 // the wait, or the lock file is removed or replaced while the temporary file is made, the save is
 // refused with the cause. The rename is made in the very folder the temporary file was made in: a
-// folder moved or replaced meanwhile refuses the save.
+// folder moved, replaced or removed meanwhile refuses the save, saying so. Once the file is in
+// place, a record of the person's copied into the folder with it no longer names it
+// (replacement_folder.h).
 //
 // The target is fixed when the replacement begins: the name made absolute and its links followed,
 // so that neither a change of the current folder nor a link changed later moves it.

@@ -187,11 +187,12 @@ TEST_F(TeamFolderTest, TwoPeopleSavingTheSameFilesNeverMixTheirSets) {
     const pid_t second = startAs(kSecond, [&] {
         return setsLogged({team / "z", team / "x"}, "second", kRounds, logs / "second");
     });
+    ASSERT_TRUE(first > 0 && second > 0) << "a program could not be started";
     std::optional<StoppedReads> reads;
     reads.emplace(std::vector<pid_t>{first, second}, std::vector<fs::path>{team / "x", team / "z"});
+    reads->endOfPrograms();
     EXPECT_EQ(finishProgram(first), 0);
     EXPECT_EQ(finishProgram(second), 0);
-    reads->stop();
     ::close(stop[1]);
     EXPECT_EQ(finishProgram(reader), 0) << "the reader opened the lock file or a set's record";
 
