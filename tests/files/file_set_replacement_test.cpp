@@ -1305,6 +1305,16 @@ TEST_F(FileSetTest, ARecordsNameOnSomethingElseHoldsNothingBack) {
 
 namespace {
 
+// The folders a and b, made anew, holding a/x and b/z with the texts given.
+void makeTwoFolders(const fs::path& a, const fs::path& b, const std::string& x, const std::string& z) {
+    for (const fs::path& f : {a, b}) {
+        fs::remove_all(f);
+        fs::create_directories(f);
+    }
+    writeText(a / "x", x);
+    writeText(b / "z", z);
+}
+
 // The folder whose lock file goes once the set's commit record is in place there, before the set
 // checks its lock files a last time.
 fs::path commitFolder;
@@ -1332,10 +1342,7 @@ int removeLockFileOnceTheCommitRecordIsIn(int fd) {
 // new lock file, so the set takes its commit back before it renames anything, and says so.
 TEST_F(FileSetTest, ACommitFoldersLockFileRemovedOnceItsRecordIsInTakesTheCommitBack) {
     const fs::path a = fs::canonical(dir) / "a", b = fs::canonical(dir) / "b";
-    fs::create_directories(a);
-    fs::create_directories(b);
-    writeText(a / "x", "old");
-    writeText(b / "z", "old");
+    makeTwoFolders(a, b, "old", "old");
     commitFolder = a;
     commitFolderLockRemoved = false;
     replacement::setSyncForTesting(removeLockFileOnceTheCommitRecordIsIn);
@@ -1379,12 +1386,7 @@ TEST_F(FileSetTest, AFolderRemovedUnderACommitIsToldAsGone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const fs::path& f : {a, b}) {
-            fs::remove_all(f);
-            fs::create_directory(f);
-        }
-        writeText(a / "x", "old");
-        writeText(b / "z", "old");
+        makeTwoFolders(a, b, "old", "old");
         int told[2];
         ASSERT_EQ(::pipe(told), 0);
         PausedWork work(c.pauseAt, [&] {
@@ -1423,10 +1425,7 @@ TEST_F(FileSetTest, AFolderRemovedUnderACommitIsToldAsGone) {
 // complete.
 TEST_F(FileSetTest, ATidyCompletesNothingInAFolderWhoseLockFileWentMeanwhile) {
     const fs::path a = fs::canonical(dir) / "a", b = fs::canonical(dir) / "b";
-    fs::create_directories(a);
-    fs::create_directories(b);
-    writeText(a / "x", "old x");
-    writeText(b / "z", "old z");
+    makeTwoFolders(a, b, "old x", "old z");
     leaveKilledSet({a / "x", b / "z"}, /*committed=*/true);
     const auto bBefore = hiddenFiles(b);
     PausedWork read(

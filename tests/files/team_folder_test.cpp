@@ -43,8 +43,11 @@ const User kSecond{65533, 65533, {kTeam}};
 const User kReader{65532, 65532, {}};
 // The owner of a folder the team saves into, who is not in the team.
 const User kOwner{65531, 65531, {}};
-// The folder modes a team's folder is made with: handing its group down to new files, or not.
-constexpr mode_t kTeamModes[] = {02775, 0775};
+// The modes a team's folder is made with: handing its group down to new files, or not.
+const struct {
+    mode_t mode;
+    const char* what;
+} kTeamModes[] = {{02775, "a folder of mode 2775"}, {0775, "a folder of mode 0775"}};
 
 // Acts as `user`, in a program of theirs that gave root's rights up.
 bool become(const User& user) {
@@ -220,8 +223,8 @@ TEST_F(TeamFolderTest, TwoPeopleSavingTheSameFilesNeverMixTheirSets) {
 // through at once. The first person's next read then finishes what is left of theirs, which the
 // second person's set has overtaken.
 TEST_F(TeamFolderTest, ASetOfOnePersonCutShortKeepsNoOneElseOut) {
-    for (const mode_t mode : kTeamModes) {
-        SCOPED_TRACE(mode);
+    for (const auto& [mode, what] : kTeamModes) {
+        SCOPED_TRACE(what);
         makeTeamFolder(mode);
         cutShort(kFirst);
 
@@ -242,10 +245,8 @@ TEST_F(TeamFolderTest, ASetOfOnePersonCutShortKeepsNoOneElseOut) {
                          return tidyBeforeReading(team / "x").mayRead() ? 0 : 5;
                      }),
                   0)
-            << "1: the read was not told, 2: it was told otherwise, 3: a save was refused, 4: it waited, 5: "
-               "a "
-               "read "
-               "of the set that overtook it was told";
+            << "1: the read was not told, 2: it was told otherwise, 3: a save was refused, 4: it waited, "
+               "5: a read of the set that overtook it was told";
         EXPECT_EQ(textOf(team / "x"), "second");
         EXPECT_EQ(textOf(team / "z"), "second");
         EXPECT_EQ(as(kFirst, [&] { return tidyBeforeReading(team / "z").mayRead() ? 0 : 1; }), 0);
@@ -314,8 +315,8 @@ TEST_F(TeamFolderTest, ASetWhoseRecordTheTeamCouldNotReadIsRefused) {
 // one, whose records it can read whatever the folder's group bits, rather than commit between its
 // renames. Both then end done and the pair whole, or one is refused: never both done and mixed.
 TEST_F(TeamFolderTest, ALockFileRemovedUnderAPausedSetNeverLetsAnotherMemberMixIt) {
-    for (const mode_t mode : kTeamModes) {
-        SCOPED_TRACE(mode);
+    for (const auto& [mode, what] : kTeamModes) {
+        SCOPED_TRACE(what);
         makeTeamFolder(mode);
         std::optional<PausedWork> first;
         pauseBetweenRenames(kFirst, first);
@@ -348,8 +349,8 @@ TEST_F(TeamFolderTest, ALockFileRemovedUnderAPausedSetNeverLetsAnotherMemberMixI
 // since, the next read is told nothing and the record is gone. The files are never completed by
 // anyone, and the new file the person who left made stays theirs.
 TEST_F(TeamFolderTest, ASetOfSomeoneWhoLeftTheTeamIsClearedByTheMembersSaves) {
-    for (const mode_t mode : kTeamModes) {
-        SCOPED_TRACE(mode);
+    for (const auto& [mode, what] : kTeamModes) {
+        SCOPED_TRACE(what);
         makeTeamFolder(mode);
         // The first person is in the team when their set is cut short.
         accounts.reset();
