@@ -49,7 +49,8 @@
 //     saved since, the next save or read here removes the record, under the folder's lock. This is
 //     the one file of another user's the program ever removes, and only once it speaks of nothing;
 //     that user's new files are never put in place nor removed. Any other user's file of a
-//     record's name (a stranger's, one in a sticky folder) is no record of the program's.
+//     record's name (of someone who never could replace the person's files there: a stranger,
+//     another person of a sticky folder) is no record of the program's.
 // Every one of these decisions is made only from what was seen. A name is absent only when the
 // system says it does not exist (ENOENT); any other failure to look (no permission, an I/O error,
 // too many open files, a record that cannot be opened or read) leaves it out of reach for now: the
@@ -61,9 +62,10 @@
 // and a temporary file with a second name beside it is a person's.
 //
 // A folder is tidied only while its lock is held and its lock file is its own (folder_lock.h): a
-// copy of a folder (a hard-linked snapshot, or one copied file by file) is never tidied, whether
-// the original has been tidied since or not; nothing of it is removed or changed, and a reader
-// there is told of the sets its records describe.
+// copy of a folder (a hard-linked snapshot, or one copied file by file, until a save there takes
+// its lock file for the copy's own) is never tidied, whether the original has been tidied since or
+// not; nothing of it is removed or changed, and a reader there is told of the sets its records
+// describe.
 //
 // A reader is told of a set that is not yet whole, for as long as the file it reads is still the
 // set's (not saved again since); and, rather than read a file whose folder cannot be listed (a set's
