@@ -1110,10 +1110,10 @@ std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, const S
 std::string recordNotShared(const fs::path& folder, unsigned group) {
     const std::string g = std::to_string(group);
     return "The file could not be replaced: the folder " + folder.string() + " lets group " + g +
-           " save into it, but you are not in that group, so its members could not read this save's record "
-           "and tell it apart from one cut short; the files were left as they were. Give the folder the "
-           "set-group-ID bit (chmod g+s " +
-           folder.string() + ", which its owner may do), or ask to be put in group " + g +
+           " save into it, but you are not in that group, so its members could not read the record that "
+           "tells them of this save if it is cut short; the files were left as they were. Give the folder "
+           "the set-group-ID bit (chmod g+s " +
+           folder.string() + "; its owner may), or ask to be put in group " + g +
            ", or save into another folder";
 }
 
