@@ -1,9 +1,7 @@
 #include "shell/file_dialogs.h"
 
 #include <QDialogButtonBox>
-#include <QEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,66 +57,39 @@ using NameAsWritten = std::function<std::string(const std::string&)>;
 
 // The dialog greys its Open or Save button while the name typed is longer than the folder takes,
 // but counts the name as typed, and says nothing. A line under the name box says why, in the words
-// the program uses for such a name wherever it meets one, and the button stays greyed, both
-// counting the name as it will be written: Save As adds ".SIM" to a name and writes the file under
-// a longer name first, which may make it too long where the name typed is not.
-class NameCheck : public QObject {
-  public:
-    NameCheck(QFileDialog& dialog, NameAsWritten asWritten)
-        : QObject(&dialog), dialog_(dialog), asWritten_(std::move(asWritten)) {
-        auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
-        auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
-        auto* buttons = dialog.findChild<QDialogButtonBox*>();
-        if (!edit || !grid || !buttons)
-            return;
-        button_ = buttons->button(dialog.acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                                 : QDialogButtonBox::Open);
-        note_ = new QLabel(&dialog);
-        note_->setObjectName("nameProblem");
-        note_->setWordWrap(true);
-        note_->hide();
-        grid->addWidget(note_, grid->rowCount(), 0, 1, grid->columnCount());
-        connect(edit, &QLineEdit::textChanged, this, [this] { update(); });
-        connect(&dialog, &QFileDialog::directoryEntered, this, [this] { update(); });
-        // The dialog sets the button again on its own occasions too (the current file of its list
-        // changing, the folder read): whenever it turns it on, the name is counted again.
-        if (button_)
-            button_->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == button_ && event->type() == QEvent::EnabledChange && button_->isEnabled() &&
-            !problem().empty())
-            button_->setEnabled(false);
-        return false;
-    }
-
-  private:
-    // Why the name chosen cannot be the file's; empty when it can, or when it names a folder, which
-    // the button opens as it is.
-    std::string problem() const {
-        const QStringList chosen = dialog_.selectedFiles();
-        if (chosen.isEmpty() || chosen.first().isEmpty() || QFileInfo(chosen.first()).isDir())
-            return {};
-        return lengthProblem(asWritten_(chosen.first().toStdString()));
-    }
-    void update() {
-        const std::string why = problem();
-        note_->setText(QString::fromStdString(why));
-        note_->setVisible(!why.empty());
-        if (!why.empty() && button_)
-            button_->setEnabled(false);
-    }
-
-    QFileDialog& dialog_;
-    NameAsWritten asWritten_;
-    QLabel* note_ = nullptr;
-    QPushButton* button_ = nullptr;
-};
+// the program uses for such a name wherever it meets one, and the button is greyed, both counting
+// the name as it will be written: Save As adds ".SIM" to a name and writes the file under a longer
+// name first, which may make it too long where the name typed is not. Run after the dialog's own
+// look at the name, which sets the button whenever the name or the folder changes.
+void tellWhyANameIsRefused(QFileDialog& dialog, NameAsWritten asWritten) {
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    if (!edit || !grid || !buttons)
+        return;
+    QPushButton* button = buttons->button(
+        dialog.acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+    auto* note = new QLabel(&dialog);
+    note->setObjectName("nameProblem");
+    note->setWordWrap(true);
+    note->hide();
+    grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
+    const auto update = [&dialog, note, button, asWritten = std::move(asWritten)] {
+        const QStringList chosen = dialog.selectedFiles();
+        const std::string problem = chosen.isEmpty() || chosen.first().isEmpty()
+                                        ? std::string()
+                                        : lengthProblem(asWritten(chosen.first().toStdString()));
+        note->setText(QString::fromStdString(problem));
+        note->setVisible(!problem.empty());
+        if (!problem.empty() && button)
+            button->setEnabled(false);
+    };
+    QObject::connect(edit, &QLineEdit::textChanged, note, update);
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, note, update);
+}
 
 std::optional<std::string> run(QFileDialog& dialog, NameAsWritten asWritten) {
-    new NameCheck(dialog, std::move(asWritten));
+    tellWhyANameIsRefused(dialog, std::move(asWritten));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first().toStdString();

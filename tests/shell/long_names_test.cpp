@@ -199,28 +199,38 @@ TEST(LongNames, EachPlaceANameIsGivenSaysItIsTooLongAndShowsTheWholePath) {
 
 // A path far wider than the box made of many short folders, none of them near the width of the
 // box: the box breaks it after its folders, and every line of it is seen, the file's name included.
+// Between numbered folders (dated ones, say) the text's own line breaking finds no place at all: a
+// "/" between numbers keeps them together as one number.
 TEST(LongNames, APathOfManyShortFoldersIsShownWholeInTheBox) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string folder = dir.path().toStdString();
-    std::string path = folder;
-    for (int i = 0; i < 120; ++i)
-        path += "/f" + std::to_string(i % 10);
-    path += "/plan.txt";
+    const struct Case {
+        const char* folders;
+        std::function<std::string(int)> name; // of the i-th folder
+    } cases[] = {
+        {"named folders", [](int i) { return "f" + std::to_string(i % 10); }},
+        {"numbered folders", [](int i) { return std::to_string(10 + i % 90); }},
+    };
     QtUserPort port;
-    for (const MessagePlace& place : kMessagePlaces) {
-        SCOPED_TRACE(place.where);
-        const Shown shown = whileUp(
-            [&] { place.give(folder, path, port); },
-            [&](QWidget* up, Shown& s) {
-                // Too wide for one line of the box: it must break.
-                EXPECT_GT(up->fontMetrics().horizontalAdvance(QString::fromStdString(path)), up->width());
-                lookAtMessage(up, s);
-            });
-        ASSERT_TRUE(shown.came) << "nothing came up";
-        EXPECT_TRUE(shown.text.contains("Path not found")) << shown.text.toStdString();
-        EXPECT_TRUE(shown.text.contains(QString::fromStdString(path))) << "the path is not in the box";
-    }
+    for (const Case& c : cases)
+        for (const MessagePlace& place : kMessagePlaces) {
+            SCOPED_TRACE(std::string(c.folders) + ", " + place.where);
+            std::string path = folder;
+            for (int i = 0; i < 120; ++i)
+                path += "/" + c.name(i);
+            path += "/plan.txt";
+            const Shown shown = whileUp(
+                [&] { place.give(folder, path, port); },
+                [&](QWidget* up, Shown& s) {
+                    // Too wide for one line of the box: it must break.
+                    EXPECT_GT(up->fontMetrics().horizontalAdvance(QString::fromStdString(path)), up->width());
+                    lookAtMessage(up, s);
+                });
+            ASSERT_TRUE(shown.came) << "nothing came up";
+            EXPECT_TRUE(shown.text.contains("Path not found")) << shown.text.toStdString();
+            EXPECT_TRUE(shown.text.contains(QString::fromStdString(path))) << "the path is not in the box";
+        }
 }
 
 // The longest name without an extension that a save writes in `folder` once ".SIM" is added, found
