@@ -1315,21 +1315,36 @@ void makeTwoFolders(const fs::path& a, const fs::path& b, const std::string& x, 
     writeText(b / "z", z);
 }
 
-// The folder whose lock file goes once the set's commit record is in place there, before the set
-// checks its lock files a last time.
-fs::path commitFolder;
-bool commitFolderLockRemoved = false;
+// Takes the lock file of `folder` away from its holder: removes it, or renames a copy of it over it
+// (as a sync tool puts a file in place).
+void takeLockFileAway(const fs::path& folder, bool replaced) {
+    const fs::path lock = folder / replacement::lockFileName();
+    if (!replaced) {
+        fs::remove(lock);
+        return;
+    }
+    const fs::path copy = folder / "lock copy";
+    fs::copy_file(lock, copy);
+    fs::rename(copy, lock);
+}
 
-int removeLockFileOnceTheCommitRecordIsIn(int fd) {
+// The folder whose lock file goes once the set's commit record is in place there, before the set
+// checks its lock files a last time: removed, or replaced by a copy of it renamed over it (as a
+// sync tool puts a file in place).
+fs::path commitFolder;
+bool commitFolderLockReplaced = false; // else removed
+bool commitFolderLockGone = false;
+
+int takeLockFileAwayOnceTheCommitRecordIsIn(int fd) {
     struct stat st {};
-    if (!commitFolderLockRemoved && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) &&
+    if (!commitFolderLockGone && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) &&
         st.st_ino == inodeOf(commitFolder)) {
         const auto names = hiddenFiles(commitFolder);
         if (std::any_of(names.begin(), names.end(), [](const std::string& n) {
                 return n.starts_with(".quellsim-set.") && n.ends_with(".commit");
             })) {
-            fs::remove(commitFolder / replacement::lockFileName());
-            commitFolderLockRemoved = true;
+            takeLockFileAway(commitFolder, commitFolderLockReplaced);
+            commitFolderLockGone = true;
         }
     }
     return ::fsync(fd);
@@ -1337,25 +1352,33 @@ int removeLockFileOnceTheCommitRecordIsIn(int fd) {
 
 } // namespace
 
-// The lock file of the commit record's folder removed once that record is in place (after its own
-// check, as the folder's rename of it is synced): another program may be committing there under a
-// new lock file, so the set takes its commit back before it renames anything, and says so.
-TEST_F(FileSetTest, ACommitFoldersLockFileRemovedOnceItsRecordIsInTakesTheCommitBack) {
+// The lock file of the commit record's folder removed or replaced once that record is in place
+// (after its own check, as the folder's rename of it is synced): another program may be committing
+// there under a new lock file, so the set takes its commit back before it renames anything, and
+// says so.
+TEST_F(FileSetTest, ACommitFoldersLockFileGoneOnceItsRecordIsInTakesTheCommitBack) {
     const fs::path a = fs::canonical(dir) / "a", b = fs::canonical(dir) / "b";
-    makeTwoFolders(a, b, "old", "old");
-    commitFolder = a;
-    commitFolderLockRemoved = false;
-    replacement::setSyncForTesting(removeLockFileOnceTheCommitRecordIsIn);
-    const auto refused = replaceSet({a / "x", b / "z"}, "new");
-    replacement::setSyncForTesting(nullptr);
-    ASSERT_TRUE(commitFolderLockRemoved) << "the lock file was never removed";
-    ASSERT_TRUE(refused) << "the set was committed under a lock file removed meanwhile";
-    EXPECT_EQ(refused->index, 0u);
-    EXPECT_EQ(refused->text, replacement::lockFileReplaced(a, replacement::lockFileName(), true));
-    EXPECT_EQ(textOf(a / "x"), "old");
-    EXPECT_EQ(textOf(b / "z"), "old");
-    EXPECT_TRUE(hiddenFiles(a).empty()) << *hiddenFiles(a).begin() << " was left";
-    EXPECT_TRUE(hiddenFiles(b).empty()) << *hiddenFiles(b).begin() << " was left";
+    // Each case on its own: a case that fails stops only itself.
+    const auto tryCase = [&](bool replaced) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        makeTwoFolders(a, b, "old", "old");
+        commitFolder = a;
+        commitFolderLockReplaced = replaced;
+        commitFolderLockGone = false;
+        replacement::setSyncForTesting(takeLockFileAwayOnceTheCommitRecordIsIn);
+        const auto refused = replaceSet({a / "x", b / "z"}, "new");
+        replacement::setSyncForTesting(nullptr);
+        ASSERT_TRUE(commitFolderLockGone) << "the lock file was left alone";
+        ASSERT_TRUE(refused) << "the set was committed under a lock file gone meanwhile";
+        EXPECT_EQ(refused->index, 0u);
+        EXPECT_EQ(refused->text, replacement::lockFileReplaced(a, replacement::lockFileName(), true));
+        EXPECT_EQ(textOf(a / "x"), "old");
+        EXPECT_EQ(textOf(b / "z"), "old");
+        EXPECT_TRUE(hiddenFiles(a).empty()) << *hiddenFiles(a).begin() << " was left";
+        EXPECT_TRUE(hiddenFiles(b).empty()) << *hiddenFiles(b).begin() << " was left";
+    };
+    for (const bool replaced : {false, true})
+        tryCase(replaced);
 }
 
 // A folder removed while a save or a set commits into it (after its lock was taken, before its
@@ -1420,26 +1443,32 @@ TEST_F(FileSetTest, AFolderRemovedUnderACommitIsToldAsGone) {
 }
 
 // A read completing a set cut short over a and b, paused at its rename in a while b's lock file is
-// removed: another program may be saving in b under a new lock file, so the read does nothing more
-// in b. It is told of the set, and b's file, record and new file stay, for the next read to
-// complete.
+// removed or replaced: another program may be saving in b under a new lock file, so the read does
+// nothing more in b. It is told of the set, and b's file, record and new file stay, for the next
+// read to complete.
 TEST_F(FileSetTest, ATidyCompletesNothingInAFolderWhoseLockFileWentMeanwhile) {
     const fs::path a = fs::canonical(dir) / "a", b = fs::canonical(dir) / "b";
-    makeTwoFolders(a, b, "old x", "old z");
-    leaveKilledSet({a / "x", b / "z"}, /*committed=*/true);
-    const auto bBefore = hiddenFiles(b);
-    PausedWork read(
-        [](const std::string& call) { return call.starts_with("rename ") && call.ends_with(" -> x"); },
-        [&] { return tidyBeforeReading(a / "x").mayRead() ? 1 : 0; });
-    ASSERT_TRUE(read.paused()) << "the read never completed a/x";
-    ASSERT_TRUE(fs::remove(b / replacement::lockFileName()));
-    EXPECT_EQ(read.goOn(), 0) << "the read was not told of the set";
-    EXPECT_EQ(textOf(a / "x"), "new x");
-    EXPECT_EQ(textOf(b / "z"), "old z") << "the read completed b under a lock file removed meanwhile";
-    EXPECT_EQ(hiddenFiles(b), bBefore);
-    EXPECT_TRUE(tidyBeforeReading(b / "z").mayRead());
-    EXPECT_EQ(textOf(b / "z"), "new z");
-    EXPECT_TRUE(hiddenFiles(a).empty() && hiddenFiles(b).empty());
+    const auto tryCase = [&](bool replaced) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        makeTwoFolders(a, b, "old x", "old z");
+        leaveKilledSet({a / "x", b / "z"}, /*committed=*/true);
+        const auto bBefore = hiddenFiles(b);
+        PausedWork read(
+            [](const std::string& call) { return call.starts_with("rename ") && call.ends_with(" -> x"); },
+            [&] { return tidyBeforeReading(a / "x").mayRead() ? 1 : 0; });
+        ASSERT_TRUE(read.paused()) << "the read never completed a/x";
+        ASSERT_TRUE(fs::exists(b / replacement::lockFileName()));
+        takeLockFileAway(b, replaced);
+        EXPECT_EQ(read.goOn(), 0) << "the read was not told of the set";
+        EXPECT_EQ(textOf(a / "x"), "new x");
+        EXPECT_EQ(textOf(b / "z"), "old z") << "the read completed b under a lock file gone meanwhile";
+        EXPECT_EQ(hiddenFiles(b), bBefore);
+        EXPECT_TRUE(tidyBeforeReading(b / "z").mayRead());
+        EXPECT_EQ(textOf(b / "z"), "new z");
+        EXPECT_TRUE(hiddenFiles(a).empty() && hiddenFiles(b).empty());
+    };
+    for (const bool replaced : {false, true})
+        tryCase(replaced);
 }
 
 // A copy of a folder (cp -a) taken while a set there was cut short between its renames, record and
