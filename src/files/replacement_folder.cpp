@@ -1019,6 +1019,32 @@ bool writeAll(int fd, std::string_view content) {
     return true;
 }
 
+namespace {
+
+// Gives the record being made as `fd`, in the folder `folder` (open as `folderFd`), the folder's
+// group where that group may replace files there: everyone who may replace files in a folder reads
+// its records, to tell a set cut short there, and a member of its group makes files in a group of
+// their own unless the folder hands its group down (the set-group-ID bit). In a sticky folder no
+// one else replaces the person's files, and nobody else need read them. 0, or why the group could
+// not be given (kNotInTheFoldersGroup: the writer is not in it).
+int giveFoldersGroup(int fd, int folderFd, const struct stat& folder) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if (st.st_gid == folder.st_gid || (folder.st_mode & S_ISVTX) != 0)
+        return 0;
+    const std::optional<Acl> acl = aclOf(folderFd);
+    if (!acl)
+        return errno != 0 ? errno : EIO;
+    if (!replacingClasses(folder, *acl).group)
+        return 0;
+    if (::fchown(fd, static_cast<uid_t>(-1), folder.st_gid) != 0)
+        return errno == EPERM ? kNotInTheFoldersGroup : errno;
+    return 0;
+}
+
+} // namespace
+
 std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string& name, std::string_view text,
                                     int& error) {
     const int folderFd = folder.fd();
@@ -1048,20 +1074,12 @@ std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string&
         return fail(held.error(), false);
     if (folder.held() && !folder.stillAtName())
         return fail(ESTALE, false);
-    // Everyone who may replace files in the folder reads it, to tell a set cut short there and
-    // whether its writer lives, from before anything is written to it. Where the folder's group may,
-    // it is that group's: a member makes files in a group of their own unless the folder hands its
-    // group down.
-    const struct stat& in = folder.folder();
+    if (const int why = giveFoldersGroup(fd, folderFd, folder.folder()); why != 0)
+        return fail(why, false);
+    // Everyone who meets the folder's lock may read it, to tell whether its writer lives.
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return fail(errno, false);
-    if (st.st_gid != in.st_gid && (sharedReadBits(in, in.st_gid) & S_IRGRP) != 0) {
-        if (::fchown(fd, static_cast<uid_t>(-1), in.st_gid) != 0)
-            return fail(errno == EPERM ? kNotInTheFoldersGroup : errno, false);
-        st.st_gid = in.st_gid;
-    }
-    if (::fchmod(fd, S_IRUSR | S_IWUSR | sharedReadBits(in, st.st_gid)) != 0 || !writeAll(fd, text) ||
+    if (!writeAll(fd, text) || ::fstat(fd, &st) != 0 ||
+        ::fchmod(fd, S_IRUSR | S_IWUSR | sharedReadBits(folder.folder(), st.st_gid)) != 0 ||
         syncFile(fd) != 0)
         return fail(errno, false);
     if (::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0)
