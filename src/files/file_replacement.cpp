@@ -189,7 +189,7 @@ std::optional<std::string> FileReplacement::begin() {
     FolderLock lock(folder(), budget_);
     if (auto refused = lock.refusal(folder(), false))
         return refused;
-    replacement::tidyLockedFolder(folder(), lock, budget_, {&lock});
+    copied_ = replacement::tidyLockedFolder(folder(), lock, budget_, {&lock});
     if (auto problem = check())
         return problem;
     if (lock.fd() >= 0)
@@ -256,10 +256,14 @@ std::optional<std::string> FileReplacement::commit() {
         abandon();
         return refused;
     }
-    return putInPlace(lock.fd());
+    if (auto failure = putInPlace(lock.fd()))
+        return failure;
+    if (!copied_.empty())
+        replacement::supersedeCopies(lock, copied_, {target_.filename().string()});
+    return std::nullopt;
 }
 
-std::optional<std::string> FileReplacement::putInPlace(int folderFd) {
+std::optional<std::string> FileReplacement::putInPlace(int folderFd, bool set) {
     // Killed between the close and the rename, the save leaves a complete temporary file that
     // nobody holds, which the next replacement in the folder removes.
     const bool renamed = folderFd >= 0 ? ::renameat(folderFd, temp_.filename().c_str(), folderFd,
@@ -268,6 +272,9 @@ std::optional<std::string> FileReplacement::putInPlace(int folderFd) {
     if (!renamed) {
         const int error = errno;
         abandon();
+        // Its new file went with the folder, removed since the lock was taken.
+        if (error == ENOENT && replacement::folderGone(folderFd, folder()))
+            return replacement::folderLost(folder(), set);
         return replacement::notReplaced(error);
     }
     tempMade_ = false;

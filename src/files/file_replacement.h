@@ -29,7 +29,9 @@ namespace quellsim {
 // tidies that folder; where the lock file cannot be opened now, another save holds the folder past
 // the wait, or the lock file is removed or replaced while the temporary file is made, the save is
 // refused with the cause. The rename is made in the very folder the temporary file was made in: a
-// folder moved or replaced meanwhile refuses the save.
+// folder moved, replaced or removed meanwhile refuses the save, saying so. Once the file is in
+// place, a record of the person's copied into the folder with it no longer names it
+// (replacement_folder.h).
 //
 // The target is fixed when the replacement begins: the name made absolute and its links followed,
 // so that neither a change of the current folder nor a link changed later moves it.
@@ -65,8 +67,8 @@ class FileReplacement {
     // Writes out and syncs the temporary file; it stays locked until it is renamed or removed.
     std::optional<std::string> finish();
     // Renames the temporary file over the target, in the folder open as `folderFd` (by path where
-    // it is -1).
-    std::optional<std::string> putInPlace(int folderFd);
+    // it is -1). `set` words a refusal for a set of files.
+    std::optional<std::string> putInPlace(int folderFd, bool set = false);
     void abandon();
     // Leaves the temporary file where it is, for a set's records to complete later, and lets its
     // lock go.
@@ -83,8 +85,9 @@ class FileReplacement {
     std::string tempTag_;
     replacement::FileStamp tempStamp_; // the temporary file once written out
     int fd_ = -1;
-    replacement::HeldFile held_;     // the temporary file's write lock, kept after fd_ is closed
-    replacement::FolderId folderId_; // the folder the temporary file was made in
+    replacement::HeldFile held_;        // the temporary file's write lock, kept after fd_ is closed
+    replacement::FolderId folderId_;    // the folder the temporary file was made in
+    replacement::CopiedRecords copied_; // what begin() found of the person's copied records
     bool failed_ = false;
     int writeError_ = 0;             // why a write failed
     replacement::WaitBudget budget_; // what begin() and commit() may still wait, together

@@ -55,6 +55,14 @@ void closeRecords(std::vector<WrittenRecord>& records) {
     records.clear();
 }
 
+// Takes a commit back before anything was renamed: its commit record (written last) goes first, so
+// that the journals a kill leaves behind say "never committed", then the journals.
+void takeBack(std::vector<WrittenRecord>& records) {
+    std::rotate(records.begin(), records.end() - 1, records.end());
+    removeRecords(records);
+    closeRecords(records);
+}
+
 } // namespace
 
 FileSetReplacement::~FileSetReplacement() {
@@ -97,8 +105,10 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
     FolderLocks locks(folders, budget_);
     if (locks.busy())
         return Failure{indexIn(locks.busyFolder()), locks.refusal()};
+    copied_.clear();
     for (const fs::path& folder : folders)
-        replacement::tidyLockedFolder(folder, *locks.lockOf(folder), budget_, locks.heldLocks());
+        copied_.push_back(
+            replacement::tidyLockedFolder(folder, *locks.lockOf(folder), budget_, locks.heldLocks()));
     // Every target is checked before any temporary file is made, so that a refusal leaves no trace.
     for (std::size_t i = 0; i < files_.size(); ++i)
         if (auto problem = files_[i]->check())
@@ -166,10 +176,23 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
             return Failure{i, replacement::folderLockOutOfReach(files_[i]->folder(), lock->cause(),
                                                                 lock->remedy(), true)};
         }
+    // What the person's copied records found in each folder say of the files renamed there is
+    // superseded once they are in place.
+    const auto supersede = [&](const fs::path& folder) {
+        std::vector<std::string> saved;
+        for (const auto& f : files_)
+            if (f->folder() == folder)
+                saved.push_back(f->target_.filename().string());
+        const std::size_t at =
+            static_cast<std::size_t>(std::find(folders.begin(), folders.end(), folder) - folders.begin());
+        if (at < copied_.size())
+            replacement::supersedeCopies(*locks.lockOf(folder), copied_[at], saved);
+    };
     // One file is replaced by one rename: nothing to record.
     if (files_.size() == 1) {
-        if (auto failure = files_[0]->putInPlace(locks.fdOf(files_[0]->folder())))
+        if (auto failure = files_[0]->putInPlace(locks.fdOf(files_[0]->folder()), true))
             return Failure{0, *failure};
+        supersede(files_[0]->folder());
         return std::nullopt;
     }
 
@@ -243,8 +266,14 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
         removeRecords(written);
         closeRecords(written);
         abandon();
+        const fs::path& folder = record.folders[at].path;
         if (error == ESTALE)
             return Failure{indexIn(at), replaced(at)};
+        if (error == replacement::kNotInTheFoldersGroup)
+            return Failure{indexIn(at),
+                           replacement::recordNotShared(folder, folderLocks[at]->folder().st_gid)};
+        if (error == ENOENT && replacement::folderGone(folderFds[at], folder))
+            return Failure{indexIn(at), replacement::folderLost(folder, true)};
         return Failure{indexIn(at), replacement::notReplaced(error) + std::string(kLeftAsTheyWere)};
     };
     for (std::size_t j = 1; j < record.folders.size(); ++j)
@@ -258,9 +287,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
     // there under the new one: the commit is taken back, before anything is renamed.
     for (std::size_t j = 0; j < record.folders.size(); ++j)
         if (!folderLocks[j]->stillAtName()) {
-            std::rotate(written.begin(), written.end() - 1, written.end());
-            removeRecords(written);
-            closeRecords(written);
+            takeBack(written);
             abandon();
             return Failure{indexIn(j), replaced(j)};
         }
@@ -279,17 +306,19 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
             continue;
         }
         const int error = allowed ? errno : EIO;
+        // A folder removed since its lock was taken took the new file with it.
+        const fs::path& folder = record.folders[folderOf[i]].path;
+        const bool lost = error == ENOENT && replacement::folderGone(fd, folder);
         if (!anyRenamed) {
-            // Nothing was replaced: the commit is taken back (its record first, so that the
-            // journals left by a kill here say "never committed"), and every old file stays.
-            std::rotate(written.begin(), written.end() - 1, written.end());
-            removeRecords(written);
-            closeRecords(written);
+            // Nothing was replaced: the commit is taken back, and every old file stays.
+            takeBack(written);
             abandon();
-            return Failure{i, replacement::notReplaced(error) + std::string(kLeftAsTheyWere)};
+            return Failure{i, lost ? replacement::folderLost(folder, true)
+                                   : replacement::notReplaced(error) + std::string(kLeftAsTheyWere)};
         }
         if (!failure)
-            failure = Failure{i, replacement::notReplaced(error) + std::string(kCompletedLater)};
+            failure = Failure{i, lost ? replacement::folderLost(folder, true, true)
+                                      : replacement::notReplaced(error) + std::string(kCompletedLater)};
     }
     // Every rename on the disk before the records that describe them go.
     for (std::size_t j = 0; j < record.folders.size(); ++j)
@@ -312,6 +341,8 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
     }
     closeRecords(written);
     abandon();
+    for (const fs::path& folder : folders)
+        supersede(folder);
     return std::nullopt;
 }
 

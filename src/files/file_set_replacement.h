@@ -30,7 +30,12 @@ namespace quellsim {
 //                     was made takes the commit back, so every old file stays; one refused after
 //                     others were made cannot be undone (no old file is kept): the set stays
 //                     committed, the failure says so, and the next save or read in its folders
-//                     completes it.
+//                     completes it. A folder removed under the commit is told as gone, with what
+//                     became of the files. A set whose records the folder's group could not read
+//                     (its writer is not in that group, which may replace files there) is refused
+//                     before anything is renamed, leaving no record. Once every file is in place,
+//                     what the person's copied records in its folders said of them is superseded
+//                     (replacement_folder.h).
 //
 // Waiting for folders other saves hold takes at most kLockWait over the whole set, from begin() to
 // commit(), however many folders it spans.
@@ -76,7 +81,8 @@ class FileSetReplacement {
     std::vector<std::filesystem::path> folders() const;
     void abandon();
     std::vector<std::unique_ptr<FileReplacement>> files_;
-    std::vector<replacement::FolderId> folderIds_; // each file's folder, as begin() found it
+    std::vector<replacement::FolderId> folderIds_;   // each file's folder, as begin() found it
+    std::vector<replacement::CopiedRecords> copied_; // each folder's, as begin()'s tidy found them
     bool begun_ = false;
     replacement::WaitBudget budget_; // what begin() and commit() may still wait, together
 };

@@ -4,6 +4,8 @@
 
 #include "files/replacement_folder.h"
 
+#include "files/replacers.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -196,17 +198,19 @@ SmallText readSmall(int fd, std::size_t limit) {
     }
 }
 
-// A record as found in a folder: read only when it is a regular file of this user, within the
-// bound.
+// A record as found in a folder: read only when it is a regular file of this user, or of another
+// user whose record may speak of the person's files, within the bound.
 struct FoundRecord {
     int fd = -1;
     struct stat st {};
     std::string text;
-    bool live = false;    // its writer still holds it, or another tidy is completing it
-    bool foreign = false; // another user's: told of, never acted on
+    bool live = false;      // its writer still holds it, or another tidy is completing it
+    bool foreign = false;   // another user's: told of, never acted on
+    bool ownerLeft = false; // another user's who may no longer replace files in the folder
     FoundRecord() = default;
     FoundRecord(FoundRecord&& o) noexcept
-        : fd(o.fd), st(o.st), text(std::move(o.text)), live(o.live), foreign(o.foreign) {
+        : fd(o.fd), st(o.st), text(std::move(o.text)), live(o.live), foreign(o.foreign),
+          ownerLeft(o.ownerLeft) {
         o.fd = -1;
     }
     FoundRecord& operator=(FoundRecord&& o) noexcept {
@@ -215,6 +219,7 @@ struct FoundRecord {
         std::swap(text, o.text);
         std::swap(live, o.live);
         std::swap(foreign, o.foreign);
+        std::swap(ownerLeft, o.ownerLeft);
         return *this;
     }
     FoundRecord(const FoundRecord&) = delete;
@@ -250,29 +255,70 @@ bool holdIfGone(int folderFd, const std::string& name, FoundRecord& r) {
     return true;
 }
 
+// What another user's file under a record's name may be to the person: a record of someone who
+// may replace the person's files (told of; only their own saves and reads complete it); of someone
+// who may no longer replace files in a folder where anyone who may replaces the person's (a member
+// who left the team: told of, and removed once it speaks of nothing); or a stranger's file, no
+// record of the program's (someone who never could replace the person's files, or another person
+// of a sticky folder).
+enum class Standing { Replaces, Left, Stranger };
+
+// The standing of the user `owner` in the folder open as `folderFd`, as the system would judge it;
+// none when the folder or its access control list cannot be looked at now. Asked only of another
+// user's file, so that a save in a folder of the person's own reads neither the account database
+// nor a list.
+std::optional<Standing> standingOf(int folderFd, uid_t owner) {
+    struct stat folder {};
+    if (::fstat(folderFd, &folder) != 0)
+        return std::nullopt;
+    const std::optional<Acl> acl = aclOf(folderFd);
+    if (!acl)
+        return std::nullopt;
+    if (mayReplacePersonsFiles(owner, folder, *acl))
+        return Standing::Replaces;
+    return (folder.st_mode & S_ISVTX) == 0 && !mayReplaceIn(owner, folder, *acl) ? Standing::Left
+                                                                                 : Standing::Stranger;
+}
+
 // `lock` is the folder's lock where the tidy may act on the record (held, its lock file the
 // folder's own): a record whose writer is gone is then held as this tidy's. Without it, only
-// whether its writer lives is told. Another user's record is read only in a folder where they may
-// replace the person's files, since only there may it describe them.
+// whether its writer lives is told. Another user's record counts only by their standing there
+// (Standing); one of theirs the person may not read, where they may replace the person's files, is
+// out of reach: it may describe any file here.
 RecordLook openRecord(int folderFd, const std::string& name, const FolderLock* lock) {
     using Kind = RecordLook::Kind;
     RecordLook look;
     FoundRecord r;
     r.fd = openFound(folderFd, name);
     if (r.fd < 0) {
-        // What stands there says whether it could be a record of ours: a link, a socket or another
-        // user's file never is.
+        // What stands there says whether it could be a record of ours: a link, a socket or a
+        // stranger's file never is.
         const int error = errno;
         const Found f = lookAt(folderFd, name);
-        look.kind = error == ENOENT || f.absent  ? Kind::Absent
-                    : f.exists && !ownFile(f.st) ? Kind::NotOurs
-                                                 : Kind::OutOfReach;
+        if (error == ENOENT || f.absent) {
+            look.kind = Kind::Absent;
+        } else if (f.exists && S_ISREG(f.st.st_mode) && f.st.st_uid != ::geteuid()) {
+            const std::optional<Standing> standing = standingOf(folderFd, f.st.st_uid);
+            // A record the person may not read of someone who left says nothing that could be
+            // told or cleared.
+            const bool unread = error == EACCES || error == EPERM;
+            look.kind = standing == Standing::Stranger || (standing == Standing::Left && unread)
+                            ? Kind::NotOurs
+                            : Kind::OutOfReach;
+        } else {
+            look.kind = f.exists && !ownFile(f.st) ? Kind::NotOurs : Kind::OutOfReach;
+        }
         return look;
     }
-    struct stat folder {};
-    if (::fstat(r.fd, &r.st) != 0 || ::fstat(folderFd, &folder) != 0)
+    if (::fstat(r.fd, &r.st) != 0)
         return look;
-    r.foreign = S_ISREG(r.st.st_mode) && r.st.st_uid != ::geteuid() && (folder.st_mode & S_ISVTX) == 0;
+    if (S_ISREG(r.st.st_mode) && r.st.st_uid != ::geteuid()) {
+        const std::optional<Standing> standing = standingOf(folderFd, r.st.st_uid);
+        if (!standing)
+            return look;
+        r.foreign = *standing != Standing::Stranger;
+        r.ownerLeft = *standing == Standing::Left;
+    }
     if ((!ownFile(r.st) && !r.foreign) || static_cast<std::size_t>(r.st.st_size) > kMaxRecordBytes) {
         look.kind = Kind::NotOurs;
         return look;
@@ -405,8 +451,8 @@ EntryState stateOf(const EntryLook& l) {
 struct Settled {
     bool waiting = false; // the set is not yet whole
     BeforeReading::Why why = BeforeReading::Why::OutOfReach;
-    fs::path original;  // the folder a copy's record lies in, when the set is a copy's
-    unsigned owner = 0; // another user's set: who
+    fs::path original; // the folder a copy's record lies in, when the set is a copy's
+    SetOwner owner;    // another user's set: who
     std::vector<fs::path> files;
     std::vector<std::string> stillTheSets; // names here whose file is still the set's
     std::vector<std::string> keptTemps;    // temporary names here that the set may still need
@@ -437,18 +483,26 @@ class Telling {
     void copyOf(const fs::path& original) {
         settled_.why = BeforeReading::Why::Copy;
         settled_.original = original;
+        onlyHere_ = true;
     }
-    // The set is another user's, `owner`: only their own saves and reads complete it.
-    void anotherUsers(unsigned owner) {
+    // The set is another user's, `owner`: only their own saves and reads complete it, where they
+    // still may.
+    void anotherUsers(const SetOwner& owner) {
         settled_.why = BeforeReading::Why::AnotherUsers;
         settled_.owner = owner;
+        onlyHere_ = !owner.mayFinish;
     }
-    // The looks are done: the set is whole or not, and names every file of it.
+    // The looks are done: the set is whole or not, and names every file of it; or, where nobody
+    // will finish it (a copy's, or the set of someone who left), the files here that are still the
+    // set's, which only saving them again here replaces.
     void end(bool waiting) {
         settled_.waiting = waiting;
+        const auto& still = settled_.stillTheSets;
         for (const SetEntry& e : set_.set.entries)
-            settled_.files.push_back((e.folder == set_.claimed ? folder_ : set_.set.folders[e.folder].path) /
-                                     e.name);
+            if (!onlyHere_ ||
+                (e.folder == set_.claimed && std::find(still.begin(), still.end(), e.name) != still.end()))
+                settled_.files.push_back(
+                    (e.folder == set_.claimed ? folder_ : set_.set.folders[e.folder].path) / e.name);
     }
     // The set was dropped: none of its new files is needed any more.
     void dropped() { settled_.keptTemps.clear(); }
@@ -458,6 +512,7 @@ class Telling {
     const SetHere& set_;
     const fs::path& folder_;
     std::vector<EntryState> states_; // of the targets here
+    bool onlyHere_ = false;
     Settled settled_;
 };
 
@@ -485,6 +540,23 @@ void tellAll(const SetHere& set, Telling& telling) {
 void removeRecord(int fd, const std::string& name, const struct stat& st) {
     if (removeJudged(fd, name, st))
         ::fsync(fd);
+}
+
+// Whether every other folder of the set is seen to hold no journal of it any more: a commit record
+// goes only after every journal, else a journal left would take the set for one never committed.
+bool journalsGone(const SetHere& set) {
+    for (std::size_t j = 1; j < set.set.folders.size(); ++j) {
+        const SetFolder& f = set.set.folders[j];
+        const int fd = ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        const bool gone = fd >= 0 && ::fstat(fd, &st) == 0 && folderIdOf(st) == f.id &&
+                          lookAt(fd, journalName(f.journalTag)).absent;
+        if (fd >= 0)
+            ::close(fd);
+        if (!gone)
+            return false;
+    }
+    return true;
 }
 
 // What a set's records say of it, from the first folder's commit record alone.
@@ -716,8 +788,15 @@ Settled settle(const SetHere& set, int folderFd, const fs::path& folder, const F
         return std::move(telling.settled());
     }
     if (set.record.foreign) {
-        telling.anotherUsers(static_cast<unsigned>(set.record.st.st_uid));
+        const bool left = set.record.ownerLeft;
+        telling.anotherUsers({static_cast<unsigned>(set.record.st.st_uid), !left});
         tellHere(set, folderFd, /*dropMoot=*/false, telling);
+        // Someone who may no longer save here can never finish it, nor remove it: once every file
+        // of it here was saved since and nobody holds it, it speaks of nothing and goes, so that it
+        // does not stay for good. Their new files stay theirs.
+        if (left && lock && reach && telling.allMoot() && seenFree(set.record.fd) &&
+            (!set.commit || journalsGone(set)) && lock->stillAtName())
+            removeRecord(folderFd, set.name, set.record.st);
         return std::move(telling.settled());
     }
     if (!reach || set.record.live) {
@@ -811,9 +890,10 @@ bool holdsOwnSet(int folderFd) {
 }
 
 // Settles every set whose record lies in the folder, where `lock` tidies it (else only looks at
-// them), then removes the temporary files nobody needs; gives what a reader of `reading` is told.
+// them), then removes the temporary files nobody needs; gives what a reader of `reading` is told,
+// and gathers the person's copied records into `copied`, when given.
 BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock, Reach* reach,
-                   const std::string* reading) {
+                   const std::string* reading, CopiedRecords* copied = nullptr) {
     const Names names = namesIn(folderFd);
     // A file listed was made before the listing: where the lock file is still the one held after
     // it, any file listed whose writer lives was made under this lock or an earlier one, and holds
@@ -833,6 +913,12 @@ BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock,
             unread = unread || found.seen == Seen::OutOfReach;
             if (!found.set)
                 continue;
+            if (copied && !found.set->here && !found.set->record.foreign) {
+                CopiedRecord c{name, {}};
+                for (const std::size_t i : found.set->entriesOf(found.set->claimed))
+                    c.files.push_back(found.set->set.entries[i].name);
+                copied->push_back(std::move(c));
+            }
             const Settled s = settle(*found.set, folderFd, folder, reach ? lock : nullptr, reach);
             kept.insert(kept.end(), s.keptTemps.begin(), s.keptTemps.end());
             if (reading && s.waiting && told.unfinished.empty() &&
@@ -933,6 +1019,32 @@ bool writeAll(int fd, std::string_view content) {
     return true;
 }
 
+namespace {
+
+// Gives the record being made as `fd`, in the folder `folder` (open as `folderFd`), the folder's
+// group where that group may replace files there: everyone who may replace files in a folder reads
+// its records, to tell a set cut short there, and a member of its group makes files in a group of
+// their own unless the folder hands its group down (the set-group-ID bit). In a sticky folder no
+// one else replaces the person's files, and nobody else need read them. 0, or why the group could
+// not be given (kNotInTheFoldersGroup: the writer is not in it).
+int giveFoldersGroup(int fd, int folderFd, const struct stat& folder) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if (st.st_gid == folder.st_gid || (folder.st_mode & S_ISVTX) != 0)
+        return 0;
+    const std::optional<Acl> acl = aclOf(folderFd);
+    if (!acl)
+        return errno != 0 ? errno : EIO;
+    if (!replacingClasses(folder, *acl).group)
+        return 0;
+    if (::fchown(fd, static_cast<uid_t>(-1), folder.st_gid) != 0)
+        return errno == EPERM ? kNotInTheFoldersGroup : errno;
+    return 0;
+}
+
+} // namespace
+
 std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string& name, std::string_view text,
                                     int& error) {
     const int folderFd = folder.fd();
@@ -962,6 +1074,8 @@ std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string&
         return fail(held.error(), false);
     if (folder.held() && !folder.stillAtName())
         return fail(ESTALE, false);
+    if (const int why = giveFoldersGroup(fd, folderFd, folder.folder()); why != 0)
+        return fail(why, false);
     // Everyone who meets the folder's lock may read it, to tell whether its writer lives.
     struct stat st {};
     if (!writeAll(fd, text) || ::fstat(fd, &st) != 0 ||
@@ -970,7 +1084,7 @@ std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string&
         return fail(errno, false);
     if (::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0)
         return fail(errno, false);
-    if (::fsync(folderFd) != 0)
+    if (syncFile(folderFd) != 0)
         return fail(errno, true);
     ::close(fd);
     return held;
@@ -997,17 +1111,42 @@ std::string notYetComplete(const std::vector<fs::path>& files) {
 std::string notCompleteInACopy(const std::vector<fs::path>& files, const fs::path& original) {
     return "These files are not yet complete: their folder is a copy of " + original.string() +
            ", taken while a save of them was under way, and a copy is never completed: " + listOf(files) +
-           ". Nothing was read from them; copy them again from " + original.string() +
-           " once a read there succeeds";
+           ". Nothing was read from them; save each of them again where it is (once a read in " +
+           original.string() + " succeeds, the files there are complete)";
 }
 
-std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned owner) {
-    return "These files are not yet complete: a save of them by user " + std::to_string(owner) +
-           " was cut short: " + listOf(files) +
+std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, const SetOwner& owner) {
+    const std::string who = "user " + std::to_string(owner.uid);
+    if (!owner.mayFinish)
+        return "These files are not yet complete: a save of them by " + who + " was cut short, and " + who +
+               " may no longer save into their folder, so it can never be finished: " + listOf(files) +
+               ". Nothing was read from them; save each of them again to replace what that save left";
+    return "These files are not yet complete: a save of them by " + who + " was cut short: " + listOf(files) +
            ". Nothing was read from them; that user's next save or read in their folder completes them";
 }
 
-std::string folderLost(const fs::path& folder, bool set) {
+std::string recordNotShared(const fs::path& folder, unsigned group) {
+    const std::string g = std::to_string(group);
+    return "The file could not be replaced: the folder " + folder.string() + " lets group " + g +
+           " save into it, but you are not in that group, so its members could not read the record that "
+           "tells them of this save if it is cut short; the files were left as they were. Give the folder "
+           "the set-group-ID bit (chmod g+s " +
+           folder.string() + "; its owner may), or ask to be put in group " + g +
+           ", or save into another folder";
+}
+
+bool folderGone(int folderFd, const fs::path& folder) {
+    struct stat opened {
+    }, now{};
+    const bool looked = folderFd >= 0 && ::fstat(folderFd, &opened) == 0;
+    if (looked && opened.st_nlink == 0)
+        return true; // removed
+    if (::stat(folder.c_str(), &now) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    return looked && !sameFile(opened, now);
+}
+
+std::string folderLost(const fs::path& folder, bool set, bool othersNew) {
     std::string why;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -1020,7 +1159,9 @@ std::string folderLost(const fs::path& folder, bool set) {
         why = "the folder " + folder.string() + " cannot be opened: " + lockErrorText(errno);
     }
     return "The file could not be replaced: " + why +
-           (set ? "; the files were left as they were" : "; the file was left as it was");
+           (othersNew ? "; the files replaced before it are new"
+            : set     ? "; the files were left as they were"
+                      : "; the file was left as it was");
 }
 
 std::string notReplaced(int error) {
@@ -1038,12 +1179,43 @@ void setSyncForTesting(SyncFunction sync) {
     syncFunction = sync;
 }
 
-void tidyLockedFolder(const fs::path& folder, const FolderLock& lock, WaitBudget& budget,
-                      const std::vector<const FolderLock*>& held) {
+CopiedRecords tidyLockedFolder(const fs::path& folder, const FolderLock& lock, WaitBudget& budget,
+                               const std::vector<const FolderLock*>& held) {
+    CopiedRecords copied;
     if (!lock.tidies())
-        return;
+        return copied;
     Reach reach{budget, held};
-    tidy(folder, lock.fd(), &lock, &reach, nullptr);
+    tidy(folder, lock.fd(), &lock, &reach, nullptr, &copied);
+    return copied;
+}
+
+void supersedeCopies(const FolderLock& lock, const CopiedRecords& copied,
+                     const std::vector<std::string>& saved) {
+    const auto isSaved = [&](const std::string& name) {
+        return std::find(saved.begin(), saved.end(), name) != saved.end();
+    };
+    for (const CopiedRecord& c : copied) {
+        if (!lock.tidies() || std::none_of(c.files.begin(), c.files.end(), isSaved))
+            continue;
+        // Read again under this lock: another save may have written it again since the tidy.
+        SetLook found = readSet(lock.fd(), nullptr, c.name, !recordTag(c.name, kCommitSuffix).empty());
+        if (!found.set || found.set->here || found.set->record.foreign)
+            continue;
+        SetHere& copy = *found.set;
+        std::vector<SetEntry>& entries = copy.set.entries;
+        entries.erase(
+            std::remove_if(entries.begin(), entries.end(),
+                           [&](const SetEntry& e) { return e.folder == copy.claimed && isSaved(e.name); }),
+            entries.end());
+        if (copy.entriesOf(copy.claimed).empty()) {
+            removeRecord(lock.fd(), c.name, copy.record.st);
+            continue;
+        }
+        // Written whole under the lock as any record is, and let go at once: nobody completes a copy.
+        int error = 0;
+        [[maybe_unused]] const bool written =
+            writeRecord(lock, c.name, recordText(copy.set), error).has_value();
+    }
 }
 
 void tidyFolder(const fs::path& folder, std::chrono::milliseconds wait) {

@@ -35,10 +35,22 @@
 //     since: that save stays, and the set's new file for it is dropped;
 //   - a record speaks only for the folder whose identity it names: a copy of a folder (however
 //     its files were copied) never acts, neither there nor on the folders it names; a reader there
-//     is told of every file the record names there, whatever it looks like (copied files have new
-//     inode numbers, which no stamp matches);
-//   - another user's record, in a folder where they may replace the person's files, is never acted
-//     on (only that user's saves and reads complete it), but a reader of a file it names is told.
+//     is told of every file of the copy the record still names, whatever it looks like (copied
+//     files have new inode numbers, which no stamp matches). A save into the copy supersedes what
+//     the person's copied record says of the files it replaces: once the save's rename is made,
+//     under the folder's lock, the record is written again without them, and removed once it names
+//     none of the copy's files (its copied new files, which no record keeps then, are a gone
+//     writer's from then on);
+//   - another user's record counts only where they may replace the person's files: it is never
+//     acted on (only that user's saves and reads complete it), but a reader of a file it names is
+//     told; one the person may not read is out of reach. Where its owner may no longer replace
+//     files in the folder at all (a member who left the team of a folder without the sticky bit),
+//     they can never finish it: a reader is told so, and once every file of it in this folder was
+//     saved since, the next save or read here removes the record, under the folder's lock. This is
+//     the one file of another user's the program ever removes, and only once it speaks of nothing;
+//     that user's new files are never put in place nor removed. Any other user's file of a
+//     record's name (of someone who never could replace the person's files there: a stranger,
+//     another person of a sticky folder) is no record of the program's.
 // Every one of these decisions is made only from what was seen. A name is absent only when the
 // system says it does not exist (ENOENT); any other failure to look (no permission, an I/O error,
 // too many open files, a record that cannot be opened or read) leaves it out of reach for now: the
@@ -50,13 +62,20 @@
 // and a temporary file with a second name beside it is a person's.
 //
 // A folder is tidied only while its lock is held and its lock file is its own (folder_lock.h): a
-// copy of a folder (a hard-linked snapshot, or one copied file by file) is never tidied, whether
-// the original has been tidied since or not; nothing of it is removed or changed, and a reader
-// there is told of the sets its records describe.
+// copy of a folder (a hard-linked snapshot, or one copied file by file, until a save there takes
+// its lock file for the copy's own) is never tidied, whether the original has been tidied since or
+// not; nothing of it is removed or changed, and a reader there is told of the sets its records
+// describe.
 //
 // A reader is told of a set that is not yet whole, for as long as the file it reads is still the
 // set's (not saved again since); and, rather than read a file whose folder cannot be listed (a set's
 // record there could not be seen), why that folder cannot be listed.
+//
+// A record is readable by exactly those who may replace files in its folder, so that each of them
+// can tell a set cut short there: it is given the folder's group wherever that group may replace
+// files there, whether or not the folder hands its group down to new files (the set-group-ID bit).
+// A set whose records cannot be given that group (its writer is not in it) is refused before
+// anything is replaced.
 
 #include "files/folder_lock.h"
 #include "files/set_record.h"
@@ -99,13 +118,32 @@ inline constexpr std::string_view kDiskFull =
 // Writes all of `content` to `fd`; false on a write error.
 bool writeAll(int fd, std::string_view content);
 
+// writeRecord's error where the record cannot be given the folder's group, whose members may
+// replace files there and must read it: the writer is not in that group.
+inline constexpr int kNotInTheFoldersGroup = -1;
+
 // Writes `text` as the file `name` in the folder whose lock `folder` holds, whole or not at all:
 // written under a temporary name, synced, renamed into place and the folder synced, readable by
-// everyone who meets the folder's lock. Gives the write lock held on it, until it is let go; none,
-// with `error` set (an errno value; ESTALE when the folder's lock file was removed or replaced
-// under the lock), on failure, when nothing of it is left.
+// everyone who may replace files in the folder. Gives the write lock held on it, until it is let
+// go; none, with `error` set (an errno value; ESTALE when the folder's lock file was removed or
+// replaced under the lock; kNotInTheFoldersGroup), on failure, when nothing of it is left.
 std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string& name, std::string_view text,
                                     int& error);
+
+// A record of the person's found in a folder it was copied into (a copy of the folder taken while
+// the set was cut short), and the names of the folder's files it still speaks of.
+struct CopiedRecord {
+    std::string name;
+    std::vector<std::string> files;
+};
+using CopiedRecords = std::vector<CopiedRecord>;
+
+// Once the files `saved` of the folder whose lock `lock` holds were renamed into place under it: a
+// record of `copied` that names any of them speaks of them no more. It is written again without
+// them, or removed where it names none of the folder's files any more. Only where the lock tidies
+// the folder.
+void supersedeCopies(const FolderLock& lock, const CopiedRecords& copied,
+                     const std::vector<std::string>& saved);
 
 // Tidies a folder whose lock the caller holds (`folder` given by its real path), when the lock
 // tidies() there: settles the sets whose records lie there and whose writers are gone (see above),
@@ -113,9 +151,10 @@ std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string&
 // touches a file of a live writer, nor any file but the ones named by the rules above. The locks of
 // a set's other folders are waited for out of `budget`, except those the caller holds already
 // (`held`); a set given up for a folder held by another is not waited for again in this run of the
-// program, only tried.
-void tidyLockedFolder(const fs::path& folder, const FolderLock& lock, WaitBudget& budget,
-                      const std::vector<const FolderLock*>& held);
+// program, only tried. Gives the person's copied records found there, for the save that follows to
+// supersede (supersedeCopies).
+CopiedRecords tidyLockedFolder(const fs::path& folder, const FolderLock& lock, WaitBudget& budget,
+                               const std::vector<const FolderLock*>& held);
 
 // Takes the folder's lock (waiting at most `wait`) and tidies it; nothing when it cannot be had.
 void tidyFolder(const fs::path& folder, std::chrono::milliseconds wait = kLockWait);
@@ -126,6 +165,15 @@ void tidyFolder(const fs::path& folder, WaitBudget& budget);
 // files of a set that names it and is not yet whole (a folder of it out of reach, held or
 // read-only), while the file is still the set's; or why its folder cannot be listed (an errno
 // value), where a set's record there could not be seen.
+// Who saved a set that is another user's: their user id, and whether they may still replace files
+// in its folder, and so finish it.
+struct SetOwner {
+    unsigned uid = 0;
+    bool mayFinish = true;
+    SetOwner() = default;
+    SetOwner(unsigned id, bool finishes = true) : uid(id), mayFinish(finishes) {}
+};
+
 struct BeforeReading {
     // Why the set is not whole: none of its folders can be completed now; the folder is a copy,
     // which is never completed; or the set is another user's, whom only their own saves complete.
@@ -133,8 +181,8 @@ struct BeforeReading {
     fs::path file;
     std::vector<fs::path> unfinished;
     Why why = Why::OutOfReach;
-    fs::path original;  // a copy's: the folder the set was saved into
-    unsigned owner = 0; // another user's: who
+    fs::path original; // a copy's: the folder the set was saved into
+    SetOwner owner;    // another user's: who, and whether they can still finish it
     int error = 0;
     bool mayRead() const { return unfinished.empty() && error == 0; }
     // What the reader shows instead of reading, when it may not.
@@ -148,12 +196,21 @@ struct BeforeReading {
 BeforeReading tidyForReading(const fs::path& folder, const std::string& name, WaitBudget& budget);
 
 // The refusal of a reader whose file belongs to a set that could not be completed; in a copy of
-// the folder `original`; or saved by another user, `owner`.
+// the folder `original` (the files the copy's record still names there); or saved by another
+// user, `owner`.
 std::string notYetComplete(const std::vector<fs::path>& files);
 std::string notCompleteInACopy(const std::vector<fs::path>& files, const fs::path& original);
-std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned owner);
-// The refusal of a save whose folder is not the one its new file was made in any more.
-std::string folderLost(const fs::path& folder, bool set);
+std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, const SetOwner& owner);
+// The refusal of a save whose folder is not the one its new file was made in any more; where a set
+// had replaced some of its files before (`othersNew`), it says so.
+std::string folderLost(const fs::path& folder, bool set, bool othersNew = false);
+// Whether the folder open as `folderFd` is gone from its path `folder`: removed, or another folder
+// (or nothing) there now. A file call that says a name is not there (ENOENT) is told as the
+// folder's loss where it is.
+bool folderGone(int folderFd, const fs::path& folder);
+// The refusal of a set whose records cannot be given the group `group` of the folder `folder`,
+// whose members must read them (writeRecord's kNotInTheFoldersGroup).
+std::string recordNotShared(const fs::path& folder, unsigned group);
 // A rename refused by the system.
 std::string notReplaced(int error);
 

@@ -1302,3 +1302,228 @@ TEST_F(FileSetTest, ARecordsNameOnSomethingElseHoldsNothingBack) {
         EXPECT_TRUE(fs::symlink_status(here / record).type() != fs::file_type::not_found);
     }
 }
+
+namespace {
+
+// The folders a and b, made anew, holding a/x and b/z with the texts given.
+void makeTwoFolders(const fs::path& a, const fs::path& b, const std::string& x, const std::string& z) {
+    for (const fs::path& f : {a, b}) {
+        fs::remove_all(f);
+        fs::create_directories(f);
+    }
+    writeText(a / "x", x);
+    writeText(b / "z", z);
+}
+
+// Takes the lock file of `folder` away from its holder: removes it, or renames a copy of it over it
+// (as a sync tool puts a file in place).
+void takeLockFileAway(const fs::path& folder, bool replaced) {
+    const fs::path lock = folder / replacement::lockFileName();
+    if (!replaced) {
+        fs::remove(lock);
+        return;
+    }
+    const fs::path copy = folder / "lock copy";
+    fs::copy_file(lock, copy);
+    fs::rename(copy, lock);
+}
+
+// The folder whose lock file goes once the set's commit record is in place there, before the set
+// checks its lock files a last time: removed, or replaced by a copy of it renamed over it (as a
+// sync tool puts a file in place).
+fs::path commitFolder;
+bool commitFolderLockReplaced = false; // else removed
+bool commitFolderLockGone = false;
+
+int takeLockFileAwayOnceTheCommitRecordIsIn(int fd) {
+    struct stat st {};
+    if (!commitFolderLockGone && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_ino == inodeOf(commitFolder)) {
+        const auto names = hiddenFiles(commitFolder);
+        if (std::any_of(names.begin(), names.end(), [](const std::string& n) {
+                return n.starts_with(".quellsim-set.") && n.ends_with(".commit");
+            })) {
+            takeLockFileAway(commitFolder, commitFolderLockReplaced);
+            commitFolderLockGone = true;
+        }
+    }
+    return ::fsync(fd);
+}
+
+} // namespace
+
+// The lock file of the commit record's folder removed or replaced once that record is in place
+// (after its own check, as the folder's rename of it is synced): another program may be committing
+// there under a new lock file, so the set takes its commit back before it renames anything, and
+// says so.
+TEST_F(FileSetTest, ACommitFoldersLockFileGoneOnceItsRecordIsInTakesTheCommitBack) {
+    const fs::path a = fs::canonical(dir) / "a", b = fs::canonical(dir) / "b";
+    // Each case on its own: a case that fails stops only itself.
+    const auto tryCase = [&](bool replaced) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        makeTwoFolders(a, b, "old", "old");
+        commitFolder = a;
+        commitFolderLockReplaced = replaced;
+        commitFolderLockGone = false;
+        replacement::setSyncForTesting(takeLockFileAwayOnceTheCommitRecordIsIn);
+        const auto refused = replaceSet({a / "x", b / "z"}, "new");
+        replacement::setSyncForTesting(nullptr);
+        ASSERT_TRUE(commitFolderLockGone) << "the lock file was left alone";
+        ASSERT_TRUE(refused) << "the set was committed under a lock file gone meanwhile";
+        EXPECT_EQ(refused->index, 0u);
+        EXPECT_EQ(refused->text, replacement::lockFileReplaced(a, replacement::lockFileName(), true));
+        EXPECT_EQ(textOf(a / "x"), "old");
+        EXPECT_EQ(textOf(b / "z"), "old");
+        EXPECT_TRUE(hiddenFiles(a).empty()) << *hiddenFiles(a).begin() << " was left";
+        EXPECT_TRUE(hiddenFiles(b).empty()) << *hiddenFiles(b).begin() << " was left";
+    };
+    for (const bool replaced : {false, true})
+        tryCase(replaced);
+}
+
+// A folder removed while a save or a set commits into it (after its lock was taken, before its
+// record or its new file is renamed into place): the refusal says the folder is no longer there,
+// never the system's words for a name that is missing, and says what became of the files.
+TEST_F(FileSetTest, AFolderRemovedUnderACommitIsToldAsGone) {
+    const fs::path here = fs::canonical(dir), a = here / "a", b = here / "b";
+    const auto at = [](const std::string& ending) {
+        return [ending](const std::string& call) {
+            return call.starts_with("rename ") && call.ends_with(ending);
+        };
+    };
+    const struct {
+        const char* what;
+        bool set;
+        std::function<bool(const std::string&)> pauseAt;
+        fs::path removed;
+        std::string text;
+        const char* other; // the other folder's file at the end, for a set
+    } cases[] = {
+        {"a save's folder, at its rename", false, at(" -> x"), a, replacement::folderLost(a, false), ""},
+        {"a set's second folder, as its journal is renamed into place", true, at(".journal"), b,
+         replacement::folderLost(b, true), "old"},
+        {"a set's first folder, at its first rename", true, at(" -> x"), a, replacement::folderLost(a, true),
+         "old"},
+        {"a set's second folder, at its rename after the first", true, at(" -> z"), b,
+         replacement::folderLost(b, true, true), "new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTwoFolders(a, b, "old", "old");
+        int told[2];
+        ASSERT_EQ(::pipe(told), 0);
+        PausedWork work(c.pauseAt, [&] {
+            std::string refusal = "done";
+            if (!c.set)
+                refusal = writeFileAtomically(a / "x", "new").value_or("done");
+            else if (const auto refused = replaceSet({a / "x", b / "z"}, "new"))
+                refusal = refused->text;
+            (void)!::write(told[1], refusal.data(), refusal.size());
+            return 0;
+        });
+        ::close(told[1]);
+        ASSERT_TRUE(work.paused()) << "the commit never got there";
+        fs::remove_all(c.removed);
+        EXPECT_EQ(work.goOn(), 0);
+        std::string refusal;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;)
+            refusal.append(buffer, static_cast<std::size_t>(n));
+        ::close(told[0]);
+        EXPECT_EQ(refusal, c.text);
+        if (c.set) {
+            const fs::path kept = c.removed == a ? b : a;
+            const fs::path file = kept / (kept == a ? "x" : "z");
+            EXPECT_EQ(textOf(file), c.other);
+            if (std::string_view(c.other) == "old") {
+                EXPECT_TRUE(hiddenFiles(kept).empty()) << *hiddenFiles(kept).begin() << " was left";
+            }
+        }
+    }
+}
+
+// A read completing a set cut short over a and b, paused at its rename in a while b's lock file is
+// removed or replaced: another program may be saving in b under a new lock file, so the read does
+// nothing more in b. It is told of the set, and b's file, record and new file stay, for the next
+// read to complete.
+TEST_F(FileSetTest, ATidyCompletesNothingInAFolderWhoseLockFileWentMeanwhile) {
+    const fs::path a = fs::canonical(dir) / "a", b = fs::canonical(dir) / "b";
+    const auto tryCase = [&](bool replaced) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        makeTwoFolders(a, b, "old x", "old z");
+        leaveKilledSet({a / "x", b / "z"}, /*committed=*/true);
+        const auto bBefore = hiddenFiles(b);
+        PausedWork read(
+            [](const std::string& call) { return call.starts_with("rename ") && call.ends_with(" -> x"); },
+            [&] { return tidyBeforeReading(a / "x").mayRead() ? 1 : 0; });
+        ASSERT_TRUE(read.paused()) << "the read never completed a/x";
+        ASSERT_TRUE(fs::exists(b / replacement::lockFileName()));
+        takeLockFileAway(b, replaced);
+        EXPECT_EQ(read.goOn(), 0) << "the read was not told of the set";
+        EXPECT_EQ(textOf(a / "x"), "new x");
+        EXPECT_EQ(textOf(b / "z"), "old z") << "the read completed b under a lock file gone meanwhile";
+        EXPECT_EQ(hiddenFiles(b), bBefore);
+        EXPECT_TRUE(tidyBeforeReading(b / "z").mayRead());
+        EXPECT_EQ(textOf(b / "z"), "new z");
+        EXPECT_TRUE(hiddenFiles(a).empty() && hiddenFiles(b).empty());
+    };
+    for (const bool replaced : {false, true})
+        tryCase(replaced);
+}
+
+// A copy of a folder (cp -a) taken while a set there was cut short between its renames, record and
+// new files with it: a read in the copy is told of the files of the copy the record names, and of
+// no other folder's. Each file the person saves anew in the copy, by a single save or in a set,
+// the record no longer names; once all are saved, reads there are told nothing and nothing of the
+// set is left in the copy. The original folders are never touched.
+TEST_F(FileSetTest, ACopyTakenWhileASetWasCutShortIsClearedBySavingItsFilesAgain) {
+    const fs::path here = fs::canonical(dir), a = here / "a", b = here / "b";
+    const auto originalFiles = [&] {
+        std::map<std::string, std::string> found;
+        for (const fs::path& f : {a, b})
+            for (const auto& e : fs::directory_iterator(f))
+                found[e.path().string()] = textOf(e.path()) + " @" + std::to_string(inodeOf(e.path()));
+        return found;
+    };
+    for (const fs::path& copied : {a, b}) {
+        SCOPED_TRACE("a copy of " + copied.string());
+        for (const fs::path& f : {a, b}) {
+            fs::remove_all(f);
+            fs::create_directory(f);
+            ASSERT_FALSE(writeFileAtomically(f / "lock.made", "saved"));
+        }
+        for (const fs::path& t : {a / "x", a / "y", b / "z"})
+            writeText(t, "old " + t.filename().string());
+        const replacement::SetRecord record = leaveKilledSet({a / "x", a / "y", b / "z"}, /*committed=*/true);
+        fs::rename(a / replacement::partialName("x", record.entries[0].tempTag), a / "x");
+        const fs::path copy = copied.string() + " copy";
+        fs::remove_all(copy);
+        fs::copy(copied, copy, fs::copy_options::recursive);
+        const auto originals = originalFiles();
+
+        std::vector<fs::path> unsaved;
+        for (const auto& e : fs::directory_iterator(copied))
+            if (const std::string name = e.path().filename().string();
+                name == "x" || name == "y" || name == "z")
+                unsaved.push_back(copy / name);
+        std::sort(unsaved.begin(), unsaved.end());
+        for (std::size_t i = 0; !unsaved.empty(); ++i) {
+            const auto told = tidyBeforeReading(unsaved.front());
+            EXPECT_EQ(told.refusal(), replacement::notCompleteInACopy(unsaved, copied));
+            const fs::path saved = unsaved.front();
+            if (i % 2 == 0) {
+                EXPECT_FALSE(writeFileAtomically(saved, "saved in the copy"));
+            } else {
+                EXPECT_FALSE(replaceSet({saved, copy / "w"}, "saved in the copy"));
+            }
+            unsaved.erase(unsaved.begin());
+            EXPECT_TRUE(tidyBeforeReading(saved).mayRead()) << saved << " saved anew is still told";
+        }
+        for (const char* name : {"x", "y", "z", "w", "lock.made"})
+            if (fs::exists(copy / name)) {
+                EXPECT_TRUE(tidyBeforeReading(copy / name).mayRead()) << copy / name;
+            }
+        EXPECT_TRUE(hiddenFiles(copy).empty()) << *hiddenFiles(copy).begin() << " was left in the copy";
+        EXPECT_EQ(originalFiles(), originals) << "the original folders were touched";
+    }
+}

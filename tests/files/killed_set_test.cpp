@@ -255,6 +255,7 @@ class KilledSetTest : public test::ReplacementFolderTest {
     struct Writing {
         std::vector<fs::path> paths;     // the targets as the set names them; empty: pathOf each
         bool firstRenameRefused = false; // as the system would refuse it
+        bool lockFileRemoved = false;    // b's, as the commit record is made in a
         std::string refusal;             // a part of the text the set must end with; empty: none
         std::function<void()> prepared;  // called once the folders are prepared, before each kill
         int fewestCalls = 4;             // the renames and removals it makes at least
@@ -271,6 +272,15 @@ class KilledSetTest : public test::ReplacementFolderTest {
         return killedAtFileCall(step, [&] {
             if (writing.firstRenameRefused)
                 FileSetReplacement::setRenameCheckForTesting([](std::size_t index) { return index != 0; });
+            std::optional<BeforeMaking> removing;
+            if (writing.lockFileRemoved)
+                removing.emplace(
+                    folders[0]->path(),
+                    [](const std::string& name) {
+                        return name.starts_with("..quellsim-set.") &&
+                               name.find(".commit") != std::string::npos;
+                    },
+                    [&] { fs::remove(folders[1]->path() / replacement::lockFileName()); });
             FileSetReplacement files;
             for (const fs::path& p : paths)
                 files.add(p);
@@ -621,16 +631,26 @@ TEST_F(KilledSetTest, ASnapshotOfAFolderChangesNothingOfItsSetAndAReadThereChang
         }
 }
 
-// A set whose first rename is refused takes its commit back, its commit record first and its
-// journals after it: killed at any point of the set, the take-back included, it ends wholly old or
-// wholly new with nothing left.
+// A set that takes its commit back, because its first rename is refused or because the lock file
+// of a folder of it was removed while it wrote its records, removes its commit record first and
+// its journals after it: killed at any point of the set, the take-back included, it ends wholly old
+// or wholly new with nothing left.
 TEST_F(KilledSetTest, ACommitTakenBackEndsTheSetWholeWhereverItIsKilled) {
-    writing.firstRenameRefused = true;
-    writing.refusal = "the files were left as they were";
-    atEveryStep(kTwoFolders, -1, [&] {
-        readAll(kTwoFolders, {kTwoFolders[0], kTwoFolders[1], kTwoFolders[0]});
-        expectSettled(kTwoFolders);
-    });
+    for (const bool lockFileRemoved : {false, true}) {
+        SCOPED_TRACE(lockFileRemoved ? "b's lock file removed" : "the first rename refused");
+        writing.firstRenameRefused = !lockFileRemoved;
+        writing.lockFileRemoved = lockFileRemoved;
+        writing.refusal = "the files were left as they were";
+        atEveryStep(kTwoFolders, -1, [&] {
+            readAll(kTwoFolders, {kTwoFolders[0], kTwoFolders[1], kTwoFolders[0]});
+            // A read makes no lock file where no set of the person's lies: what the take-back left
+            // in b is tidied by the next save there.
+            if (lockFileRemoved) {
+                ASSERT_FALSE(writeFileAtomically(folders[1]->path() / "m.sim", "saved"));
+            }
+            expectSettled(kTwoFolders);
+        });
+    }
 }
 
 // A set that names a/x twice, through a second name of a (a bind mount of it, or a link to it),

@@ -398,10 +398,10 @@ TEST_F(LockFileReplacedTest, APlainCopyOfASetCutShortIsToldAndNeverSettlesTheOri
 
     const auto inB2 = tidyBeforeReading(b2 / "z");
     ASSERT_FALSE(inB2.mayRead()) << "a read in the copy was not told of the set";
-    EXPECT_EQ(inB2.refusal(), replacement::notCompleteInACopy({a / "x", b2 / "z"}, b));
+    EXPECT_EQ(inB2.refusal(), replacement::notCompleteInACopy({b2 / "z"}, b));
     const auto inA2 = tidyBeforeReading(a2 / "x");
     ASSERT_FALSE(inA2.mayRead());
-    EXPECT_EQ(inA2.refusal(), replacement::notCompleteInACopy({a2 / "x", b / "z"}, a));
+    EXPECT_EQ(inA2.refusal(), replacement::notCompleteInACopy({a2 / "x"}, a));
     EXPECT_EQ(filesIn(a2), a2Before);
     EXPECT_EQ(filesIn(b2), b2Before);
 

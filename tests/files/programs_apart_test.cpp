@@ -391,9 +391,9 @@ bool namesItsCause(const std::string& refusal) {
 // never finds the pair mixed; the pair ends wholly one set's, that of a set no later set overtook;
 // every set refused says why; and once the lock files are left alone, sets go on with nothing left.
 TEST_F(ProgramsApartTest, LockFilesRemovedAndReplacedUnderTwoProgramsNeverMixASet) {
-    // Each program tries until this many of its sets went through (or for a while, on a machine so
-    // busy that a set hardly ever ends between two replacements).
-    constexpr int kRounds = 3000, kDone = 40, kSeconds = 15;
+    // Each program tries until this many of its sets went through (or, bounded generously, until a
+    // machine too busy to let sets end between two replacements has had a long while).
+    constexpr int kRounds = 3000, kDone = 40, kSeconds = 300;
     prepare();
     const std::optional<User> person = User{OrdinaryUser::kUid, OrdinaryUser::kUid, {}};
     const fs::path logs[] = {root / "one" / "log", root / "two" / "log"};
@@ -435,22 +435,31 @@ TEST_F(ProgramsApartTest, LockFilesRemovedAndReplacedUnderTwoProgramsNeverMixASe
             ++turn;
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
             // After every few, a pause until a set or two went through, however slow the sets are
-            // on this machine.
+            // on this machine (bounded generously), or until the programs have ended.
             const int seen = goneThrough->count.load();
-            for (int wait = 0; turn % 8 == 0 && wait < 500 && goneThrough->count.load() < seen + 2; ++wait)
+            for (int wait = 0; turn % 8 == 0 && wait < 30000 && goneThrough->count.load() < seen + 2 &&
+                               ::read(stop[0], &c, 1) < 0;
+                 ++wait)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return 0;
     });
     ::close(go[0]);
     ::close(stop[0]);
+    if (first <= 0 || second <= 0 || replacer <= 0) {
+        ::close(go[1]);
+        ::close(stop[1]);
+        for (const pid_t p : {first, second, replacer})
+            finishProgram(p);
+        FAIL() << "a program could not be started";
+    }
     std::optional<StoppedReads> reads;
     reads.emplace(std::vector<pid_t>{first, second}, std::vector<fs::path>{a / "x", b / "z"});
     ASSERT_EQ(::write(go[1], "xx", 2), 2);
     ::close(go[1]);
+    reads->endOfPrograms();
     EXPECT_EQ(finishProgram(first), 0);
     EXPECT_EQ(finishProgram(second), 0);
-    reads->stop();
     ::close(stop[1]);
     EXPECT_EQ(finishProgram(replacer), 0);
 

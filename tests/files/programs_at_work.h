@@ -93,11 +93,32 @@ class Accounts {
     }
 };
 
+// Waits for the end of the program `child` and reaps it: its exit status; 128 and the signal's
+// number where a signal ended it, as a shell says; -1 where it is no program of this process's
+// (it could not be started).
 inline int finishProgram(pid_t child) {
     int status = 0;
-    if (child <= 0 || ::waitpid(child, &status, 0) != child)
+    pid_t reaped = -1;
+    do
+        reaped = child > 0 ? ::waitpid(child, &status, 0) : -1;
+    while (reaped < 0 && child > 0 && errno == EINTR);
+    if (reaped != child)
         return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+// Waits until the program `child` stands stopped (with `stopped`) or has ended, leaving it to be
+// reaped by finishProgram: until then its id stays its own, so that no signal sent by it reaches a
+// process that took the id over. False where it is no program of this process's.
+inline bool waitForState(pid_t child, bool stopped) {
+    siginfo_t info{};
+    const int which = WEXITED | WNOWAIT | (stopped ? WSTOPPED : 0);
+    for (;;) {
+        if (child > 0 && ::waitid(P_PID, static_cast<id_t>(child), &info, which) == 0)
+            return true;
+        if (child <= 0 || errno != EINTR)
+            return false;
+    }
 }
 
 // One set a program tried.
@@ -158,19 +179,12 @@ inline std::vector<SetTried> readLog(const std::filesystem::path& log) {
     return sets;
 }
 
-// Whether the process `pid` stands stopped.
-inline bool standsStopped(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string all;
-    std::getline(stat, all);
-    const std::size_t close = all.rfind(')');
-    return close != std::string::npos && close + 2 < all.size() &&
-           (all[close + 2] == 'T' || all[close + 2] == 't');
-}
-
-// While it lives, stops `programs` every few milliseconds and reads `files` while they stand: a
-// read told of nothing must find every file holding one set's text. It reads as the test's process,
-// waiting at most a little for a folder a stopped program holds.
+// While it lives, stops `programs` (children of this process) every few milliseconds and, once
+// each stands stopped or has ended, however long a busy machine takes to get there, reads `files`:
+// a read told of nothing must find every file holding one set's text. It reads as the test's
+// process, waiting at most a little for a folder a stopped program holds. The programs are reaped
+// only once it has stopped (endOfPrograms), so that it never signals a process that took over the
+// id of one of them.
 class StoppedReads {
   public:
     StoppedReads(std::vector<pid_t> programs, std::vector<std::filesystem::path> files)
@@ -178,6 +192,12 @@ class StoppedReads {
     ~StoppedReads() { stop(); }
     StoppedReads(const StoppedReads&) = delete;
     StoppedReads& operator=(const StoppedReads&) = delete;
+    // Waits until every program has ended, then stops reading; the programs are left to be reaped.
+    void endOfPrograms() {
+        for (const pid_t p : programs_)
+            waitForState(p, false);
+        stop();
+    }
     void stop() {
         if (thread_.joinable()) {
             stopping_ = true;
@@ -190,13 +210,16 @@ class StoppedReads {
 
   private:
     void run() {
+        // A program that could not be started has no id: -1 would signal every process there is.
+        for (const pid_t p : programs_)
+            if (p <= 0)
+                return;
         while (!stopping_) {
             std::this_thread::sleep_for(std::chrono::milliseconds(7));
             for (const pid_t p : programs_)
                 ::kill(p, SIGSTOP);
             for (const pid_t p : programs_)
-                for (int wait = 0; wait < 200 && ::kill(p, 0) == 0 && !standsStopped(p); ++wait)
-                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                waitForState(p, true);
             bool told = false;
             std::vector<std::string> texts;
             for (const auto& f : files_) {

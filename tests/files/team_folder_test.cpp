@@ -1,7 +1,9 @@
 // A team's folder, which several people may write (group-writable, set-group-id as teams make
-// them): everyone who may replace files there meets one lock, so two people's sets over the same
-// files never interleave; someone who may only read the folder can neither open nor hold that lock
-// nor fake a writer at work; and a set of one person's cut short there keeps no one else's sets out.
+// them, or without that bit, where each member makes files in a group of their own): everyone who
+// may replace files there meets one lock, so two people's sets over the same files never
+// interleave; someone who may only read the folder can neither open nor hold that lock nor fake a
+// writer at work; a set of one person's cut short there is told to every member and keeps no one
+// else's sets out; and one of a person who has left the team is cleared by the others' saves.
 // The people are user ids of their own, so the tests need root.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -39,6 +41,40 @@ const User kFirst{OrdinaryUser::kUid, OrdinaryUser::kUid, {kTeam}};
 const User kSecond{65533, 65533, {kTeam}};
 // Someone who may read the team's folder but not write it.
 const User kReader{65532, 65532, {}};
+// The owner of a folder the team saves into, who is not in the team.
+const User kOwner{65531, 65531, {}};
+// The modes a team's folder is made with: handing its group down to new files, or not.
+const struct {
+    mode_t mode;
+    const char* what;
+} kTeamModes[] = {{02775, "a folder of mode 2775"}, {0775, "a folder of mode 0775"}};
+
+// Acts as `user`, in a program of theirs that gave root's rights up.
+bool become(const User& user) {
+    return ::setgroups(user.groups.size(), user.groups.data()) == 0 && ::setgid(user.gid) == 0 &&
+           ::setuid(user.uid) == 0;
+}
+
+// The names of the records of sets in `folder`.
+std::set<std::string> recordsIn(const fs::path& folder) {
+    std::set<std::string> records;
+    for (const std::string& name : hiddenFiles(folder))
+        if (name.starts_with(".quellsim-set."))
+            records.insert(name);
+    return records;
+}
+
+// Says when a program begins to wait for a lock, by a byte on `fd`.
+class WaitTold : public replacement::LockWaitHost {
+  public:
+    explicit WaitTold(int fd) : fd_(fd) {}
+    void waitBegins(const fs::path&) override { (void)!::write(fd_, "w", 1); }
+    void stillWaiting() override {}
+    void waitEnds() override {}
+
+  private:
+    int fd_;
+};
 
 std::string textOf(const fs::path& path) {
     return readWholeFile(path).bytes;
@@ -54,17 +90,24 @@ class TeamFolderTest : public ReplacementFolderTest {
         root = fs::canonical(dir);
         fs::permissions(root, fs::perms::all);
         team = root / "team";
-        fs::create_directory(team);
-        ASSERT_EQ(::chown(team.c_str(), 0, kTeam), 0);
-        ASSERT_EQ(::chmod(team.c_str(), 02775), 0);
-        for (const char* name : {"x", "z"}) {
-            writeText(team / name, "old"); // one set's text: the pair is whole from the first
-            ASSERT_EQ(::chown((team / name).c_str(), kFirst.uid, kTeam), 0);
-            ASSERT_EQ(::chmod((team / name).c_str(), 0664), 0);
-        }
+        makeTeamFolder(02775);
         logs = root / "logs";
         fs::create_directory(logs);
         fs::permissions(logs, fs::perms::all);
+        accounts.emplace(std::vector<User>{kFirst, kSecond, kReader});
+    }
+
+    // The team's folder, made anew with `mode` and `owner`, holding x and z as one set's old files.
+    void makeTeamFolder(mode_t mode, uid_t owner = 0) {
+        fs::remove_all(team);
+        fs::create_directory(team);
+        ASSERT_EQ(::chown(team.c_str(), owner, kTeam), 0);
+        ASSERT_EQ(::chmod(team.c_str(), mode), 0);
+        for (const char* name : {"x", "z"}) {
+            writeText(team / name, "old"); // one set's text: the pair is whole from the first
+            ASSERT_EQ(::chown((team / name).c_str(), owner == 0 ? kFirst.uid : owner, kTeam), 0);
+            ASSERT_EQ(::chmod((team / name).c_str(), 0664), 0);
+        }
     }
 
     // Runs `work` as `user` and gives its exit status.
@@ -72,9 +115,28 @@ class TeamFolderTest : public ReplacementFolderTest {
         return finishProgram(startAs(user, work));
     }
 
+    // `user`'s set over x and z, writing "first", paused before its rename of z: x is new, z still
+    // old. Killed when `paused` goes.
+    void pauseBetweenRenames(const User& user, std::optional<PausedWork>& paused) {
+        paused.emplace(
+            [](const std::string& call) { return call.ends_with(" -> z"); },
+            [&] {
+                return become(user) ? (replaceSet({team / "x", team / "z"}, "first") ? 1 : 0) : 121;
+            });
+        ASSERT_TRUE(paused->paused()) << "the set never reached its second rename";
+        ASSERT_EQ(textOf(team / "x"), "first");
+        ASSERT_EQ(textOf(team / "z"), "old");
+    }
+
+    // The same, killed there for good.
+    void cutShort(const User& user) {
+        std::optional<PausedWork> killed;
+        pauseBetweenRenames(user, killed);
+    }
+
     fs::path root, team, logs;
     // The team's people as the machine's accounts know them.
-    Accounts accounts{{kFirst, kSecond, kReader}};
+    std::optional<Accounts> accounts;
 };
 
 } // namespace
@@ -128,11 +190,12 @@ TEST_F(TeamFolderTest, TwoPeopleSavingTheSameFilesNeverMixTheirSets) {
     const pid_t second = startAs(kSecond, [&] {
         return setsLogged({team / "z", team / "x"}, "second", kRounds, logs / "second");
     });
+    ASSERT_TRUE(first > 0 && second > 0) << "a program could not be started";
     std::optional<StoppedReads> reads;
     reads.emplace(std::vector<pid_t>{first, second}, std::vector<fs::path>{team / "x", team / "z"});
+    reads->endOfPrograms();
     EXPECT_EQ(finishProgram(first), 0);
     EXPECT_EQ(finishProgram(second), 0);
-    reads->stop();
     ::close(stop[1]);
     EXPECT_EQ(finishProgram(reader), 0) << "the reader opened the lock file or a set's record";
 
@@ -155,46 +218,178 @@ TEST_F(TeamFolderTest, TwoPeopleSavingTheSameFilesNeverMixTheirSets) {
 }
 
 // One person's set over the team's files killed between its renames, its writer gone for good: a
-// read of the other person's is told of it, naming who saved it, and that person's sets and saves
-// there go through at once. The first person's next read then finishes what is left of theirs,
-// which the second person's set has overtaken.
+// read of the other person's is told of it, naming who saved it, whether or not the folder hands its
+// group down (its members' own groups are others), and that person's sets and saves there go
+// through at once. The first person's next read then finishes what is left of theirs, which the
+// second person's set has overtaken.
 TEST_F(TeamFolderTest, ASetOfOnePersonCutShortKeepsNoOneElseOut) {
-    std::optional<PausedWork> killed;
-    killed.emplace([](const std::string& call) { return call.ends_with(" -> z"); },
-                   [&] {
-                       if (::setgroups(1, &kTeam) != 0 || ::setgid(kFirst.gid) != 0 ||
-                           ::setuid(kFirst.uid) != 0)
-                           return 121;
-                       return replaceSet({team / "x", team / "z"}, "first") ? 1 : 0;
-                   });
-    ASSERT_TRUE(killed->paused()) << "the set never reached its second rename";
-    killed.reset(); // killed there
-    ASSERT_EQ(textOf(team / "x"), "first");
-    ASSERT_EQ(textOf(team / "z"), "old");
+    for (const auto& [mode, what] : kTeamModes) {
+        SCOPED_TRACE(what);
+        makeTeamFolder(mode);
+        cutShort(kFirst);
 
-    EXPECT_EQ(as(kSecond,
+        EXPECT_EQ(as(kSecond,
+                     [&] {
+                         const auto told = tidyBeforeReading(team / "z");
+                         if (told.mayRead())
+                             return 1;
+                         if (told.refusal() !=
+                             replacement::notCompleteByAnotherUser({team / "x", team / "z"}, kFirst.uid))
+                             return 2;
+                         const auto started = std::chrono::steady_clock::now();
+                         if (replaceSet({team / "x", team / "z"}, "second") ||
+                             writeFileAtomically(team / "m.sim", "saved"))
+                             return 3;
+                         if (std::chrono::steady_clock::now() - started > 2s)
+                             return 4;
+                         return tidyBeforeReading(team / "x").mayRead() ? 0 : 5;
+                     }),
+                  0)
+            << "1: the read was not told, 2: it was told otherwise, 3: a save was refused, 4: it waited, "
+               "5: a read of the set that overtook it was told";
+        EXPECT_EQ(textOf(team / "x"), "second");
+        EXPECT_EQ(textOf(team / "z"), "second");
+        EXPECT_EQ(as(kFirst, [&] { return tidyBeforeReading(team / "z").mayRead() ? 0 : 1; }), 0);
+        EXPECT_TRUE(hiddenFiles(team).empty()) << *hiddenFiles(team).begin() << " was left";
+        EXPECT_EQ(textOf(team / "z"), "second");
+    }
+}
+
+// A record of one person's set cut short that the others may not read (as an earlier build left
+// it: 0600, in its writer's own group) may name any file of the folder: a member's read there is
+// told that the file is not yet complete. The same file of someone who may not save there is no
+// record of the program's, and a read is told nothing of it.
+TEST_F(TeamFolderTest, ARecordTheOthersMayNotReadKeepsTheirReadsTold) {
+    const struct {
+        const char* what;
+        User owner;
+        bool told;
+    } cases[] = {
+        {"a member's record", kFirst, true},
+        {"the same file of someone who may not save there", kReader, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTeamFolder(0775);
+        cutShort(kFirst);
+        const std::set<std::string> records = recordsIn(team);
+        ASSERT_EQ(records.size(), 1u);
+        const fs::path record = team / *records.begin();
+        ASSERT_EQ(::chown(record.c_str(), c.owner.uid, c.owner.gid), 0);
+        ASSERT_EQ(::chmod(record.c_str(), 0600), 0);
+        EXPECT_EQ(as(kSecond,
+                     [&] {
+                         const auto told = tidyBeforeReading(team / "z");
+                         if (told.mayRead())
+                             return c.told ? 1 : 0;
+                         return c.told && told.refusal() == replacement::notYetComplete({team / "z"}) ? 0 : 2;
+                     }),
+                  0)
+            << "1: the read was not told, 2: it was told otherwise";
+    }
+}
+
+// The owner of a group-writable folder who is not in its group (or anyone who may save there
+// without being in it) cannot give a set's record the folder's group, so the team could not tell
+// the set cut short: the set is refused before anything is replaced, saying why and what to do,
+// and leaves nothing; a single save, which needs no record, goes on.
+TEST_F(TeamFolderTest, ASetWhoseRecordTheTeamCouldNotReadIsRefused) {
+    makeTeamFolder(0775, kOwner.uid);
+    EXPECT_EQ(as(kOwner,
                  [&] {
-                     const auto told = tidyBeforeReading(team / "z");
-                     if (told.mayRead())
+                     const auto refused = replaceSet({team / "x", team / "z"}, "owner");
+                     if (!refused || refused->text != replacement::recordNotShared(team, kTeam))
                          return 1;
-                     if (told.refusal() !=
-                         replacement::notCompleteByAnotherUser({team / "x", team / "z"}, kFirst.uid))
-                         return 2;
-                     const auto started = std::chrono::steady_clock::now();
-                     if (replaceSet({team / "x", team / "z"}, "second") ||
-                         writeFileAtomically(team / "m.sim", "saved"))
-                         return 3;
-                     if (std::chrono::steady_clock::now() - started > 2s)
-                         return 4;
-                     return tidyBeforeReading(team / "x").mayRead() ? 0 : 5;
+                     return writeFileAtomically(team / "m.sim", "saved") ? 2 : 0;
                  }),
               0)
-        << "1: the read was not told, 2: it was told otherwise, 3: a save was refused, 4: it waited, 5: a "
-           "read "
-           "of the set that overtook it was told";
-    EXPECT_EQ(textOf(team / "x"), "second");
-    EXPECT_EQ(textOf(team / "z"), "second");
-    EXPECT_EQ(as(kFirst, [&] { return tidyBeforeReading(team / "z").mayRead() ? 0 : 1; }), 0);
+        << "1: the set was not refused so, 2: the single save was refused";
+    EXPECT_EQ(textOf(team / "x"), "old");
+    EXPECT_EQ(textOf(team / "z"), "old");
+    EXPECT_EQ(textOf(team / "m.sim"), "saved");
     EXPECT_TRUE(hiddenFiles(team).empty()) << *hiddenFiles(team).begin() << " was left";
-    EXPECT_EQ(textOf(team / "z"), "second");
+}
+
+// One person's set paused between its renames, and the folder's lock file removed meanwhile: the
+// other person's set over the same files, under the lock file it makes anew, waits for the paused
+// one, whose records it can read whatever the folder's group bits, rather than commit between its
+// renames. Both then end done and the pair whole, or one is refused: never both done and mixed.
+TEST_F(TeamFolderTest, ALockFileRemovedUnderAPausedSetNeverLetsAnotherMemberMixIt) {
+    for (const auto& [mode, what] : kTeamModes) {
+        SCOPED_TRACE(what);
+        makeTeamFolder(mode);
+        std::optional<PausedWork> first;
+        pauseBetweenRenames(kFirst, first);
+        ASSERT_TRUE(fs::remove(team / replacement::lockFileName()));
+        int waits[2];
+        ASSERT_EQ(::pipe(waits), 0);
+        const pid_t second = startAs(kSecond, [&] {
+            ::close(waits[0]);
+            WaitTold told(waits[1]);
+            replacement::setLockWaitHost(&told);
+            return replaceSet({team / "z", team / "x"}, "second") ? 1 : 0;
+        });
+        ::close(waits[1]);
+        // Until it waits, or has ended without waiting.
+        char c;
+        const bool waited = ::read(waits[0], &c, 1) == 1;
+        ::close(waits[0]);
+        const int firstEnded = first->goOn(), secondEnded = finishProgram(second);
+        EXPECT_TRUE(waited) << "the second set did not wait for the first";
+        EXPECT_FALSE(firstEnded == 0 && secondEnded == 0 && textOf(team / "x") != textOf(team / "z"))
+            << "both sets were told done, and the pair is mixed: x " << textOf(team / "x") << ", z "
+            << textOf(team / "z");
+        EXPECT_EQ(textOf(team / "x"), textOf(team / "z"));
+    }
+}
+
+// A set of a person who has left the team since, cut short in its folder: they can no longer
+// finish it. A member's read is told so, naming only the files here still that set's; the
+// member's saves of those files, a single save and a set, replace them; once every one was saved
+// since, the next read is told nothing and the record is gone. The files are never completed by
+// anyone, and the new file the person who left made stays theirs.
+TEST_F(TeamFolderTest, ASetOfSomeoneWhoLeftTheTeamIsClearedByTheMembersSaves) {
+    for (const auto& [mode, what] : kTeamModes) {
+        SCOPED_TRACE(what);
+        makeTeamFolder(mode);
+        // The first person is in the team when their set is cut short.
+        accounts.reset();
+        accounts.emplace(std::vector<User>{kFirst, kSecond, kReader});
+        cutShort(kFirst);
+        const std::set<std::string> left = hiddenFiles(team);
+        // The first person leaves the team.
+        accounts.reset();
+        accounts.emplace(std::vector<User>{{kFirst.uid, kFirst.gid, {}}, kSecond, kReader});
+        const replacement::SetOwner gone{kFirst.uid, false};
+        EXPECT_EQ(as(kSecond,
+                     [&] {
+                         auto told = tidyBeforeReading(team / "z");
+                         if (told.refusal() !=
+                             replacement::notCompleteByAnotherUser({team / "x", team / "z"}, gone))
+                             return 1;
+                         if (writeFileAtomically(team / "x", "second"))
+                             return 2;
+                         told = tidyBeforeReading(team / "z");
+                         if (told.refusal() != replacement::notCompleteByAnotherUser({team / "z"}, gone) ||
+                             !tidyBeforeReading(team / "x").mayRead())
+                             return 3;
+                         if (replaceSet({team / "z", team / "w"}, "second"))
+                             return 4;
+                         return tidyBeforeReading(team / "z").mayRead() &&
+                                        tidyBeforeReading(team / "x").mayRead()
+                                    ? 0
+                                    : 5;
+                     }),
+                  0)
+            << "1: the first read was not told so, 2: the save was refused, 3: the next reads were told "
+               "otherwise, 4: the set was refused, 5: a read was told once both files were saved";
+        EXPECT_EQ(textOf(team / "x"), "second");
+        EXPECT_EQ(textOf(team / "z"), "second");
+        EXPECT_TRUE(recordsIn(team).empty()) << *recordsIn(team).begin() << " was left";
+        for (const std::string& name : left)
+            if (!name.starts_with(".quellsim-set.")) {
+                EXPECT_TRUE(fs::exists(team / name))
+                    << "the new file " << name << " of the person who left went";
+            }
+    }
 }
