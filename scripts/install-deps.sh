@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Quellsim needs to build, run and test (clang and its sanitizer and
-# libFuzzer runtimes for the sanitized tests and the fuzz targets; the xcb headers, which the
-# program uses to hand the keys to a drop-down; an X server without a screen, openbox, xprop and the
-# X and XTest headers for the window tests that need a real window manager: the toolkit's X
-# platform itself comes with qt6-base-dev).
+# libFuzzer runtimes for the sanitized tests and the fuzz targets; lld, which links the test
+# programs in a fraction of the default linker's time, used by the build where it is there; the xcb
+# headers, which the program uses to hand the keys to a drop-down; an X server without a screen,
+# openbox, xprop and the X and XTest headers for the window tests that need a real window manager:
+# the toolkit's X platform itself comes with qt6-base-dev).
 # Only packages that are missing are installed; root or sudo is needed then.
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           fonts-liberation fonts-urw-base35
-          clang libclang-rt-14-dev
+          clang libclang-rt-14-dev lld
           xvfb openbox x11-utils libx11-dev libxcb1-dev libxcb-xtest0-dev)
 missing=()
 for p in "${packages[@]}"; do

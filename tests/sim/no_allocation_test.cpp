@@ -20,10 +20,13 @@ void* operator new(std::size_t size) {
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+// Not inlined: GCC, seeing the free() of an inlined delete after a new-expression, takes the
+// pointer for one of the standard operator new's and warns -Wmismatched-new-delete, unaware that
+// the operator new above is the one in use.
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
