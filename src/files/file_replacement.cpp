@@ -49,8 +49,11 @@ std::string whatFailed(int error) {
         return "Path/File access error: too many levels of symbolic links";
     case EACCES:
     case EPERM:
-    case EROFS:
         return "Permission denied";
+    case EROFS:
+        // Not the person's permissions: no one may write there.
+        return "Path/File access error: the disk is read-only. Save into a folder on a disk that can be "
+               "written";
     case EIO:
         return "Device I/O error";
     case ENOSPC:
@@ -58,8 +61,16 @@ std::string whatFailed(int error) {
         return "Disk full";
     case ESTALE:
         return "Path/File access error: the file was removed or replaced by another program meanwhile";
+    case EMFILE:
+    case ENFILE:
+    case ENOLCK:
+    case ENOMEM:
+        return "Path/File access error: " + replacement::lockErrorText(error) +
+               ". Close some windows or programs, then try again";
     default:
-        return "Path/File access error: " + std::string(std::strerror(error));
+        // Never the system's own words, which name no way out: the program's, and what to try.
+        return "Path/File access error: " + replacement::lockErrorText(error) +
+               ". Try again, or use another folder";
     }
 }
 
