@@ -604,8 +604,11 @@ bool FolderLock::acceptable(const std::vector<LockFileId>& heldForOthers) {
                                           : st.st_mode & (S_IRGRP | S_IWGRP);
     const mode_t openedBy = groupBits | (st.st_mode & (S_IROTH | S_IWOTH));
     const bool tooWide = (openedBy & ~allowed) != 0 || letsInOutsiders(*acl, folder_, folderAcl_);
-    wanted_ = S_IRUSR | S_IWUSR | allowed;
-    const bool tooNarrow = !tooWide && (st.st_mode & 0777) != wanted_;
+    const bool tooNarrow = !tooWide && (st.st_mode & 0777) != (S_IRUSR | S_IWUSR | allowed);
+    // Of another group than the folder's, where the folder's group may replace files there (a
+    // folder given to a team since the lock file was made): the team could not open it.
+    const bool otherGroup =
+        !sticky(folder_) && st.st_gid != folder_.st_gid && replacingClasses(folder_, folderAcl_).group;
     // The program's own lock file, of this person's (root may change anyone's), with no other name
     // whose content would change with it.
     const bool ownsIt = st.st_uid == ::geteuid() || ::geteuid() == 0;
@@ -622,7 +625,7 @@ bool FolderLock::acceptable(const std::vector<LockFileId>& heldForOthers) {
         return false;
     }
     if (changeable)
-        change_ = tooWide ? Change::Narrow : tooNarrow ? Change::Bits : Change::None;
+        change_ = tooWide ? Change::Narrow : tooNarrow || otherGroup ? Change::Bits : Change::None;
     return true;
 }
 
@@ -810,7 +813,13 @@ void FolderLock::settle(Use use, std::chrono::steady_clock::time_point until, co
     }
     struct stat now = lock;
     if (change_ != Change::None) {
-        if ((change_ == Change::Narrow && !dropAcl(lockFd_)) || ::fchmod(lockFd_, wanted_) != 0 ||
+        // The folder's group where the person may give it (root, or a member of the group), and the
+        // bits that follow the folder for the group it has then.
+        if (!sticky(folder_) && lock.st_gid != folder_.st_gid) {
+            [[maybe_unused]] const bool regrouped = ::fchown(lockFd_, static_cast<uid_t>(-1), folder_.st_gid) == 0;
+        }
+        if ((change_ == Change::Narrow && !dropAcl(lockFd_)) || ::fstat(lockFd_, &now) != 0 ||
+            ::fchmod(lockFd_, S_IRUSR | S_IWUSR | replacersBits(folder_, folderAcl_, now.st_gid)) != 0 ||
             ::fstat(lockFd_, &now) != 0) {
             const int error = errno;
             refuse(State::OutOfReach,
@@ -925,7 +934,7 @@ void FolderLock::dropLockFile() {
 
 FolderLock::FolderLock(FolderLock&& other) noexcept
     : fd_(other.fd_), lockFd_(other.lockFd_), folder_(other.folder_), folderAcl_(std::move(other.folderAcl_)),
-      opened_(other.opened_), lockFile_(other.lockFile_), change_(other.change_), wanted_(other.wanted_),
+      opened_(other.opened_), lockFile_(other.lockFile_), change_(other.change_),
       name_(std::move(other.name_)), state_(other.state_), why_(other.why_), ownFolder_(other.ownFolder_),
       absent_(other.absent_), cause_(std::move(other.cause_)), remedy_(std::move(other.remedy_)) {
     other.fd_ = other.lockFd_ = -1;
@@ -944,7 +953,6 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
         std::swap(opened_, other.opened_);
         std::swap(lockFile_, other.lockFile_);
         std::swap(change_, other.change_);
-        std::swap(wanted_, other.wanted_);
         std::swap(name_, other.name_);
         std::swap(state_, other.state_);
         std::swap(why_, other.why_);

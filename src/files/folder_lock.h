@@ -267,8 +267,8 @@ class FolderLock {
     friend class FolderLocks;
     // A lock file by what it is (device and inode).
     using LockFileId = std::pair<dev_t, ino_t>;
-    // What the program does to a lock file of its own before it is used: nothing, its bits set to
-    // the folder's, or those and its access control list taken away.
+    // What the program does to a lock file of its own before it is used: nothing, its group and bits
+    // set to the folder's, or those and its access control list taken away.
     enum class Change { None, Bits, Narrow };
     enum class Why {
         None,
@@ -301,7 +301,6 @@ class FolderLock {
     struct stat opened_ {};   // the lock file as it was opened
     struct stat lockFile_ {}; // and as it was when the lock was taken: what stillAtName() compares
     Change change_ = Change::None;
-    mode_t wanted_ = 0; // the bits a change gives it
     std::string name_;
     State state_ = State::NotNeeded;
     Why why_ = Why::None;

@@ -242,20 +242,41 @@ TEST_F(OtherUsersTest, NoOneWhoMayNotWriteTheFolderCanOpenItsLockFile) {
     }
 }
 
-// Root saving into a person's team folder (set-group-ID, the team's group) makes the lock file the
-// folder owner's, readable and writable by the team as the folder is: a member's set there goes
-// through at once, before the owner has saved there.
+// Root saving into a person's team folder (set-group-ID, the team's group) leaves the lock file the
+// folder owner's, with the bits the folder gives the team, whoever made it and whenever: made by
+// root there, or made while the folder was still the person's own (by root or by the person) and
+// kept when it was given to the team. A member's set there goes through at once, before the owner
+// has saved there again.
 TEST_F(OtherUsersTest, RootSavingIntoAPersonsTeamFolderGivesTheLockFileTheFoldersBits) {
-    const fs::path team = folder("team", 02775, kPerson.uid);
-    ASSERT_EQ(writeFileAtomically(team / "m.sim", "saved by root"), std::nullopt);
-    struct stat lock {};
-    ASSERT_EQ(::lstat((team / replacement::lockFileName()).c_str(), &lock), 0);
-    EXPECT_EQ(lock.st_uid, kPerson.uid);
-    EXPECT_EQ(lock.st_gid, kTeam);
-    EXPECT_EQ(lock.st_mode & 07777, 0660u);
-    EXPECT_EQ(as(kMember, [&] { return replaceSet({team / "x", team / "z"}, "member's") ? 1 : 0; }), 0)
-        << "the member's set was refused";
-    EXPECT_EQ(textOf(team / "z"), "member's");
+    const struct {
+        const char* what;
+        const User* maker; // who made the lock file while the folder was the person's own; none: root, in the team's
+        bool madePrivate;
+    } cases[] = {
+        {"made by root in the team's folder", nullptr, false},
+        {"made by root while the folder was the person's own", nullptr, true},
+        {"made by the person while the folder was their own", &kPerson, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path team = folder("team", c.madePrivate ? 0755 : 02775, kPerson.uid);
+        if (c.maker) {
+            ASSERT_EQ(as(*c.maker, [&] { return writeFileAtomically(team / "m.sim", "saved") ? 1 : 0; }), 0);
+        } else if (c.madePrivate) {
+            ASSERT_EQ(writeFileAtomically(team / "m.sim", "saved by root"), std::nullopt);
+        }
+        ASSERT_EQ(::chmod(team.c_str(), 02775), 0);
+
+        ASSERT_EQ(writeFileAtomically(team / "m.sim", "saved by root"), std::nullopt);
+        struct stat lock {};
+        ASSERT_EQ(::lstat((team / replacement::lockFileName()).c_str(), &lock), 0);
+        EXPECT_EQ(lock.st_uid, kPerson.uid);
+        EXPECT_EQ(lock.st_gid, kTeam);
+        EXPECT_EQ(lock.st_mode & 07777, 0660u);
+        EXPECT_EQ(as(kMember, [&] { return replaceSet({team / "x", team / "z"}, "member's") ? 1 : 0; }), 0)
+            << "the member's set was refused";
+        EXPECT_EQ(textOf(team / "z"), "member's");
+    }
 }
 
 // Someone who may not write the team's folder, whose save or set there fails on its own cause,
