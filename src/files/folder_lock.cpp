@@ -32,7 +32,8 @@ constexpr std::string_view kRecordBeingWritten = "..quellsim-set.";
 
 // The lock file's text, in its parts: what a person who opens it reads, then the folder it belongs
 // to and the file it was written into (a copy of it, or a file renamed over it, names another).
-constexpr std::string_view kTextHead = "Quellsim keeps saves into this folder apart by locks on this file.\nfolder ";
+constexpr std::string_view kTextHead =
+    "Quellsim keeps saves into this folder apart by locks on this file.\nfolder ";
 constexpr std::string_view kTextLock = "\nlock ";
 // The text of the earlier build, which named only the folder.
 constexpr std::string_view kEarlierTextHead =
@@ -43,8 +44,9 @@ constexpr std::size_t kLockTextLimit = 160;
 
 // Why a lock file of the program's that would have to be written or given other permissions is not
 // used: whatever the program did to it, it would do to the file under its other names.
-constexpr const char* kSecondNames = "has other names (hard links) and would have to be changed, which the program "
-                                     "does to no such file";
+constexpr const char* kSecondNames =
+    "has other names (hard links) and would have to be changed, which the program "
+    "does to no such file";
 
 // Opened again and again by every program, never through a link, never waiting on a FIFO and
 // never becoming a terminal of the process.
@@ -198,7 +200,8 @@ LockText lockTextOf(std::string_view text, const struct stat& folder, const stru
         return LockText::Own;
     if (const auto named = folderNamed(text); named && *named != folder.st_ino)
         return LockText::AnotherFolders;
-    if (beginsLike(text, {kTextHead, "", kTextLock, "", "\n"}) || beginsLike(text, {kEarlierTextHead, "", "\n"}))
+    if (beginsLike(text, {kTextHead, "", kTextLock, "", "\n"}) ||
+        beginsLike(text, {kEarlierTextHead, "", "\n"}))
         return LockText::Unsettled;
     return LockText::NotTheProgramsFile;
 }
@@ -277,8 +280,8 @@ bool isLockFileName(std::string_view name) {
                                    name[kSharedName.size()] == '.');
 }
 
-mode_t sharedReadBits(const struct stat& folder, const Acl& folderAcl, gid_t fileGroup) {
-    return replacersBits(folder, folderAcl, fileGroup) & (S_IRGRP | S_IROTH);
+mode_t sharedReadBits(const FolderLock& folder, gid_t fileGroup) {
+    return replacersBits(folder.folder(), folder.folderAcl(), fileGroup) & (S_IRGRP | S_IROTH);
 }
 
 DIR* listingOf(int folderFd) {
@@ -407,7 +410,8 @@ void FolderLock::refuse(State state, std::string cause, std::string remedy) {
 std::string FolderLock::removal(const struct stat& file, bool mayBeThePersons) const {
     const uid_t me = ::geteuid();
     if (sticky(folder_) && file.st_uid != me && folder_.st_uid != me && me != 0)
-        return "Ask " + user(file.st_uid) + ", whose file it is, or the folder's owner to remove it, or save into "
+        return "Ask " + user(file.st_uid) +
+               ", whose file it is, or the folder's owner to remove it, or save into "
                "another folder";
     if (mayBeThePersons)
         return "Rename " + name_ +
@@ -564,7 +568,8 @@ bool FolderLock::acceptable(const std::vector<LockFileId>& heldForOthers) {
     }
     if (sticky(folder_) && st.st_uid != ::geteuid()) {
         refuse(State::Refused,
-               "the file " + name_ + " there is " + owner + ", and only they or the folder's owner may remove it",
+               "the file " + name_ + " there is " + owner +
+                   ", and only they or the folder's owner may remove it",
                "Ask them to remove it, or save into another folder");
         return false;
     }
@@ -587,7 +592,8 @@ bool FolderLock::acceptable(const std::vector<LockFileId>& heldForOthers) {
     const std::optional<Acl> acl = text ? aclOf(lockFd_) : std::nullopt;
     if (!acl) {
         const int error = errno != 0 ? errno : EIO; // a list in no form the system keeps
-        refuse(State::OutOfReach, itsFile(name_, "cannot be read: " + lockErrorText(error)), remedyFor(error));
+        refuse(State::OutOfReach, itsFile(name_, "cannot be read: " + lockErrorText(error)),
+               remedyFor(error));
         return false;
     }
     const LockText kind = lockTextOf(*text, folder_, st);
@@ -619,9 +625,7 @@ bool FolderLock::acceptable(const std::vector<LockFileId>& heldForOthers) {
         return false;
     }
     if (tooNarrow && ownsIt && st.st_nlink > 1 && kind != LockText::AnotherFolders) {
-        refuse(State::Refused,
-               itsFile(name_, kSecondNames),
-               removal(st, true));
+        refuse(State::Refused, itsFile(name_, kSecondNames), removal(st, true));
         return false;
     }
     if (changeable)
@@ -689,7 +693,8 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
         DIR* const listing = listingOf(fd_);
         if (!listing) {
             const int error = errno;
-            refuse(State::OutOfReach, "its folder cannot be listed: " + lockErrorText(error), remedyFor(error));
+            refuse(State::OutOfReach, "its folder cannot be listed: " + lockErrorText(error),
+                   remedyFor(error));
             return false;
         }
         int held = -1, listError = 0, lookError = 0;
@@ -705,7 +710,8 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
             const std::string_view name(entry->d_name);
             if (!name.starts_with(kRecordStart) && !name.starts_with(kRecordBeingWritten))
                 continue;
-            const int fd = ::openat(fd_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            const int fd =
+                ::openat(fd_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
             struct stat st {};
             if (fd < 0) {
                 // Gone meanwhile, or no file of a record's kind: no save that meets this lock. One the
@@ -741,13 +747,14 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
         }
         ::closedir(listing);
         if (held < 0 && !unopened.empty()) {
-            refuse(State::OutOfReach,
-                   "a record of a save there, " + unopened + ", is " + user(unopenedOwner) +
-                       "'s and you may not read it: whether that save is still under way cannot be told",
-                   "Ask " + user(unopenedOwner) +
-                       " to save or read a file in that folder, which finishes what their save left, or to let "
-                       "you read " +
-                       unopened + "; or save into another folder");
+            refuse(
+                State::OutOfReach,
+                "a record of a save there, " + unopened + ", is " + user(unopenedOwner) +
+                    "'s and you may not read it: whether that save is still under way cannot be told",
+                "Ask " + user(unopenedOwner) +
+                    " to save or read a file in that folder, which finishes what their save left, or to let "
+                    "you read " +
+                    unopened + "; or save into another folder");
             return false;
         }
         if (held < 0 && (listError != 0 || lookError != 0)) {
@@ -783,7 +790,8 @@ void FolderLock::settle(Use use, std::chrono::steady_clock::time_point until, co
     const auto text = readStart(lockFd_, kLockTextLimit);
     if (!text) {
         const int error = errno;
-        refuse(State::OutOfReach, itsFile(name_, "cannot be read: " + lockErrorText(error)), remedyFor(error));
+        refuse(State::OutOfReach, itsFile(name_, "cannot be read: " + lockErrorText(error)),
+               remedyFor(error));
         return;
     }
     // Read again under the lock: a file that was the program's when it was opened may not be now.
@@ -796,9 +804,10 @@ void FolderLock::settle(Use use, std::chrono::steady_clock::time_point until, co
     // A copy's (cp -a or cp -al of the folder): a save takes a lock file with no other name for its
     // folder's; one that is a second name stays the other folder's, and nothing here is tidied.
     if (kind == LockText::AnotherFolders && (use == Use::Look || secondName)) {
-        cause_ = secondName
-                     ? itsFile(name_, "is a second name of another folder's (the folder is a hard-linked copy)")
-                     : itsFile(name_, "names another folder (the folder is a copy)");
+        cause_ =
+            secondName
+                ? itsFile(name_, "is a second name of another folder's (the folder is a hard-linked copy)")
+                : itsFile(name_, "names another folder (the folder is a copy)");
         remedy_ = "Save into another folder";
         markTaken(lock);
         return;
@@ -806,9 +815,7 @@ void FolderLock::settle(Use use, std::chrono::steady_clock::time_point until, co
     // Whatever would be written into a file with other names, or changed of it, would be of them too
     // (a name it was given since it was opened included).
     if (secondName && (kind != LockText::Own || change_ != Change::None)) {
-        refuse(State::Refused,
-               itsFile(name_, kSecondNames),
-               removal(lock, true));
+        refuse(State::Refused, itsFile(name_, kSecondNames), removal(lock, true));
         return;
     }
     struct stat now = lock;
@@ -816,7 +823,8 @@ void FolderLock::settle(Use use, std::chrono::steady_clock::time_point until, co
         // The folder's group where the person may give it (root, or a member of the group), and the
         // bits that follow the folder for the group it has then.
         if (!sticky(folder_) && lock.st_gid != folder_.st_gid) {
-            [[maybe_unused]] const bool regrouped = ::fchown(lockFd_, static_cast<uid_t>(-1), folder_.st_gid) == 0;
+            [[maybe_unused]] const bool regrouped =
+                ::fchown(lockFd_, static_cast<uid_t>(-1), folder_.st_gid) == 0;
         }
         if ((change_ == Change::Narrow && !dropAcl(lockFd_)) || ::fstat(lockFd_, &now) != 0 ||
             ::fchmod(lockFd_, S_IRUSR | S_IWUSR | replacersBits(folder_, folderAcl_, now.st_gid)) != 0 ||

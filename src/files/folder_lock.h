@@ -124,13 +124,6 @@ std::string lockFileName(const struct stat& folder);
 // Whether `name` is a lock file's name, anyone's.
 bool isLockFileName(std::string_view name);
 
-// The permission bits a file of the program's in `folder` (whose access control list is
-// `folderAcl`) may give others besides its owner: read for the classes that may replace files there
-// (a set's records, so that everyone who meets the folder's lock can tell whether their writer
-// lives), nothing for anyone else. `fileGroup` is the file's group: its group bits count only where
-// it is the folder's.
-mode_t sharedReadBits(const struct stat& folder, const Acl& folderAcl, gid_t fileGroup);
-
 // The listing of the folder open as `folderFd`, from its first name; nullptr, with errno set, when
 // it cannot be read. Through a second descriptor of the folder rather than a lookup of ".", which
 // would need the search permission that a listing does not.
@@ -279,7 +272,8 @@ class FolderLock {
     // The lock of a folder of a set whose other folders' locks are held on `heldForOthers`.
     FolderLock(int fd, const fs::path& folder, WaitBudget& budget, Use use,
                const std::vector<LockFileId>& heldForOthers);
-    void take(const fs::path& folder, WaitBudget& budget, Use use, const std::vector<LockFileId>& heldForOthers);
+    void take(const fs::path& folder, WaitBudget& budget, Use use,
+              const std::vector<LockFileId>& heldForOthers);
     bool openLockFile(Use use, const std::vector<LockFileId>& heldForOthers);
     bool makeLockFile();
     bool shareLockFile(int fd);
@@ -310,6 +304,12 @@ class FolderLock {
     std::string remedy_;           // what the person can do about it
     LockWaitHost* host_ = nullptr; // told of this lock's wait while take() waits
 };
+
+// The permission bits a file of the program's in the folder whose lock is `folder` may give others
+// besides its owner: read for the classes that may replace files there (a set's records, so that
+// everyone who meets the folder's lock can tell whether their writer lives), nothing for anyone
+// else. `fileGroup` is the file's group: its group bits count only where it is the folder's.
+mode_t sharedReadBits(const FolderLock& folder, gid_t fileGroup);
 
 // The locks of several folders, taken in one fixed order (what the folders are: device and inode,
 // never how they are named) so that two sets spanning the same folders never wait on each other;

@@ -965,8 +965,7 @@ std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string&
     // Everyone who meets the folder's lock may read it, to tell whether its writer lives.
     struct stat st {};
     if (!writeAll(fd, text) || ::fstat(fd, &st) != 0 ||
-        ::fchmod(fd, S_IRUSR | S_IWUSR | sharedReadBits(folder.folder(), folder.folderAcl(), st.st_gid)) != 0 ||
-        syncFile(fd) != 0)
+        ::fchmod(fd, S_IRUSR | S_IWUSR | sharedReadBits(folder, st.st_gid)) != 0 || syncFile(fd) != 0)
         return fail(errno, false);
     if (::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0)
         return fail(errno, false);
@@ -1112,8 +1111,8 @@ std::string BeforeReading::refusal() const {
         remedy = "Read again once the folder can be reached";
         break;
     }
-    return "The file " + file.string() + " was not read: its folder cannot be listed: " + lockErrorText(error) +
-           ". " + remedy;
+    return "The file " + file.string() +
+           " was not read: its folder cannot be listed: " + lockErrorText(error) + ". " + remedy;
 }
 
 } // namespace quellsim::replacement

@@ -15,9 +15,9 @@
 namespace quellsim::test {
 
 // The stored form of a list: the owner's entry (rwx), named users, the owning group's entry, named
-// groups, the mask and the others' entry (r-x).
+// groups, the mask and the others' entry.
 inline std::vector<unsigned char> aclBytes(unsigned groupObj, const std::vector<replacement::AclEntry>& named,
-                                           unsigned mask) {
+                                           unsigned mask, unsigned other = 5) {
     using Kind = replacement::AclEntry::Kind;
     std::vector<unsigned char> bytes;
     const auto put = [&](std::uint32_t v, int n) {
@@ -39,7 +39,7 @@ inline std::vector<unsigned char> aclBytes(unsigned groupObj, const std::vector<
         if (e.kind == Kind::Group)
             entry(0x08, e.perms, e.id);
     entry(0x10, mask, 0xffffffff);
-    entry(0x20, 5, 0xffffffff);
+    entry(0x20, other, 0xffffffff);
     return bytes;
 }
 

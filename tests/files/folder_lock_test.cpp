@@ -346,8 +346,8 @@ TEST_F(FolderLockTest, ALockThatCannotBeHadIsDecidedAlikeAndNeverWaitedFor) {
         {"root's lock file, which the folder's group, who may not save there, may open", true, true, false,
          [&](const fs::path& a, const fs::path&, const std::string& lock) {
              writeText(a / lock, "");
-             fs::permissions(a / lock, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                           fs::perms::group_write);
+             fs::permissions(a / lock, fs::perms::owner_read | fs::perms::owner_write |
+                                           fs::perms::group_read | fs::perms::group_write);
              struct stat folder {};
              EXPECT_EQ(::stat(a.c_str(), &folder), 0);
              EXPECT_EQ(::chown((a / lock).c_str(), 0, folder.st_gid), 0);
@@ -368,7 +368,8 @@ TEST_F(FolderLockTest, ALockThatCannotBeHadIsDecidedAlikeAndNeverWaitedFor) {
              fs::permissions(a / lock, fs::perms::owner_read | fs::perms::owner_write);
              return nothingKeeps;
          },
-         "its file @ there is not a lock file of the program's: ~. Rename @ (it may be a file of yours under a "
+         "its file @ there is not a lock file of the program's: ~. Rename @ (it may be a file of yours under "
+         "a "
          "second name; the next save makes the lock file anew), or save into another folder",
          true},
         {"the file of another user, who may not save there, which the person may open", true, false, false,
@@ -409,7 +410,8 @@ TEST_F(FolderLockTest, ALockThatCannotBeHadIsDecidedAlikeAndNeverWaitedFor) {
              fs::create_symlink(b / lock, a / lock); // root's
              return nothingKeeps;
          },
-         "its file @ there is a link: ~. Ask user 0, whose file it is, or the folder's owner to remove it, or "
+         "its file @ there is a link: ~. Ask user 0, whose file it is, or the folder's owner to remove it, "
+         "or "
          "save into another folder",
          true},
         {"a file system that refuses locks", false, false, false,
@@ -671,10 +673,12 @@ TEST_F(FolderLockTest, AFolderOutOfReachTellsTheReaderOnlyWhatItCanSee) {
         {"listed but not searched, with a set's record", fs::perms::owner_read | fs::perms::owner_write, true,
          "These files are not yet complete"},
         {"searched but not listed", fs::perms::owner_write | fs::perms::owner_exec, false,
-         "The file @ was not read: its folder cannot be listed: you have no permission for it. Ask the folder's "
+         "The file @ was not read: its folder cannot be listed: you have no permission for it. Ask the "
+         "folder's "
          "owner to let you list it, then read again"},
         {"a listing the system refuses", fs::perms::owner_all, false,
-         "The file @ was not read: its folder cannot be listed: the disk answered with an I/O error. Read again "
+         "The file @ was not read: its folder cannot be listed: the disk answered with an I/O error. Read "
+         "again "
          "once the folder can be reached",
          EIO},
     };
@@ -780,14 +784,15 @@ TEST_F(FolderLockTest, ThePersonsOwnLockFileIsNarrowedToTheFolder) {
             ::close(fd);
         return acl;
     };
-    // Someone the list lets read and write it, who may not save into the folder.
+    // Someone the list lets read and write it, who may not save into the folder; its owning group
+    // and others let in no one.
     const std::vector<unsigned char> outsider =
-        aclBytes(0, {{replacement::AclEntry::Kind::User, kOtherUser, 6}}, 6);
+        aclBytes(0, {{replacement::AclEntry::Kind::User, kOtherUser, 6}}, 6, 0);
     const struct {
         const char* what;
         mode_t mode;
-        bool listed;       // with an entry for another user
-        bool secondName;   // hard-linked into another folder
+        bool listed;     // with an entry for another user
+        bool secondName; // hard-linked into another folder
     } cases[] = {
         {"the team's bits, in a folder no longer the team's", 0660, false, false},
         {"others may read it", 0604, false, false},
@@ -814,14 +819,16 @@ TEST_F(FolderLockTest, ThePersonsOwnLockFileIsNarrowedToTheFolder) {
         const auto set = replaceSet({a / "x", b / "z"}, "new");
         if (c.secondName) {
             ASSERT_TRUE(set);
-            EXPECT_EQ(set->text, "The lock that keeps saves into the folder " + a.string() +
-                                     " apart cannot be had: its file .quellsim-lock there may be opened by users "
-                                     "who may not save into the folder: the files were left as they were. Remove "
-                                     ".quellsim-lock (the next save makes it again), or save into another folder");
+            EXPECT_EQ(set->text,
+                      "The lock that keeps saves into the folder " + a.string() +
+                          " apart cannot be had: its file .quellsim-lock there may be opened by users "
+                          "who may not save into the folder: the files were left as they were. Remove "
+                          ".quellsim-lock (the next save makes it again), or save into another folder");
             EXPECT_EQ(modeOf(lock), c.mode) << "a lock file with another name was changed";
             struct stat after {};
             ASSERT_EQ(::lstat(lock.c_str(), &after), 0);
-            EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec) << "a lock file with another name was changed";
+            EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec)
+                << "a lock file with another name was changed";
             EXPECT_EQ(textOf(a / "x"), "the lock file made");
             continue;
         }
@@ -841,7 +848,8 @@ TEST_F(FolderLockTest, ThePersonsOwnLockFileIsNarrowedToTheFolder) {
 // hard-linked the person's file to the person's own lock file name.
 TEST_F(FolderLockTest, AFileOfThePersonsAtTheLockFilesNameKeepsItsContent) {
     const std::string notTheProgramsFile =
-        "is not a lock file of the program's: the files were left as they were. Rename @ (it may be a file of "
+        "is not a lock file of the program's: the files were left as they were. Rename @ (it may be a file "
+        "of "
         "yours under a second name; the next save makes the lock file anew), or save into another folder";
     const std::string secondNames =
         "has other names (hard links) and would have to be changed, which the program does to no such file: "
@@ -856,7 +864,8 @@ TEST_F(FolderLockTest, AFileOfThePersonsAtTheLockFilesNameKeepsItsContent) {
     } cases[] = {
         {"a model hard-linked there", "the person's model", true, false, notTheProgramsFile},
         {"an empty file hard-linked there", "", true, false, secondNames},
-        {"the beginning of a lock text hard-linked there", "Quellsim keeps saves into", true, false, secondNames},
+        {"the beginning of a lock text hard-linked there", "Quellsim keeps saves into", true, false,
+         secondNames},
         {"a model put there under its name", "the person's model", false, false, notTheProgramsFile},
         {"a model hard-linked there by another user in a sticky folder", "the person's model", true, true,
          notTheProgramsFile},
@@ -938,14 +947,15 @@ TEST_F(FolderLockTest, ASetOverAFolderAndItsHardLinkedCopyIsRefusedAtOnce) {
             files.push_back(e.path());
         for (const fs::path& f : files)
             fs::create_hard_link(f, copy / f.filename());
-        const std::string refusal = "The lock that keeps saves into the folder " + copy.string() +
-                                    " apart cannot be had: its file .quellsim-lock there is a second name of "
-                                    "another folder's (the folder is a hard-linked copy): the files were left as "
-                                    "they were. Save into another folder";
+        const std::string refusal =
+            "The lock that keeps saves into the folder " + copy.string() +
+            " apart cannot be had: its file .quellsim-lock there is a second name of "
+            "another folder's (the folder is a hard-linked copy): the files were left as "
+            "they were. Save into another folder";
         for (const bool copyNamedFirst : {false, true}) {
-            const std::vector<fs::path> targets =
-                copyNamedFirst ? std::vector<fs::path>{copy / "y", original / "x"}
-                               : std::vector<fs::path>{original / "x", copy / "y"};
+            const std::vector<fs::path> targets = copyNamedFirst
+                                                      ? std::vector<fs::path>{copy / "y", original / "x"}
+                                                      : std::vector<fs::path>{original / "x", copy / "y"};
             const auto started = std::chrono::steady_clock::now();
             const auto refused = replaceSet(targets, "new");
             EXPECT_LT(std::chrono::steady_clock::now() - started, replacement::kLockWait / 2)

@@ -220,7 +220,8 @@ TEST_F(LockFileReplacedTest, ALockFileWhoseTextIsNotItsOwnWaitsForTheSetsCommitt
         Taken taken;
     } cases[] = {
         {"its own text", [](const std::string& own) { return own; }, Taken::AtOnce},
-        {"empty, as a full disk leaves it", [](const std::string&) { return std::string(); }, Taken::AfterTheSets},
+        {"empty, as a full disk leaves it", [](const std::string&) { return std::string(); },
+         Taken::AfterTheSets},
         {"its own text and one byte more", [](const std::string& own) { return own + "\n"; }, Taken::Never},
         {"its own text cut short", [](const std::string& own) { return own.substr(0, own.size() - 1); },
          Taken::AfterTheSets},
@@ -231,7 +232,9 @@ TEST_F(LockFileReplacedTest, ALockFileWhoseTextIsNotItsOwnWaitsForTheSetsCommitt
          },
          Taken::AfterTheSets},
         {"an earlier build's text cut short",
-         [](const std::string&) { return std::string("Quellsim keeps one user's saves into this folder apart"); },
+         [](const std::string&) {
+             return std::string("Quellsim keeps one user's saves into this folder apart");
+         },
          Taken::AfterTheSets},
     };
     for (const auto& c : cases) {
@@ -348,8 +351,8 @@ TEST_F(LockFileReplacedTest, AReadInAFolderThatIsNotThereFailsWithItsOwnCause) {
 }
 
 // The lock file removed, renamed over or moved away and back after a save took the folder's lock
-// and before it tidies the folder: a writer under a new lock file may be between making its file and holding it, so
-// the tidy removes nothing, not even a gone writer's file; the next save tidies it.
+// and before it tidies the folder: a writer under a new lock file may be between making its file and holding
+// it, so the tidy removes nothing, not even a gone writer's file; the next save tidies it.
 TEST_F(LockFileReplacedTest, ATidyUnderALockFileReplacedSinceItWasTakenRemovesNothing) {
     for (const Fate fate : kFates) {
         SCOPED_TRACE(nameOf(fate));
@@ -583,7 +586,9 @@ TEST_F(LockFileReplacedTest, ALockFileMovedAwayAndBackUnderAStoppedHolderNeverMi
         fs::rename(f / replacement::lockFileName(), f / ".moved-away");
 
     PausedWork second([](const std::string& call) { return call.ends_with(" -> z"); },
-                      [&] { return replaceSet({a / "x", b / "z"}, "second") ? 1 : 0; });
+                      [&] {
+                          return replaceSet({a / "x", b / "z"}, "second") ? 1 : 0;
+                      });
     ASSERT_TRUE(second.paused()) << "the second set never reached its second rename";
     ASSERT_EQ(textOf(a / "x"), "second");
     for (const fs::path& f : {a, b})

@@ -94,11 +94,11 @@ class OtherUsersTest : public ReplacementFolderTest {
 // Whether `user` can open the file `path`, for reading or for writing (and so hold a lock on it).
 bool opens(const User& user, const fs::path& path) {
     return finishProgram(startAs(user, [&] {
-        for (const int mode : {O_RDWR, O_RDONLY, O_WRONLY})
-            if (::open(path.c_str(), mode | O_NONBLOCK | O_CLOEXEC) >= 0)
-                return 1;
-        return 0;
-    })) != 0;
+               for (const int mode : {O_RDWR, O_RDONLY, O_WRONLY})
+                   if (::open(path.c_str(), mode | O_NONBLOCK | O_CLOEXEC) >= 0)
+                       return 1;
+               return 0;
+           })) != 0;
 }
 
 } // namespace
@@ -123,22 +123,23 @@ TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForOnlyWhereTheyMayReplaceThePe
         bool held;
         Then then;
     } cases[] = {
-        {"a stranger's record, held, in a sticky folder", true, &kStranger, commit, 0644, true, Then::SavesAtOnce},
-        {"a stranger's record being written, held, in a sticky folder", true, &kStranger, beingWritten, 0644, true,
+        {"a stranger's record, held, in a sticky folder", true, &kStranger, commit, 0644, true,
          Then::SavesAtOnce},
+        {"a stranger's record being written, held, in a sticky folder", true, &kStranger, beingWritten, 0644,
+         true, Then::SavesAtOnce},
         {"an ex-member's record, held, in a team's folder", false, &kExMember, commit, 0640, true,
          Then::SavesAtOnce},
         {"a member's record, held, in a team's folder", false, &kMember, commit, 0640, true, Then::Waits},
-        {"a member's record the person may not read, in a team's folder", false, &kMember, commit, 0600, false,
-         Then::IsRefused},
+        {"a member's record the person may not read, in a team's folder", false, &kMember, commit, 0600,
+         false, Then::IsRefused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path f = c.sticky ? folder("shared", 01777) : folder("team", 02775);
         const fs::path record = f / c.name;
         const HeldInChild owner([&] {
-            if (::setgroups(c.owner->groups.size(), c.owner->groups.data()) != 0 || ::setgid(c.owner->gid) != 0 ||
-                ::setuid(c.owner->uid) != 0)
+            if (::setgroups(c.owner->groups.size(), c.owner->groups.data()) != 0 ||
+                ::setgid(c.owner->gid) != 0 || ::setuid(c.owner->uid) != 0)
                 return 0;
             ::umask(0);
             const int fd = ::open(record.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, c.mode);
@@ -153,10 +154,15 @@ TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForOnlyWhereTheyMayReplaceThePe
         const std::string lockName =
             c.sticky ? ".quellsim-lock." + std::to_string(kPerson.uid) : replacement::lockFileName();
         const std::string refusal =
-            "The lock that keeps saves into the folder " + f.string() + " apart cannot be had: a record of a save "
-            "there, " + c.name + ", is user 65533's and you may not read it: whether that save is still under way "
-            "cannot be told: the file was left as it was. Ask user 65533 to save or read a file in that folder, "
-            "which finishes what their save left, or to let you read " + c.name + "; or save into another folder";
+            "The lock that keeps saves into the folder " + f.string() +
+            " apart cannot be had: a record of a save "
+            "there, " +
+            c.name +
+            ", is user 65533's and you may not read it: whether that save is still under way "
+            "cannot be told: the file was left as it was. Ask user 65533 to save or read a file in that "
+            "folder, "
+            "which finishes what their save left, or to let you read " +
+            c.name + "; or save into another folder";
         const int outcome = as(kPerson, [&] {
             CountingWaitHost host;
             replacement::setLockWaitHost(&host);
@@ -170,7 +176,8 @@ TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForOnlyWhereTheyMayReplaceThePe
                     return 1;
                 return host.waits == 0 ? 0 : 2;
             case Then::Waits:
-                return replacement::FolderLock(f, 300ms).state() == replacement::FolderLock::State::Busy ? 0 : 3;
+                return replacement::FolderLock(f, 300ms).state() == replacement::FolderLock::State::Busy ? 0
+                                                                                                         : 3;
             case Then::IsRefused:
                 return writeFileAtomically(f / "m.sim", "saved") == refusal && host.waits == 0 ? 0 : 4;
             }
@@ -191,15 +198,17 @@ TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForOnlyWhereTheyMayReplaceThePe
 // saying why. Either way no outsider can hold the lock the team's sets meet.
 TEST_F(OtherUsersTest, NoOneWhoMayNotWriteTheFolderCanOpenItsLockFile) {
     using Kind = replacement::AclEntry::Kind;
-    const std::vector<unsigned char> outsiderMayWrite = aclBytes(6, {{Kind::User, kStranger.uid, 6}}, 6);
+    // The owning group's and the others' entries as the folder gives them: only the named entry lets
+    // the outsider in.
+    const std::vector<unsigned char> outsiderMayWrite = aclBytes(6, {{Kind::User, kStranger.uid, 6}}, 6, 0);
     const auto chmodTo = [](mode_t mode) {
         return [mode](const fs::path& lock) { EXPECT_EQ(::chmod(lock.c_str(), mode), 0); };
     };
     const auto listed = [&](const fs::path& lock) { EXPECT_TRUE(setAcl(lock, outsiderMayWrite)); };
     const struct {
         const char* what;
-        const User* maker; // whose save made the lock file
-        bool defaultList;  // the folder's default list names the outsider
+        const User* maker;                                // whose save made the lock file
+        bool defaultList;                                 // the folder's default list names the outsider
         std::function<void(const fs::path& lock)> opened; // what opens it afterwards, by root's hand
         bool refused;
     } cases[] = {
@@ -224,12 +233,13 @@ TEST_F(OtherUsersTest, NoOneWhoMayNotWriteTheFolderCanOpenItsLockFile) {
         ASSERT_EQ(as(kPerson,
                      [&] {
                          const auto set = replaceSet({team / "x", team / "z"}, "new");
-                         return !set                                                       ? 0
-                                : set->text == "The lock that keeps saves into the folder " + team.string() +
-                                                   " apart cannot be had: its file .quellsim-lock there may be "
-                                                   "opened by users who may not save into the folder: the files "
-                                                   "were left as they were. Remove .quellsim-lock (the next save "
-                                                   "makes it again), or save into another folder"
+                         return !set ? 0
+                                : set->text ==
+                                        "The lock that keeps saves into the folder " + team.string() +
+                                            " apart cannot be had: its file .quellsim-lock there may be "
+                                            "opened by users who may not save into the folder: the files "
+                                            "were left as they were. Remove .quellsim-lock (the next save "
+                                            "makes it again), or save into another folder"
                                     ? 1
                                     : 2;
                      }),
@@ -250,7 +260,8 @@ TEST_F(OtherUsersTest, NoOneWhoMayNotWriteTheFolderCanOpenItsLockFile) {
 TEST_F(OtherUsersTest, RootSavingIntoAPersonsTeamFolderGivesTheLockFileTheFoldersBits) {
     const struct {
         const char* what;
-        const User* maker; // who made the lock file while the folder was the person's own; none: root, in the team's
+        const User*
+            maker; // who made the lock file while the folder was the person's own; none: root, in the team's
         bool madePrivate;
     } cases[] = {
         {"made by root in the team's folder", nullptr, false},
@@ -273,7 +284,11 @@ TEST_F(OtherUsersTest, RootSavingIntoAPersonsTeamFolderGivesTheLockFileTheFolder
         EXPECT_EQ(lock.st_uid, kPerson.uid);
         EXPECT_EQ(lock.st_gid, kTeam);
         EXPECT_EQ(lock.st_mode & 07777, 0660u);
-        EXPECT_EQ(as(kMember, [&] { return replaceSet({team / "x", team / "z"}, "member's") ? 1 : 0; }), 0)
+        EXPECT_EQ(as(kMember,
+                     [&] {
+                         return replaceSet({team / "x", team / "z"}, "member's") ? 1 : 0;
+                     }),
+                  0)
             << "the member's set was refused";
         EXPECT_EQ(textOf(team / "z"), "member's");
     }
@@ -287,7 +302,8 @@ TEST_F(OtherUsersTest, APersonWhoMayNotWriteTheFolderIsNotToldOfItsLockFile) {
     ASSERT_EQ(as(kMember, [&] { return writeFileAtomically(team / "m.sim", "saved") ? 1 : 0; }), 0);
     EXPECT_EQ(as(kStranger,
                  [&] {
-                     if (replacement::FolderLock(team, 0ms).state() != replacement::FolderLock::State::NotNeeded)
+                     if (replacement::FolderLock(team, 0ms).state() !=
+                         replacement::FolderLock::State::NotNeeded)
                          return 1;
                      const auto set = replaceSet({team / "x", team / "z"}, "new");
                      return set && set->text == whatFailed(EACCES) ? 0 : 2;

@@ -74,14 +74,15 @@ TEST_F(RefusalTextsTest, EachRefusalNamesItsCauseAndARemedyItsReaderCanCarryOut)
          },
          "too many files are open", "Close some windows or programs, then try again"},
         {"too many files open at a rename", false,
-         [&](const fs::path&, const fs::path&) { return replacement::notReplaced(EMFILE); }, "too many files are open",
-         "close some windows or programs, then save again"},
+         [&](const fs::path&, const fs::path&) { return replacement::notReplaced(EMFILE); },
+         "too many files are open", "close some windows or programs, then save again"},
         {"too many files open at the listing before a read", false,
          [&](const fs::path& a, const fs::path&) {
              const FailedLooks failing(LookCall::List, a, named("."), EMFILE);
              return tidyBeforeReading(a / "x").refusal();
          },
-         "its folder cannot be listed: too many files are open", "Close some windows or programs, then read again"},
+         "its folder cannot be listed: too many files are open",
+         "Close some windows or programs, then read again"},
         {"no lock to spare for the new file", false,
          [&](const fs::path& a, const fs::path&) {
              const FailedLooks failing(LookCall::Lock, a, isNewFile, ENOLCK);
@@ -108,7 +109,8 @@ TEST_F(RefusalTextsTest, EachRefusalNamesItsCauseAndARemedyItsReaderCanCarryOut)
          "the file system refuses locks", "Save into a folder on another disk"},
         {"an I/O error at a rename", false,
          [&](const fs::path&, const fs::path&) { return replacement::notReplaced(EIO); },
-         "the disk answered with an I/O error", "try again once the folder can be reached, or save into another folder"},
+         "the disk answered with an I/O error",
+         "try again once the folder can be reached, or save into another folder"},
         {"an error the program has no words of its own for", false,
          [&](const fs::path& a, const fs::path&) {
              const FailedLooks failing(LookCall::Open, a, isNewFile, EXDEV);
