@@ -44,10 +44,6 @@ const User kStranger{65532, 65532, {}};
 const User kExMember{65531, 65531, {kTeam}};
 const User kExMembersAccount{65531, 65531, {}};
 
-std::string textOf(const fs::path& path) {
-    return readWholeFile(path).bytes;
-}
-
 // Every wait for a folder the program begins, counted.
 struct CountingWaitHost : replacement::LockWaitHost {
     int waits = 0;
@@ -82,23 +78,18 @@ class OtherUsersTest : public ReplacementFolderTest {
         return f;
     }
 
-    // Runs `work` as `user` and gives its exit status.
-    static int as(const User& user, const std::function<int()>& work) {
-        return finishProgram(startAs(user, work));
-    }
-
     fs::path root;
     Accounts accounts{{kPerson, kMember, kStranger, kExMembersAccount}};
 };
 
 // Whether `user` can open the file `path`, for reading or for writing (and so hold a lock on it).
 bool opens(const User& user, const fs::path& path) {
-    return finishProgram(startAs(user, [&] {
+    return finishedAs(user, [&] {
                for (const int mode : {O_RDWR, O_RDONLY, O_WRONLY})
                    if (::open(path.c_str(), mode | O_NONBLOCK | O_CLOEXEC) >= 0)
                        return 1;
                return 0;
-           })) != 0;
+           }) != 0;
 }
 
 } // namespace
@@ -163,7 +154,7 @@ TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForOnlyWhereTheyMayReplaceThePe
             "folder, "
             "which finishes what their save left, or to let you read " +
             c.name + "; or save into another folder";
-        const int outcome = as(kPerson, [&] {
+        const int outcome = finishedAs(kPerson, [&] {
             CountingWaitHost host;
             replacement::setLockWaitHost(&host);
             switch (c.then) {
@@ -186,7 +177,7 @@ TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForOnlyWhereTheyMayReplaceThePe
         EXPECT_EQ(outcome, 0) << "1: a save was refused, 2: it waited, 3: the member's record was not waited "
                                  "for, 4: the record the person may not read was passed over";
         if (c.then == Then::SavesAtOnce) {
-            EXPECT_EQ(textOf(f / "m.sim"), "saved again");
+            EXPECT_EQ(readWholeFile(f / "m.sim").bytes, "saved again");
         }
     }
 }
@@ -225,27 +216,29 @@ TEST_F(OtherUsersTest, NoOneWhoMayNotWriteTheFolderCanOpenItsLockFile) {
         const fs::path lock = team / replacement::lockFileName();
         if (c.defaultList && !setAcl(team, aclBytes(7, {{Kind::User, kStranger.uid, 6}}, 7), true))
             GTEST_SKIP() << "this file system keeps no access control lists";
-        ASSERT_EQ(as(*c.maker, [&] { return writeFileAtomically(team / "m.sim", "saved") ? 1 : 0; }), 0);
+        ASSERT_EQ(finishedAs(*c.maker, [&] { return writeFileAtomically(team / "m.sim", "saved") ? 1 : 0; }),
+                  0);
         if (c.opened)
             c.opened(lock);
 
         std::string refusal;
-        ASSERT_EQ(as(kPerson,
-                     [&] {
-                         const auto set = replaceSet({team / "x", team / "z"}, "new");
-                         return !set ? 0
-                                : set->text ==
-                                        "The lock that keeps saves into the folder " + team.string() +
-                                            " apart cannot be had: its file .quellsim-lock there may be "
-                                            "opened by users who may not save into the folder: the files "
-                                            "were left as they were. Remove .quellsim-lock (the next save "
-                                            "makes it again), or save into another folder"
-                                    ? 1
-                                    : 2;
-                     }),
-                  c.refused ? 1 : 0)
+        ASSERT_EQ(
+            finishedAs(kPerson,
+                       [&] {
+                           const auto set = replaceSet({team / "x", team / "z"}, "new");
+                           return !set ? 0
+                                  : set->text ==
+                                          "The lock that keeps saves into the folder " + team.string() +
+                                              " apart cannot be had: its file .quellsim-lock there may be "
+                                              "opened by users who may not save into the folder: the files "
+                                              "were left as they were. Remove .quellsim-lock (the next save "
+                                              "makes it again), or save into another folder"
+                                      ? 1
+                                      : 2;
+                       }),
+            c.refused ? 1 : 0)
             << (c.refused ? "the set was not refused, or otherwise" : "the set was refused");
-        EXPECT_EQ(textOf(team / "x"), c.refused ? "old" : "new");
+        EXPECT_EQ(readWholeFile(team / "x").bytes, c.refused ? "old" : "new");
         if (!c.refused) {
             EXPECT_FALSE(opens(kStranger, lock)) << "the outsider can open the lock file";
         }
@@ -272,7 +265,9 @@ TEST_F(OtherUsersTest, RootSavingIntoAPersonsTeamFolderGivesTheLockFileTheFolder
         SCOPED_TRACE(c.what);
         const fs::path team = folder("team", c.madePrivate ? 0755 : 02775, kPerson.uid);
         if (c.maker) {
-            ASSERT_EQ(as(*c.maker, [&] { return writeFileAtomically(team / "m.sim", "saved") ? 1 : 0; }), 0);
+            ASSERT_EQ(
+                finishedAs(*c.maker, [&] { return writeFileAtomically(team / "m.sim", "saved") ? 1 : 0; }),
+                0);
         } else if (c.madePrivate) {
             ASSERT_EQ(writeFileAtomically(team / "m.sim", "saved by root"), std::nullopt);
         }
@@ -284,13 +279,13 @@ TEST_F(OtherUsersTest, RootSavingIntoAPersonsTeamFolderGivesTheLockFileTheFolder
         EXPECT_EQ(lock.st_uid, kPerson.uid);
         EXPECT_EQ(lock.st_gid, kTeam);
         EXPECT_EQ(lock.st_mode & 07777, 0660u);
-        EXPECT_EQ(as(kMember,
-                     [&] {
-                         return replaceSet({team / "x", team / "z"}, "member's") ? 1 : 0;
-                     }),
+        EXPECT_EQ(finishedAs(kMember,
+                             [&] {
+                                 return replaceSet({team / "x", team / "z"}, "member's") ? 1 : 0;
+                             }),
                   0)
             << "the member's set was refused";
-        EXPECT_EQ(textOf(team / "z"), "member's");
+        EXPECT_EQ(readWholeFile(team / "z").bytes, "member's");
     }
 }
 
@@ -299,15 +294,15 @@ TEST_F(OtherUsersTest, RootSavingIntoAPersonsTeamFolderGivesTheLockFileTheFolder
 // of theirs.
 TEST_F(OtherUsersTest, APersonWhoMayNotWriteTheFolderIsNotToldOfItsLockFile) {
     const fs::path team = folder("team", 02775);
-    ASSERT_EQ(as(kMember, [&] { return writeFileAtomically(team / "m.sim", "saved") ? 1 : 0; }), 0);
-    EXPECT_EQ(as(kStranger,
-                 [&] {
-                     if (replacement::FolderLock(team, 0ms).state() !=
-                         replacement::FolderLock::State::NotNeeded)
-                         return 1;
-                     const auto set = replaceSet({team / "x", team / "z"}, "new");
-                     return set && set->text == whatFailed(EACCES) ? 0 : 2;
-                 }),
+    ASSERT_EQ(finishedAs(kMember, [&] { return writeFileAtomically(team / "m.sim", "saved") ? 1 : 0; }), 0);
+    EXPECT_EQ(finishedAs(kStranger,
+                         [&] {
+                             if (replacement::FolderLock(team, 0ms).state() !=
+                                 replacement::FolderLock::State::NotNeeded)
+                                 return 1;
+                             const auto set = replaceSet({team / "x", team / "z"}, "new");
+                             return set && set->text == whatFailed(EACCES) ? 0 : 2;
+                         }),
               0)
         << "1: a lock was needed, 2: the set was refused otherwise";
 }

@@ -100,6 +100,11 @@ inline int finishProgram(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs `work` as `user` to its end: its exit status (-1 when it did not exit).
+inline int finishedAs(const std::optional<User>& user, const std::function<int()>& work) {
+    return finishProgram(startAs(user, work));
+}
+
 // One set a program tried.
 struct SetTried {
     long long start = 0, end = 0;
