@@ -112,7 +112,8 @@ replacement::BeforeReading tidyBeforeReading(const std::filesystem::path& file,
 
 // The words a person is shown for a file call the system refused with `error`, saying what failed:
 // "Path not found" for a folder that is not there (or a file where a folder should be), a name too
-// long, a link loop, "Permission denied", "Device I/O error", else the system's own words. A
+// long, a link loop, "Permission denied", "Device I/O error", a read-only disk, else the cause in
+// the program's words with what to try (never the system's own text, which names no way out). A
 // reader or writer that has the file's name says it through fileFailureText (files/text_file.h).
 std::string whatFailed(int error);
 

@@ -216,7 +216,7 @@ class FolderLock {
     // Save: the lock file is made where it is not there yet, and taken for the folder's own where
     // it names another folder and has no other name. Look: neither (a read, a tidy reaching a
     // set's other folder, or the commit of a replacement whose beginning made it, changes nothing
-    // of the lock file but its text).
+    // of the lock file but its text and, where the program may, its group and permissions).
     enum class Use { Save, Look };
     enum class State { Held, Busy, NotNeeded, Refused, OutOfReach };
     FolderLock() = default;

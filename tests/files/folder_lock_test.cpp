@@ -717,29 +717,38 @@ TEST_F(FolderLockTest, AFolderOutOfReachTellsTheReaderOnlyWhatItCanSee) {
 }
 
 // The lock file's permissions follow the folder's: readable and writable by exactly the classes
-// that may replace files there (write and search permission on the folder), whatever the umask, so
-// that everyone who may save there meets one lock and no one else can open it. In a folder where
-// others may add files but not replace the person's (sticky), the lock is the person's own. A
-// folder opened to a team later widens the lock file at the next save, and one closed again
-// narrows it.
+// that may replace files there (write and search permission on the folder, its access control list
+// applied: the group class is the owning group's own entry, not the mask the mode shows), whatever
+// the umask, so that everyone who may save there meets one lock and no one else can open it. In a
+// folder where others may add files but not replace the person's (sticky), the lock is the
+// person's own. A folder opened to a team later widens the lock file at the next save, and one
+// closed again narrows it.
 TEST_F(FolderLockTest, TheLockFilesPermissionsFollowTheFolders) {
     const std::string own = ".quellsim-lock." + std::to_string(::geteuid());
+    // A list under which the mode shows the group rwx (the mask) while the owning group's own entry
+    // may only read and search: only the user it names may write besides the owner.
+    const std::vector<unsigned char> namedWriter =
+        aclBytes(5, {{replacement::AclEntry::Kind::User, kOtherUser, 7}}, 7);
     const struct {
         mode_t folder;
         std::string name;
         mode_t lock;
+        bool listed = false;
     } cases[] = {
-        {0700, ".quellsim-lock", 0600},  {0755, ".quellsim-lock", 0600}, {0775, ".quellsim-lock", 0660},
-        {02770, ".quellsim-lock", 0660}, {0777, ".quellsim-lock", 0666}, {0757, ".quellsim-lock", 0606},
-        {0773, ".quellsim-lock", 0666},  {0765, ".quellsim-lock", 0600}, {01777, own, 0600},
+        {0700, ".quellsim-lock", 0600},        {0755, ".quellsim-lock", 0600}, {0775, ".quellsim-lock", 0660},
+        {02770, ".quellsim-lock", 0660},       {0777, ".quellsim-lock", 0666}, {0757, ".quellsim-lock", 0606},
+        {0773, ".quellsim-lock", 0666},        {0765, ".quellsim-lock", 0600}, {01777, own, 0600},
+        {02775, ".quellsim-lock", 0600, true},
     };
     const mode_t umask = ::umask(077);
     for (const auto& c : cases) {
-        SCOPED_TRACE("folder mode " + std::to_string(c.folder));
+        SCOPED_TRACE("folder mode " + std::to_string(c.folder) + (c.listed ? " with a list" : ""));
         const fs::path work = root / "work";
         fs::remove_all(work);
         fs::create_directory(work);
         ASSERT_EQ(::chmod(work.c_str(), c.folder), 0);
+        if (c.listed && !setAcl(work, namedWriter))
+            continue; // a file system that keeps no lists
         ASSERT_EQ(writeFileAtomically(work / "m.sim", "saved"), std::nullopt);
         struct stat folder {
         }, lock{};
