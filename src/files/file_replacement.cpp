@@ -74,6 +74,10 @@ std::string whatFailed(int error) {
     }
 }
 
+fs::path replacementTemporaryPath(const fs::path& path) {
+    return path.parent_path() / replacement::partialName(path, replacement::newTag());
+}
+
 void tidyKilledReplacements(const fs::path& folder) {
     std::error_code ec;
     const fs::path real = fs::weakly_canonical(fs::absolute(folder, ec), ec);
@@ -128,7 +132,7 @@ std::optional<std::string> FileReplacement::check() {
         if (S_ISLNK(old.st_mode))
             return "Path/File access error: too many levels of symbolic links";
         if (S_ISDIR(old.st_mode))
-            return "Path/File access error: it is a folder";
+            return std::string(kItIsAFolder);
         // A device or a FIFO is never replaced by a regular file (naming /dev/null must not
         // replace it), nor written to.
         if (!S_ISREG(old.st_mode))
