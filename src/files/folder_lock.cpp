@@ -420,6 +420,18 @@ std::string FolderLock::removal(const struct stat& file, bool mayBeThePersons) c
     return removeIt(name_);
 }
 
+// Refuses the lock for another user's file (`file`) at the person's lock file name in a sticky
+// folder: only that user, the folder's owner or root may remove it, and the person is told to do it
+// only where they are one of the last two.
+void FolderLock::refuseOthersInSticky(const struct stat& file) {
+    const uid_t me = ::geteuid();
+    refuse(State::Refused,
+           "the file " + name_ + " there is " + user(file.st_uid) +
+               "'s, and only they or the folder's owner may remove it",
+           folder_.st_uid == me || me == 0 ? removeIt(name_)
+                                           : "Ask them to remove it, or save into another folder");
+}
+
 // Refuses the lock for `cause`, what stands at the lock file's name, with what the person can do
 // about it.
 void FolderLock::refuseStanding(const std::string& cause) {
@@ -519,10 +531,7 @@ bool FolderLock::openLockFile(Use use, const std::vector<LockFileId>& heldForOth
             else
                 refuse(State::OutOfReach, lockErrorText(lookError), remedyFor(lookError));
         } else if (st.st_uid != ::geteuid() && sticky(folder_)) {
-            refuse(State::Refused,
-                   "the file " + name_ + " there is " + user(st.st_uid) +
-                       "'s, and only they or the folder's owner may remove it",
-                   "Ask them to remove it, or save into another folder");
+            refuseOthersInSticky(st);
         } else if (st.st_uid != ::geteuid()) {
             refuse(State::Refused, itsFile(name_, "is " + user(st.st_uid) + "'s and you may not open it"),
                    removal(st, false));
@@ -567,10 +576,7 @@ bool FolderLock::acceptable(const std::vector<LockFileId>& heldForOthers) {
         return false;
     }
     if (sticky(folder_) && st.st_uid != ::geteuid()) {
-        refuse(State::Refused,
-               "the file " + name_ + " there is " + owner +
-                   ", and only they or the folder's owner may remove it",
-               "Ask them to remove it, or save into another folder");
+        refuseOthersInSticky(st);
         return false;
     }
     // The very file this set holds for another of its folders: this folder is a hard-linked copy of

@@ -286,6 +286,7 @@ class FolderLock {
     void pause(const fs::path& folder);
     void refuse(State state, std::string cause, std::string remedy);
     void refuseStanding(const std::string& cause);
+    void refuseOthersInSticky(const struct stat& file);
     std::string removal(const struct stat& file, bool mayBeThePersons) const;
     void dropLockFile();
     int fd_ = -1;

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -850,6 +851,85 @@ TEST_F(FolderLockTest, ThePersonsOwnLockFileIsNarrowedToTheFolder) {
     }
 }
 
+// A folder whose default access control list names someone who may not save there (`setfacl -m
+// d:u:<user>:rw-`): the lock file the program makes there carries no entry of it from the moment it
+// has its name, before anyone could open it, to the end, and its bits are the folder's.
+TEST_F(FolderLockTest, ALockFileMadeUnderADefaultListNeverCarriesIt) {
+    const fs::path a = sharedFolder("a", {"m.sim"});
+    ASSERT_EQ(::chmod(a.c_str(), 0755), 0);
+    if (!setAcl(a, aclBytes(5, {{replacement::AclEntry::Kind::User, kOtherUser, 6}}, 7), true))
+        GTEST_SKIP() << "this file system keeps no access control lists";
+    const fs::path lock = a / replacement::lockFileName();
+    const auto listed = [&] { return ::getxattr(lock.c_str(), "system.posix_acl_access", nullptr, 0) >= 0; };
+    int seen = 0, seenListed = 0;
+    {
+        // Every opening of the lock file by its name, once it has one, finds it without a list.
+        const FailedLooks looking(
+            LookCall::Open, a,
+            [&](const std::string& name) {
+                if (name == replacement::lockFileName() && fs::exists(fs::symlink_status(lock))) {
+                    ++seen;
+                    seenListed += listed() ? 1 : 0;
+                }
+                return false;
+            },
+            0);
+        ASSERT_EQ(writeFileAtomically(a / "m.sim", "saved"), std::nullopt);
+    }
+    EXPECT_GT(seen, 0) << "the lock file was never opened by its name";
+    EXPECT_EQ(seenListed, 0) << "the lock file had the folder's default list when it was opened";
+    EXPECT_FALSE(listed()) << "the lock file kept the folder's default list";
+    struct stat st {};
+    ASSERT_EQ(::lstat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// A lock file that others may write but not read (0602, as `chmod o+w` leaves the program's 0600)
+// in a folder only its owner writes (0755): someone who may not save there could open it for
+// writing and hold its lock. Where the person may not narrow it (it has a second name: the folder
+// and its hard-linked copy share it), no lock is had on it in either folder, saying why, and
+// nothing of it is changed; an outsider holding it keeps no single save waiting.
+TEST_F(FolderLockTest, ALockFileOthersMayWriteIsNeverHeldWhereItCannotBeNarrowed) {
+    const fs::path original = sharedFolder("f1", {}), copy = sharedFolder("f2", {});
+    for (const fs::path& f : {original, copy})
+        ASSERT_EQ(::chmod(f.c_str(), 0755), 0);
+    ASSERT_EQ(writeFileAtomically(original / "m.sim", "saved"), std::nullopt);
+    const fs::path lock = original / replacement::lockFileName();
+    fs::create_hard_link(lock, copy / replacement::lockFileName());
+    ASSERT_EQ(::chmod(lock.c_str(), 0602), 0);
+    const auto changed = [&] {
+        struct stat st {};
+        return ::lstat(lock.c_str(), &st) == 0 ? st.st_ctim : timespec{};
+    };
+    const timespec before = changed();
+    for (const fs::path& f : {original, copy}) {
+        SCOPED_TRACE(f == original ? "the original" : "the hard-linked copy");
+        const replacement::FolderLock taken(f, 0ms);
+        EXPECT_EQ(taken.state(), replacement::FolderLock::State::Refused);
+        EXPECT_EQ(taken.cause(),
+                  "its file .quellsim-lock there may be opened by users who may not save into the folder");
+    }
+    if (::geteuid() == 0) {
+        // The outsider opens it for writing alone, which is all a lock of the file takes.
+        const HeldInChild outsider([&] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0)
+                return 0;
+            const int fd = ::open(lock.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return fd >= 0 && replacement::tryWriteLock(fd) ? 1 : 0;
+        });
+        ASSERT_EQ(outsider.answer(), 1) << "the outsider could not hold the lock file";
+        for (const fs::path& f : {original, copy}) {
+            SCOPED_TRACE(f == original ? "the original" : "the hard-linked copy");
+            const auto started = std::chrono::steady_clock::now();
+            EXPECT_EQ(writeFileAtomically(f / "w.sim", "saved beside the outsider"), std::nullopt);
+            EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "the save waited for the outsider";
+        }
+    }
+    const timespec after = changed();
+    EXPECT_TRUE(after.tv_sec == before.tv_sec && after.tv_nsec == before.tv_nsec)
+        << "the lock file was changed";
+}
+
 // A file of the person's standing at the lock file's name (hard-linked there from another folder,
 // or put there under that name) is no lock file of the program's, whatever its text: no save, set or
 // read writes, truncates or chmods it. A set is refused, saying why and what the person can do; a
@@ -870,9 +950,13 @@ TEST_F(FolderLockTest, AFileOfThePersonsAtTheLockFilesNameKeepsItsContent) {
         bool linked; // a second name of the person's file elsewhere
         bool sticky; // a folder of root's where others may add files; the person an ordinary user
         std::string cause;
+        // With the bits the folder gives its lock file (the team's read and write), which would need
+        // no change of them; else the person's alone.
+        bool lockBits = false;
     } cases[] = {
         {"a model hard-linked there", "the person's model", true, false, notTheProgramsFile},
         {"an empty file hard-linked there", "", true, false, secondNames},
+        {"an empty file with a lock file's bits hard-linked there", "", true, false, secondNames, true},
         {"the beginning of a lock text hard-linked there", "Quellsim keeps saves into", true, false,
          secondNames},
         {"a model put there under its name", "the person's model", false, false, notTheProgramsFile},
@@ -897,7 +981,9 @@ TEST_F(FolderLockTest, AFileOfThePersonsAtTheLockFilesNameKeepsItsContent) {
             c.sticky ? ".quellsim-lock." + std::to_string(OrdinaryUser::kUid) : replacement::lockFileName();
         const fs::path model = b / "model.sim";
         writeText(model, c.content);
-        fs::permissions(model, fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(model, c.lockBits ? fs::perms::owner_read | fs::perms::owner_write |
+                                                fs::perms::group_read | fs::perms::group_write
+                                          : fs::perms::owner_read | fs::perms::owner_write);
         ASSERT_TRUE(!c.sticky || OrdinaryUser::handOver(model));
         if (c.linked)
             fs::create_hard_link(model, a / lock);

@@ -5,12 +5,16 @@
 // before anything is renamed, and a set cut short is completed as soon as a read or save can.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -76,6 +80,46 @@ std::string replacedText(const fs::path& folder, bool set) {
            (set ? "files were being saved: the files were left as they were"
                 : "file was being saved: the file was left as it was") +
            ". Save again, and leave .quellsim-lock in place while saves are running";
+}
+
+// A disk that keeps change times in whole seconds (ext4 with inodes of 128 bytes, as some older
+// and network file systems do), made in a file and mounted at `at` in a mount namespace of the test
+// process's own. Not made (mounted() false) where the test is not root, or loop devices or
+// mkfs.ext4 are missing.
+class WholeSecondsDisk {
+  public:
+    explicit WholeSecondsDisk(fs::path at) : at_(std::move(at)), image_(at_.string() + ".img") {
+        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
+        fs::create_directories(at_);
+        const std::string make =
+            "mkfs.ext4 -q -F -I 128 -O ^has_journal '" + image_.string() + "' 4M >/dev/null 2>&1";
+        const std::string mount =
+            "mount -o loop '" + image_.string() + "' '" + at_.string() + "' >/dev/null 2>&1";
+        mounted_ = std::system(make.c_str()) == 0 && std::system(mount.c_str()) == 0;
+    }
+    ~WholeSecondsDisk() {
+        if (mounted_)
+            ::umount2(at_.c_str(), MNT_DETACH);
+        std::error_code ec;
+        fs::remove(image_, ec);
+    }
+    WholeSecondsDisk(const WholeSecondsDisk&) = delete;
+    WholeSecondsDisk& operator=(const WholeSecondsDisk&) = delete;
+    bool mounted() const { return mounted_; }
+
+  private:
+    fs::path at_, image_;
+    bool mounted_ = false;
+};
+
+// Waits for the start of the next second of the clock file times are taken from: what follows
+// within the second finds the change times it gives unchanged on a disk that keeps whole seconds.
+void waitForANewSecond() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(1000000000L - now.tv_nsec) + 20ms);
 }
 
 class LockFileReplacedTest : public ReplacementFolderTest {
@@ -556,6 +600,35 @@ TEST_F(LockFileReplacedTest, ALockFileReplacedBetweenItsOpeningAndItsLockIsNotTh
         << "a second program holds the folder beside the first";
 }
 
+// A lock file given other permissions between its opening and its lock (opened to others, who may
+// not save into the folder): it is judged again as it is when the lock is had, not as it was
+// opened. One with a second name, which the program may not change, is then not held.
+TEST_F(LockFileReplacedTest, ALockFileChangedBetweenItsOpeningAndItsLockIsJudgedAgain) {
+    const fs::path a = folder("a", {"m.sim"});
+    ASSERT_EQ(::chmod(a.c_str(), 0755), 0);
+    const fs::path lock = a / replacement::lockFileName();
+    fs::create_hard_link(lock, root / "kept"); // as a snapshot of the folder would keep it
+    bool opened = false;
+    std::optional<replacement::FolderLock> taken;
+    {
+        const FailedLooks opening(
+            LookCall::Lock, a,
+            [&](const std::string& name) {
+                if (name == replacement::lockFileName() && !opened) {
+                    opened = true;
+                    EXPECT_EQ(::chmod(lock.c_str(), 0606), 0);
+                }
+                return false;
+            },
+            0);
+        taken.emplace(a, 0ms);
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(taken->state(), replacement::FolderLock::State::Refused);
+    EXPECT_EQ(taken->cause(),
+              "its file .quellsim-lock there may be opened by users who may not save into the folder");
+}
+
 // A set's writer stopped as it is about to write its records, holding the lock files of both its
 // folders; the lock files moved away; another program's set takes new ones, and stands between its
 // renames when the first lock files are moved back. The first set, going on, finds its lock files
@@ -606,4 +679,59 @@ TEST_F(LockFileReplacedTest, ALockFileMovedAwayAndBackUnderAStoppedHolderNeverMi
     EXPECT_TRUE(told.mayRead()) << told.refusal();
     EXPECT_TRUE(hiddenFiles(a).empty()) << *hiddenFiles(a).begin() << " was left";
     EXPECT_TRUE(hiddenFiles(b).empty()) << *hiddenFiles(b).begin() << " was left";
+}
+
+// On a disk that keeps change times in whole seconds, where a lock file changed twice within a
+// second shows one change time: a lock file moved away and back at once after its lock was taken
+// (just made, or settled before) is still seen as no longer the one held, and one renamed over
+// between its opening and its lock, within the second its text was written, is not held.
+TEST_F(LockFileReplacedTest, OnADiskOfWholeSecondsALockFileMovedAwayAndBackOrRenamedOverIsSeen) {
+    const WholeSecondsDisk disk(root / "disk");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no disk of whole seconds could be mounted (root, loop devices and mkfs.ext4 needed)";
+    const fs::path a = root / "disk" / "a";
+    fs::create_directory(a);
+    writeText(a / "m.sim", "old m.sim");
+    ASSERT_EQ(writeFileAtomically(a / "m.sim", "saved"), std::nullopt);
+    const fs::path lock = a / replacement::lockFileName();
+    struct stat st {};
+    ASSERT_EQ(::lstat(lock.c_str(), &st), 0);
+    if (st.st_ctim.tv_nsec != 0)
+        GTEST_SKIP() << "the disk keeps change times finer than whole seconds";
+
+    for (const bool justMade : {true, false}) {
+        SCOPED_TRACE(justMade ? "a lock file just made" : "a lock file settled before");
+        waitForANewSecond();
+        if (justMade)
+            fs::remove(lock);
+        else
+            fs::permissions(lock, fs::status(lock).permissions()); // changed in this second
+        const replacement::FolderLock held(a, 0ms);
+        ASSERT_TRUE(held.tidies());
+        befall(a, Fate::MovedAwayAndBack);
+        EXPECT_FALSE(held.stillAtName()) << "a lock file moved away and back was taken for the one held";
+    }
+
+    waitForANewSecond();
+    fs::permissions(lock, fs::status(lock).permissions());
+    bool replaced = false;
+    std::optional<replacement::FolderLock> first;
+    {
+        const FailedLooks replacing(
+            LookCall::Lock, a,
+            [&](const std::string& name) {
+                if (name == replacement::lockFileName() && !replaced) {
+                    replaced = true;
+                    befall(a, Fate::RenamedOver);
+                }
+                return false;
+            },
+            0);
+        first.emplace(a, 0ms);
+    }
+    ASSERT_TRUE(replaced);
+    ASSERT_TRUE(first->tidies());
+    EXPECT_TRUE(first->stillAtName());
+    EXPECT_EQ(replacement::FolderLock(a, 0ms).state(), replacement::FolderLock::State::Busy)
+        << "a second program holds the folder beside the first";
 }

@@ -291,7 +291,7 @@ TEST_F(OtherUsersTest, RootSavingIntoAPersonsTeamFolderGivesTheLockFileTheFolder
 
 // Someone who may not write the team's folder, whose save or set there fails on its own cause,
 // is never told to remove the team's lock file, which they may not remove: the folder needs no lock
-// of theirs.
+// of theirs. They are told whose file or folder it is and what they can do.
 TEST_F(OtherUsersTest, APersonWhoMayNotWriteTheFolderIsNotToldOfItsLockFile) {
     const fs::path team = folder("team", 02775);
     ASSERT_EQ(finishedAs(kMember, [&] { return writeFileAtomically(team / "m.sim", "saved") ? 1 : 0; }), 0);
@@ -301,8 +301,17 @@ TEST_F(OtherUsersTest, APersonWhoMayNotWriteTheFolderIsNotToldOfItsLockFile) {
                                  replacement::FolderLock::State::NotNeeded)
                                  return 1;
                              const auto set = replaceSet({team / "x", team / "z"}, "new");
-                             return set && set->text == whatFailed(EACCES) ? 0 : 2;
+                             if (!set || set->text != "The file is user " + std::to_string(kPerson.uid) +
+                                                          "'s and you may not write it: ask them to let you "
+                                                          "write it, or save it under another name")
+                                 return 2;
+                             const auto saved = writeFileAtomically(team / "new.sim", "new");
+                             return saved && *saved == "You may not save into the folder " + team.string() +
+                                                           ", which is user 0's: ask them to let you save "
+                                                           "there, or save into another folder"
+                                        ? 0
+                                        : 3;
                          }),
               0)
-        << "1: a lock was needed, 2: the set was refused otherwise";
+        << "1: a lock was needed, 2: the set was refused otherwise, 3: so was the save of a new file";
 }

@@ -4,7 +4,10 @@
 // else could.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +53,44 @@ std::string refusalOf(const std::optional<FileSetReplacement::Failure>& failure)
     return failure ? failure->text : std::string();
 }
 
+// What `work` gives, done in a child process, whose mounts are its own and go with it.
+std::string inChild(const std::function<std::string()>& work) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        const std::string text = work();
+        for (std::size_t at = 0; at < text.size();) {
+            const ssize_t n = ::write(pipeFds[1], text.data() + at, text.size() - at);
+            if (n <= 0)
+                break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
+    return child > 0 ? text : "no child";
+}
+
+// Told where the folder could not be mounted read-only (no rights to mount): the case is left out.
+constexpr const char* kNoMount = "no read-only mount";
+
+// Folder `a`, in a mount namespace of the calling process's own, mounted read-only on itself.
+bool mountedReadOnly(const fs::path& a) {
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(a.c_str(), a.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, a.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
 } // namespace
 
 TEST_F(RefusalTextsTest, EachRefusalNamesItsCauseAndARemedyItsReaderCanCarryOut) {
@@ -60,6 +102,7 @@ TEST_F(RefusalTextsTest, EachRefusalNamesItsCauseAndARemedyItsReaderCanCarryOut)
         // into once.
         std::function<std::string(const fs::path& a, const fs::path& b)> told;
         std::string cause, remedy;
+        std::string notTold = {}; // a remedy the person could not carry out
     } cases[] = {
         {"too many files open at the lock file", false,
          [&](const fs::path& a, const fs::path&) {
@@ -158,12 +201,78 @@ TEST_F(RefusalTextsTest, EachRefusalNamesItsCauseAndARemedyItsReaderCanCarryOut)
              return refusalOf(replaceSet({a / "y", b / "z"}, "new"));
          },
          "there is a link", "Ask user 0, whose file it is, or the folder's owner to remove it"},
+        {"another user's file at the person's lock file name in a sticky folder", true,
+         [&](const fs::path& a, const fs::path& b) {
+             const std::string own = ".quellsim-lock." + std::to_string(OrdinaryUser::kUid);
+             writeText(a / own, ""); // root's
+             EXPECT_EQ(::chmod((a / own).c_str(), 0644), 0);
+             const OrdinaryUser user;
+             EXPECT_TRUE(user.ok());
+             return refusalOf(replaceSet({a / "y", b / "z"}, "new"));
+         },
+         "there is user 0's, and only they or the folder's owner may remove it",
+         "Ask them to remove it, or save into another folder", "Remove "},
+        {"another user's file at the person's lock file name in the person's own sticky folder", true,
+         [&](const fs::path& a, const fs::path& b) {
+             const std::string own = ".quellsim-lock." + std::to_string(OrdinaryUser::kUid);
+             writeText(a / own, ""); // root's
+             EXPECT_TRUE(OrdinaryUser::handOver(a));
+             const OrdinaryUser user;
+             EXPECT_TRUE(user.ok());
+             return refusalOf(replaceSet({a / "y", b / "z"}, "new"));
+         },
+         "there is user 0's, and only they or the folder's owner may remove it",
+         "Remove .quellsim-lock." + std::to_string(OrdinaryUser::kUid) + " (the next save makes it again)",
+         "Ask "},
+        {"a user who may not write the team's file, in a folder they may not write", true,
+         [&](const fs::path& a, const fs::path& b) {
+             // The team's folder (root's group), its lock file made by a member's save.
+             EXPECT_EQ(::chmod(a.c_str(), 0775), 0);
+             EXPECT_EQ(writeFileAtomically(a / "x", "the team's x"), std::nullopt);
+             const OrdinaryUser user;
+             EXPECT_TRUE(user.ok());
+             return refusalOf(replaceSet({a / "x", b / "z"}, "new"));
+         },
+         "The file is user 0's and you may not write it",
+         "ask them to let you write it, or save it under another name", lock},
+        {"a user who may not write the folder", true,
+         [&](const fs::path& a, const fs::path& b) {
+             EXPECT_EQ(::chmod(a.c_str(), 0775), 0);
+             EXPECT_EQ(writeFileAtomically(a / "x", "the team's x"), std::nullopt);
+             const OrdinaryUser user;
+             EXPECT_TRUE(user.ok());
+             return refusalOf(replaceSet({a / "y", b / "z"}, "new"));
+         },
+         "You may not save into the folder " + (fs::canonical(dir) / "a").string() + ", which is user 0's",
+         "ask them to let you save there, or save into another folder", lock},
+        {"the person's own read-only file", false,
+         [&](const fs::path& a, const fs::path&) {
+             fs::permissions(a.parent_path(),
+                             fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+             for (const fs::path& p : {a, a / "m.sim", a / lock})
+                 EXPECT_TRUE(OrdinaryUser::handOver(p));
+             fs::permissions(a / "m.sim", fs::perms::owner_read);
+             const OrdinaryUser user;
+             EXPECT_TRUE(user.ok());
+             return writeFileAtomically(a / "m.sim", "saved").value_or("");
+         },
+         "The file is read-only", "make it writable, or save it under another name"},
+        {"a read-only file system", true,
+         [&](const fs::path& a, const fs::path& b) {
+             return inChild([&] {
+                 if (!mountedReadOnly(a))
+                     return std::string(kNoMount);
+                 return writeFileAtomically(a / "x", "saved").value_or("") + "\n" +
+                        refusalOf(replaceSet({a / "x", b / "z"}, "new"));
+             });
+         },
+         "the disk is read-only", "Save into a folder on a disk that can be written"},
     };
     const bool asRoot = ::geteuid() == 0;
     const fs::path root = fs::canonical(dir);
     for (const auto& c : cases) {
         if (c.rootOnly && !asRoot)
-            continue; // another user's file needs a second user id
+            continue; // another user's file needs a second user id, a mount root's rights
         SCOPED_TRACE(c.what);
         const fs::path a = root / "a", b = root / "b";
         for (const fs::path& f : {a, b}) {
@@ -185,7 +294,14 @@ TEST_F(RefusalTextsTest, EachRefusalNamesItsCauseAndARemedyItsReaderCanCarryOut)
         }
 
         const std::string text = c.told(a, b);
+        if (text == kNoMount) {
+            std::cout << "left out (no rights to mount): " << c.what << "\n";
+            continue;
+        }
         const std::size_t cause = text.find(c.cause), remedy = text.find(c.remedy);
+        if (!c.notTold.empty()) {
+            EXPECT_EQ(text.find(c.notTold), std::string::npos) << text;
+        }
         EXPECT_NE(cause, std::string::npos) << text;
         EXPECT_NE(remedy, std::string::npos) << text;
         if (cause != std::string::npos && remedy != std::string::npos) {

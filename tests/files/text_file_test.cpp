@@ -196,7 +196,9 @@ TEST_F(TextFileTest, FailedWritesKeepTheOldFileAndSayWhy) {
     {
         test::OrdinaryUser user;
         ASSERT_TRUE(user.ok()) << "root's rights could not be given up";
-        EXPECT_EQ(writeFileAtomically(target, "x"), std::optional<std::string>("Permission denied"));
+        EXPECT_EQ(writeFileAtomically(target, "x"),
+                  std::optional<std::string>(
+                      "The file is read-only: make it writable, or save it under another name"));
     }
     EXPECT_EQ(readWholeFile(target).bytes, "keep");
 }
