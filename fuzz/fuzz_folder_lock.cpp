@@ -1,9 +1,12 @@
 // The lock file found in a folder, with any text. Its text is read only to tell whether it belongs
-// to the folder it lies in and was written into that very file. Properties: a read in the folder
-// either tidies it (removes a gone writer's temporary file), leaving the lock file with the text a
-// save writes there, or (where the text names another folder: a copy's) changes nothing at all; it
-// tidies whenever the text is the one a save wrote; a save there succeeds, tidies, and gives the
-// lock file that text again for good; the person's files keep their content throughout.
+// to the folder it lies in and was written into that very file, and whether it is a lock file of the
+// program's at all. Properties: a read in the folder either tidies it (removes a gone writer's
+// temporary file), leaving the lock file with the text a save writes there, or (where the text names
+// another folder, a copy's, or is none the program writes) changes nothing at all; it tidies whenever
+// the text is the one a save wrote; a save there succeeds, and either tidies and gives the lock file
+// that text again for good, or (a file that is not the program's) leaves it as it is and tidies
+// nothing, and it takes for its own at least every beginning of that text (a file just made, or cut
+// short); the person's files keep their content throughout.
 //
 // In the input, "@I" stands for the inode number of the folder and "@L" for the lock file's, so
 // that an input can name them.
@@ -78,10 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(after == before);
 
     FUZZ_CHECK(!writeFileAtomically(folder / "n.sim", "saved again"));
-    FUZZ_CHECK(!fs::exists(gone));
-    FUZZ_CHECK(readWholeFile(lock).bytes == own);
+    const bool taken = readWholeFile(lock).bytes == own;
+    FUZZ_CHECK(taken || readWholeFile(lock).bytes == text);
+    FUZZ_CHECK(taken != fs::exists(gone));
+    FUZZ_CHECK(taken || !own.starts_with(text));
     FUZZ_CHECK(!writeFileAtomically(folder / "n.sim", "saved once more"));
-    FUZZ_CHECK(readWholeFile(lock).bytes == own);
+    FUZZ_CHECK(readWholeFile(lock).bytes == (taken ? own : text));
     FUZZ_CHECK(readWholeFile(folder / "m.sim").bytes == "the person's model");
     FUZZ_CHECK(readWholeFile(folder / "n.sim").bytes == "saved once more");
     return 0;

@@ -35,6 +35,29 @@ void keepOwner(int fd, uid_t owner, gid_t group) {
     [[maybe_unused]] const bool groupKept = ::fchown(fd, static_cast<uid_t>(-1), group) == 0;
 }
 
+// Why the file (whose owner is `owner`) may not be written, and what the person can do: never the
+// system's bare words, which name no way out.
+std::string fileNotWritable(int error, uid_t owner) {
+    if (error != EACCES && error != EPERM)
+        return whatFailed(error);
+    if (owner == ::geteuid())
+        return "The file is read-only: make it writable, or save it under another name";
+    return "The file is user " + std::to_string(owner) +
+           "'s and you may not write it: ask them to let you write it, or save it under another name";
+}
+
+// Why no file may be saved into `folder` (`st`), and what the person can do.
+std::string folderNotWritable(int error, const fs::path& folder, const struct stat& st) {
+    if (error != EACCES && error != EPERM)
+        return whatFailed(error);
+    if (st.st_uid == ::geteuid())
+        return "You may not save into the folder " + folder.string() +
+               ", whose permissions keep you from writing it: make it writable, or save into another "
+               "folder";
+    return "You may not save into the folder " + folder.string() + ", which is user " +
+           std::to_string(st.st_uid) + "'s: ask them to let you save there, or save into another folder";
+}
+
 } // namespace
 
 std::string whatFailed(int error) {
@@ -49,8 +72,11 @@ std::string whatFailed(int error) {
         return "Path/File access error: too many levels of symbolic links";
     case EACCES:
     case EPERM:
-    case EROFS:
         return "Permission denied";
+    case EROFS:
+        // Not the person's permissions: no one may write there.
+        return "Path/File access error: the disk is read-only. Save into a folder on a disk that can be "
+               "written";
     case EIO:
         return "Device I/O error";
     case ENOSPC:
@@ -58,8 +84,16 @@ std::string whatFailed(int error) {
         return "Disk full";
     case ESTALE:
         return "Path/File access error: the file was removed or replaced by another program meanwhile";
+    case EMFILE:
+    case ENFILE:
+    case ENOLCK:
+    case ENOMEM:
+        return "Path/File access error: " + replacement::lockErrorText(error) +
+               ". Close some windows or programs, then try again";
     default:
-        return "Path/File access error: " + std::string(std::strerror(error));
+        // Never the system's own words, which name no way out: the program's, and what to try.
+        return "Path/File access error: " + replacement::lockErrorText(error) +
+               ". Try again, or use another folder";
     }
 }
 
@@ -128,7 +162,7 @@ std::optional<std::string> FileReplacement::check() {
             return std::string(kNotARegularFile);
         // A file the user may not write stays as it is, even though the folder would allow a rename.
         if (::access(target_.c_str(), W_OK) != 0)
-            return whatFailed(errno);
+            return fileNotWritable(errno, old.st_uid);
         // The rename gives the name a new file, while the file's other hard links would go on
         // naming the old one: the names would silently part, the others keeping the old content.
         // Such a file is left as it is and the save says why; it can be saved under another name.
@@ -146,7 +180,7 @@ std::optional<std::string> FileReplacement::check() {
         return "Path not found";
     // The new content is written beside the file and renamed over it.
     if (::access(folder().c_str(), W_OK) != 0)
-        return whatFailed(errno);
+        return folderNotWritable(errno, folder(), folderSt);
     return std::nullopt;
 }
 

@@ -19,7 +19,9 @@ namespace quellsim {
 // saved through to the file it names, and a replaced file keeps its permission bits and, where the
 // process may set them, its owner and group. Only a regular file is replaced: a name that leads to
 // a folder, a device, a FIFO or a socket is refused before anything is written (kNotARegularFile),
-// and so is a file with other hard links (the other names would keep the old content).
+// and so is a file with other hard links (the other names would keep the old content). A file the
+// person may not write, or a folder they may not save into, is refused saying whose it is and what
+// they can do.
 //
 // The folder's lock is held while the temporary file is made and while it is renamed into place
 // (folder_lock.h). Waiting for a folder another save holds takes at most kLockWait over the whole
@@ -120,7 +122,8 @@ replacement::BeforeReading tidyBeforeReading(const std::filesystem::path& file,
 
 // The words a person is shown for a file call the system refused with `error`, saying what failed:
 // "Path not found" for a folder that is not there (or a file where a folder should be), a name too
-// long, a link loop, "Permission denied", "Device I/O error", else the system's own words. A
+// long, a link loop, "Permission denied", "Device I/O error", a read-only disk, else the cause in
+// the program's words with what to try (never the system's own text, which names no way out). A
 // reader or writer that has the file's name says it through fileFailureText (files/text_file.h).
 std::string whatFailed(int error);
 

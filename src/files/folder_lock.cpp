@@ -7,14 +7,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
+#include <initializer_list>
 #include <thread>
 #include <utility>
 
@@ -30,12 +30,34 @@ constexpr std::string_view kSharedName = ".quellsim-lock";
 constexpr std::string_view kRecordStart = ".quellsim-set.";
 constexpr std::string_view kRecordBeingWritten = "..quellsim-set.";
 
+// The lock file's text, in its parts: what a person who opens it reads, then the folder it belongs
+// to and the file it was written into (a copy of it, or a file renamed over it, names another).
+constexpr std::string_view kTextHead =
+    "Quellsim keeps saves into this folder apart by locks on this file.\nfolder ";
+constexpr std::string_view kTextLock = "\nlock ";
+// The text of the earlier build, which named only the folder.
+constexpr std::string_view kEarlierTextHead =
+    "Quellsim keeps one user's saves into this folder apart by locks on this file.\nfolder ";
+// More than any lock file text of the program's is long (two numbers of twenty digits at most): a
+// file that holds more is not one.
+constexpr std::size_t kLockTextLimit = 160;
+
+// Why a lock file of the program's that would have to be written or given other permissions is not
+// used: whatever the program did to it, it would do to the file under its other names.
+constexpr const char* kSecondNames =
+    "has other names (hard links) and would have to be changed, which the program "
+    "does to no such file";
+
 // Opened again and again by every program, never through a link, never waiting on a FIFO and
 // never becoming a terminal of the process.
 constexpr int kLockFileFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 // How often a lock file replaced between its opening and its lock is opened again before the
 // folder is taken for out of reach: each round needs someone replacing it again meanwhile.
 constexpr int kReplacedRounds = 16;
+// The longest a clock tick lasts on a file system that keeps change times finer than a second:
+// a change time further ahead of the clock than that is the clock of another machine (a network
+// folder's server), which the program cannot wait for.
+constexpr std::chrono::milliseconds kLongestTick{50};
 
 bool sticky(const struct stat& folder) {
     return (folder.st_mode & S_ISVTX) != 0;
@@ -43,27 +65,52 @@ bool sticky(const struct stat& folder) {
 
 // The read and write bits, besides the owner's, of the classes that may replace files in the
 // folder: its group (where the file's group is the folder's) and others, each with write and
-// search permission there. None in a sticky folder, where no one else may replace the person's
-// files.
-mode_t replacersBits(const struct stat& folder, gid_t fileGroup) {
+// search permission there, the folder's access control list applied. None in a sticky folder,
+// where no one else may replace the person's files.
+mode_t replacersBits(const struct stat& folder, const Acl& folderAcl, gid_t fileGroup) {
     if (sticky(folder))
         return 0;
+    const ReplacingClasses classes = replacingClasses(folder, folderAcl);
     mode_t bits = 0;
-    if ((folder.st_mode & (S_IWGRP | S_IXGRP)) == (S_IWGRP | S_IXGRP) && fileGroup == folder.st_gid)
+    if (classes.group && fileGroup == folder.st_gid)
         bits |= S_IRGRP | S_IWGRP;
-    if ((folder.st_mode & (S_IWOTH | S_IXOTH)) == (S_IWOTH | S_IXOTH))
+    if (classes.other)
         bits |= S_IROTH | S_IWOTH;
     return bits;
 }
 
 // Whether the owner of `file` may replace files in the folder: the person, root, or someone the
 // folder's permissions let write there. (A group member cannot be told from the file alone: a file
-// of the folder's group, where that group may write, counts as a member's.)
-bool ownerMayReplace(const struct stat& file, const struct stat& folder) {
-    const auto wx = [&](mode_t w, mode_t x) { return (folder.st_mode & (w | x)) == (w | x); };
-    return file.st_uid == ::geteuid() || file.st_uid == 0 ||
-           (file.st_uid == folder.st_uid && wx(S_IWUSR, S_IXUSR)) ||
-           (file.st_gid == folder.st_gid && wx(S_IWGRP, S_IXGRP)) || wx(S_IWOTH, S_IXOTH);
+// of the folder's group, where that group may write, counts as a member's.) Only where none of
+// these holds is the account database asked, for a user the folder's list names.
+bool ownerMayReplace(const struct stat& file, const struct stat& folder, const Acl& folderAcl) {
+    const ReplacingClasses classes = replacingClasses(folder, folderAcl);
+    if (file.st_uid == ::geteuid() || file.st_uid == 0 || (file.st_uid == folder.st_uid && classes.owner) ||
+        (file.st_gid == folder.st_gid && classes.group) || classes.other)
+        return true;
+    return !folderAcl.named.empty() && mayReplaceIn(file.st_uid, folder, folderAcl);
+}
+
+// Whether a lock file's access control list lets in (to read or write it) someone who may not
+// replace the person's files in the folder. A group it names counts as the folder's replacers only
+// where the folder lets that very group write and search it.
+bool letsInOutsiders(const Acl& lock, const struct stat& folder, const Acl& folderAcl) {
+    const bool groupClassReplaces = replacingClasses(folder, folderAcl).group;
+    const auto groupReplaces = [&](unsigned gid) {
+        if (sticky(folder))
+            return false;
+        if (gid == folder.st_gid && groupClassReplaces)
+            return true;
+        return std::any_of(folderAcl.named.begin(), folderAcl.named.end(), [&](const AclEntry& e) {
+            return e.kind == AclEntry::Kind::Group && e.id == gid && (e.perms & 3) == 3;
+        });
+    };
+    return std::any_of(lock.named.begin(), lock.named.end(), [&](const AclEntry& e) {
+        if ((e.perms & 6) == 0)
+            return false;
+        return e.kind == AclEntry::Kind::User ? !mayReplacePersonsFiles(e.id, folder, folderAcl)
+                                              : !groupReplaces(e.id);
+    });
 }
 
 // A lock of the open file description (not of the process): two descriptors opened apart exclude
@@ -86,43 +133,91 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The same file, not changed since (no new name, permission or place): the same change time.
+bool sameFileUnchanged(const struct stat& a, const struct stat& b) {
+    return sameFile(a, b) && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 // The lock file's text for the folder whose inode number is `folder`, in the lock file whose inode
-// number is `lock`: what a person who opens it reads, the folder it belongs to, and the file it
-// was written into (a copy of it, or a file renamed over it, names another).
+// number is `lock`.
 std::string lockText(unsigned long long folder, unsigned long long lock) {
-    return "Quellsim keeps saves into this folder apart by locks on this file.\nfolder " +
-           std::to_string(folder) + "\nlock " + std::to_string(lock) + "\n";
+    return std::string(kTextHead) + std::to_string(folder) + std::string(kTextLock) + std::to_string(lock) +
+           "\n";
 }
 
 // The folder a text of lockText()'s shape names; none for any other text.
 std::optional<unsigned long long> folderNamed(std::string_view text) {
-    const std::string model = lockText(0, 0);
-    const std::string_view head = std::string_view(model).substr(0, model.find("\nfolder ") + 8);
-    constexpr std::string_view kLock = "\nlock ";
-    if (!text.starts_with(head))
+    if (!text.starts_with(kTextHead))
         return std::nullopt;
     const char* const end = text.data() + text.size();
     unsigned long long folder = 0, lock = 0;
-    const auto first = std::from_chars(text.data() + head.size(), end, folder);
+    const auto first = std::from_chars(text.data() + kTextHead.size(), end, folder);
     if (first.ec != std::errc() ||
-        !std::string_view(first.ptr, static_cast<std::size_t>(end - first.ptr)).starts_with(kLock))
+        !std::string_view(first.ptr, static_cast<std::size_t>(end - first.ptr)).starts_with(kTextLock))
         return std::nullopt;
-    if (std::from_chars(first.ptr + kLock.size(), end, lock).ec != std::errc() ||
+    if (std::from_chars(first.ptr + kTextLock.size(), end, lock).ec != std::errc() ||
         text != lockText(folder, lock))
         return std::nullopt;
     return folder;
 }
 
+// Whether `text` is the whole or the beginning of a text made of `parts` in turn, where an empty
+// part stands for a number (one to twenty digits).
+bool beginsLike(std::string_view text, std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts) {
+        if (part.empty()) {
+            std::size_t digits = 0;
+            while (digits < text.size() && digits < 20 && text[digits] >= '0' && text[digits] <= '9')
+                ++digits;
+            if (digits == text.size())
+                return true;
+            if (digits == 0)
+                return false;
+            text.remove_prefix(digits);
+            continue;
+        }
+        const std::size_t n = std::min(part.size(), text.size());
+        if (text.substr(0, n) != part.substr(0, n))
+            return false;
+        if (n == text.size())
+            return true;
+        text.remove_prefix(n);
+    }
+    return text.empty();
+}
+
+// What a lock file's text says of it.
+enum class LockText {
+    Own,            // the text written for this folder into this very file
+    AnotherFolders, // the text written for another folder: a copy's
+    Unsettled,      // made by the program but not (yet) given this text: empty, cut short, an earlier
+                    // build's, or written into another file renamed over it
+    NotTheProgramsFile,
+};
+
+LockText lockTextOf(std::string_view text, const struct stat& folder, const struct stat& lock) {
+    if (text == lockText(folder.st_ino, lock.st_ino))
+        return LockText::Own;
+    if (const auto named = folderNamed(text); named && *named != folder.st_ino)
+        return LockText::AnotherFolders;
+    if (beginsLike(text, {kTextHead, "", kTextLock, "", "\n"}) ||
+        beginsLike(text, {kEarlierTextHead, "", "\n"}))
+        return LockText::Unsettled;
+    return LockText::NotTheProgramsFile;
+}
+
 // At most `limit` bytes of the file open as `fd`, from its start: enough to tell any text the
-// program writes from any other.
-std::string readStart(int fd, std::size_t limit) {
+// program writes from any other. None when the file cannot be read.
+std::optional<std::string> readStart(int fd, std::size_t limit) {
     std::string found(limit, '\0');
     std::size_t got = 0;
     while (got < found.size()) {
         const ssize_t n = ::pread(fd, found.data() + got, found.size() - got, static_cast<off_t>(got));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
             break;
         got += static_cast<std::size_t>(n);
     }
@@ -150,6 +245,26 @@ std::string what(bool set) {
     return set ? "the files were left as they were" : "the file was left as it was";
 }
 
+std::string user(uid_t uid) {
+    return "user " + std::to_string(uid);
+}
+
+// Whether the clock file change times are taken from has moved past `changed` (the whole second,
+// where a file system keeps whole seconds only); true too where `changed` lies further ahead than
+// the clock ever moves in one step, which only another machine's clock gives.
+bool clockPassed(const struct timespec& changed) {
+    struct timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+        return true;
+    const bool wholeSeconds = changed.tv_nsec == 0;
+    if (wholeSeconds)
+        return now.tv_sec != changed.tv_sec;
+    const auto ns = [](const struct timespec& t) {
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    return ns(now) > ns(changed) || ns(changed) - ns(now) > kLongestTick;
+}
+
 } // namespace
 
 std::string lockFileName() {
@@ -165,8 +280,8 @@ bool isLockFileName(std::string_view name) {
                                    name[kSharedName.size()] == '.');
 }
 
-mode_t sharedReadBits(const struct stat& folder, gid_t fileGroup) {
-    return replacersBits(folder, fileGroup) & (S_IRGRP | S_IROTH);
+mode_t sharedReadBits(const FolderLock& folder, gid_t fileGroup) {
+    return replacersBits(folder.folder(), folder.folderAcl(), fileGroup) & (S_IRGRP | S_IROTH);
 }
 
 DIR* listingOf(int folderFd) {
@@ -257,19 +372,31 @@ bool tryWriteLock(int fd) {
 FolderLock::FolderLock(const fs::path& folder, std::chrono::milliseconds wait, Use use) {
     WaitBudget budget(wait);
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    take(folder, budget, use);
+    take(folder, budget, use, {});
 }
 
 FolderLock::FolderLock(const fs::path& folder, WaitBudget& budget, Use use) {
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    take(folder, budget, use);
+    take(folder, budget, use, {});
 }
 
 FolderLock::FolderLock(int fd, const fs::path& folder, WaitBudget& budget, Use use) : fd_(fd) {
-    take(folder, budget, use);
+    take(folder, budget, use, {});
+}
+
+FolderLock::FolderLock(int fd, const fs::path& folder, WaitBudget& budget, Use use,
+                       const std::vector<LockFileId>& heldForOthers)
+    : fd_(fd) {
+    take(folder, budget, use, heldForOthers);
 }
 
 void FolderLock::refuse(State state, std::string cause, std::string remedy) {
+    // A folder the person may not replace files in holds nothing of theirs that a save could
+    // replace or a tidy remove, whatever stands at the lock file's name: no lock is needed there,
+    // and nothing there is the person's to remove.
+    if (state == State::Refused && fd_ >= 0 && !mayReplaceHere(fd_) &&
+        (errno == EACCES || errno == EPERM || errno == EROFS))
+        state = State::NotNeeded;
     state_ = state;
     why_ = Why::LockFileCause;
     cause_ = std::move(cause);
@@ -277,8 +404,45 @@ void FolderLock::refuse(State state, std::string cause, std::string remedy) {
     dropLockFile();
 }
 
+// What the person can do about `file`, standing at the lock file's name where the lock cannot be
+// had: remove it (rename it, where it may be a file of theirs under a second name), where they may;
+// in a sticky folder, a file of someone else's only they, the folder's owner or root may remove.
+std::string FolderLock::removal(const struct stat& file, bool mayBeThePersons) const {
+    const uid_t me = ::geteuid();
+    if (sticky(folder_) && file.st_uid != me && folder_.st_uid != me && me != 0)
+        return "Ask " + user(file.st_uid) +
+               ", whose file it is, or the folder's owner to remove it, or save into "
+               "another folder";
+    if (mayBeThePersons)
+        return "Rename " + name_ +
+               " (it may be a file of yours under a second name; the next save makes the lock file anew), "
+               "or save into another folder";
+    return removeIt(name_);
+}
+
+// Refuses the lock for another user's file (`file`) at the person's lock file name in a sticky
+// folder: only that user, the folder's owner or root may remove it, and the person is told to do it
+// only where they are one of the last two.
+void FolderLock::refuseOthersInSticky(const struct stat& file) {
+    const uid_t me = ::geteuid();
+    refuse(State::Refused,
+           "the file " + name_ + " there is " + user(file.st_uid) +
+               "'s, and only they or the folder's owner may remove it",
+           folder_.st_uid == me || me == 0 ? removeIt(name_)
+                                           : "Ask them to remove it, or save into another folder");
+}
+
+// Refuses the lock for `cause`, what stands at the lock file's name, with what the person can do
+// about it.
+void FolderLock::refuseStanding(const std::string& cause) {
+    struct stat st {};
+    const bool looked = ::fstatat(fd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    refuse(State::Refused, cause, looked ? removal(st, false) : removeIt(name_));
+}
+
 // Gives the lock file open as `fd`, just made, the owner, group and bits by which everyone who may
-// replace files in the folder opens it, and no one else.
+// replace files in the folder opens it, and no one else: whoever makes it, the bits follow the
+// folder.
 bool FolderLock::shareLockFile(int fd) {
     struct stat st {};
     if (!sticky(folder_)) {
@@ -291,20 +455,22 @@ bool FolderLock::shareLockFile(int fd) {
         }
     }
     // The bits whatever the umask took away.
-    return ::fstat(fd, &st) == 0 && ::fchmod(fd, S_IRUSR | S_IWUSR | replacersBits(folder_, st.st_gid)) == 0;
+    return ::fstat(fd, &st) == 0 &&
+           ::fchmod(fd, S_IRUSR | S_IWUSR | replacersBits(folder_, folderAcl_, st.st_gid)) == 0;
 }
 
 // Makes the lock file; true with it open, else false with errno set (EEXIST: it is there now, made
 // here or by another program meanwhile, to be opened by its name). It is made whole without a name and then
 // given its own, only where nothing is there yet, so that no one who may open it ever finds it with the bits
-// the umask left or of the wrong group, and a program killed meanwhile leaves nothing. Where the system
-// cannot make a file without a name (or /proc is not there to name it by), it is made at its name, where it
-// stands for a moment as the umask leaves it.
+// the umask left, an entry of the folder's default access control list or the wrong group, and a program
+// killed meanwhile leaves nothing. Where the system cannot make a file without a name (or /proc is not there
+// to name it by), it is made at its name, where it stands for a moment as the umask and the default list
+// leave it.
 bool FolderLock::makeLockFile() {
     const int unnamed = ::openat(fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (unnamed >= 0) {
         const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
-        const bool made = shareLockFile(unnamed) &&
+        const bool made = dropAcl(unnamed) && shareLockFile(unnamed) &&
                           ::linkat(AT_FDCWD, self.c_str(), fd_, name_.c_str(), AT_SYMLINK_FOLLOW) == 0;
         const int error = errno;
         ::close(unnamed);
@@ -318,7 +484,7 @@ bool FolderLock::makeLockFile() {
     lockFd_ = ::openat(fd_, name_.c_str(), kLockFileFlags | O_CREAT | O_EXCL, 0600);
     if (lockFd_ < 0)
         return false;
-    if (!shareLockFile(lockFd_)) {
+    if (!dropAcl(lockFd_) || !shareLockFile(lockFd_)) {
         const int error = errno;
         refuse(State::OutOfReach, lockErrorText(error), remedyFor(error));
         errno = error;
@@ -329,7 +495,7 @@ bool FolderLock::makeLockFile() {
 
 // Opens the folder's lock file, made first where a save needs it; false, with the state set, when
 // it is not the folder's lock file to use.
-bool FolderLock::openLockFile(Use use) {
+bool FolderLock::openLockFile(Use use, const std::vector<LockFileId>& heldForOthers) {
     int error = 0;
     for (int attempt = 0; attempt < 8 && lockFd_ < 0; ++attempt) {
         lockFd_ = ::openat(fd_, name_.c_str(), kLockFileFlags);
@@ -345,14 +511,14 @@ bool FolderLock::openLockFile(Use use) {
             break;
     }
     if (lockFd_ >= 0)
-        return acceptable();
+        return acceptable(heldForOthers);
     switch (error) {
     case ENOENT: // only looked at: no save has been made here since it was removed
         absent_ = true;
         refuse(State::NotNeeded, itsFile(name_, "is gone"), "");
         return false;
     case EROFS:
-        refuse(State::NotNeeded, "the file system is read-only", "");
+        refuse(State::NotNeeded, "the disk is read-only", "");
         return false;
     case EACCES:
     case EPERM: {
@@ -365,28 +531,25 @@ bool FolderLock::openLockFile(Use use) {
             else
                 refuse(State::OutOfReach, lockErrorText(lookError), remedyFor(lookError));
         } else if (st.st_uid != ::geteuid() && sticky(folder_)) {
-            refuse(State::Refused,
-                   "the file " + name_ + " there is user " + std::to_string(st.st_uid) +
-                       "'s, and only they or the folder's owner may remove it",
-                   "Ask them to remove it, or save into another folder");
+            refuseOthersInSticky(st);
         } else if (st.st_uid != ::geteuid()) {
-            refuse(State::Refused,
-                   itsFile(name_, "is user " + std::to_string(st.st_uid) + "'s and you may not open it"),
-                   removeIt(name_));
+            refuse(State::Refused, itsFile(name_, "is " + user(st.st_uid) + "'s and you may not open it"),
+                   removal(st, false));
         } else {
-            refuse(State::Refused, itsFile(name_, "cannot be opened: Permission denied"), removeIt(name_));
+            refuse(State::Refused, itsFile(name_, "is yours, but its permissions keep you from opening it"),
+                   removal(st, false));
         }
         return false;
     }
     case ELOOP:
-        refuse(State::Refused, itsFile(name_, "is a link"), removeIt(name_));
+        refuseStanding(itsFile(name_, "is a link"));
         return false;
     case EISDIR:
     case ENXIO:
     case ENODEV:
     case ETXTBSY:
     case EOPNOTSUPP:
-        refuse(State::Refused, itsFile(name_, "is not a regular file"), removeIt(name_));
+        refuseStanding(itsFile(name_, "is not a regular file"));
         return false;
     default:
         refuse(State::OutOfReach, lockErrorText(error), remedyFor(error));
@@ -394,44 +557,85 @@ bool FolderLock::openLockFile(Use use) {
     }
 }
 
-// Whether the lock file open is one that only those who may replace files in the folder can open;
-// else the state is set.
-bool FolderLock::acceptable() {
+// Whether the lock file open is one that only those who may replace files in the folder can open,
+// and that the program may use: a file of its own, or one it may use as it is; else the state is
+// set. What the program is to change of it (its bits, its access control list) is changed once the
+// lock is held (settle()).
+bool FolderLock::acceptable(const std::vector<LockFileId>& heldForOthers) {
     struct stat st {};
     if (::fstat(lockFd_, &st) != 0) {
         const int error = errno;
         refuse(State::OutOfReach, lockErrorText(error), remedyFor(error));
         return false;
     }
-    const std::string owner = "user " + std::to_string(st.st_uid) + "'s";
+    opened_ = st;
+    change_ = Change::None;
+    const std::string owner = user(st.st_uid) + "'s";
     if (!S_ISREG(st.st_mode)) {
-        refuse(State::Refused, itsFile(name_, "is not a regular file"), removeIt(name_));
+        refuse(State::Refused, itsFile(name_, "is not a regular file"), removal(st, false));
         return false;
     }
     if (sticky(folder_) && st.st_uid != ::geteuid()) {
+        refuseOthersInSticky(st);
+        return false;
+    }
+    // The very file this set holds for another of its folders: this folder is a hard-linked copy of
+    // that one (or their lock files were linked), and its lock would be waited for by its holder.
+    if (std::find(heldForOthers.begin(), heldForOthers.end(), LockFileId{st.st_dev, st.st_ino}) !=
+        heldForOthers.end()) {
         refuse(State::Refused,
-               "the file " + name_ + " there is " + owner +
-                   ", and only they or the folder's owner may remove it",
-               "Ask them to remove it, or save into another folder");
+               itsFile(name_, "is a second name of another folder's (the folder is a hard-linked copy)"),
+               "Save into another folder");
         return false;
     }
-    if (!ownerMayReplace(st, folder_)) {
+    if (!ownerMayReplace(st, folder_, folderAcl_)) {
         refuse(State::Refused, itsFile(name_, "is " + owner + ", who may not save into the folder"),
-               removeIt(name_));
+               removal(st, false));
         return false;
     }
-    const mode_t allowed = replacersBits(folder_, st.st_gid);
-    constexpr mode_t kOpenedByOthers = S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
-    if ((st.st_mode & kOpenedByOthers & ~allowed) != 0) {
+    errno = 0;
+    const auto text = readStart(lockFd_, kLockTextLimit);
+    const std::optional<Acl> acl = text ? aclOf(lockFd_) : std::nullopt;
+    if (!acl) {
+        const int error = errno != 0 ? errno : EIO; // a list in no form the system keeps
+        refuse(State::OutOfReach, itsFile(name_, "cannot be read: " + lockErrorText(error)),
+               remedyFor(error));
+        return false;
+    }
+    const LockText kind = lockTextOf(*text, folder_, st);
+    if (kind == LockText::NotTheProgramsFile) {
+        // Never written, truncated or given other permissions: it may be a file of the person's
+        // hard-linked there.
+        refuse(State::Refused, itsFile(name_, "is not a lock file of the program's"), removal(st, true));
+        return false;
+    }
+    // Who may open it: its bits (with a list, the owning group's entry under the mask, not the mask
+    // the mode shows) and any user or group the list names.
+    const mode_t allowed = replacersBits(folder_, folderAcl_, st.st_gid);
+    const mode_t groupBits = acl->present ? static_cast<mode_t>((acl->groupObj & acl->mask) << 3)
+                                          : st.st_mode & (S_IRGRP | S_IWGRP);
+    const mode_t openedBy = groupBits | (st.st_mode & (S_IROTH | S_IWOTH));
+    const bool tooWide = (openedBy & ~allowed) != 0 || letsInOutsiders(*acl, folder_, folderAcl_);
+    const bool tooNarrow = !tooWide && (st.st_mode & 0777) != (S_IRUSR | S_IWUSR | allowed);
+    // Of another group than the folder's, where the folder's group may replace files there (a
+    // folder given to a team since the lock file was made): the team could not open it.
+    const bool otherGroup =
+        !sticky(folder_) && st.st_gid != folder_.st_gid && replacingClasses(folder_, folderAcl_).group;
+    // The program's own lock file, of this person's (root may change anyone's), with no other name
+    // whose content would change with it.
+    const bool ownsIt = st.st_uid == ::geteuid() || ::geteuid() == 0;
+    const bool changeable = ownsIt && st.st_nlink == 1;
+    if (tooWide && !changeable) {
         refuse(State::Refused, itsFile(name_, "may be opened by users who may not save into the folder"),
-               removeIt(name_));
+               removal(st, false));
         return false;
     }
-    // A team that may now save here, where only the person could when it was made, opens it too.
-    const mode_t wanted = S_IRUSR | S_IWUSR | allowed;
-    if (st.st_uid == ::geteuid() && (st.st_mode & 0777) != wanted) {
-        [[maybe_unused]] const bool widened = ::fchmod(lockFd_, wanted) == 0;
+    if (tooNarrow && ownsIt && st.st_nlink > 1 && kind != LockText::AnotherFolders) {
+        refuse(State::Refused, itsFile(name_, kSecondNames), removal(st, true));
+        return false;
     }
+    if (changeable)
+        change_ = tooWide ? Change::Narrow : tooNarrow || otherGroup ? Change::Bits : Change::None;
     return true;
 }
 
@@ -445,9 +649,12 @@ bool FolderLock::waitForLock(std::chrono::steady_clock::time_point until, const 
             dropLockFile();
             return true;
         }
+        if (error == ENOLCK || error == ENOMEM) {
+            refuse(State::OutOfReach, lockErrorText(error), remedyFor(error));
+            return false;
+        }
         if (error != EWOULDBLOCK && error != EACCES) {
-            refuse(State::Refused, "the file system refuses locks: " + std::string(std::strerror(error)),
-                   "Save into a folder on another disk");
+            refuse(State::Refused, "the file system refuses locks", "Save into a folder on another disk");
             return false;
         }
         if (std::chrono::steady_clock::now() >= until) {
@@ -469,10 +676,23 @@ void FolderLock::pause(const fs::path& folder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-// Waits until no set record in the folder is held by anyone (a writer committing, or a tidy
-// completing a set): a save begun under a lock file that was replaced since may be committing
-// there. False, with the state set, when one still is by `until`, or the folder cannot be listed.
+// Waits until no set record in the folder is held by anyone who may replace the person's files
+// there (a writer committing, or a tidy completing a set): a save begun under a lock file that was
+// replaced since may be committing there. A file of anyone else's is no save that meets this lock,
+// and is never waited for. False, with the state set, when one still is by `until`, when the folder
+// cannot be listed, or when a record of someone who may replace the person's files cannot be opened.
 bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until, const fs::path& folder) {
+    // Whose files count, asked of the account database once for each other user met.
+    std::vector<std::pair<uid_t, bool>> judged;
+    const auto counts = [&](uid_t owner) {
+        if (owner == ::geteuid())
+            return true;
+        for (const auto& [uid, may] : judged)
+            if (uid == owner)
+                return may;
+        judged.emplace_back(owner, mayReplacePersonsFiles(owner, folder_, folderAcl_));
+        return judged.back().second;
+    };
     // One record held at a time is waited for, then the folder is looked through again: however many
     // records it holds, the wait keeps one of them open.
     for (;;) {
@@ -484,7 +704,9 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
             return false;
         }
         int held = -1, listError = 0, lookError = 0;
-        while (held < 0) {
+        std::string unopened; // a record of someone who counts that the person may not open
+        uid_t unopenedOwner = 0;
+        while (held < 0 && unopened.empty()) {
             errno = 0;
             const dirent* entry = ::readdir(listing);
             if (!entry) {
@@ -494,21 +716,53 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
             const std::string_view name(entry->d_name);
             if (!name.starts_with(kRecordStart) && !name.starts_with(kRecordBeingWritten))
                 continue;
-            held = ::openat(fd_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-            // Gone meanwhile, another user's that the person may not read, or no file of a
-            // record's kind: no save of anyone's that meets this lock. Any other failure may hide
-            // one.
-            if (held < 0 && errno != ENOENT && errno != EACCES && errno != EPERM && errno != ELOOP &&
-                errno != ENXIO && errno != EISDIR) {
+            const int fd =
+                ::openat(fd_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            struct stat st {};
+            if (fd < 0) {
+                // Gone meanwhile, or no file of a record's kind: no save that meets this lock. One the
+                // person may not open counts where its owner does. Any other failure may hide one.
+                const int error = errno;
+                if (error == ENOENT || error == ELOOP || error == ENXIO || error == EISDIR)
+                    continue;
+                if (error != EACCES && error != EPERM) {
+                    lookError = error;
+                    break;
+                }
+                if (::fstatat(fd_, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                    if (errno == ENOENT)
+                        continue;
+                    lookError = errno;
+                    break;
+                }
+                if (S_ISREG(st.st_mode) && counts(st.st_uid)) {
+                    unopened = name;
+                    unopenedOwner = st.st_uid;
+                }
+                continue;
+            }
+            if (::fstat(fd, &st) != 0) {
                 lookError = errno;
+                ::close(fd);
                 break;
             }
-            if (held >= 0 && seenFree(held)) {
-                ::close(held);
-                held = -1;
-            }
+            if (S_ISREG(st.st_mode) && !seenFree(fd) && counts(st.st_uid))
+                held = fd;
+            else
+                ::close(fd);
         }
         ::closedir(listing);
+        if (held < 0 && !unopened.empty()) {
+            refuse(
+                State::OutOfReach,
+                "a record of a save there, " + unopened + ", is " + user(unopenedOwner) +
+                    "'s and you may not read it: whether that save is still under way cannot be told",
+                "Ask " + user(unopenedOwner) +
+                    " to save or read a file in that folder, which finishes what their save left, or to let "
+                    "you read " +
+                    unopened + "; or save into another folder");
+            return false;
+        }
         if (held < 0 && (listError != 0 || lookError != 0)) {
             const int error = listError != 0 ? listError : lookError;
             refuse(State::OutOfReach,
@@ -534,44 +788,91 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
     }
 }
 
-// The lock is held on the file at the name: whether the folder is its own, settling a lock file
+// The lock is held on the file at the name (`lock`, unchanged since it was opened): whether the
+// folder is its own, giving a lock file of the program's the folder's permissions and settling one
 // whose text is not the one written for it.
-void FolderLock::settle(Use use, std::chrono::steady_clock::time_point until, const fs::path& folder) {
-    struct stat lock {};
-    if (::fstat(lockFd_, &lock) != 0) {
+void FolderLock::settle(Use use, std::chrono::steady_clock::time_point until, const fs::path& folder,
+                        const struct stat& lock) {
+    const auto text = readStart(lockFd_, kLockTextLimit);
+    if (!text) {
         const int error = errno;
-        refuse(State::OutOfReach, lockErrorText(error), remedyFor(error));
+        refuse(State::OutOfReach, itsFile(name_, "cannot be read: " + lockErrorText(error)),
+               remedyFor(error));
         return;
     }
-    const std::string own = lockText(folder_.st_ino, lock.st_ino);
-    const std::string text = readStart(lockFd_, own.size() + 64);
-    if (text == own) {
-        ownFolder_ = true;
+    // Read again under the lock: a file that was the program's when it was opened may not be now.
+    const LockText kind = lockTextOf(*text, folder_, lock);
+    if (kind == LockText::NotTheProgramsFile) {
+        refuse(State::Refused, itsFile(name_, "is not a lock file of the program's"), removal(lock, true));
         return;
     }
+    const bool secondName = lock.st_nlink > 1;
     // A copy's (cp -a or cp -al of the folder): a save takes a lock file with no other name for its
     // folder's; one that is a second name stays the other folder's, and nothing here is tidied.
-    if (const auto named = folderNamed(text); named && *named != folder_.st_ino) {
-        const bool secondName = lock.st_nlink > 1;
-        if (use == Use::Look || secondName) {
-            cause_ = secondName
-                         ? itsFile(name_,
-                                   "is a second name of another folder's (the folder is a hard-linked copy)")
-                         : itsFile(name_, "names another folder (the folder is a copy)");
-            remedy_ = "Save into another folder";
+    if (kind == LockText::AnotherFolders && (use == Use::Look || secondName)) {
+        cause_ =
+            secondName
+                ? itsFile(name_, "is a second name of another folder's (the folder is a hard-linked copy)")
+                : itsFile(name_, "names another folder (the folder is a copy)");
+        remedy_ = "Save into another folder";
+        markTaken(lock);
+        return;
+    }
+    // Whatever would be written into a file with other names, or changed of it, would be of them too
+    // (a name it was given since it was opened included).
+    if (secondName && (kind != LockText::Own || change_ != Change::None)) {
+        refuse(State::Refused, itsFile(name_, kSecondNames), removal(lock, true));
+        return;
+    }
+    struct stat now = lock;
+    if (change_ != Change::None) {
+        // The folder's group where the person may give it (root, or a member of the group), and the
+        // bits that follow the folder for the group it has then.
+        if (!sticky(folder_) && lock.st_gid != folder_.st_gid) {
+            [[maybe_unused]] const bool regrouped =
+                ::fchown(lockFd_, static_cast<uid_t>(-1), folder_.st_gid) == 0;
+        }
+        if ((change_ == Change::Narrow && !dropAcl(lockFd_)) || ::fstat(lockFd_, &now) != 0 ||
+            ::fchmod(lockFd_, S_IRUSR | S_IWUSR | replacersBits(folder_, folderAcl_, now.st_gid)) != 0 ||
+            ::fstat(lockFd_, &now) != 0) {
+            const int error = errno;
+            refuse(State::OutOfReach,
+                   itsFile(name_, "cannot be given the folder's permissions: " + lockErrorText(error)),
+                   remedyFor(error));
             return;
         }
     }
-    // Made anew, replaced, cut short or written by someone else: a save begun under the file it
-    // replaced may still be committing here, and nothing is done under this one until it has ended.
-    if (!waitForEarlierSaves(until, folder))
-        return;
-    // Where it cannot be written (a full disk), the next holder settles it again.
-    [[maybe_unused]] const bool written = writeLockText(lockFd_, own);
+    if (kind != LockText::Own) {
+        // Made anew, replaced, cut short or written by an earlier build: a save begun under the file
+        // it replaced may still be committing here, and nothing is done under this one until it has
+        // ended.
+        if (!waitForEarlierSaves(until, folder))
+            return;
+        // Where it cannot be written (a full disk), the next holder settles it again.
+        [[maybe_unused]] const bool written = writeLockText(lockFd_, lockText(folder_.st_ino, lock.st_ino));
+        if (::fstat(lockFd_, &now) != 0) {
+            const int error = errno;
+            refuse(State::OutOfReach, lockErrorText(error), remedyFor(error));
+            return;
+        }
+    }
     ownFolder_ = true;
+    markTaken(now);
 }
 
-void FolderLock::take(const fs::path& folder, WaitBudget& budget, Use use) {
+// The lock counts as taken on the lock file as it is now (`lock`), once the clock change times are
+// taken from has moved past its own: any change after this one (a rename away and back, above all)
+// then gives it another change time, which stillAtName() sees. The wait lasts a clock tick at most
+// (a second on a file system that keeps whole seconds), and only after the file changed.
+void FolderLock::markTaken(const struct stat& lock) {
+    lockFile_ = lock;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(1100);
+    while (!clockPassed(lock.st_ctim) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void FolderLock::take(const fs::path& folder, WaitBudget& budget, Use use,
+                      const std::vector<LockFileId>& heldForOthers) {
     // A folder that is not there or that the person may not enter holds nothing they may replace: a
     // save there fails on its own. One that cannot be opened for now (too many open files, an I/O
     // error) may hold another program's save: nothing goes on there.
@@ -585,28 +886,35 @@ void FolderLock::take(const fs::path& folder, WaitBudget& budget, Use use) {
         }
         return;
     }
-    if (::fstat(fd_, &folder_) != 0) {
-        const int error = errno;
-        refuse(State::OutOfReach, lockErrorText(error), remedyFor(error));
+    std::optional<Acl> acl;
+    errno = 0;
+    if (::fstat(fd_, &folder_) != 0 || !(acl = aclOf(fd_))) {
+        const int error = errno != 0 ? errno : EIO; // a list in no form the system keeps
+        refuse(State::OutOfReach, "its folder's permissions cannot be read: " + lockErrorText(error),
+               remedyFor(error));
         ::close(fd_);
         fd_ = -1;
         return;
     }
+    folderAcl_ = std::move(*acl);
     name_ = lockFileName(folder_);
     const auto start = std::chrono::steady_clock::now();
     const auto until = start + budget.left();
     for (int round = 0;; ++round) {
-        if (!openLockFile(use) || !waitForLock(until, folder))
+        if (!openLockFile(use, heldForOthers) || !waitForLock(until, folder))
             break;
-        // The very file at the name, or another put there between its opening and its lock: that
-        // one is taken instead.
+        // The very file opened, still at the name and not changed since it was opened: another put
+        // there between its opening and its lock is opened instead, as is this one where it was
+        // moved away and back, or settled by the program that held it before (another program may
+        // have taken a new one meanwhile, or this one is to be looked at again).
         struct stat atName {
         }, mine{};
         const bool looked = ::fstatat(fd_, name_.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0;
         const int error = errno;
-        if (lockFd_ >= 0 && looked && ::fstat(lockFd_, &mine) == 0 && sameFile(atName, mine)) {
+        if (lockFd_ >= 0 && looked && ::fstat(lockFd_, &mine) == 0 && sameFile(atName, mine) &&
+            sameFileUnchanged(mine, opened_)) {
             state_ = State::Held;
-            settle(use, until, folder);
+            settle(use, until, folder, mine);
             break;
         }
         dropLockFile();
@@ -614,7 +922,8 @@ void FolderLock::take(const fs::path& folder, WaitBudget& budget, Use use) {
             refuse(State::OutOfReach, lockErrorText(error), remedyFor(error));
             break;
         }
-        if (round + 1 == kReplacedRounds || std::chrono::steady_clock::now() >= until) {
+        // Opened again at least once, however little is left to wait: that takes no waiting.
+        if (round + 1 == kReplacedRounds || (round > 0 && std::chrono::steady_clock::now() >= until)) {
             refuse(State::OutOfReach, itsFile(name_, "is removed or replaced again and again"),
                    "Find the program that removes it, end it, then save again");
             break;
@@ -638,9 +947,10 @@ void FolderLock::dropLockFile() {
 }
 
 FolderLock::FolderLock(FolderLock&& other) noexcept
-    : fd_(other.fd_), lockFd_(other.lockFd_), folder_(other.folder_), name_(std::move(other.name_)),
-      state_(other.state_), why_(other.why_), ownFolder_(other.ownFolder_), absent_(other.absent_),
-      cause_(std::move(other.cause_)), remedy_(std::move(other.remedy_)) {
+    : fd_(other.fd_), lockFd_(other.lockFd_), folder_(other.folder_), folderAcl_(std::move(other.folderAcl_)),
+      opened_(other.opened_), lockFile_(other.lockFile_), change_(other.change_),
+      name_(std::move(other.name_)), state_(other.state_), why_(other.why_), ownFolder_(other.ownFolder_),
+      absent_(other.absent_), cause_(std::move(other.cause_)), remedy_(std::move(other.remedy_)) {
     other.fd_ = other.lockFd_ = -1;
     other.state_ = State::NotNeeded;
     other.why_ = Why::None;
@@ -653,6 +963,10 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
         std::swap(fd_, other.fd_);
         std::swap(lockFd_, other.lockFd_);
         std::swap(folder_, other.folder_);
+        std::swap(folderAcl_, other.folderAcl_);
+        std::swap(opened_, other.opened_);
+        std::swap(lockFile_, other.lockFile_);
+        std::swap(change_, other.change_);
         std::swap(name_, other.name_);
         std::swap(state_, other.state_);
         std::swap(why_, other.why_);
@@ -681,10 +995,9 @@ void FolderLock::release() {
 }
 
 bool FolderLock::stillAtName() const {
-    struct stat atName {
-    }, mine{};
+    struct stat atName {};
     return held() && lockFd_ >= 0 && ::fstatat(fd_, name_.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 &&
-           ::fstat(lockFd_, &mine) == 0 && sameFile(atName, mine);
+           sameFileUnchanged(atName, lockFile_);
 }
 
 std::optional<std::string> FolderLock::refusal(const fs::path& folder, bool set) const {
@@ -776,7 +1089,13 @@ void FolderLocks::take(std::vector<fs::path> folders, WaitBudget& budget, Folder
         errno = o.error; // what a folder that could not be opened is judged by
         const int fd = o.fd;
         o.fd = -1; // the lock's from now on
-        FolderLock lock(fd, o.path, budget, use);
+        // A lock file that is the very file held for another of the folders (a hard-linked copy of
+        // it) is refused at once rather than waited for.
+        std::vector<FolderLock::LockFileId> heldForOthers;
+        for (const FolderLock& other : locks_)
+            if (other.held())
+                heldForOthers.emplace_back(other.lockFile_.st_dev, other.lockFile_.st_ino);
+        FolderLock lock(fd, o.path, budget, use, heldForOthers);
         if (auto refused = lock.refusal(o.path, true)) {
             closeFrom(i + 1);
             release();
@@ -840,9 +1159,20 @@ std::string remedyFor(int error) {
     case EMFILE:
     case ENFILE:
         return "Close some windows or programs, then save again";
+    case ENOLCK:
+    case ENOMEM:
+        return "Close some programs, then save again";
     case EACCES:
     case EPERM:
         return "Save into a folder you may write";
+    case EROFS:
+        return "Save into a folder on a disk that can be written";
+    case ENAMETOOLONG:
+        return "Save under a shorter name, or into a folder with a shorter path";
+    case EINVAL:
+    case ENOTSUP:
+    case ENOSYS:
+        return "Save into a folder on another disk";
     case ESTALE:
         return "Save again";
     default:
@@ -864,9 +1194,41 @@ std::string lockErrorText(int error) {
         return "a file was removed or replaced by another program meanwhile";
     case EACCES:
     case EPERM:
-        return "Permission denied";
+        return "you have no permission for it";
+    case EROFS:
+        return "the disk is read-only";
+    case ENOLCK:
+        return "the system has no locks to spare";
+    case ENOMEM:
+        return "the system is short of memory";
+    case ENOENT:
+        return "it is no longer there";
+    case ENOTDIR:
+        return "a part of its path is a file, not a folder";
+    case ENAMETOOLONG:
+        return "its name is too long";
+    case ELOOP:
+        return "its path has too many links";
+    case ENODEV:
+    case ENXIO:
+        return "its disk is not there";
+    case EINVAL:
+    case ENOTSUP:
+    case ENOSYS:
+        return "the file system does not support what a save does";
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ECONNREFUSED:
+    case ENOTCONN:
+        return "the network folder does not answer";
     default:
-        return std::strerror(error);
+        return "the system refused it (error " + std::to_string(error) + ")";
     }
 }
 

@@ -7,41 +7,68 @@
 // The lock file. Everyone who may replace files in a folder meets one lock there:
 // ".quellsim-lock" in a folder whose permissions let others replace the person's files (a team's
 // folder, group-writable), readable and writable by exactly those who may replace files there (the
-// classes with write and search permission on the folder: its permissions follow the folder's), so
-// that no one else can open or hold it. In a folder where others may add files but not replace
-// the person's (the sticky bit, as /tmp has), the person's own lock is enough:
-// ".quellsim-lock.<uid>", 0600. The lock file is opened relative to the folder, never through a
-// link, and used only while it is a regular file that no one who may not replace files there may
-// open. The program never removes it. Only the beginning of a save or a set makes it (and a read
-// that finds a set of the person's to complete there); a commit makes it again only in the very
-// folder its files were begun in.
+// classes with write and search permission on the folder, its access control list applied: where
+// the folder has one, its group class is the owning group's own entry, not the mask the mode
+// shows), so that no one else can open or hold it. In a folder where others may add files but not
+// replace the person's (the sticky bit, as /tmp has), the person's own lock is enough:
+// ".quellsim-lock.<uid>", 0600. The lock file the program makes carries no access control list
+// beyond its mode (a folder's default list would otherwise let in whom it names), whoever makes
+// it: root saving into a person's folder makes it the folder owner's, with the folder's bits. The
+// lock file is opened relative to the folder, never through a link, and used only while it is a
+// regular file that no one who may not replace files there may open (by its bits or by a list).
+// The program never removes it. Only the beginning of a save or a set makes it (and a read that
+// finds a set of the person's to complete there); a commit makes it again only in the very folder
+// its files were begun in.
 //
 // Its text names the folder it belongs to by the folder's inode number (the device number differs
 // between the machines that mount one network folder) and the lock file's own inode number. A lock
 // file whose text names another folder is a copy's (a copy of a folder, a hard-linked snapshot),
 // and that folder is never tidied: nothing of it is removed or changed. A save into a copy whose
 // lock file has no other name takes it for its own folder's from then on; one whose lock file is a
-// second name of another folder's cannot, and a set is refused there.
+// second name of another folder's cannot, and a set is refused there, as is a set over two folders
+// whose lock files are one file (refused at once, never waiting on its own lock).
+//
+// The program writes, truncates or changes the permissions only of a lock file of its own: a file
+// with no other name whose text is the program's (empty, as just made, or the whole or the
+// beginning of a lock text of this build's or of the earlier one's, whatever numbers it names).
+// Anything else at the lock file's name (a file of the person's hard-linked there, any other text)
+// is no lock file of the program's and is refused as any other file that is not the folder's lock.
+// A lock file with other names whose text is already its own (the original folder of a `cp -al`
+// snapshot) is used as it is, for its lock alone. The person's own lock file (or, for root, any)
+// whose bits or list let in more than the folder allows (a folder narrowed from a team's to the
+// person's own) or fewer (a folder opened to a team) is given the folder's bits, its list taken
+// away, before it is used; anyone else's that lets in someone who may not replace files is refused.
 //
 // Removed or replaced lock files. Anyone may remove or replace the lock file while a program holds
-// it (the person's rm, git clean, a sync tool renaming a copy over it); the holder then holds a lock
-// on a file that no longer has the name, while the next program takes a new one. So:
+// it (the person's rm, git clean, a sync tool renaming a copy over it, or moving it away and back);
+// the holder then holds a lock on a file that no longer has the name, or had it not all along,
+// while another program may have taken a new one meanwhile. So:
 //   - a writer's liveness never stands on the lock file: a writer holds a write lock on byte 0 of
 //     every file it makes (its temporary files and its set's records), from before anything is
 //     written to it until it is renamed or removed; the kernel lets it go however the process
 //     ends. Only someone who may write the file can take such a lock, and a set's records and
 //     temporary files are writable by their writer alone. A file is a gone writer's only when no
 //     write lock is held on it, as the system says (seenFree());
-//   - the holder of a folder's lock checks that the lock file at the name is still the one it holds
-//     (stillAtName()) after it has made and locked a file and before it acts on what it judged: a
-//     writer whose check fails refuses its save, saying so; a tidy whose check fails acts on
-//     nothing;
+//   - the holder of a folder's lock checks that the lock file at the name is still the one it holds,
+//     unchanged since it was taken (stillAtName()): the same file, with the same change time. A
+//     file leaving its name and coming back (a rename) gets a new change time, as does a file
+//     given another name or other permissions; so a lock file moved away and back counts as
+//     replaced, whatever happened meanwhile, and so, at worst, does one someone merely chmods.
+//     Change times come from a clock that moves in ticks (whole seconds on some file systems): a
+//     lock is not counted as taken until the clock has moved past the lock file's change time,
+//     so that any later change gives a later one. A lock file changed between its opening and its
+//     lock (replaced, moved away and back, or settled by the program that held it before) is
+//     opened again. A writer whose check fails refuses its save, saying so; a tidy whose check
+//     fails acts on nothing;
 //   - a lock file whose text is not the one written for it (a lock file made anew, or put there by
-//     anyone but the program, or cut short by a full disk) is settled by its first holder: before
+//     an earlier build, or cut short by a full disk) is settled by its first holder: before
 //     anything is done under it, that holder waits until no set record in the folder is held by a
 //     writer, or by a tidy completing it (a save begun under the lock file the new one replaced
-//     may be committing), then writes the text. A set's writer, for its part, checks its lock files
-//     after writing its records and takes its commit back when one was replaced meanwhile.
+//     may be committing), then writes the text. Only the records of those who may replace the
+//     person's files there count (a stranger's file in a sticky folder, or an ex-member's in a
+//     team's, is never waited for); one of theirs that the person cannot open may be a set
+//     committing, and refuses the lock for now. A set's writer, for its part, checks its lock
+//     files after writing its records and takes its commit back when one was replaced meanwhile.
 // The worst a removed or replaced lock file costs is a save refused with that cause.
 //
 // Byte 0 of the lock file is the folder's lock, of the open file description (F_OFD_SETLK): held
@@ -50,23 +77,28 @@
 // operation (WaitBudget).
 //
 // Where the lock cannot be had, every program decides alike from what the folder shows:
-//   - the person may not make the lock file (a folder they may not write or search, a read-only
-//     file system): nothing of theirs can be replaced or removed there either, so no lock is
-//     needed. A save fails when it makes its temporary file, with its own cause; a read tidies
-//     nothing but is still told of sets (State::NotNeeded);
+//   - the person may not replace files in the folder (a folder they may not write or search, a
+//     read-only file system): nothing of theirs can be replaced or removed there either, so no
+//     lock is needed, whatever stands at the lock file's name. A save fails when it makes its
+//     temporary file, with its own cause; a read tidies nothing but is still told of sets
+//     (State::NotNeeded);
 //   - a file that is not the folder's lock stands at its name: a link, anything but a regular file,
 //     a file of someone who may not replace files in the folder, one that such a person may open,
-//     or one the person may not open; or the file system refuses locks. No program can take that
-//     lock there, so none tidies there. A set is refused at once, saying why and what to do, never
-//     made unlocked; a single save goes on without the lock (its rename replaces the file whole,
-//     and nothing tidies there to take its temporary file for a gone writer's); a read tidies
-//     nothing (State::Refused);
-//   - the lock file cannot be opened now (too many open files, an I/O error, a full disk): another
-//     program may hold the lock, so a save and a set are both refused with the cause, and a read
-//     tidies nothing (State::OutOfReach);
+//     one the person may not open, no lock file of the program's, or one with other names that
+//     would have to be changed; or the file system refuses locks. No program can take that lock
+//     there, so none tidies there. A set is refused at once, saying why and what to do (asking
+//     the file's owner or the folder's, where only they may remove it), never made unlocked; a
+//     single save goes on without the lock (its rename replaces the file whole, and nothing tidies
+//     there to take its temporary file for a gone writer's); a read tidies nothing
+//     (State::Refused);
+//   - the lock file or the folder's permissions cannot be read now (too many open files, an I/O
+//     error, a full disk), or a record of someone who may replace the person's files cannot be
+//     opened: another program may hold the lock, or be committing, so a save and a set are both
+//     refused with the cause, and a read tidies nothing (State::OutOfReach);
 //   - another program holds it past the wait, or a save begun under a replaced lock file is still
 //     committing: a save and a set are refused (State::Busy).
 
+#include "files/replacers.h"
 #include "files/set_record.h"
 
 #include <dirent.h>
@@ -77,6 +109,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quellsim::replacement {
@@ -90,12 +123,6 @@ std::string lockFileName();
 std::string lockFileName(const struct stat& folder);
 // Whether `name` is a lock file's name, anyone's.
 bool isLockFileName(std::string_view name);
-
-// The permission bits a file of the program's in `folder` may give others besides its owner: read
-// for the classes that may replace files there (a set's records, so that everyone who meets the
-// folder's lock can tell whether their writer lives), nothing for anyone else. `fileGroup` is the
-// file's group: its group bits count only where it is the folder's.
-mode_t sharedReadBits(const struct stat& folder, gid_t fileGroup);
 
 // The listing of the folder open as `folderFd`, from its first name; nullptr, with errno set, when
 // it cannot be read. Through a second descriptor of the folder rather than a lookup of ".", which
@@ -189,7 +216,7 @@ class FolderLock {
     // Save: the lock file is made where it is not there yet, and taken for the folder's own where
     // it names another folder and has no other name. Look: neither (a read, a tidy reaching a
     // set's other folder, or the commit of a replacement whose beginning made it, changes nothing
-    // of the lock file but its text).
+    // of the lock file but its text and, where the program may, its group and permissions).
     enum class Use { Save, Look };
     enum class State { Held, Busy, NotNeeded, Refused, OutOfReach };
     FolderLock() = default;
@@ -219,34 +246,56 @@ class FolderLock {
     int fd() const { return fd_; }
     // The folder as it was opened (valid while fd() is).
     const struct stat& folder() const { return folder_; }
+    // The folder's access control list, read as the lock was taken (valid while fd() is).
+    const Acl& folderAcl() const { return folderAcl_; }
     // The lock file's name in this folder.
     const std::string& name() const { return name_; }
-    // Whether the lock file at the folder's lock name is still the very file this lock is held on;
-    // false when it is not held, or when the name cannot be looked at.
+    // Whether the lock file at the folder's lock name is still the very file this lock is held on,
+    // unchanged since it was taken (never moved away and back meanwhile); false when it is not
+    // held, or when the name cannot be looked at.
     bool stillAtName() const;
     void release();
 
   private:
+    friend class FolderLocks;
+    // A lock file by what it is (device and inode).
+    using LockFileId = std::pair<dev_t, ino_t>;
+    // What the program does to a lock file of its own before it is used: nothing, its group and bits
+    // set to the folder's, or those and its access control list taken away.
+    enum class Change { None, Bits, Narrow };
     enum class Why {
         None,
         InUse,         // another holds the lock past the wait
         EarlierSave,   // a save begun under a lock file since replaced is still committing
         LockFileCause, // cause_ says what stands at the lock file's name, remedy_ what to do
     };
-    void take(const fs::path& folder, WaitBudget& budget, Use use);
-    bool openLockFile(Use use);
+    // The lock of a folder of a set whose other folders' locks are held on `heldForOthers`.
+    FolderLock(int fd, const fs::path& folder, WaitBudget& budget, Use use,
+               const std::vector<LockFileId>& heldForOthers);
+    void take(const fs::path& folder, WaitBudget& budget, Use use,
+              const std::vector<LockFileId>& heldForOthers);
+    bool openLockFile(Use use, const std::vector<LockFileId>& heldForOthers);
     bool makeLockFile();
     bool shareLockFile(int fd);
-    bool acceptable();
+    bool acceptable(const std::vector<LockFileId>& heldForOthers);
     bool waitForLock(std::chrono::steady_clock::time_point until, const fs::path& folder);
-    void settle(Use use, std::chrono::steady_clock::time_point until, const fs::path& folder);
+    void settle(Use use, std::chrono::steady_clock::time_point until, const fs::path& folder,
+                const struct stat& lock);
     bool waitForEarlierSaves(std::chrono::steady_clock::time_point until, const fs::path& folder);
+    void markTaken(const struct stat& lock);
     void pause(const fs::path& folder);
     void refuse(State state, std::string cause, std::string remedy);
+    void refuseStanding(const std::string& cause);
+    void refuseOthersInSticky(const struct stat& file);
+    std::string removal(const struct stat& file, bool mayBeThePersons) const;
     void dropLockFile();
     int fd_ = -1;
     int lockFd_ = -1; // the lock file while it is open
     struct stat folder_ {};
+    Acl folderAcl_;
+    struct stat opened_ {};   // the lock file as it was opened
+    struct stat lockFile_ {}; // and as it was when the lock was taken: what stillAtName() compares
+    Change change_ = Change::None;
     std::string name_;
     State state_ = State::NotNeeded;
     Why why_ = Why::None;
@@ -256,6 +305,12 @@ class FolderLock {
     std::string remedy_;           // what the person can do about it
     LockWaitHost* host_ = nullptr; // told of this lock's wait while take() waits
 };
+
+// The permission bits a file of the program's in the folder whose lock is `folder` may give others
+// besides its owner: read for the classes that may replace files there (a set's records, so that
+// everyone who meets the folder's lock can tell whether their writer lives), nothing for anyone
+// else. `fileGroup` is the file's group: its group bits count only where it is the folder's.
+mode_t sharedReadBits(const FolderLock& folder, gid_t fileGroup);
 
 // The locks of several folders, taken in one fixed order (what the folders are: device and inode,
 // never how they are named) so that two sets spanning the same folders never wait on each other;

@@ -1079,8 +1079,7 @@ std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string&
     // Everyone who meets the folder's lock may read it, to tell whether its writer lives.
     struct stat st {};
     if (!writeAll(fd, text) || ::fstat(fd, &st) != 0 ||
-        ::fchmod(fd, S_IRUSR | S_IWUSR | sharedReadBits(folder.folder(), st.st_gid)) != 0 ||
-        syncFile(fd) != 0)
+        ::fchmod(fd, S_IRUSR | S_IWUSR | sharedReadBits(folder, st.st_gid)) != 0 || syncFile(fd) != 0)
         return fail(errno, false);
     if (::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0)
         return fail(errno, false);
@@ -1165,10 +1164,11 @@ std::string folderLost(const fs::path& folder, bool set, bool othersNew) {
 }
 
 std::string notReplaced(int error) {
-    // The system's words, but where the program knows better what happened.
-    const bool known = error == ESTALE || error == ENOSPC || error == EDQUOT;
-    return "The file could not be replaced: " +
-           (known ? lockErrorText(error) : std::string(std::strerror(error)));
+    // The cause in the program's words, never the system's, and what the person can do about it.
+    std::string remedy = remedyFor(error);
+    if (remedy.front() >= 'A' && remedy.front() <= 'Z')
+        remedy.front() = static_cast<char>(remedy.front() - 'A' + 'a');
+    return "The file could not be replaced: " + lockErrorText(error) + " (" + remedy + ")";
 }
 
 int syncFile(int fd) {
@@ -1267,8 +1267,24 @@ std::string BeforeReading::refusal() const {
         }
         return notYetComplete(unfinished);
     }
+    // What a reader can do: the folder may be listed by leave of its owner, or once it is reached.
+    std::string remedy;
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        remedy = "Ask the folder's owner to let you list it, then read again";
+        break;
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+        remedy = "Close some windows or programs, then read again";
+        break;
+    default:
+        remedy = "Read again once the folder can be reached";
+        break;
+    }
     return "The file " + file.string() +
-           " was not read: its folder cannot be listed: " + std::strerror(error);
+           " was not read: its folder cannot be listed: " + lockErrorText(error) + ". " + remedy;
 }
 
 } // namespace quellsim::replacement

@@ -28,7 +28,8 @@ inline constexpr std::string_view kNoFileName = "Bad file name: no name given";
 // - "Path not found": a folder on the way is not there, or is a file (then saying so);
 // - "Bad file name: ...": no name at all, or one longer than the system takes;
 // - "Permission denied", "Device I/O error", a link loop or a folder named for a file as such;
-// - any other error in the system's own words, after "Path/File access error: ".
+// - any other error in the program's words with what to try (a read-only disk, too many open
+//   files...), after "Path/File access error: " (whatFailed, files/file_replacement.h).
 // The error is first taken for what it stands for (fileFailureCause).
 std::string fileFailureText(int error, const std::filesystem::path& path);
 

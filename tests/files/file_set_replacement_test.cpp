@@ -290,7 +290,8 @@ TEST_F(FileSetTest, ASetWhoseRecordWouldBeTooLongIsRefusedBeforeAnyRename) {
     const auto refused = replaceSet(targets, "new");
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->text,
-              "The file could not be replaced: File name too long; the files were left as they were");
+              "The file could not be replaced: its name is too long (save under a shorter name, or "
+              "into a folder with a shorter path); the files were left as they were");
     for (const fs::path& t : targets) {
         EXPECT_EQ(readWholeFile(t).bytes, "old") << t;
         EXPECT_TRUE(hiddenFiles(t.parent_path()).empty()) << t;
@@ -593,7 +594,8 @@ TEST_F(FileSetTest, WithoutHardLinksTheOldSetIsStillKept) {
             if (failing == 0) {
                 EXPECT_EQ(
                     failed->text,
-                    "The file could not be replaced: Input/output error; the files were left as they were");
+                    "The file could not be replaced: the disk answered with an I/O error (try again once the "
+                    "folder can be reached, or save into another folder); the files were left as they were");
                 auto left = snapshot(dir);
                 left.erase(replacement::lockFileName());
                 EXPECT_EQ(left, oldSet());

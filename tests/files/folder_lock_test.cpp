@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "access_lists.h"
 #include "file_call_stops.h"
 #include "files/file_replacement.h"
 #include "files/file_set_replacement.h"
@@ -334,23 +336,22 @@ TEST_F(FolderLockTest, ALockThatCannotBeHadIsDecidedAlikeAndNeverWaitedFor) {
              return nothingKeeps;
          },
          "its file @ there is a link: ~#", true},
-        {"the person's lock file, which others, who may not save there, may open", false, false, false,
+        {"root's lock file, which others, who may not save there, may open", true, true, false,
          [&](const fs::path& a, const fs::path&, const std::string& lock) {
-             writeText(a / lock, "");
-             fs::permissions(a / lock,
-                             fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+             writeText(a / lock, ""); // root's
+             fs::permissions(a / lock, fs::perms::owner_read | fs::perms::owner_write |
+                                           fs::perms::others_read | fs::perms::others_write);
              return nothingKeeps;
          },
          "its file @ there may be opened by users who may not save into the folder: ~#", true},
-        {"the person's lock file, which the folder's group, who may not save there, may open", false, false,
-         false,
+        {"root's lock file, which the folder's group, who may not save there, may open", true, true, false,
          [&](const fs::path& a, const fs::path&, const std::string& lock) {
              writeText(a / lock, "");
-             fs::permissions(a / lock,
-                             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+             fs::permissions(a / lock, fs::perms::owner_read | fs::perms::owner_write |
+                                           fs::perms::group_read | fs::perms::group_write);
              struct stat folder {};
              EXPECT_EQ(::stat(a.c_str(), &folder), 0);
-             EXPECT_EQ(::chown((a / lock).c_str(), static_cast<uid_t>(-1), folder.st_gid), 0);
+             EXPECT_EQ(::chown((a / lock).c_str(), 0, folder.st_gid), 0);
              return nothingKeeps;
          },
          "its file @ there may be opened by users who may not save into the folder: ~#", true},
@@ -361,7 +362,17 @@ TEST_F(FolderLockTest, ALockThatCannotBeHadIsDecidedAlikeAndNeverWaitedFor) {
              EXPECT_TRUE(OrdinaryUser::handOver(a / lock));
              return nothingKeeps;
          },
-         "its file @ there cannot be opened: Permission denied: ~#", true},
+         "its file @ there is yours, but its permissions keep you from opening it: ~#", true},
+        {"a file at its name that the program did not make", false, false, false,
+         [&](const fs::path& a, const fs::path&, const std::string& lock) {
+             writeText(a / lock, "a note of the person's");
+             fs::permissions(a / lock, fs::perms::owner_read | fs::perms::owner_write);
+             return nothingKeeps;
+         },
+         "its file @ there is not a lock file of the program's: ~. Rename @ (it may be a file of yours under "
+         "a "
+         "second name; the next save makes the lock file anew), or save into another folder",
+         true},
         {"the file of another user, who may not save there, which the person may open", true, false, false,
          [&](const fs::path& a, const fs::path&, const std::string& lock) {
              writeText(a / lock, "");
@@ -386,12 +397,30 @@ TEST_F(FolderLockTest, ALockThatCannotBeHadIsDecidedAlikeAndNeverWaitedFor) {
          "the file @ there is user 0's, and only they or the folder's owner may remove it: ~. Ask them to "
          "remove it, or save into another folder",
          true},
+        {"another user's FIFO at the person's name in a folder where others may add files", true, true, true,
+         [&](const fs::path& a, const fs::path&, const std::string& lock) {
+             EXPECT_EQ(::mkfifo((a / lock).c_str(), 0666), 0); // root's
+             EXPECT_EQ(::chmod((a / lock).c_str(), 0666), 0);  // whatever the umask took away
+             return nothingKeeps;
+         },
+         "its file @ there is not a regular file: ~. Ask user 0, whose file it is, or the folder's owner to "
+         "remove it, or save into another folder",
+         true},
+        {"another user's link at the person's name in a folder where others may add files", true, true, true,
+         [&](const fs::path& a, const fs::path& b, const std::string& lock) {
+             fs::create_symlink(b / lock, a / lock); // root's
+             return nothingKeeps;
+         },
+         "its file @ there is a link: ~. Ask user 0, whose file it is, or the folder's owner to remove it, "
+         "or "
+         "save into another folder",
+         true},
         {"a file system that refuses locks", false, false, false,
          [&](const fs::path& a, const fs::path&, const std::string& lock) {
              return std::shared_ptr<void>(
                  std::make_shared<FailedLooks>(LookCall::Lock, a, named(lock), EINVAL));
          },
-         "the file system refuses locks: Invalid argument: ~. Save into a folder on another disk", true},
+         "the file system refuses locks: ~. Save into a folder on another disk", true},
     };
     for (const auto& c : cases) {
         if (c.rootOnly && !asRoot)
@@ -645,9 +674,14 @@ TEST_F(FolderLockTest, AFolderOutOfReachTellsTheReaderOnlyWhatItCanSee) {
         {"listed but not searched, with a set's record", fs::perms::owner_read | fs::perms::owner_write, true,
          "These files are not yet complete"},
         {"searched but not listed", fs::perms::owner_write | fs::perms::owner_exec, false,
-         "The file @ was not read: its folder cannot be listed: Permission denied"},
+         "The file @ was not read: its folder cannot be listed: you have no permission for it. Ask the "
+         "folder's "
+         "owner to let you list it, then read again"},
         {"a listing the system refuses", fs::perms::owner_all, false,
-         "The file @ was not read: its folder cannot be listed: Input/output error", EIO},
+         "The file @ was not read: its folder cannot be listed: the disk answered with an I/O error. Read "
+         "again "
+         "once the folder can be reached",
+         EIO},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -684,29 +718,38 @@ TEST_F(FolderLockTest, AFolderOutOfReachTellsTheReaderOnlyWhatItCanSee) {
 }
 
 // The lock file's permissions follow the folder's: readable and writable by exactly the classes
-// that may replace files there (write and search permission on the folder), whatever the umask, so
-// that everyone who may save there meets one lock and no one else can open it. In a folder where
-// others may add files but not replace the person's (sticky), the lock is the person's own. A
-// folder opened to a team later widens the lock file at the next save; one closed again leaves a
-// lock file that those no longer allowed may have open, which refuses sets until it is removed.
+// that may replace files there (write and search permission on the folder, its access control list
+// applied: the group class is the owning group's own entry, not the mask the mode shows), whatever
+// the umask, so that everyone who may save there meets one lock and no one else can open it. In a
+// folder where others may add files but not replace the person's (sticky), the lock is the
+// person's own. A folder opened to a team later widens the lock file at the next save, and one
+// closed again narrows it.
 TEST_F(FolderLockTest, TheLockFilesPermissionsFollowTheFolders) {
     const std::string own = ".quellsim-lock." + std::to_string(::geteuid());
+    // A list under which the mode shows the group rwx (the mask) while the owning group's own entry
+    // may only read and search: only the user it names may write besides the owner.
+    const std::vector<unsigned char> namedWriter =
+        aclBytes(5, {{replacement::AclEntry::Kind::User, kOtherUser, 7}}, 7);
     const struct {
         mode_t folder;
         std::string name;
         mode_t lock;
+        bool listed = false;
     } cases[] = {
-        {0700, ".quellsim-lock", 0600},  {0755, ".quellsim-lock", 0600}, {0775, ".quellsim-lock", 0660},
-        {02770, ".quellsim-lock", 0660}, {0777, ".quellsim-lock", 0666}, {0757, ".quellsim-lock", 0606},
-        {0773, ".quellsim-lock", 0666},  {0765, ".quellsim-lock", 0600}, {01777, own, 0600},
+        {0700, ".quellsim-lock", 0600},        {0755, ".quellsim-lock", 0600}, {0775, ".quellsim-lock", 0660},
+        {02770, ".quellsim-lock", 0660},       {0777, ".quellsim-lock", 0666}, {0757, ".quellsim-lock", 0606},
+        {0773, ".quellsim-lock", 0666},        {0765, ".quellsim-lock", 0600}, {01777, own, 0600},
+        {02775, ".quellsim-lock", 0600, true},
     };
     const mode_t umask = ::umask(077);
     for (const auto& c : cases) {
-        SCOPED_TRACE("folder mode " + std::to_string(c.folder));
+        SCOPED_TRACE("folder mode " + std::to_string(c.folder) + (c.listed ? " with a list" : ""));
         const fs::path work = root / "work";
         fs::remove_all(work);
         fs::create_directory(work);
         ASSERT_EQ(::chmod(work.c_str(), c.folder), 0);
+        if (c.listed && !setAcl(work, namedWriter))
+            continue; // a file system that keeps no lists
         ASSERT_EQ(writeFileAtomically(work / "m.sim", "saved"), std::nullopt);
         struct stat folder {
         }, lock{};
@@ -731,14 +774,295 @@ TEST_F(FolderLockTest, TheLockFilesPermissionsFollowTheFolders) {
     ASSERT_EQ(writeFileAtomically(team / "x", "saved by the team"), std::nullopt);
     EXPECT_EQ(modeOf(lock), 0660u) << "the lock file was not opened to the team";
     ASSERT_EQ(::chmod(team.c_str(), 0755), 0);
-    const auto refused = replaceSet({team / "x", other / "z"}, "new");
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->text,
-              "The lock that keeps saves into the folder " + team.string() +
-                  " apart cannot be had: its file .quellsim-lock there may be opened by users who "
-                  "may not save into the folder: the files were left as they were. Remove "
-                  ".quellsim-lock (the next save makes it again), or save into another folder");
-    fs::remove(lock);
     EXPECT_EQ(replaceSet({team / "x", other / "z"}, "new"), std::nullopt);
-    EXPECT_EQ(modeOf(lock), 0600u);
+    EXPECT_EQ(modeOf(lock), 0600u) << "the lock file was not narrowed to the folder";
+}
+
+// The person's own lock file that lets in more than the folder allows (a folder narrowed from a
+// team's to the person's own, a lock file opened by hand), by its bits or by an access control
+// list, is given the folder's bits by the next set, its list taken away, and the set goes on. One
+// with another name (hard-linked elsewhere) is never changed: the set is refused, saying so.
+TEST_F(FolderLockTest, ThePersonsOwnLockFileIsNarrowedToTheFolder) {
+    const auto modeOf = [](const fs::path& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+    };
+    const auto listOf = [](const fs::path& p) {
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        const auto acl = fd >= 0 ? replacement::aclOf(fd) : std::nullopt;
+        if (fd >= 0)
+            ::close(fd);
+        return acl;
+    };
+    // Someone the list lets read and write it, who may not save into the folder; its owning group
+    // and others let in no one.
+    const std::vector<unsigned char> outsider =
+        aclBytes(0, {{replacement::AclEntry::Kind::User, kOtherUser, 6}}, 6, 0);
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool listed;     // with an entry for another user
+        bool secondName; // hard-linked into another folder
+    } cases[] = {
+        {"the team's bits, in a folder no longer the team's", 0660, false, false},
+        {"others may read it", 0604, false, false},
+        {"others may write it", 0602, false, false},
+        {"a list lets another user in", 0600, true, false},
+        {"the team's bits, with a second name", 0660, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path a = sharedFolder("a", {"x"}), b = sharedFolder("b", {"z"});
+        const fs::path lock = a / replacement::lockFileName();
+        ASSERT_EQ(writeFileAtomically(a / "x", "the lock file made"), std::nullopt);
+        ASSERT_EQ(::chmod(lock.c_str(), c.mode), 0);
+        if (c.listed && !setAcl(lock, outsider))
+            GTEST_SKIP() << "this file system keeps no access control lists";
+        if (c.secondName)
+            fs::create_hard_link(lock, b / "kept");
+        const struct stat before = [&] {
+            struct stat st {};
+            ::lstat(lock.c_str(), &st);
+            return st;
+        }();
+
+        const auto set = replaceSet({a / "x", b / "z"}, "new");
+        if (c.secondName) {
+            ASSERT_TRUE(set);
+            EXPECT_EQ(set->text,
+                      "The lock that keeps saves into the folder " + a.string() +
+                          " apart cannot be had: its file .quellsim-lock there may be opened by users "
+                          "who may not save into the folder: the files were left as they were. Remove "
+                          ".quellsim-lock (the next save makes it again), or save into another folder");
+            EXPECT_EQ(modeOf(lock), c.mode) << "a lock file with another name was changed";
+            struct stat after {};
+            ASSERT_EQ(::lstat(lock.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec)
+                << "a lock file with another name was changed";
+            EXPECT_EQ(textOf(a / "x"), "the lock file made");
+            continue;
+        }
+        EXPECT_EQ(set, std::nullopt) << set->text;
+        EXPECT_EQ(textOf(a / "x"), "new");
+        EXPECT_EQ(modeOf(lock), 0600u);
+        const auto acl = listOf(lock);
+        ASSERT_TRUE(acl);
+        EXPECT_FALSE(acl->present) << "the lock file's list was kept";
+    }
+}
+
+// A folder whose default access control list names someone who may not save there (`setfacl -m
+// d:u:<user>:rw-`): the lock file the program makes there carries no entry of it from the moment it
+// has its name, before anyone could open it, to the end, and its bits are the folder's.
+TEST_F(FolderLockTest, ALockFileMadeUnderADefaultListNeverCarriesIt) {
+    const fs::path a = sharedFolder("a", {"m.sim"});
+    ASSERT_EQ(::chmod(a.c_str(), 0755), 0);
+    if (!setAcl(a, aclBytes(5, {{replacement::AclEntry::Kind::User, kOtherUser, 6}}, 7), true))
+        GTEST_SKIP() << "this file system keeps no access control lists";
+    const fs::path lock = a / replacement::lockFileName();
+    const auto listed = [&] { return ::getxattr(lock.c_str(), "system.posix_acl_access", nullptr, 0) >= 0; };
+    int seen = 0, seenListed = 0;
+    {
+        // Every opening of the lock file by its name, once it has one, finds it without a list.
+        const FailedLooks looking(
+            LookCall::Open, a,
+            [&](const std::string& name) {
+                if (name == replacement::lockFileName() && fs::exists(fs::symlink_status(lock))) {
+                    ++seen;
+                    seenListed += listed() ? 1 : 0;
+                }
+                return false;
+            },
+            0);
+        ASSERT_EQ(writeFileAtomically(a / "m.sim", "saved"), std::nullopt);
+    }
+    EXPECT_GT(seen, 0) << "the lock file was never opened by its name";
+    EXPECT_EQ(seenListed, 0) << "the lock file had the folder's default list when it was opened";
+    EXPECT_FALSE(listed()) << "the lock file kept the folder's default list";
+    struct stat st {};
+    ASSERT_EQ(::lstat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// A lock file that others may write but not read (0602, as `chmod o+w` leaves the program's 0600)
+// in a folder only its owner writes (0755): someone who may not save there could open it for
+// writing and hold its lock. Where the person may not narrow it (it has a second name: the folder
+// and its hard-linked copy share it), no lock is had on it in either folder, saying why, and
+// nothing of it is changed; an outsider holding it keeps no single save waiting.
+TEST_F(FolderLockTest, ALockFileOthersMayWriteIsNeverHeldWhereItCannotBeNarrowed) {
+    const fs::path original = sharedFolder("f1", {}), copy = sharedFolder("f2", {});
+    for (const fs::path& f : {original, copy})
+        ASSERT_EQ(::chmod(f.c_str(), 0755), 0);
+    ASSERT_EQ(writeFileAtomically(original / "m.sim", "saved"), std::nullopt);
+    const fs::path lock = original / replacement::lockFileName();
+    fs::create_hard_link(lock, copy / replacement::lockFileName());
+    ASSERT_EQ(::chmod(lock.c_str(), 0602), 0);
+    const auto changed = [&] {
+        struct stat st {};
+        return ::lstat(lock.c_str(), &st) == 0 ? st.st_ctim : timespec{};
+    };
+    const timespec before = changed();
+    for (const fs::path& f : {original, copy}) {
+        SCOPED_TRACE(f == original ? "the original" : "the hard-linked copy");
+        const replacement::FolderLock taken(f, 0ms);
+        EXPECT_EQ(taken.state(), replacement::FolderLock::State::Refused);
+        EXPECT_EQ(taken.cause(),
+                  "its file .quellsim-lock there may be opened by users who may not save into the folder");
+    }
+    if (::geteuid() == 0) {
+        // The outsider opens it for writing alone, which is all a lock of the file takes.
+        const HeldInChild outsider([&] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0)
+                return 0;
+            const int fd = ::open(lock.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return fd >= 0 && replacement::tryWriteLock(fd) ? 1 : 0;
+        });
+        ASSERT_EQ(outsider.answer(), 1) << "the outsider could not hold the lock file";
+        for (const fs::path& f : {original, copy}) {
+            SCOPED_TRACE(f == original ? "the original" : "the hard-linked copy");
+            const auto started = std::chrono::steady_clock::now();
+            EXPECT_EQ(writeFileAtomically(f / "w.sim", "saved beside the outsider"), std::nullopt);
+            EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "the save waited for the outsider";
+        }
+    }
+    const timespec after = changed();
+    EXPECT_TRUE(after.tv_sec == before.tv_sec && after.tv_nsec == before.tv_nsec)
+        << "the lock file was changed";
+}
+
+// A file of the person's standing at the lock file's name (hard-linked there from another folder,
+// or put there under that name) is no lock file of the program's, whatever its text: no save, set or
+// read writes, truncates or chmods it. A set is refused, saying why and what the person can do; a
+// single save goes on without the lock. The same in a sticky folder, where another user (root here)
+// hard-linked the person's file to the person's own lock file name.
+TEST_F(FolderLockTest, AFileOfThePersonsAtTheLockFilesNameKeepsItsContent) {
+    const std::string notTheProgramsFile =
+        "is not a lock file of the program's: the files were left as they were. Rename @ (it may be a file "
+        "of "
+        "yours under a second name; the next save makes the lock file anew), or save into another folder";
+    const std::string secondNames =
+        "has other names (hard links) and would have to be changed, which the program does to no such file: "
+        "the files were left as they were. Rename @ (it may be a file of yours under a second name; the next "
+        "save makes the lock file anew), or save into another folder";
+    const struct {
+        const char* what;
+        std::string content;
+        bool linked; // a second name of the person's file elsewhere
+        bool sticky; // a folder of root's where others may add files; the person an ordinary user
+        std::string cause;
+        // With the bits the folder gives its lock file (the team's read and write), which would need
+        // no change of them; else the person's alone.
+        bool lockBits = false;
+    } cases[] = {
+        {"a model hard-linked there", "the person's model", true, false, notTheProgramsFile},
+        {"an empty file hard-linked there", "", true, false, secondNames},
+        {"an empty file with a lock file's bits hard-linked there", "", true, false, secondNames, true},
+        {"the beginning of a lock text hard-linked there", "Quellsim keeps saves into", true, false,
+         secondNames},
+        {"a model put there under its name", "the person's model", false, false, notTheProgramsFile},
+        {"a model hard-linked there by another user in a sticky folder", "the person's model", true, true,
+         notTheProgramsFile},
+    };
+    const bool asRoot = ::geteuid() == 0;
+    for (const auto& c : cases) {
+        if (c.sticky && !asRoot)
+            continue; // another user's link needs a second user id
+        SCOPED_TRACE(c.what);
+        const fs::path a = sharedFolder("a", {"x"}), b = sharedFolder("b", {"z"});
+        // A folder the team may write, where a lock file of the program's would be opened to it.
+        fs::permissions(a, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                               fs::perms::others_exec);
+        if (c.sticky) {
+            for (const fs::path& p : {b, b / "z"})
+                ASSERT_TRUE(OrdinaryUser::handOver(p));
+            fs::permissions(a, fs::perms::all | fs::perms::sticky_bit);
+        }
+        const std::string lock =
+            c.sticky ? ".quellsim-lock." + std::to_string(OrdinaryUser::kUid) : replacement::lockFileName();
+        const fs::path model = b / "model.sim";
+        writeText(model, c.content);
+        fs::permissions(model, c.lockBits ? fs::perms::owner_read | fs::perms::owner_write |
+                                                fs::perms::group_read | fs::perms::group_write
+                                          : fs::perms::owner_read | fs::perms::owner_write);
+        ASSERT_TRUE(!c.sticky || OrdinaryUser::handOver(model));
+        if (c.linked)
+            fs::create_hard_link(model, a / lock);
+        else
+            fs::rename(model, a / lock);
+        const fs::path kept = c.linked ? model : a / lock;
+        struct stat before {};
+        ASSERT_EQ(::lstat(kept.c_str(), &before), 0);
+
+        std::optional<OrdinaryUser> user;
+        if (c.sticky)
+            user.emplace();
+        const auto single = writeFileAtomically(a / "m.sim", "saved");
+        const auto set = replaceSet({a / "x", b / "z"}, "new");
+        const bool read = tidyBeforeReading(a / "x").mayRead();
+        user.reset();
+
+        EXPECT_EQ(textOf(kept), c.content) << "the person's file was written";
+        struct stat after {};
+        ASSERT_EQ(::lstat(kept.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode) << "the person's file was given other permissions";
+        EXPECT_EQ(single, std::nullopt);
+        EXPECT_EQ(textOf(a / "m.sim"), "saved");
+        EXPECT_TRUE(read);
+        ASSERT_TRUE(set) << "a set was made without the lock";
+        std::string cause = c.cause;
+        for (std::size_t at; (at = cause.find('@')) != std::string::npos;)
+            cause.replace(at, 1, lock);
+        EXPECT_EQ(set->text, "The lock that keeps saves into the folder " + a.string() +
+                                 " apart cannot be had: its file " + lock + " there " + cause);
+        EXPECT_EQ(textOf(a / "x"), "old x");
+    }
+}
+
+// A set over a folder and its hard-linked copy (cp -al, as snapshot tools make them), whose lock
+// files are one file, is refused at once, in whichever order the folders are named and whichever is
+// locked first, saying that the folder is a hard-linked copy; nothing is written. A set over the
+// original alone goes on, its lock file, with its own text, used as it is.
+TEST_F(FolderLockTest, ASetOverAFolderAndItsHardLinkedCopyIsRefusedAtOnce) {
+    fs::path original = root / "f1", copy = root / "f2";
+    fs::create_directory(original);
+    fs::create_directory(copy);
+    for (const bool originalFirst : {true, false}) {
+        SCOPED_TRACE(originalFirst ? "the original's lock taken first" : "the copy's lock taken first");
+        // The folders are locked in the order of their inode numbers.
+        for (const fs::path& f : {original, copy}) {
+            fs::remove_all(f);
+            fs::create_directory(f);
+        }
+        if ((inodeOf(original) < inodeOf(copy)) != originalFirst)
+            std::swap(original, copy);
+        writeText(original / "x", "old x");
+        ASSERT_EQ(writeFileAtomically(original / "m.sim", "saved"), std::nullopt);
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(original))
+            files.push_back(e.path());
+        for (const fs::path& f : files)
+            fs::create_hard_link(f, copy / f.filename());
+        const std::string refusal =
+            "The lock that keeps saves into the folder " + copy.string() +
+            " apart cannot be had: its file .quellsim-lock there is a second name of "
+            "another folder's (the folder is a hard-linked copy): the files were left as "
+            "they were. Save into another folder";
+        for (const bool copyNamedFirst : {false, true}) {
+            const std::vector<fs::path> targets = copyNamedFirst
+                                                      ? std::vector<fs::path>{copy / "y", original / "x"}
+                                                      : std::vector<fs::path>{original / "x", copy / "y"};
+            const auto started = std::chrono::steady_clock::now();
+            const auto refused = replaceSet(targets, "new");
+            EXPECT_LT(std::chrono::steady_clock::now() - started, replacement::kLockWait / 2)
+                << "the set waited on its own lock";
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(refused->text, refusal);
+            EXPECT_EQ(textOf(original / "x"), "old x");
+            EXPECT_FALSE(fs::exists(copy / "y"));
+        }
+        // Over names new to the original: its files have second names in the copy.
+        const auto alone = replaceSet({original / "y", original / "w"}, "new");
+        EXPECT_EQ(alone, std::nullopt) << alone->text;
+        EXPECT_EQ(textOf(original / "y"), "new");
+    }
 }

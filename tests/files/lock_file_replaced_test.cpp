@@ -5,13 +5,20 @@
 // before anything is renamed, and a set cut short is completed as soon as a read or save can.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -38,18 +45,27 @@ std::string textOf(const fs::path& path) {
 }
 
 // What can become of a lock file under a program that holds it.
-enum class Fate { Removed, RenamedOver };
+enum class Fate { Removed, RenamedOver, MovedAwayAndBack };
+constexpr Fate kFates[] = {Fate::Removed, Fate::RenamedOver, Fate::MovedAwayAndBack};
 
 const char* nameOf(Fate f) {
-    return f == Fate::Removed ? "removed" : "renamed over by a copy";
+    return f == Fate::Removed       ? "removed"
+           : f == Fate::RenamedOver ? "renamed over by a copy"
+                                    : "moved away and back";
 }
 
-// Does to the lock file of `folder` what a person or a sync tool would: removes it, or copies it
-// (text, mode and all) and renames the copy over it.
+// Does to the lock file of `folder` what a person or a sync tool would: removes it, copies it
+// (text, mode and all) and renames the copy over it, or moves it away and back (where another
+// program may have taken a lock file made meanwhile).
 void befall(const fs::path& folder, Fate fate) {
     const fs::path lock = folder / replacement::lockFileName();
     if (fate == Fate::Removed) {
         fs::remove(lock);
+        return;
+    }
+    if (fate == Fate::MovedAwayAndBack) {
+        fs::rename(lock, folder / ".moved-away");
+        fs::rename(folder / ".moved-away", lock);
         return;
     }
     const fs::path copy = folder / ".sync-copy";
@@ -64,6 +80,46 @@ std::string replacedText(const fs::path& folder, bool set) {
            (set ? "files were being saved: the files were left as they were"
                 : "file was being saved: the file was left as it was") +
            ". Save again, and leave .quellsim-lock in place while saves are running";
+}
+
+// A disk that keeps change times in whole seconds (ext4 with inodes of 128 bytes, as some older
+// and network file systems do), made in a file and mounted at `at` in a mount namespace of the test
+// process's own. Not made (mounted() false) where the test is not root, or loop devices or
+// mkfs.ext4 are missing.
+class WholeSecondsDisk {
+  public:
+    explicit WholeSecondsDisk(fs::path at) : at_(std::move(at)), image_(at_.string() + ".img") {
+        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
+        fs::create_directories(at_);
+        const std::string make =
+            "mkfs.ext4 -q -F -I 128 -O ^has_journal '" + image_.string() + "' 4M >/dev/null 2>&1";
+        const std::string mount =
+            "mount -o loop '" + image_.string() + "' '" + at_.string() + "' >/dev/null 2>&1";
+        mounted_ = std::system(make.c_str()) == 0 && std::system(mount.c_str()) == 0;
+    }
+    ~WholeSecondsDisk() {
+        if (mounted_)
+            ::umount2(at_.c_str(), MNT_DETACH);
+        std::error_code ec;
+        fs::remove(image_, ec);
+    }
+    WholeSecondsDisk(const WholeSecondsDisk&) = delete;
+    WholeSecondsDisk& operator=(const WholeSecondsDisk&) = delete;
+    bool mounted() const { return mounted_; }
+
+  private:
+    fs::path at_, image_;
+    bool mounted_ = false;
+};
+
+// Waits for the start of the next second of the clock file times are taken from: what follows
+// within the second finds the change times it gives unchanged on a disk that keeps whole seconds.
+void waitForANewSecond() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(1000000000L - now.tv_nsec) + 20ms);
 }
 
 class LockFileReplacedTest : public ReplacementFolderTest {
@@ -90,12 +146,12 @@ class LockFileReplacedTest : public ReplacementFolderTest {
 
 } // namespace
 
-// The lock file removed or renamed over just as a save or a set makes its new file (after the
-// folder's lock was taken, before the file is held): a program that took the new lock file
-// meanwhile may have taken that file for a gone writer's, so the save is refused, saying so, and
+// The lock file removed, renamed over or moved away and back just as a save or a set makes its new
+// file (after the folder's lock was taken, before the file is held): a program that took a new lock
+// file meanwhile may have taken that file for a gone writer's, so the save is refused, saying so, and
 // leaves every file as it was. The next save goes on.
 TEST_F(LockFileReplacedTest, ALockFileReplacedWhileASaveMakesItsFileRefusesTheSave) {
-    for (const Fate fate : {Fate::Removed, Fate::RenamedOver})
+    for (const Fate fate : kFates)
         for (const int at : {-1, 0, 1}) { // a single save into a, or a set's file in a or in b
             SCOPED_TRACE(std::string(nameOf(fate)) + (at < 0 ? " under a save" : " under a set's file ") +
                          (at < 0 ? "" : std::to_string(at)));
@@ -123,8 +179,8 @@ TEST_F(LockFileReplacedTest, ALockFileReplacedWhileASaveMakesItsFileRefusesTheSa
         }
 }
 
-// The lock file of one of a set's folders removed or renamed over while the set writes its
-// records: another program may be committing there under the new lock file, so the set takes its
+// The lock file of one of a set's folders removed, renamed over or moved away and back while the set
+// writes its records: another program may be committing there under a new lock file, so the set takes its
 // commit back before it renames anything, and says so. Every file stays old, no record is left, and
 // the next set goes on.
 TEST_F(LockFileReplacedTest, ALockFileReplacedWhileASetWritesItsRecordsTakesTheCommitBack) {
@@ -144,7 +200,7 @@ TEST_F(LockFileReplacedTest, ALockFileReplacedWhileASetWritesItsRecordsTakesTheC
         {"a's lock file, as the journal is made in b", 1, ".journal", 0},
         {"b's lock file, as the journal is made there", 1, ".journal", 1},
     };
-    for (const Fate fate : {Fate::Removed, Fate::RenamedOver})
+    for (const Fate fate : kFates)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + " " + nameOf(fate));
             const fs::path a = folder("a", {"x"}), b = folder("b", {"z"});
@@ -194,28 +250,36 @@ TEST_F(LockFileReplacedTest, AReadAfterTheLockFilesWereRemovedCompletesASetCutSh
 }
 
 // A lock file whose text is not the one written into that very file (made anew after a removal,
-// cut short by a full disk, renamed over by a copy, written by an earlier build, or the folder's
-// text with more after it) may have replaced one that a save still commits under: whoever takes it
-// first waits until no set record in the folder is held, then writes the text, and from then on it
-// is waited on no more. Its own text is never waited on.
+// cut short by a full disk, renamed over by a copy, written by an earlier build) may have replaced
+// one that a save still commits under: whoever takes it first waits until no set record in the
+// folder is held, then writes the text, and from then on it is waited on no more. Its own text is
+// never waited on. A text with more after the folder's is no text the program writes: that file is
+// never written, and no lock is had on it.
 TEST_F(LockFileReplacedTest, ALockFileWhoseTextIsNotItsOwnWaitsForTheSetsCommittingUnderAnother) {
     const auto own = [](const fs::path& f) { return textOf(f / replacement::lockFileName()); };
+    enum class Taken { AtOnce, AfterTheSets, Never };
     const struct {
         const char* what;
         std::function<std::string(const std::string& own)> text;
-        bool waits;
+        Taken taken;
     } cases[] = {
-        {"its own text", [](const std::string& own) { return own; }, false},
-        {"empty, as a full disk leaves it", [](const std::string&) { return std::string(); }, true},
-        {"its own text and one byte more", [](const std::string& own) { return own + "\n"; }, true},
+        {"its own text", [](const std::string& own) { return own; }, Taken::AtOnce},
+        {"empty, as a full disk leaves it", [](const std::string&) { return std::string(); },
+         Taken::AfterTheSets},
+        {"its own text and one byte more", [](const std::string& own) { return own + "\n"; }, Taken::Never},
         {"its own text cut short", [](const std::string& own) { return own.substr(0, own.size() - 1); },
-         true},
+         Taken::AfterTheSets},
         {"an earlier build's text",
          [](const std::string&) {
              return std::string("Quellsim keeps one user's saves into this folder apart by locks on this "
                                 "file.\nfolder 1\n");
          },
-         true},
+         Taken::AfterTheSets},
+        {"an earlier build's text cut short",
+         [](const std::string&) {
+             return std::string("Quellsim keeps one user's saves into this folder apart");
+         },
+         Taken::AfterTheSets},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,7 +294,8 @@ TEST_F(LockFileReplacedTest, ALockFileWhoseTextIsNotItsOwnWaitsForTheSetsCommitt
         ASSERT_TRUE(committing->holding());
 
         replacement::FolderLock waiting(a, 200ms);
-        if (c.waits) {
+        switch (c.taken) {
+        case Taken::AfterTheSets:
             EXPECT_EQ(waiting.state(), replacement::FolderLock::State::Busy);
             EXPECT_EQ(
                 waiting.refusal(a, false),
@@ -238,13 +303,23 @@ TEST_F(LockFileReplacedTest, ALockFileWhoseTextIsNotItsOwnWaitsForTheSetsCommitt
                     " is in use by a save that began before its lock file .quellsim-lock was removed or "
                     "replaced, and that has not ended: the file was left as it was. Wait for that save to "
                     "end, then save again");
-        } else {
+            break;
+        case Taken::AtOnce:
             EXPECT_TRUE(waiting.tidies()) << "a lock file with its own text was waited on";
+            break;
+        case Taken::Never:
+            EXPECT_EQ(waiting.state(), replacement::FolderLock::State::Refused);
+            EXPECT_EQ(waiting.cause(), "its file .quellsim-lock there is not a lock file of the program's");
+            break;
         }
         waiting.release();
         committing.reset();
         fs::remove(record);
         EXPECT_EQ(writeFileAtomically(a / "m.sim", "saved"), std::nullopt);
+        if (c.taken == Taken::Never) {
+            EXPECT_EQ(own(a), c.text(settled)) << "a file that is not the program's was written";
+            continue;
+        }
         EXPECT_EQ(own(a), settled) << "the lock file was not given its text";
         // Settled, it is waited on no more, whatever record is held in the folder.
         writeText(record, "a set's record");
@@ -319,11 +394,11 @@ TEST_F(LockFileReplacedTest, AReadInAFolderThatIsNotThereFailsWithItsOwnCause) {
     EXPECT_EQ(readWholeFile(file).error, "Path not found");
 }
 
-// The lock file removed or renamed over after a save took the folder's lock and before it tidies
-// the folder: a writer under the new lock file may be between making its file and holding it, so
-// the tidy removes nothing, not even a gone writer's file; the next save tidies it.
+// The lock file removed, renamed over or moved away and back after a save took the folder's lock
+// and before it tidies the folder: a writer under a new lock file may be between making its file and holding
+// it, so the tidy removes nothing, not even a gone writer's file; the next save tidies it.
 TEST_F(LockFileReplacedTest, ATidyUnderALockFileReplacedSinceItWasTakenRemovesNothing) {
-    for (const Fate fate : {Fate::Removed, Fate::RenamedOver}) {
+    for (const Fate fate : kFates) {
         SCOPED_TRACE(nameOf(fate));
         const fs::path a = folder("a", {"m.sim"});
         const fs::path gone = a / replacement::partialName("m.sim", replacement::newTag());
@@ -476,4 +551,187 @@ TEST_F(LockFileReplacedTest, AWriterThatCannotBeToldGoneLives) {
     }
     fs::remove(record);
     EXPECT_TRUE(replacement::FolderLock(a, 0ms).tidies());
+}
+
+// A lock file moved away and back while a lock is held on it is no longer the one held, however
+// soon after it was made (its change time is the clock's tick of its making): the holder's check
+// fails, while a second lock of the folder still waits for the first.
+TEST_F(LockFileReplacedTest, ALockFileMovedAwayAndBackIsNoLongerTheOneHeld) {
+    for (const bool justMade : {true, false}) {
+        SCOPED_TRACE(justMade ? "a lock file just made" : "a lock file settled before");
+        const fs::path a = folder("a", {"m.sim"});
+        if (justMade)
+            fs::remove(a / replacement::lockFileName());
+        const replacement::FolderLock held(a, 0ms);
+        ASSERT_TRUE(held.tidies());
+        ASSERT_TRUE(held.stillAtName());
+        befall(a, Fate::MovedAwayAndBack);
+        EXPECT_FALSE(held.stillAtName()) << "a lock file moved away and back was taken for the one held";
+        EXPECT_EQ(replacement::FolderLock(a, 0ms).state(), replacement::FolderLock::State::Busy);
+    }
+}
+
+// A lock file renamed over between its opening and its lock (a sync tool's copy): the lock taken
+// on the file opened, which no longer has the name, is let go and the file at the name is taken,
+// so that no second program can hold the folder beside it.
+TEST_F(LockFileReplacedTest, ALockFileReplacedBetweenItsOpeningAndItsLockIsNotTheOneHeld) {
+    const fs::path a = folder("a", {"m.sim"});
+    bool replaced = false;
+    std::optional<replacement::FolderLock> first;
+    {
+        // The first lock taken on the lock file is the one just opened: just before it, a copy is
+        // renamed over it.
+        const FailedLooks replacing(
+            LookCall::Lock, a,
+            [&](const std::string& name) {
+                if (name == replacement::lockFileName() && !replaced) {
+                    replaced = true;
+                    befall(a, Fate::RenamedOver);
+                }
+                return false;
+            },
+            0);
+        first.emplace(a, 0ms);
+    }
+    ASSERT_TRUE(replaced);
+    ASSERT_TRUE(first->tidies());
+    EXPECT_TRUE(first->stillAtName());
+    EXPECT_EQ(replacement::FolderLock(a, 0ms).state(), replacement::FolderLock::State::Busy)
+        << "a second program holds the folder beside the first";
+}
+
+// A lock file given other permissions between its opening and its lock (opened to others, who may
+// not save into the folder): it is judged again as it is when the lock is had, not as it was
+// opened. One with a second name, which the program may not change, is then not held.
+TEST_F(LockFileReplacedTest, ALockFileChangedBetweenItsOpeningAndItsLockIsJudgedAgain) {
+    const fs::path a = folder("a", {"m.sim"});
+    ASSERT_EQ(::chmod(a.c_str(), 0755), 0);
+    const fs::path lock = a / replacement::lockFileName();
+    fs::create_hard_link(lock, root / "kept"); // as a snapshot of the folder would keep it
+    bool opened = false;
+    std::optional<replacement::FolderLock> taken;
+    {
+        const FailedLooks opening(
+            LookCall::Lock, a,
+            [&](const std::string& name) {
+                if (name == replacement::lockFileName() && !opened) {
+                    opened = true;
+                    EXPECT_EQ(::chmod(lock.c_str(), 0606), 0);
+                }
+                return false;
+            },
+            0);
+        taken.emplace(a, 0ms);
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(taken->state(), replacement::FolderLock::State::Refused);
+    EXPECT_EQ(taken->cause(),
+              "its file .quellsim-lock there may be opened by users who may not save into the folder");
+}
+
+// A set's writer stopped as it is about to write its records, holding the lock files of both its
+// folders; the lock files moved away; another program's set takes new ones, and stands between its
+// renames when the first lock files are moved back. The first set, going on, finds its lock files
+// changed and takes its commit back, rather than writing over the second between its renames: the
+// pair ends wholly the second set's, and a read is told nothing and finds it whole.
+TEST_F(LockFileReplacedTest, ALockFileMovedAwayAndBackUnderAStoppedHolderNeverMixesASet) {
+    const fs::path a = folder("a", {"x"}), b = folder("b", {"z"});
+    const pid_t first = ::fork();
+    if (first == 0) {
+        // The journal in b is its first record.
+        const BeforeMaking stopping(
+            b, [](const std::string& name) { return name.starts_with("..quellsim-set."); },
+            [] { ::raise(SIGSTOP); });
+        const auto refused = replaceSet({a / "x", b / "z"}, "first");
+        ::_exit(!refused ? 0 : refused->text == replacedText(b, true) ? 2 : 1);
+    }
+    ASSERT_GT(first, 0);
+    // Ended however the test ends, while it has not ended by itself.
+    bool reaped = false;
+    const std::shared_ptr<void> ending(nullptr, [&](void*) {
+        if (!reaped && ::kill(first, SIGKILL) == 0)
+            ::waitpid(first, nullptr, 0);
+    });
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, WUNTRACED), first);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the first set never reached its records";
+    for (const fs::path& f : {a, b})
+        fs::rename(f / replacement::lockFileName(), f / ".moved-away");
+
+    PausedWork second([](const std::string& call) { return call.ends_with(" -> z"); },
+                      [&] {
+                          return replaceSet({a / "x", b / "z"}, "second") ? 1 : 0;
+                      });
+    ASSERT_TRUE(second.paused()) << "the second set never reached its second rename";
+    ASSERT_EQ(textOf(a / "x"), "second");
+    for (const fs::path& f : {a, b})
+        fs::rename(f / ".moved-away", f / replacement::lockFileName());
+
+    ::kill(first, SIGCONT);
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    reaped = true;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << "1: refused otherwise; 0: the first set was committed";
+    EXPECT_EQ(second.goOn(), 0);
+    EXPECT_EQ(textOf(a / "x"), "second");
+    EXPECT_EQ(textOf(b / "z"), "second") << "the pair ended mixed";
+    const auto told = tidyBeforeReading(b / "z");
+    EXPECT_TRUE(told.mayRead()) << told.refusal();
+    EXPECT_TRUE(hiddenFiles(a).empty()) << *hiddenFiles(a).begin() << " was left";
+    EXPECT_TRUE(hiddenFiles(b).empty()) << *hiddenFiles(b).begin() << " was left";
+}
+
+// On a disk that keeps change times in whole seconds, where a lock file changed twice within a
+// second shows one change time: a lock file moved away and back at once after its lock was taken
+// (just made, or settled before) is still seen as no longer the one held, and one renamed over
+// between its opening and its lock, within the second its text was written, is not held.
+TEST_F(LockFileReplacedTest, OnADiskOfWholeSecondsALockFileMovedAwayAndBackOrRenamedOverIsSeen) {
+    const WholeSecondsDisk disk(root / "disk");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no disk of whole seconds could be mounted (root, loop devices and mkfs.ext4 needed)";
+    const fs::path a = root / "disk" / "a";
+    fs::create_directory(a);
+    writeText(a / "m.sim", "old m.sim");
+    ASSERT_EQ(writeFileAtomically(a / "m.sim", "saved"), std::nullopt);
+    const fs::path lock = a / replacement::lockFileName();
+    struct stat st {};
+    ASSERT_EQ(::lstat(lock.c_str(), &st), 0);
+    if (st.st_ctim.tv_nsec != 0)
+        GTEST_SKIP() << "the disk keeps change times finer than whole seconds";
+
+    for (const bool justMade : {true, false}) {
+        SCOPED_TRACE(justMade ? "a lock file just made" : "a lock file settled before");
+        waitForANewSecond();
+        if (justMade)
+            fs::remove(lock);
+        else
+            fs::permissions(lock, fs::status(lock).permissions()); // changed in this second
+        const replacement::FolderLock held(a, 0ms);
+        ASSERT_TRUE(held.tidies());
+        befall(a, Fate::MovedAwayAndBack);
+        EXPECT_FALSE(held.stillAtName()) << "a lock file moved away and back was taken for the one held";
+    }
+
+    waitForANewSecond();
+    fs::permissions(lock, fs::status(lock).permissions());
+    bool replaced = false;
+    std::optional<replacement::FolderLock> first;
+    {
+        const FailedLooks replacing(
+            LookCall::Lock, a,
+            [&](const std::string& name) {
+                if (name == replacement::lockFileName() && !replaced) {
+                    replaced = true;
+                    befall(a, Fate::RenamedOver);
+                }
+                return false;
+            },
+            0);
+        first.emplace(a, 0ms);
+    }
+    ASSERT_TRUE(replaced);
+    ASSERT_TRUE(first->tidies());
+    EXPECT_TRUE(first->stillAtName());
+    EXPECT_EQ(replacement::FolderLock(a, 0ms).state(), replacement::FolderLock::State::Busy)
+        << "a second program holds the folder beside the first";
 }

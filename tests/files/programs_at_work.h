@@ -121,6 +121,11 @@ inline bool waitForState(pid_t child, bool stopped) {
     }
 }
 
+// Runs `work` as `user` to its end: its exit status (-1 when it did not exit).
+inline int finishedAs(const std::optional<User>& user, const std::function<int()>& work) {
+    return finishProgram(startAs(user, work));
+}
+
 // One set a program tried.
 struct SetTried {
     long long start = 0, end = 0;

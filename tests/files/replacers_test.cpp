@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "access_lists.h"
 #include "files/replacers.h"
 
 using namespace quellsim::replacement;
+using quellsim::test::aclBytes;
 namespace fs = std::filesystem;
 
 namespace {
@@ -43,32 +45,6 @@ struct stat folderStat(mode_t mode) {
     st.st_uid = kOwner;
     st.st_gid = kTeam;
     return st;
-}
-
-// The stored form of a list: the owning group's entry, named entries and the mask.
-std::vector<unsigned char> aclBytes(unsigned groupObj, const std::vector<AclEntry>& named, unsigned mask) {
-    std::vector<unsigned char> bytes;
-    const auto put = [&](std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            bytes.push_back(static_cast<unsigned char>(v >> (8 * i)));
-    };
-    const auto entry = [&](unsigned tag, unsigned perms, std::uint32_t id) {
-        put(tag, 2);
-        put(perms, 2);
-        put(id, 4);
-    };
-    put(2, 4);
-    entry(0x01, 7, 0xffffffff);
-    for (const AclEntry& e : named)
-        if (e.kind == AclEntry::Kind::User)
-            entry(0x02, e.perms, e.id);
-    entry(0x04, groupObj, 0xffffffff);
-    for (const AclEntry& e : named)
-        if (e.kind == AclEntry::Kind::Group)
-            entry(0x08, e.perms, e.id);
-    entry(0x10, mask, 0xffffffff);
-    entry(0x20, 5, 0xffffffff);
-    return bytes;
 }
 
 Acl acl(unsigned groupObj, const std::vector<AclEntry>& named, unsigned mask) {

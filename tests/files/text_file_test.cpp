@@ -94,7 +94,8 @@ TEST_F(TextFileTest, AnOpenThatFailsSaysWhyAndOnlyAnAbsentFileIsNotFound) {
         {ENOENT, "File not found"},
         {EACCES, "Permission denied"},
         {EIO, "Device I/O error"},
-        {EMFILE, "Path/File access error: " + std::string(std::strerror(EMFILE))},
+        {EMFILE,
+         "Path/File access error: too many files are open. Close some windows or programs, then try again"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -195,7 +196,9 @@ TEST_F(TextFileTest, FailedWritesKeepTheOldFileAndSayWhy) {
     {
         test::OrdinaryUser user;
         ASSERT_TRUE(user.ok()) << "root's rights could not be given up";
-        EXPECT_EQ(writeFileAtomically(target, "x"), std::optional<std::string>("Permission denied"));
+        EXPECT_EQ(writeFileAtomically(target, "x"),
+                  std::optional<std::string>(
+                      "The file is read-only: make it writable, or save it under another name"));
     }
     EXPECT_EQ(readWholeFile(target).bytes, "keep");
 }
@@ -629,11 +632,17 @@ TEST_F(TextFileTest, ASetOfFilesIsReplacedWhollyOrNotAtAll) {
         EXPECT_EQ(failed->index, failing);
         if (failing == 0) {
             EXPECT_EQ(failed->text,
-                      "The file could not be replaced: Input/output error; the files were left as they were");
+                      "The file could not be replaced: the disk answered with an I/O error (try again "
+                      "once the folder can be reached, or save into another folder); the files were "
+                      "left as they were");
             EXPECT_EQ(folderTexts(dir), old);
             continue;
         }
-        EXPECT_EQ(failed->text.rfind("The file could not be replaced: Input/output error; ", 0), 0u)
+        EXPECT_EQ(
+            failed->text.rfind("The file could not be replaced: the disk answered with an I/O error (try "
+                               "again once the folder can be reached, or save into another folder); ",
+                               0),
+            0u)
             << failed->text;
         EXPECT_TRUE(tidyBeforeReading(dir / "A.RPT").mayRead());
         EXPECT_EQ(folderTexts(dir), allNew);
