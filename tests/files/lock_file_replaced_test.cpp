@@ -122,6 +122,33 @@ void waitForANewSecond() {
     std::this_thread::sleep_for(std::chrono::nanoseconds(1000000000L - now.tv_nsec) + 20ms);
 }
 
+// Takes the lock of `a` while a copy is renamed over its lock file just before the first lock is
+// taken on the file just opened: the lock held must be the file at the name, the only one there is.
+void lockWithACopyRenamedOverBeforeItsLock(const fs::path& a) {
+    bool replaced = false;
+    std::optional<replacement::FolderLock> first;
+    {
+        // The first lock taken on the lock file is the one just opened: just before it, a copy is
+        // renamed over it.
+        const FailedLooks replacing(
+            LookCall::Lock, a,
+            [&](const std::string& name) {
+                if (name == replacement::lockFileName() && !replaced) {
+                    replaced = true;
+                    befall(a, Fate::RenamedOver);
+                }
+                return false;
+            },
+            0);
+        first.emplace(a, 0ms);
+    }
+    ASSERT_TRUE(replaced);
+    ASSERT_TRUE(first->tidies());
+    EXPECT_TRUE(first->stillAtName());
+    EXPECT_EQ(replacement::FolderLock(a, 0ms).state(), replacement::FolderLock::State::Busy)
+        << "a second program holds the folder beside the first";
+}
+
 class LockFileReplacedTest : public ReplacementFolderTest {
   protected:
     LockFileReplacedTest() : ReplacementFolderTest("quellsim_lock_replaced_") {}
@@ -576,28 +603,7 @@ TEST_F(LockFileReplacedTest, ALockFileMovedAwayAndBackIsNoLongerTheOneHeld) {
 // so that no second program can hold the folder beside it.
 TEST_F(LockFileReplacedTest, ALockFileReplacedBetweenItsOpeningAndItsLockIsNotTheOneHeld) {
     const fs::path a = folder("a", {"m.sim"});
-    bool replaced = false;
-    std::optional<replacement::FolderLock> first;
-    {
-        // The first lock taken on the lock file is the one just opened: just before it, a copy is
-        // renamed over it.
-        const FailedLooks replacing(
-            LookCall::Lock, a,
-            [&](const std::string& name) {
-                if (name == replacement::lockFileName() && !replaced) {
-                    replaced = true;
-                    befall(a, Fate::RenamedOver);
-                }
-                return false;
-            },
-            0);
-        first.emplace(a, 0ms);
-    }
-    ASSERT_TRUE(replaced);
-    ASSERT_TRUE(first->tidies());
-    EXPECT_TRUE(first->stillAtName());
-    EXPECT_EQ(replacement::FolderLock(a, 0ms).state(), replacement::FolderLock::State::Busy)
-        << "a second program holds the folder beside the first";
+    lockWithACopyRenamedOverBeforeItsLock(a);
 }
 
 // A lock file given other permissions between its opening and its lock (opened to others, who may
@@ -714,24 +720,5 @@ TEST_F(LockFileReplacedTest, OnADiskOfWholeSecondsALockFileMovedAwayAndBackOrRen
 
     waitForANewSecond();
     fs::permissions(lock, fs::status(lock).permissions());
-    bool replaced = false;
-    std::optional<replacement::FolderLock> first;
-    {
-        const FailedLooks replacing(
-            LookCall::Lock, a,
-            [&](const std::string& name) {
-                if (name == replacement::lockFileName() && !replaced) {
-                    replaced = true;
-                    befall(a, Fate::RenamedOver);
-                }
-                return false;
-            },
-            0);
-        first.emplace(a, 0ms);
-    }
-    ASSERT_TRUE(replaced);
-    ASSERT_TRUE(first->tidies());
-    EXPECT_TRUE(first->stillAtName());
-    EXPECT_EQ(replacement::FolderLock(a, 0ms).state(), replacement::FolderLock::State::Busy)
-        << "a second program holds the folder beside the first";
+    lockWithACopyRenamedOverBeforeItsLock(a);
 }
