@@ -1,3 +1,7 @@
+// Replacing one file: its new content is written whole under a temporary name beside it, under
+// the folder's lock, and renamed over the target only once it is complete, keeping the old file's
+// owner and permissions; and the words for what failed on the way.
+
 #include "files/file_replacement.h"
 
 #include "files/replacement_folder.h"
@@ -59,6 +63,10 @@ std::string whatFailed(int error) {
     }
 }
 
+fs::path replacementTemporaryPath(const fs::path& path) {
+    return path.parent_path() / replacement::partialName(path, replacement::newTag());
+}
+
 void tidyKilledReplacements(const fs::path& folder) {
     std::error_code ec;
     const fs::path real = fs::weakly_canonical(fs::absolute(folder, ec), ec);
@@ -113,7 +121,7 @@ std::optional<std::string> FileReplacement::check() {
         if (S_ISLNK(old.st_mode))
             return "Path/File access error: too many levels of symbolic links";
         if (S_ISDIR(old.st_mode))
-            return "Path/File access error: it is a folder";
+            return std::string(kItIsAFolder);
         // A device or a FIFO is never replaced by a regular file (naming /dev/null must not
         // replace it), nor written to.
         if (!S_ISREG(old.st_mode))

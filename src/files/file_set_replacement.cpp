@@ -1,3 +1,7 @@
+// Replacing several files as one set: every new file written and the set's records committed
+// before the first rename, so that a set cut short at any point is completed or dropped whole
+// later (replacement_folder.cpp), never left mixed.
+
 #include "files/file_set_replacement.h"
 
 #include "files/replacement_folder.h"

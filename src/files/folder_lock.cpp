@@ -1,3 +1,7 @@
+// The folder's lock file (finding, making, checking and settling it) and the byte locks on it and
+// on a writer's own files, by which saves into a folder are kept apart and a gone writer is told
+// from a live one.
+
 #include "files/folder_lock.h"
 
 #include <dirent.h>

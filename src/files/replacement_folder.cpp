@@ -1,3 +1,7 @@
+// What a replacement leaves in a folder and how it is judged later: the program's own names, the
+// record of a set found again and settled from what it says (completed, dropped or told to a
+// reader), and the tidying of temporary files whose writers are gone.
+
 #include "files/replacement_folder.h"
 
 #include <dirent.h>
@@ -295,6 +299,71 @@ struct Reach {
     const std::vector<const FolderLock*>& held;
 };
 
+// One set as its record in the folder being tidied tells it: the record file (held as this tidy's
+// where its writer is gone and the tidy may act), what it says, and which folder of the set the
+// record's name says it lies in.
+struct SetHere {
+    std::string name;    // the record's name in this folder
+    bool commit = false; // the commit record, else a journal
+    FoundRecord record;
+    SetRecord set;
+    std::size_t claimed = 0; // the folder of the set the record's name says it lies in
+    bool here = false;       // and this is that very folder, not a copy of it
+
+    // A set of the person's whose record names this very folder.
+    bool ownAndHere() const { return here && !record.foreign; }
+
+    // The set's targets in its folder j.
+    std::vector<std::size_t> entriesOf(std::size_t j) const {
+        std::vector<std::size_t> found;
+        for (std::size_t i = 0; i < set.entries.size(); ++i)
+            if (set.entries[i].folder == j)
+                found.push_back(i);
+        return found;
+    }
+
+    // The new files' names in this folder. They are kept whatever happens, since a record that is
+    // not this folder's (a copy) may still be someone's.
+    std::vector<std::string> tempsHere() const {
+        std::vector<std::string> temps;
+        for (const std::size_t i : entriesOf(claimed))
+            temps.push_back(partialName(set.entries[i].name, set.entries[i].tempTag));
+        return temps;
+    }
+};
+
+// A record of the program's name as read: Yes, with its set, for a set of this program's; No when
+// it is no record of this program's (then nothing is kept); OutOfReach when it cannot be read now,
+// when it may still be one.
+struct SetLook {
+    Seen seen = Seen::No;
+    std::optional<SetHere> set;
+};
+
+// Reads the record `name` of the folder open as `folderFd`; `lock` as openRecord takes it.
+SetLook readSet(int folderFd, const FolderLock* lock, const std::string& name, bool commit) {
+    RecordLook found = openRecord(folderFd, name, lock);
+    if (found.kind == RecordLook::Kind::OutOfReach)
+        return {Seen::OutOfReach, std::nullopt};
+    if (!found.record)
+        return {};
+    // A text the reader refuses was read whole: it is no record this program wrote.
+    std::optional<SetRecord> set = readRecordText(found.record->text);
+    if (!set)
+        return {};
+    // The folder the record says it lies in: by its tag.
+    const std::string_view tag = recordTag(name, commit ? kCommitSuffix : kJournalSuffix);
+    std::optional<std::size_t> claimed;
+    for (std::size_t j = 0; j < set->folders.size() && !claimed; ++j)
+        if (commit ? j == 0 && set->commitTag == tag : set->folders[j].journalTag == tag)
+            claimed = j;
+    if (!claimed)
+        return {};
+    struct stat folder {};
+    const bool here = ::fstat(folderFd, &folder) == 0 && folderIdOf(folder) == set->folders[*claimed].id;
+    return {Seen::Yes, SetHere{name, commit, std::move(*found.record), std::move(*set), *claimed, here}};
+}
+
 // Where a target of a set stands now.
 enum class EntryState {
     Done,    // the target is the set's new file
@@ -343,350 +412,342 @@ struct Settled {
     std::vector<std::string> keptTemps;    // temporary names here that the set may still need
 };
 
-// One set, found through its record `name` in the folder being tidied.
-class FoundSet {
+// What a reader of this folder is told of one set, gathered as its files are looked at.
+class Telling {
   public:
-    // `lock` is the folder's lock where it tidies there, else nullptr (nothing is acted on).
-    FoundSet(int folderFd, const FolderLock* lock, const fs::path& folder, std::string name, bool commit)
-        : folderFd_(folderFd), lock_(lock), folder_(folder), name_(std::move(name)), commit_(commit) {}
-
-    // Reads the record: Yes for a set of this program's; No when it is no record of this
-    // program's (then nothing is kept); OutOfReach when it cannot be read now, when it may be one.
-    Seen read() {
-        RecordLook found = openRecord(folderFd_, name_, lock_);
-        if (found.kind == RecordLook::Kind::OutOfReach)
-            return Seen::OutOfReach;
-        record_ = std::move(found.record);
-        if (!record_)
-            return Seen::No;
-        // A text the reader refuses was read whole: it is no record this program wrote.
-        set_ = readRecordText(record_->text);
-        if (!set_)
-            return Seen::No;
-        const std::string_view tag = recordTag(name_, commit_ ? kCommitSuffix : kJournalSuffix);
-        // The folder the record says it lies in: by its tag. Its new files are kept whatever
-        // happens, since a record that is not this folder's (a copy) may still be someone's.
-        for (std::size_t j = 0; j < set_->folders.size() && claimed_ < 0; ++j)
-            if (commit_ ? j == 0 && set_->commitTag == tag : set_->folders[j].journalTag == tag)
-                claimed_ = static_cast<int>(j);
-        if (claimed_ < 0)
-            return Seen::No;
-        for (const SetEntry& e : set_->entries)
-            if (e.folder == static_cast<std::size_t>(claimed_))
-                settled_.keptTemps.push_back(partialName(e.name, e.tempTag));
-        struct stat here {};
-        here_ = ::fstat(folderFd_, &here) == 0 && folderIdOf(here) == set_->folders[claimed_].id;
-        return Seen::Yes;
+    // `folder` is this folder's path as the tidy was given it.
+    Telling(const SetHere& set, const fs::path& folder) : set_(set), folder_(folder) {
+        settled_.keptTemps = set.tempsHere();
     }
 
-    // A set of the person's whose record names this very folder.
-    bool ownAndHere() const { return here_ && record_ && !record_->foreign; }
-
-    // Settles the set from its records. Without `reach` (the folder's lock could not be had), only
-    // says what a reader must be told.
-    const Settled& settle(Reach* reach) {
-        if (!here_) {
-            // A copy of the folder, or the folder under another device number since it was
-            // mounted again: never acts, and its files, copied under new inode numbers, cannot be
-            // told from the stamps the record holds: every one of them is told as the set's.
-            settled_.why = BeforeReading::Why::Copy;
-            settled_.original = set_->folders[static_cast<std::size_t>(claimed_)].path;
-            tellAll();
-            return settled_;
-        }
-        if (record_->foreign) {
-            // Another user's set, which only their own saves and reads complete.
-            settled_.why = BeforeReading::Why::AnotherUsers;
-            settled_.owner = static_cast<unsigned>(record_->st.st_uid);
-            tell(/*waiting=*/true, /*drop=*/false);
-            return settled_;
-        }
-        if (!reach || record_->live) {
-            // A writer at work, or nobody may act: every file of the set still the set's is told.
-            tell(/*waiting=*/true, /*drop=*/false);
-            return settled_;
-        }
-        parts_.resize(set_->folders.size());
-        parts_[claimed_].fd = folderFd_;
-        parts_[claimed_].judge = lock_;
-        for (std::size_t j = 0; j < parts_.size(); ++j)
-            if (static_cast<int>(j) != claimed_)
-                reachFolder(j, *reach);
-        switch (outcome()) {
-        case Outcome::Committed:
-            complete();
-            break;
-        case Outcome::NeverCommitted:
-            drop();
-            break;
-        case Outcome::OutOfReach: {
-            const bool mayAct = lock_->stillAtName();
-            tell(/*waiting=*/true, /*drop=*/mayAct);
-            // Nothing here depends on the outcome any more: every target here was saved since.
-            if (mayAct && std::all_of(states_.begin(), states_.end(),
-                                      [](EntryState s) { return s == EntryState::Moot; }))
-                removeRecord(folderFd_, name_, record_->st);
-            break;
-        }
-        case Outcome::Inconsistent:
-            // The commit record there is not this journal's: nothing is judged from either.
-            tellAll();
-            break;
-        }
-        return settled_;
-    }
-
-  private:
-    enum class Outcome { Committed, NeverCommitted, OutOfReach, Inconsistent };
-
-    // A folder of the set as the tidy reached it: `fd` and `judge` (the lock that judges its
-    // writers) only where it may be acted on.
-    struct Part {
-        int fd = -1;
-        const FolderLock* judge = nullptr;
-        FolderLock lock;
-        bool settled = false;
-        bool journalGone = false;
-    };
-
-    void reachFolder(std::size_t j, Reach& reach) {
-        const SetFolder& f = set_->folders[j];
-        const int opened = ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-        if (opened < 0)
-            return; // moved, not mounted, removed, no permission for now: the set waits for it
-        struct stat st {};
-        if (::fstat(opened, &st) != 0 || folderIdOf(st) != f.id) {
-            ::close(opened); // another folder at its path, or an empty mount point
-            return;
-        }
-        for (const FolderLock* held : reach.held) {
-            struct stat h {};
-            if (::fstat(held->fd(), &h) == 0 && sameFile(h, st)) {
-                ::close(opened);
-                if (held->tidies()) {
-                    parts_[j].fd = held->fd();
-                    parts_[j].judge = held;
-                }
-                return;
-            }
-        }
-        // A set given up on once in this run is tried, not waited for, at every later save.
-        WaitBudget wait(std::min(reach.budget.left(),
-                                 wasGivenUp(record_->st) ? std::chrono::milliseconds{0} : kOtherFolderWait));
-        const auto before = wait.left();
-        Part& part = parts_[j];
-        // Only looked at: a folder the set was saved into holds its lock file already, made before
-        // its records. Where someone removed it since, it is made again only where that folder
-        // holds the set's own record, so that the set can be completed; never in a folder a
-        // record merely names.
-        part.lock = FolderLock(opened, f.path, wait, FolderLock::Use::Look);
-        if (part.lock.lockFileAbsent() && part.lock.fd() >= 0 &&
-            lookAt(part.lock.fd(), j == 0 ? commitName(set_->commitTag) : journalName(f.journalTag)).exists) {
-            const int again = ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-            struct stat now {};
-            if (again >= 0 && (::fstat(again, &now) != 0 || folderIdOf(now) != f.id)) {
-                ::close(again);
-            } else if (again >= 0) {
-                part.lock = FolderLock(again, f.path, wait, FolderLock::Use::Save);
-            }
-        }
-        reach.budget.spend(before - wait.left());
-        if (part.lock.state() == FolderLock::State::Busy)
-            giveUp(record_->st);
-        if (part.lock.tidies()) {
-            part.fd = part.lock.fd();
-            part.judge = &part.lock;
-        } else {
-            part.lock.release(); // a folder whose lock cannot be had, or is a copy's, is never tidied
-        }
-    }
-
-    Outcome outcome() {
-        if (commit_)
-            return Outcome::Committed;
-        const int first = parts_[0].fd;
-        if (first < 0)
-            return Outcome::OutOfReach;
-        const std::string commitRecord = commitName(set_->commitTag);
-        if (lookAt(first, commitRecord).absent)
-            return Outcome::NeverCommitted; // the commit record goes only after every journal
-        // A commit record that cannot be looked at or read now is not this journal's either:
-        // nothing is judged from it.
-        commitRecord_ = openRecord(first, commitRecord, parts_[0].judge).record;
-        if (commitRecord_ && !commitRecord_->live && commitRecord_->text == record_->text)
-            return Outcome::Committed;
-        return Outcome::Inconsistent;
-    }
-
-    std::vector<std::size_t> entriesOf(std::size_t j) const {
-        std::vector<std::size_t> found;
-        for (std::size_t i = 0; i < set_->entries.size(); ++i)
-            if (set_->entries[i].folder == j)
-                found.push_back(i);
-        return found;
-    }
-
-    // Whether folder j, reached, holds this set's journal; `gone` when it holds none. The set acts
-    // in another folder only where it does.
-    bool journalThere(std::size_t j, bool& gone) {
-        const std::string journal = journalName(set_->folders[j].journalTag);
-        gone = lookAt(parts_[j].fd, journal).absent;
-        if (gone)
-            return false;
-        journals_[j] = openRecord(parts_[j].fd, journal, parts_[j].judge).record;
-        return journals_[j] && !journals_[j]->live && journals_[j]->text == record_->text;
-    }
-
-    // Removes folder j's journal, the one found or the one judged equal by journalThere.
-    void removeJournal(std::size_t j) {
-        const std::string journal = journalName(set_->folders[j].journalTag);
-        if (static_cast<int>(j) == claimed_)
-            removeRecord(parts_[j].fd, journal, record_->st);
-        else if (journals_[j])
-            removeRecord(parts_[j].fd, journal, journals_[j]->st);
-        parts_[j].journalGone = lookAt(parts_[j].fd, journal).absent;
-    }
-
-    // Every reachable folder that holds the set's record gets its remaining new files in place;
-    // once the whole set is new, the journals go, and once every one has gone, the commit record.
-    // A folder whose journal has gone was whole before it went.
-    void complete() {
-        journals_.resize(parts_.size());
-        bool whole = true;
-        for (std::size_t j = 0; j < parts_.size(); ++j) {
-            Part& part = parts_[j];
-            if (part.fd < 0) {
-                whole = false;
-                continue;
-            }
-            bool gone = false;
-            if (j != 0 && static_cast<int>(j) != claimed_ && !journalThere(j, gone)) {
-                part.settled = part.journalGone = gone;
-                whole = whole && gone;
-                continue;
-            }
-            // The set's record here is held by this tidy: once the lock file is seen to be still
-            // the one held, no program that took a lock file put there since can act here before
-            // this tidy is done.
-            if (!part.judge->stillAtName()) {
-                whole = false;
-                continue;
-            }
-            part.settled = true;
-            bool renamed = false;
-            for (const std::size_t i : entriesOf(j)) {
-                const SetEntry& e = set_->entries[i];
-                const EntryLook l = look(part.fd, e);
-                EntryState s = stateOf(l);
-                const std::string temp = partialName(e.name, e.tempTag);
-                if (s == EntryState::Pending &&
-                    ::renameat(part.fd, temp.c_str(), part.fd, e.name.c_str()) == 0) {
-                    s = EntryState::Done;
-                    renamed = true;
-                } else if (s == EntryState::Moot && l.tempOurs) {
-                    removeJudged(part.fd, temp, l.temp.st);
-                }
-                part.settled = part.settled && (s == EntryState::Done || s == EntryState::Moot);
-                note(j, e, s);
-            }
-            if (renamed)
-                syncFile(part.fd); // every rename on the disk before the record that describes it goes
-            whole = whole && part.settled;
-        }
-        settled_.waiting = !whole;
-        listFiles();
-        // Until the whole set is new, every folder keeps its record, so that a read there is told.
-        if (!whole)
-            return;
-        // The journals, each removal on the disk before the commit record's.
-        bool journalsGone = true;
-        for (std::size_t j = 1; j < parts_.size(); ++j) {
-            if (!parts_[j].journalGone)
-                removeJournal(j);
-            journalsGone = journalsGone && parts_[j].journalGone;
-        }
-        if (journalsGone) {
-            const struct stat& commitFile = commit_ ? record_->st : commitRecord_->st;
-            removeJudged(parts_[0].fd, commitName(set_->commitTag), commitFile);
-        }
-    }
-
-    // The set never committed: its new files are dropped, and its journals with them, in the
-    // folders that hold one.
-    void drop() {
-        journals_.resize(parts_.size());
-        for (std::size_t j = 1; j < parts_.size(); ++j) {
-            Part& part = parts_[j];
-            bool gone = false;
-            if (part.fd < 0 || (static_cast<int>(j) != claimed_ && !journalThere(j, gone)) ||
-                !part.judge->stillAtName())
-                continue;
-            for (const std::size_t i : entriesOf(j)) {
-                const SetEntry& e = set_->entries[i];
-                const EntryLook l = look(part.fd, e);
-                if (l.tempOurs)
-                    removeJudged(part.fd, partialName(e.name, e.tempTag), l.temp.st);
-            }
-            removeJournal(j);
-        }
-        settled_.keptTemps.clear();
-    }
-
-    // The outcome is not known here: only a new file whose target was saved since may go.
-    void tell(bool waiting, bool dropMoot) {
-        for (const std::size_t i : entriesOf(static_cast<std::size_t>(claimed_))) {
-            const SetEntry& e = set_->entries[i];
-            const EntryLook l = look(folderFd_, e);
-            const EntryState s = stateOf(l);
-            if (dropMoot && s == EntryState::Moot && l.tempOurs)
-                removeJudged(folderFd_, partialName(e.name, e.tempTag), l.temp.st);
-            note(static_cast<std::size_t>(claimed_), e, s);
-        }
-        settled_.waiting = waiting;
-        listFiles();
-    }
-
-    // Every file here is told as the set's, whatever it looks like.
-    void tellAll() {
-        for (const std::size_t i : entriesOf(static_cast<std::size_t>(claimed_)))
-            note(static_cast<std::size_t>(claimed_), set_->entries[i], EntryState::Lost);
-        settled_.waiting = true;
-        listFiles();
-    }
-
+    // Where a target of the set's folder j stands now: only this folder's count.
     void note(std::size_t j, const SetEntry& e, EntryState s) {
-        if (static_cast<int>(j) != claimed_)
+        if (j != set_.claimed)
             return;
         states_.push_back(s);
         if (s != EntryState::Moot)
             settled_.stillTheSets.push_back(e.name);
     }
-
-    void listFiles() {
-        for (const SetEntry& e : set_->entries)
-            settled_.files.push_back(
-                (static_cast<int>(e.folder) == claimed_ ? folder_ : set_->folders[e.folder].path) / e.name);
+    // Every target of this folder was saved since: nothing here depends on the set any more.
+    bool allMoot() const {
+        return std::all_of(states_.begin(), states_.end(),
+                           [](EntryState s) { return s == EntryState::Moot; });
     }
-
-    static void removeRecord(int fd, const std::string& name, const struct stat& st) {
-        if (removeJudged(fd, name, st))
-            ::fsync(fd);
+    // The set is a copy's, saved into `original`, which is never completed here.
+    void copyOf(const fs::path& original) {
+        settled_.why = BeforeReading::Why::Copy;
+        settled_.original = original;
     }
+    // The set is another user's, `owner`: only their own saves and reads complete it.
+    void anotherUsers(unsigned owner) {
+        settled_.why = BeforeReading::Why::AnotherUsers;
+        settled_.owner = owner;
+    }
+    // The looks are done: the set is whole or not, and names every file of it.
+    void end(bool waiting) {
+        settled_.waiting = waiting;
+        for (const SetEntry& e : set_.set.entries)
+            settled_.files.push_back((e.folder == set_.claimed ? folder_ : set_.set.folders[e.folder].path) /
+                                     e.name);
+    }
+    // The set was dropped: none of its new files is needed any more.
+    void dropped() { settled_.keptTemps.clear(); }
+    Settled& settled() { return settled_; }
 
-    int folderFd_;
-    const FolderLock* lock_;
-    fs::path folder_;
-    std::string name_;
-    bool commit_;
-    std::optional<FoundRecord> record_, commitRecord_;
-    std::vector<std::optional<FoundRecord>> journals_; // the other folders' journals judged equal
-    std::optional<SetRecord> set_;
-    int claimed_ = -1;  // the folder of the set the record's name says it lies in
-    bool here_ = false; // and this is that folder
-    std::vector<Part> parts_;
-    std::vector<EntryState> states_; // of the entries here
+  private:
+    const SetHere& set_;
+    const fs::path& folder_;
+    std::vector<EntryState> states_; // of the targets here
     Settled settled_;
 };
+
+// The outcome is not known here: every file here still the set's is told, and where `dropMoot`, a
+// new file whose target was saved since goes.
+void tellHere(const SetHere& set, int folderFd, bool dropMoot, Telling& telling) {
+    for (const std::size_t i : set.entriesOf(set.claimed)) {
+        const SetEntry& e = set.set.entries[i];
+        const EntryLook l = look(folderFd, e);
+        const EntryState s = stateOf(l);
+        if (dropMoot && s == EntryState::Moot && l.tempOurs)
+            removeJudged(folderFd, partialName(e.name, e.tempTag), l.temp.st);
+        telling.note(set.claimed, e, s);
+    }
+    telling.end(/*waiting=*/true);
+}
+
+// Every file here is told as the set's, whatever it looks like.
+void tellAll(const SetHere& set, Telling& telling) {
+    for (const std::size_t i : set.entriesOf(set.claimed))
+        telling.note(set.claimed, set.set.entries[i], EntryState::Lost);
+    telling.end(/*waiting=*/true);
+}
+
+void removeRecord(int fd, const std::string& name, const struct stat& st) {
+    if (removeJudged(fd, name, st))
+        ::fsync(fd);
+}
+
+// What a set's records say of it, from the first folder's commit record alone.
+enum class Outcome { Committed, NeverCommitted, OutOfReach, Inconsistent };
+
+// A set's folders as a tidy reached them, and the records found in them. A folder is acted on only
+// where it was reached with its recorded identity and its lock (`judge`, which judges its writers)
+// could be had.
+class SetFolders {
+  public:
+    struct Part {
+        int fd = -1;
+        const FolderLock* judge = nullptr;
+        FolderLock lock; // where this tidy took it
+        bool settled = false;
+        bool journalGone = false;
+    };
+
+    // This folder, open as `folderFd` under `lock`, and the others through `reach`.
+    SetFolders(const SetHere& set, int folderFd, const FolderLock* lock, Reach& reach)
+        : set_(set), parts_(set.set.folders.size()), journals_(parts_.size()) {
+        parts_[set.claimed].fd = folderFd;
+        parts_[set.claimed].judge = lock;
+        for (std::size_t j = 0; j < parts_.size(); ++j)
+            if (j != set.claimed)
+                reachFolder(j, reach);
+    }
+    std::size_t size() const { return parts_.size(); }
+    Part& operator[](std::size_t j) { return parts_[j]; }
+
+    // What the records say of the set: the commit record in the first folder decides.
+    Outcome outcome();
+    // Whether folder j, reached, holds this set's journal; `gone` when it holds none. The set acts
+    // in another folder only where it does.
+    bool journalThere(std::size_t j, bool& gone);
+    // Removes folder j's journal, the one found or the one judged equal by journalThere.
+    void removeJournal(std::size_t j);
+    // The whole set is new: the journals go, each removal on the disk before the commit record's,
+    // and once every one has gone, the commit record.
+    void removeRecords();
+
+  private:
+    void reachFolder(std::size_t j, Reach& reach);
+
+    const SetHere& set_;
+    std::vector<Part> parts_;
+    std::vector<std::optional<FoundRecord>> journals_; // the other folders' journals judged equal
+    std::optional<FoundRecord> commitRecord_;
+};
+
+Outcome SetFolders::outcome() {
+    if (set_.commit)
+        return Outcome::Committed;
+    const int first = parts_[0].fd;
+    if (first < 0)
+        return Outcome::OutOfReach;
+    const std::string commitRecord = commitName(set_.set.commitTag);
+    if (lookAt(first, commitRecord).absent)
+        return Outcome::NeverCommitted; // the commit record goes only after every journal
+    // A commit record that cannot be looked at or read now is not this journal's either:
+    // nothing is judged from it.
+    commitRecord_ = openRecord(first, commitRecord, parts_[0].judge).record;
+    if (commitRecord_ && !commitRecord_->live && commitRecord_->text == set_.record.text)
+        return Outcome::Committed;
+    return Outcome::Inconsistent;
+}
+
+bool SetFolders::journalThere(std::size_t j, bool& gone) {
+    const std::string journal = journalName(set_.set.folders[j].journalTag);
+    gone = lookAt(parts_[j].fd, journal).absent;
+    if (gone)
+        return false;
+    journals_[j] = openRecord(parts_[j].fd, journal, parts_[j].judge).record;
+    return journals_[j] && !journals_[j]->live && journals_[j]->text == set_.record.text;
+}
+
+void SetFolders::removeJournal(std::size_t j) {
+    const std::string journal = journalName(set_.set.folders[j].journalTag);
+    if (j == set_.claimed)
+        removeRecord(parts_[j].fd, journal, set_.record.st);
+    else if (journals_[j])
+        removeRecord(parts_[j].fd, journal, journals_[j]->st);
+    parts_[j].journalGone = lookAt(parts_[j].fd, journal).absent;
+}
+
+void SetFolders::removeRecords() {
+    bool journalsGone = true;
+    for (std::size_t j = 1; j < parts_.size(); ++j) {
+        if (!parts_[j].journalGone)
+            removeJournal(j);
+        journalsGone = journalsGone && parts_[j].journalGone;
+    }
+    if (journalsGone)
+        removeJudged(parts_[0].fd, commitName(set_.set.commitTag),
+                     set_.commit ? set_.record.st : commitRecord_->st);
+}
+
+void SetFolders::reachFolder(std::size_t j, Reach& reach) {
+    const SetFolder& f = set_.set.folders[j];
+    const int opened = ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0)
+        return; // moved, not mounted, removed, no permission for now: the set waits for it
+    struct stat st {};
+    if (::fstat(opened, &st) != 0 || folderIdOf(st) != f.id) {
+        ::close(opened); // another folder at its path, or an empty mount point
+        return;
+    }
+    for (const FolderLock* held : reach.held) {
+        struct stat h {};
+        if (::fstat(held->fd(), &h) == 0 && sameFile(h, st)) {
+            ::close(opened);
+            if (held->tidies()) {
+                parts_[j].fd = held->fd();
+                parts_[j].judge = held;
+            }
+            return;
+        }
+    }
+    // A set given up on once in this run is tried, not waited for, at every later save.
+    WaitBudget wait(std::min(reach.budget.left(),
+                             wasGivenUp(set_.record.st) ? std::chrono::milliseconds{0} : kOtherFolderWait));
+    const auto before = wait.left();
+    Part& part = parts_[j];
+    // Only looked at: a folder the set was saved into holds its lock file already, made before
+    // its records. Where someone removed it since, it is made again only where that folder
+    // holds the set's own record, so that the set can be completed; never in a folder a
+    // record merely names.
+    part.lock = FolderLock(opened, f.path, wait, FolderLock::Use::Look);
+    if (part.lock.lockFileAbsent() && part.lock.fd() >= 0 &&
+        lookAt(part.lock.fd(), j == 0 ? commitName(set_.set.commitTag) : journalName(f.journalTag)).exists) {
+        const int again = ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        struct stat now {};
+        if (again >= 0 && (::fstat(again, &now) != 0 || folderIdOf(now) != f.id)) {
+            ::close(again);
+        } else if (again >= 0) {
+            part.lock = FolderLock(again, f.path, wait, FolderLock::Use::Save);
+        }
+    }
+    reach.budget.spend(before - wait.left());
+    if (part.lock.state() == FolderLock::State::Busy)
+        giveUp(set_.record.st);
+    if (part.lock.tidies()) {
+        part.fd = part.lock.fd();
+        part.judge = &part.lock;
+    } else {
+        part.lock.release(); // a folder whose lock cannot be had, or is a copy's, is never tidied
+    }
+}
+
+// Puts the remaining new files of folder j in place, where it was reached, holds the set's record
+// and its lock file is still the one held. Whether every target there is now the set's new file or
+// was saved since; a folder whose journal has gone was whole before it went.
+bool completeFolder(const SetHere& set, SetFolders& folders, std::size_t j, Telling& telling) {
+    SetFolders::Part& part = folders[j];
+    if (part.fd < 0)
+        return false;
+    bool gone = false;
+    if (j != 0 && j != set.claimed && !folders.journalThere(j, gone)) {
+        part.settled = part.journalGone = gone;
+        return gone;
+    }
+    // The set's record here is held by this tidy: once the lock file is seen to be still the one
+    // held, no program that took a lock file put there since can act here before this tidy is done.
+    if (!part.judge->stillAtName())
+        return false;
+    part.settled = true;
+    bool renamed = false;
+    for (const std::size_t i : set.entriesOf(j)) {
+        const SetEntry& e = set.set.entries[i];
+        const EntryLook l = look(part.fd, e);
+        EntryState s = stateOf(l);
+        const std::string temp = partialName(e.name, e.tempTag);
+        if (s == EntryState::Pending && ::renameat(part.fd, temp.c_str(), part.fd, e.name.c_str()) == 0) {
+            s = EntryState::Done;
+            renamed = true;
+        } else if (s == EntryState::Moot && l.tempOurs) {
+            removeJudged(part.fd, temp, l.temp.st);
+        }
+        part.settled = part.settled && (s == EntryState::Done || s == EntryState::Moot);
+        telling.note(j, e, s);
+    }
+    if (renamed)
+        syncFile(part.fd); // every rename on the disk before the record that describes it goes
+    return part.settled;
+}
+
+// The set committed: every reachable folder that holds its record gets its remaining new files in
+// place; until the whole set is new, every folder keeps its record, so that a read there is told.
+void complete(const SetHere& set, SetFolders& folders, Telling& telling) {
+    bool whole = true;
+    for (std::size_t j = 0; j < folders.size(); ++j)
+        whole = completeFolder(set, folders, j, telling) && whole;
+    telling.end(/*waiting=*/!whole);
+    if (whole)
+        folders.removeRecords();
+}
+
+// The set never committed: its new files are dropped, and its journals with them, in the folders
+// that hold one.
+void drop(const SetHere& set, SetFolders& folders, Telling& telling) {
+    for (std::size_t j = 1; j < folders.size(); ++j) {
+        SetFolders::Part& part = folders[j];
+        bool gone = false;
+        if (part.fd < 0 || (j != set.claimed && !folders.journalThere(j, gone)) || !part.judge->stillAtName())
+            continue;
+        for (const std::size_t i : set.entriesOf(j)) {
+            const SetEntry& e = set.set.entries[i];
+            const EntryLook l = look(part.fd, e);
+            if (l.tempOurs)
+                removeJudged(part.fd, partialName(e.name, e.tempTag), l.temp.st);
+        }
+        folders.removeJournal(j);
+    }
+    telling.dropped();
+}
+
+// Settles one set from its records, found in `folder` (open as `folderFd`), and says what a reader
+// there is told. `lock` and `reach` are the folder's lock and how the set's other folders are
+// reached, where the tidy may act; without `reach`, the set is only told.
+Settled settle(const SetHere& set, int folderFd, const fs::path& folder, const FolderLock* lock,
+               Reach* reach) {
+    Telling telling(set, folder);
+    if (!set.here) {
+        // A copy of the folder, or the folder under another device number since it was mounted
+        // again: never acts, and its files, copied under new inode numbers, cannot be told from the
+        // stamps the record holds: every one of them is told as the set's.
+        telling.copyOf(set.set.folders[set.claimed].path);
+        tellAll(set, telling);
+        return std::move(telling.settled());
+    }
+    if (set.record.foreign) {
+        telling.anotherUsers(static_cast<unsigned>(set.record.st.st_uid));
+        tellHere(set, folderFd, /*dropMoot=*/false, telling);
+        return std::move(telling.settled());
+    }
+    if (!reach || set.record.live) {
+        // A writer at work, or nobody may act: every file of the set still the set's is told.
+        tellHere(set, folderFd, /*dropMoot=*/false, telling);
+        return std::move(telling.settled());
+    }
+    SetFolders folders(set, folderFd, lock, *reach);
+    switch (folders.outcome()) {
+    case Outcome::Committed:
+        complete(set, folders, telling);
+        break;
+    case Outcome::NeverCommitted:
+        drop(set, folders, telling);
+        break;
+    case Outcome::OutOfReach: {
+        const bool mayAct = lock->stillAtName();
+        tellHere(set, folderFd, /*dropMoot=*/mayAct, telling);
+        // Nothing here depends on the outcome any more: every target here was saved since.
+        if (mayAct && telling.allMoot())
+            removeRecord(folderFd, set.name, set.record.st);
+        break;
+    }
+    case Outcome::Inconsistent:
+        // The commit record there is not this journal's: nothing is judged from either.
+        tellAll(set, telling);
+        break;
+    }
+    return std::move(telling.settled());
+}
 
 // The program's names in a folder, by kind; `error` (an errno value) when the listing could not be
 // read to its end.
@@ -738,12 +799,12 @@ void removeIfAbandoned(int folderFd, const std::string& name) {
 }
 
 // Whether a record of a set of the person's, saved into this very folder, lies in it.
-bool holdsOwnSet(const fs::path& folder, int folderFd) {
+bool holdsOwnSet(int folderFd) {
     const Names names = namesIn(folderFd);
     for (const bool commit : {true, false})
         for (const std::string& name : commit ? names.commits : names.journals) {
-            FoundSet set(folderFd, nullptr, folder, name, commit);
-            if (set.read() == Seen::Yes && set.ownAndHere())
+            const SetLook found = readSet(folderFd, nullptr, name, commit);
+            if (found.set && found.set->ownAndHere())
                 return true;
         }
     return false;
@@ -768,12 +829,11 @@ BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock,
     // Commit records first: a set they complete needs the new files that wait beside them.
     for (const bool commit : {true, false})
         for (const std::string& name : commit ? names.commits : names.journals) {
-            FoundSet set(folderFd, reach ? lock : nullptr, folder, name, commit);
-            const Seen found = set.read();
-            unread = unread || found == Seen::OutOfReach;
-            if (found != Seen::Yes)
+            const SetLook found = readSet(folderFd, reach ? lock : nullptr, name, commit);
+            unread = unread || found.seen == Seen::OutOfReach;
+            if (!found.set)
                 continue;
-            const Settled& s = set.settle(reach);
+            const Settled s = settle(*found.set, folderFd, folder, reach ? lock : nullptr, reach);
             kept.insert(kept.end(), s.keptTemps.begin(), s.keptTemps.end());
             if (reading && s.waiting && told.unfinished.empty() &&
                 std::find(s.stillTheSets.begin(), s.stillTheSets.end(), *reading) != s.stillTheSets.end()) {
@@ -1000,7 +1060,7 @@ BeforeReading tidyForReading(const fs::path& folder, const std::string& name, Wa
     FolderLock lock(folder, budget, FolderLock::Use::Look);
     // Its lock file removed after a set of the person's was cut short there: made again, so that
     // the set is completed rather than every read of it refused.
-    if (lock.lockFileAbsent() && lock.fd() >= 0 && holdsOwnSet(folder, lock.fd()))
+    if (lock.lockFileAbsent() && lock.fd() >= 0 && holdsOwnSet(lock.fd()))
         lock = FolderLock(folder, budget, FolderLock::Use::Save);
     if (lock.tidies()) {
         const std::vector<const FolderLock*> held{&lock};

@@ -1,3 +1,6 @@
+// The text of a set's record, written and read back strictly (only what recordText writes is a
+// record), and the identities by which its folders and files are known again.
+
 #include "files/set_record.h"
 
 #include "files/replacement_folder.h"

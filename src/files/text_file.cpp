@@ -1,3 +1,6 @@
+// Reading text files within a bound (whole, piece by piece or line by line), only regular files,
+// and the one text for why any file the program reads or writes cannot be opened or made.
+
 #include "files/text_file.h"
 
 #include "files/file_replacement.h"
@@ -44,10 +47,20 @@ int openRegularFile(const fs::path& path, std::string& error) {
 
 } // namespace
 
+int fileFailureCause(int error, const fs::path& path) {
+    if (error != EISDIR)
+        return error;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno;
+    return error;
+}
+
 std::string fileFailureText(int error, const fs::path& path) {
     // An empty name names no file: the system says only that nothing is there.
     if (path.empty())
         return std::string(kNoFileName);
+    error = fileFailureCause(error, path);
     if (error == ENOENT) {
         // Not there: the file itself where its folder is, else the folder on the way to it.
         struct stat st {};

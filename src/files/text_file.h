@@ -1,5 +1,6 @@
 #pragma once
-// Reading text files whole or line by line (CR LF, CR and LF all end a line), within a bound.
+// Reading text files whole, piece by piece or line by line (CR LF, CR and LF all end a line), within
+// a bound; and the one text for why a file the program reads or writes cannot be opened or made.
 
 #include <cstddef>
 #include <filesystem>
@@ -28,7 +29,15 @@ inline constexpr std::string_view kNoFileName = "Bad file name: no name given";
 // - "Bad file name: ...": no name at all, or one longer than the system takes;
 // - "Permission denied", "Device I/O error", a link loop or a folder named for a file as such;
 // - any other error in the system's own words, after "Path/File access error: ".
+// The error is first taken for what it stands for (fileFailureCause).
 std::string fileFailureText(int error, const std::filesystem::path& path);
+
+// The error a failure to open or make `path` stands for. The system says "is a folder" (EISDIR)
+// of a name ending in "/" that a file was to be made at whether or not that folder is there: it is
+// a folder's name only where the folder is, and elsewhere the path is not found (ENOENT, or why
+// the folder cannot be looked at). Any other error stands for itself. A message that shows the
+// error's number shows this one, so that the number and the text tell the same cause.
+int fileFailureCause(int error, const std::filesystem::path& path);
 
 // A file read whole. `error` is empty on success and otherwise holds a description such as
 // "File not found" or "Permission denied" (fileFailureText). A file longer than `maxBytes` is refused with

@@ -11,7 +11,7 @@
 namespace quellsim {
 
 std::string systemErrorText(int err, const std::string& path) {
-    return std::to_string(err) + " " + fileFailureText(err, path);
+    return std::to_string(fileFailureCause(err, path)) + " " + fileFailureText(err, path);
 }
 
 bool ReportFile::open(const std::string& path, std::string& errorText) {

@@ -57,7 +57,8 @@ struct ReportFiles {
 };
 
 // The form of an error shown to the user: the error number, one blank, its description, the
-// system's text for a file that cannot be opened or made (fileFailureText) for the file `path`.
+// system's text for a file that cannot be opened or made (fileFailureText) for the file `path`;
+// the number is that of the cause the text tells (fileFailureCause).
 std::string systemErrorText(int err, const std::string& path);
 
 } // namespace quellsim

@@ -11,10 +11,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QValidator>
 #include <QWindow>
 #include <map>
+#include <memory>
+#include <utility>
 
 #include "shell/app_context.h"
 #include "shell/command_states.h"
@@ -178,20 +181,31 @@ QAbstractButton* chosenOptionFor(const QWidget* w) {
 // long after the key went down; keys a program hands the toolkit directly have no keyboard code,
 // however long a press it gave them took.
 //
+// The repeats it finds reach the controls marked as repeats, their releases as well as their
+// presses, as the toolkit's own do: every control then takes a held key once, as it takes one whose
+// repeats the toolkit marked. Left unmarked, each repeat would come up and go down again: a check
+// box or a button held down would act on each, a check box ending ticked or not by the count. A
+// repeat's release comes before its press, and only the press tells it from the key's coming up; so
+// a release that may be a repeat's waits for a moment (HeldKeys::Verdict::Wait) until the press at
+// its moment or anything else comes. Should the press come later still, the release has already
+// reached the controls as the key's coming up, and each release of the hold after it comes marked,
+// the last one too: the hold has acted once.
+//
 // A key acts in the window where it went down. Where its first press closed that window (Escape on
 // a message box) or folded a drop-down (a window of its own), its repeats would reach the window
-// behind, and Escape held for a moment would cancel that window as well; they and the key's release
-// are dropped there. In the window where it went down the repeats go on as the toolkit has them
-// (Backspace held deletes on), the rules that act on a press leaving them alone (isHeldKeyRepeat).
+// behind, where Escape held for a moment would cancel that window as well, a letter type on and
+// Enter press the window's default button; they and the key's release are dropped there, marked as
+// repeats or not.
 //
 // The keys are judged as the window system hands them to a window, before any control of it sees
 // them, once for each press and release, and for a press also as its shortcut is looked for, which
 // comes first (a shortcut of the window may take the press, as the picker's Escape does).
 class HeldKeys {
   public:
-    // What a key event is: a key going down or up, a repeat in the window where the key went down, or
-    // a repeat or release in another window, which is dropped.
-    enum class Verdict { Pass, Repeat, Elsewhere };
+    // What a key event is: a key going down or up, a repeat in the window where the key went down (to
+    // be marked where the toolkit did not), a release not yet told from a repeat's, or a repeat or
+    // release in another window, which is dropped.
+    enum class Verdict { Pass, Repeat, Wait, Elsewhere };
 
     Verdict press(const QKeyEvent* event, QWidget* target) {
         const quint64 at = event->timestamp();
@@ -202,15 +216,16 @@ class HeldKeys {
         // The same press met again: its shortcut was looked for first.
         if (key.known && !key.up && key.pressedAt == at)
             return key.verdict;
-        const bool fromKeyboard = event->nativeScanCode() != 0;
-        const bool repeat = event->isAutoRepeat() || (fromKeyboard && key.known && key.up && key.upAt == at &&
-                                                      at - key.downAt >= kShortestRepeatDelay);
+        const bool repeat =
+            event->isAutoRepeat() || (fromKeyboard(event) && key.known && key.up && key.upAt == at &&
+                                      at - key.downAt >= kShortestRepeatDelay);
         key.pressedAt = at;
         key.up = false;
         if (!repeat) {
             key.known = true;
             key.window = target;
             key.downAt = at;
+            key.cameUp = false;
             key.verdict = Verdict::Pass;
         } else {
             // A repeat of a key that went down where the program did not see it is another window's.
@@ -228,12 +243,26 @@ class HeldKeys {
         Key& key = it->second;
         key.up = true;
         key.upAt = at;
-        return key.window && key.window == target ? Verdict::Pass : Verdict::Elsewhere;
+        if (!key.window || key.window != target)
+            return Verdict::Elsewhere;
+        if (event->isAutoRepeat())
+            return Verdict::Pass;
+        if (key.cameUp)
+            return Verdict::Repeat;
+        if (fromKeyboard(event) && at - key.downAt >= kShortestRepeatDelay)
+            return Verdict::Wait;
+        key.cameUp = true;
+        return Verdict::Pass;
     }
+
+    // A release that waited (Verdict::Wait) goes on as the key's coming up.
+    void cameUp(const QKeyEvent* event) { keys_[event->key()].cameUp = true; }
 
   private:
     // Shorter than any keyboard's wait before a held key repeats.
     static constexpr quint64 kShortestRepeatDelay = 100;
+
+    static bool fromKeyboard(const QKeyEvent* event) { return event->nativeScanCode() != 0; }
 
     struct Key {
         bool known = false;
@@ -242,23 +271,13 @@ class HeldKeys {
         quint64 pressedAt = 0;    // its last press, first or repeat
         bool up = false;          // released (or a repeat's release) since its last press
         quint64 upAt = 0;
+        // A release since it went down reached the controls as its coming up: any after it is a
+        // repeat's.
+        bool cameUp = false;
         Verdict verdict = Verdict::Pass; // of its last press
     };
     std::map<int, Key> keys_;
 };
-
-// The event being handed to a window's controls that HeldKeys found a repeat, though the toolkit
-// does not mark it so.
-struct MarkedRepeat {
-    const QKeyEvent* event = nullptr;
-    QEvent::Type type = QEvent::None;
-    int key = 0;
-    quint64 at = 0;
-    bool is(const QKeyEvent* e) const {
-        return e == event && e->type() == type && e->key() == key && e->timestamp() == at;
-    }
-};
-MarkedRepeat markedRepeat;
 
 // The window a key handed to `window` goes to: an open popup takes the program's keys.
 QWidget* keyTarget(QWidget* window) {
@@ -288,11 +307,16 @@ QWidget* widgetOf(const QWindow* handle) {
 //   window without fields never opens on a caption (startOnFirstField).
 // - A group of option buttons takes the focus on its chosen option, as its window comes up and as
 //   Tab or Shift+Tab comes into it (focusChosenOption).
-// - A key held down acts in the window where it went down, once for the rules that act on a press
-//   (HeldKeys).
+// - A key held down acts once, in the window where it went down, on every control there: its
+//   repeats come marked as repeats (HeldKeys).
 class KeyboardRules : public QObject {
   public:
-    using QObject::QObject;
+    explicit KeyboardRules(QObject* parent) : QObject(parent) {
+        waitForRepeat_.setSingleShot(true);
+        waitForRepeat_.setInterval(kRepeatPressWait);
+        connect(&waitForRepeat_, &QTimer::timeout, this, [this] { settleWaitingRelease(false); });
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         // A window the window system shows again (restored from the task bar) is the one the person
@@ -303,14 +327,19 @@ class KeyboardRules : public QObject {
             focusLeft_ = static_cast<QWidget*>(watched);
         if (type == QEvent::FocusIn && watched->isWidgetType())
             return focusChosenOption(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event));
+        // A click after a key came up finds the key's release handed on first.
+        if (type == QEvent::MouseButtonPress && waiting_.release && qobject_cast<QWindow*>(watched))
+            settleWaitingRelease(false);
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        // A key the rules hand on themselves was judged before.
         if (auto* handle = qobject_cast<QWindow*>(watched))
-            return judgeHeldKey(key, widgetOf(handle));
+            return key != handingOn_ && judgeHeldKey(key, widgetOf(handle), handle);
         // A press's shortcut is looked for at the control with the focus, before the window has it.
         if (type == QEvent::ShortcutOverride)
-            return watched->isWidgetType() && judgeHeldKey(key, static_cast<QWidget*>(watched)->window());
+            return watched->isWidgetType() &&
+                   judgeHeldKey(key, static_cast<QWidget*>(watched)->window(), nullptr);
         if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape &&
             key->modifiers() == Qt::NoModifier)
             return escapeInWindow(watched, key);
@@ -328,25 +357,75 @@ class KeyboardRules : public QObject {
     }
 
   private:
-    // Judges a key the window system hands to `window` (HeldKeys): a repeat or release of a key that
-    // went down in another window is dropped; a repeat in its own window is marked for the rules
-    // that act on a press. True where the key is dropped.
-    bool judgeHeldKey(QKeyEvent* key, QWidget* window) {
+    // How long a release that may be a repeat's waits for the press at its moment. The X server
+    // sends the two together: the press is in the program a moment after the release, unless the
+    // machine keeps it from reading it meanwhile.
+    static constexpr int kRepeatPressWait = 50;
+
+    // Judges a key the window system hands to `window` through `handle`, or whose shortcut is looked
+    // for (no handle) (HeldKeys): a repeat or release of a key that went down in another window is
+    // dropped; a repeat in its own window that the toolkit left unmarked goes on in its place marked
+    // as a repeat; a release that may be a repeat's waits. True where the key goes no further.
+    bool judgeHeldKey(QKeyEvent* key, QWidget* window, QWindow* handle) {
+        // The press at the moment of the release waiting makes it a repeat's; anything else comes
+        // after the key came up.
+        if (waiting_.release)
+            settleWaitingRelease(key->type() != QEvent::KeyRelease && key->key() == waiting_.release->key() &&
+                                 key->timestamp() == waiting_.release->timestamp());
         if (!window)
             return false;
         QWidget* target = keyTarget(window);
         const HeldKeys::Verdict verdict =
             key->type() == QEvent::KeyRelease ? heldKeys_.release(key, target) : heldKeys_.press(key, target);
-        // Marked for the rules that act on the press itself, as its controls get it.
-        if (key->type() != QEvent::ShortcutOverride)
-            markedRepeat = {};
-        if (verdict == HeldKeys::Verdict::Repeat && key->type() == QEvent::KeyPress && !key->isAutoRepeat())
-            markedRepeat = {key, key->type(), key->key(), key->timestamp()};
-        if (verdict != HeldKeys::Verdict::Elsewhere)
+        switch (verdict) {
+        case HeldKeys::Verdict::Pass:
             return false;
-        // Taken: no shortcut of that window runs for it, and no control there gets it.
-        key->accept();
-        return true;
+        case HeldKeys::Verdict::Elsewhere:
+            // Taken: no shortcut of that window runs for it, and no control there gets it.
+            key->accept();
+            return true;
+        case HeldKeys::Verdict::Wait:
+            if (!handle)
+                return false;
+            waiting_.handle = handle;
+            waiting_.release.reset(static_cast<QKeyEvent*>(key->clone()));
+            waitForRepeat_.start();
+            key->accept();
+            return true;
+        case HeldKeys::Verdict::Repeat:
+            // A repeat's shortcut is looked for as the toolkit looks for it (a shortcut that repeats
+            // acts again); the key itself goes on marked.
+            if (!handle || key->type() == QEvent::ShortcutOverride || key->isAutoRepeat())
+                return false;
+            key->setAccepted(handOn(handle, *key, true));
+            return true;
+        }
+        return false;
+    }
+
+    // Hands the release waiting on to its window: marked as a repeat's, or as the key's coming up.
+    void settleWaitingRelease(bool repeat) {
+        waitForRepeat_.stop();
+        const std::unique_ptr<QKeyEvent> release = std::move(waiting_.release);
+        const QPointer<QWindow> handle = waiting_.handle;
+        waiting_.handle = nullptr;
+        if (!release || !handle)
+            return;
+        if (!repeat)
+            heldKeys_.cameUp(release.get());
+        handOn(handle, *release, repeat);
+    }
+
+    // Hands a copy of `key` to the window system's window `handle`, marked as a repeat or not, as the
+    // toolkit hands it a key; whether a control took it.
+    bool handOn(QWindow* handle, const QKeyEvent& key, bool marked) {
+        QKeyEvent copy(key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                       key.nativeModifiers(), key.text(), marked, key.count(), key.device());
+        copy.setTimestamp(key.timestamp());
+        const QKeyEvent* outer = std::exchange(handingOn_, &copy);
+        QCoreApplication::sendEvent(handle, &copy);
+        handingOn_ = outer;
+        return copy.isAccepted();
     }
 
     // Tab or Shift+Tab that comes into a group of option buttons on an option not chosen (the
@@ -367,6 +446,14 @@ class KeyboardRules : public QObject {
     }
 
     HeldKeys heldKeys_;
+    // A key's release that may be a repeat's, until the press at its moment or anything else comes.
+    struct {
+        QPointer<QWindow> handle;
+        std::unique_ptr<QKeyEvent> release;
+    } waiting_;
+    QTimer waitForRepeat_;
+    // The key the rules are handing on.
+    const QKeyEvent* handingOn_ = nullptr;
     // The control that lost the focus last.
     QPointer<QWidget> focusLeft_;
     // A window opened again keeps in mind the control it was left on: a row's field on a later
@@ -437,7 +524,8 @@ QPushButton* cancelButtonOf(const QWidget* window) {
 }
 
 bool isHeldKeyRepeat(const QKeyEvent* key) {
-    return key->isAutoRepeat() || markedRepeat.is(key);
+    // The keyboard rules hand on every repeat they find marked, as the toolkit marks its own.
+    return key->isAutoRepeat();
 }
 
 void keepOwnEscape(QWidget* window) {
@@ -581,9 +669,13 @@ bool FieldConventions::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
         emit clicked();
         break;
-    case QEvent::KeyRelease:
-        emit keyUp(static_cast<QKeyEvent*>(event)->key());
+    case QEvent::KeyRelease: {
+        // A key held down comes up once, at its end: a repeat's release is none.
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (!isHeldKeyRepeat(ke))
+            emit keyUp(ke->key());
         break;
+    }
     default:
         break;
     }

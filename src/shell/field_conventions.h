@@ -59,8 +59,8 @@ class FieldConventions : public QObject {
     void lostFocus();       // after the text has turned blue
     void keyPress(int key); // a key that types a character, Enter included (it is then dropped)
     void keyDown(int key);  // every key pressed, F1 and the arrows included
-    void keyUp(int key);
-    void clicked(); // a mouse press on the widget
+    void keyUp(int key);    // a key coming up, once for a key held down
+    void clicked();         // a mouse press on the widget
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,18 +105,20 @@ QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QStrin
 // program comes up ready to type each time it is shown (startOnFirstField), and a window of the
 // toolkit's own (a file or print dialog) shown with its focus due on a button opens with the focus
 // on its first field instead. A group of option buttons takes the focus on its chosen option, as
-// its window comes up and as Tab or Shift+Tab comes into it. A key held down acts in the window
+// its window comes up and as Tab or Shift+Tab comes into it. A key held down acts once, in the window
 // where it went down: its repeats, and its release, reach no other window (the window behind one
-// that the key closed, the window of a drop-down it folded).
+// that the key closed, the window of a drop-down it folded), and there they come marked as repeats,
+// also those the window system sends unmarked, so that a control acting on a key's coming up (a
+// check box, a button, a grid's row) acts as the key comes up at the end of the hold.
 void useKeyboardRules();
 // Names `button` the Cancel of its window, as QPushButton::setDefault names the default button:
 // Escape presses the button named, whatever its caption says. Every window with a Cancel names it.
 void setCancelButton(QPushButton* button);
 // The Cancel `window` names, where it is shown and enabled (the one Escape presses); else null.
 QPushButton* cancelButtonOf(const QWidget* window);
-// Whether `key` repeats a key held down: the toolkit marks it so, or the keyboard rules found it
-// one (useKeyboardRules). A held key acts once: a rule that acts on a key press (a button's
-// Enter, Escape's Cancel) leaves its repeats alone.
+// Whether `key` repeats a key held down, as the toolkit marks it, or the keyboard rules where the
+// toolkit did not (useKeyboardRules). A held key acts once: a rule that acts on a key press (a
+// button's Enter, Escape's Cancel) or on its coming up leaves its repeats alone.
 bool isHeldKeyRepeat(const QKeyEvent* key);
 // A window whose own rules give Escape a meaning other than its Cancel's (the multiplication
 // dialogs hide, keeping what they hold; the workload type dialog gives it none): the key is left to

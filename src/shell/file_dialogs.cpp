@@ -1,16 +1,22 @@
 #include "shell/file_dialogs.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
+#include "files/file_replacement.h"
 #include "files/text_file.h"
+#include "model/model_names.h"
 
 namespace quellsim {
 
@@ -46,33 +52,44 @@ std::string lengthProblem(const std::filesystem::path& path) {
     return fileFailureText(ENAMETOOLONG, path);
 }
 
+// How the name chosen in a dialog becomes the name of the file read or written.
+using NameAsWritten = std::function<std::string(const std::string&)>;
+
 // The dialog greys its Open or Save button while the name typed is longer than the folder takes,
-// and says nothing: a line under the name box says why, in the words the program uses for such a
-// name wherever it meets one.
-void tellWhyANameIsRefused(QFileDialog& dialog) {
+// but counts the name as typed, and says nothing. A line under the name box says why, in the words
+// the program uses for such a name wherever it meets one, and the button is greyed, both counting
+// the name as it will be written: Save As adds ".SIM" to a name and writes the file under a longer
+// name first, which may make it too long where the name typed is not. Run after the dialog's own
+// look at the name, which sets the button whenever the name or the folder changes.
+void tellWhyANameIsRefused(QFileDialog& dialog, NameAsWritten asWritten) {
     auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
     auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
-    if (!edit || !grid)
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    if (!edit || !grid || !buttons)
         return;
+    QPushButton* button = buttons->button(
+        dialog.acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save : QDialogButtonBox::Open);
     auto* note = new QLabel(&dialog);
     note->setObjectName("nameProblem");
     note->setWordWrap(true);
     note->hide();
     grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
-    const auto update = [&dialog, note] {
+    const auto update = [&dialog, note, button, asWritten = std::move(asWritten)] {
         const QStringList chosen = dialog.selectedFiles();
         const std::string problem = chosen.isEmpty() || chosen.first().isEmpty()
                                         ? std::string()
-                                        : lengthProblem(chosen.first().toStdString());
+                                        : lengthProblem(asWritten(chosen.first().toStdString()));
         note->setText(QString::fromStdString(problem));
         note->setVisible(!problem.empty());
+        if (!problem.empty() && button)
+            button->setEnabled(false);
     };
     QObject::connect(edit, &QLineEdit::textChanged, note, update);
     QObject::connect(&dialog, &QFileDialog::directoryEntered, note, update);
 }
 
-std::optional<std::string> run(QFileDialog& dialog) {
-    tellWhyANameIsRefused(dialog);
+std::optional<std::string> run(QFileDialog& dialog, NameAsWritten asWritten) {
+    tellWhyANameIsRefused(dialog, std::move(asWritten));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
@@ -84,7 +101,7 @@ std::optional<std::string> QtFileDialogs::openModelFile(const std::string& start
     QFileDialog dialog(parent_, "Open", QString::fromStdString(startFolder));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     prepare(dialog);
-    return run(dialog);
+    return run(dialog, [](const std::string& name) { return name; });
 }
 
 std::optional<std::string> QtFileDialogs::saveModelFile(const std::string& startFolder,
@@ -94,7 +111,11 @@ std::optional<std::string> QtFileDialogs::saveModelFile(const std::string& start
     prepare(dialog);
     if (!proposedName.empty())
         dialog.selectFile(QString::fromStdString(proposedName));
-    return run(dialog);
+    // The model is written first under a temporary name beside its file, longer than the file's
+    // own, which gets ".SIM" unless it has an extension.
+    return run(dialog, [](const std::string& name) {
+        return replacementTemporaryPath(completeSaveAsName(name, "")).string();
+    });
 }
 
 } // namespace quellsim

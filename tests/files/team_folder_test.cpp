@@ -73,6 +73,8 @@ class TeamFolderTest : public ReplacementFolderTest {
     }
 
     fs::path root, team, logs;
+    // The team's people as the machine's accounts know them.
+    Accounts accounts{{kFirst, kSecond, kReader}};
 };
 
 } // namespace

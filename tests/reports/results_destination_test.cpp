@@ -151,7 +151,8 @@ TEST_F(ResultsFilesTest, AFullDiskIsReportedNotHidden) {
 // A FIFO would hold the run until something reads it, a device would take the report: a name
 // that is there and is not a regular file is refused before it is opened, in the open error's
 // message that names it (the error's number, then the words a reader of such a name gives), and
-// is left as it was. A name ending in the separator names a folder, there or not.
+// is left as it was. A name ending in the separator names a folder where one is there; where none
+// is, its path is not found.
 TEST_F(ResultsFilesTest, ANameThatIsNotARegularFileIsRefused) {
     const std::string fifo = path("SIM.PRT");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -159,8 +160,9 @@ TEST_F(ResultsFilesTest, ANameThatIsNotARegularFileIsRefused) {
     fs::create_directory(folder);
     const std::string notRegular = std::to_string(ENXIO) + " Path/File access error: not a regular file";
     const std::string aFolder = std::to_string(EISDIR) + " Path/File access error: it is a folder";
+    const std::string noPath = std::to_string(ENOENT) + " Path not found";
     const std::pair<std::string, std::string> cases[] = {
-        {fifo, notRegular}, {"/dev/null", notRegular}, {folder, aFolder}, {path("new folder/"), aFolder}};
+        {fifo, notRegular}, {"/dev/null", notRegular}, {folder, aFolder}, {path("new folder/"), noPath}};
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
         std::string error;

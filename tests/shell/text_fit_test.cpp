@@ -19,6 +19,7 @@
 #include "screens/general/general_screens.h"
 #include "shell/file_picker.h"
 #include "shell/label_box.h"
+#include "support/fit_checks.h" // names the screens of the fit tests by their size
 #include "support/text_room.h"
 #include "support/widget_lookup.h"
 

@@ -17,7 +17,10 @@ namespace quellsim::test {
 class HeldKey {
   public:
     // `marked`: the repeats come marked as repeats, as the toolkit marks those it can tell.
-    HeldKey(Qt::Key key, bool marked) : key_(key), marked_(marked) {
+    // `firstPressLate`: the first repeat's press reaches the program that many milliseconds after its
+    // release, as on a machine too busy to read it at once.
+    HeldKey(Qt::Key key, bool marked, int firstPressLate = 0)
+        : key_(key), marked_(marked), firstPressLate_(firstPressLate) {
         // Moments far apart from those of any key held before.
         static quint64 next = 1000000;
         at_ = next;
@@ -33,6 +36,8 @@ class HeldKey {
         at_ += kWait;
         for (int i = 0; i < count; ++i, at_ += kRate) {
             send(window, QEvent::KeyRelease, marked_);
+            if (i == 0 && firstPressLate_ > 0)
+                QTest::qWait(firstPressLate_);
             send(window, QEvent::KeyPress, marked_);
         }
     }
@@ -83,13 +88,19 @@ class HeldKey {
             return QStringLiteral("\r");
         case Qt::Key_Space:
             return QStringLiteral(" ");
+        case Qt::Key_Backspace:
+            return QString(QChar(0x08));
         default:
+            // A letter types itself.
+            if (key_ >= Qt::Key_A && key_ <= Qt::Key_Z)
+                return QString(QChar('a' + (key_ - Qt::Key_A)));
             return {};
         }
     }
 
     Qt::Key key_;
     bool marked_;
+    int firstPressLate_;
     quint64 at_;
     bool pressed_ = false;
 };

@@ -328,11 +328,11 @@ bool typeWithKeyboard(const std::vector<Qt::Key>& keys) {
     return done != nullptr;
 }
 
-bool escapeOnKeyboard(bool down) {
+bool keyOnKeyboard(Qt::Key key, bool down) {
     xcb_connection_t* c = connection();
-    if (!c)
+    if (!c || (key != Qt::Key_Escape && key != Qt::Key_Space))
         return false;
-    const xcb_keycode_t code = keycodeOf(c, 0xff1b);
+    const xcb_keycode_t code = keycodeOf(c, key == Qt::Key_Escape ? 0xff1b : 0x20);
     if (!code)
         return false;
     xcb_test_fake_input(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);

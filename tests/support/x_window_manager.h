@@ -65,10 +65,10 @@ bool clickWithPointer(const QPoint& global);
 // window that has the X server's focus as each comes. Whether the X server took them.
 bool typeWithKeyboard(const std::vector<Qt::Key>& keys);
 
-// Presses Escape down on the X server's own keyboard (`down`), or lets it go: held down, the X server
-// repeats it as it repeats a key a person holds down, to whichever window has its focus at each
-// repeat. Whether the X server took it.
-bool escapeOnKeyboard(bool down);
+// Presses Escape or Space down on the X server's own keyboard (`down`), or lets it go: held down, the
+// X server repeats it as it repeats a key a person holds down, to whichever window has its focus at
+// each repeat. Whether the X server took it.
+bool keyOnKeyboard(Qt::Key key, bool down);
 
 // Whether the X server's keyboard focus is on the window, a window of its own, now: the toolkit
 // takes a window it asked the window manager to activate as active before the window manager

@@ -3,6 +3,7 @@
 // platform has no window manager, so these run only on the test X display (Xvfb with openbox).
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <iostream>
@@ -37,6 +39,7 @@
 #include "support/image_model.h"
 #include "support/modal_script.h"
 #include "support/shown_window.h"
+#include "support/space_controls.h"
 #include "support/widget_lookup.h"
 #include "support/x_window_manager.h"
 
@@ -394,7 +397,7 @@ TEST_F(WindowManagerTest, EscapeHeldOnAMessageBoxLeavesTheWindowBehindItUp) {
     app().port = &user;
     const auto scriptedAgain = qScopeGuard([this] { app().port = &port; });
     // Never left held down for the tests after, whatever fails.
-    const auto letGo = qScopeGuard([] { escapeOnKeyboard(false); });
+    const auto letGo = qScopeGuard([] { keyOnKeyboard(Qt::Key_Escape, false); });
     bool boxCame = false;
     bool stayed = false;
     whileModal([&] { showResultsPrintOptions(app(), MonitorTimes{}, window.get()); }, "printquest",
@@ -413,13 +416,13 @@ TEST_F(WindowManagerTest, EscapeHeldOnAMessageBoxLeavesTheWindowBehindItUp) {
                                       return hasKeyboardFocus(box) && box->isActiveWindow();
                                   })) << "the box does not have the keys";
                                   // Down: the box goes at once.
-                                  EXPECT_TRUE(escapeOnKeyboard(true));
+                                  EXPECT_TRUE(keyOnKeyboard(Qt::Key_Escape, true));
                                   EXPECT_TRUE(waitUntil([box] { return !box->isVisible(); }, 5000))
                                       << "the held key did not answer the box";
                               });
                    // Held on for a second and a half, the X server repeating it meanwhile.
                    QTest::qWait(1500);
-                   EXPECT_TRUE(escapeOnKeyboard(false));
+                   EXPECT_TRUE(keyOnKeyboard(Qt::Key_Escape, false));
                    QTest::qWait(200);
                    stayed = screen->isVisible();
                    if (screen->isVisible())
@@ -427,6 +430,49 @@ TEST_F(WindowManagerTest, EscapeHeldOnAMessageBoxLeavesTheWindowBehindItUp) {
                });
     EXPECT_TRUE(boxCame) << "no open error came";
     EXPECT_TRUE(stayed) << "the held key cancelled the print option screen behind the box";
+}
+
+// Space held down on the X server's keyboard, three times over, on each control Space acts on: each
+// hold acts once, as the key comes up. The X server repeats the key meanwhile, and the toolkit marks
+// as repeats only those whose press it finds already waiting as it reads their release.
+TEST_F(WindowManagerTest, SpaceHeldOnTheKeyboardActsOnceForEachHold) {
+    // Never left held down for the tests after, whatever fails.
+    const auto letGo = qScopeGuard([] { keyOnKeyboard(Qt::Key_Space, false); });
+    // The presses of Space the X server sends the program, its repeats' included.
+    struct Presses : QObject {
+        int count = 0;
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress && qobject_cast<QWindow*>(watched) &&
+                static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space && e->spontaneous())
+                ++count;
+            return false;
+        }
+    } presses;
+    qApp->installEventFilter(&presses);
+    SpaceControls c;
+    c.window.show();
+    ASSERT_TRUE(waitForWindowManager(&c.window)) << placeText(&c.window);
+    ASSERT_TRUE(activateByWindowManager(&c.window));
+    ASSERT_TRUE(waitUntil([&c] { return hasKeyboardFocus(&c.window); }))
+        << "the window does not have the keys";
+    for (const SpaceControls::Control& control : c.controls()) {
+        SCOPED_TRACE(control.name);
+        control.control->setFocus();
+        for (int hold = 1; hold <= 3; ++hold) {
+            const int pressesBefore = presses.count;
+            ASSERT_TRUE(keyOnKeyboard(Qt::Key_Space, true));
+            QTest::qWait(900);
+            EXPECT_EQ(*control.acts, hold - 1) << "hold " << hold << " acted before the key came up";
+            ASSERT_TRUE(keyOnKeyboard(Qt::Key_Space, false));
+            EXPECT_TRUE(waitUntil([&] { return *control.acts >= hold; }, 2000))
+                << "hold " << hold << " did not act";
+            QTest::qWait(100);
+            EXPECT_EQ(*control.acts, hold) << "after hold " << hold;
+            EXPECT_GT(presses.count - pressesBefore, 1) << "the X server did not repeat the key";
+        }
+    }
+    EXPECT_TRUE(c.box->isChecked());
+    EXPECT_TRUE(c.option->isChecked());
 }
 
 // The run monitor, which fits below the main window's menu bar only with the frame the window

@@ -14,6 +14,7 @@
 #include "shell/file_picker.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
+#include "support/fit_checks.h" // names the screens of the fit test by their size
 #include "support/text_room.h"
 #include "wizard/ui/ngrowth.h"
 
