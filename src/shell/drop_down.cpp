@@ -1,5 +1,6 @@
 #include "shell/drop_down.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -23,12 +24,63 @@ namespace {
 
 bool hasKeys(const QWidget* part);
 
-// Whether the X server's keyboard focus is on `window` now (a round trip).
-bool xServerFocusOn(xcb_connection_t* c, xcb_window_t window) {
+// The window that has the X server's keyboard focus now (a round trip); none where it cannot be had.
+xcb_window_t xServerFocus(xcb_connection_t* c) {
     xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    const bool on = focus && focus->focus == window;
+    const xcb_window_t window = focus ? focus->focus : xcb_window_t{XCB_NONE};
     std::free(focus);
-    return on;
+    return window;
+}
+
+// Whether `window` is one of the program's windows on X.
+bool isProgramWindow(xcb_window_t window) {
+    if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return false;
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(), [window](const QWindow* w) {
+        // A window the toolkit has not made on the X server is none of its windows there yet.
+        return w->handle() && static_cast<xcb_window_t>(w->winId()) == window;
+    });
+}
+
+// On X, the toolkit hears where the keys go from the X server's FocusOut and FocusIn, which the
+// server sends together as the keys pass from one window to another. Handling a FocusOut, the
+// toolkit waits a tenth of a second for a FocusIn; where it has handled none by then, it takes the
+// keys as gone from the program: it folds every popup (a grid opened a moment before, the key a
+// person typed into it lost with it) and tells every window so, and a drop-down in its window's Tab
+// order folds as the keys go to no window of the program. On a busy machine the program may handle
+// that FocusIn later, the keys never having left it. So the toolkit is not given a FocusOut after
+// which the X server has the keys in another window of the program, or the program's popup has
+// taken them by its grab: it learns where they went from that window's FocusIn, which follows. A
+// FocusOut that takes the keys out of the program reaches it as before.
+class KeysWithinProgram : public QObject, public QAbstractNativeEventFilter {
+  public:
+    explicit KeysWithinProgram(QObject* app) : QObject(app) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* out = static_cast<const xcb_focus_out_event_t*>(message);
+        // The toolkit leaves aside the keys going to the window under the pointer.
+        if ((out->response_type & 0x7f) != XCB_FOCUS_OUT || out->detail == XCB_NOTIFY_DETAIL_POINTER)
+            return false;
+        // A grab takes the keys where the X server's focus stays: the program's own is its popup's.
+        if (out->mode == XCB_NOTIFY_MODE_GRAB)
+            return QApplication::activePopupWidget() != nullptr;
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 && x11->connection() && isProgramWindow(xServerFocus(x11->connection()));
+    }
+};
+
+// Keeps the toolkit from taking the keys passing between the program's windows for keys gone, once
+// for the program, on X.
+void keepKeysWithinProgram() {
+    static QPointer<KeysWithinProgram> keeper;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (keeper || !app || !qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        return;
+    keeper = new KeysWithinProgram(app);
+    app->installNativeEventFilter(keeper);
 }
 
 // Tells the toolkit that `window`, one of the program's windows on X, has the keys, as the toolkit
@@ -73,7 +125,7 @@ void giveKeysNow(QWidget* part) {
         part->windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) {
         xcb_connection_t* c = x11->connection();
         const auto window = static_cast<xcb_window_t>(part->winId());
-        if (QGuiApplication::focusWindow() != part->windowHandle() && xServerFocusOn(c, window))
+        if (QGuiApplication::focusWindow() != part->windowHandle() && xServerFocus(c) == window)
             tellToolkitKeysAreIn(c, window);
         else
             xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_TIME_CURRENT_TIME);
@@ -576,6 +628,7 @@ DropDownPlace dropDownPlace(const QRect& opener, const QRect& screen, const Drop
 }
 
 void makeDropDown(QWidget* part) {
+    keepKeysWithinProgram();
     // Its place in its window's Tab order, made now, stands after every control made so far: where
     // the drop-down was made among them, once it is a window of its own.
     if (QWidget* parent = part->parentWidget())

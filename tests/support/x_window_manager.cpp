@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -505,6 +506,92 @@ void HeldWindowManager::release() {
     if (pid_ > 0)
         ::kill(static_cast<pid_t>(pid_), SIGCONT);
     pid_ = 0;
+}
+
+struct LateFocusIn::Hold : QAbstractNativeEventFilter {
+    Hold() {
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &context,
+                         [this] { handOverIfGivenUp(); });
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~Hold() override {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        handOver();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* in = static_cast<const xcb_focus_in_event_t*>(message);
+        // The toolkit leaves aside the keys going to the window under the pointer.
+        if ((in->response_type & 0x7f) != XCB_FOCUS_IN || in->detail == XCB_NOTIFY_DETAIL_POINTER)
+            return false;
+        // The toolkit's wait ends with the first FocusIn it handles: one this hold hands over (the X
+        // server marks it as sent by a program), or one that goes on while another is held.
+        const bool late = due && !held && !(in->response_type & 0x80);
+        due = false;
+        if (!late)
+            return false;
+        held = *in;
+        // The toolkit may have given up already; what it makes of this turn's events comes first.
+        QMetaObject::invokeMethod(
+            &context, [this] { handOverIfGivenUp(); }, Qt::QueuedConnection);
+        return true;
+    }
+
+    void handOverIfGivenUp() {
+        if (held && !QGuiApplication::focusWindow())
+            handOver();
+    }
+
+    // Sends the toolkit the FocusIn held back, as the X server sent it.
+    void handOver() {
+        xcb_connection_t* c = connection();
+        if (!held || !c)
+            return;
+        const xcb_focus_in_event_t event = *held;
+        held.reset();
+        xcb_send_event(c, 0, event.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(c);
+    }
+
+    QObject context;
+    // The toolkit took a FocusOut: the next FocusIn is held back.
+    bool due = false;
+    std::optional<xcb_focus_in_event_t> held;
+};
+
+LateFocusIn::Hold* LateFocusIn::active_ = nullptr;
+
+LateFocusIn::LateFocusIn() {
+    if (connection()) {
+        hold_ = std::make_unique<Hold>();
+        active_ = hold_.get();
+    }
+}
+
+LateFocusIn::~LateFocusIn() {
+    if (active_ == hold_.get())
+        active_ = nullptr;
+}
+
+void LateFocusIn::tookEvent(const QByteArray& type, void* message) {
+    if (!active_ || type != "xcb_generic_event_t")
+        return;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) == XCB_FOCUS_OUT &&
+        static_cast<const xcb_focus_out_event_t*>(message)->detail != XCB_NOTIFY_DETAIL_POINTER)
+        active_->due = true;
+}
+
+bool LateFocusIn::waitUntilHandedOver(const QWidget* window, int milliseconds) {
+    if (!hold_)
+        return true;
+    return waitUntil(
+        [&] { return !hold_->held && caughtUpWithXServer(window, milliseconds) && !hold_->held; },
+        milliseconds);
 }
 
 } // namespace quellsim::test

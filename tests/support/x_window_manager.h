@@ -10,10 +10,12 @@
 #include <QRect>
 #include <QtCore/qnamespace.h>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class QByteArray;
 class QWidget;
 
 namespace quellsim::test {
@@ -115,6 +117,35 @@ class HeldWindowManager {
 
   private:
     int pid_ = 0;
+};
+
+// Hands the toolkit the X server's FocusIn events late while it lives, as a busy machine may. The X
+// server sends a FocusOut and a FocusIn together as the keys pass from one window to another; the
+// toolkit, handling the FocusOut, waits a moment for the FocusIn and, where it has handled none by
+// then, tells the program that none of its windows has the keys. Here each FocusIn that follows a
+// FocusOut the toolkit took reaches it only once it has done so. Which FocusOuts it takes, the
+// windows of the test say (tookEvent()). Offscreen it holds nothing back.
+class LateFocusIn {
+  public:
+    LateFocusIn();
+    ~LateFocusIn();
+    LateFocusIn(const LateFocusIn&) = delete;
+    LateFocusIn& operator=(const LateFocusIn&) = delete;
+
+    // Called from the nativeEvent() of a window of the test with each event the toolkit takes for
+    // it: the toolkit calls a window's nativeEvent() after the program's own filters have let the
+    // event through, right before it handles it.
+    static void tookEvent(const QByteArray& type, void* message);
+
+    // Waits until the toolkit has handled every event the X server sent it before now, the FocusIns
+    // held back included (they reach it late, not never); whether that came within the bound.
+    bool waitUntilHandedOver(const QWidget* window, int milliseconds = kWaitDeadline);
+
+  private:
+    struct Hold;
+    std::unique_ptr<Hold> hold_;
+    // The hold tookEvent() tells of the FocusOuts the toolkit takes.
+    static Hold* active_;
 };
 
 } // namespace quellsim::test

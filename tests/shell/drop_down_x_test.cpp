@@ -1,0 +1,102 @@
+// A drop-down on the X display, where the keys pass between it and its window through the window
+// system: opened by the space bar on its S button, it has the keys, and Tab takes them on to the
+// control after that button, however late the program hears where the keys went. On a busy machine
+// the program may handle the X server's word that a window has the keys (a FocusIn) only after the
+// toolkit's moment of waiting for it has passed, the toolkit having taken the word that the window
+// before had lost them (a FocusOut) at once.
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "shell/drop_down.h"
+#include "shell/processor_grid.h"
+#include "support/x_window_manager.h"
+
+namespace quellsim::test {
+namespace {
+
+// A window, and a grid, that tell the hold which events the toolkit takes for them.
+class WatchedWindow : public QDialog {
+  protected:
+    bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override {
+        LateFocusIn::tookEvent(type, message);
+        return QDialog::nativeEvent(type, message, result);
+    }
+};
+
+class WatchedGrid : public ProcessorGrid {
+  public:
+    explicit WatchedGrid(QWidget* parent) : ProcessorGrid(parent, 0) {}
+
+  protected:
+    bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override {
+        LateFocusIn::tookEvent(type, message);
+        return ProcessorGrid::nativeEvent(type, message, result);
+    }
+};
+
+std::string nameOf(const QWidget* w) {
+    return w ? w->objectName().toStdString() : "nothing";
+}
+
+TEST(DropDownOnX, OpenedByTheSpaceBarItKeepsTheKeysAndTabTakesThemOnWhenTheProgramHearsOfThemLate) {
+    ASSERT_TRUE(underWindowManager()) << "run on the test X display, through CTest";
+    const struct {
+        const char* what;
+        bool inTabOrder; // a window of its own beside its window's controls, else a popup
+    } cases[] = {
+        // The keys stay in the window as the X server has it; the popup takes them by a grab.
+        {"a grid opened as a popup", false},
+        // The program hands it the keys, and Tab hands them back to the window.
+        {"a grid in its window's Tab order", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WatchedWindow window;
+        window.setObjectName("window");
+        // The field after the button beside it, where the grid opening under the button leaves it
+        // a Tab stop; room below them for the grid.
+        auto* layout = new QGridLayout(&window);
+        auto* opener = new QPushButton("S", &window);
+        opener->setObjectName("S");
+        auto* after = new QLineEdit(&window);
+        after->setObjectName("after");
+        layout->addWidget(opener, 0, 0);
+        layout->addWidget(after, 0, 1);
+        layout->setRowStretch(1, 1);
+        auto* grid = new WatchedGrid(&window);
+        grid->makeDropDown();
+        setDropDownInTabOrder(grid, c.inTabOrder);
+        QObject::connect(opener, &QPushButton::clicked, grid, [grid, opener] { grid->openUnder(opener); });
+        window.resize(320, 260);
+        window.show();
+        ASSERT_TRUE(activateByWindowManager(&window));
+        opener->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return opener->hasFocus() && hasKeyboardFocus(&window); }));
+
+        LateFocusIn late;
+        ASSERT_TRUE(typeWithKeyboard({Qt::Key_Space}));
+        ASSERT_TRUE(waitUntil([grid] { return grid->isVisible(); })) << "Space on S opened nothing";
+        ASSERT_TRUE(late.waitUntilHandedOver(&window));
+        EXPECT_TRUE(grid->isVisible()) << "it folded as the program heard late where the keys went";
+        EXPECT_TRUE(grid->hasFocus()) << nameOf(QApplication::focusWidget()) << " has the focus";
+        if (c.inTabOrder && grid->isVisible()) {
+            EXPECT_TRUE(waitUntil([grid] { return hasKeyboardFocus(grid); })) << "the keys are not in it";
+        }
+
+        ASSERT_TRUE(typeWithKeyboard({Qt::Key_Tab}));
+        ASSERT_TRUE(late.waitUntilHandedOver(&window));
+        // The window gets the keys back through the window manager, for a grid in its Tab order.
+        EXPECT_TRUE(waitUntil([&] { return after->hasFocus() && hasKeyboardFocus(&window); }))
+            << nameOf(QApplication::focusWidget()) << " has the focus after Tab";
+        EXPECT_EQ(grid->isVisible(), c.inTabOrder) << "after Tab";
+        window.hide();
+    }
+}
+
+} // namespace
+} // namespace quellsim::test
