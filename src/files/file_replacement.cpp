@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <system_error>
 
@@ -95,10 +96,6 @@ std::string whatFailed(int error) {
         return "Path/File access error: " + replacement::lockErrorText(error) +
                ". Try again, or use another folder";
     }
-}
-
-fs::path replacementTemporaryPath(const fs::path& path) {
-    return path.parent_path() / replacement::partialName(path, replacement::newTag());
 }
 
 void tidyKilledReplacements(const fs::path& folder) {
@@ -188,7 +185,8 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
                                                    bool& taken, bool set) {
     taken = false;
     tempTag_ = tag;
-    temp_ = folder() / replacement::partialName(target_, tag);
+    temp_ = folder() / replacement::partialName(target_, tag,
+                                                lock.fd() >= 0 ? replacement::nameMaxOf(lock.fd()) : NAME_MAX);
     // A new file is made as any other (the umask decides); a replaced one keeps its permission bits,
     // set before any content is written so that a private model is never readable by others.
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing_ ? 0600 : 0666);

@@ -370,10 +370,11 @@ struct SetHere {
 
     // The new files' names in this folder. They are kept whatever happens, since a record that is
     // not this folder's (a copy) may still be someone's.
-    std::vector<std::string> tempsHere() const {
+    std::vector<std::string> tempsHere(int folderFd) const {
         std::vector<std::string> temps;
+        const std::size_t nameMax = nameMaxOf(folderFd);
         for (const std::size_t i : entriesOf(claimed))
-            temps.push_back(partialName(set.entries[i].name, set.entries[i].tempTag));
+            temps.push_back(partialName(set.entries[i].name, set.entries[i].tempTag, nameMax));
         return temps;
     }
 };
@@ -420,6 +421,7 @@ enum class EntryState {
 };
 
 struct EntryLook {
+    std::string tempName; // the new file's name in its folder
     Found temp;
     bool tempOurs = false, isNew = false, isOld = false;
     bool reached = false; // every look answered
@@ -427,7 +429,8 @@ struct EntryLook {
 
 EntryLook look(int fd, const SetEntry& e) {
     EntryLook l;
-    const std::string temp = partialName(e.name, e.tempTag);
+    l.tempName = partialName(e.name, e.tempTag, nameMaxOf(fd));
+    const std::string& temp = l.tempName;
     l.temp = lookAt(fd, temp);
     const Found target = lookAt(fd, e.name);
     l.tempOurs = l.temp.exists && stampOf(l.temp.st) == e.temp && ourTemporary(fd, temp, l.temp.st);
@@ -461,9 +464,9 @@ struct Settled {
 // What a reader of this folder is told of one set, gathered as its files are looked at.
 class Telling {
   public:
-    // `folder` is this folder's path as the tidy was given it.
-    Telling(const SetHere& set, const fs::path& folder) : set_(set), folder_(folder) {
-        settled_.keptTemps = set.tempsHere();
+    // `folder` is this folder's path as the tidy was given it, open as `folderFd`.
+    Telling(const SetHere& set, const fs::path& folder, int folderFd) : set_(set), folder_(folder) {
+        settled_.keptTemps = set.tempsHere(folderFd);
     }
 
     // Where a target of the set's folder j stands now: only this folder's count.
@@ -524,7 +527,7 @@ void tellHere(const SetHere& set, int folderFd, bool dropMoot, Telling& telling)
         const EntryLook l = look(folderFd, e);
         const EntryState s = stateOf(l);
         if (dropMoot && s == EntryState::Moot && l.tempOurs)
-            removeJudged(folderFd, partialName(e.name, e.tempTag), l.temp.st);
+            removeJudged(folderFd, l.tempName, l.temp.st);
         telling.note(set.claimed, e, s);
     }
     telling.end(/*waiting=*/true);
@@ -728,7 +731,7 @@ bool completeFolder(const SetHere& set, SetFolders& folders, std::size_t j, Tell
         const SetEntry& e = set.set.entries[i];
         const EntryLook l = look(part.fd, e);
         EntryState s = stateOf(l);
-        const std::string temp = partialName(e.name, e.tempTag);
+        const std::string& temp = l.tempName;
         if (s == EntryState::Pending && ::renameat(part.fd, temp.c_str(), part.fd, e.name.c_str()) == 0) {
             s = EntryState::Done;
             renamed = true;
@@ -766,7 +769,7 @@ void drop(const SetHere& set, SetFolders& folders, Telling& telling) {
             const SetEntry& e = set.set.entries[i];
             const EntryLook l = look(part.fd, e);
             if (l.tempOurs)
-                removeJudged(part.fd, partialName(e.name, e.tempTag), l.temp.st);
+                removeJudged(part.fd, l.tempName, l.temp.st);
         }
         folders.removeJournal(j);
     }
@@ -778,7 +781,7 @@ void drop(const SetHere& set, SetFolders& folders, Telling& telling) {
 // reached, where the tidy may act; without `reach`, the set is only told.
 Settled settle(const SetHere& set, int folderFd, const fs::path& folder, const FolderLock* lock,
                Reach* reach) {
-    Telling telling(set, folder);
+    Telling telling(set, folder, folderFd);
     if (!set.here) {
         // A copy of the folder, or the folder under another device number since it was mounted
         // again: never acts, and its files, copied under new inode numbers, cannot be told from the
@@ -994,9 +997,22 @@ bool isTag(std::string_view tag) {
            tag.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-std::string partialName(const fs::path& target, std::string_view tag) {
-    return "." + target.filename().string() + std::string(kMark) + std::string(tag) +
-           std::string(kPartialSuffix);
+std::string partialName(const fs::path& target, std::string_view tag, std::size_t nameMax) {
+    std::string name = target.filename().string();
+    const std::size_t around = 1 + kMark.size() + tag.size() + kPartialSuffix.size();
+    if (around + name.size() > nameMax) {
+        // At least one byte of the target's stays: a name of the program's always has one.
+        std::size_t keep = std::max<std::size_t>(nameMax > around ? nameMax - around : 0, 1);
+        while (keep > 1 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+            --keep; // a UTF-8 continuation byte: the character it belongs to goes whole
+        name.resize(keep);
+    }
+    return "." + name + std::string(kMark) + std::string(tag) + std::string(kPartialSuffix);
+}
+
+std::size_t nameMaxOf(int folderFd) {
+    const long max = ::fpathconf(folderFd, _PC_NAME_MAX);
+    return max > 0 ? static_cast<std::size_t>(max) : NAME_MAX;
 }
 
 std::string journalName(std::string_view tag) {

@@ -80,6 +80,7 @@
 #include "files/folder_lock.h"
 #include "files/set_record.h"
 
+#include <climits>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -103,7 +104,13 @@ std::string newTag();
 // True when `tag` has exactly the shape newTag() gives.
 bool isTag(std::string_view tag);
 
-std::string partialName(const fs::path& target, std::string_view tag);
+// The name a new file of `target` is written under before it takes the target's name:
+// ".<target>.quellsim-<tag>.partial", the target's part cut short (never within a character) where
+// the whole would be longer than `nameMax` bytes, the most the folder takes, so that whatever name
+// the folder takes can be saved.
+std::string partialName(const fs::path& target, std::string_view tag, std::size_t nameMax = NAME_MAX);
+// The longest name the folder open as `folderFd` takes, in bytes.
+std::size_t nameMaxOf(int folderFd);
 std::string journalName(std::string_view tag);
 std::string commitName(std::string_view tag);
 

@@ -1529,3 +1529,42 @@ TEST_F(FileSetTest, ACopyTakenWhileASetWasCutShortIsClearedBySavingItsFilesAgain
         EXPECT_EQ(originalFiles(), originals) << "the original folders were touched";
     }
 }
+
+// A name as long as the folder takes (and one just short of it, whose new file under its temporary
+// name would be longer), in plain letters and in two-byte characters: a single save, a set, and a
+// set killed between its renames and completed by the next read all put the new files in place,
+// and leave nothing of the program's behind.
+TEST_F(FileSetTest, ANameAsLongAsTheFolderTakesIsSavedInPlace) {
+    const std::size_t nameMax = static_cast<std::size_t>(::pathconf(dir.c_str(), _PC_NAME_MAX));
+    std::string accented;
+    while (accented.size() + 2 <= nameMax)
+        accented += "\xc3\xa9"; // é
+    const struct {
+        const char* what;
+        std::string name;
+    } cases[] = {
+        {"240 letters", std::string(240, 'm')},
+        {"as many letters as the folder takes", std::string(nameMax, 'm')},
+        {"as many bytes as the folder takes, in two-byte characters", accented},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.name.size(), nameMax);
+        const fs::path one = dir / c.name, other = dir / "other" / c.name;
+        fs::create_directories(other.parent_path());
+        EXPECT_EQ(writeFileAtomically(one, "saved"), std::nullopt);
+        EXPECT_EQ(readWholeFile(one).bytes, "saved");
+        EXPECT_EQ(replaceSet({one, other}, "set"), std::nullopt);
+        EXPECT_EQ(readWholeFile(other).bytes, "set");
+        ASSERT_TRUE(killBetweenRenames({one, other}, "killed", 1));
+        ASSERT_EQ(readWholeFile(one).bytes, "killed");
+        ASSERT_EQ(readWholeFile(other).bytes, "set");
+        EXPECT_TRUE(tidyBeforeReading(other).mayRead());
+        EXPECT_EQ(readWholeFile(other).bytes, "killed");
+        EXPECT_TRUE(hiddenFiles(dir).empty()) << *hiddenFiles(dir).begin() << " was left";
+        EXPECT_TRUE(hiddenFiles(other.parent_path()).empty())
+            << *hiddenFiles(other.parent_path()).begin() << " was left";
+        fs::remove(one);
+        fs::remove_all(other.parent_path());
+    }
+}
