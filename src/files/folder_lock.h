@@ -250,19 +250,25 @@ class FolderLock {
     const Acl& folderAcl() const { return folderAcl_; }
     // The lock file's name in this folder.
     const std::string& name() const { return name_; }
-    // Whether the lock file at the folder's lock name is still the very file this lock is held on,
-    // unchanged since it was taken (never moved away and back meanwhile); false when it is not
-    // held, or when the name cannot be looked at.
-    bool stillAtName() const;
+    // What stands at the folder's lock name now, against the lock file this lock is held on: the
+    // very file, unchanged since it was taken (never moved away and back meanwhile); nothing; another
+    // file; the same file changed (its permissions, times or names), which cannot be told from one
+    // moved away and back; or nothing could be seen (the name cannot be looked at, or no lock is
+    // held).
+    enum class AtName { Same, Gone, Replaced, Changed, Unseen };
+    AtName atName() const;
+    bool stillAtName() const { return atName() == AtName::Same; }
     void release();
 
   private:
     friend class FolderLocks;
     // A lock file by what it is (device and inode).
     using LockFileId = std::pair<dev_t, ino_t>;
-    // What the program does to a lock file of its own before it is used: nothing, its group and bits
-    // set to the folder's, or those and its access control list taken away.
-    enum class Change { None, Bits, Narrow };
+    // The lock file held for another folder of the same set.
+    struct HeldLockFile {
+        LockFileId id;
+        fs::path folder;
+    };
     enum class Why {
         None,
         InUse,         // another holds the lock past the wait
@@ -271,13 +277,14 @@ class FolderLock {
     };
     // The lock of a folder of a set whose other folders' locks are held on `heldForOthers`.
     FolderLock(int fd, const fs::path& folder, WaitBudget& budget, Use use,
-               const std::vector<LockFileId>& heldForOthers);
+               const std::vector<HeldLockFile>& heldForOthers);
     void take(const fs::path& folder, WaitBudget& budget, Use use,
-              const std::vector<LockFileId>& heldForOthers);
-    bool openLockFile(Use use, const std::vector<LockFileId>& heldForOthers);
+              const std::vector<HeldLockFile>& heldForOthers);
+    bool openLockFile(Use use, const std::vector<HeldLockFile>& heldForOthers);
     bool makeLockFile();
+    bool rootReowns(const struct stat& lock) const;
     bool shareLockFile(int fd);
-    bool acceptable(const std::vector<LockFileId>& heldForOthers);
+    bool acceptable(const std::vector<HeldLockFile>& heldForOthers);
     bool waitForLock(std::chrono::steady_clock::time_point until, const fs::path& folder);
     void settle(Use use, std::chrono::steady_clock::time_point until, const fs::path& folder,
                 const struct stat& lock);
@@ -295,7 +302,8 @@ class FolderLock {
     Acl folderAcl_;
     struct stat opened_ {};   // the lock file as it was opened
     struct stat lockFile_ {}; // and as it was when the lock was taken: what stillAtName() compares
-    Change change_ = Change::None;
+    bool change_ = false;  // a lock file of the person's to be given the folder's group and permissions
+    bool regroup_ = false; // and its group first
     std::string name_;
     State state_ = State::NotNeeded;
     Why why_ = Why::None;
@@ -305,12 +313,6 @@ class FolderLock {
     std::string remedy_;           // what the person can do about it
     LockWaitHost* host_ = nullptr; // told of this lock's wait while take() waits
 };
-
-// The permission bits a file of the program's in the folder whose lock is `folder` may give others
-// besides its owner: read for the classes that may replace files there (a set's records, so that
-// everyone who meets the folder's lock can tell whether their writer lives), nothing for anyone
-// else. `fileGroup` is the file's group: its group bits count only where it is the folder's.
-mode_t sharedReadBits(const FolderLock& folder, gid_t fileGroup);
 
 // The locks of several folders, taken in one fixed order (what the folders are: device and inode,
 // never how they are named) so that two sets spanning the same folders never wait on each other;
@@ -362,8 +364,10 @@ std::string folderInUse(const fs::path& folder, const std::string& lockFile, boo
 // can do (`remedy`).
 std::string folderLockOutOfReach(const fs::path& folder, const std::string& cause, const std::string& remedy,
                                  bool set);
-// The refusal of a replacement whose folder's lock file was removed or replaced while it held it.
-std::string lockFileReplaced(const fs::path& folder, const std::string& lockFile, bool set);
+// The refusal of a replacement whose folder's lock file was removed, replaced or changed while it
+// held it (`seen`).
+std::string lockFileReplaced(const fs::path& folder, const std::string& lockFile, bool set,
+                             FolderLock::AtName seen);
 // What a person can do about a system error met while saving: freeing space, closing files...
 std::string remedyFor(int error);
 // The words for a system error met at a folder's lock file, in the program's words where it knows

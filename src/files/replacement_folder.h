@@ -125,15 +125,16 @@ inline constexpr std::string_view kDiskFull =
 // Writes all of `content` to `fd`; false on a write error.
 bool writeAll(int fd, std::string_view content);
 
-// writeRecord's error where the record cannot be given the folder's group, whose members may
-// replace files there and must read it: the writer is not in that group.
-inline constexpr int kNotInTheFoldersGroup = -1;
+// writeRecord's error where a group that may replace files in the folder could not be let read the
+// record: the writer is not in it, and the disk keeps no access control lists to name it in.
+inline constexpr int kNotInTheFoldersGroup = -1000;
 
 // Writes `text` as the file `name` in the folder whose lock `folder` holds, whole or not at all:
-// written under a temporary name, synced, renamed into place and the folder synced, readable by
-// everyone who may replace files in the folder. Gives the write lock held on it, until it is let
-// go; none, with `error` set (an errno value; ESTALE when the folder's lock file was removed or
-// replaced under the lock; kNotInTheFoldersGroup), on failure, when nothing of it is left.
+// written without a name (or under a temporary one), synced, named, renamed into place and the
+// folder synced, readable by everyone who may replace files in the folder from the moment it has a
+// name (replacersAccess). Gives the write lock held on it, until it is let go; none, with `error`
+// set (an errno value; ESTALE when the folder's lock file was removed or replaced under the lock;
+// kNotInTheFoldersGroup), on failure, when nothing of it is left.
 std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string& name, std::string_view text,
                                     int& error);
 
@@ -172,24 +173,18 @@ void tidyFolder(const fs::path& folder, WaitBudget& budget);
 // files of a set that names it and is not yet whole (a folder of it out of reach, held or
 // read-only), while the file is still the set's; or why its folder cannot be listed (an errno
 // value), where a set's record there could not be seen.
-// Who saved a set that is another user's: their user id, and whether they may still replace files
-// in its folder, and so finish it.
-struct SetOwner {
-    unsigned uid = 0;
-    bool mayFinish = true;
-    SetOwner() = default;
-    SetOwner(unsigned id, bool finishes = true) : uid(id), mayFinish(finishes) {}
-};
-
 struct BeforeReading {
-    // Why the set is not whole: none of its folders can be completed now; the folder is a copy,
-    // which is never completed; or the set is another user's, whom only their own saves complete.
-    enum class Why { OutOfReach, Copy, AnotherUsers };
+    // Why the set is not whole: none of its folders can be completed now; files of it were changed
+    // where they stand since (their times or content, without being saved again), which completing
+    // it would undo; the folder is a copy, which is never completed; or the set is another user's,
+    // whom only their own saves complete.
+    enum class Why { OutOfReach, ChangedSince, Copy, AnotherUsers };
     fs::path file;
     std::vector<fs::path> unfinished;
     Why why = Why::OutOfReach;
-    fs::path original; // a copy's: the folder the set was saved into
-    SetOwner owner;    // another user's: who, and whether they can still finish it
+    std::vector<fs::path> changed; // where ChangedSince: the files changed where they stand
+    fs::path original;             // a copy's: the folder the set was saved into
+    unsigned owner = 0;            // another user's: who
     int error = 0;
     bool mayRead() const { return unfinished.empty() && error == 0; }
     // What the reader shows instead of reading, when it may not.
@@ -202,12 +197,14 @@ struct BeforeReading {
 // a set of the person's, saved into that very folder, was not yet whole there.
 BeforeReading tidyForReading(const fs::path& folder, const std::string& name, WaitBudget& budget);
 
-// The refusal of a reader whose file belongs to a set that could not be completed; in a copy of
-// the folder `original` (the files the copy's record still names there); or saved by another
-// user, `owner`.
+// The refusal of a reader whose file belongs to a set that could not be completed; or not without
+// undoing a change made to the files `changed` since; in a copy of the folder `original` (the files
+// the copy's record still names there); or saved by another user, `owner` (the files here still
+// that set's).
 std::string notYetComplete(const std::vector<fs::path>& files);
+std::string notCompleteChangedSince(const std::vector<fs::path>& files, const std::vector<fs::path>& changed);
 std::string notCompleteInACopy(const std::vector<fs::path>& files, const fs::path& original);
-std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, const SetOwner& owner);
+std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned owner);
 // The refusal of a save whose folder is not the one its new file was made in any more; where a set
 // had replaced some of its files before (`othersNew`), it says so.
 std::string folderLost(const fs::path& folder, bool set, bool othersNew = false);
@@ -215,8 +212,8 @@ std::string folderLost(const fs::path& folder, bool set, bool othersNew = false)
 // (or nothing) there now. A file call that says a name is not there (ENOENT) is told as the
 // folder's loss where it is.
 bool folderGone(int folderFd, const fs::path& folder);
-// The refusal of a set whose records cannot be given the group `group` of the folder `folder`,
-// whose members must read them (writeRecord's kNotInTheFoldersGroup).
+// The refusal of a set whose records cannot be let read by the group `group` of the folder
+// `folder`, whose members may replace files there (writeRecord's kNotInTheFoldersGroup).
 std::string recordNotShared(const fs::path& folder, unsigned group);
 // A rename refused by the system.
 std::string notReplaced(int error);

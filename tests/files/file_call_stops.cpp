@@ -345,6 +345,8 @@ int link(const char* from, const char* to) noexcept {
 
 int linkat(int fromFd, const char* from, int toFd, const char* to, int flags) noexcept {
     reached("link", from, to);
+    // A file made without a name is made, as far as anyone can see, when it is given one.
+    beforeMaking(toFd, to, O_CREAT);
     if (linkError) {
         errno = linkError;
         return -1;

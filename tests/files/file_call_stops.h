@@ -27,7 +27,8 @@
 //   BeforeMaking b(folder, which, action)
 //                               while it lives, `action` runs once, just before the first open() or
 //                               openat() that may make a file (O_CREAT) at a name in `folder` that
-//                               `which` accepts: another program's work at that very moment
+//                               `which` accepts, or linkat() that gives a file made without a name
+//                               such a name: another program's work at that very moment
 
 #include <filesystem>
 #include <functional>

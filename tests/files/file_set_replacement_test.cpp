@@ -1162,7 +1162,7 @@ TEST_F(FileSetTest, ARefusedSetSaysWhatFailedAndLeavesEveryFileAsItWas) {
 namespace {
 
 // What the sync hook sees of a set over `watched` folders whose targets are to hold `newText`:
-// the files synced while they still had a temporary name, and the folders synced once every
+// the files synced while they still had a temporary name or none, and the folders synced once every
 // target was new while every record of the set was still there.
 struct SyncWatch {
     std::vector<fs::path> folders, targets;
@@ -1185,8 +1185,9 @@ int watchSync(int fd) {
     if (::fstat(fd, &st) == 0) {
         char name[4096];
         const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name);
-        if (S_ISREG(st.st_mode) && n > 0 &&
-            std::string(name, static_cast<std::size_t>(n)).ends_with(".partial"))
+        // Under a temporary name, or none yet (a file made without one shows as deleted).
+        const std::string link(name, n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (S_ISREG(st.st_mode) && (link.ends_with(".partial") || link.ends_with(" (deleted)")))
             watched.underTemporaryNames.insert(st.st_ino);
         const bool allNew = std::all_of(watched.targets.begin(), watched.targets.end(),
                                         [](const fs::path& t) { return textOf(t) == watched.newText; });
@@ -1208,7 +1209,7 @@ bool noteRecords(std::size_t index) {
 
 } // namespace
 
-// A set's records are on the disk under their temporary names before they are renamed into place,
+// A set's records are on the disk before they are named and renamed into place,
 // and every folder's renames are on the disk before the records that describe them go: when the set
 // commits, and when a tidy completes a set killed between its renames.
 TEST_F(FileSetTest, TheRecordsAreOnTheDiskBeforeTheRenamesAndTheRenamesBeforeTheRecordsGo) {
@@ -1373,7 +1374,9 @@ TEST_F(FileSetTest, ACommitFoldersLockFileGoneOnceItsRecordIsInTakesTheCommitBac
         ASSERT_TRUE(commitFolderLockGone) << "the lock file was left alone";
         ASSERT_TRUE(refused) << "the set was committed under a lock file gone meanwhile";
         EXPECT_EQ(refused->index, 0u);
-        EXPECT_EQ(refused->text, replacement::lockFileReplaced(a, replacement::lockFileName(), true));
+        EXPECT_EQ(refused->text, replacement::lockFileReplaced(a, replacement::lockFileName(), true,
+                                                               replaced ? replacement::FolderLock::AtName::Replaced
+                                                                        : replacement::FolderLock::AtName::Gone));
         EXPECT_EQ(textOf(a / "x"), "old");
         EXPECT_EQ(textOf(b / "z"), "old");
         EXPECT_TRUE(hiddenFiles(a).empty()) << *hiddenFiles(a).begin() << " was left";

@@ -74,12 +74,14 @@ void befall(const fs::path& folder, Fate fate) {
     fs::rename(copy, lock);
 }
 
-std::string replacedText(const fs::path& folder, bool set) {
-    return "The lock file .quellsim-lock of the folder " + folder.string() +
-           " was removed or replaced while the " +
-           (set ? "files were being saved: the files were left as they were"
-                : "file was being saved: the file was left as it was") +
-           ". Save again, and leave .quellsim-lock in place while saves are running";
+// What a save or a set under the lock file of `folder` is told once the lock file met `fate`: what
+// was seen at its name.
+std::string replacedText(const fs::path& folder, bool set, Fate fate) {
+    using AtName = replacement::FolderLock::AtName;
+    return replacement::lockFileReplaced(folder, replacement::lockFileName(), set,
+                                         fate == Fate::Removed       ? AtName::Gone
+                                         : fate == Fate::RenamedOver ? AtName::Replaced
+                                                                     : AtName::Changed);
 }
 
 // A disk that keeps change times in whole seconds (ext4 with inodes of 128 bytes, as some older
@@ -196,7 +198,7 @@ TEST_F(LockFileReplacedTest, ALockFileReplacedWhileASaveMakesItsFileRefusesTheSa
                 refused = failure->text;
             }
             ASSERT_TRUE(replacing.ran()) << "the lock file was never replaced";
-            EXPECT_EQ(refused, replacedText(where, at >= 0));
+            EXPECT_EQ(refused, replacedText(where, at >= 0, fate));
             EXPECT_EQ(textOf(a / "m.sim"), "old m.sim");
             EXPECT_EQ(textOf(a / "x"), "old x");
             EXPECT_EQ(textOf(b / "z"), "old z");
@@ -238,7 +240,7 @@ TEST_F(LockFileReplacedTest, ALockFileReplacedWhileASetWritesItsRecordsTakesTheC
             ASSERT_TRUE(replacing.ran()) << "the record was never made";
             ASSERT_TRUE(refused) << "the set was committed under a replaced lock file";
             EXPECT_EQ(refused->index, static_cast<std::size_t>(c.replacedIn));
-            EXPECT_EQ(refused->text, replacedText(folders[c.replacedIn], true));
+            EXPECT_EQ(refused->text, replacedText(folders[c.replacedIn], true, fate));
             EXPECT_EQ(textOf(a / "x"), "old x");
             EXPECT_EQ(textOf(b / "z"), "old z");
             EXPECT_TRUE(hiddenFiles(a).empty()) << *hiddenFiles(a).begin() << " was left";
@@ -441,7 +443,7 @@ TEST_F(LockFileReplacedTest, ATidyUnderALockFileReplacedSinceItWasTakenRemovesNo
                     return false;
                 },
                 0);
-            EXPECT_EQ(writeFileAtomically(a / "n.sim", "saved"), replacedText(a, false));
+            EXPECT_EQ(writeFileAtomically(a / "n.sim", "saved"), replacedText(a, false, fate));
         }
         ASSERT_GE(looks, 2);
         EXPECT_TRUE(fs::exists(gone)) << "a file was removed under a lock file replaced meanwhile";
@@ -649,7 +651,7 @@ TEST_F(LockFileReplacedTest, ALockFileMovedAwayAndBackUnderAStoppedHolderNeverMi
             b, [](const std::string& name) { return name.starts_with("..quellsim-set."); },
             [] { ::raise(SIGSTOP); });
         const auto refused = replaceSet({a / "x", b / "z"}, "first");
-        ::_exit(!refused ? 0 : refused->text == replacedText(b, true) ? 2 : 1);
+        ::_exit(!refused ? 0 : refused->text == replacedText(b, true, Fate::MovedAwayAndBack) ? 2 : 1);
     }
     ASSERT_GT(first, 0);
     // Ended however the test ends, while it has not ended by itself.

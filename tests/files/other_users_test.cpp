@@ -1,10 +1,10 @@
-// Other users' files in a folder the person saves into, judged by who may replace the person's
-// files there: a stranger's or an ex-member's set record is never waited for, while a member's is,
-// and one the person cannot read refuses the lock rather than being passed over; no one the folder
-// does not let replace files can open the lock file, whatever a default access control list or a
-// member's permissions say; the lock file's bits follow the folder whoever makes it; and a person who
-// may not write the folder is never told to remove its lock file. The people are user ids of their
-// own, so the tests need root.
+// Other users' files in a folder the person saves into, judged by who could rename over the
+// person's files there: another person's set record in a sticky folder is never waited for, while
+// anyone's in a folder without that bit is, and one the person cannot read refuses the lock rather
+// than being passed over; no one the folder does not let replace files can open the lock file,
+// whatever a default access control list or a member's permissions say; the lock file's permissions
+// follow the folder whoever makes it; and a person who may not write the folder is never told to
+// remove its lock file. The people are user ids of their own, so the tests need root.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,6 +21,7 @@
 #include "files/file_replacement.h"
 #include "files/file_set_replacement.h"
 #include "files/replacement_folder.h"
+#include "files/replacers.h"
 #include "files/text_file.h"
 #include "held_in_child.h"
 #include "programs_at_work.h"
@@ -39,10 +40,9 @@ const User kPerson{OrdinaryUser::kUid, OrdinaryUser::kUid, {kTeam}};
 const User kMember{65533, 65533, {kTeam}};
 // Someone the team's folder does not let write, nor a sticky folder replace the person's files.
 const User kStranger{65532, 65532, {}};
-// Someone who has left the team: the accounts say so, while a program they started before still
-// runs with the team's group.
+// Someone who has left the team, while a program they started before still runs with the team's
+// group.
 const User kExMember{65531, 65531, {kTeam}};
-const User kExMembersAccount{65531, 65531, {}};
 
 // Every wait for a folder the program begins, counted.
 struct CountingWaitHost : replacement::LockWaitHost {
@@ -79,7 +79,6 @@ class OtherUsersTest : public ReplacementFolderTest {
     }
 
     fs::path root;
-    Accounts accounts{{kPerson, kMember, kStranger, kExMembersAccount}};
 };
 
 // Whether `user` can open the file `path`, for reading or for writing (and so hold a lock on it).
@@ -95,12 +94,14 @@ bool opens(const User& user, const fs::path& path) {
 } // namespace
 
 // A set record another user holds (a writer committing, as far as anyone can tell) in a folder
-// where the person's first save settles a new lock file: it is waited for only where its owner may
-// replace the person's files there. A stranger's record, or one being written, in a sticky folder
-// and an ex-member's in a team's folder keep no save waiting, however often the lock file is made
-// anew; a member's is waited for; and a member's record the person may not read may be a set
-// committing, so the save is refused, saying whose it is and what to do, rather than going on.
-TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForOnlyWhereTheyMayReplaceThePersonsFiles) {
+// where the person's first save settles a new lock file: it is waited for only where its owner could
+// rename over the person's files there. A stranger's record, or one being written, in a sticky
+// folder keeps no save waiting, however often the lock file is made anew; a member's in a team's
+// folder is waited for, and so is an ex-member's (their program still runs with the team's group: who
+// made a file there could replace the person's); and a member's record the person may not read may
+// be a set committing, so the save is refused, saying whose it is and what to do, rather than going
+// on.
+TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForWhereTheyCouldRenameOverThePersonsFiles) {
     enum class Then { SavesAtOnce, Waits, IsRefused };
     const std::string tag = replacement::newTag();
     const std::string commit = replacement::commitName(tag);
@@ -118,8 +119,7 @@ TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForOnlyWhereTheyMayReplaceThePe
          Then::SavesAtOnce},
         {"a stranger's record being written, held, in a sticky folder", true, &kStranger, beingWritten, 0644,
          true, Then::SavesAtOnce},
-        {"an ex-member's record, held, in a team's folder", false, &kExMember, commit, 0640, true,
-         Then::SavesAtOnce},
+        {"an ex-member's record, held, in a team's folder", false, &kExMember, commit, 0640, true, Then::Waits},
         {"a member's record, held, in a team's folder", false, &kMember, commit, 0640, true, Then::Waits},
         {"a member's record the person may not read, in a team's folder", false, &kMember, commit, 0600,
          false, Then::IsRefused},
@@ -149,9 +149,10 @@ TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForOnlyWhereTheyMayReplaceThePe
             " apart cannot be had: a record of a save "
             "there, " +
             c.name +
-            ", is user 65533's and you may not read it: whether that save is still under way "
-            "cannot be told: the file was left as it was. Ask user 65533 to save or read a file in that "
-            "folder, "
+            ", is " + replacement::userName(kMember.uid) +
+            "'s and you may not read it: whether that save is still under way "
+            "cannot be told: the file was left as it was. Ask " + replacement::userName(kMember.uid) +
+            " to save or read a file in that folder, "
             "which finishes what their save left, or to let you read " +
             c.name + "; or save into another folder";
         const int outcome = finishedAs(kPerson, [&] {
@@ -174,7 +175,7 @@ TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForOnlyWhereTheyMayReplaceThePe
             }
             return 5;
         });
-        EXPECT_EQ(outcome, 0) << "1: a save was refused, 2: it waited, 3: the member's record was not waited "
+        EXPECT_EQ(outcome, 0) << "1: a save was refused, 2: it waited, 3: the record was not waited "
                                  "for, 4: the record the person may not read was passed over";
         if (c.then == Then::SavesAtOnce) {
             EXPECT_EQ(readWholeFile(f / "m.sim").bytes, "saved again");
@@ -301,13 +302,13 @@ TEST_F(OtherUsersTest, APersonWhoMayNotWriteTheFolderIsNotToldOfItsLockFile) {
                                  replacement::FolderLock::State::NotNeeded)
                                  return 1;
                              const auto set = replaceSet({team / "x", team / "z"}, "new");
-                             if (!set || set->text != "The file is user " + std::to_string(kPerson.uid) +
+                             if (!set || set->text != "The file is " + replacement::userName(kPerson.uid) +
                                                           "'s and you may not write it: ask them to let you "
                                                           "write it, or save it under another name")
                                  return 2;
                              const auto saved = writeFileAtomically(team / "new.sim", "new");
                              return saved && *saved == "You may not save into the folder " + team.string() +
-                                                           ", which is user 0's: ask them to let you save "
+                                                           ", which is root's: ask them to let you save "
                                                            "there, or save into another folder"
                                         ? 0
                                         : 3;

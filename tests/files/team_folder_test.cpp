@@ -1,10 +1,10 @@
 // A team's folder, which several people may write (group-writable, set-group-id as teams make
-// them, or without that bit, where each member makes files in a group of their own): everyone who
-// may replace files there meets one lock, so two people's sets over the same files never
-// interleave; someone who may only read the folder can neither open nor hold that lock nor fake a
-// writer at work; a set of one person's cut short there is told to every member and keeps no one
-// else's sets out; and one of a person who has left the team is cleared by the others' saves.
-// The people are user ids of their own, so the tests need root.
+// them, or without that bit, where each member makes files in a group of their own; or shared
+// through its access control list): everyone who may replace files there meets one lock, so two
+// people's sets over the same files never interleave; someone who may only read the folder can
+// neither open nor hold that lock nor fake a writer at work; a set of one person's cut short there
+// is told to every member, keeps no one else's sets out, and is cleared by the others' saves. The
+// people are user ids of their own, so the tests need root.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -94,7 +94,6 @@ class TeamFolderTest : public ReplacementFolderTest {
         logs = root / "logs";
         fs::create_directory(logs);
         fs::permissions(logs, fs::perms::all);
-        accounts.emplace(std::vector<User>{kFirst, kSecond, kReader});
     }
 
     // The team's folder, made anew with `mode` and `owner`, holding x and z as one set's old files.
@@ -135,8 +134,6 @@ class TeamFolderTest : public ReplacementFolderTest {
     }
 
     fs::path root, team, logs;
-    // The team's people as the machine's accounts know them.
-    std::optional<Accounts> accounts;
 };
 
 } // namespace
@@ -257,16 +254,15 @@ TEST_F(TeamFolderTest, ASetOfOnePersonCutShortKeepsNoOneElseOut) {
 
 // A record of one person's set cut short that the others may not read (as an earlier build left
 // it: 0600, in its writer's own group) may name any file of the folder: a member's read there is
-// told that the file is not yet complete. The same file of someone who may not save there is no
-// record of the program's, and a read is told nothing of it.
+// told that the file is not yet complete, whoever's the record is (whoever made a file in a folder
+// without the sticky bit could rename over its files, even someone who may not save there now).
 TEST_F(TeamFolderTest, ARecordTheOthersMayNotReadKeepsTheirReadsTold) {
     const struct {
         const char* what;
         User owner;
-        bool told;
     } cases[] = {
-        {"a member's record", kFirst, true},
-        {"the same file of someone who may not save there", kReader, false},
+        {"a member's record", kFirst},
+        {"the record of someone who may not save there now", kReader},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,33 +277,62 @@ TEST_F(TeamFolderTest, ARecordTheOthersMayNotReadKeepsTheirReadsTold) {
                      [&] {
                          const auto told = tidyBeforeReading(team / "z");
                          if (told.mayRead())
-                             return c.told ? 1 : 0;
-                         return c.told && told.refusal() == replacement::notYetComplete({team / "z"}) ? 0 : 2;
+                             return 1;
+                         return told.refusal() == replacement::notYetComplete({team / "z"}) ? 0 : 2;
                      }),
                   0)
             << "1: the read was not told, 2: it was told otherwise";
     }
 }
 
-// The owner of a group-writable folder who is not in its group (or anyone who may save there
-// without being in it) cannot give a set's record the folder's group, so the team could not tell
-// the set cut short: the set is refused before anything is replaced, saying why and what to do,
-// and leaves nothing; a single save, which needs no record, goes on.
-TEST_F(TeamFolderTest, ASetWhoseRecordTheTeamCouldNotReadIsRefused) {
-    makeTeamFolder(0775, kOwner.uid);
-    EXPECT_EQ(as(kOwner,
-                 [&] {
-                     const auto refused = replaceSet({team / "x", team / "z"}, "owner");
-                     if (!refused || refused->text != replacement::recordNotShared(team, kTeam))
-                         return 1;
-                     return writeFileAtomically(team / "m.sim", "saved") ? 2 : 0;
-                 }),
-              0)
-        << "1: the set was not refused so, 2: the single save was refused";
-    EXPECT_EQ(textOf(team / "x"), "old");
-    EXPECT_EQ(textOf(team / "z"), "old");
-    EXPECT_EQ(textOf(team / "m.sim"), "saved");
-    EXPECT_TRUE(hiddenFiles(team).empty()) << *hiddenFiles(team).begin() << " was left";
+// Someone who may save in a folder without being in its group (its owner, an outsider where
+// everyone may write, anyone in a folder of root's) saves a set there: the set goes through, as it
+// did before records were shared, and its record, where the set is cut short, can be read by the
+// members of the folder's group, who may replace files there too: a member's read is told of the
+// set, never refused for a record it cannot read. A group that no longer exists needs no more.
+TEST_F(TeamFolderTest, ASetOfSomeoneNotInTheFoldersGroupGoesThroughAndTheTeamCanReadItsRecord) {
+    constexpr gid_t kGone = 5999; // a group the machine no longer has
+    const struct {
+        const char* what;
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+        User saver;
+    } cases[] = {
+        {"the owner of a team's folder, not in the team", 0775, kOwner.uid, kTeam, kOwner},
+        {"an outsider, where everyone may write a team's folder", 0777, 0, kTeam, kOwner},
+        {"anyone, in a folder of root's that everyone may write", 0777, 0, 0, kOwner},
+        {"the owner of a folder whose group is gone", 0775, kOwner.uid, kGone, kOwner},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTeamFolder(c.mode, c.owner);
+        ASSERT_EQ(::chown(team.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(team.c_str(), c.mode), 0);
+        for (const char* name : {"x", "z"})
+            ASSERT_EQ(::chmod((team / name).c_str(), 0666), 0);
+        // Cut short between its renames: the set went through up to there.
+        cutShort(c.saver);
+        if (c.group != kGone) {
+            // A member of the folder's group reads the record, and is told of the set.
+            const User member{kSecond.uid, kSecond.gid, {c.group}};
+            EXPECT_EQ(as(member,
+                         [&] {
+                             const auto told = tidyBeforeReading(team / "z");
+                             return told.refusal() == replacement::notCompleteByAnotherUser(
+                                                          {team / "x", team / "z"}, c.saver.uid)
+                                        ? 0
+                                        : 1;
+                         }),
+                      0)
+                << "a member could not read the record, or was told otherwise";
+        }
+        EXPECT_EQ(as(c.saver, [&] { return replaceSet({team / "x", team / "z"}, "saved") ? 1 : 0; }), 0)
+            << "the set was refused";
+        EXPECT_EQ(textOf(team / "x"), "saved");
+        EXPECT_EQ(textOf(team / "z"), "saved");
+        EXPECT_TRUE(recordsIn(team).empty()) << *recordsIn(team).begin() << " was left";
+    }
 }
 
 // One person's set paused between its renames, and the folder's lock file removed meanwhile: the
@@ -343,34 +368,28 @@ TEST_F(TeamFolderTest, ALockFileRemovedUnderAPausedSetNeverLetsAnotherMemberMixI
     }
 }
 
-// A set of a person who has left the team since, cut short in its folder: they can no longer
-// finish it. A member's read is told so, naming only the files here still that set's; the
-// member's saves of those files, a single save and a set, replace them; once every one was saved
-// since, the next read is told nothing and the record is gone. The files are never completed by
-// anyone, and the new file the person who left made stays theirs.
-TEST_F(TeamFolderTest, ASetOfSomeoneWhoLeftTheTeamIsClearedByTheMembersSaves) {
+// A set of another person's cut short in the team's folder (someone who has left the team since,
+// or who has not: nobody can tell from the folder) is told to a member's read, naming only the
+// files here still that set's; the member's saves of those files, a single save and a set, replace
+// them; once every one was saved since, the next read is told nothing and the record is gone. The
+// files are never completed by anyone else, and the new file of the person who cut it short stays
+// theirs.
+TEST_F(TeamFolderTest, AnotherPersonsSetCutShortIsClearedByTheMembersSaves) {
     for (const auto& [mode, what] : kTeamModes) {
         SCOPED_TRACE(what);
         makeTeamFolder(mode);
-        // The first person is in the team when their set is cut short.
-        accounts.reset();
-        accounts.emplace(std::vector<User>{kFirst, kSecond, kReader});
         cutShort(kFirst);
         const std::set<std::string> left = hiddenFiles(team);
-        // The first person leaves the team.
-        accounts.reset();
-        accounts.emplace(std::vector<User>{{kFirst.uid, kFirst.gid, {}}, kSecond, kReader});
-        const replacement::SetOwner gone{kFirst.uid, false};
         EXPECT_EQ(as(kSecond,
                      [&] {
                          auto told = tidyBeforeReading(team / "z");
                          if (told.refusal() !=
-                             replacement::notCompleteByAnotherUser({team / "x", team / "z"}, gone))
+                             replacement::notCompleteByAnotherUser({team / "x", team / "z"}, kFirst.uid))
                              return 1;
                          if (writeFileAtomically(team / "x", "second"))
                              return 2;
                          told = tidyBeforeReading(team / "z");
-                         if (told.refusal() != replacement::notCompleteByAnotherUser({team / "z"}, gone) ||
+                         if (told.refusal() != replacement::notCompleteByAnotherUser({team / "z"}, kFirst.uid) ||
                              !tidyBeforeReading(team / "x").mayRead())
                              return 3;
                          if (replaceSet({team / "z", team / "w"}, "second"))
@@ -389,7 +408,7 @@ TEST_F(TeamFolderTest, ASetOfSomeoneWhoLeftTheTeamIsClearedByTheMembersSaves) {
         for (const std::string& name : left)
             if (!name.starts_with(".quellsim-set.")) {
                 EXPECT_TRUE(fs::exists(team / name))
-                    << "the new file " << name << " of the person who left went";
+                    << "the new file " << name << " of the person who cut the set short went";
             }
     }
 }
