@@ -1074,3 +1074,37 @@ TEST_F(FolderLockTest, ASetOverAFolderAndItsHardLinkedCopyIsRefusedAtOnce) {
         EXPECT_EQ(textOf(original / "y"), "new");
     }
 }
+
+// A lock file of the program's that lost its text or never got it (cut to nothing and lengthened
+// again, as `truncate -s 0; truncate -s 97` or a crash under a full disk leaves it: zero bytes where
+// the text was; or empty; or cut short) is settled by the next save like a new one: the save and a
+// set go through, and the lock file holds its text again.
+TEST_F(FolderLockTest, ALockFileThatLostItsTextIsSettledLikeANewOne) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path& lock)> befall;
+    } cases[] = {
+        {"zero bytes as long as its text",
+         [](const fs::path& lock) {
+             const auto length = fs::file_size(lock);
+             fs::resize_file(lock, 0);
+             fs::resize_file(lock, length);
+         }},
+        {"a few zero bytes", [](const fs::path& lock) { fs::resize_file(lock, 5); writeText(lock, std::string(5, '\0')); }},
+        {"nothing", [](const fs::path& lock) { fs::resize_file(lock, 0); }},
+        {"its text cut short", [](const fs::path& lock) { fs::resize_file(lock, 40); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path a = sharedFolder("a", {"x"}), b = sharedFolder("b", {"z"});
+        ASSERT_EQ(writeFileAtomically(a / "m.sim", "saved"), std::nullopt);
+        const fs::path lock = a / replacement::lockFileName();
+        const std::string text = textOf(lock);
+        ASSERT_FALSE(text.empty());
+        c.befall(lock);
+        EXPECT_EQ(replaceSet({a / "x", b / "z"}, "new"), std::nullopt) << "the set was refused";
+        EXPECT_EQ(textOf(a / "x"), "new");
+        EXPECT_EQ(writeFileAtomically(a / "m.sim", "saved again"), std::nullopt);
+        EXPECT_EQ(textOf(lock), text) << "the lock file did not get its text back";
+    }
+}

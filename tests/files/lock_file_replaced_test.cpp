@@ -32,6 +32,7 @@
 #include "files/text_file.h"
 #include "held_in_child.h"
 #include "replacement_fixture.h"
+#include "whole_seconds_disk.h"
 
 using namespace quellsim;
 using namespace quellsim::test;
@@ -83,38 +84,6 @@ std::string replacedText(const fs::path& folder, bool set, Fate fate) {
                                          : fate == Fate::RenamedOver ? AtName::Replaced
                                                                      : AtName::Changed);
 }
-
-// A disk that keeps change times in whole seconds (ext4 with inodes of 128 bytes, as some older
-// and network file systems do), made in a file and mounted at `at` in a mount namespace of the test
-// process's own. Not made (mounted() false) where the test is not root, or loop devices or
-// mkfs.ext4 are missing.
-class WholeSecondsDisk {
-  public:
-    explicit WholeSecondsDisk(fs::path at) : at_(std::move(at)), image_(at_.string() + ".img") {
-        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return;
-        fs::create_directories(at_);
-        const std::string make =
-            "mkfs.ext4 -q -F -I 128 -O ^has_journal '" + image_.string() + "' 4M >/dev/null 2>&1";
-        const std::string mount =
-            "mount -o loop '" + image_.string() + "' '" + at_.string() + "' >/dev/null 2>&1";
-        mounted_ = std::system(make.c_str()) == 0 && std::system(mount.c_str()) == 0;
-    }
-    ~WholeSecondsDisk() {
-        if (mounted_)
-            ::umount2(at_.c_str(), MNT_DETACH);
-        std::error_code ec;
-        fs::remove(image_, ec);
-    }
-    WholeSecondsDisk(const WholeSecondsDisk&) = delete;
-    WholeSecondsDisk& operator=(const WholeSecondsDisk&) = delete;
-    bool mounted() const { return mounted_; }
-
-  private:
-    fs::path at_, image_;
-    bool mounted_ = false;
-};
 
 // Waits for the start of the next second of the clock file times are taken from: what follows
 // within the second finds the change times it gives unchanged on a disk that keeps whole seconds.
