@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -46,17 +47,24 @@ bool sticky(const struct stat& folder) {
     return (folder.st_mode & S_ISVTX) != 0;
 }
 
-// The disks (by device number) found to keep no access control lists, or no permissions at all:
-// a change there is not tried again.
+// The disks found to keep no access control lists, or no permissions at all: a change there is not
+// tried again. A disk by its device number and the kind of its file system, which a disk mounted
+// later under a number given back (a disk in memory, say) does not share.
+using Disk = std::pair<dev_t, long>;
 std::mutex disksMutex;
-std::set<dev_t> disksWithoutLists, disksWithoutModes;
+std::set<Disk> disksWithoutLists, disksWithoutModes;
 
-bool learned(const std::set<dev_t>& disks, dev_t disk) {
+Disk diskOf(int fd, const struct stat& st) {
+    struct statfs fs {};
+    return {st.st_dev, ::fstatfs(fd, &fs) == 0 ? static_cast<long>(fs.f_type) : 0};
+}
+
+bool learned(const std::set<Disk>& disks, const Disk& disk) {
     const std::lock_guard<std::mutex> guard(disksMutex);
     return disks.count(disk) != 0;
 }
 
-void learn(std::set<dev_t>& disks, dev_t disk) {
+void learn(std::set<Disk>& disks, const Disk& disk) {
     const std::lock_guard<std::mutex> guard(disksMutex);
     disks.insert(disk);
 }
@@ -245,22 +253,23 @@ int giveAccess(int fd, const Access& now, const Access& wanted) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return errno;
-    if (learned(disksWithoutModes, st.st_dev))
+    const Disk disk = diskOf(fd, st);
+    if (learned(disksWithoutModes, disk))
         return kNoModes;
-    if (!learned(disksWithoutLists, st.st_dev)) {
+    if (!learned(disksWithoutLists, disk)) {
         const std::vector<unsigned char> bytes = aclBytes(wanted);
         if (::fsetxattr(fd, kAccessAcl, bytes.data(), bytes.size(), 0) == 0)
             return 0;
         if (!unsupported(errno))
             return errno;
-        learn(disksWithoutLists, st.st_dev);
+        learn(disksWithoutLists, disk);
     }
     // The bits alone, where they are not so already.
     if ((st.st_mode & 0777) != modeOf(wanted) && ::fchmod(fd, modeOf(wanted)) != 0) {
         // A disk that keeps no permissions (FAT) refuses even a file's owner.
         if (!unsupported(errno) && errno != EPERM)
             return errno;
-        learn(disksWithoutModes, st.st_dev);
+        learn(disksWithoutModes, disk);
         return kNoModes;
     }
     return wanted.named.empty() ? 0 : kNoLists;
@@ -270,13 +279,14 @@ int giveMode(int fd, mode_t mode) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return errno;
-    if ((st.st_mode & 07777) == (mode & 07777) || learned(disksWithoutModes, st.st_dev))
+    const Disk disk = diskOf(fd, st);
+    if ((st.st_mode & 07777) == (mode & 07777) || learned(disksWithoutModes, disk))
         return 0;
     if (::fchmod(fd, mode & 07777) == 0)
         return 0;
     if (!unsupported(errno) && errno != EPERM)
         return errno;
-    learn(disksWithoutModes, st.st_dev);
+    learn(disksWithoutModes, disk);
     return 0;
 }
 
@@ -296,12 +306,12 @@ int shareWithReplacers(int fd, const struct stat& folder, const Acl& folderAcl, 
     if (::fstat(fd, &st) != 0)
         return errno;
     if (!sticky(folder) && st.st_gid != folder.st_gid && groupMayReplace(folder, folderAcl) &&
-        mayGiveGroup(folder.st_gid) && !learned(disksWithoutModes, st.st_dev)) {
+        mayGiveGroup(folder.st_gid) && !learned(disksWithoutModes, diskOf(fd, st))) {
         // A disk that keeps no owners refuses even what the system would let the person do.
         if (::fchown(fd, static_cast<uid_t>(-1), folder.st_gid) != 0) {
             if (!unsupported(errno) && errno != EPERM)
                 return errno;
-            learn(disksWithoutModes, st.st_dev);
+            learn(disksWithoutModes, diskOf(fd, st));
         } else if (::fstat(fd, &st) != 0) {
             return errno;
         }

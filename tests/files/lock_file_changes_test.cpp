@@ -20,7 +20,7 @@
 #include "files/replacement_folder.h"
 #include "replacement_fixture.h"
 #include "support/ordinary_user.h"
-#include "whole_seconds_disk.h"
+#include "test_disks.h"
 
 using namespace quellsim;
 using namespace quellsim::test;

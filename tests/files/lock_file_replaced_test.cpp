@@ -32,7 +32,7 @@
 #include "files/text_file.h"
 #include "held_in_child.h"
 #include "replacement_fixture.h"
-#include "whole_seconds_disk.h"
+#include "test_disks.h"
 
 using namespace quellsim;
 using namespace quellsim::test;

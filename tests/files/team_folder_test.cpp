@@ -7,8 +7,10 @@
 // people are user ids of their own, so the tests need root.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "access_lists.h"
 #include "file_call_stops.h"
 #include "files/file_replacement.h"
 #include "files/file_set_replacement.h"
@@ -28,6 +31,7 @@
 #include "programs_at_work.h"
 #include "replacement_fixture.h"
 #include "support/ordinary_user.h"
+#include "test_disks.h"
 
 using namespace quellsim;
 using namespace quellsim::test;
@@ -410,5 +414,132 @@ TEST_F(TeamFolderTest, AnotherPersonsSetCutShortIsClearedByTheMembersSaves) {
                 EXPECT_TRUE(fs::exists(team / name))
                     << "the new file " << name << " of the person who cut the set short went";
             }
+    }
+}
+
+// The owner of a team's folder who is not in the team, on a disk that keeps no access control lists
+// (where the record could not name the team): the set is refused before anything is replaced,
+// saying so and what to do, since the team could not tell it cut short; a single save goes on. The
+// same set on a disk that keeps lists goes through (above).
+TEST_F(TeamFolderTest, ASetWhoseRecordTheTeamCouldNotReadIsRefusedOnADiskWithoutLists) {
+    const DiskWithoutLists disk(root / "disk");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no disk without lists could be mounted (root and ramfs needed)";
+    team = root / "disk" / "team";
+    makeTeamFolder(0775, kOwner.uid);
+    EXPECT_EQ(as(kOwner,
+                 [&] {
+                     const auto refused = replaceSet({team / "x", team / "z"}, "owner");
+                     if (!refused || refused->text != replacement::recordNotShared(team, kTeam))
+                         return 1;
+                     return writeFileAtomically(team / "m.sim", "saved") ? 2 : 0;
+                 }),
+              0)
+        << "1: the set was not refused so, 2: the single save was refused";
+    EXPECT_EQ(textOf(team / "x"), "old");
+    EXPECT_EQ(textOf(team / "z"), "old");
+    EXPECT_EQ(textOf(team / "m.sim"), "saved");
+    EXPECT_TRUE(hiddenFiles(team).empty()) << *hiddenFiles(team).begin() << " was left";
+}
+
+// A team sharing a folder of root's through its access control list (`setfacl -m g:team:rwx` and
+// the same default, the folder 0755 and in root's group, the usual way to share a folder without
+// changing its group): whoever saves first makes the one lock file, root included, and every member
+// opens it and reads the others' records; someone who may only read the folder opens neither. Two
+// members' sets go through one after the other in either order, before and after root's save, and a
+// set of one member's cut short is told to the other, whose own set then clears it.
+TEST_F(TeamFolderTest, ATeamSharingAFolderThroughItsListMeetsOneLockAndReadsItsRecords) {
+    using Kind = replacement::AclEntry::Kind;
+    makeTeamFolder(0755);
+    ASSERT_EQ(::chown(team.c_str(), 0, 0), 0);
+    const std::vector<unsigned char> teamMayWrite = aclBytes(5, {{Kind::Group, kTeam, 7}}, 7);
+    if (!setAcl(team, teamMayWrite) || !setAcl(team, teamMayWrite, true))
+        GTEST_SKIP() << "this file system keeps no access control lists";
+    const auto setBy = [&](const User& user, const std::string& text) {
+        return as(user, [&] { return replaceSet({team / "x", team / "z"}, text) ? 1 : 0; });
+    };
+    EXPECT_EQ(setBy(kFirst, "first"), 0) << "the first member's set was refused";
+    EXPECT_EQ(setBy(kSecond, "second"), 0) << "the second member's set was refused";
+    EXPECT_EQ(setBy(kFirst, "first"), 0) << "the first member's set was refused once the second had saved";
+    EXPECT_EQ(writeFileAtomically(team / "m.sim", "root's"), std::nullopt);
+    EXPECT_EQ(setBy(kSecond, "second"), 0) << "a member's set was refused after root's save";
+    EXPECT_EQ(textOf(team / "z"), "second");
+    for (const char* name : {"x", "z"})
+        writeText(team / name, "old");
+    const fs::path lock = team / replacement::lockFileName();
+    EXPECT_EQ(as(kReader,
+                 [&] {
+                     for (const int mode : {O_RDWR, O_RDONLY, O_WRONLY})
+                         if (::open(lock.c_str(), mode | O_NONBLOCK | O_CLOEXEC) >= 0)
+                             return 1;
+                     return 0;
+                 }),
+              0)
+        << "someone who may only read the folder opened its lock file";
+
+    cutShort(kFirst);
+    EXPECT_EQ(as(kSecond,
+                 [&] {
+                     if (tidyBeforeReading(team / "z").refusal() !=
+                         replacement::notCompleteByAnotherUser({team / "x", team / "z"}, kFirst.uid))
+                         return 1;
+                     if (replaceSet({team / "x", team / "z"}, "second"))
+                         return 2;
+                     return tidyBeforeReading(team / "z").mayRead() ? 0 : 3;
+                 }),
+              0)
+        << "1: the set cut short was not told so, 2: the member's set was refused, 3: a read was told after it";
+    EXPECT_TRUE(recordsIn(team).empty()) << *recordsIn(team).begin() << " was left";
+}
+
+// A member's set stopped as a record of it has just been given its name in the team's folder
+// (before its writer goes on to rename it into place), the folder's lock file removed meanwhile:
+// the other member can read that record at once, and settling the lock file anew waits for the set
+// rather than refusing for a record it may not read, whether or not the folder hands its group down.
+TEST_F(TeamFolderTest, ARecordIsReadableByTheTeamFromTheMomentItHasAName) {
+    for (const auto& [mode, what] : kTeamModes) {
+        SCOPED_TRACE(what);
+        makeTeamFolder(mode);
+        const auto recordNamed = [&] {
+            for (const auto& e : fs::directory_iterator(team))
+                if (e.path().filename().string().starts_with("..quellsim-set."))
+                    return true;
+            return false;
+        };
+        const pid_t first = startAs(kFirst, [&] {
+            bool stopped = false;
+            // The writer looks at the lock file's name once its record has one: it stops there.
+            const FailedLooks stopping(
+                LookCall::Stat, team,
+                [&](const std::string& name) {
+                    if (!stopped && name == replacement::lockFileName() && recordNamed()) {
+                        stopped = true;
+                        ::raise(SIGSTOP);
+                    }
+                    return false;
+                },
+                0);
+            replaceSet({team / "x", team / "z"}, "first");
+            return stopped ? 0 : 1;
+        });
+        int status = 0;
+        ASSERT_EQ(::waitpid(first, &status, WUNTRACED), first);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the set never gave its record a name";
+        ASSERT_TRUE(fs::remove(team / replacement::lockFileName()));
+        EXPECT_EQ(as(kSecond,
+                     [&] {
+                         for (const auto& e : fs::directory_iterator(team))
+                             if (e.path().filename().string().starts_with("..quellsim-set.") &&
+                                 ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC) < 0)
+                                 return 1;
+                         return replacement::FolderLock(team, 200ms).state() ==
+                                        replacement::FolderLock::State::Busy
+                                    ? 0
+                                    : 2;
+                     }),
+                  0)
+            << "1: the record could not be read, 2: settling the new lock file did not wait for the set";
+        ::kill(first, SIGCONT);
+        EXPECT_EQ(finishProgram(first), 0);
     }
 }
