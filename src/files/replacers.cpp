@@ -6,15 +6,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <mutex>
-#include <set>
 
 namespace quellsim::replacement {
 
@@ -45,28 +42,6 @@ bool writesAndSearches(unsigned perms) {
 
 bool sticky(const struct stat& folder) {
     return (folder.st_mode & S_ISVTX) != 0;
-}
-
-// The disks found to keep no access control lists, or no permissions at all: a change there is not
-// tried again. A disk by its device number and the kind of its file system, which a disk mounted
-// later under a number given back (a disk in memory, say) does not share.
-using Disk = std::pair<dev_t, long>;
-std::mutex disksMutex;
-std::set<Disk> disksWithoutLists, disksWithoutModes;
-
-Disk diskOf(int fd, const struct stat& st) {
-    struct statfs fs {};
-    return {st.st_dev, ::fstatfs(fd, &fs) == 0 ? static_cast<long>(fs.f_type) : 0};
-}
-
-bool learned(const std::set<Disk>& disks, const Disk& disk) {
-    const std::lock_guard<std::mutex> guard(disksMutex);
-    return disks.count(disk) != 0;
-}
-
-void learn(std::set<Disk>& disks, const Disk& disk) {
-    const std::lock_guard<std::mutex> guard(disksMutex);
-    disks.insert(disk);
 }
 
 // The answers of a file system that cannot keep what was asked of it.
@@ -250,27 +225,18 @@ bool within(const Access& access, const Access& limit) {
 int giveAccess(int fd, const Access& now, const Access& wanted) {
     if (now == wanted)
         return 0;
+    const std::vector<unsigned char> bytes = aclBytes(wanted);
+    if (::fsetxattr(fd, kAccessAcl, bytes.data(), bytes.size(), 0) == 0)
+        return 0;
+    if (!unsupported(errno))
+        return errno;
+    // A disk without lists: the bits alone, where they are not so already.
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return errno;
-    const Disk disk = diskOf(fd, st);
-    if (learned(disksWithoutModes, disk))
-        return kNoModes;
-    if (!learned(disksWithoutLists, disk)) {
-        const std::vector<unsigned char> bytes = aclBytes(wanted);
-        if (::fsetxattr(fd, kAccessAcl, bytes.data(), bytes.size(), 0) == 0)
-            return 0;
-        if (!unsupported(errno))
-            return errno;
-        learn(disksWithoutLists, disk);
-    }
-    // The bits alone, where they are not so already.
     if ((st.st_mode & 0777) != modeOf(wanted) && ::fchmod(fd, modeOf(wanted)) != 0) {
         // A disk that keeps no permissions (FAT) refuses even a file's owner.
-        if (!unsupported(errno) && errno != EPERM)
-            return errno;
-        learn(disksWithoutModes, disk);
-        return kNoModes;
+        return unsupported(errno) || errno == EPERM ? kNoModes : errno;
     }
     return wanted.named.empty() ? 0 : kNoLists;
 }
@@ -279,15 +245,9 @@ int giveMode(int fd, mode_t mode) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return errno;
-    const Disk disk = diskOf(fd, st);
-    if ((st.st_mode & 07777) == (mode & 07777) || learned(disksWithoutModes, disk))
+    if ((st.st_mode & 07777) == (mode & 07777) || ::fchmod(fd, mode & 07777) == 0)
         return 0;
-    if (::fchmod(fd, mode & 07777) == 0)
-        return 0;
-    if (!unsupported(errno) && errno != EPERM)
-        return errno;
-    learn(disksWithoutModes, disk);
-    return 0;
+    return unsupported(errno) || errno == EPERM ? 0 : errno;
 }
 
 bool mayGiveGroup(gid_t group) {
@@ -306,12 +266,11 @@ int shareWithReplacers(int fd, const struct stat& folder, const Acl& folderAcl, 
     if (::fstat(fd, &st) != 0)
         return errno;
     if (!sticky(folder) && st.st_gid != folder.st_gid && groupMayReplace(folder, folderAcl) &&
-        mayGiveGroup(folder.st_gid) && !learned(disksWithoutModes, diskOf(fd, st))) {
+        mayGiveGroup(folder.st_gid)) {
         // A disk that keeps no owners refuses even what the system would let the person do.
         if (::fchown(fd, static_cast<uid_t>(-1), folder.st_gid) != 0) {
             if (!unsupported(errno) && errno != EPERM)
                 return errno;
-            learn(disksWithoutModes, diskOf(fd, st));
         } else if (::fstat(fd, &st) != 0) {
             return errno;
         }

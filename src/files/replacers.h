@@ -73,7 +73,7 @@ inline constexpr int kNoLists = -1;
 inline constexpr int kNoModes = -2;
 // Gives the file open as `fd` the access `wanted` where it has `now`: nothing where they are the
 // same, else one change of its list (which sets its bits too) or, where the disk keeps no lists,
-// of its bits. A disk learned to keep no lists or no permissions is not asked again.
+// of its bits.
 int giveAccess(int fd, const Access& now, const Access& wanted);
 
 // Gives the file open as `fd`, the person's own, the mode bits `mode` (permissions, set-ID and

@@ -1571,3 +1571,46 @@ TEST_F(FileSetTest, ANameAsLongAsTheFolderTakesIsSavedInPlace) {
         fs::remove_all(other.parent_path());
     }
 }
+
+// A set over a and b killed once a was renamed (a new, b's new file waiting): b's times or content
+// changed where it stands since (a touch, a write into it) is no save of b, nor proof that the set
+// may be finished over it: a read of either file is told which file changed and what to do, and
+// nothing is decided until b is saved again, when that save stays and the set's new b goes. A b
+// replaced by a save since is that save's, as ever, and a read says nothing.
+TEST_F(FileSetTest, AFileOfASetCutShortChangedWhereItStandsIsToldNotTakenForSaved) {
+    const fs::path a = fs::canonical(dir) / "a", b = fs::canonical(dir) / "b";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool told;
+    } cases[] = {
+        {"touched", [&] { ASSERT_EQ(::utimensat(AT_FDCWD, b.c_str(), nullptr, 0), 0); }, true},
+        {"written into", [&] { std::ofstream(b, std::ios::app) << " and more"; }, true},
+        {"saved over", [&] { ASSERT_EQ(writeFileAtomically(b, "saved b"), std::nullopt); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path& t : {a, b})
+            writeText(t, "old");
+        ASSERT_TRUE(killBetweenRenames({a, b}, "new", 1));
+        ASSERT_EQ(textOf(a), "new");
+        c.change();
+        const std::string changed = textOf(b);
+        for (const fs::path& read : {a, b}) {
+            const auto told = tidyBeforeReading(read);
+            if (c.told) {
+                EXPECT_EQ(told.refusal(), replacement::notCompleteChangedSince({a, b}, {b})) << read;
+            } else {
+                EXPECT_TRUE(told.mayRead()) << told.refusal();
+            }
+        }
+        EXPECT_EQ(textOf(b), changed) << "b was replaced over its change";
+        if (c.told) {
+            ASSERT_EQ(writeFileAtomically(b, "saved b"), std::nullopt);
+            EXPECT_TRUE(tidyBeforeReading(a).mayRead());
+        }
+        EXPECT_EQ(textOf(a), "new");
+        EXPECT_EQ(textOf(b), c.told ? "saved b" : changed);
+        EXPECT_TRUE(hiddenFiles(dir).empty()) << *hiddenFiles(dir).begin() << " was left";
+    }
+}

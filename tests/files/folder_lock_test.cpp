@@ -1108,3 +1108,37 @@ TEST_F(FolderLockTest, ALockFileThatLostItsTextIsSettledLikeANewOne) {
         EXPECT_EQ(textOf(lock), text) << "the lock file did not get its text back";
     }
 }
+
+// A disk that keeps no permissions or owners (a FAT disk through FUSE, where every change of a
+// file's mode, owner or list fails with ENOSYS), in a folder of the person's own and in a team's:
+// a save of a file there, which would give its new file the old one's permissions, a set and a read
+// all go through whole; what cannot be kept there was never kept. The lock works as the disk
+// allows: a second program's lock waits for the first.
+TEST_F(FolderLockTest, ADiskThatKeepsNoPermissionsSavesWhole) {
+    for (const mode_t mode : {0700, 02775}) {
+        SCOPED_TRACE("folder mode " + std::to_string(mode));
+        const fs::path a = sharedFolder("a", {"x", "m.sim"}), b = sharedFolder("b", {"z"});
+        ASSERT_EQ(::chmod(a.c_str(), mode), 0);
+        int refused = 0;
+        {
+            const FailedLooks noModes(
+                LookCall::Change, a,
+                [&](const std::string&) {
+                    ++refused;
+                    return true;
+                },
+                ENOSYS);
+            EXPECT_EQ(writeFileAtomically(a / "m.sim", "saved"), std::nullopt);
+            EXPECT_EQ(replaceSet({a / "x", b / "z"}, "new"), std::nullopt);
+            EXPECT_TRUE(tidyBeforeReading(a / "x").mayRead());
+            const replacement::FolderLock held(a, 0ms);
+            EXPECT_TRUE(held.tidies());
+            EXPECT_EQ(replacement::FolderLock(a, 0ms).state(), replacement::FolderLock::State::Busy);
+        }
+        EXPECT_GT(refused, 0) << "no change was asked of the disk";
+        EXPECT_EQ(textOf(a / "m.sim"), "saved");
+        EXPECT_EQ(textOf(a / "x"), "new");
+        EXPECT_EQ(textOf(b / "z"), "new");
+        EXPECT_TRUE(hiddenFiles(a).empty()) << *hiddenFiles(a).begin() << " was left";
+    }
+}

@@ -45,14 +45,29 @@ std::string textOf(const fs::path& path) {
     return readWholeFile(path).bytes;
 }
 
-// What can become of a lock file under a program that holds it.
-enum class Fate { Removed, RenamedOver, MovedAwayAndBack };
-constexpr Fate kFates[] = {Fate::Removed, Fate::RenamedOver, Fate::MovedAwayAndBack};
+// What can become of a lock file under a program that holds it: gone or replaced, or the same file
+// changed (given the permissions it has, touched, or given a second name by a backup tool), which
+// cannot be told from one moved away and back.
+enum class Fate { Removed, RenamedOver, MovedAwayAndBack, Chmodded, Touched, HardLinked };
+constexpr Fate kFates[] = {Fate::Removed,  Fate::RenamedOver, Fate::MovedAwayAndBack,
+                           Fate::Chmodded, Fate::Touched,     Fate::HardLinked};
 
 const char* nameOf(Fate f) {
-    return f == Fate::Removed       ? "removed"
-           : f == Fate::RenamedOver ? "renamed over by a copy"
-                                    : "moved away and back";
+    switch (f) {
+    case Fate::Removed:
+        return "removed";
+    case Fate::RenamedOver:
+        return "renamed over by a copy";
+    case Fate::MovedAwayAndBack:
+        return "moved away and back";
+    case Fate::Chmodded:
+        return "given the permissions it has";
+    case Fate::Touched:
+        return "touched";
+    case Fate::HardLinked:
+        return "hard-linked by a backup tool";
+    }
+    return "";
 }
 
 // Does to the lock file of `folder` what a person or a sync tool would: removes it, copies it
@@ -69,6 +84,20 @@ void befall(const fs::path& folder, Fate fate) {
         fs::rename(folder / ".moved-away", lock);
         return;
     }
+    if (fate == Fate::Chmodded) {
+        fs::permissions(lock, fs::status(lock).permissions());
+        return;
+    }
+    if (fate == Fate::Touched) {
+        EXPECT_EQ(::utimensat(AT_FDCWD, lock.c_str(), nullptr, 0), 0);
+        return;
+    }
+    if (fate == Fate::HardLinked) {
+        const fs::path backup = folder.parent_path() / (folder.filename().string() + ".backup-of-lock");
+        fs::remove(backup);
+        fs::create_hard_link(lock, backup);
+        return;
+    }
     const fs::path copy = folder / ".sync-copy";
     fs::copy_file(lock, copy, fs::copy_options::overwrite_existing);
     fs::permissions(copy, fs::status(lock).permissions());
@@ -82,7 +111,7 @@ std::string replacedText(const fs::path& folder, bool set, Fate fate) {
     return replacement::lockFileReplaced(folder, replacement::lockFileName(), set,
                                          fate == Fate::Removed       ? AtName::Gone
                                          : fate == Fate::RenamedOver ? AtName::Replaced
-                                                                     : AtName::Changed);
+                                                                     : AtName::Changed); // the same file
 }
 
 // Waits for the start of the next second of the clock file times are taken from: what follows
