@@ -729,15 +729,19 @@ bool completeFolder(const SetHere& set, SetFolders& folders, std::size_t j, Tell
     }
     // The set's record here is held by this tidy: once the lock file is seen to be still the one
     // held, no program that took a lock file put there since can act here before this tidy is done.
-    if (!part.judge->stillAtName())
-        return false;
-    part.settled = true;
+    // Where it is not, nothing is done here, and a reader is told of every file here still the set's.
+    const bool mayAct = part.judge->stillAtName();
+    part.settled = mayAct;
     bool renamed = false;
     for (const std::size_t i : set.entriesOf(j)) {
         const SetEntry& e = set.set.entries[i];
         const EntryLook l = look(part.fd, e, set.record.st.st_mtim);
         EntryState s = stateOf(l);
         const std::string& temp = l.tempName;
+        if (!mayAct) {
+            telling.note(j, e, s);
+            continue;
+        }
         if (s == EntryState::Pending && ::renameat(part.fd, temp.c_str(), part.fd, e.name.c_str()) == 0) {
             s = EntryState::Done;
             renamed = true;

@@ -1497,9 +1497,21 @@ TEST_F(FileSetTest, ACopyTakenWhileASetWasCutShortIsClearedBySavingItsFilesAgain
             fs::create_directory(f);
             ASSERT_FALSE(writeFileAtomically(f / "lock.made", "saved"));
         }
-        for (const fs::path& t : {a / "x", a / "y", b / "z"})
+        // b holds an x of its own: what a save of x in a copy of a takes out of the record is a's.
+        for (const fs::path& t : {a / "x", a / "y", b / "x", b / "z"})
             writeText(t, "old " + t.filename().string());
-        const replacement::SetRecord record = leaveKilledSet({a / "x", a / "y", b / "z"}, /*committed=*/true);
+        const replacement::SetRecord record =
+            leaveKilledSet({a / "x", a / "y", b / "x", b / "z"}, /*committed=*/true);
+        // The copy's record still speaks of both files of the other folder, whatever was saved here.
+        const auto othersInTheRecord = [&](const fs::path& copy) {
+            std::size_t others = 0;
+            for (const std::string& name : hiddenFiles(copy))
+                if (name.starts_with(".quellsim-set."))
+                    if (const auto read = replacement::readRecordText(textOf(copy / name)))
+                        for (const replacement::SetEntry& e : read->entries)
+                            others += read->folders[e.folder].path != copied;
+            return others;
+        };
         fs::rename(a / replacement::partialName("x", record.entries[0].tempTag), a / "x");
         const fs::path copy = copied.string() + " copy";
         fs::remove_all(copy);
@@ -1523,6 +1535,9 @@ TEST_F(FileSetTest, ACopyTakenWhileASetWasCutShortIsClearedBySavingItsFilesAgain
             }
             unsaved.erase(unsaved.begin());
             EXPECT_TRUE(tidyBeforeReading(saved).mayRead()) << saved << " saved anew is still told";
+            if (!unsaved.empty()) {
+                EXPECT_EQ(othersInTheRecord(copy), 2u) << "the record dropped files of the other folder";
+            }
         }
         for (const char* name : {"x", "y", "z", "w", "lock.made"})
             if (fs::exists(copy / name)) {

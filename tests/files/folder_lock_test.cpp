@@ -1142,3 +1142,41 @@ TEST_F(FolderLockTest, ADiskThatKeepsNoPermissionsSavesWhole) {
         EXPECT_TRUE(hiddenFiles(a).empty()) << *hiddenFiles(a).begin() << " was left";
     }
 }
+
+// The access control list of the folder, or of its lock file, that cannot be read now (an I/O
+// error, too many open files) may let in anyone: it is never taken for no list. The folder's lock is
+// out of reach: a save and a set are refused with the cause and what to do, and nothing is changed.
+TEST_F(FolderLockTest, AnAccessListThatCannotBeReadIsNeverTakenForNone) {
+    const struct {
+        const char* what;
+        std::string name; // whose list: "." the folder's
+        int error;
+        std::string cause;
+    } cases[] = {
+        {"the folder's list, an I/O error", ".", EIO,
+         "its folder's permissions cannot be read: the disk answered with an I/O error"},
+        {"the lock file's list, too many open files", replacement::lockFileName(), EMFILE,
+         "its file .quellsim-lock there cannot be read: too many files are open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path a = sharedFolder("a", {"x", "m.sim"}), b = sharedFolder("b", {"z"});
+        ASSERT_EQ(writeFileAtomically(a / "m.sim", "lock file made"), std::nullopt);
+        std::optional<std::string> single;
+        std::optional<FileSetReplacement::Failure> set;
+        {
+            const FailedLooks unreadable(
+                LookCall::Acl, a, [&](const std::string& name) { return name == c.name; }, c.error);
+            single = writeFileAtomically(a / "m.sim", "saved");
+            set = replaceSet({a / "x", b / "z"}, "new");
+            EXPECT_GT(unreadable.failed(), 0);
+        }
+        const std::string head = "The lock that keeps saves into the folder " + a.string() +
+                                 " apart cannot be had: " + c.cause + ": ";
+        EXPECT_EQ(single, head + "the file was left as it was. " + replacement::remedyFor(c.error));
+        ASSERT_TRUE(set);
+        EXPECT_EQ(set->text, head + "the files were left as they were. " + replacement::remedyFor(c.error));
+        EXPECT_EQ(textOf(a / "m.sim"), "lock file made");
+        EXPECT_EQ(textOf(a / "x"), "old x");
+    }
+}

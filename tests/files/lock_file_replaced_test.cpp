@@ -722,3 +722,36 @@ TEST_F(LockFileReplacedTest, OnADiskOfWholeSecondsALockFileMovedAwayAndBackOrRen
     fs::permissions(lock, fs::status(lock).permissions());
     lockWithACopyRenamedOverBeforeItsLock(a);
 }
+
+// A set cut short between its renames, and the folder's lock file renamed over by a copy once the
+// read that completes it has looked at the lock file after listing the folder (as it took the set's
+// record for its own): another program may have taken the new lock file since, so the read renames
+// nothing and is told of the set; the next read completes it.
+TEST_F(LockFileReplacedTest, ATidyWhoseLockFileIsReplacedAfterItsFirstLookCompletesNothing) {
+    const fs::path a = folder("a", {"x", "z"});
+    const replacement::SetRecord record = leaveKilledSet({a / "x", a / "z"}, /*committed=*/true);
+    fs::rename(a / replacement::partialName("x", record.entries[0].tempTag), a / "x");
+    const std::string commit = replacement::commitName(record.commitTag);
+    int opened = 0;
+    bool replaced = false;
+    {
+        // The record is opened to be read, then to be held as the read's own: the lock file is
+        // replaced just before the second.
+        const FailedLooks replacing(
+            LookCall::Open, a,
+            [&](const std::string& name) {
+                if (name == commit && ++opened == 2) {
+                    befall(a, Fate::RenamedOver);
+                    replaced = true;
+                }
+                return false;
+            },
+            0);
+        EXPECT_FALSE(tidyBeforeReading(a / "z").mayRead()) << "the read was not told of the set";
+    }
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(textOf(a / "z"), "old z") << "the read completed the set under a replaced lock file";
+    EXPECT_TRUE(tidyBeforeReading(a / "z").mayRead());
+    EXPECT_EQ(textOf(a / "z"), "new z");
+    EXPECT_TRUE(hiddenFiles(a).empty()) << *hiddenFiles(a).begin() << " was left";
+}

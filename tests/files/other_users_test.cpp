@@ -6,6 +6,7 @@
 // follow the folder whoever makes it; and a person who may not write the folder is never told to
 // remove its lock file. The people are user ids of their own, so the tests need root.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,10 +15,12 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "access_lists.h"
+#include "file_call_stops.h"
 #include "files/file_replacement.h"
 #include "files/file_set_replacement.h"
 #include "files/replacement_folder.h"
@@ -315,4 +318,50 @@ TEST_F(OtherUsersTest, APersonWhoMayNotWriteTheFolderIsNotToldOfItsLockFile) {
                          }),
               0)
         << "1: a lock was needed, 2: the set was refused otherwise, 3: so was the save of a new file";
+}
+
+// In a folder where others may add files but not replace the person's (sticky, as /tmp), another
+// person's set over their own files there cut short: its records are real, but nobody but their
+// owner, the folder's owner or root could rename over the person's files there, so they are no
+// records of the person's. A read of its files by the person is told nothing, and the person's
+// saves there neither wait for them nor remove them.
+TEST_F(OtherUsersTest, AnotherPersonsSetCutShortInAStickyFolderIsNoneOfThePersons) {
+    const fs::path shared = folder("shared", 01777);
+    for (const char* file : {"x", "z"})
+        ASSERT_EQ(::chown((shared / file).c_str(), kStranger.uid, kStranger.gid), 0);
+    {
+        PausedWork killed([](const std::string& call) { return call.ends_with(" -> z"); },
+                          [&] {
+                              if (::setgroups(0, nullptr) != 0 || ::setgid(kStranger.gid) != 0 ||
+                                  ::setuid(kStranger.uid) != 0)
+                                  return 121;
+                              return replaceSet({shared / "x", shared / "z"}, "stranger's") ? 1 : 0;
+                          });
+        ASSERT_TRUE(killed.paused()) << "the set never reached its second rename";
+    }
+    ASSERT_EQ(readWholeFile(shared / "x").bytes, "stranger's");
+    ASSERT_EQ(readWholeFile(shared / "z").bytes, "old");
+    const auto records = [&] {
+        std::set<std::string> found;
+        for (const std::string& name : hiddenFiles(shared))
+            if (name.starts_with(".quellsim-set."))
+                found.insert(name);
+        return found;
+    };
+    const std::set<std::string> left = records();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(finishedAs(kPerson,
+                         [&] {
+                             CountingWaitHost host;
+                             replacement::setLockWaitHost(&host);
+                             if (!tidyBeforeReading(shared / "z").mayRead() ||
+                                 !tidyBeforeReading(shared / "x").mayRead())
+                                 return 1;
+                             if (writeFileAtomically(shared / "m.sim", "saved"))
+                                 return 2;
+                             return host.waits == 0 ? 0 : 3;
+                         }),
+              0)
+        << "1: a read was told of another person's set, 2: the save was refused, 3: it waited";
+    EXPECT_EQ(records(), left) << "another person's record was removed";
 }

@@ -24,6 +24,7 @@
 
 #include "access_lists.h"
 #include "file_call_stops.h"
+#include "held_in_child.h"
 #include "files/file_replacement.h"
 #include "files/file_set_replacement.h"
 #include "files/replacement_folder.h"
@@ -542,4 +543,65 @@ TEST_F(TeamFolderTest, ARecordIsReadableByTheTeamFromTheMomentItHasAName) {
         ::kill(first, SIGCONT);
         EXPECT_EQ(finishProgram(first), 0);
     }
+}
+
+// Another member's set cut short in the team's folder, every file of it there saved since by the
+// other member: its record is removed by the next save or read only once nobody holds it (its
+// owner's program may be completing it right then), and a commit record only once the journal of
+// the set's other folder has gone (left alone, that journal would take the set for one never
+// committed, and drop what it waits for there).
+TEST_F(TeamFolderTest, AnotherPersonsRecordGoesOnlyOnceNobodyHoldsItAndItsJournalsHaveGone) {
+    const fs::path team2 = root / "team2";
+    fs::create_directory(team2);
+    ASSERT_EQ(::chown(team2.c_str(), 0, kTeam), 0);
+    ASSERT_EQ(::chmod(team2.c_str(), 02775), 0);
+    writeText(team2 / "y", "old");
+    ASSERT_EQ(::chown((team2 / "y").c_str(), kFirst.uid, kTeam), 0);
+    ASSERT_EQ(::chmod((team2 / "y").c_str(), 0664), 0);
+    // The first person's set over team/x and team2/y, killed once x was renamed.
+    {
+        PausedWork killed([](const std::string& call) { return call.ends_with(" -> y"); },
+                          [&] {
+                              return become(kFirst) ? (replaceSet({team / "x", team2 / "y"}, "first") ? 1 : 0)
+                                                    : 121;
+                          });
+        ASSERT_TRUE(killed.paused()) << "the set never reached its second rename";
+    }
+    ASSERT_EQ(textOf(team / "x"), "first");
+    const std::set<std::string> commit = recordsIn(team), journal = recordsIn(team2);
+    ASSERT_EQ(commit.size(), 1u);
+    ASSERT_EQ(journal.size(), 1u);
+
+    // The second person saves x: team holds nothing more of the set, but team2's journal is there.
+    EXPECT_EQ(as(kSecond, [&] { return writeFileAtomically(team / "x", "second") ? 1 : 0; }), 0);
+    EXPECT_EQ(as(kSecond, [&] { return tidyBeforeReading(team / "x").mayRead() ? 0 : 1; }), 0);
+    EXPECT_EQ(recordsIn(team), commit) << "the commit record went before the other folder's journal";
+
+    // The second person saves y, while the first person's program holds the journal.
+    const fs::path held = team2 / *journal.begin();
+    {
+        const HeldInChild holder([&] {
+            if (!become(kFirst))
+                return 0;
+            const int fd = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
+            const auto* lock = fd >= 0 ? new replacement::HeldFile(fd) : nullptr;
+            return lock && lock->held() ? 1 : 0;
+        });
+        ASSERT_EQ(holder.answer(), 1) << "the journal could not be held";
+        EXPECT_EQ(as(kSecond, [&] { return writeFileAtomically(team2 / "y", "second") ? 1 : 0; }), 0);
+        EXPECT_EQ(as(kSecond, [&] { return tidyBeforeReading(team2 / "y").mayRead() ? 0 : 1; }), 0);
+        EXPECT_EQ(recordsIn(team2), journal) << "the journal went while its owner's program held it";
+    }
+    // Nobody holds it any more: it goes, and then the commit record.
+    EXPECT_EQ(as(kSecond,
+                 [&] {
+                     return tidyBeforeReading(team2 / "y").mayRead() && tidyBeforeReading(team / "x").mayRead()
+                                ? 0
+                                : 1;
+                 }),
+              0);
+    EXPECT_TRUE(recordsIn(team2).empty()) << *recordsIn(team2).begin() << " was left";
+    EXPECT_TRUE(recordsIn(team).empty()) << *recordsIn(team).begin() << " was left";
+    EXPECT_EQ(textOf(team / "x"), "second");
+    EXPECT_EQ(textOf(team2 / "y"), "second");
 }
