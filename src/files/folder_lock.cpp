@@ -568,7 +568,11 @@ bool FolderLock::acceptable(const std::vector<HeldLockFile>& heldForOthers) {
     const bool changeable = ownsIt && st.st_nlink == 1;
     regroup_ = changeable && !sticky(folder_) && st.st_gid != folder_.st_gid &&
                groupMayReplace(folder_, folderAcl_) && mayGiveGroup(folder_.st_gid);
-    const Access now = accessOf(st, *acl), wanted = replacersAccess(folder_, folderAcl_, st.st_uid, st.st_gid, 6);
+    // On a disk that keeps no lists, what the bits can say.
+    const Access now = accessOf(st, *acl);
+    Access wanted = replacersAccess(folder_, folderAcl_, st.st_uid, st.st_gid, 6);
+    if (!acl->kept)
+        wanted = withoutLists(std::move(wanted));
     const bool asWanted = !regroup_ && !rootReowns(st) && now == wanted;
     if (!changeable && !within(now, wanted)) {
         refuse(State::Refused, itsFile(name_, "may be opened by users who may not save into the folder"),

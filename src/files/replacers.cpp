@@ -126,8 +126,13 @@ std::optional<Acl> aclFromBytes(const unsigned char* bytes, std::size_t size) {
 std::optional<Acl> aclOf(int fd) {
     for (int round = 0; round < 4; ++round) {
         const ssize_t size = ::fgetxattr(fd, kAccessAcl, nullptr, 0);
+        if (size < 0 && unsupported(errno)) {
+            Acl none;
+            none.kept = false;
+            return none;
+        }
         if (size < 0)
-            return errno == ENODATA || unsupported(errno) ? std::optional<Acl>(Acl{}) : std::nullopt;
+            return errno == ENODATA ? std::optional<Acl>(Acl{}) : std::nullopt;
         if (static_cast<std::size_t>(size) > kMaxAclBytes) {
             errno = EIO;
             return std::nullopt;
@@ -222,13 +227,18 @@ bool within(const Access& access, const Access& limit) {
     });
 }
 
-int giveAccess(int fd, const Access& now, const Access& wanted) {
-    if (now == wanted)
-        return 0;
+Access withoutLists(Access wanted) {
+    wanted.named.clear();
+    return wanted;
+}
+
+int giveAccess(int fd, const Access& now, const Access& wanted, bool listsKept) {
+    if (now == (listsKept ? wanted : withoutLists(wanted)))
+        return listsKept || wanted.named.empty() ? 0 : kNoLists;
     const std::vector<unsigned char> bytes = aclBytes(wanted);
-    if (::fsetxattr(fd, kAccessAcl, bytes.data(), bytes.size(), 0) == 0)
+    if (listsKept && ::fsetxattr(fd, kAccessAcl, bytes.data(), bytes.size(), 0) == 0)
         return 0;
-    if (!unsupported(errno))
+    if (listsKept && !unsupported(errno))
         return errno;
     // A disk without lists: the bits alone, where they are not so already.
     struct stat st {};
@@ -278,7 +288,8 @@ int shareWithReplacers(int fd, const struct stat& folder, const Acl& folderAcl, 
     const std::optional<Acl> acl = aclOf(fd);
     if (!acl)
         return errno;
-    return giveAccess(fd, accessOf(st, *acl), replacersAccess(folder, folderAcl, st.st_uid, st.st_gid, perms));
+    return giveAccess(fd, accessOf(st, *acl), replacersAccess(folder, folderAcl, st.st_uid, st.st_gid, perms),
+                      acl->kept);
 }
 
 bool mayRenameOverPersonsFiles(uid_t owner, const struct stat& folder) {

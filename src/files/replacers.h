@@ -34,6 +34,7 @@ struct Acl {
     unsigned groupObj = 0;       // the owning group's own entry (not masked), where present
     unsigned mask = 7;           // where present
     std::vector<AclEntry> named; // masked
+    bool kept = true;            // the file's disk keeps lists at all
 };
 // The list of the file open as `fd`. No value, with errno set, when it cannot be read (an I/O
 // error, too many open files, a list in no form the system keeps); an empty list where the file has
@@ -72,9 +73,11 @@ bool within(const Access& access, const Access& limit);
 inline constexpr int kNoLists = -1;
 inline constexpr int kNoModes = -2;
 // Gives the file open as `fd` the access `wanted` where it has `now`: nothing where they are the
-// same, else one change of its list (which sets its bits too) or, where the disk keeps no lists,
-// of its bits.
-int giveAccess(int fd, const Access& now, const Access& wanted);
+// same, else one change of its list (which sets its bits too) or, where its disk keeps no lists
+// (`listsKept` false, or as the disk answers), of its bits.
+int giveAccess(int fd, const Access& now, const Access& wanted, bool listsKept = true);
+// What a file can be given of `wanted` where its disk keeps no lists: the bits alone.
+Access withoutLists(Access wanted);
 
 // Gives the file open as `fd`, the person's own, the mode bits `mode` (permissions, set-ID and
 // sticky bits) where it has others and its disk keeps them: 0, or an errno value. A disk that keeps
