@@ -60,7 +60,8 @@ std::string folderNotWritable(int error, const fs::path& folder, const struct st
                ", whose permissions keep you from writing it: make it writable, or save into another "
                "folder";
     return "You may not save into the folder " + folder.string() + ", which is " +
-           replacement::userName(st.st_uid) + "'s: ask them to let you save there, or save into another folder";
+           replacement::userName(st.st_uid) +
+           "'s: ask them to let you save there, or save into another folder";
 }
 
 } // namespace
@@ -189,8 +190,8 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
                                                    bool& taken, bool set) {
     taken = false;
     tempTag_ = tag;
-    temp_ = folder() / replacement::partialName(target_, tag,
-                                                lock.fd() >= 0 ? replacement::nameMaxOf(lock.fd()) : NAME_MAX);
+    temp_ = folder() / replacement::partialName(
+                           target_, tag, lock.fd() >= 0 ? replacement::nameMaxOf(lock.fd()) : NAME_MAX);
     // A new file is made as any other (the umask decides); a replaced one keeps its permission bits,
     // set before any content is written so that a private model is never readable by others.
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing_ ? 0600 : 0666);
@@ -208,7 +209,8 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
         abandon();
         return "The save cannot mark its new file as being written: " + whatFailed(error);
     }
-    if (const auto seen = lock.held() ? lock.atName() : FolderLock::AtName::Same; seen != FolderLock::AtName::Same) {
+    if (const auto seen = lock.held() ? lock.atName() : FolderLock::AtName::Same;
+        seen != FolderLock::AtName::Same) {
         abandon();
         return replacement::lockFileReplaced(folder(), lock.name(), set, seen);
     }

@@ -395,7 +395,8 @@ void FolderLock::refuseStanding(const std::string& cause) {
 // Whether root, the person, is to give the lock file `lock` to the folder's owner: root's saves
 // leave the folder's lock file the folder owner's, whoever made it.
 bool FolderLock::rootReowns(const struct stat& lock) const {
-    return ::geteuid() == 0 && !sticky(folder_) && (lock.st_uid != folder_.st_uid || lock.st_gid != folder_.st_gid);
+    return ::geteuid() == 0 && !sticky(folder_) &&
+           (lock.st_uid != folder_.st_uid || lock.st_gid != folder_.st_gid);
 }
 
 // Gives the lock file open as `fd` (just made, or the person's own found otherwise) the owner,
@@ -403,7 +404,6 @@ bool FolderLock::rootReowns(const struct stat& lock) const {
 // else: whoever makes it, they follow the folder. What the umask and the folder's default access
 // control list gave it is replaced; what is already so is left as it is. False, with errno set,
 // where it cannot be given them; a disk that keeps no lists or no permissions gives what it keeps.
-
 bool FolderLock::shareLockFile(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && rootReowns(st)) {
@@ -524,7 +524,7 @@ bool FolderLock::acceptable(const std::vector<HeldLockFile>& heldForOthers) {
         return false;
     }
     opened_ = st;
-    change_ = regroup_ = false;
+    change_ = false;
     if (!S_ISREG(st.st_mode)) {
         refuse(State::Refused, itsFile(name_, "is not a regular file"), removal(st, false));
         return false;
@@ -566,14 +566,14 @@ bool FolderLock::acceptable(const std::vector<HeldLockFile>& heldForOthers) {
     // otherwise and the person may give it.
     const bool ownsIt = st.st_uid == ::geteuid() || ::geteuid() == 0;
     const bool changeable = ownsIt && st.st_nlink == 1;
-    regroup_ = changeable && !sticky(folder_) && st.st_gid != folder_.st_gid &&
-               groupMayReplace(folder_, folderAcl_) && mayGiveGroup(folder_.st_gid);
+    const bool regroup = changeable && !sticky(folder_) && st.st_gid != folder_.st_gid &&
+                         groupMayReplace(folder_, folderAcl_) && mayGiveGroup(folder_.st_gid);
     // On a disk that keeps no lists, what the bits can say.
     const Access now = accessOf(st, *acl);
     Access wanted = replacersAccess(folder_, folderAcl_, st.st_uid, st.st_gid, 6);
     if (!acl->kept)
         wanted = withoutLists(std::move(wanted));
-    const bool asWanted = !regroup_ && !rootReowns(st) && now == wanted;
+    const bool asWanted = !regroup && !rootReowns(st) && now == wanted;
     if (!changeable && !within(now, wanted)) {
         refuse(State::Refused, itsFile(name_, "may be opened by users who may not save into the folder"),
                removal(st, false));
@@ -751,10 +751,11 @@ void FolderLock::settle(Use use, std::chrono::steady_clock::time_point until, co
     if (kind == LockText::AnotherFolders && (use == Use::Look || secondName)) {
         cause_ = secondName ? itsFile(name_, "is also another folder's lock file (one file under two names)")
                             : itsFile(name_, "names another folder (the folder is a copy)");
-        remedy_ = secondName ? "Remove " + name_ +
-                                   " here (the next save makes one of this folder's own), or save into another "
-                                   "folder"
-                             : "Save into another folder";
+        remedy_ = secondName
+                      ? "Remove " + name_ +
+                            " here (the next save makes one of this folder's own), or save into another "
+                            "folder"
+                      : "Save into another folder";
         markTaken(lock);
         return;
     }
@@ -881,7 +882,7 @@ void FolderLock::dropLockFile() {
 
 FolderLock::FolderLock(FolderLock&& other) noexcept
     : fd_(other.fd_), lockFd_(other.lockFd_), folder_(other.folder_), folderAcl_(std::move(other.folderAcl_)),
-      opened_(other.opened_), lockFile_(other.lockFile_), change_(other.change_), regroup_(other.regroup_),
+      opened_(other.opened_), lockFile_(other.lockFile_), change_(other.change_),
       name_(std::move(other.name_)), state_(other.state_), why_(other.why_), ownFolder_(other.ownFolder_),
       absent_(other.absent_), cause_(std::move(other.cause_)), remedy_(std::move(other.remedy_)) {
     other.fd_ = other.lockFd_ = -1;
@@ -900,7 +901,6 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
         std::swap(opened_, other.opened_);
         std::swap(lockFile_, other.lockFile_);
         std::swap(change_, other.change_);
-        std::swap(regroup_, other.regroup_);
         std::swap(name_, other.name_);
         std::swap(state_, other.state_);
         std::swap(why_, other.why_);
@@ -1086,7 +1086,8 @@ std::string folderLockOutOfReach(const fs::path& folder, const std::string& caus
 std::string lockFileReplaced(const fs::path& folder, const std::string& lockFile, bool set,
                              FolderLock::AtName seen) {
     const std::string head = "The lock file " + lockFile + " of the folder " + folder.string() + " ";
-    const std::string during = std::string(" while the ") + (set ? "files were" : "file was") + " being saved";
+    const std::string during =
+        std::string(" while the ") + (set ? "files were" : "file was") + " being saved";
     switch (seen) {
     case FolderLock::AtName::Gone:
     case FolderLock::AtName::Replaced:
@@ -1094,7 +1095,8 @@ std::string lockFileReplaced(const fs::path& folder, const std::string& lockFile
                during + ": " + what(set) + ". Save again, and leave " + lockFile +
                " in place while saves are running";
     case FolderLock::AtName::Changed:
-        return head + "was changed (its permissions, its times or its names: a chmod, a touch or a hard link)" +
+        return head +
+               "was changed (its permissions, its times or its names: a chmod, a touch or a hard link)" +
                during + ", which cannot be told from its removal and return: " + what(set) +
                ". Save again, and leave " + lockFile + " as it is while saves are running";
     case FolderLock::AtName::Same:

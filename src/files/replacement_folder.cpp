@@ -1157,9 +1157,10 @@ std::string notCompleteInACopy(const std::vector<fs::path>& files, const fs::pat
            original.string() + " succeeds, the files there are complete)";
 }
 
-std::string notCompleteChangedSince(const std::vector<fs::path>& files, const std::vector<fs::path>& changed) {
-    return "These files are not yet complete: a save of them was cut short, and since then " + listOf(changed) +
-           (changed.size() == 1 ? " was" : " were") +
+std::string notCompleteChangedSince(const std::vector<fs::path>& files,
+                                    const std::vector<fs::path>& changed) {
+    return "These files are not yet complete: a save of them was cut short, and since then " +
+           listOf(changed) + (changed.size() == 1 ? " was" : " were") +
            " changed where it stands (its times or its content) without being saved again, which finishing "
            "that save would undo: " +
            listOf(files) + ". Nothing was read from them; save " + listOf(changed) +

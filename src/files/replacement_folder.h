@@ -32,7 +32,9 @@
 //     journal): the new files are then dropped. When the first folder cannot be reached (moved,
 //     not mounted, replaced by another folder at its path, removed, held), the journal waits;
 //   - a target that is neither the old file the record stamped nor the set's new file was saved
-//     since: that save stays, and the set's new file for it is dropped;
+//     since: that save stays, and the set's new file for it is dropped. One that is still the old
+//     file (its inode, made before the record) with other times or content was changed where it
+//     stands, which is no save: nothing is decided from it, and a reader is told to save it again;
 //   - a record speaks only for the folder whose identity it names: a copy of a folder (however
 //     its files were copied) never acts, neither there nor on the folders it names; a reader there
 //     is told of every file of the copy the record still names, whatever it looks like (copied
@@ -41,16 +43,16 @@
 //     under the folder's lock, the record is written again without them, and removed once it names
 //     none of the copy's files (its copied new files, which no record keeps then, are a gone
 //     writer's from then on);
-//   - another user's record counts only where they may replace the person's files: it is never
-//     acted on (only that user's saves and reads complete it), but a reader of a file it names is
-//     told; one the person may not read is out of reach. Where its owner may no longer replace
-//     files in the folder at all (a member who left the team of a folder without the sticky bit),
-//     they can never finish it: a reader is told so, and once every file of it in this folder was
-//     saved since, the next save or read here removes the record, under the folder's lock. This is
-//     the one file of another user's the program ever removes, and only once it speaks of nothing;
-//     that user's new files are never put in place nor removed. Any other user's file of a
-//     record's name (of someone who never could replace the person's files there: a stranger,
-//     another person of a sticky folder) is no record of the program's.
+//   - another user's record counts wherever they could rename over the person's files (in a folder
+//     without the sticky bit, whoever made a file there could): it is never acted on (only that
+//     user's saves and reads complete it), but a reader of a file it names is told; one the person
+//     may not read is out of reach. Once every file of it in this folder was saved since, and
+//     nobody holds it, the next save or read here removes the record, under the folder's lock (a
+//     commit record only once the journals of the set's other folders have gone), so that it does
+//     not stay for good where its owner may never save again. This is the one file of another
+//     user's the program ever removes, and only once it speaks of nothing; that user's new files are
+//     never put in place nor removed. Another person's file of a record's name in a sticky folder
+//     is no record of the program's.
 // Every one of these decisions is made only from what was seen. A name is absent only when the
 // system says it does not exist (ENOENT); any other failure to look (no permission, an I/O error,
 // too many open files, a record that cannot be opened or read) leaves it out of reach for now: the
@@ -71,17 +73,17 @@
 // set's (not saved again since); and, rather than read a file whose folder cannot be listed (a set's
 // record there could not be seen), why that folder cannot be listed.
 //
-// A record is readable by exactly those who may replace files in its folder, so that each of them
-// can tell a set cut short there: it is given the folder's group wherever that group may replace
-// files there, whether or not the folder hands its group down to new files (the set-group-ID bit).
-// A set whose records cannot be given that group (its writer is not in it) is refused before
-// anything is replaced.
+// A record is readable by exactly those who may replace files in its folder, from the moment it has
+// a name, so that each of them can tell a set cut short there: it is given the folder's own
+// judgement of who may write and search it, as bits or a list (replacersAccess). Only where the
+// disk keeps no lists and the writer may not give it the folder's group, whose members may replace
+// files there, is a set refused before anything is replaced.
 
 #include "files/folder_lock.h"
 #include "files/set_record.h"
 
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <optional>
 #include <string>

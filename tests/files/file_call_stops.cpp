@@ -480,7 +480,8 @@ ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
 int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
     if (callFailsOn(LookCall::Change, fd))
         return -1;
-    return real<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr")(fd, name, value, size, flags);
+    return real<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr")(fd, name, value, size,
+                                                                                  flags);
 }
 
 int fchmod(int fd, mode_t mode) noexcept {

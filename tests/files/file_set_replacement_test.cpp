@@ -1374,9 +1374,10 @@ TEST_F(FileSetTest, ACommitFoldersLockFileGoneOnceItsRecordIsInTakesTheCommitBac
         ASSERT_TRUE(commitFolderLockGone) << "the lock file was left alone";
         ASSERT_TRUE(refused) << "the set was committed under a lock file gone meanwhile";
         EXPECT_EQ(refused->index, 0u);
-        EXPECT_EQ(refused->text, replacement::lockFileReplaced(a, replacement::lockFileName(), true,
-                                                               replaced ? replacement::FolderLock::AtName::Replaced
-                                                                        : replacement::FolderLock::AtName::Gone));
+        EXPECT_EQ(refused->text,
+                  replacement::lockFileReplaced(a, replacement::lockFileName(), true,
+                                                replaced ? replacement::FolderLock::AtName::Replaced
+                                                         : replacement::FolderLock::AtName::Gone));
         EXPECT_EQ(textOf(a / "x"), "old");
         EXPECT_EQ(textOf(b / "z"), "old");
         EXPECT_TRUE(hiddenFiles(a).empty()) << *hiddenFiles(a).begin() << " was left";

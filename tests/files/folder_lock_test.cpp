@@ -1052,9 +1052,10 @@ TEST_F(FolderLockTest, ASetOverAFolderAndItsHardLinkedCopyIsRefusedAtOnce) {
                       " (one file under two names): the files were left as they were. Remove .quellsim-lock "
                       "from one of the two folders (the next save there makes one of its own), or save into "
                       "another folder"
-                : head + "another folder's lock file (one file under two names): the files were left as they "
-                         "were. Remove .quellsim-lock here (the next save makes one of this folder's own), or "
-                         "save into another folder";
+                : head +
+                      "another folder's lock file (one file under two names): the files were left as they "
+                      "were. Remove .quellsim-lock here (the next save makes one of this folder's own), or "
+                      "save into another folder";
         for (const bool copyNamedFirst : {false, true}) {
             const std::vector<fs::path> targets = copyNamedFirst
                                                       ? std::vector<fs::path>{copy / "y", original / "x"}
@@ -1090,7 +1091,11 @@ TEST_F(FolderLockTest, ALockFileThatLostItsTextIsSettledLikeANewOne) {
              fs::resize_file(lock, 0);
              fs::resize_file(lock, length);
          }},
-        {"a few zero bytes", [](const fs::path& lock) { fs::resize_file(lock, 5); writeText(lock, std::string(5, '\0')); }},
+        {"a few zero bytes",
+         [](const fs::path& lock) {
+             fs::resize_file(lock, 5);
+             writeText(lock, std::string(5, '\0'));
+         }},
         {"nothing", [](const fs::path& lock) { fs::resize_file(lock, 0); }},
         {"its text cut short", [](const fs::path& lock) { fs::resize_file(lock, 40); }},
     };

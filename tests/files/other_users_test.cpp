@@ -122,7 +122,8 @@ TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForWhereTheyCouldRenameOverTheP
          Then::SavesAtOnce},
         {"a stranger's record being written, held, in a sticky folder", true, &kStranger, beingWritten, 0644,
          true, Then::SavesAtOnce},
-        {"an ex-member's record, held, in a team's folder", false, &kExMember, commit, 0640, true, Then::Waits},
+        {"an ex-member's record, held, in a team's folder", false, &kExMember, commit, 0640, true,
+         Then::Waits},
         {"a member's record, held, in a team's folder", false, &kMember, commit, 0640, true, Then::Waits},
         {"a member's record the person may not read, in a team's folder", false, &kMember, commit, 0600,
          false, Then::IsRefused},
@@ -147,17 +148,16 @@ TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForWhereTheyCouldRenameOverTheP
 
         const std::string lockName =
             c.sticky ? ".quellsim-lock." + std::to_string(kPerson.uid) : replacement::lockFileName();
-        const std::string refusal =
-            "The lock that keeps saves into the folder " + f.string() +
-            " apart cannot be had: a record of a save "
-            "there, " +
-            c.name +
-            ", is " + replacement::userName(kMember.uid) +
-            "'s and you may not read it: whether that save is still under way "
-            "cannot be told: the file was left as it was. Ask " + replacement::userName(kMember.uid) +
-            " to save or read a file in that folder, "
-            "which finishes what their save left, or to let you read " +
-            c.name + "; or save into another folder";
+        const std::string refusal = "The lock that keeps saves into the folder " + f.string() +
+                                    " apart cannot be had: a record of a save "
+                                    "there, " +
+                                    c.name + ", is " + replacement::userName(kMember.uid) +
+                                    "'s and you may not read it: whether that save is still under way "
+                                    "cannot be told: the file was left as it was. Ask " +
+                                    replacement::userName(kMember.uid) +
+                                    " to save or read a file in that folder, "
+                                    "which finishes what their save left, or to let you read " +
+                                    c.name + "; or save into another folder";
         const int outcome = finishedAs(kPerson, [&] {
             CountingWaitHost host;
             replacement::setLockWaitHost(&host);

@@ -64,26 +64,55 @@ TEST(ReplacersTest, AFileOfTheProgramsLetsInWhomTheFolderLetsReplaceFiles) {
         {"the owner's private folder", 0755, {}, kOwner, kTeam, {6, 0, 0, none}},
         {"a team's folder, the file in the team's group", 02775, {}, kOwner, kTeam, {6, 6, 0, none}},
         {"a team's folder, a member's file", 02775, {}, kMember, kTeam, {6, 6, 0, {{Kind::User, kOwner, 6}}}},
-        {"a team's folder, a file in its maker's own group", 0775, {}, kMember, kOwnGroup,
+        {"a team's folder, a file in its maker's own group",
+         0775,
+         {},
+         kMember,
+         kOwnGroup,
          {6, 0, 0, {{Kind::User, kOwner, 6}, {Kind::Group, kTeam, 6}}}},
-        {"a folder everyone may write, whatever the file's group", 0777, {}, kMember, kOwnGroup,
+        {"a folder everyone may write, whatever the file's group",
+         0777,
+         {},
+         kMember,
+         kOwnGroup,
          {6, 6, 6, none}},
         {"a group whose class may not write where others may", 0757, {}, kOwner, kTeam, {6, 0, 6, none}},
         {"a sticky folder", 01777, {}, kMember, kOwnGroup, {6, 0, 0, none}},
-        {"a user the folder's list lets write", 0755, acl(5, {strangerMayWrite}, 7), kOwner, kTeam,
+        {"a user the folder's list lets write",
+         0755,
+         acl(5, {strangerMayWrite}, 7),
+         kOwner,
+         kTeam,
          {6, 0, 0, {{Kind::User, kStranger, 6}}}},
-        {"a user the folder's list names without write, in a group that may write", 0775,
-         acl(7, {strangerMayRead}, 7), kOwner, kTeam, {6, 6, 0, {{Kind::User, kStranger, 0}}}},
-        {"a user the list names, under a mask that shuts writing out", 0755, acl(5, {strangerMayWrite}, 5),
-         kOwner, kTeam, {6, 0, 0, none}},
-        {"a group the list names, a member's file", 0755, acl(5, {designersMayWrite}, 7), kMember, kOwnGroup,
+        {"a user the folder's list names without write, in a group that may write",
+         0775,
+         acl(7, {strangerMayRead}, 7),
+         kOwner,
+         kTeam,
+         {6, 6, 0, {{Kind::User, kStranger, 0}}}},
+        {"a user the list names, under a mask that shuts writing out",
+         0755,
+         acl(5, {strangerMayWrite}, 5),
+         kOwner,
+         kTeam,
+         {6, 0, 0, none}},
+        {"a group the list names, a member's file",
+         0755,
+         acl(5, {designersMayWrite}, 7),
+         kMember,
+         kOwnGroup,
          {6, 0, 0, {{Kind::User, kOwner, 6}, {Kind::Group, kTeam, 0}, {Kind::Group, kDesigners, 6}}}},
-        {"a list with a mask and no named entry: the group's own entry, not the mask", 0775, acl(5, {}, 7),
-         kOwner, kTeam, {6, 0, 0, none}},
+        {"a list with a mask and no named entry: the group's own entry, not the mask",
+         0775,
+         acl(5, {}, 7),
+         kOwner,
+         kTeam,
+         {6, 0, 0, none}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Access wanted = replacersAccess(folderStat(c.mode), c.list.value_or(Acl{}), c.owner, c.group, 6);
+        const Access wanted =
+            replacersAccess(folderStat(c.mode), c.list.value_or(Acl{}), c.owner, c.group, 6);
         EXPECT_EQ(wanted.owner, c.wanted.owner);
         EXPECT_EQ(wanted.group, c.wanted.group);
         EXPECT_EQ(wanted.other, c.wanted.other);
@@ -122,7 +151,8 @@ TEST(ReplacersTest, AFileWithinItsWantedAccessLetsNoOneElseIn) {
         {"others may read", {6, 6, 4, {{Kind::User, kOwner, 6}}}, false},
         {"a stranger may write, and only write", {6, 6, 0, {{Kind::User, kStranger, 2}}}, false},
         {"a stranger named, let do nothing", {6, 6, 0, {{Kind::User, kStranger, 0}}}, true},
-        {"a group named that the wanted access does not name", {6, 6, 0, {{Kind::Group, kDesigners, 4}}},
+        {"a group named that the wanted access does not name",
+         {6, 6, 0, {{Kind::Group, kDesigners, 4}}},
          false},
     };
     for (const auto& c : cases)
@@ -196,8 +226,8 @@ TEST(ReplacersTest, APersonMayReplaceFilesOnlyWhereTheyMayWriteAndSearch) {
     } cases[] = {{0700, true}, {0600, false}, {0300, true}, {0500, false}};
     for (const auto& c : cases) {
         ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
-        const int answer = quellsim::test::finishedAs(
-            quellsim::test::User{OrdinaryUser::kUid, OrdinaryUser::kUid, {}}, [&] {
+        const int answer =
+            quellsim::test::finishedAs(quellsim::test::User{OrdinaryUser::kUid, OrdinaryUser::kUid, {}}, [&] {
                 const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
                 return fd >= 0 ? (mayReplaceHere(fd) ? 1 : 0) : 2;
             });

@@ -24,11 +24,11 @@
 
 #include "access_lists.h"
 #include "file_call_stops.h"
-#include "held_in_child.h"
 #include "files/file_replacement.h"
 #include "files/file_set_replacement.h"
 #include "files/replacement_folder.h"
 #include "files/text_file.h"
+#include "held_in_child.h"
 #include "programs_at_work.h"
 #include "replacement_fixture.h"
 #include "support/ordinary_user.h"
@@ -332,7 +332,11 @@ TEST_F(TeamFolderTest, ASetOfSomeoneNotInTheFoldersGroupGoesThroughAndTheTeamCan
                       0)
                 << "a member could not read the record, or was told otherwise";
         }
-        EXPECT_EQ(as(c.saver, [&] { return replaceSet({team / "x", team / "z"}, "saved") ? 1 : 0; }), 0)
+        EXPECT_EQ(as(c.saver,
+                     [&] {
+                         return replaceSet({team / "x", team / "z"}, "saved") ? 1 : 0;
+                     }),
+                  0)
             << "the set was refused";
         EXPECT_EQ(textOf(team / "x"), "saved");
         EXPECT_EQ(textOf(team / "z"), "saved");
@@ -385,26 +389,26 @@ TEST_F(TeamFolderTest, AnotherPersonsSetCutShortIsClearedByTheMembersSaves) {
         makeTeamFolder(mode);
         cutShort(kFirst);
         const std::set<std::string> left = hiddenFiles(team);
-        EXPECT_EQ(as(kSecond,
-                     [&] {
-                         auto told = tidyBeforeReading(team / "z");
-                         if (told.refusal() !=
-                             replacement::notCompleteByAnotherUser({team / "x", team / "z"}, kFirst.uid))
-                             return 1;
-                         if (writeFileAtomically(team / "x", "second"))
-                             return 2;
-                         told = tidyBeforeReading(team / "z");
-                         if (told.refusal() != replacement::notCompleteByAnotherUser({team / "z"}, kFirst.uid) ||
-                             !tidyBeforeReading(team / "x").mayRead())
-                             return 3;
-                         if (replaceSet({team / "z", team / "w"}, "second"))
-                             return 4;
-                         return tidyBeforeReading(team / "z").mayRead() &&
-                                        tidyBeforeReading(team / "x").mayRead()
-                                    ? 0
-                                    : 5;
-                     }),
-                  0)
+        EXPECT_EQ(
+            as(kSecond,
+               [&] {
+                   auto told = tidyBeforeReading(team / "z");
+                   if (told.refusal() !=
+                       replacement::notCompleteByAnotherUser({team / "x", team / "z"}, kFirst.uid))
+                       return 1;
+                   if (writeFileAtomically(team / "x", "second"))
+                       return 2;
+                   told = tidyBeforeReading(team / "z");
+                   if (told.refusal() != replacement::notCompleteByAnotherUser({team / "z"}, kFirst.uid) ||
+                       !tidyBeforeReading(team / "x").mayRead())
+                       return 3;
+                   if (replaceSet({team / "z", team / "w"}, "second"))
+                       return 4;
+                   return tidyBeforeReading(team / "z").mayRead() && tidyBeforeReading(team / "x").mayRead()
+                              ? 0
+                              : 5;
+               }),
+            0)
             << "1: the first read was not told so, 2: the save was refused, 3: the next reads were told "
                "otherwise, 4: the set was refused, 5: a read was told once both files were saved";
         EXPECT_EQ(textOf(team / "x"), "second");
@@ -489,7 +493,8 @@ TEST_F(TeamFolderTest, ATeamSharingAFolderThroughItsListMeetsOneLockAndReadsItsR
                      return tidyBeforeReading(team / "z").mayRead() ? 0 : 3;
                  }),
               0)
-        << "1: the set cut short was not told so, 2: the member's set was refused, 3: a read was told after it";
+        << "1: the set cut short was not told so, 2: the member's set was refused, 3: a read was told after "
+           "it";
     EXPECT_TRUE(recordsIn(team).empty()) << *recordsIn(team).begin() << " was left";
 }
 
@@ -560,11 +565,11 @@ TEST_F(TeamFolderTest, AnotherPersonsRecordGoesOnlyOnceNobodyHoldsItAndItsJourna
     ASSERT_EQ(::chmod((team2 / "y").c_str(), 0664), 0);
     // The first person's set over team/x and team2/y, killed once x was renamed.
     {
-        PausedWork killed([](const std::string& call) { return call.ends_with(" -> y"); },
-                          [&] {
-                              return become(kFirst) ? (replaceSet({team / "x", team2 / "y"}, "first") ? 1 : 0)
-                                                    : 121;
-                          });
+        PausedWork killed(
+            [](const std::string& call) { return call.ends_with(" -> y"); },
+            [&] {
+                return become(kFirst) ? (replaceSet({team / "x", team2 / "y"}, "first") ? 1 : 0) : 121;
+            });
         ASSERT_TRUE(killed.paused()) << "the set never reached its second rename";
     }
     ASSERT_EQ(textOf(team / "x"), "first");
@@ -595,7 +600,8 @@ TEST_F(TeamFolderTest, AnotherPersonsRecordGoesOnlyOnceNobodyHoldsItAndItsJourna
     // Nobody holds it any more: it goes, and then the commit record.
     EXPECT_EQ(as(kSecond,
                  [&] {
-                     return tidyBeforeReading(team2 / "y").mayRead() && tidyBeforeReading(team / "x").mayRead()
+                     return tidyBeforeReading(team2 / "y").mayRead() &&
+                                    tidyBeforeReading(team / "x").mayRead()
                                 ? 0
                                 : 1;
                  }),

@@ -30,9 +30,10 @@ class TestDisk {
             mounted_ = ::mount("none", at_.c_str(), type.c_str(), 0, nullptr) == 0;
             return;
         }
-        const std::string make =
-            "mkfs.ext4 -q -F " + makeOptions + " -O ^has_journal '" + image_.string() + "' 4M >/dev/null 2>&1";
-        const std::string mount = "mount -o loop '" + image_.string() + "' '" + at_.string() + "' >/dev/null 2>&1";
+        const std::string make = "mkfs.ext4 -q -F " + makeOptions + " -O ^has_journal '" + image_.string() +
+                                 "' 4M >/dev/null 2>&1";
+        const std::string mount =
+            "mount -o loop '" + image_.string() + "' '" + at_.string() + "' >/dev/null 2>&1";
         mounted_ = std::system(make.c_str()) == 0 && std::system(mount.c_str()) == 0;
     }
     ~TestDisk() {
