@@ -147,8 +147,9 @@ enum class LockText {
 
 LockText lockTextOf(std::string_view text, const struct stat& folder, const struct stat& lock) {
     // Zero bytes where the text was: a truncation (another program's, or a crash's) met the file
-    // while its text was being written, and the disk filled the length it was given with zeros.
-    if (text.find_first_not_of('\0') == std::string_view::npos)
+    // while its text was being written, and the disk filled the length it was given with zeros. No
+    // longer than a text of the program's is: a larger file of zeros is someone else's.
+    if (text.size() < kLockTextLimit && text.find_first_not_of('\0') == std::string_view::npos)
         return LockText::Unsettled;
     if (text == lockText(folder.st_ino, lock.st_ino))
         return LockText::Own;

@@ -960,6 +960,8 @@ TEST_F(FolderLockTest, AFileOfThePersonsAtTheLockFilesNameKeepsItsContent) {
         {"the beginning of a lock text hard-linked there", "Quellsim keeps saves into", true, false,
          secondNames},
         {"a model put there under its name", "the person's model", false, false, notTheProgramsFile},
+        {"a file of zeros longer than any lock text, put there under its name", std::string(4096, '\0'),
+         false, false, notTheProgramsFile},
         {"a model hard-linked there by another user in a sticky folder", "the person's model", true, true,
          notTheProgramsFile},
     };
