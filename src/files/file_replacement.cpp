@@ -5,6 +5,7 @@
 #include "files/file_replacement.h"
 
 #include "files/replacement_folder.h"
+#include "files/replacers.h"
 #include "files/text_file.h"
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <system_error>
 
@@ -24,15 +26,18 @@ namespace {
 
 // A file saved by someone other than its owner (root, say) stays its owner's, in its group, so
 // that the owner can still read it. Where the system does not allow that (an ordinary user may give
-// a file only a group of his own), the file keeps what it may: the save still goes on. Done before
-// the permission bits are set, since a change of owner clears the set-user and set-group bits.
+// a file only a group of his own), the file keeps what it may, and nothing else is tried: the save
+// still goes on. Done before the permission bits are set, since a change of owner clears the
+// set-user and set-group bits.
 void keepOwner(int fd, uid_t owner, gid_t group) {
     struct stat now {};
     if (::fstat(fd, &now) != 0 || (now.st_uid == owner && now.st_gid == group))
         return;
-    if (::fchown(fd, owner, group) == 0)
-        return;
-    [[maybe_unused]] const bool groupKept = ::fchown(fd, static_cast<uid_t>(-1), group) == 0;
+    if (::geteuid() == 0) {
+        [[maybe_unused]] const bool kept = ::fchown(fd, owner, group) == 0;
+    } else if (now.st_gid != group && replacement::mayGiveGroup(group)) {
+        [[maybe_unused]] const bool groupKept = ::fchown(fd, static_cast<uid_t>(-1), group) == 0;
+    }
 }
 
 // Why the file (whose owner is `owner`) may not be written, and what the person can do: never the
@@ -42,7 +47,7 @@ std::string fileNotWritable(int error, uid_t owner) {
         return whatFailed(error);
     if (owner == ::geteuid())
         return "The file is read-only: make it writable, or save it under another name";
-    return "The file is user " + std::to_string(owner) +
+    return "The file is " + replacement::userName(owner) +
            "'s and you may not write it: ask them to let you write it, or save it under another name";
 }
 
@@ -54,8 +59,9 @@ std::string folderNotWritable(int error, const fs::path& folder, const struct st
         return "You may not save into the folder " + folder.string() +
                ", whose permissions keep you from writing it: make it writable, or save into another "
                "folder";
-    return "You may not save into the folder " + folder.string() + ", which is user " +
-           std::to_string(st.st_uid) + "'s: ask them to let you save there, or save into another folder";
+    return "You may not save into the folder " + folder.string() + ", which is " +
+           replacement::userName(st.st_uid) +
+           "'s: ask them to let you save there, or save into another folder";
 }
 
 } // namespace
@@ -95,10 +101,6 @@ std::string whatFailed(int error) {
         return "Path/File access error: " + replacement::lockErrorText(error) +
                ". Try again, or use another folder";
     }
-}
-
-fs::path replacementTemporaryPath(const fs::path& path) {
-    return path.parent_path() / replacement::partialName(path, replacement::newTag());
 }
 
 void tidyKilledReplacements(const fs::path& folder) {
@@ -188,7 +190,8 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
                                                    bool& taken, bool set) {
     taken = false;
     tempTag_ = tag;
-    temp_ = folder() / replacement::partialName(target_, tag);
+    temp_ = folder() / replacement::partialName(
+                           target_, tag, lock.fd() >= 0 ? replacement::nameMaxOf(lock.fd()) : NAME_MAX);
     // A new file is made as any other (the umask decides); a replaced one keeps its permission bits,
     // set before any content is written so that a private model is never readable by others.
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing_ ? 0600 : 0666);
@@ -206,14 +209,15 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
         abandon();
         return "The save cannot mark its new file as being written: " + whatFailed(error);
     }
-    if (lock.held() && !lock.stillAtName()) {
+    if (const auto seen = lock.held() ? lock.atName() : FolderLock::AtName::Same;
+        seen != FolderLock::AtName::Same) {
         abandon();
-        return replacement::lockFileReplaced(folder(), lock.name(), set);
+        return replacement::lockFileReplaced(folder(), lock.name(), set, seen);
     }
     if (replacing_) {
         keepOwner(fd_, owner_, group_);
-        failed_ = ::fchmod(fd_, mode_) != 0;
-        writeError_ = failed_ ? errno : 0;
+        writeError_ = replacement::giveMode(fd_, mode_);
+        failed_ = writeError_ != 0;
     }
     return std::nullopt;
 }

@@ -100,11 +100,6 @@ class FileReplacement {
 // first, as begin() does.
 std::optional<std::string> replacementProblem(const std::filesystem::path& path);
 
-// The temporary file a replacement of `path` writes the new content into before it takes the
-// file's name, beside it (its tag one of the shape every tag has). Its name is longer than the
-// file's: a name the folder takes can be saved only where this one fits too.
-std::filesystem::path replacementTemporaryPath(const std::filesystem::path& path);
-
 // Completes or removes what replacements whose writers are gone left in `folder`, as the next
 // replacement in it would.
 void tidyKilledReplacements(const std::filesystem::path& folder);

@@ -255,7 +255,8 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
                                         folderOf.begin());
     };
     const auto replaced = [&](std::size_t folder) {
-        return replacement::lockFileReplaced(record.folders[folder].path, folderLocks[folder]->name(), true);
+        return replacement::lockFileReplaced(record.folders[folder].path, folderLocks[folder]->name(), true,
+                                             folderLocks[folder]->atName());
     };
     auto writeOne = [&](std::size_t at, const std::string& name) -> std::optional<Failure> {
         int error = 0;

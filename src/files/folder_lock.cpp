@@ -63,56 +63,6 @@ bool sticky(const struct stat& folder) {
     return (folder.st_mode & S_ISVTX) != 0;
 }
 
-// The read and write bits, besides the owner's, of the classes that may replace files in the
-// folder: its group (where the file's group is the folder's) and others, each with write and
-// search permission there, the folder's access control list applied. None in a sticky folder,
-// where no one else may replace the person's files.
-mode_t replacersBits(const struct stat& folder, const Acl& folderAcl, gid_t fileGroup) {
-    if (sticky(folder))
-        return 0;
-    const ReplacingClasses classes = replacingClasses(folder, folderAcl);
-    mode_t bits = 0;
-    if (classes.group && fileGroup == folder.st_gid)
-        bits |= S_IRGRP | S_IWGRP;
-    if (classes.other)
-        bits |= S_IROTH | S_IWOTH;
-    return bits;
-}
-
-// Whether the owner of `file` may replace files in the folder: the person, root, or someone the
-// folder's permissions let write there. (A group member cannot be told from the file alone: a file
-// of the folder's group, where that group may write, counts as a member's.) Only where none of
-// these holds is the account database asked, for a user the folder's list names.
-bool ownerMayReplace(const struct stat& file, const struct stat& folder, const Acl& folderAcl) {
-    const ReplacingClasses classes = replacingClasses(folder, folderAcl);
-    if (file.st_uid == ::geteuid() || file.st_uid == 0 || (file.st_uid == folder.st_uid && classes.owner) ||
-        (file.st_gid == folder.st_gid && classes.group) || classes.other)
-        return true;
-    return !folderAcl.named.empty() && mayReplaceIn(file.st_uid, folder, folderAcl);
-}
-
-// Whether a lock file's access control list lets in (to read or write it) someone who may not
-// replace the person's files in the folder. A group it names counts as the folder's replacers only
-// where the folder lets that very group write and search it.
-bool letsInOutsiders(const Acl& lock, const struct stat& folder, const Acl& folderAcl) {
-    const bool groupClassReplaces = replacingClasses(folder, folderAcl).group;
-    const auto groupReplaces = [&](unsigned gid) {
-        if (sticky(folder))
-            return false;
-        if (gid == folder.st_gid && groupClassReplaces)
-            return true;
-        return std::any_of(folderAcl.named.begin(), folderAcl.named.end(), [&](const AclEntry& e) {
-            return e.kind == AclEntry::Kind::Group && e.id == gid && (e.perms & 3) == 3;
-        });
-    };
-    return std::any_of(lock.named.begin(), lock.named.end(), [&](const AclEntry& e) {
-        if ((e.perms & 6) == 0)
-            return false;
-        return e.kind == AclEntry::Kind::User ? !mayReplacePersonsFiles(e.id, folder, folderAcl)
-                                              : !groupReplaces(e.id);
-    });
-}
-
 // A lock of the open file description (not of the process): two descriptors opened apart exclude
 // each other even in one process, and the lock goes when the last descriptor of it is closed.
 bool setLock(int fd, short type, off_t byte) {
@@ -196,6 +146,11 @@ enum class LockText {
 };
 
 LockText lockTextOf(std::string_view text, const struct stat& folder, const struct stat& lock) {
+    // Zero bytes where the text was: a truncation (another program's, or a crash's) met the file
+    // while its text was being written, and the disk filled the length it was given with zeros. No
+    // longer than a text of the program's is: a larger file of zeros is someone else's.
+    if (text.size() < kLockTextLimit && text.find_first_not_of('\0') == std::string_view::npos)
+        return LockText::Unsettled;
     if (text == lockText(folder.st_ino, lock.st_ino))
         return LockText::Own;
     if (const auto named = folderNamed(text); named && *named != folder.st_ino)
@@ -225,12 +180,18 @@ std::optional<std::string> readStart(int fd, std::size_t limit) {
     return found;
 }
 
+// Writes the text over the start of the lock file, and takes away what stands beyond it: never
+// lengthens the file, so that a truncation meanwhile leaves it shorter (the beginning of the text, or
+// nothing), never padded with zeros.
 bool writeLockText(int fd, const std::string& text) {
     ssize_t n = -1;
     do
         n = ::pwrite(fd, text.data(), text.size(), 0);
     while (n < 0 && errno == EINTR);
-    return n == static_cast<ssize_t>(text.size()) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+    struct stat st {};
+    return n == static_cast<ssize_t>(text.size()) && ::fstat(fd, &st) == 0 &&
+           (st.st_size <= static_cast<off_t>(text.size()) ||
+            ::ftruncate(fd, static_cast<off_t>(text.size())) == 0);
 }
 
 std::string itsFile(const std::string& name, const std::string& what) {
@@ -243,10 +204,6 @@ std::string removeIt(const std::string& name) {
 
 std::string what(bool set) {
     return set ? "the files were left as they were" : "the file was left as it was";
-}
-
-std::string user(uid_t uid) {
-    return "user " + std::to_string(uid);
 }
 
 // Whether the clock file change times are taken from has moved past `changed` (the whole second,
@@ -278,10 +235,6 @@ std::string lockFileName(const struct stat& folder) {
 bool isLockFileName(std::string_view name) {
     return name == kSharedName || (name.starts_with(kSharedName) && name.size() > kSharedName.size() &&
                                    name[kSharedName.size()] == '.');
-}
-
-mode_t sharedReadBits(const FolderLock& folder, gid_t fileGroup) {
-    return replacersBits(folder.folder(), folder.folderAcl(), fileGroup) & (S_IRGRP | S_IROTH);
 }
 
 DIR* listingOf(int folderFd) {
@@ -385,7 +338,7 @@ FolderLock::FolderLock(int fd, const fs::path& folder, WaitBudget& budget, Use u
 }
 
 FolderLock::FolderLock(int fd, const fs::path& folder, WaitBudget& budget, Use use,
-                       const std::vector<LockFileId>& heldForOthers)
+                       const std::vector<HeldLockFile>& heldForOthers)
     : fd_(fd) {
     take(folder, budget, use, heldForOthers);
 }
@@ -410,7 +363,7 @@ void FolderLock::refuse(State state, std::string cause, std::string remedy) {
 std::string FolderLock::removal(const struct stat& file, bool mayBeThePersons) const {
     const uid_t me = ::geteuid();
     if (sticky(folder_) && file.st_uid != me && folder_.st_uid != me && me != 0)
-        return "Ask " + user(file.st_uid) +
+        return "Ask " + userName(file.st_uid) +
                ", whose file it is, or the folder's owner to remove it, or save into "
                "another folder";
     if (mayBeThePersons)
@@ -426,7 +379,7 @@ std::string FolderLock::removal(const struct stat& file, bool mayBeThePersons) c
 void FolderLock::refuseOthersInSticky(const struct stat& file) {
     const uid_t me = ::geteuid();
     refuse(State::Refused,
-           "the file " + name_ + " there is " + user(file.st_uid) +
+           "the file " + name_ + " there is " + userName(file.st_uid) +
                "'s, and only they or the folder's owner may remove it",
            folder_.st_uid == me || me == 0 ? removeIt(name_)
                                            : "Ask them to remove it, or save into another folder");
@@ -440,37 +393,40 @@ void FolderLock::refuseStanding(const std::string& cause) {
     refuse(State::Refused, cause, looked ? removal(st, false) : removeIt(name_));
 }
 
-// Gives the lock file open as `fd`, just made, the owner, group and bits by which everyone who may
-// replace files in the folder opens it, and no one else: whoever makes it, the bits follow the
-// folder.
+// Whether root, the person, is to give the lock file `lock` to the folder's owner: root's saves
+// leave the folder's lock file the folder owner's, whoever made it.
+bool FolderLock::rootReowns(const struct stat& lock) const {
+    return ::geteuid() == 0 && !sticky(folder_) &&
+           (lock.st_uid != folder_.st_uid || lock.st_gid != folder_.st_gid);
+}
+
+// Gives the lock file open as `fd` (just made, or the person's own found otherwise) the owner,
+// group and permissions by which everyone who may replace files in the folder opens it, and no one
+// else: whoever makes it, they follow the folder. What the umask and the folder's default access
+// control list gave it is replaced; what is already so is left as it is. False, with errno set,
+// where it cannot be given them; a disk that keeps no lists or no permissions gives what it keeps.
 bool FolderLock::shareLockFile(int fd) {
     struct stat st {};
-    if (!sticky(folder_)) {
-        // Root saving into a person's folder leaves the lock file the folder owner's, who may then
-        // open it; anyone else gives it the folder's group where they may, for the team to share.
-        if (::geteuid() == 0 && folder_.st_uid != 0) {
-            [[maybe_unused]] const bool given = ::fchown(fd, folder_.st_uid, folder_.st_gid) == 0;
-        } else if (::fstat(fd, &st) == 0 && st.st_gid != folder_.st_gid) {
-            [[maybe_unused]] const bool shared = ::fchown(fd, static_cast<uid_t>(-1), folder_.st_gid) == 0;
-        }
+    if (::fstat(fd, &st) == 0 && rootReowns(st)) {
+        [[maybe_unused]] const bool given = ::fchown(fd, folder_.st_uid, folder_.st_gid) == 0;
     }
-    // The bits whatever the umask took away.
-    return ::fstat(fd, &st) == 0 &&
-           ::fchmod(fd, S_IRUSR | S_IWUSR | replacersBits(folder_, folderAcl_, st.st_gid)) == 0;
+    const int shared = shareWithReplacers(fd, folder_, folderAcl_, 6);
+    errno = shared > 0 ? shared : 0;
+    return shared <= 0;
 }
 
 // Makes the lock file; true with it open, else false with errno set (EEXIST: it is there now, made
-// here or by another program meanwhile, to be opened by its name). It is made whole without a name and then
-// given its own, only where nothing is there yet, so that no one who may open it ever finds it with the bits
-// the umask left, an entry of the folder's default access control list or the wrong group, and a program
-// killed meanwhile leaves nothing. Where the system cannot make a file without a name (or /proc is not there
-// to name it by), it is made at its name, where it stands for a moment as the umask and the default list
-// leave it.
+// here or by another program meanwhile, to be opened by its name). It is made whole without a name
+// and then given its own, only where nothing is there yet, so that no one ever finds it with the
+// bits the umask left, an entry of the folder's default access control list or the wrong group, and
+// a program killed meanwhile leaves nothing. Where the system cannot make a file without a name (or
+// /proc is not there to name it by), it is made at its name, where it stands for a moment as the
+// umask and the default list leave it.
 bool FolderLock::makeLockFile() {
     const int unnamed = ::openat(fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (unnamed >= 0) {
         const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
-        const bool made = dropAcl(unnamed) && shareLockFile(unnamed) &&
+        const bool made = shareLockFile(unnamed) &&
                           ::linkat(AT_FDCWD, self.c_str(), fd_, name_.c_str(), AT_SYMLINK_FOLLOW) == 0;
         const int error = errno;
         ::close(unnamed);
@@ -484,7 +440,7 @@ bool FolderLock::makeLockFile() {
     lockFd_ = ::openat(fd_, name_.c_str(), kLockFileFlags | O_CREAT | O_EXCL, 0600);
     if (lockFd_ < 0)
         return false;
-    if (!dropAcl(lockFd_) || !shareLockFile(lockFd_)) {
+    if (!shareLockFile(lockFd_)) {
         const int error = errno;
         refuse(State::OutOfReach, lockErrorText(error), remedyFor(error));
         errno = error;
@@ -495,7 +451,7 @@ bool FolderLock::makeLockFile() {
 
 // Opens the folder's lock file, made first where a save needs it; false, with the state set, when
 // it is not the folder's lock file to use.
-bool FolderLock::openLockFile(Use use, const std::vector<LockFileId>& heldForOthers) {
+bool FolderLock::openLockFile(Use use, const std::vector<HeldLockFile>& heldForOthers) {
     int error = 0;
     for (int attempt = 0; attempt < 8 && lockFd_ < 0; ++attempt) {
         lockFd_ = ::openat(fd_, name_.c_str(), kLockFileFlags);
@@ -533,7 +489,7 @@ bool FolderLock::openLockFile(Use use, const std::vector<LockFileId>& heldForOth
         } else if (st.st_uid != ::geteuid() && sticky(folder_)) {
             refuseOthersInSticky(st);
         } else if (st.st_uid != ::geteuid()) {
-            refuse(State::Refused, itsFile(name_, "is " + user(st.st_uid) + "'s and you may not open it"),
+            refuse(State::Refused, itsFile(name_, "is " + userName(st.st_uid) + "'s and you may not open it"),
                    removal(st, false));
         } else {
             refuse(State::Refused, itsFile(name_, "is yours, but its permissions keep you from opening it"),
@@ -559,9 +515,9 @@ bool FolderLock::openLockFile(Use use, const std::vector<LockFileId>& heldForOth
 
 // Whether the lock file open is one that only those who may replace files in the folder can open,
 // and that the program may use: a file of its own, or one it may use as it is; else the state is
-// set. What the program is to change of it (its bits, its access control list) is changed once the
-// lock is held (settle()).
-bool FolderLock::acceptable(const std::vector<LockFileId>& heldForOthers) {
+// set. What the program is to change of it (its group and permissions) is changed once the lock is
+// held (settle()).
+bool FolderLock::acceptable(const std::vector<HeldLockFile>& heldForOthers) {
     struct stat st {};
     if (::fstat(lockFd_, &st) != 0) {
         const int error = errno;
@@ -569,8 +525,7 @@ bool FolderLock::acceptable(const std::vector<LockFileId>& heldForOthers) {
         return false;
     }
     opened_ = st;
-    change_ = Change::None;
-    const std::string owner = user(st.st_uid) + "'s";
+    change_ = false;
     if (!S_ISREG(st.st_mode)) {
         refuse(State::Refused, itsFile(name_, "is not a regular file"), removal(st, false));
         return false;
@@ -579,25 +534,23 @@ bool FolderLock::acceptable(const std::vector<LockFileId>& heldForOthers) {
         refuseOthersInSticky(st);
         return false;
     }
-    // The very file this set holds for another of its folders: this folder is a hard-linked copy of
-    // that one (or their lock files were linked), and its lock would be waited for by its holder.
-    if (std::find(heldForOthers.begin(), heldForOthers.end(), LockFileId{st.st_dev, st.st_ino}) !=
-        heldForOthers.end()) {
-        refuse(State::Refused,
-               itsFile(name_, "is a second name of another folder's (the folder is a hard-linked copy)"),
-               "Save into another folder");
-        return false;
-    }
-    if (!ownerMayReplace(st, folder_, folderAcl_)) {
-        refuse(State::Refused, itsFile(name_, "is " + owner + ", who may not save into the folder"),
-               removal(st, false));
-        return false;
-    }
+    // The very file this set holds for another of its folders (the folders are hard-linked copies,
+    // or their lock files were linked by hand): its lock would be waited for by its own holder.
+    for (const HeldLockFile& held : heldForOthers)
+        if (held.id == LockFileId{st.st_dev, st.st_ino}) {
+            refuse(State::Refused,
+                   itsFile(name_, "is also the lock file of the folder " + held.folder.string() +
+                                      " (one file under two names)"),
+                   "Remove " + name_ +
+                       " from one of the two folders (the next save there makes one of its own), or save "
+                       "into another folder");
+            return false;
+        }
     errno = 0;
     const auto text = readStart(lockFd_, kLockTextLimit);
     const std::optional<Acl> acl = text ? aclOf(lockFd_) : std::nullopt;
     if (!acl) {
-        const int error = errno != 0 ? errno : EIO; // a list in no form the system keeps
+        const int error = errno != 0 ? errno : EIO;
         refuse(State::OutOfReach, itsFile(name_, "cannot be read: " + lockErrorText(error)),
                remedyFor(error));
         return false;
@@ -609,33 +562,29 @@ bool FolderLock::acceptable(const std::vector<LockFileId>& heldForOthers) {
         refuse(State::Refused, itsFile(name_, "is not a lock file of the program's"), removal(st, true));
         return false;
     }
-    // Who may open it: its bits (with a list, the owning group's entry under the mask, not the mask
-    // the mode shows) and any user or group the list names.
-    const mode_t allowed = replacersBits(folder_, folderAcl_, st.st_gid);
-    const mode_t groupBits = acl->present ? static_cast<mode_t>((acl->groupObj & acl->mask) << 3)
-                                          : st.st_mode & (S_IRGRP | S_IWGRP);
-    const mode_t openedBy = groupBits | (st.st_mode & (S_IROTH | S_IWOTH));
-    const bool tooWide = (openedBy & ~allowed) != 0 || letsInOutsiders(*acl, folder_, folderAcl_);
-    const bool tooNarrow = !tooWide && (st.st_mode & 0777) != (S_IRUSR | S_IWUSR | allowed);
-    // Of another group than the folder's, where the folder's group may replace files there (a
-    // folder given to a team since the lock file was made): the team could not open it.
-    const bool otherGroup =
-        !sticky(folder_) && st.st_gid != folder_.st_gid && replacingClasses(folder_, folderAcl_).group;
     // The program's own lock file, of this person's (root may change anyone's), with no other name
-    // whose content would change with it.
+    // whose content would change with it; the folder's group where the team could not open it
+    // otherwise and the person may give it.
     const bool ownsIt = st.st_uid == ::geteuid() || ::geteuid() == 0;
     const bool changeable = ownsIt && st.st_nlink == 1;
-    if (tooWide && !changeable) {
+    const bool regroup = changeable && !sticky(folder_) && st.st_gid != folder_.st_gid &&
+                         groupMayReplace(folder_, folderAcl_) && mayGiveGroup(folder_.st_gid);
+    // On a disk that keeps no lists, what the bits can say.
+    const Access now = accessOf(st, *acl);
+    Access wanted = replacersAccess(folder_, folderAcl_, st.st_uid, st.st_gid, 6);
+    if (!acl->kept)
+        wanted = withoutLists(std::move(wanted));
+    const bool asWanted = !regroup && !rootReowns(st) && now == wanted;
+    if (!changeable && !within(now, wanted)) {
         refuse(State::Refused, itsFile(name_, "may be opened by users who may not save into the folder"),
                removal(st, false));
         return false;
     }
-    if (tooNarrow && ownsIt && st.st_nlink > 1 && kind != LockText::AnotherFolders) {
+    if (!asWanted && ownsIt && st.st_nlink > 1 && kind != LockText::AnotherFolders) {
         refuse(State::Refused, itsFile(name_, kSecondNames), removal(st, true));
         return false;
     }
-    if (changeable)
-        change_ = tooWide ? Change::Narrow : tooNarrow || otherGroup ? Change::Bits : Change::None;
+    change_ = changeable && !asWanted;
     return true;
 }
 
@@ -676,23 +625,14 @@ void FolderLock::pause(const fs::path& folder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-// Waits until no set record in the folder is held by anyone who may replace the person's files
-// there (a writer committing, or a tidy completing a set): a save begun under a lock file that was
-// replaced since may be committing there. A file of anyone else's is no save that meets this lock,
-// and is never waited for. False, with the state set, when one still is by `until`, when the folder
-// cannot be listed, or when a record of someone who may replace the person's files cannot be opened.
+// Waits until no set record in the folder is held by anyone who could rename over the person's
+// files there (a writer committing, or a tidy completing a set): a save begun under a lock file that
+// was replaced since may be committing there. A file of anyone else's (another person's in a sticky
+// folder) is no save that meets this lock, and is never waited for. False, with the state set, when
+// one still is by `until`, when the folder cannot be listed, or when a record of someone who could
+// cannot be opened.
 bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until, const fs::path& folder) {
-    // Whose files count, asked of the account database once for each other user met.
-    std::vector<std::pair<uid_t, bool>> judged;
-    const auto counts = [&](uid_t owner) {
-        if (owner == ::geteuid())
-            return true;
-        for (const auto& [uid, may] : judged)
-            if (uid == owner)
-                return may;
-        judged.emplace_back(owner, mayReplacePersonsFiles(owner, folder_, folderAcl_));
-        return judged.back().second;
-    };
+    const auto counts = [&](uid_t owner) { return mayRenameOverPersonsFiles(owner, folder_); };
     // One record held at a time is waited for, then the folder is looked through again: however many
     // records it holds, the wait keeps one of them open.
     for (;;) {
@@ -755,9 +695,9 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
         if (held < 0 && !unopened.empty()) {
             refuse(
                 State::OutOfReach,
-                "a record of a save there, " + unopened + ", is " + user(unopenedOwner) +
+                "a record of a save there, " + unopened + ", is " + userName(unopenedOwner) +
                     "'s and you may not read it: whether that save is still under way cannot be told",
-                "Ask " + user(unopenedOwner) +
+                "Ask " + userName(unopenedOwner) +
                     " to save or read a file in that folder, which finishes what their save left, or to let "
                     "you read " +
                     unopened + "; or save into another folder");
@@ -810,35 +750,30 @@ void FolderLock::settle(Use use, std::chrono::steady_clock::time_point until, co
     // A copy's (cp -a or cp -al of the folder): a save takes a lock file with no other name for its
     // folder's; one that is a second name stays the other folder's, and nothing here is tidied.
     if (kind == LockText::AnotherFolders && (use == Use::Look || secondName)) {
-        cause_ =
-            secondName
-                ? itsFile(name_, "is a second name of another folder's (the folder is a hard-linked copy)")
-                : itsFile(name_, "names another folder (the folder is a copy)");
-        remedy_ = "Save into another folder";
+        cause_ = secondName ? itsFile(name_, "is also another folder's lock file (one file under two names)")
+                            : itsFile(name_, "names another folder (the folder is a copy)");
+        remedy_ = secondName
+                      ? "Remove " + name_ +
+                            " here (the next save makes one of this folder's own), or save into another "
+                            "folder"
+                      : "Save into another folder";
         markTaken(lock);
         return;
     }
     // Whatever would be written into a file with other names, or changed of it, would be of them too
     // (a name it was given since it was opened included).
-    if (secondName && (kind != LockText::Own || change_ != Change::None)) {
+    if (secondName && (kind != LockText::Own || change_)) {
         refuse(State::Refused, itsFile(name_, kSecondNames), removal(lock, true));
         return;
     }
     struct stat now = lock;
-    if (change_ != Change::None) {
-        // The folder's group where the person may give it (root, or a member of the group), and the
-        // bits that follow the folder for the group it has then.
-        if (!sticky(folder_) && lock.st_gid != folder_.st_gid) {
-            [[maybe_unused]] const bool regrouped =
-                ::fchown(lockFd_, static_cast<uid_t>(-1), folder_.st_gid) == 0;
-        }
-        if ((change_ == Change::Narrow && !dropAcl(lockFd_)) || ::fstat(lockFd_, &now) != 0 ||
-            ::fchmod(lockFd_, S_IRUSR | S_IWUSR | replacersBits(folder_, folderAcl_, now.st_gid)) != 0 ||
-            ::fstat(lockFd_, &now) != 0) {
-            const int error = errno;
+    if (change_) {
+        const int error = shareLockFile(lockFd_) ? 0 : errno;
+        if (error != 0 || ::fstat(lockFd_, &now) != 0) {
+            const int why = error != 0 ? error : errno;
             refuse(State::OutOfReach,
-                   itsFile(name_, "cannot be given the folder's permissions: " + lockErrorText(error)),
-                   remedyFor(error));
+                   itsFile(name_, "cannot be given the folder's permissions: " + lockErrorText(why)),
+                   remedyFor(why));
             return;
         }
     }
@@ -872,7 +807,7 @@ void FolderLock::markTaken(const struct stat& lock) {
 }
 
 void FolderLock::take(const fs::path& folder, WaitBudget& budget, Use use,
-                      const std::vector<LockFileId>& heldForOthers) {
+                      const std::vector<HeldLockFile>& heldForOthers) {
     // A folder that is not there or that the person may not enter holds nothing they may replace: a
     // save there fails on its own. One that cannot be opened for now (too many open files, an I/O
     // error) may hold another program's save: nothing goes on there.
@@ -994,10 +929,15 @@ void FolderLock::release() {
     remedy_.clear();
 }
 
-bool FolderLock::stillAtName() const {
-    struct stat atName {};
-    return held() && lockFd_ >= 0 && ::fstatat(fd_, name_.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 &&
-           sameFileUnchanged(atName, lockFile_);
+FolderLock::AtName FolderLock::atName() const {
+    struct stat now {};
+    if (!held() || lockFd_ < 0)
+        return AtName::Unseen;
+    if (::fstatat(fd_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? AtName::Gone : AtName::Unseen;
+    if (!sameFile(now, lockFile_))
+        return AtName::Replaced;
+    return sameFileUnchanged(now, lockFile_) ? AtName::Same : AtName::Changed;
 }
 
 std::optional<std::string> FolderLock::refusal(const fs::path& folder, bool set) const {
@@ -1091,10 +1031,10 @@ void FolderLocks::take(std::vector<fs::path> folders, WaitBudget& budget, Folder
         o.fd = -1; // the lock's from now on
         // A lock file that is the very file held for another of the folders (a hard-linked copy of
         // it) is refused at once rather than waited for.
-        std::vector<FolderLock::LockFileId> heldForOthers;
-        for (const FolderLock& other : locks_)
-            if (other.held())
-                heldForOthers.emplace_back(other.lockFile_.st_dev, other.lockFile_.st_ino);
+        std::vector<FolderLock::HeldLockFile> heldForOthers;
+        for (const auto& [path, at] : folders_)
+            if (const FolderLock& other = locks_[at]; other.held())
+                heldForOthers.push_back({{other.lockFile_.st_dev, other.lockFile_.st_ino}, path});
         FolderLock lock(fd, o.path, budget, use, heldForOthers);
         if (auto refused = lock.refusal(o.path, true)) {
             closeFrom(i + 1);
@@ -1144,11 +1084,28 @@ std::string folderLockOutOfReach(const fs::path& folder, const std::string& caus
            ": " + what(set) + (remedy.empty() ? std::string() : ". " + remedy);
 }
 
-std::string lockFileReplaced(const fs::path& folder, const std::string& lockFile, bool set) {
-    return "The lock file " + lockFile + " of the folder " + folder.string() +
-           " was removed or replaced while the " + (set ? "files were" : "file was") +
-           " being saved: " + what(set) + ". Save again, and leave " + lockFile +
-           " in place while saves are running";
+std::string lockFileReplaced(const fs::path& folder, const std::string& lockFile, bool set,
+                             FolderLock::AtName seen) {
+    const std::string head = "The lock file " + lockFile + " of the folder " + folder.string() + " ";
+    const std::string during =
+        std::string(" while the ") + (set ? "files were" : "file was") + " being saved";
+    switch (seen) {
+    case FolderLock::AtName::Gone:
+    case FolderLock::AtName::Replaced:
+        return head + (seen == FolderLock::AtName::Gone ? "was removed" : "was replaced by another file") +
+               during + ": " + what(set) + ". Save again, and leave " + lockFile +
+               " in place while saves are running";
+    case FolderLock::AtName::Changed:
+        return head +
+               "was changed (its permissions, its times or its names: a chmod, a touch or a hard link)" +
+               during + ", which cannot be told from its removal and return: " + what(set) +
+               ". Save again, and leave " + lockFile + " as it is while saves are running";
+    case FolderLock::AtName::Same:
+    case FolderLock::AtName::Unseen:
+        break;
+    }
+    return head + "could not be looked at" + during + ": " + what(set) +
+           ". Save again once the folder can be reached";
 }
 
 std::string remedyFor(int error) {

@@ -6,16 +6,15 @@
 //
 // The lock file. Everyone who may replace files in a folder meets one lock there:
 // ".quellsim-lock" in a folder whose permissions let others replace the person's files (a team's
-// folder, group-writable), readable and writable by exactly those who may replace files there (the
-// classes with write and search permission on the folder, its access control list applied: where
-// the folder has one, its group class is the owning group's own entry, not the mask the mode
-// shows), so that no one else can open or hold it. In a folder where others may add files but not
-// replace the person's (the sticky bit, as /tmp has), the person's own lock is enough:
-// ".quellsim-lock.<uid>", 0600. The lock file the program makes carries no access control list
-// beyond its mode (a folder's default list would otherwise let in whom it names), whoever makes
-// it: root saving into a person's folder makes it the folder owner's, with the folder's bits. The
-// lock file is opened relative to the folder, never through a link, and used only while it is a
-// regular file that no one who may not replace files there may open (by its bits or by a list).
+// folder, group-writable or shared through its access control list), readable and writable by
+// exactly those who may replace files there: the folder's own judgement of who may write and search
+// it, copied onto the lock file as bits or a list (replacersAccess), so that the system lets no one
+// else open or hold it. In a folder where others may add files but not replace the person's (the
+// sticky bit, as /tmp has), the person's own lock is enough: ".quellsim-lock.<uid>", 0600. Whoever
+// makes it, it gets these permissions, whatever the umask or a folder's default list would give
+// it: root saving into a person's folder makes it the folder owner's. The lock file is opened
+// relative to the folder, never through a link, and used only while it is a regular file that lets
+// no one in whom its owner's lock file would not (within()).
 // The program never removes it. Only the beginning of a save or a set makes it (and a read that
 // finds a set of the person's to complete there); a commit makes it again only in the very folder
 // its files were begun in.
@@ -29,15 +28,19 @@
 // whose lock files are one file (refused at once, never waiting on its own lock).
 //
 // The program writes, truncates or changes the permissions only of a lock file of its own: a file
-// with no other name whose text is the program's (empty, as just made, or the whole or the
-// beginning of a lock text of this build's or of the earlier one's, whatever numbers it names).
+// with no other name whose text is the program's (empty, as just made, or zero bytes where a
+// truncation met the writing of its text, or the whole or the beginning of a lock text of this
+// build's or of the earlier one's, whatever numbers it names), and only what is not already as the
+// folder wants it.
 // Anything else at the lock file's name (a file of the person's hard-linked there, any other text)
 // is no lock file of the program's and is refused as any other file that is not the folder's lock.
 // A lock file with other names whose text is already its own (the original folder of a `cp -al`
 // snapshot) is used as it is, for its lock alone. The person's own lock file (or, for root, any)
-// whose bits or list let in more than the folder allows (a folder narrowed from a team's to the
-// person's own) or fewer (a folder opened to a team) is given the folder's bits, its list taken
-// away, before it is used; anyone else's that lets in someone who may not replace files is refused.
+// whose permissions let in more than the folder allows (a folder narrowed from a team's to the
+// person's own) or fewer (a folder opened to a team) is given the folder's before it is used;
+// anyone else's that lets in someone the folder does not let replace files is refused. A lock file
+// made in a folder without the sticky bit was made by someone who could replace files there,
+// whoever it belongs to now.
 //
 // Removed or replaced lock files. Anyone may remove or replace the lock file while a program holds
 // it (the person's rm, git clean, a sync tool renaming a copy over it, or moving it away and back);
@@ -64,10 +67,10 @@
 //     an earlier build, or cut short by a full disk) is settled by its first holder: before
 //     anything is done under it, that holder waits until no set record in the folder is held by a
 //     writer, or by a tidy completing it (a save begun under the lock file the new one replaced
-//     may be committing), then writes the text. Only the records of those who may replace the
-//     person's files there count (a stranger's file in a sticky folder, or an ex-member's in a
-//     team's, is never waited for); one of theirs that the person cannot open may be a set
-//     committing, and refuses the lock for now. A set's writer, for its part, checks its lock
+//     may be committing), then writes the text. Only the records of those who could rename over
+//     the person's files there count (another person's file in a sticky folder is never waited
+//     for; in a folder without that bit, anyone's is); one of theirs that the person cannot open
+//     may be a set committing, and refuses the lock for now. A set's writer, for its part, checks its lock
 //     files after writing its records and takes its commit back when one was replaced meanwhile.
 // The worst a removed or replaced lock file costs is a save refused with that cause.
 //
@@ -83,9 +86,9 @@
 //     temporary file, with its own cause; a read tidies nothing but is still told of sets
 //     (State::NotNeeded);
 //   - a file that is not the folder's lock stands at its name: a link, anything but a regular file,
-//     a file of someone who may not replace files in the folder, one that such a person may open,
-//     one the person may not open, no lock file of the program's, or one with other names that
-//     would have to be changed; or the file system refuses locks. No program can take that lock
+//     another person's in a sticky folder, one that someone who may not replace files there may
+//     open, one the person may not open, no lock file of the program's, or one with other names
+//     that would have to be changed; or the file system refuses locks. No program can take that lock
 //     there, so none tidies there. A set is refused at once, saying why and what to do (asking
 //     the file's owner or the folder's, where only they may remove it), never made unlocked; a
 //     single save goes on without the lock (its rename replaces the file whole, and nothing tidies
@@ -250,19 +253,25 @@ class FolderLock {
     const Acl& folderAcl() const { return folderAcl_; }
     // The lock file's name in this folder.
     const std::string& name() const { return name_; }
-    // Whether the lock file at the folder's lock name is still the very file this lock is held on,
-    // unchanged since it was taken (never moved away and back meanwhile); false when it is not
-    // held, or when the name cannot be looked at.
-    bool stillAtName() const;
+    // What stands at the folder's lock name now, against the lock file this lock is held on: the
+    // very file, unchanged since it was taken (never moved away and back meanwhile); nothing; another
+    // file; the same file changed (its permissions, times or names), which cannot be told from one
+    // moved away and back; or nothing could be seen (the name cannot be looked at, or no lock is
+    // held).
+    enum class AtName { Same, Gone, Replaced, Changed, Unseen };
+    AtName atName() const;
+    bool stillAtName() const { return atName() == AtName::Same; }
     void release();
 
   private:
     friend class FolderLocks;
     // A lock file by what it is (device and inode).
     using LockFileId = std::pair<dev_t, ino_t>;
-    // What the program does to a lock file of its own before it is used: nothing, its group and bits
-    // set to the folder's, or those and its access control list taken away.
-    enum class Change { None, Bits, Narrow };
+    // The lock file held for another folder of the same set.
+    struct HeldLockFile {
+        LockFileId id;
+        fs::path folder;
+    };
     enum class Why {
         None,
         InUse,         // another holds the lock past the wait
@@ -271,13 +280,14 @@ class FolderLock {
     };
     // The lock of a folder of a set whose other folders' locks are held on `heldForOthers`.
     FolderLock(int fd, const fs::path& folder, WaitBudget& budget, Use use,
-               const std::vector<LockFileId>& heldForOthers);
+               const std::vector<HeldLockFile>& heldForOthers);
     void take(const fs::path& folder, WaitBudget& budget, Use use,
-              const std::vector<LockFileId>& heldForOthers);
-    bool openLockFile(Use use, const std::vector<LockFileId>& heldForOthers);
+              const std::vector<HeldLockFile>& heldForOthers);
+    bool openLockFile(Use use, const std::vector<HeldLockFile>& heldForOthers);
     bool makeLockFile();
+    bool rootReowns(const struct stat& lock) const;
     bool shareLockFile(int fd);
-    bool acceptable(const std::vector<LockFileId>& heldForOthers);
+    bool acceptable(const std::vector<HeldLockFile>& heldForOthers);
     bool waitForLock(std::chrono::steady_clock::time_point until, const fs::path& folder);
     void settle(Use use, std::chrono::steady_clock::time_point until, const fs::path& folder,
                 const struct stat& lock);
@@ -295,7 +305,7 @@ class FolderLock {
     Acl folderAcl_;
     struct stat opened_ {};   // the lock file as it was opened
     struct stat lockFile_ {}; // and as it was when the lock was taken: what stillAtName() compares
-    Change change_ = Change::None;
+    bool change_ = false;     // a lock file of the person's to be given the folder's group and permissions
     std::string name_;
     State state_ = State::NotNeeded;
     Why why_ = Why::None;
@@ -305,12 +315,6 @@ class FolderLock {
     std::string remedy_;           // what the person can do about it
     LockWaitHost* host_ = nullptr; // told of this lock's wait while take() waits
 };
-
-// The permission bits a file of the program's in the folder whose lock is `folder` may give others
-// besides its owner: read for the classes that may replace files there (a set's records, so that
-// everyone who meets the folder's lock can tell whether their writer lives), nothing for anyone
-// else. `fileGroup` is the file's group: its group bits count only where it is the folder's.
-mode_t sharedReadBits(const FolderLock& folder, gid_t fileGroup);
 
 // The locks of several folders, taken in one fixed order (what the folders are: device and inode,
 // never how they are named) so that two sets spanning the same folders never wait on each other;
@@ -362,8 +366,10 @@ std::string folderInUse(const fs::path& folder, const std::string& lockFile, boo
 // can do (`remedy`).
 std::string folderLockOutOfReach(const fs::path& folder, const std::string& cause, const std::string& remedy,
                                  bool set);
-// The refusal of a replacement whose folder's lock file was removed or replaced while it held it.
-std::string lockFileReplaced(const fs::path& folder, const std::string& lockFile, bool set);
+// The refusal of a replacement whose folder's lock file was removed, replaced or changed while it
+// held it (`seen`).
+std::string lockFileReplaced(const fs::path& folder, const std::string& lockFile, bool set,
+                             FolderLock::AtName seen);
 // What a person can do about a system error met while saving: freeing space, closing files...
 std::string remedyFor(int error);
 // The words for a system error met at a folder's lock file, in the program's words where it knows

@@ -204,13 +204,11 @@ struct FoundRecord {
     int fd = -1;
     struct stat st {};
     std::string text;
-    bool live = false;      // its writer still holds it, or another tidy is completing it
-    bool foreign = false;   // another user's: told of, never acted on
-    bool ownerLeft = false; // another user's who may no longer replace files in the folder
+    bool live = false;    // its writer still holds it, or another tidy is completing it
+    bool foreign = false; // another user's: told of, never acted on
     FoundRecord() = default;
     FoundRecord(FoundRecord&& o) noexcept
-        : fd(o.fd), st(o.st), text(std::move(o.text)), live(o.live), foreign(o.foreign),
-          ownerLeft(o.ownerLeft) {
+        : fd(o.fd), st(o.st), text(std::move(o.text)), live(o.live), foreign(o.foreign) {
         o.fd = -1;
     }
     FoundRecord& operator=(FoundRecord&& o) noexcept {
@@ -219,7 +217,6 @@ struct FoundRecord {
         std::swap(text, o.text);
         std::swap(live, o.live);
         std::swap(foreign, o.foreign);
-        std::swap(ownerLeft, o.ownerLeft);
         return *this;
     }
     FoundRecord(const FoundRecord&) = delete;
@@ -255,56 +252,35 @@ bool holdIfGone(int folderFd, const std::string& name, FoundRecord& r) {
     return true;
 }
 
-// What another user's file under a record's name may be to the person: a record of someone who
-// may replace the person's files (told of; only their own saves and reads complete it); of someone
-// who may no longer replace files in a folder where anyone who may replaces the person's (a member
-// who left the team: told of, and removed once it speaks of nothing); or a stranger's file, no
-// record of the program's (someone who never could replace the person's files, or another person
-// of a sticky folder).
-enum class Standing { Replaces, Left, Stranger };
-
-// The standing of the user `owner` in the folder open as `folderFd`, as the system would judge it;
-// none when the folder or its access control list cannot be looked at now. Asked only of another
-// user's file, so that a save in a folder of the person's own reads neither the account database
-// nor a list.
-std::optional<Standing> standingOf(int folderFd, uid_t owner) {
+// Whether a file of another user's (`owner`) in the folder open as `folderFd` can be a record of
+// the program's that speaks of the person's files (mayRenameOverPersonsFiles); none when the folder
+// cannot be looked at now.
+std::optional<bool> mayBeARecord(int folderFd, uid_t owner) {
     struct stat folder {};
     if (::fstat(folderFd, &folder) != 0)
         return std::nullopt;
-    const std::optional<Acl> acl = aclOf(folderFd);
-    if (!acl)
-        return std::nullopt;
-    if (mayReplacePersonsFiles(owner, folder, *acl))
-        return Standing::Replaces;
-    return (folder.st_mode & S_ISVTX) == 0 && !mayReplaceIn(owner, folder, *acl) ? Standing::Left
-                                                                                 : Standing::Stranger;
+    return mayRenameOverPersonsFiles(owner, folder);
 }
 
 // `lock` is the folder's lock where the tidy may act on the record (held, its lock file the
 // folder's own): a record whose writer is gone is then held as this tidy's. Without it, only
-// whether its writer lives is told. Another user's record counts only by their standing there
-// (Standing); one of theirs the person may not read, where they may replace the person's files, is
-// out of reach: it may describe any file here.
+// whether its writer lives is told. Another user's record counts only where they could rename over
+// the person's files; one of theirs the person may not read is then out of reach: it may describe
+// any file here.
 RecordLook openRecord(int folderFd, const std::string& name, const FolderLock* lock) {
     using Kind = RecordLook::Kind;
     RecordLook look;
     FoundRecord r;
     r.fd = openFound(folderFd, name);
     if (r.fd < 0) {
-        // What stands there says whether it could be a record of ours: a link, a socket or a
-        // stranger's file never is.
+        // What stands there says whether it could be a record of ours: a link, a socket or a file
+        // of another person of a sticky folder never is.
         const int error = errno;
         const Found f = lookAt(folderFd, name);
         if (error == ENOENT || f.absent) {
             look.kind = Kind::Absent;
         } else if (f.exists && S_ISREG(f.st.st_mode) && f.st.st_uid != ::geteuid()) {
-            const std::optional<Standing> standing = standingOf(folderFd, f.st.st_uid);
-            // A record the person may not read of someone who left says nothing that could be
-            // told or cleared.
-            const bool unread = error == EACCES || error == EPERM;
-            look.kind = standing == Standing::Stranger || (standing == Standing::Left && unread)
-                            ? Kind::NotOurs
-                            : Kind::OutOfReach;
+            look.kind = mayBeARecord(folderFd, f.st.st_uid) == false ? Kind::NotOurs : Kind::OutOfReach;
         } else {
             look.kind = f.exists && !ownFile(f.st) ? Kind::NotOurs : Kind::OutOfReach;
         }
@@ -313,11 +289,10 @@ RecordLook openRecord(int folderFd, const std::string& name, const FolderLock* l
     if (::fstat(r.fd, &r.st) != 0)
         return look;
     if (S_ISREG(r.st.st_mode) && r.st.st_uid != ::geteuid()) {
-        const std::optional<Standing> standing = standingOf(folderFd, r.st.st_uid);
-        if (!standing)
+        const std::optional<bool> counts = mayBeARecord(folderFd, r.st.st_uid);
+        if (!counts)
             return look;
-        r.foreign = *standing != Standing::Stranger;
-        r.ownerLeft = *standing == Standing::Left;
+        r.foreign = *counts;
     }
     if ((!ownFile(r.st) && !r.foreign) || static_cast<std::size_t>(r.st.st_size) > kMaxRecordBytes) {
         look.kind = Kind::NotOurs;
@@ -370,10 +345,11 @@ struct SetHere {
 
     // The new files' names in this folder. They are kept whatever happens, since a record that is
     // not this folder's (a copy) may still be someone's.
-    std::vector<std::string> tempsHere() const {
+    std::vector<std::string> tempsHere(int folderFd) const {
         std::vector<std::string> temps;
+        const std::size_t nameMax = nameMaxOf(folderFd);
         for (const std::size_t i : entriesOf(claimed))
-            temps.push_back(partialName(set.entries[i].name, set.entries[i].tempTag));
+            temps.push_back(partialName(set.entries[i].name, set.entries[i].tempTag, nameMax));
         return temps;
     }
 };
@@ -416,23 +392,46 @@ enum class EntryState {
     Pending, // the new file waits and the target is still the old file
     Moot,    // the target was saved since: that save stays, and the set's new file is no more
     Lost,    // the target is still old but the new file is gone or is not the one recorded
+    Changed, // the target is the old file, changed where it stands (its times or its content) but
+             // not saved over: nothing is decided from it, neither completing it (which would undo
+             // the change) nor taking it for saved (a touch is no save)
     Unknown, // a look at the target or its new file failed: nothing is decided from it for now
 };
 
 struct EntryLook {
+    std::string tempName; // the new file's name in its folder
     Found temp;
-    bool tempOurs = false, isNew = false, isOld = false;
+    bool tempOurs = false, isNew = false, isOld = false, changed = false;
     bool reached = false; // every look answered
 };
 
-EntryLook look(int fd, const SetEntry& e) {
+// Whether the file found as `name` in the folder open as `folderFd` was made before `made`: the
+// very file it was then, rather than a new one given the inode number it freed since. None where
+// the system keeps no birth time, or cannot look.
+std::optional<bool> bornBefore(int folderFd, const std::string& name, const struct timespec& made) {
+    struct statx sx {};
+    if (::statx(folderFd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 ||
+        !(sx.stx_mask & STATX_BTIME))
+        return std::nullopt;
+    return std::pair<long long, long long>(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec) <
+           std::pair<long long, long long>(made.tv_sec, made.tv_nsec);
+}
+
+// Looks at a target of a set whose record was written at `recorded`.
+EntryLook look(int fd, const SetEntry& e, const struct timespec& recorded) {
     EntryLook l;
-    const std::string temp = partialName(e.name, e.tempTag);
+    l.tempName = partialName(e.name, e.tempTag, nameMaxOf(fd));
+    const std::string& temp = l.tempName;
     l.temp = lookAt(fd, temp);
     const Found target = lookAt(fd, e.name);
     l.tempOurs = l.temp.exists && stampOf(l.temp.st) == e.temp && ourTemporary(fd, temp, l.temp.st);
     l.isNew = target.exists && S_ISREG(target.st.st_mode) && stampOf(target.st) == e.temp;
     l.isOld = e.hadOld ? target.exists && stampOf(target.st) == e.old : target.absent;
+    // The old file's inode, another content or time: the old file changed where it stands, where it
+    // was there before the set was recorded; a new file given its number, made since, was saved
+    // since. Where that cannot be told, nothing is taken for saved.
+    if (e.hadOld && !l.isOld && target.exists && S_ISREG(target.st.st_mode) && target.st.st_ino == e.old.ino)
+        l.changed = bornBefore(fd, e.name, recorded).value_or(true);
     l.reached = l.temp.seen() != Seen::OutOfReach && target.seen() != Seen::OutOfReach;
     return l;
 }
@@ -442,6 +441,8 @@ EntryState stateOf(const EntryLook& l) {
         return EntryState::Done;
     if (!l.reached)
         return EntryState::Unknown;
+    if (l.changed)
+        return EntryState::Changed;
     if (l.tempOurs)
         return l.isOld ? EntryState::Pending : EntryState::Moot;
     return l.isOld ? EntryState::Lost : EntryState::Moot;
@@ -451,9 +452,10 @@ EntryState stateOf(const EntryLook& l) {
 struct Settled {
     bool waiting = false; // the set is not yet whole
     BeforeReading::Why why = BeforeReading::Why::OutOfReach;
-    fs::path original; // the folder a copy's record lies in, when the set is a copy's
-    SetOwner owner;    // another user's set: who
+    fs::path original;  // the folder a copy's record lies in, when the set is a copy's
+    unsigned owner = 0; // another user's set: who
     std::vector<fs::path> files;
+    std::vector<fs::path> changed;         // files of the set changed where they stand since
     std::vector<std::string> stillTheSets; // names here whose file is still the set's
     std::vector<std::string> keptTemps;    // temporary names here that the set may still need
 };
@@ -461,13 +463,16 @@ struct Settled {
 // What a reader of this folder is told of one set, gathered as its files are looked at.
 class Telling {
   public:
-    // `folder` is this folder's path as the tidy was given it.
-    Telling(const SetHere& set, const fs::path& folder) : set_(set), folder_(folder) {
-        settled_.keptTemps = set.tempsHere();
+    // `folder` is this folder's path as the tidy was given it, open as `folderFd`.
+    Telling(const SetHere& set, const fs::path& folder, int folderFd) : set_(set), folder_(folder) {
+        settled_.keptTemps = set.tempsHere(folderFd);
     }
 
-    // Where a target of the set's folder j stands now: only this folder's count.
+    // Where a target of the set's folder j stands now: only this folder's count, but a file changed
+    // where it stands is told wherever it is.
     void note(std::size_t j, const SetEntry& e, EntryState s) {
+        if (s == EntryState::Changed)
+            settled_.changed.push_back(pathOf(j) / e.name);
         if (j != set_.claimed)
             return;
         states_.push_back(s);
@@ -485,30 +490,34 @@ class Telling {
         settled_.original = original;
         onlyHere_ = true;
     }
-    // The set is another user's, `owner`: only their own saves and reads complete it, where they
-    // still may.
-    void anotherUsers(const SetOwner& owner) {
+    // The set is another user's, `owner`: only their own saves and reads complete it, and saving
+    // its files here again replaces what it left.
+    void anotherUsers(unsigned owner) {
         settled_.why = BeforeReading::Why::AnotherUsers;
         settled_.owner = owner;
-        onlyHere_ = !owner.mayFinish;
+        onlyHere_ = true;
     }
-    // The looks are done: the set is whole or not, and names every file of it; or, where nobody
-    // will finish it (a copy's, or the set of someone who left), the files here that are still the
-    // set's, which only saving them again here replaces.
+    // The looks are done: the set is whole or not, and names every file of it; or, where the person
+    // does not finish it (a copy's, or another user's set), the files here that are still the set's,
+    // which saving them again here replaces.
     void end(bool waiting) {
         settled_.waiting = waiting;
+        if (!settled_.changed.empty() && settled_.why == BeforeReading::Why::OutOfReach)
+            settled_.why = BeforeReading::Why::ChangedSince;
         const auto& still = settled_.stillTheSets;
         for (const SetEntry& e : set_.set.entries)
             if (!onlyHere_ ||
                 (e.folder == set_.claimed && std::find(still.begin(), still.end(), e.name) != still.end()))
-                settled_.files.push_back(
-                    (e.folder == set_.claimed ? folder_ : set_.set.folders[e.folder].path) / e.name);
+                settled_.files.push_back(pathOf(e.folder) / e.name);
     }
     // The set was dropped: none of its new files is needed any more.
     void dropped() { settled_.keptTemps.clear(); }
     Settled& settled() { return settled_; }
 
   private:
+    // The path of the set's folder j: this one's as the tidy was given it.
+    fs::path pathOf(std::size_t j) const { return j == set_.claimed ? folder_ : set_.set.folders[j].path; }
+
     const SetHere& set_;
     const fs::path& folder_;
     std::vector<EntryState> states_; // of the targets here
@@ -521,10 +530,10 @@ class Telling {
 void tellHere(const SetHere& set, int folderFd, bool dropMoot, Telling& telling) {
     for (const std::size_t i : set.entriesOf(set.claimed)) {
         const SetEntry& e = set.set.entries[i];
-        const EntryLook l = look(folderFd, e);
+        const EntryLook l = look(folderFd, e, set.record.st.st_mtim);
         const EntryState s = stateOf(l);
         if (dropMoot && s == EntryState::Moot && l.tempOurs)
-            removeJudged(folderFd, partialName(e.name, e.tempTag), l.temp.st);
+            removeJudged(folderFd, l.tempName, l.temp.st);
         telling.note(set.claimed, e, s);
     }
     telling.end(/*waiting=*/true);
@@ -720,15 +729,19 @@ bool completeFolder(const SetHere& set, SetFolders& folders, std::size_t j, Tell
     }
     // The set's record here is held by this tidy: once the lock file is seen to be still the one
     // held, no program that took a lock file put there since can act here before this tidy is done.
-    if (!part.judge->stillAtName())
-        return false;
-    part.settled = true;
+    // Where it is not, nothing is done here, and a reader is told of every file here still the set's.
+    const bool mayAct = part.judge->stillAtName();
+    part.settled = mayAct;
     bool renamed = false;
     for (const std::size_t i : set.entriesOf(j)) {
         const SetEntry& e = set.set.entries[i];
-        const EntryLook l = look(part.fd, e);
+        const EntryLook l = look(part.fd, e, set.record.st.st_mtim);
         EntryState s = stateOf(l);
-        const std::string temp = partialName(e.name, e.tempTag);
+        const std::string& temp = l.tempName;
+        if (!mayAct) {
+            telling.note(j, e, s);
+            continue;
+        }
         if (s == EntryState::Pending && ::renameat(part.fd, temp.c_str(), part.fd, e.name.c_str()) == 0) {
             s = EntryState::Done;
             renamed = true;
@@ -764,9 +777,9 @@ void drop(const SetHere& set, SetFolders& folders, Telling& telling) {
             continue;
         for (const std::size_t i : set.entriesOf(j)) {
             const SetEntry& e = set.set.entries[i];
-            const EntryLook l = look(part.fd, e);
+            const EntryLook l = look(part.fd, e, set.record.st.st_mtim);
             if (l.tempOurs)
-                removeJudged(part.fd, partialName(e.name, e.tempTag), l.temp.st);
+                removeJudged(part.fd, l.tempName, l.temp.st);
         }
         folders.removeJournal(j);
     }
@@ -778,7 +791,7 @@ void drop(const SetHere& set, SetFolders& folders, Telling& telling) {
 // reached, where the tidy may act; without `reach`, the set is only told.
 Settled settle(const SetHere& set, int folderFd, const fs::path& folder, const FolderLock* lock,
                Reach* reach) {
-    Telling telling(set, folder);
+    Telling telling(set, folder, folderFd);
     if (!set.here) {
         // A copy of the folder, or the folder under another device number since it was mounted
         // again: never acts, and its files, copied under new inode numbers, cannot be told from the
@@ -788,13 +801,13 @@ Settled settle(const SetHere& set, int folderFd, const fs::path& folder, const F
         return std::move(telling.settled());
     }
     if (set.record.foreign) {
-        const bool left = set.record.ownerLeft;
-        telling.anotherUsers({static_cast<unsigned>(set.record.st.st_uid), !left});
+        telling.anotherUsers(static_cast<unsigned>(set.record.st.st_uid));
         tellHere(set, folderFd, /*dropMoot=*/false, telling);
-        // Someone who may no longer save here can never finish it, nor remove it: once every file
-        // of it here was saved since and nobody holds it, it speaks of nothing and goes, so that it
-        // does not stay for good. Their new files stay theirs.
-        if (left && lock && reach && telling.allMoot() && seenFree(set.record.fd) &&
+        // Once every file of it here was saved since and nobody holds it, it speaks of nothing and
+        // goes, so that it does not stay for good where its owner may never save again (someone who
+        // left the team). A commit record goes only after the journals of the set's other folders,
+        // which would otherwise be taken for a set never committed. Their new files stay theirs.
+        if (lock && reach && telling.allMoot() && seenFree(set.record.fd) &&
             (!set.commit || journalsGone(set)) && lock->stillAtName())
             removeRecord(folderFd, set.name, set.record.st);
         return std::move(telling.settled());
@@ -927,6 +940,7 @@ BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock,
                 told.why = s.why;
                 told.original = s.original;
                 told.owner = s.owner;
+                told.changed = s.changed;
             }
         }
     // A listing cut short may hide any record: nothing is judged abandoned from it.
@@ -994,9 +1008,22 @@ bool isTag(std::string_view tag) {
            tag.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-std::string partialName(const fs::path& target, std::string_view tag) {
-    return "." + target.filename().string() + std::string(kMark) + std::string(tag) +
-           std::string(kPartialSuffix);
+std::string partialName(const fs::path& target, std::string_view tag, std::size_t nameMax) {
+    std::string name = target.filename().string();
+    const std::size_t around = 1 + kMark.size() + tag.size() + kPartialSuffix.size();
+    if (around + name.size() > nameMax) {
+        // At least one byte of the target's stays: a name of the program's always has one.
+        std::size_t keep = std::max<std::size_t>(nameMax > around ? nameMax - around : 0, 1);
+        while (keep > 1 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+            --keep; // a UTF-8 continuation byte: the character it belongs to goes whole
+        name.resize(keep);
+    }
+    return "." + name + std::string(kMark) + std::string(tag) + std::string(kPartialSuffix);
+}
+
+std::size_t nameMaxOf(int folderFd) {
+    const long max = ::fpathconf(folderFd, _PC_NAME_MAX);
+    return max > 0 ? static_cast<std::size_t>(max) : NAME_MAX;
 }
 
 std::string journalName(std::string_view tag) {
@@ -1021,26 +1048,11 @@ bool writeAll(int fd, std::string_view content) {
 
 namespace {
 
-// Gives the record being made as `fd`, in the folder `folder` (open as `folderFd`), the folder's
-// group where that group may replace files there: everyone who may replace files in a folder reads
-// its records, to tell a set cut short there, and a member of its group makes files in a group of
-// their own unless the folder hands its group down (the set-group-ID bit). In a sticky folder no
-// one else replaces the person's files, and nobody else need read them. 0, or why the group could
-// not be given (kNotInTheFoldersGroup: the writer is not in it).
-int giveFoldersGroup(int fd, int folderFd, const struct stat& folder) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return errno;
-    if (st.st_gid == folder.st_gid || (folder.st_mode & S_ISVTX) != 0)
-        return 0;
-    const std::optional<Acl> acl = aclOf(folderFd);
-    if (!acl)
-        return errno != 0 ? errno : EIO;
-    if (!replacingClasses(folder, *acl).group)
-        return 0;
-    if (::fchown(fd, static_cast<uid_t>(-1), folder.st_gid) != 0)
-        return errno == EPERM ? kNotInTheFoldersGroup : errno;
-    return 0;
+// Whether the access `wanted` lets a group read what a disk without access control lists could not
+// give it: the bits alone left that group out.
+bool leavesAGroupOut(const Access& wanted) {
+    return std::any_of(wanted.named.begin(), wanted.named.end(),
+                       [](const AclEntry& e) { return e.kind == AclEntry::Kind::Group && e.perms != 0; });
 }
 
 } // namespace
@@ -1048,45 +1060,76 @@ int giveFoldersGroup(int fd, int folderFd, const struct stat& folder) {
 std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string& name, std::string_view text,
                                     int& error) {
     const int folderFd = folder.fd();
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temp = partialName(name, newTag());
-        fd = ::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        error = errno;
-        return std::nullopt;
-    }
-    // Held from before anything of the record is written, and checked to have been made under the
-    // lock file that is still the folder's: no tidy under another can have taken it for a gone
-    // writer's.
-    HeldFile held(fd);
-    const auto fail = [&](int why, bool renamed) -> std::optional<HeldFile> {
-        error = why;
-        ::unlinkat(folderFd, (renamed ? name : temp).c_str(), 0);
+    // Made without a name where the system can, and given one only once it is whole and readable by
+    // everyone who meets the folder's lock: nobody ever finds it unreadable to them, or half written.
+    // Elsewhere it is made under a temporary name and given its group and permissions at once.
+    for (const bool unnamed : {true, false}) {
+        std::string temp;
+        int fd = unnamed ? ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1;
+        for (int attempt = 0; !unnamed && attempt < 8 && fd < 0; ++attempt) {
+            temp = partialName(name, newTag());
+            fd = ::openat(folderFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (fd < 0 && unnamed)
+            continue;
+        if (fd < 0) {
+            error = errno;
+            return std::nullopt;
+        }
+        // Held from before anything of the record is written.
+        HeldFile held(fd);
+        const auto fail = [&](int why, const std::string& named) -> std::optional<HeldFile> {
+            error = why;
+            if (!named.empty())
+                ::unlinkat(folderFd, named.c_str(), 0);
+            ::close(fd);
+            return std::nullopt;
+        };
+        if (folder.held() && !held.held())
+            return fail(held.error(), temp);
+        // Checked, once it has a name, to have been given it under the lock file that is still the
+        // folder's: no tidy under another can have taken it for a gone writer's.
+        const auto madeUnderTheLock = [&] { return !folder.held() || folder.stillAtName(); };
+        if (!unnamed && !madeUnderTheLock())
+            return fail(ESTALE, temp);
+        struct stat st {};
+        const int shared = shareWithReplacers(fd, folder.folder(), folder.folderAcl(), 4);
+        if (shared > 0)
+            return fail(shared, temp);
+        if (shared == kNoLists && ::fstat(fd, &st) == 0 &&
+            leavesAGroupOut(replacersAccess(folder.folder(), folder.folderAcl(), st.st_uid, st.st_gid, 4)))
+            return fail(kNotInTheFoldersGroup, temp);
+        if (!writeAll(fd, text) || syncFile(fd) != 0)
+            return fail(errno, temp);
+        if (unnamed) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd);
+            bool linked = false;
+            for (int attempt = 0; attempt < 8 && !linked; ++attempt) {
+                temp = partialName(name, newTag());
+                linked = ::linkat(AT_FDCWD, self.c_str(), folderFd, temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
+                if (!linked && errno != EEXIST)
+                    break;
+            }
+            if (!linked) {
+                // No /proc to name it by, or a file system without second names: made under a name
+                // instead, which meets its own cause where there is one.
+                ::close(fd);
+                continue;
+            }
+            if (!madeUnderTheLock())
+                return fail(ESTALE, temp);
+        }
+        if (::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0)
+            return fail(errno, temp);
+        if (syncFile(folderFd) != 0)
+            return fail(errno, name);
         ::close(fd);
-        return std::nullopt;
-    };
-    if (folder.held() && !held.held())
-        return fail(held.error(), false);
-    if (folder.held() && !folder.stillAtName())
-        return fail(ESTALE, false);
-    if (const int why = giveFoldersGroup(fd, folderFd, folder.folder()); why != 0)
-        return fail(why, false);
-    // Everyone who meets the folder's lock may read it, to tell whether its writer lives.
-    struct stat st {};
-    if (!writeAll(fd, text) || ::fstat(fd, &st) != 0 ||
-        ::fchmod(fd, S_IRUSR | S_IWUSR | sharedReadBits(folder, st.st_gid)) != 0 || syncFile(fd) != 0)
-        return fail(errno, false);
-    if (::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0)
-        return fail(errno, false);
-    if (syncFile(folderFd) != 0)
-        return fail(errno, true);
-    ::close(fd);
-    return held;
+        return held;
+    }
+    error = EIO;
+    return std::nullopt;
 }
 
 namespace {
@@ -1114,24 +1157,32 @@ std::string notCompleteInACopy(const std::vector<fs::path>& files, const fs::pat
            original.string() + " succeeds, the files there are complete)";
 }
 
-std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, const SetOwner& owner) {
-    const std::string who = "user " + std::to_string(owner.uid);
-    if (!owner.mayFinish)
-        return "These files are not yet complete: a save of them by " + who + " was cut short, and " + who +
-               " may no longer save into their folder, so it can never be finished: " + listOf(files) +
-               ". Nothing was read from them; save each of them again to replace what that save left";
+std::string notCompleteChangedSince(const std::vector<fs::path>& files,
+                                    const std::vector<fs::path>& changed) {
+    return "These files are not yet complete: a save of them was cut short, and since then " +
+           listOf(changed) + (changed.size() == 1 ? " was" : " were") +
+           " changed where it stands (its times or its content) without being saved again, which finishing "
+           "that save would undo: " +
+           listOf(files) + ". Nothing was read from them; save " + listOf(changed) +
+           " again, and the next read finishes the rest";
+}
+
+std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned owner) {
+    const std::string who = userName(owner);
     return "These files are not yet complete: a save of them by " + who + " was cut short: " + listOf(files) +
-           ". Nothing was read from them; that user's next save or read in their folder completes them";
+           ". Nothing was read from them; " + who +
+           "'s next save or read in their folder completes them, or save each of them again to replace what "
+           "that save left";
 }
 
 std::string recordNotShared(const fs::path& folder, unsigned group) {
-    const std::string g = std::to_string(group);
-    return "The file could not be replaced: the folder " + folder.string() + " lets group " + g +
-           " save into it, but you are not in that group, so its members could not read the record that "
-           "tells them of this save if it is cut short; the files were left as they were. Give the folder "
-           "the set-group-ID bit (chmod g+s " +
-           folder.string() + "; its owner may), or ask to be put in group " + g +
-           ", or save into another folder";
+    const std::string g = groupName(group);
+    return "The file could not be replaced: the folder " + folder.string() + " lets " + g +
+           " save into it, but you are not in that group and its disk keeps no access control lists, so the "
+           "group could not read the record that tells them of this save if it is cut short; the files were "
+           "left as they were. Ask the folder's owner or the system's administrator to give the folder the "
+           "set-group-ID bit (chmod g+s " +
+           folder.string() + "), or save into another folder";
 }
 
 bool folderGone(int folderFd, const fs::path& folder) {
@@ -1262,6 +1313,8 @@ std::string BeforeReading::refusal() const {
             return notCompleteInACopy(unfinished, original);
         case Why::AnotherUsers:
             return notCompleteByAnotherUser(unfinished, owner);
+        case Why::ChangedSince:
+            return notCompleteChangedSince(unfinished, changed);
         case Why::OutOfReach:
             break;
         }

@@ -32,7 +32,9 @@
 //     journal): the new files are then dropped. When the first folder cannot be reached (moved,
 //     not mounted, replaced by another folder at its path, removed, held), the journal waits;
 //   - a target that is neither the old file the record stamped nor the set's new file was saved
-//     since: that save stays, and the set's new file for it is dropped;
+//     since: that save stays, and the set's new file for it is dropped. One that is still the old
+//     file (its inode, made before the record) with other times or content was changed where it
+//     stands, which is no save: nothing is decided from it, and a reader is told to save it again;
 //   - a record speaks only for the folder whose identity it names: a copy of a folder (however
 //     its files were copied) never acts, neither there nor on the folders it names; a reader there
 //     is told of every file of the copy the record still names, whatever it looks like (copied
@@ -41,16 +43,16 @@
 //     under the folder's lock, the record is written again without them, and removed once it names
 //     none of the copy's files (its copied new files, which no record keeps then, are a gone
 //     writer's from then on);
-//   - another user's record counts only where they may replace the person's files: it is never
-//     acted on (only that user's saves and reads complete it), but a reader of a file it names is
-//     told; one the person may not read is out of reach. Where its owner may no longer replace
-//     files in the folder at all (a member who left the team of a folder without the sticky bit),
-//     they can never finish it: a reader is told so, and once every file of it in this folder was
-//     saved since, the next save or read here removes the record, under the folder's lock. This is
-//     the one file of another user's the program ever removes, and only once it speaks of nothing;
-//     that user's new files are never put in place nor removed. Any other user's file of a
-//     record's name (of someone who never could replace the person's files there: a stranger,
-//     another person of a sticky folder) is no record of the program's.
+//   - another user's record counts wherever they could rename over the person's files (in a folder
+//     without the sticky bit, whoever made a file there could): it is never acted on (only that
+//     user's saves and reads complete it), but a reader of a file it names is told; one the person
+//     may not read is out of reach. Once every file of it in this folder was saved since, and
+//     nobody holds it, the next save or read here removes the record, under the folder's lock (a
+//     commit record only once the journals of the set's other folders have gone), so that it does
+//     not stay for good where its owner may never save again. This is the one file of another
+//     user's the program ever removes, and only once it speaks of nothing; that user's new files are
+//     never put in place nor removed. Another person's file of a record's name in a sticky folder
+//     is no record of the program's.
 // Every one of these decisions is made only from what was seen. A name is absent only when the
 // system says it does not exist (ENOENT); any other failure to look (no permission, an I/O error,
 // too many open files, a record that cannot be opened or read) leaves it out of reach for now: the
@@ -71,16 +73,17 @@
 // set's (not saved again since); and, rather than read a file whose folder cannot be listed (a set's
 // record there could not be seen), why that folder cannot be listed.
 //
-// A record is readable by exactly those who may replace files in its folder, so that each of them
-// can tell a set cut short there: it is given the folder's group wherever that group may replace
-// files there, whether or not the folder hands its group down to new files (the set-group-ID bit).
-// A set whose records cannot be given that group (its writer is not in it) is refused before
-// anything is replaced.
+// A record is readable by exactly those who may replace files in its folder, from the moment it has
+// a name, so that each of them can tell a set cut short there: it is given the folder's own
+// judgement of who may write and search it, as bits or a list (replacersAccess). Only where the
+// disk keeps no lists and the writer may not give it the folder's group, whose members may replace
+// files there, is a set refused before anything is replaced.
 
 #include "files/folder_lock.h"
 #include "files/set_record.h"
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -103,7 +106,13 @@ std::string newTag();
 // True when `tag` has exactly the shape newTag() gives.
 bool isTag(std::string_view tag);
 
-std::string partialName(const fs::path& target, std::string_view tag);
+// The name a new file of `target` is written under before it takes the target's name:
+// ".<target>.quellsim-<tag>.partial", the target's part cut short (never within a character) where
+// the whole would be longer than `nameMax` bytes, the most the folder takes, so that whatever name
+// the folder takes can be saved.
+std::string partialName(const fs::path& target, std::string_view tag, std::size_t nameMax = NAME_MAX);
+// The longest name the folder open as `folderFd` takes, in bytes.
+std::size_t nameMaxOf(int folderFd);
 std::string journalName(std::string_view tag);
 std::string commitName(std::string_view tag);
 
@@ -118,15 +127,16 @@ inline constexpr std::string_view kDiskFull =
 // Writes all of `content` to `fd`; false on a write error.
 bool writeAll(int fd, std::string_view content);
 
-// writeRecord's error where the record cannot be given the folder's group, whose members may
-// replace files there and must read it: the writer is not in that group.
-inline constexpr int kNotInTheFoldersGroup = -1;
+// writeRecord's error where a group that may replace files in the folder could not be let read the
+// record: the writer is not in it, and the disk keeps no access control lists to name it in.
+inline constexpr int kNotInTheFoldersGroup = -1000;
 
 // Writes `text` as the file `name` in the folder whose lock `folder` holds, whole or not at all:
-// written under a temporary name, synced, renamed into place and the folder synced, readable by
-// everyone who may replace files in the folder. Gives the write lock held on it, until it is let
-// go; none, with `error` set (an errno value; ESTALE when the folder's lock file was removed or
-// replaced under the lock; kNotInTheFoldersGroup), on failure, when nothing of it is left.
+// written without a name (or under a temporary one), synced, named, renamed into place and the
+// folder synced, readable by everyone who may replace files in the folder from the moment it has a
+// name (replacersAccess). Gives the write lock held on it, until it is let go; none, with `error`
+// set (an errno value; ESTALE when the folder's lock file was removed or replaced under the lock;
+// kNotInTheFoldersGroup), on failure, when nothing of it is left.
 std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string& name, std::string_view text,
                                     int& error);
 
@@ -165,24 +175,18 @@ void tidyFolder(const fs::path& folder, WaitBudget& budget);
 // files of a set that names it and is not yet whole (a folder of it out of reach, held or
 // read-only), while the file is still the set's; or why its folder cannot be listed (an errno
 // value), where a set's record there could not be seen.
-// Who saved a set that is another user's: their user id, and whether they may still replace files
-// in its folder, and so finish it.
-struct SetOwner {
-    unsigned uid = 0;
-    bool mayFinish = true;
-    SetOwner() = default;
-    SetOwner(unsigned id, bool finishes = true) : uid(id), mayFinish(finishes) {}
-};
-
 struct BeforeReading {
-    // Why the set is not whole: none of its folders can be completed now; the folder is a copy,
-    // which is never completed; or the set is another user's, whom only their own saves complete.
-    enum class Why { OutOfReach, Copy, AnotherUsers };
+    // Why the set is not whole: none of its folders can be completed now; files of it were changed
+    // where they stand since (their times or content, without being saved again), which completing
+    // it would undo; the folder is a copy, which is never completed; or the set is another user's,
+    // whom only their own saves complete.
+    enum class Why { OutOfReach, ChangedSince, Copy, AnotherUsers };
     fs::path file;
     std::vector<fs::path> unfinished;
     Why why = Why::OutOfReach;
-    fs::path original; // a copy's: the folder the set was saved into
-    SetOwner owner;    // another user's: who, and whether they can still finish it
+    std::vector<fs::path> changed; // where ChangedSince: the files changed where they stand
+    fs::path original;             // a copy's: the folder the set was saved into
+    unsigned owner = 0;            // another user's: who
     int error = 0;
     bool mayRead() const { return unfinished.empty() && error == 0; }
     // What the reader shows instead of reading, when it may not.
@@ -195,12 +199,14 @@ struct BeforeReading {
 // a set of the person's, saved into that very folder, was not yet whole there.
 BeforeReading tidyForReading(const fs::path& folder, const std::string& name, WaitBudget& budget);
 
-// The refusal of a reader whose file belongs to a set that could not be completed; in a copy of
-// the folder `original` (the files the copy's record still names there); or saved by another
-// user, `owner`.
+// The refusal of a reader whose file belongs to a set that could not be completed; or not without
+// undoing a change made to the files `changed` since; in a copy of the folder `original` (the files
+// the copy's record still names there); or saved by another user, `owner` (the files here still
+// that set's).
 std::string notYetComplete(const std::vector<fs::path>& files);
+std::string notCompleteChangedSince(const std::vector<fs::path>& files, const std::vector<fs::path>& changed);
 std::string notCompleteInACopy(const std::vector<fs::path>& files, const fs::path& original);
-std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, const SetOwner& owner);
+std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned owner);
 // The refusal of a save whose folder is not the one its new file was made in any more; where a set
 // had replaced some of its files before (`othersNew`), it says so.
 std::string folderLost(const fs::path& folder, bool set, bool othersNew = false);
@@ -208,8 +214,8 @@ std::string folderLost(const fs::path& folder, bool set, bool othersNew = false)
 // (or nothing) there now. A file call that says a name is not there (ENOENT) is told as the
 // folder's loss where it is.
 bool folderGone(int folderFd, const fs::path& folder);
-// The refusal of a set whose records cannot be given the group `group` of the folder `folder`,
-// whose members must read them (writeRecord's kNotInTheFoldersGroup).
+// The refusal of a set whose records cannot be let read by the group `group` of the folder
+// `folder`, whose members may replace files there (writeRecord's kNotInTheFoldersGroup).
 std::string recordNotShared(const fs::path& folder, unsigned group);
 // A rename refused by the system.
 std::string notReplaced(int error);

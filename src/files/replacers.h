@@ -1,14 +1,18 @@
 #pragma once
-// Who may replace files in a folder, judged as the system judges it: the folder's owner, group and
-// other bits, its access control list, the groups each user belongs to, and the sticky bit. The
-// program counts another user's files in a folder (a record of a set cut short, a writer holding
-// one) only where that user may replace the person's files there, and lets into its lock file only
-// those who may replace files there.
+// Who may replace files in a folder, as the system itself says it: the folder's owner, group and
+// other classes and the users and groups its access control list names, each with write and search
+// permission or not. The program's own files there (the lock file, a set's records) are given the
+// same: those who may replace files in the folder may open them, nobody else, and the system judges
+// each opener by the file's own permissions, as it judges them at the folder. The program never
+// judges a user itself: a file made in a folder without the sticky bit was made by someone who could
+// rename over the person's files there, whoever they are.
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quellsim::replacement {
@@ -23,48 +27,87 @@ struct AclEntry {
     bool operator==(const AclEntry&) const = default;
 };
 
-// The access control list of the file open as `fd` as the system keeps it: its owning group's
-// entry and mask (where it has a list) and its named entries. No value when the list cannot be read
-// (an I/O error, too many open files); an empty list where the file has none beyond its mode or the
-// file system keeps none.
+// The access control list of a file as the system keeps it: its owning group's entry and mask
+// (where it has a list) and its named entries.
 struct Acl {
     bool present = false;        // a list beyond the mode bits
     unsigned groupObj = 0;       // the owning group's own entry (not masked), where present
     unsigned mask = 7;           // where present
     std::vector<AclEntry> named; // masked
+    bool kept = true;            // the file's disk keeps lists at all
 };
+// The list of the file open as `fd`. No value, with errno set, when it cannot be read (an I/O
+// error, too many open files, a list in no form the system keeps); an empty list where the file has
+// none beyond its mode or the file system keeps none.
 std::optional<Acl> aclOf(int fd);
 // Reads a list in the system's stored form; no value for a text that is not one.
 std::optional<Acl> aclFromBytes(const unsigned char* bytes, std::size_t size);
 
-// Takes away the access control list of the file open as `fd` beyond its mode bits: true when it
-// has none afterwards (also where the file system keeps none).
-bool dropAcl(int fd);
-
-// The groups the user `uid` belongs to as the system's account database says (the primary group
-// and the supplementary ones); none for an id without an account.
-std::vector<gid_t> groupsOf(uid_t uid);
-// For tests: the account database, as a function of the user id; nullptr puts the system's back.
-using GroupsFunction = std::vector<gid_t> (*)(uid_t uid);
-void setGroupsForTesting(GroupsFunction groups);
-
-// Which classes of the folder's permissions may replace files there (write and search), its list
-// applied: the owning group's class and the others. The owner's is the folder's owner alone.
-struct ReplacingClasses {
-    bool owner = false, group = false, other = false;
+// What a file lets each one do, reading and writing (4 and 2): its owner, its owning group's class,
+// the others, and the users and groups its list names (in the order the system keeps them: users,
+// then groups, each by id).
+struct Access {
+    unsigned owner = 0, group = 0, other = 0;
+    std::vector<AclEntry> named;
+    bool operator==(const Access&) const = default;
 };
-ReplacingClasses replacingClasses(const struct stat& folder, const Acl& folderAcl);
+Access accessOf(const struct stat& file, const Acl& acl);
 
-// Whether the user `uid` may replace files in the folder (described by `folder`, its list
-// `folderAcl`): write and search it. Root may; the person is judged by the system itself
-// (mayReplaceHere).
-bool mayReplaceIn(uid_t uid, const struct stat& folder, const Acl& folderAcl);
-// Whether the user `uid` may replace the person's files in the folder: may replace files there,
-// and where the sticky bit keeps each person's files their own, is the person, the folder's owner
-// or root.
-bool mayReplacePersonsFiles(uid_t uid, const struct stat& folder, const Acl& folderAcl);
+// What a file of the program's in the folder (`folder`, its list `folderAcl`) is to let each one
+// do, owned by `owner` in the group `group`: read and write for its owner, `perms` for everyone
+// else who may replace files in the folder (write and search it) and nothing for anyone else. The
+// folder's owner and group, where they are not the file's, are named in its list. In a folder with
+// the sticky bit nobody but the owner may replace the owner's files, and the file is the owner's
+// alone.
+Access replacersAccess(const struct stat& folder, const Acl& folderAcl, uid_t owner, gid_t group,
+                       unsigned perms);
+// Whether the folder's owning group (its group class) may replace files there.
+bool groupMayReplace(const struct stat& folder, const Acl& folderAcl);
+
+// Whether `access` lets no one do anything `limit` does not, the owner aside.
+bool within(const Access& access, const Access& limit);
+
+// What giveAccess gives back besides 0 and an errno value: the disk keeps no access control lists,
+// so only the bits were given and the users and groups the list would name have the others' due;
+// or it keeps no permissions at all (a FAT disk), so nothing could be given, nor was ever kept.
+inline constexpr int kNoLists = -1;
+inline constexpr int kNoModes = -2;
+// Gives the file open as `fd` the access `wanted` where it has `now`: nothing where they are the
+// same, else one change of its list (which sets its bits too) or, where its disk keeps no lists
+// (`listsKept` false, or as the disk answers), of its bits.
+int giveAccess(int fd, const Access& now, const Access& wanted, bool listsKept = true);
+// What a file can be given of `wanted` where its disk keeps no lists: the bits alone.
+Access withoutLists(Access wanted);
+
+// Gives the file open as `fd`, the person's own, the mode bits `mode` (permissions, set-ID and
+// sticky bits) where it has others and its disk keeps them: 0, or an errno value. A disk that keeps
+// none (FAT) never kept them, and a save there goes on without.
+int giveMode(int fd, mode_t mode);
+
+// Whether the person may give a file of theirs the group `group`: the system lets root, and
+// anyone in the group.
+bool mayGiveGroup(gid_t group);
+
+// Gives a file of the program's, just made in the folder `folder` (its list `folderAcl`) and open
+// as `fd`, what replacersAccess says with `perms` (4 for a set's record, which those who may
+// replace files in the folder read; 6 for the lock file, which they lock): first the folder's
+// group, where that group may replace files there and the person may give it, so that the bits
+// say it all; then the access, changing only what is not so already. 0, kNoLists, kNoModes or an
+// errno value, as giveAccess.
+int shareWithReplacers(int fd, const struct stat& folder, const Acl& folderAcl, unsigned perms);
+
+// Whether a file that `owner` made in the folder can speak of the person's files there: the
+// person's, and in a folder without the sticky bit anyone's (whoever could make a file there could
+// rename over the person's files); in a sticky folder only the folder's owner and root may besides.
+bool mayRenameOverPersonsFiles(uid_t owner, const struct stat& folder);
+
 // Whether the person may replace files in the folder open as `folderFd`, as the system says: false
 // with errno set (EACCES, EROFS...) when not.
 bool mayReplaceHere(int folderFd);
+
+// A user and a group as the system names them ("alice", "group team"), by number where it has no
+// name for them ("user 1003", "group 5100").
+std::string userName(uid_t uid);
+std::string groupName(gid_t gid);
 
 } // namespace quellsim::replacement

@@ -14,7 +14,6 @@
 #include <unistd.h>
 #include <utility>
 
-#include "files/file_replacement.h"
 #include "files/text_file.h"
 #include "model/model_names.h"
 
@@ -58,8 +57,8 @@ using NameAsWritten = std::function<std::string(const std::string&)>;
 // The dialog greys its Open or Save button while the name typed is longer than the folder takes,
 // but counts the name as typed, and says nothing. A line under the name box says why, in the words
 // the program uses for such a name wherever it meets one, and the button is greyed, both counting
-// the name as it will be written: Save As adds ".SIM" to a name and writes the file under a longer
-// name first, which may make it too long where the name typed is not. Run after the dialog's own
+// the name as it will be written: Save As adds ".SIM" to a name, which may make it too long where
+// the name typed is not. Run after the dialog's own
 // look at the name, which sets the button whenever the name or the folder changes.
 void tellWhyANameIsRefused(QFileDialog& dialog, NameAsWritten asWritten) {
     auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
@@ -111,11 +110,8 @@ std::optional<std::string> QtFileDialogs::saveModelFile(const std::string& start
     prepare(dialog);
     if (!proposedName.empty())
         dialog.selectFile(QString::fromStdString(proposedName));
-    // The model is written first under a temporary name beside its file, longer than the file's
-    // own, which gets ".SIM" unless it has an extension.
-    return run(dialog, [](const std::string& name) {
-        return replacementTemporaryPath(completeSaveAsName(name, "")).string();
-    });
+    // The file gets ".SIM" unless it has an extension.
+    return run(dialog, [](const std::string& name) { return completeSaveAsName(name, ""); });
 }
 
 } // namespace quellsim

@@ -106,6 +106,19 @@ bool lockFails(int fd, int cmd) {
     return !path.empty() && failsAt(LookCall::Lock, AT_FDCWD, path.c_str());
 }
 
+// A call of kind `call` on the file open as `fd`: a folder's is a call at its ".".
+bool callFailsOn(LookCall call, int fd) {
+    if (inRule || !anyRuleFor(call))
+        return false;
+    inRule = true;
+    std::string path = linkOf("/proc/self/fd/" + std::to_string(fd));
+    struct stat st {};
+    if (!path.empty() && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        path += "/.";
+    inRule = false;
+    return !path.empty() && failsAt(call, AT_FDCWD, path.c_str());
+}
+
 bool listingFails(int fd) {
     if (inRule || !anyRuleFor(LookCall::List))
         return false;
@@ -304,6 +317,7 @@ RefusedLinks::~RefusedLinks() {
 } // namespace quellsim::test
 
 using quellsim::test::beforeMaking;
+using quellsim::test::callFailsOn;
 using quellsim::test::cutRuleOf;
 using quellsim::test::failsAt;
 using quellsim::test::linkError;
@@ -345,6 +359,8 @@ int link(const char* from, const char* to) noexcept {
 
 int linkat(int fromFd, const char* from, int toFd, const char* to, int flags) noexcept {
     reached("link", from, to);
+    // A file made without a name is made, as far as anyone can see, when it is given one.
+    beforeMaking(toFd, to, O_CREAT);
     if (linkError) {
         errno = linkError;
         return -1;
@@ -453,6 +469,31 @@ struct dirent* readdir(DIR* dir) {
         if (!cut->which(entry->d_name))
             return entry;
     }
+}
+
+ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
+    if (callFailsOn(LookCall::Acl, fd))
+        return -1;
+    return real<ssize_t (*)(int, const char*, void*, size_t)>("fgetxattr")(fd, name, value, size);
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
+    if (callFailsOn(LookCall::Change, fd))
+        return -1;
+    return real<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr")(fd, name, value, size,
+                                                                                  flags);
+}
+
+int fchmod(int fd, mode_t mode) noexcept {
+    if (callFailsOn(LookCall::Change, fd))
+        return -1;
+    return real<int (*)(int, mode_t)>("fchmod")(fd, mode);
+}
+
+int fchown(int fd, uid_t owner, gid_t group) noexcept {
+    if (callFailsOn(LookCall::Change, fd))
+        return -1;
+    return real<int (*)(int, uid_t, gid_t)>("fchown")(fd, owner, group);
 }
 
 ssize_t read(int fd, void* buffer, size_t size) {

@@ -10,10 +10,10 @@
 //                               without second names
 //   PausedWork paused(at, work) runs `work` in a child process that stops just before the first
 //                               such call `at` accepts, until paused.goOn() lets it finish
-// It also puts its own stat(), lstat(), fstatat(), open(), openat(), read(), fcntl() and fdopendir()
-// in front,
-// so that a look can fail as on a disk or a network folder that answers with an error, and a lock
-// as on a file system that refuses locks:
+// It also puts its own stat(), lstat(), fstatat(), open(), openat(), read(), fcntl(), fdopendir(),
+// fgetxattr(), fchmod(), fchown() and fsetxattr() in front, so that a look can fail as on a disk or
+// a network folder that answers with an error, a lock as on a file system that refuses locks, and a
+// change of a file's permissions as on a disk that keeps none:
 //   FailedLooks f(LookCall::Stat, folder, which, EIO)
 //                               while it lives, every such call at a name in `folder` (its real
 //                               path) that `which` accepts fails with the error; f.failed() counts
@@ -22,12 +22,18 @@
 //                               the listing of `folder` itself (fdopendir), as a look at ".";
 //                               LookCall::ListCut cuts a listing of `folder` short: the names
 //                               `which` accepts are never given, and the listing ends with the
-//                               error where it would have ended. Several may live at once, each
-//                               failing its own calls
+//                               error where it would have ended; LookCall::Acl a read of the access
+//                               control list (fgetxattr) of a file open under such a name, or of
+//                               `folder` itself as "."; LookCall::Change every change of the owner,
+//                               group, mode or access control list (fchown, fchmod, fsetxattr) of a
+//                               file open under such a name (one made without a name yet is
+//                               "#<number> (deleted)"). Several may live at once, each failing its
+//                               own calls; a `which` that accepts nothing sees every call
 //   BeforeMaking b(folder, which, action)
 //                               while it lives, `action` runs once, just before the first open() or
 //                               openat() that may make a file (O_CREAT) at a name in `folder` that
-//                               `which` accepts: another program's work at that very moment
+//                               `which` accepts, or linkat() that gives a file made without a name
+//                               such a name: another program's work at that very moment
 
 #include <filesystem>
 #include <functional>
@@ -43,7 +49,7 @@ struct FileCallKill {
 
 FileCallKill killedAtFileCall(int n, const std::function<void()>& work);
 
-enum class LookCall { Stat, Open, Read, Lock, List, ListCut };
+enum class LookCall { Stat, Open, Read, Lock, List, ListCut, Acl, Change };
 
 struct LookRule;
 

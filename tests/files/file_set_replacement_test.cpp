@@ -1162,7 +1162,7 @@ TEST_F(FileSetTest, ARefusedSetSaysWhatFailedAndLeavesEveryFileAsItWas) {
 namespace {
 
 // What the sync hook sees of a set over `watched` folders whose targets are to hold `newText`:
-// the files synced while they still had a temporary name, and the folders synced once every
+// the files synced while they still had a temporary name or none, and the folders synced once every
 // target was new while every record of the set was still there.
 struct SyncWatch {
     std::vector<fs::path> folders, targets;
@@ -1185,8 +1185,9 @@ int watchSync(int fd) {
     if (::fstat(fd, &st) == 0) {
         char name[4096];
         const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name);
-        if (S_ISREG(st.st_mode) && n > 0 &&
-            std::string(name, static_cast<std::size_t>(n)).ends_with(".partial"))
+        // Under a temporary name, or none yet (a file made without one shows as deleted).
+        const std::string link(name, n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (S_ISREG(st.st_mode) && (link.ends_with(".partial") || link.ends_with(" (deleted)")))
             watched.underTemporaryNames.insert(st.st_ino);
         const bool allNew = std::all_of(watched.targets.begin(), watched.targets.end(),
                                         [](const fs::path& t) { return textOf(t) == watched.newText; });
@@ -1208,7 +1209,7 @@ bool noteRecords(std::size_t index) {
 
 } // namespace
 
-// A set's records are on the disk under their temporary names before they are renamed into place,
+// A set's records are on the disk before they are named and renamed into place,
 // and every folder's renames are on the disk before the records that describe them go: when the set
 // commits, and when a tidy completes a set killed between its renames.
 TEST_F(FileSetTest, TheRecordsAreOnTheDiskBeforeTheRenamesAndTheRenamesBeforeTheRecordsGo) {
@@ -1373,7 +1374,10 @@ TEST_F(FileSetTest, ACommitFoldersLockFileGoneOnceItsRecordIsInTakesTheCommitBac
         ASSERT_TRUE(commitFolderLockGone) << "the lock file was left alone";
         ASSERT_TRUE(refused) << "the set was committed under a lock file gone meanwhile";
         EXPECT_EQ(refused->index, 0u);
-        EXPECT_EQ(refused->text, replacement::lockFileReplaced(a, replacement::lockFileName(), true));
+        EXPECT_EQ(refused->text,
+                  replacement::lockFileReplaced(a, replacement::lockFileName(), true,
+                                                replaced ? replacement::FolderLock::AtName::Replaced
+                                                         : replacement::FolderLock::AtName::Gone));
         EXPECT_EQ(textOf(a / "x"), "old");
         EXPECT_EQ(textOf(b / "z"), "old");
         EXPECT_TRUE(hiddenFiles(a).empty()) << *hiddenFiles(a).begin() << " was left";
@@ -1494,9 +1498,21 @@ TEST_F(FileSetTest, ACopyTakenWhileASetWasCutShortIsClearedBySavingItsFilesAgain
             fs::create_directory(f);
             ASSERT_FALSE(writeFileAtomically(f / "lock.made", "saved"));
         }
-        for (const fs::path& t : {a / "x", a / "y", b / "z"})
+        // b holds an x of its own: what a save of x in a copy of a takes out of the record is a's.
+        for (const fs::path& t : {a / "x", a / "y", b / "x", b / "z"})
             writeText(t, "old " + t.filename().string());
-        const replacement::SetRecord record = leaveKilledSet({a / "x", a / "y", b / "z"}, /*committed=*/true);
+        const replacement::SetRecord record =
+            leaveKilledSet({a / "x", a / "y", b / "x", b / "z"}, /*committed=*/true);
+        // The copy's record still speaks of both files of the other folder, whatever was saved here.
+        const auto othersInTheRecord = [&](const fs::path& copy) {
+            std::size_t others = 0;
+            for (const std::string& name : hiddenFiles(copy))
+                if (name.starts_with(".quellsim-set."))
+                    if (const auto read = replacement::readRecordText(textOf(copy / name)))
+                        for (const replacement::SetEntry& e : read->entries)
+                            others += read->folders[e.folder].path != copied;
+            return others;
+        };
         fs::rename(a / replacement::partialName("x", record.entries[0].tempTag), a / "x");
         const fs::path copy = copied.string() + " copy";
         fs::remove_all(copy);
@@ -1520,6 +1536,9 @@ TEST_F(FileSetTest, ACopyTakenWhileASetWasCutShortIsClearedBySavingItsFilesAgain
             }
             unsaved.erase(unsaved.begin());
             EXPECT_TRUE(tidyBeforeReading(saved).mayRead()) << saved << " saved anew is still told";
+            if (!unsaved.empty()) {
+                EXPECT_EQ(othersInTheRecord(copy), 2u) << "the record dropped files of the other folder";
+            }
         }
         for (const char* name : {"x", "y", "z", "w", "lock.made"})
             if (fs::exists(copy / name)) {
@@ -1527,5 +1546,87 @@ TEST_F(FileSetTest, ACopyTakenWhileASetWasCutShortIsClearedBySavingItsFilesAgain
             }
         EXPECT_TRUE(hiddenFiles(copy).empty()) << *hiddenFiles(copy).begin() << " was left in the copy";
         EXPECT_EQ(originalFiles(), originals) << "the original folders were touched";
+    }
+}
+
+// A name as long as the folder takes (and one just short of it, whose new file under its temporary
+// name would be longer), in plain letters and in two-byte characters: a single save, a set, and a
+// set killed between its renames and completed by the next read all put the new files in place,
+// and leave nothing of the program's behind.
+TEST_F(FileSetTest, ANameAsLongAsTheFolderTakesIsSavedInPlace) {
+    const std::size_t nameMax = static_cast<std::size_t>(::pathconf(dir.c_str(), _PC_NAME_MAX));
+    std::string accented;
+    while (accented.size() + 2 <= nameMax)
+        accented += "\xc3\xa9"; // é
+    const struct {
+        const char* what;
+        std::string name;
+    } cases[] = {
+        {"240 letters", std::string(240, 'm')},
+        {"as many letters as the folder takes", std::string(nameMax, 'm')},
+        {"as many bytes as the folder takes, in two-byte characters", accented},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.name.size(), nameMax);
+        const fs::path one = dir / c.name, other = dir / "other" / c.name;
+        fs::create_directories(other.parent_path());
+        EXPECT_EQ(writeFileAtomically(one, "saved"), std::nullopt);
+        EXPECT_EQ(readWholeFile(one).bytes, "saved");
+        EXPECT_EQ(replaceSet({one, other}, "set"), std::nullopt);
+        EXPECT_EQ(readWholeFile(other).bytes, "set");
+        ASSERT_TRUE(killBetweenRenames({one, other}, "killed", 1));
+        ASSERT_EQ(readWholeFile(one).bytes, "killed");
+        ASSERT_EQ(readWholeFile(other).bytes, "set");
+        EXPECT_TRUE(tidyBeforeReading(other).mayRead());
+        EXPECT_EQ(readWholeFile(other).bytes, "killed");
+        EXPECT_TRUE(hiddenFiles(dir).empty()) << *hiddenFiles(dir).begin() << " was left";
+        EXPECT_TRUE(hiddenFiles(other.parent_path()).empty())
+            << *hiddenFiles(other.parent_path()).begin() << " was left";
+        fs::remove(one);
+        fs::remove_all(other.parent_path());
+    }
+}
+
+// A set over a and b killed once a was renamed (a new, b's new file waiting): b's times or content
+// changed where it stands since (a touch, a write into it) is no save of b, nor proof that the set
+// may be finished over it: a read of either file is told which file changed and what to do, and
+// nothing is decided until b is saved again, when that save stays and the set's new b goes. A b
+// replaced by a save since is that save's, as ever, and a read says nothing.
+TEST_F(FileSetTest, AFileOfASetCutShortChangedWhereItStandsIsToldNotTakenForSaved) {
+    const fs::path a = fs::canonical(dir) / "a", b = fs::canonical(dir) / "b";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool told;
+    } cases[] = {
+        {"touched", [&] { ASSERT_EQ(::utimensat(AT_FDCWD, b.c_str(), nullptr, 0), 0); }, true},
+        {"written into", [&] { std::ofstream(b, std::ios::app) << " and more"; }, true},
+        {"saved over", [&] { ASSERT_EQ(writeFileAtomically(b, "saved b"), std::nullopt); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path& t : {a, b})
+            writeText(t, "old");
+        ASSERT_TRUE(killBetweenRenames({a, b}, "new", 1));
+        ASSERT_EQ(textOf(a), "new");
+        c.change();
+        const std::string changed = textOf(b);
+        for (const fs::path& read : {a, b}) {
+            const auto told = tidyBeforeReading(read);
+            if (c.told) {
+                EXPECT_EQ(told.refusal(), replacement::notCompleteChangedSince({a, b}, {b})) << read;
+            } else {
+                EXPECT_TRUE(told.mayRead()) << told.refusal();
+            }
+        }
+        EXPECT_EQ(textOf(b), changed) << "b was replaced over its change";
+        if (c.told) {
+            ASSERT_EQ(writeFileAtomically(b, "saved b"), std::nullopt);
+            EXPECT_TRUE(tidyBeforeReading(a).mayRead());
+        }
+        EXPECT_EQ(textOf(a), "new");
+        EXPECT_EQ(textOf(b), c.told ? "saved b" : changed);
+        EXPECT_TRUE(hiddenFiles(dir).empty()) << *hiddenFiles(dir).begin() << " was left";
     }
 }

@@ -373,28 +373,19 @@ TEST_F(FolderLockTest, ALockThatCannotBeHadIsDecidedAlikeAndNeverWaitedFor) {
          "a "
          "second name; the next save makes the lock file anew), or save into another folder",
          true},
-        {"the file of another user, who may not save there, which the person may open", true, false, false,
-         [&](const fs::path& a, const fs::path&, const std::string& lock) {
-             writeText(a / lock, "");
-             fs::permissions(a / lock, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
-                                                          fs::perms::others_exec));
-             EXPECT_EQ(::chown((a / lock).c_str(), kOtherUser, kOtherUser), 0);
-             return nothingKeeps;
-         },
-         "its file @ there is user 65534's, who may not save into the folder: ~#", true},
         {"another user's file at its name, which the person may not open", true, true, false,
          [&](const fs::path& a, const fs::path&, const std::string& lock) {
              writeText(a / lock, ""); // root's, 0600
              fs::permissions(a / lock, fs::perms::owner_read | fs::perms::owner_write);
              return nothingKeeps;
          },
-         "its file @ there is user 0's and you may not open it: ~#", true},
+         "its file @ there is root's and you may not open it: ~#", true},
         {"another user's file at the person's name in a folder where others may add files", true, true, true,
          [&](const fs::path& a, const fs::path&, const std::string& lock) {
              writeText(a / lock, ""); // root's
              return nothingKeeps;
          },
-         "the file @ there is user 0's, and only they or the folder's owner may remove it: ~. Ask them to "
+         "the file @ there is root's, and only they or the folder's owner may remove it: ~. Ask them to "
          "remove it, or save into another folder",
          true},
         {"another user's FIFO at the person's name in a folder where others may add files", true, true, true,
@@ -403,7 +394,7 @@ TEST_F(FolderLockTest, ALockThatCannotBeHadIsDecidedAlikeAndNeverWaitedFor) {
              EXPECT_EQ(::chmod((a / lock).c_str(), 0666), 0);  // whatever the umask took away
              return nothingKeeps;
          },
-         "its file @ there is not a regular file: ~. Ask user 0, whose file it is, or the folder's owner to "
+         "its file @ there is not a regular file: ~. Ask root, whose file it is, or the folder's owner to "
          "remove it, or save into another folder",
          true},
         {"another user's link at the person's name in a folder where others may add files", true, true, true,
@@ -411,7 +402,7 @@ TEST_F(FolderLockTest, ALockThatCannotBeHadIsDecidedAlikeAndNeverWaitedFor) {
              fs::create_symlink(b / lock, a / lock); // root's
              return nothingKeeps;
          },
-         "its file @ there is a link: ~. Ask user 0, whose file it is, or the folder's owner to remove it, "
+         "its file @ there is a link: ~. Ask root, whose file it is, or the folder's owner to remove it, "
          "or "
          "save into another folder",
          true},
@@ -607,9 +598,9 @@ TEST_F(FolderLockTest, ACopyOfAFolderIsTidiedOnlyWhereItsLockFileIsItsOwn) {
             ASSERT_TRUE(set);
             EXPECT_EQ(set->text, "The lock that keeps saves into the folder " + copied.string() +
                                      " apart cannot be had: its file " + replacement::lockFileName() +
-                                     " there is a second name of another folder's (the folder is a "
-                                     "hard-linked copy): the files were left as they were. Save into another "
-                                     "folder");
+                                     " there is also another folder's lock file (one file under two names): "
+                                     "the files were left as they were. Remove .quellsim-lock here (the next "
+                                     "save makes one of this folder's own), or save into another folder");
             EXPECT_FALSE(fs::exists(copied / "y"));
         } else {
             EXPECT_EQ(set, std::nullopt);
@@ -717,10 +708,11 @@ TEST_F(FolderLockTest, AFolderOutOfReachTellsTheReaderOnlyWhatItCanSee) {
     }
 }
 
-// The lock file's permissions follow the folder's: readable and writable by exactly the classes
-// that may replace files there (write and search permission on the folder, its access control list
-// applied: the group class is the owning group's own entry, not the mask the mode shows), whatever
-// the umask, so that everyone who may save there meets one lock and no one else can open it. In a
+// The lock file's permissions follow the folder's: readable and writable by exactly those who may
+// replace files there (write and search permission on the folder, its access control list applied:
+// the group class is the owning group's own entry, not the mask the mode shows, and a user the list
+// lets write is named in the lock file's own), whatever the umask, so that everyone who may save
+// there meets one lock and no one else can open it. In a
 // folder where others may add files but not replace the person's (sticky), the lock is the
 // person's own. A folder opened to a team later widens the lock file at the next save, and one
 // closed again narrows it.
@@ -739,7 +731,7 @@ TEST_F(FolderLockTest, TheLockFilesPermissionsFollowTheFolders) {
         {0700, ".quellsim-lock", 0600},        {0755, ".quellsim-lock", 0600}, {0775, ".quellsim-lock", 0660},
         {02770, ".quellsim-lock", 0660},       {0777, ".quellsim-lock", 0666}, {0757, ".quellsim-lock", 0606},
         {0773, ".quellsim-lock", 0666},        {0765, ".quellsim-lock", 0600}, {01777, own, 0600},
-        {02775, ".quellsim-lock", 0600, true},
+        {02775, ".quellsim-lock", 0660, true},
     };
     const mode_t umask = ::umask(077);
     for (const auto& c : cases) {
@@ -757,6 +749,14 @@ TEST_F(FolderLockTest, TheLockFilesPermissionsFollowTheFolders) {
         ASSERT_EQ(::lstat((work / c.name).c_str(), &lock), 0) << "no lock file " << c.name;
         EXPECT_EQ(lock.st_mode & 07777, c.lock);
         EXPECT_EQ(lock.st_gid, folder.st_gid);
+        // The user the folder's list lets write may open it, and nobody else the list names.
+        const int fd = ::open((work / c.name).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const auto list = replacement::aclOf(fd);
+        ::close(fd);
+        ASSERT_TRUE(list);
+        const std::vector<replacement::AclEntry> named{{replacement::AclEntry::Kind::User, kOtherUser, 6}};
+        EXPECT_EQ(list->named, c.listed ? named : std::vector<replacement::AclEntry>{});
         EXPECT_EQ(replacement::lockFileName(folder), c.name);
     }
     ::umask(umask);
@@ -960,6 +960,8 @@ TEST_F(FolderLockTest, AFileOfThePersonsAtTheLockFilesNameKeepsItsContent) {
         {"the beginning of a lock text hard-linked there", "Quellsim keeps saves into", true, false,
          secondNames},
         {"a model put there under its name", "the person's model", false, false, notTheProgramsFile},
+        {"a file of zeros longer than any lock text, put there under its name", std::string(4096, '\0'),
+         false, false, notTheProgramsFile},
         {"a model hard-linked there by another user in a sticky folder", "the person's model", true, true,
          notTheProgramsFile},
     };
@@ -1020,7 +1022,7 @@ TEST_F(FolderLockTest, AFileOfThePersonsAtTheLockFilesNameKeepsItsContent) {
 
 // A set over a folder and its hard-linked copy (cp -al, as snapshot tools make them), whose lock
 // files are one file, is refused at once, in whichever order the folders are named and whichever is
-// locked first, saying that the folder is a hard-linked copy; nothing is written. A set over the
+// locked first, saying what was seen of the copy's lock file; nothing is written. A set over the
 // original alone goes on, its lock file, with its own text, used as it is.
 TEST_F(FolderLockTest, ASetOverAFolderAndItsHardLinkedCopyIsRefusedAtOnce) {
     fs::path original = root / "f1", copy = root / "f2";
@@ -1042,11 +1044,20 @@ TEST_F(FolderLockTest, ASetOverAFolderAndItsHardLinkedCopyIsRefusedAtOnce) {
             files.push_back(e.path());
         for (const fs::path& f : files)
             fs::create_hard_link(f, copy / f.filename());
+        // Said of the copy, as what was seen: the lock file held for the original, or one whose text
+        // names another folder.
+        const std::string head = "The lock that keeps saves into the folder " + copy.string() +
+                                 " apart cannot be had: its file .quellsim-lock there is also ";
         const std::string refusal =
-            "The lock that keeps saves into the folder " + copy.string() +
-            " apart cannot be had: its file .quellsim-lock there is a second name of "
-            "another folder's (the folder is a hard-linked copy): the files were left as "
-            "they were. Save into another folder";
+            originalFirst
+                ? head + "the lock file of the folder " + original.string() +
+                      " (one file under two names): the files were left as they were. Remove .quellsim-lock "
+                      "from one of the two folders (the next save there makes one of its own), or save into "
+                      "another folder"
+                : head +
+                      "another folder's lock file (one file under two names): the files were left as they "
+                      "were. Remove .quellsim-lock here (the next save makes one of this folder's own), or "
+                      "save into another folder";
         for (const bool copyNamedFirst : {false, true}) {
             const std::vector<fs::path> targets = copyNamedFirst
                                                       ? std::vector<fs::path>{copy / "y", original / "x"}
@@ -1064,5 +1075,115 @@ TEST_F(FolderLockTest, ASetOverAFolderAndItsHardLinkedCopyIsRefusedAtOnce) {
         const auto alone = replaceSet({original / "y", original / "w"}, "new");
         EXPECT_EQ(alone, std::nullopt) << alone->text;
         EXPECT_EQ(textOf(original / "y"), "new");
+    }
+}
+
+// A lock file of the program's that lost its text or never got it (cut to nothing and lengthened
+// again, as `truncate -s 0; truncate -s 97` or a crash under a full disk leaves it: zero bytes where
+// the text was; or empty; or cut short) is settled by the next save like a new one: the save and a
+// set go through, and the lock file holds its text again.
+TEST_F(FolderLockTest, ALockFileThatLostItsTextIsSettledLikeANewOne) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path& lock)> befall;
+    } cases[] = {
+        {"zero bytes as long as its text",
+         [](const fs::path& lock) {
+             const auto length = fs::file_size(lock);
+             fs::resize_file(lock, 0);
+             fs::resize_file(lock, length);
+         }},
+        {"a few zero bytes",
+         [](const fs::path& lock) {
+             fs::resize_file(lock, 5);
+             writeText(lock, std::string(5, '\0'));
+         }},
+        {"nothing", [](const fs::path& lock) { fs::resize_file(lock, 0); }},
+        {"its text cut short", [](const fs::path& lock) { fs::resize_file(lock, 40); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path a = sharedFolder("a", {"x"}), b = sharedFolder("b", {"z"});
+        ASSERT_EQ(writeFileAtomically(a / "m.sim", "saved"), std::nullopt);
+        const fs::path lock = a / replacement::lockFileName();
+        const std::string text = textOf(lock);
+        ASSERT_FALSE(text.empty());
+        c.befall(lock);
+        EXPECT_EQ(replaceSet({a / "x", b / "z"}, "new"), std::nullopt) << "the set was refused";
+        EXPECT_EQ(textOf(a / "x"), "new");
+        EXPECT_EQ(writeFileAtomically(a / "m.sim", "saved again"), std::nullopt);
+        EXPECT_EQ(textOf(lock), text) << "the lock file did not get its text back";
+    }
+}
+
+// A disk that keeps no permissions or owners (a FAT disk through FUSE, where every change of a
+// file's mode, owner or list fails with ENOSYS), in a folder of the person's own and in a team's:
+// a save of a file there, which would give its new file the old one's permissions, a set and a read
+// all go through whole; what cannot be kept there was never kept. The lock works as the disk
+// allows: a second program's lock waits for the first.
+TEST_F(FolderLockTest, ADiskThatKeepsNoPermissionsSavesWhole) {
+    for (const mode_t mode : {0700, 02775}) {
+        SCOPED_TRACE("folder mode " + std::to_string(mode));
+        const fs::path a = sharedFolder("a", {"x", "m.sim"}), b = sharedFolder("b", {"z"});
+        ASSERT_EQ(::chmod(a.c_str(), mode), 0);
+        int refused = 0;
+        {
+            const FailedLooks noModes(
+                LookCall::Change, a,
+                [&](const std::string&) {
+                    ++refused;
+                    return true;
+                },
+                ENOSYS);
+            EXPECT_EQ(writeFileAtomically(a / "m.sim", "saved"), std::nullopt);
+            EXPECT_EQ(replaceSet({a / "x", b / "z"}, "new"), std::nullopt);
+            EXPECT_TRUE(tidyBeforeReading(a / "x").mayRead());
+            const replacement::FolderLock held(a, 0ms);
+            EXPECT_TRUE(held.tidies());
+            EXPECT_EQ(replacement::FolderLock(a, 0ms).state(), replacement::FolderLock::State::Busy);
+        }
+        EXPECT_GT(refused, 0) << "no change was asked of the disk";
+        EXPECT_EQ(textOf(a / "m.sim"), "saved");
+        EXPECT_EQ(textOf(a / "x"), "new");
+        EXPECT_EQ(textOf(b / "z"), "new");
+        EXPECT_TRUE(hiddenFiles(a).empty()) << *hiddenFiles(a).begin() << " was left";
+    }
+}
+
+// The access control list of the folder, or of its lock file, that cannot be read now (an I/O
+// error, too many open files) may let in anyone: it is never taken for no list. The folder's lock is
+// out of reach: a save and a set are refused with the cause and what to do, and nothing is changed.
+TEST_F(FolderLockTest, AnAccessListThatCannotBeReadIsNeverTakenForNone) {
+    const struct {
+        const char* what;
+        std::string name; // whose list: "." the folder's
+        int error;
+        std::string cause;
+    } cases[] = {
+        {"the folder's list, an I/O error", ".", EIO,
+         "its folder's permissions cannot be read: the disk answered with an I/O error"},
+        {"the lock file's list, too many open files", replacement::lockFileName(), EMFILE,
+         "its file .quellsim-lock there cannot be read: too many files are open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path a = sharedFolder("a", {"x", "m.sim"}), b = sharedFolder("b", {"z"});
+        ASSERT_EQ(writeFileAtomically(a / "m.sim", "lock file made"), std::nullopt);
+        std::optional<std::string> single;
+        std::optional<FileSetReplacement::Failure> set;
+        {
+            const FailedLooks unreadable(
+                LookCall::Acl, a, [&](const std::string& name) { return name == c.name; }, c.error);
+            single = writeFileAtomically(a / "m.sim", "saved");
+            set = replaceSet({a / "x", b / "z"}, "new");
+            EXPECT_GT(unreadable.failed(), 0);
+        }
+        const std::string head = "The lock that keeps saves into the folder " + a.string() +
+                                 " apart cannot be had: " + c.cause + ": ";
+        EXPECT_EQ(single, head + "the file was left as it was. " + replacement::remedyFor(c.error));
+        ASSERT_TRUE(set);
+        EXPECT_EQ(set->text, head + "the files were left as they were. " + replacement::remedyFor(c.error));
+        EXPECT_EQ(textOf(a / "m.sim"), "lock file made");
+        EXPECT_EQ(textOf(a / "x"), "old x");
     }
 }

@@ -32,6 +32,7 @@
 #include "files/text_file.h"
 #include "held_in_child.h"
 #include "replacement_fixture.h"
+#include "test_disks.h"
 
 using namespace quellsim;
 using namespace quellsim::test;
@@ -44,14 +45,29 @@ std::string textOf(const fs::path& path) {
     return readWholeFile(path).bytes;
 }
 
-// What can become of a lock file under a program that holds it.
-enum class Fate { Removed, RenamedOver, MovedAwayAndBack };
-constexpr Fate kFates[] = {Fate::Removed, Fate::RenamedOver, Fate::MovedAwayAndBack};
+// What can become of a lock file under a program that holds it: gone or replaced, or the same file
+// changed (given the permissions it has, touched, or given a second name by a backup tool), which
+// cannot be told from one moved away and back.
+enum class Fate { Removed, RenamedOver, MovedAwayAndBack, Chmodded, Touched, HardLinked };
+constexpr Fate kFates[] = {Fate::Removed,  Fate::RenamedOver, Fate::MovedAwayAndBack,
+                           Fate::Chmodded, Fate::Touched,     Fate::HardLinked};
 
 const char* nameOf(Fate f) {
-    return f == Fate::Removed       ? "removed"
-           : f == Fate::RenamedOver ? "renamed over by a copy"
-                                    : "moved away and back";
+    switch (f) {
+    case Fate::Removed:
+        return "removed";
+    case Fate::RenamedOver:
+        return "renamed over by a copy";
+    case Fate::MovedAwayAndBack:
+        return "moved away and back";
+    case Fate::Chmodded:
+        return "given the permissions it has";
+    case Fate::Touched:
+        return "touched";
+    case Fate::HardLinked:
+        return "hard-linked by a backup tool";
+    }
+    return "";
 }
 
 // Does to the lock file of `folder` what a person or a sync tool would: removes it, copies it
@@ -68,51 +84,35 @@ void befall(const fs::path& folder, Fate fate) {
         fs::rename(folder / ".moved-away", lock);
         return;
     }
+    if (fate == Fate::Chmodded) {
+        fs::permissions(lock, fs::status(lock).permissions());
+        return;
+    }
+    if (fate == Fate::Touched) {
+        EXPECT_EQ(::utimensat(AT_FDCWD, lock.c_str(), nullptr, 0), 0);
+        return;
+    }
+    if (fate == Fate::HardLinked) {
+        const fs::path backup = folder.parent_path() / (folder.filename().string() + ".backup-of-lock");
+        fs::remove(backup);
+        fs::create_hard_link(lock, backup);
+        return;
+    }
     const fs::path copy = folder / ".sync-copy";
     fs::copy_file(lock, copy, fs::copy_options::overwrite_existing);
     fs::permissions(copy, fs::status(lock).permissions());
     fs::rename(copy, lock);
 }
 
-std::string replacedText(const fs::path& folder, bool set) {
-    return "The lock file .quellsim-lock of the folder " + folder.string() +
-           " was removed or replaced while the " +
-           (set ? "files were being saved: the files were left as they were"
-                : "file was being saved: the file was left as it was") +
-           ". Save again, and leave .quellsim-lock in place while saves are running";
+// What a save or a set under the lock file of `folder` is told once the lock file met `fate`: what
+// was seen at its name.
+std::string replacedText(const fs::path& folder, bool set, Fate fate) {
+    using AtName = replacement::FolderLock::AtName;
+    return replacement::lockFileReplaced(folder, replacement::lockFileName(), set,
+                                         fate == Fate::Removed       ? AtName::Gone
+                                         : fate == Fate::RenamedOver ? AtName::Replaced
+                                                                     : AtName::Changed); // the same file
 }
-
-// A disk that keeps change times in whole seconds (ext4 with inodes of 128 bytes, as some older
-// and network file systems do), made in a file and mounted at `at` in a mount namespace of the test
-// process's own. Not made (mounted() false) where the test is not root, or loop devices or
-// mkfs.ext4 are missing.
-class WholeSecondsDisk {
-  public:
-    explicit WholeSecondsDisk(fs::path at) : at_(std::move(at)), image_(at_.string() + ".img") {
-        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return;
-        fs::create_directories(at_);
-        const std::string make =
-            "mkfs.ext4 -q -F -I 128 -O ^has_journal '" + image_.string() + "' 4M >/dev/null 2>&1";
-        const std::string mount =
-            "mount -o loop '" + image_.string() + "' '" + at_.string() + "' >/dev/null 2>&1";
-        mounted_ = std::system(make.c_str()) == 0 && std::system(mount.c_str()) == 0;
-    }
-    ~WholeSecondsDisk() {
-        if (mounted_)
-            ::umount2(at_.c_str(), MNT_DETACH);
-        std::error_code ec;
-        fs::remove(image_, ec);
-    }
-    WholeSecondsDisk(const WholeSecondsDisk&) = delete;
-    WholeSecondsDisk& operator=(const WholeSecondsDisk&) = delete;
-    bool mounted() const { return mounted_; }
-
-  private:
-    fs::path at_, image_;
-    bool mounted_ = false;
-};
 
 // Waits for the start of the next second of the clock file times are taken from: what follows
 // within the second finds the change times it gives unchanged on a disk that keeps whole seconds.
@@ -196,7 +196,7 @@ TEST_F(LockFileReplacedTest, ALockFileReplacedWhileASaveMakesItsFileRefusesTheSa
                 refused = failure->text;
             }
             ASSERT_TRUE(replacing.ran()) << "the lock file was never replaced";
-            EXPECT_EQ(refused, replacedText(where, at >= 0));
+            EXPECT_EQ(refused, replacedText(where, at >= 0, fate));
             EXPECT_EQ(textOf(a / "m.sim"), "old m.sim");
             EXPECT_EQ(textOf(a / "x"), "old x");
             EXPECT_EQ(textOf(b / "z"), "old z");
@@ -238,7 +238,7 @@ TEST_F(LockFileReplacedTest, ALockFileReplacedWhileASetWritesItsRecordsTakesTheC
             ASSERT_TRUE(replacing.ran()) << "the record was never made";
             ASSERT_TRUE(refused) << "the set was committed under a replaced lock file";
             EXPECT_EQ(refused->index, static_cast<std::size_t>(c.replacedIn));
-            EXPECT_EQ(refused->text, replacedText(folders[c.replacedIn], true));
+            EXPECT_EQ(refused->text, replacedText(folders[c.replacedIn], true, fate));
             EXPECT_EQ(textOf(a / "x"), "old x");
             EXPECT_EQ(textOf(b / "z"), "old z");
             EXPECT_TRUE(hiddenFiles(a).empty()) << *hiddenFiles(a).begin() << " was left";
@@ -441,7 +441,7 @@ TEST_F(LockFileReplacedTest, ATidyUnderALockFileReplacedSinceItWasTakenRemovesNo
                     return false;
                 },
                 0);
-            EXPECT_EQ(writeFileAtomically(a / "n.sim", "saved"), replacedText(a, false));
+            EXPECT_EQ(writeFileAtomically(a / "n.sim", "saved"), replacedText(a, false, fate));
         }
         ASSERT_GE(looks, 2);
         EXPECT_TRUE(fs::exists(gone)) << "a file was removed under a lock file replaced meanwhile";
@@ -649,7 +649,7 @@ TEST_F(LockFileReplacedTest, ALockFileMovedAwayAndBackUnderAStoppedHolderNeverMi
             b, [](const std::string& name) { return name.starts_with("..quellsim-set."); },
             [] { ::raise(SIGSTOP); });
         const auto refused = replaceSet({a / "x", b / "z"}, "first");
-        ::_exit(!refused ? 0 : refused->text == replacedText(b, true) ? 2 : 1);
+        ::_exit(!refused ? 0 : refused->text == replacedText(b, true, Fate::MovedAwayAndBack) ? 2 : 1);
     }
     ASSERT_GT(first, 0);
     // Ended however the test ends, while it has not ended by itself.
@@ -721,4 +721,37 @@ TEST_F(LockFileReplacedTest, OnADiskOfWholeSecondsALockFileMovedAwayAndBackOrRen
     waitForANewSecond();
     fs::permissions(lock, fs::status(lock).permissions());
     lockWithACopyRenamedOverBeforeItsLock(a);
+}
+
+// A set cut short between its renames, and the folder's lock file renamed over by a copy once the
+// read that completes it has looked at the lock file after listing the folder (as it took the set's
+// record for its own): another program may have taken the new lock file since, so the read renames
+// nothing and is told of the set; the next read completes it.
+TEST_F(LockFileReplacedTest, ATidyWhoseLockFileIsReplacedAfterItsFirstLookCompletesNothing) {
+    const fs::path a = folder("a", {"x", "z"});
+    const replacement::SetRecord record = leaveKilledSet({a / "x", a / "z"}, /*committed=*/true);
+    fs::rename(a / replacement::partialName("x", record.entries[0].tempTag), a / "x");
+    const std::string commit = replacement::commitName(record.commitTag);
+    int opened = 0;
+    bool replaced = false;
+    {
+        // The record is opened to be read, then to be held as the read's own: the lock file is
+        // replaced just before the second.
+        const FailedLooks replacing(
+            LookCall::Open, a,
+            [&](const std::string& name) {
+                if (name == commit && ++opened == 2) {
+                    befall(a, Fate::RenamedOver);
+                    replaced = true;
+                }
+                return false;
+            },
+            0);
+        EXPECT_FALSE(tidyBeforeReading(a / "z").mayRead()) << "the read was not told of the set";
+    }
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(textOf(a / "z"), "old z") << "the read completed the set under a replaced lock file";
+    EXPECT_TRUE(tidyBeforeReading(a / "z").mayRead());
+    EXPECT_EQ(textOf(a / "z"), "new z");
+    EXPECT_TRUE(hiddenFiles(a).empty()) << *hiddenFiles(a).begin() << " was left";
 }

@@ -1,11 +1,12 @@
-// Other users' files in a folder the person saves into, judged by who may replace the person's
-// files there: a stranger's or an ex-member's set record is never waited for, while a member's is,
-// and one the person cannot read refuses the lock rather than being passed over; no one the folder
-// does not let replace files can open the lock file, whatever a default access control list or a
-// member's permissions say; the lock file's bits follow the folder whoever makes it; and a person who
-// may not write the folder is never told to remove its lock file. The people are user ids of their
-// own, so the tests need root.
+// Other users' files in a folder the person saves into, judged by who could rename over the
+// person's files there: another person's set record in a sticky folder is never waited for, while
+// anyone's in a folder without that bit is, and one the person cannot read refuses the lock rather
+// than being passed over; no one the folder does not let replace files can open the lock file,
+// whatever a default access control list or a member's permissions say; the lock file's permissions
+// follow the folder whoever makes it; and a person who may not write the folder is never told to
+// remove its lock file. The people are user ids of their own, so the tests need root.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,13 +15,16 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "access_lists.h"
+#include "file_call_stops.h"
 #include "files/file_replacement.h"
 #include "files/file_set_replacement.h"
 #include "files/replacement_folder.h"
+#include "files/replacers.h"
 #include "files/text_file.h"
 #include "held_in_child.h"
 #include "programs_at_work.h"
@@ -39,10 +43,9 @@ const User kPerson{OrdinaryUser::kUid, OrdinaryUser::kUid, {kTeam}};
 const User kMember{65533, 65533, {kTeam}};
 // Someone the team's folder does not let write, nor a sticky folder replace the person's files.
 const User kStranger{65532, 65532, {}};
-// Someone who has left the team: the accounts say so, while a program they started before still
-// runs with the team's group.
+// Someone who has left the team, while a program they started before still runs with the team's
+// group.
 const User kExMember{65531, 65531, {kTeam}};
-const User kExMembersAccount{65531, 65531, {}};
 
 // Every wait for a folder the program begins, counted.
 struct CountingWaitHost : replacement::LockWaitHost {
@@ -79,7 +82,6 @@ class OtherUsersTest : public ReplacementFolderTest {
     }
 
     fs::path root;
-    Accounts accounts{{kPerson, kMember, kStranger, kExMembersAccount}};
 };
 
 // Whether `user` can open the file `path`, for reading or for writing (and so hold a lock on it).
@@ -95,12 +97,14 @@ bool opens(const User& user, const fs::path& path) {
 } // namespace
 
 // A set record another user holds (a writer committing, as far as anyone can tell) in a folder
-// where the person's first save settles a new lock file: it is waited for only where its owner may
-// replace the person's files there. A stranger's record, or one being written, in a sticky folder
-// and an ex-member's in a team's folder keep no save waiting, however often the lock file is made
-// anew; a member's is waited for; and a member's record the person may not read may be a set
-// committing, so the save is refused, saying whose it is and what to do, rather than going on.
-TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForOnlyWhereTheyMayReplaceThePersonsFiles) {
+// where the person's first save settles a new lock file: it is waited for only where its owner could
+// rename over the person's files there. A stranger's record, or one being written, in a sticky
+// folder keeps no save waiting, however often the lock file is made anew; a member's in a team's
+// folder is waited for, and so is an ex-member's (their program still runs with the team's group: who
+// made a file there could replace the person's); and a member's record the person may not read may
+// be a set committing, so the save is refused, saying whose it is and what to do, rather than going
+// on.
+TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForWhereTheyCouldRenameOverThePersonsFiles) {
     enum class Then { SavesAtOnce, Waits, IsRefused };
     const std::string tag = replacement::newTag();
     const std::string commit = replacement::commitName(tag);
@@ -119,7 +123,7 @@ TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForOnlyWhereTheyMayReplaceThePe
         {"a stranger's record being written, held, in a sticky folder", true, &kStranger, beingWritten, 0644,
          true, Then::SavesAtOnce},
         {"an ex-member's record, held, in a team's folder", false, &kExMember, commit, 0640, true,
-         Then::SavesAtOnce},
+         Then::Waits},
         {"a member's record, held, in a team's folder", false, &kMember, commit, 0640, true, Then::Waits},
         {"a member's record the person may not read, in a team's folder", false, &kMember, commit, 0600,
          false, Then::IsRefused},
@@ -144,16 +148,16 @@ TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForOnlyWhereTheyMayReplaceThePe
 
         const std::string lockName =
             c.sticky ? ".quellsim-lock." + std::to_string(kPerson.uid) : replacement::lockFileName();
-        const std::string refusal =
-            "The lock that keeps saves into the folder " + f.string() +
-            " apart cannot be had: a record of a save "
-            "there, " +
-            c.name +
-            ", is user 65533's and you may not read it: whether that save is still under way "
-            "cannot be told: the file was left as it was. Ask user 65533 to save or read a file in that "
-            "folder, "
-            "which finishes what their save left, or to let you read " +
-            c.name + "; or save into another folder";
+        const std::string refusal = "The lock that keeps saves into the folder " + f.string() +
+                                    " apart cannot be had: a record of a save "
+                                    "there, " +
+                                    c.name + ", is " + replacement::userName(kMember.uid) +
+                                    "'s and you may not read it: whether that save is still under way "
+                                    "cannot be told: the file was left as it was. Ask " +
+                                    replacement::userName(kMember.uid) +
+                                    " to save or read a file in that folder, "
+                                    "which finishes what their save left, or to let you read " +
+                                    c.name + "; or save into another folder";
         const int outcome = finishedAs(kPerson, [&] {
             CountingWaitHost host;
             replacement::setLockWaitHost(&host);
@@ -174,7 +178,7 @@ TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForOnlyWhereTheyMayReplaceThePe
             }
             return 5;
         });
-        EXPECT_EQ(outcome, 0) << "1: a save was refused, 2: it waited, 3: the member's record was not waited "
+        EXPECT_EQ(outcome, 0) << "1: a save was refused, 2: it waited, 3: the record was not waited "
                                  "for, 4: the record the person may not read was passed over";
         if (c.then == Then::SavesAtOnce) {
             EXPECT_EQ(readWholeFile(f / "m.sim").bytes, "saved again");
@@ -301,17 +305,63 @@ TEST_F(OtherUsersTest, APersonWhoMayNotWriteTheFolderIsNotToldOfItsLockFile) {
                                  replacement::FolderLock::State::NotNeeded)
                                  return 1;
                              const auto set = replaceSet({team / "x", team / "z"}, "new");
-                             if (!set || set->text != "The file is user " + std::to_string(kPerson.uid) +
+                             if (!set || set->text != "The file is " + replacement::userName(kPerson.uid) +
                                                           "'s and you may not write it: ask them to let you "
                                                           "write it, or save it under another name")
                                  return 2;
                              const auto saved = writeFileAtomically(team / "new.sim", "new");
                              return saved && *saved == "You may not save into the folder " + team.string() +
-                                                           ", which is user 0's: ask them to let you save "
+                                                           ", which is root's: ask them to let you save "
                                                            "there, or save into another folder"
                                         ? 0
                                         : 3;
                          }),
               0)
         << "1: a lock was needed, 2: the set was refused otherwise, 3: so was the save of a new file";
+}
+
+// In a folder where others may add files but not replace the person's (sticky, as /tmp), another
+// person's set over their own files there cut short: its records are real, but nobody but their
+// owner, the folder's owner or root could rename over the person's files there, so they are no
+// records of the person's. A read of its files by the person is told nothing, and the person's
+// saves there neither wait for them nor remove them.
+TEST_F(OtherUsersTest, AnotherPersonsSetCutShortInAStickyFolderIsNoneOfThePersons) {
+    const fs::path shared = folder("shared", 01777);
+    for (const char* file : {"x", "z"})
+        ASSERT_EQ(::chown((shared / file).c_str(), kStranger.uid, kStranger.gid), 0);
+    {
+        PausedWork killed([](const std::string& call) { return call.ends_with(" -> z"); },
+                          [&] {
+                              if (::setgroups(0, nullptr) != 0 || ::setgid(kStranger.gid) != 0 ||
+                                  ::setuid(kStranger.uid) != 0)
+                                  return 121;
+                              return replaceSet({shared / "x", shared / "z"}, "stranger's") ? 1 : 0;
+                          });
+        ASSERT_TRUE(killed.paused()) << "the set never reached its second rename";
+    }
+    ASSERT_EQ(readWholeFile(shared / "x").bytes, "stranger's");
+    ASSERT_EQ(readWholeFile(shared / "z").bytes, "old");
+    const auto records = [&] {
+        std::set<std::string> found;
+        for (const std::string& name : hiddenFiles(shared))
+            if (name.starts_with(".quellsim-set."))
+                found.insert(name);
+        return found;
+    };
+    const std::set<std::string> left = records();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(finishedAs(kPerson,
+                         [&] {
+                             CountingWaitHost host;
+                             replacement::setLockWaitHost(&host);
+                             if (!tidyBeforeReading(shared / "z").mayRead() ||
+                                 !tidyBeforeReading(shared / "x").mayRead())
+                                 return 1;
+                             if (writeFileAtomically(shared / "m.sim", "saved"))
+                                 return 2;
+                             return host.waits == 0 ? 0 : 3;
+                         }),
+              0)
+        << "1: a read was told of another person's set, 2: the save was refused, 3: it waited";
+    EXPECT_EQ(records(), left) << "another person's record was removed";
 }

@@ -26,7 +26,6 @@
 
 #include "files/file_replacement.h"
 #include "files/file_set_replacement.h"
-#include "files/replacers.h"
 #include "files/text_file.h"
 #include "replacement_fixture.h"
 
@@ -60,38 +59,6 @@ inline pid_t startAs(const std::optional<User>& user, const std::function<int()>
     }
     return child;
 }
-
-// The account database as the program asks it about users other than the person (the groups
-// each is in), made of a test's users, who have no accounts on the machine: while an Accounts
-// lives, and in every program forked meanwhile, these users and only these have accounts.
-class Accounts {
-  public:
-    explicit Accounts(std::vector<User> users) {
-        table() = std::move(users);
-        replacement::setGroupsForTesting(groupsOf);
-    }
-    ~Accounts() {
-        replacement::setGroupsForTesting(nullptr);
-        table().clear();
-    }
-    Accounts(const Accounts&) = delete;
-    Accounts& operator=(const Accounts&) = delete;
-
-  private:
-    static std::vector<User>& table() {
-        static std::vector<User> users;
-        return users;
-    }
-    static std::vector<gid_t> groupsOf(uid_t uid) {
-        for (const User& u : table())
-            if (u.uid == uid) {
-                std::vector<gid_t> groups{u.gid};
-                groups.insert(groups.end(), u.groups.begin(), u.groups.end());
-                return groups;
-            }
-        return {};
-    }
-};
 
 // Waits for the end of the program `child` and reaps it: its exit status; 128 and the signal's
 // number where a signal ended it, as a shell says; -1 where it is no program of this process's

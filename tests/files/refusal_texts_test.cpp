@@ -191,7 +191,7 @@ TEST_F(RefusalTextsTest, EachRefusalNamesItsCauseAndARemedyItsReaderCanCarryOut)
              EXPECT_TRUE(user.ok());
              return refusalOf(replaceSet({a / "y", b / "z"}, "new"));
          },
-         "there is not a regular file", "Ask user 0, whose file it is, or the folder's owner to remove it"},
+         "there is not a regular file", "Ask root, whose file it is, or the folder's owner to remove it"},
         {"another user's link at the person's lock file name in a sticky folder", true,
          [&](const fs::path& a, const fs::path& b) {
              const std::string own = ".quellsim-lock." + std::to_string(OrdinaryUser::kUid);
@@ -200,7 +200,7 @@ TEST_F(RefusalTextsTest, EachRefusalNamesItsCauseAndARemedyItsReaderCanCarryOut)
              EXPECT_TRUE(user.ok());
              return refusalOf(replaceSet({a / "y", b / "z"}, "new"));
          },
-         "there is a link", "Ask user 0, whose file it is, or the folder's owner to remove it"},
+         "there is a link", "Ask root, whose file it is, or the folder's owner to remove it"},
         {"another user's file at the person's lock file name in a sticky folder", true,
          [&](const fs::path& a, const fs::path& b) {
              const std::string own = ".quellsim-lock." + std::to_string(OrdinaryUser::kUid);
@@ -210,7 +210,7 @@ TEST_F(RefusalTextsTest, EachRefusalNamesItsCauseAndARemedyItsReaderCanCarryOut)
              EXPECT_TRUE(user.ok());
              return refusalOf(replaceSet({a / "y", b / "z"}, "new"));
          },
-         "there is user 0's, and only they or the folder's owner may remove it",
+         "there is root's, and only they or the folder's owner may remove it",
          "Ask them to remove it, or save into another folder", "Remove "},
         {"another user's file at the person's lock file name in the person's own sticky folder", true,
          [&](const fs::path& a, const fs::path& b) {
@@ -221,7 +221,7 @@ TEST_F(RefusalTextsTest, EachRefusalNamesItsCauseAndARemedyItsReaderCanCarryOut)
              EXPECT_TRUE(user.ok());
              return refusalOf(replaceSet({a / "y", b / "z"}, "new"));
          },
-         "there is user 0's, and only they or the folder's owner may remove it",
+         "there is root's, and only they or the folder's owner may remove it",
          "Remove .quellsim-lock." + std::to_string(OrdinaryUser::kUid) + " (the next save makes it again)",
          "Ask "},
         {"a user who may not write the team's file, in a folder they may not write", true,
@@ -233,7 +233,7 @@ TEST_F(RefusalTextsTest, EachRefusalNamesItsCauseAndARemedyItsReaderCanCarryOut)
              EXPECT_TRUE(user.ok());
              return refusalOf(replaceSet({a / "x", b / "z"}, "new"));
          },
-         "The file is user 0's and you may not write it",
+         "The file is root's and you may not write it",
          "ask them to let you write it, or save it under another name", lock},
         {"a user who may not write the folder", true,
          [&](const fs::path& a, const fs::path& b) {
@@ -243,7 +243,7 @@ TEST_F(RefusalTextsTest, EachRefusalNamesItsCauseAndARemedyItsReaderCanCarryOut)
              EXPECT_TRUE(user.ok());
              return refusalOf(replaceSet({a / "y", b / "z"}, "new"));
          },
-         "You may not save into the folder " + (fs::canonical(dir) / "a").string() + ", which is user 0's",
+         "You may not save into the folder " + (fs::canonical(dir) / "a").string() + ", which is root's",
          "ask them to let you save there, or save into another folder", lock},
         {"the person's own read-only file", false,
          [&](const fs::path& a, const fs::path&) {

@@ -1,6 +1,7 @@
-// Who may replace files in a folder, as the system decides it: mode bits, the groups a user is in
-// (the owning group's class shuts out its members even where the others' class would let them
-// in), an access control list's named entries and mask, and the sticky bit.
+// Who may replace files in a folder, read off its mode bits and its access control list, and the
+// same given to the program's own files there: a list in the system's stored form, the owning
+// group's class (its own entry under the mask, not the mask the mode shows), named entries that
+// let in or shut out, the file's own owner and group against the folder's, and the sticky bit.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,36 +9,27 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "access_lists.h"
 #include "files/replacers.h"
+#include "programs_at_work.h"
+#include "support/ordinary_user.h"
 
 using namespace quellsim::replacement;
 using quellsim::test::aclBytes;
+using quellsim::test::OrdinaryUser;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uid_t kOwner = 1001, kStranger = 1002, kOtherTeam = 1003, kMember = 1004;
-constexpr gid_t kTeam = 500, kDesigners = 600;
-
-std::vector<gid_t> accounts(uid_t uid) {
-    static const std::map<uid_t, std::vector<gid_t>> groups{
-        {kOwner, {kOwner, kTeam}},
-        {kStranger, {kStranger}},
-        {kOtherTeam, {kOtherTeam, kDesigners}},
-        {kMember, {kMember, kTeam}},
-    };
-    const auto at = groups.find(uid);
-    return at == groups.end() ? std::vector<gid_t>{} : at->second;
-}
+constexpr uid_t kOwner = 1001, kStranger = 1002, kMember = 1004;
+constexpr gid_t kTeam = 500, kDesigners = 600, kOwnGroup = 1004;
+using Kind = AclEntry::Kind;
 
 struct stat folderStat(mode_t mode) {
     struct stat st {};
@@ -52,76 +44,131 @@ Acl acl(unsigned groupObj, const std::vector<AclEntry>& named, unsigned mask) {
     return *aclFromBytes(bytes.data(), bytes.size());
 }
 
-class ReplacersTest : public ::testing::Test {
-  protected:
-    void SetUp() override { setGroupsForTesting(accounts); }
-    void TearDown() override { setGroupsForTesting(nullptr); }
-};
-
 } // namespace
 
-TEST_F(ReplacersTest, EachUserIsJudgedByTheClassTheSystemPutsThemIn) {
-    const AclEntry strangerMayWrite{AclEntry::Kind::User, kStranger, 7};
-    const AclEntry designersMayWrite{AclEntry::Kind::Group, kDesigners, 7};
-    struct Case {
+// What a file of the program's lets each one do (reading 4, writing 2), made by `owner` in `group`:
+// the same as the folder lets them replace files, so that the system judges each opener of the file
+// as it judges them at the folder.
+TEST(ReplacersTest, AFileOfTheProgramsLetsInWhomTheFolderLetsReplaceFiles) {
+    const AclEntry strangerMayWrite{Kind::User, kStranger, 7}, strangerMayRead{Kind::User, kStranger, 5};
+    const AclEntry designersMayWrite{Kind::Group, kDesigners, 7};
+    const std::vector<AclEntry> none;
+    const struct {
         const char* what;
         mode_t mode;
         std::optional<Acl> list;
-        uid_t user;
-        bool may;
+        uid_t owner;
+        gid_t group;
+        Access wanted;
     } cases[] = {
-        {"the owner of a private folder", 0755, {}, kOwner, true},
-        {"a stranger to a private folder", 0755, {}, kStranger, false},
-        {"a member of a team's folder", 0775, {}, kMember, true},
-        {"a stranger to a team's folder", 0775, {}, kStranger, false},
-        {"anyone where everyone may write", 0777, {}, kStranger, true},
-        {"a member, whose class may not write where others may", 0757, {}, kMember, false},
-        {"root, whatever the bits", 0700, {}, 0, true},
-        {"the owner whose own class may not write", 0575, {}, kOwner, false},
-        {"a user the list names", 0755, acl(5, {strangerMayWrite}, 7), kStranger, true},
-        {"a user the list names, under a mask that shuts writing out", 0755, acl(5, {strangerMayWrite}, 5),
-         kStranger, false},
-        {"a member of a group the list names", 0755, acl(5, {designersMayWrite}, 7), kOtherTeam, true},
-        {"a member of the folder's group, whose own entry may not write under a mask that may", 0775,
-         acl(5, {designersMayWrite}, 7), kMember, false},
-        {"a user without an account", 0775, {}, 1999, false},
+        {"the owner's private folder", 0755, {}, kOwner, kTeam, {6, 0, 0, none}},
+        {"a team's folder, the file in the team's group", 02775, {}, kOwner, kTeam, {6, 6, 0, none}},
+        {"a team's folder, a member's file", 02775, {}, kMember, kTeam, {6, 6, 0, {{Kind::User, kOwner, 6}}}},
+        {"a team's folder, a file in its maker's own group",
+         0775,
+         {},
+         kMember,
+         kOwnGroup,
+         {6, 0, 0, {{Kind::User, kOwner, 6}, {Kind::Group, kTeam, 6}}}},
+        {"a folder everyone may write, whatever the file's group",
+         0777,
+         {},
+         kMember,
+         kOwnGroup,
+         {6, 6, 6, none}},
+        {"a group whose class may not write where others may", 0757, {}, kOwner, kTeam, {6, 0, 6, none}},
+        {"a sticky folder", 01777, {}, kMember, kOwnGroup, {6, 0, 0, none}},
+        {"a user the folder's list lets write",
+         0755,
+         acl(5, {strangerMayWrite}, 7),
+         kOwner,
+         kTeam,
+         {6, 0, 0, {{Kind::User, kStranger, 6}}}},
+        {"a user the folder's list names without write, in a group that may write",
+         0775,
+         acl(7, {strangerMayRead}, 7),
+         kOwner,
+         kTeam,
+         {6, 6, 0, {{Kind::User, kStranger, 0}}}},
+        {"a user the list names, under a mask that shuts writing out",
+         0755,
+         acl(5, {strangerMayWrite}, 5),
+         kOwner,
+         kTeam,
+         {6, 0, 0, none}},
+        {"a group the list names, a member's file",
+         0755,
+         acl(5, {designersMayWrite}, 7),
+         kMember,
+         kOwnGroup,
+         {6, 0, 0, {{Kind::User, kOwner, 6}, {Kind::Group, kTeam, 0}, {Kind::Group, kDesigners, 6}}}},
+        {"a list with a mask and no named entry: the group's own entry, not the mask",
+         0775,
+         acl(5, {}, 7),
+         kOwner,
+         kTeam,
+         {6, 0, 0, none}},
     };
-    for (const Case& c : cases) {
-        const struct stat folder = folderStat(c.mode);
-        EXPECT_EQ(mayReplaceIn(c.user, folder, c.list.value_or(Acl{})), c.may) << c.what;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Access wanted =
+            replacersAccess(folderStat(c.mode), c.list.value_or(Acl{}), c.owner, c.group, 6);
+        EXPECT_EQ(wanted.owner, c.wanted.owner);
+        EXPECT_EQ(wanted.group, c.wanted.group);
+        EXPECT_EQ(wanted.other, c.wanted.other);
+        EXPECT_EQ(wanted.named, c.wanted.named);
+        // A record is read by the same people.
+        EXPECT_EQ(replacersAccess(folderStat(c.mode), c.list.value_or(Acl{}), c.owner, c.group, 4).other,
+                  c.wanted.other & 4);
     }
 }
 
-TEST_F(ReplacersTest, TheGroupClassOfAFolderWithAListIsItsOwnEntryNotTheMask) {
-    // With a list, the mode's group bits show the mask: rwx here, though the group's own entry is
-    // r-x and only the named user may write.
-    const struct stat folder = folderStat(0775);
-    const ReplacingClasses withList =
-        replacingClasses(folder, acl(5, {{AclEntry::Kind::User, kStranger, 7}}, 7));
-    EXPECT_TRUE(withList.owner);
-    EXPECT_FALSE(withList.group);
-    EXPECT_FALSE(withList.other);
-    EXPECT_TRUE(replacingClasses(folder, Acl{}).group);
+// What a file lets each one do is read off its list where it has one: the owning group's class is
+// its own entry under the mask, not the mask the mode shows, and a named entry is masked.
+TEST(ReplacersTest, AFilesGroupClassIsItsOwnEntryUnderTheMaskNotTheModesBits) {
+    struct stat file {};
+    file.st_mode = S_IFREG | 0660; // with a list, the group bits show the mask
+    const Access withList = accessOf(file, acl(0, {{Kind::Group, kTeam, 6}}, 6));
+    EXPECT_EQ(withList.group, 0u);
+    EXPECT_EQ(withList.named, (std::vector<AclEntry>{{Kind::Group, kTeam, 6}}));
+    EXPECT_EQ(accessOf(file, Acl{}).group, 6u);
+    EXPECT_EQ(accessOf(file, acl(6, {{Kind::User, kStranger, 6}}, 4)).named,
+              (std::vector<AclEntry>{{Kind::User, kStranger, 4}}));
 }
 
-TEST_F(ReplacersTest, InAStickyFolderOnlyThePersonTheFoldersOwnerAndRootReplaceThePersonsFiles) {
-    const struct stat shared = folderStat(01777);
-    EXPECT_TRUE(mayReplaceIn(kStranger, shared, Acl{}));
-    EXPECT_FALSE(mayReplacePersonsFiles(kStranger, shared, Acl{}));
-    EXPECT_TRUE(mayReplacePersonsFiles(kOwner, shared, Acl{}));
-    EXPECT_TRUE(mayReplacePersonsFiles(0, shared, Acl{}));
-    EXPECT_TRUE(mayReplacePersonsFiles(::geteuid(), shared, Acl{}));
-    EXPECT_TRUE(mayReplacePersonsFiles(kStranger, folderStat(0777), Acl{}));
+// A file of someone else's that lets no one do more than its own wanted access is usable as it is;
+// one that lets anyone do anything more (by its bits, by an entry the wanted access does not have,
+// even one that only writes) is not.
+TEST(ReplacersTest, AFileWithinItsWantedAccessLetsNoOneElseIn) {
+    const Access limit{6, 6, 0, {{Kind::User, kOwner, 6}}};
+    const struct {
+        const char* what;
+        Access access;
+        bool within;
+    } cases[] = {
+        {"the same", limit, true},
+        {"narrower", {6, 4, 0, {}}, true},
+        {"others may read", {6, 6, 4, {{Kind::User, kOwner, 6}}}, false},
+        {"a stranger may write, and only write", {6, 6, 0, {{Kind::User, kStranger, 2}}}, false},
+        {"a stranger named, let do nothing", {6, 6, 0, {{Kind::User, kStranger, 0}}}, true},
+        {"a group named that the wanted access does not name",
+         {6, 6, 0, {{Kind::Group, kDesigners, 4}}},
+         false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(within(c.access, limit), c.within) << c.what;
 }
 
-TEST_F(ReplacersTest, OnlyAListInTheSystemsStoredFormIsRead) {
-    const std::vector<unsigned char> good = aclBytes(5, {{AclEntry::Kind::User, kStranger, 7}}, 6);
+TEST(ReplacersTest, OnlyAListInTheSystemsStoredFormIsRead) {
+    const std::vector<unsigned char> good = aclBytes(5, {{Kind::User, kStranger, 7}}, 6);
     const std::optional<Acl> read = aclFromBytes(good.data(), good.size());
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->present);
     EXPECT_EQ(read->groupObj, 5u);
     ASSERT_EQ(read->named.size(), 1u);
-    EXPECT_EQ(read->named[0], (AclEntry{AclEntry::Kind::User, kStranger, 6})) << "the mask applies";
+    EXPECT_EQ(read->named[0], (AclEntry{Kind::User, kStranger, 6})) << "the mask applies";
+    const std::vector<unsigned char> maskAlone = aclBytes(5, {}, 7);
+    EXPECT_TRUE(aclFromBytes(maskAlone.data(), maskAlone.size())->present) << "a mask alone is a list";
 
     std::vector<unsigned char> otherVersion = good, cut = good, unknownTag = good;
     otherVersion[0] = 1;
@@ -131,26 +178,68 @@ TEST_F(ReplacersTest, OnlyAListInTheSystemsStoredFormIsRead) {
         EXPECT_FALSE(aclFromBytes(bad.data(), bad.size()));
 }
 
-TEST_F(ReplacersTest, AFilesListIsReadAndTakenAway) {
+// A file is given the access it is to have in one change, which the system then judges: its list
+// where it needs one (its bits follow), its bits alone where it needs none (a list it had goes), and
+// nothing at all where it has it already: its change time stays.
+TEST(ReplacersTest, AFileIsGivenItsAccessOnlyWhereItHasAnother) {
     const fs::path file = fs::temp_directory_path() / ("quellsim_replacers_" + std::to_string(::getpid()));
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
-    const std::optional<Acl> none = aclOf(fd);
-    ASSERT_TRUE(none);
-    EXPECT_FALSE(none->present);
-    const std::vector<unsigned char> bytes = aclBytes(4, {{AclEntry::Kind::User, kStranger, 6}}, 6);
-    if (::fsetxattr(fd, "system.posix_acl_access", bytes.data(), bytes.size(), 0) != 0) {
+    const auto now = [&] {
+        struct stat st {};
+        EXPECT_EQ(::fstat(fd, &st), 0);
+        return std::pair(accessOf(st, aclOf(fd).value_or(Acl{})), st);
+    };
+    const Access listed{6, 4, 0, {{Kind::User, kStranger, 6}, {Kind::Group, kDesigners, 4}}};
+    const int given = giveAccess(fd, now().first, listed);
+    if (given == kNoLists) {
         ::close(fd);
         fs::remove(file);
-        GTEST_SKIP() << "this file system keeps no access control lists: " << std::strerror(errno);
+        GTEST_SKIP() << "this file system keeps no access control lists";
     }
-    const std::optional<Acl> some = aclOf(fd);
-    ASSERT_TRUE(some);
-    EXPECT_TRUE(some->present);
-    EXPECT_EQ(some->named, (std::vector<AclEntry>{{AclEntry::Kind::User, kStranger, 6}}));
-    EXPECT_TRUE(dropAcl(fd));
+    ASSERT_EQ(given, 0);
+    EXPECT_EQ(now().first, listed);
+    EXPECT_EQ(now().second.st_mode & 0777, 0660u) << "the group bits show the mask";
+    const struct stat before = now().second;
+    EXPECT_EQ(giveAccess(fd, now().first, listed), 0);
+    EXPECT_EQ(now().second.st_ctim.tv_nsec, before.st_ctim.tv_nsec) << "the same access was given again";
+    EXPECT_EQ(now().second.st_ctim.tv_sec, before.st_ctim.tv_sec);
+    const Access bits{6, 4, 4, {}};
+    ASSERT_EQ(giveAccess(fd, now().first, bits), 0);
+    EXPECT_EQ(now().first, bits);
     EXPECT_FALSE(aclOf(fd)->present);
-    EXPECT_TRUE(dropAcl(fd)) << "a file without a list has none to take away";
+    EXPECT_EQ(now().second.st_mode & 0777, 0644u);
     ::close(fd);
     fs::remove(file);
+}
+
+// The person may replace files only in a folder they may both write and search, as the system says.
+TEST(ReplacersTest, APersonMayReplaceFilesOnlyWhereTheyMayWriteAndSearch) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "root may write and search every folder: the person is another user";
+    const fs::path folder = fs::temp_directory_path() / ("quellsim_replacers_" + std::to_string(::getpid()));
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), OrdinaryUser::kUid, OrdinaryUser::kUid), 0);
+    const struct {
+        mode_t mode;
+        bool may;
+    } cases[] = {{0700, true}, {0600, false}, {0300, true}, {0500, false}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        const int answer =
+            quellsim::test::finishedAs(quellsim::test::User{OrdinaryUser::kUid, OrdinaryUser::kUid, {}}, [&] {
+                const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                return fd >= 0 ? (mayReplaceHere(fd) ? 1 : 0) : 2;
+            });
+        EXPECT_EQ(answer, c.may ? 1 : 0) << std::oct << c.mode;
+    }
+    fs::remove(folder);
+}
+
+// Users and groups are named as the system names them, by number only where it has no name.
+TEST(ReplacersTest, UsersAndGroupsAreNamedAsTheSystemNamesThem) {
+    EXPECT_EQ(userName(0), "root");
+    EXPECT_EQ(groupName(0), "group root");
+    EXPECT_EQ(userName(65529), "user 65529");
+    EXPECT_EQ(groupName(65529), "group 65529");
 }

@@ -1,14 +1,16 @@
 // A team's folder, which several people may write (group-writable, set-group-id as teams make
-// them, or without that bit, where each member makes files in a group of their own): everyone who
-// may replace files there meets one lock, so two people's sets over the same files never
-// interleave; someone who may only read the folder can neither open nor hold that lock nor fake a
-// writer at work; a set of one person's cut short there is told to every member and keeps no one
-// else's sets out; and one of a person who has left the team is cleared by the others' saves.
-// The people are user ids of their own, so the tests need root.
+// them, or without that bit, where each member makes files in a group of their own; or shared
+// through its access control list): everyone who may replace files there meets one lock, so two
+// people's sets over the same files never interleave; someone who may only read the folder can
+// neither open nor hold that lock nor fake a writer at work; a set of one person's cut short there
+// is told to every member, keeps no one else's sets out, and is cleared by the others' saves. The
+// people are user ids of their own, so the tests need root.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,14 +22,17 @@
 #include <thread>
 #include <vector>
 
+#include "access_lists.h"
 #include "file_call_stops.h"
 #include "files/file_replacement.h"
 #include "files/file_set_replacement.h"
 #include "files/replacement_folder.h"
 #include "files/text_file.h"
+#include "held_in_child.h"
 #include "programs_at_work.h"
 #include "replacement_fixture.h"
 #include "support/ordinary_user.h"
+#include "test_disks.h"
 
 using namespace quellsim;
 using namespace quellsim::test;
@@ -94,7 +99,6 @@ class TeamFolderTest : public ReplacementFolderTest {
         logs = root / "logs";
         fs::create_directory(logs);
         fs::permissions(logs, fs::perms::all);
-        accounts.emplace(std::vector<User>{kFirst, kSecond, kReader});
     }
 
     // The team's folder, made anew with `mode` and `owner`, holding x and z as one set's old files.
@@ -135,8 +139,6 @@ class TeamFolderTest : public ReplacementFolderTest {
     }
 
     fs::path root, team, logs;
-    // The team's people as the machine's accounts know them.
-    std::optional<Accounts> accounts;
 };
 
 } // namespace
@@ -257,16 +259,15 @@ TEST_F(TeamFolderTest, ASetOfOnePersonCutShortKeepsNoOneElseOut) {
 
 // A record of one person's set cut short that the others may not read (as an earlier build left
 // it: 0600, in its writer's own group) may name any file of the folder: a member's read there is
-// told that the file is not yet complete. The same file of someone who may not save there is no
-// record of the program's, and a read is told nothing of it.
+// told that the file is not yet complete, whoever's the record is (whoever made a file in a folder
+// without the sticky bit could rename over its files, even someone who may not save there now).
 TEST_F(TeamFolderTest, ARecordTheOthersMayNotReadKeepsTheirReadsTold) {
     const struct {
         const char* what;
         User owner;
-        bool told;
     } cases[] = {
-        {"a member's record", kFirst, true},
-        {"the same file of someone who may not save there", kReader, false},
+        {"a member's record", kFirst},
+        {"the record of someone who may not save there now", kReader},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,33 +282,66 @@ TEST_F(TeamFolderTest, ARecordTheOthersMayNotReadKeepsTheirReadsTold) {
                      [&] {
                          const auto told = tidyBeforeReading(team / "z");
                          if (told.mayRead())
-                             return c.told ? 1 : 0;
-                         return c.told && told.refusal() == replacement::notYetComplete({team / "z"}) ? 0 : 2;
+                             return 1;
+                         return told.refusal() == replacement::notYetComplete({team / "z"}) ? 0 : 2;
                      }),
                   0)
             << "1: the read was not told, 2: it was told otherwise";
     }
 }
 
-// The owner of a group-writable folder who is not in its group (or anyone who may save there
-// without being in it) cannot give a set's record the folder's group, so the team could not tell
-// the set cut short: the set is refused before anything is replaced, saying why and what to do,
-// and leaves nothing; a single save, which needs no record, goes on.
-TEST_F(TeamFolderTest, ASetWhoseRecordTheTeamCouldNotReadIsRefused) {
-    makeTeamFolder(0775, kOwner.uid);
-    EXPECT_EQ(as(kOwner,
-                 [&] {
-                     const auto refused = replaceSet({team / "x", team / "z"}, "owner");
-                     if (!refused || refused->text != replacement::recordNotShared(team, kTeam))
-                         return 1;
-                     return writeFileAtomically(team / "m.sim", "saved") ? 2 : 0;
-                 }),
-              0)
-        << "1: the set was not refused so, 2: the single save was refused";
-    EXPECT_EQ(textOf(team / "x"), "old");
-    EXPECT_EQ(textOf(team / "z"), "old");
-    EXPECT_EQ(textOf(team / "m.sim"), "saved");
-    EXPECT_TRUE(hiddenFiles(team).empty()) << *hiddenFiles(team).begin() << " was left";
+// Someone who may save in a folder without being in its group (its owner, an outsider where
+// everyone may write, anyone in a folder of root's) saves a set there: the set goes through, as it
+// did before records were shared, and its record, where the set is cut short, can be read by the
+// members of the folder's group, who may replace files there too: a member's read is told of the
+// set, never refused for a record it cannot read. A group that no longer exists needs no more.
+TEST_F(TeamFolderTest, ASetOfSomeoneNotInTheFoldersGroupGoesThroughAndTheTeamCanReadItsRecord) {
+    constexpr gid_t kGone = 5999; // a group the machine no longer has
+    const struct {
+        const char* what;
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+        User saver;
+    } cases[] = {
+        {"the owner of a team's folder, not in the team", 0775, kOwner.uid, kTeam, kOwner},
+        {"an outsider, where everyone may write a team's folder", 0777, 0, kTeam, kOwner},
+        {"anyone, in a folder of root's that everyone may write", 0777, 0, 0, kOwner},
+        {"the owner of a folder whose group is gone", 0775, kOwner.uid, kGone, kOwner},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTeamFolder(c.mode, c.owner);
+        ASSERT_EQ(::chown(team.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(team.c_str(), c.mode), 0);
+        for (const char* name : {"x", "z"})
+            ASSERT_EQ(::chmod((team / name).c_str(), 0666), 0);
+        // Cut short between its renames: the set went through up to there.
+        cutShort(c.saver);
+        if (c.group != kGone) {
+            // A member of the folder's group reads the record, and is told of the set.
+            const User member{kSecond.uid, kSecond.gid, {c.group}};
+            EXPECT_EQ(as(member,
+                         [&] {
+                             const auto told = tidyBeforeReading(team / "z");
+                             return told.refusal() == replacement::notCompleteByAnotherUser(
+                                                          {team / "x", team / "z"}, c.saver.uid)
+                                        ? 0
+                                        : 1;
+                         }),
+                      0)
+                << "a member could not read the record, or was told otherwise";
+        }
+        EXPECT_EQ(as(c.saver,
+                     [&] {
+                         return replaceSet({team / "x", team / "z"}, "saved") ? 1 : 0;
+                     }),
+                  0)
+            << "the set was refused";
+        EXPECT_EQ(textOf(team / "x"), "saved");
+        EXPECT_EQ(textOf(team / "z"), "saved");
+        EXPECT_TRUE(recordsIn(team).empty()) << *recordsIn(team).begin() << " was left";
+    }
 }
 
 // One person's set paused between its renames, and the folder's lock file removed meanwhile: the
@@ -343,44 +377,38 @@ TEST_F(TeamFolderTest, ALockFileRemovedUnderAPausedSetNeverLetsAnotherMemberMixI
     }
 }
 
-// A set of a person who has left the team since, cut short in its folder: they can no longer
-// finish it. A member's read is told so, naming only the files here still that set's; the
-// member's saves of those files, a single save and a set, replace them; once every one was saved
-// since, the next read is told nothing and the record is gone. The files are never completed by
-// anyone, and the new file the person who left made stays theirs.
-TEST_F(TeamFolderTest, ASetOfSomeoneWhoLeftTheTeamIsClearedByTheMembersSaves) {
+// A set of another person's cut short in the team's folder (someone who has left the team since,
+// or who has not: nobody can tell from the folder) is told to a member's read, naming only the
+// files here still that set's; the member's saves of those files, a single save and a set, replace
+// them; once every one was saved since, the next read is told nothing and the record is gone. The
+// files are never completed by anyone else, and the new file of the person who cut it short stays
+// theirs.
+TEST_F(TeamFolderTest, AnotherPersonsSetCutShortIsClearedByTheMembersSaves) {
     for (const auto& [mode, what] : kTeamModes) {
         SCOPED_TRACE(what);
         makeTeamFolder(mode);
-        // The first person is in the team when their set is cut short.
-        accounts.reset();
-        accounts.emplace(std::vector<User>{kFirst, kSecond, kReader});
         cutShort(kFirst);
         const std::set<std::string> left = hiddenFiles(team);
-        // The first person leaves the team.
-        accounts.reset();
-        accounts.emplace(std::vector<User>{{kFirst.uid, kFirst.gid, {}}, kSecond, kReader});
-        const replacement::SetOwner gone{kFirst.uid, false};
-        EXPECT_EQ(as(kSecond,
-                     [&] {
-                         auto told = tidyBeforeReading(team / "z");
-                         if (told.refusal() !=
-                             replacement::notCompleteByAnotherUser({team / "x", team / "z"}, gone))
-                             return 1;
-                         if (writeFileAtomically(team / "x", "second"))
-                             return 2;
-                         told = tidyBeforeReading(team / "z");
-                         if (told.refusal() != replacement::notCompleteByAnotherUser({team / "z"}, gone) ||
-                             !tidyBeforeReading(team / "x").mayRead())
-                             return 3;
-                         if (replaceSet({team / "z", team / "w"}, "second"))
-                             return 4;
-                         return tidyBeforeReading(team / "z").mayRead() &&
-                                        tidyBeforeReading(team / "x").mayRead()
-                                    ? 0
-                                    : 5;
-                     }),
-                  0)
+        EXPECT_EQ(
+            as(kSecond,
+               [&] {
+                   auto told = tidyBeforeReading(team / "z");
+                   if (told.refusal() !=
+                       replacement::notCompleteByAnotherUser({team / "x", team / "z"}, kFirst.uid))
+                       return 1;
+                   if (writeFileAtomically(team / "x", "second"))
+                       return 2;
+                   told = tidyBeforeReading(team / "z");
+                   if (told.refusal() != replacement::notCompleteByAnotherUser({team / "z"}, kFirst.uid) ||
+                       !tidyBeforeReading(team / "x").mayRead())
+                       return 3;
+                   if (replaceSet({team / "z", team / "w"}, "second"))
+                       return 4;
+                   return tidyBeforeReading(team / "z").mayRead() && tidyBeforeReading(team / "x").mayRead()
+                              ? 0
+                              : 5;
+               }),
+            0)
             << "1: the first read was not told so, 2: the save was refused, 3: the next reads were told "
                "otherwise, 4: the set was refused, 5: a read was told once both files were saved";
         EXPECT_EQ(textOf(team / "x"), "second");
@@ -389,7 +417,197 @@ TEST_F(TeamFolderTest, ASetOfSomeoneWhoLeftTheTeamIsClearedByTheMembersSaves) {
         for (const std::string& name : left)
             if (!name.starts_with(".quellsim-set.")) {
                 EXPECT_TRUE(fs::exists(team / name))
-                    << "the new file " << name << " of the person who left went";
+                    << "the new file " << name << " of the person who cut the set short went";
             }
     }
+}
+
+// The owner of a team's folder who is not in the team, on a disk that keeps no access control lists
+// (where the record could not name the team): the set is refused before anything is replaced,
+// saying so and what to do, since the team could not tell it cut short; a single save goes on. The
+// same set on a disk that keeps lists goes through (above).
+TEST_F(TeamFolderTest, ASetWhoseRecordTheTeamCouldNotReadIsRefusedOnADiskWithoutLists) {
+    const DiskWithoutLists disk(root / "disk");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no disk without lists could be mounted (root and ramfs needed)";
+    team = root / "disk" / "team";
+    makeTeamFolder(0775, kOwner.uid);
+    EXPECT_EQ(as(kOwner,
+                 [&] {
+                     const auto refused = replaceSet({team / "x", team / "z"}, "owner");
+                     if (!refused || refused->text != replacement::recordNotShared(team, kTeam))
+                         return 1;
+                     return writeFileAtomically(team / "m.sim", "saved") ? 2 : 0;
+                 }),
+              0)
+        << "1: the set was not refused so, 2: the single save was refused";
+    EXPECT_EQ(textOf(team / "x"), "old");
+    EXPECT_EQ(textOf(team / "z"), "old");
+    EXPECT_EQ(textOf(team / "m.sim"), "saved");
+    EXPECT_TRUE(hiddenFiles(team).empty()) << *hiddenFiles(team).begin() << " was left";
+}
+
+// A team sharing a folder of root's through its access control list (`setfacl -m g:team:rwx` and
+// the same default, the folder 0755 and in root's group, the usual way to share a folder without
+// changing its group): whoever saves first makes the one lock file, root included, and every member
+// opens it and reads the others' records; someone who may only read the folder opens neither. Two
+// members' sets go through one after the other in either order, before and after root's save, and a
+// set of one member's cut short is told to the other, whose own set then clears it.
+TEST_F(TeamFolderTest, ATeamSharingAFolderThroughItsListMeetsOneLockAndReadsItsRecords) {
+    using Kind = replacement::AclEntry::Kind;
+    makeTeamFolder(0755);
+    ASSERT_EQ(::chown(team.c_str(), 0, 0), 0);
+    const std::vector<unsigned char> teamMayWrite = aclBytes(5, {{Kind::Group, kTeam, 7}}, 7);
+    if (!setAcl(team, teamMayWrite) || !setAcl(team, teamMayWrite, true))
+        GTEST_SKIP() << "this file system keeps no access control lists";
+    const auto setBy = [&](const User& user, const std::string& text) {
+        return as(user, [&] { return replaceSet({team / "x", team / "z"}, text) ? 1 : 0; });
+    };
+    EXPECT_EQ(setBy(kFirst, "first"), 0) << "the first member's set was refused";
+    EXPECT_EQ(setBy(kSecond, "second"), 0) << "the second member's set was refused";
+    EXPECT_EQ(setBy(kFirst, "first"), 0) << "the first member's set was refused once the second had saved";
+    EXPECT_EQ(writeFileAtomically(team / "m.sim", "root's"), std::nullopt);
+    EXPECT_EQ(setBy(kSecond, "second"), 0) << "a member's set was refused after root's save";
+    EXPECT_EQ(textOf(team / "z"), "second");
+    for (const char* name : {"x", "z"})
+        writeText(team / name, "old");
+    const fs::path lock = team / replacement::lockFileName();
+    EXPECT_EQ(as(kReader,
+                 [&] {
+                     for (const int mode : {O_RDWR, O_RDONLY, O_WRONLY})
+                         if (::open(lock.c_str(), mode | O_NONBLOCK | O_CLOEXEC) >= 0)
+                             return 1;
+                     return 0;
+                 }),
+              0)
+        << "someone who may only read the folder opened its lock file";
+
+    cutShort(kFirst);
+    EXPECT_EQ(as(kSecond,
+                 [&] {
+                     if (tidyBeforeReading(team / "z").refusal() !=
+                         replacement::notCompleteByAnotherUser({team / "x", team / "z"}, kFirst.uid))
+                         return 1;
+                     if (replaceSet({team / "x", team / "z"}, "second"))
+                         return 2;
+                     return tidyBeforeReading(team / "z").mayRead() ? 0 : 3;
+                 }),
+              0)
+        << "1: the set cut short was not told so, 2: the member's set was refused, 3: a read was told after "
+           "it";
+    EXPECT_TRUE(recordsIn(team).empty()) << *recordsIn(team).begin() << " was left";
+}
+
+// A member's set stopped as a record of it has just been given its name in the team's folder
+// (before its writer goes on to rename it into place), the folder's lock file removed meanwhile:
+// the other member can read that record at once, and settling the lock file anew waits for the set
+// rather than refusing for a record it may not read, whether or not the folder hands its group down.
+TEST_F(TeamFolderTest, ARecordIsReadableByTheTeamFromTheMomentItHasAName) {
+    for (const auto& [mode, what] : kTeamModes) {
+        SCOPED_TRACE(what);
+        makeTeamFolder(mode);
+        const auto recordNamed = [&] {
+            for (const auto& e : fs::directory_iterator(team))
+                if (e.path().filename().string().starts_with("..quellsim-set."))
+                    return true;
+            return false;
+        };
+        const pid_t first = startAs(kFirst, [&] {
+            bool stopped = false;
+            // The writer looks at the lock file's name once its record has one: it stops there.
+            const FailedLooks stopping(
+                LookCall::Stat, team,
+                [&](const std::string& name) {
+                    if (!stopped && name == replacement::lockFileName() && recordNamed()) {
+                        stopped = true;
+                        ::raise(SIGSTOP);
+                    }
+                    return false;
+                },
+                0);
+            replaceSet({team / "x", team / "z"}, "first");
+            return stopped ? 0 : 1;
+        });
+        int status = 0;
+        ASSERT_EQ(::waitpid(first, &status, WUNTRACED), first);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the set never gave its record a name";
+        ASSERT_TRUE(fs::remove(team / replacement::lockFileName()));
+        EXPECT_EQ(as(kSecond,
+                     [&] {
+                         for (const auto& e : fs::directory_iterator(team))
+                             if (e.path().filename().string().starts_with("..quellsim-set.") &&
+                                 ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC) < 0)
+                                 return 1;
+                         return replacement::FolderLock(team, 200ms).state() ==
+                                        replacement::FolderLock::State::Busy
+                                    ? 0
+                                    : 2;
+                     }),
+                  0)
+            << "1: the record could not be read, 2: settling the new lock file did not wait for the set";
+        ::kill(first, SIGCONT);
+        EXPECT_EQ(finishProgram(first), 0);
+    }
+}
+
+// Another member's set cut short in the team's folder, every file of it there saved since by the
+// other member: its record is removed by the next save or read only once nobody holds it (its
+// owner's program may be completing it right then), and a commit record only once the journal of
+// the set's other folder has gone (left alone, that journal would take the set for one never
+// committed, and drop what it waits for there).
+TEST_F(TeamFolderTest, AnotherPersonsRecordGoesOnlyOnceNobodyHoldsItAndItsJournalsHaveGone) {
+    const fs::path team2 = root / "team2";
+    fs::create_directory(team2);
+    ASSERT_EQ(::chown(team2.c_str(), 0, kTeam), 0);
+    ASSERT_EQ(::chmod(team2.c_str(), 02775), 0);
+    writeText(team2 / "y", "old");
+    ASSERT_EQ(::chown((team2 / "y").c_str(), kFirst.uid, kTeam), 0);
+    ASSERT_EQ(::chmod((team2 / "y").c_str(), 0664), 0);
+    // The first person's set over team/x and team2/y, killed once x was renamed.
+    {
+        PausedWork killed(
+            [](const std::string& call) { return call.ends_with(" -> y"); },
+            [&] {
+                return become(kFirst) ? (replaceSet({team / "x", team2 / "y"}, "first") ? 1 : 0) : 121;
+            });
+        ASSERT_TRUE(killed.paused()) << "the set never reached its second rename";
+    }
+    ASSERT_EQ(textOf(team / "x"), "first");
+    const std::set<std::string> commit = recordsIn(team), journal = recordsIn(team2);
+    ASSERT_EQ(commit.size(), 1u);
+    ASSERT_EQ(journal.size(), 1u);
+
+    // The second person saves x: team holds nothing more of the set, but team2's journal is there.
+    EXPECT_EQ(as(kSecond, [&] { return writeFileAtomically(team / "x", "second") ? 1 : 0; }), 0);
+    EXPECT_EQ(as(kSecond, [&] { return tidyBeforeReading(team / "x").mayRead() ? 0 : 1; }), 0);
+    EXPECT_EQ(recordsIn(team), commit) << "the commit record went before the other folder's journal";
+
+    // The second person saves y, while the first person's program holds the journal.
+    const fs::path held = team2 / *journal.begin();
+    {
+        const HeldInChild holder([&] {
+            if (!become(kFirst))
+                return 0;
+            const int fd = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
+            const auto* lock = fd >= 0 ? new replacement::HeldFile(fd) : nullptr;
+            return lock && lock->held() ? 1 : 0;
+        });
+        ASSERT_EQ(holder.answer(), 1) << "the journal could not be held";
+        EXPECT_EQ(as(kSecond, [&] { return writeFileAtomically(team2 / "y", "second") ? 1 : 0; }), 0);
+        EXPECT_EQ(as(kSecond, [&] { return tidyBeforeReading(team2 / "y").mayRead() ? 0 : 1; }), 0);
+        EXPECT_EQ(recordsIn(team2), journal) << "the journal went while its owner's program held it";
+    }
+    // Nobody holds it any more: it goes, and then the commit record.
+    EXPECT_EQ(as(kSecond,
+                 [&] {
+                     return tidyBeforeReading(team2 / "y").mayRead() &&
+                                    tidyBeforeReading(team / "x").mayRead()
+                                ? 0
+                                : 1;
+                 }),
+              0);
+    EXPECT_TRUE(recordsIn(team2).empty()) << *recordsIn(team2).begin() << " was left";
+    EXPECT_TRUE(recordsIn(team).empty()) << *recordsIn(team).begin() << " was left";
+    EXPECT_EQ(textOf(team / "x"), "second");
+    EXPECT_EQ(textOf(team2 / "y"), "second");
 }

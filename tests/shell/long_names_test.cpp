@@ -248,9 +248,10 @@ int longestNameSaved(const std::filesystem::path& folder) {
 }
 
 // Save As adds ".SIM" to a name without an extension of its own, and the dialog counts the name as
-// it will be written: the longest name a save writes once ".SIM" is added is taken and saved under
-// it; one character more, and a name the folder takes only without ".SIM", are refused at the
-// dialog, its note saying why and its button greyed, and nothing is saved.
+// it will be written: a save writes every name the folder takes, so the longest name that is as
+// long as the folder takes once ".SIM" is added is taken and saved under it; one character more,
+// which the folder takes only without ".SIM", is refused at the dialog, its note saying why and its
+// button greyed, and nothing is saved.
 using SaveAsLongName = test::ShellTest;
 
 TEST_F(SaveAsLongName, TheDialogCountsTheNameAsTheSaveWritesIt) {
@@ -260,12 +261,12 @@ TEST_F(SaveAsLongName, TheDialogCountsTheNameAsTheSaveWritesIt) {
     const std::filesystem::path probes = root / "probes";
     std::filesystem::create_directories(probes);
     const int longest = longestNameSaved(probes);
-    ASSERT_GT(longest, 0) << "no name could be saved";
     const long nameMax = ::pathconf(programFolder.c_str(), _PC_NAME_MAX);
+    ASSERT_EQ(longest, nameMax - 4) << "a name the folder takes cannot be saved";
     const struct Case {
         int length;
         bool saved;
-    } cases[] = {{longest, true}, {longest + 1, false}, {static_cast<int>(nameMax) - 3, false}};
+    } cases[] = {{longest, true}, {longest + 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         port.messages.clear();
@@ -291,8 +292,7 @@ TEST_F(SaveAsLongName, TheDialogCountsTheNameAsTheSaveWritesIt) {
     }
 }
 
-// A name the folder takes says nothing, and the dialog's button is there to press. (A save writes
-// a longer name first: Save As takes the longest name it can save, above.)
+// A name the folder takes says nothing, and the dialog's button is there to press.
 TEST(LongNames, ANameOfAnAllowedLengthIsNotRefused) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

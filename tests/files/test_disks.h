@@ -1,0 +1,66 @@
+#pragma once
+// Disks of the test's own, as older and network file systems are: one that keeps change times in
+// whole seconds (what a change within a second looks like there, and what waiting for the clock
+// costs), and one that keeps no access control lists.
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+namespace quellsim::test {
+
+// A small disk mounted at `at` in a mount namespace of the test process's own: ext4 made in a file
+// with `makeOptions` where they are given, else a disk in memory of the kind `type` (whose `source`
+// names nothing). Not made (mounted() false) where the test is not root, or loop devices or
+// mkfs.ext4 are missing.
+class TestDisk {
+  public:
+    TestDisk(std::filesystem::path at, const std::string& makeOptions, const std::string& type = "ext4")
+        : at_(std::move(at)), image_(at_.string() + ".img") {
+        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
+        std::filesystem::create_directories(at_);
+        if (type != "ext4") {
+            mounted_ = ::mount("none", at_.c_str(), type.c_str(), 0, nullptr) == 0;
+            return;
+        }
+        const std::string make = "mkfs.ext4 -q -F " + makeOptions + " -O ^has_journal '" + image_.string() +
+                                 "' 4M >/dev/null 2>&1";
+        const std::string mount =
+            "mount -o loop '" + image_.string() + "' '" + at_.string() + "' >/dev/null 2>&1";
+        mounted_ = std::system(make.c_str()) == 0 && std::system(mount.c_str()) == 0;
+    }
+    ~TestDisk() {
+        if (mounted_)
+            ::umount2(at_.c_str(), MNT_DETACH);
+        std::error_code ec;
+        std::filesystem::remove(image_, ec);
+    }
+    TestDisk(const TestDisk&) = delete;
+    TestDisk& operator=(const TestDisk&) = delete;
+    bool mounted() const { return mounted_; }
+
+  private:
+    std::filesystem::path at_, image_;
+    bool mounted_ = false;
+};
+
+// A disk that keeps change times in whole seconds: ext4 with inodes of 128 bytes.
+class WholeSecondsDisk : public TestDisk {
+  public:
+    explicit WholeSecondsDisk(std::filesystem::path at) : TestDisk(std::move(at), "-I 128") {}
+};
+
+// A disk that keeps permissions and owners but no access control lists: ramfs.
+class DiskWithoutLists : public TestDisk {
+  public:
+    explicit DiskWithoutLists(std::filesystem::path at) : TestDisk(std::move(at), "", "ramfs") {}
+};
+
+} // namespace quellsim::test
