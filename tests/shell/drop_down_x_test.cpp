@@ -132,10 +132,18 @@ TEST(DropDownOnX, AnotherApplicationsKeyboardGrabTakesTheKeysFromTheProgram) {
             ASSERT_TRUE(waitUntil([grid] { return grid->isVisible() && hasKeyboardFocus(grid); }))
                 << "the grid did not open with the keys";
         }
+        // The toolkit lets the keys go once it is told they left: where they go after (the grid folds,
+        // and the window manager or the program gives its window the X server's focus, which the grab
+        // holds) is no longer the keys of the program.
+        bool letGo = false;
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &window, [&letGo](QWindow* now) {
+            if (!now)
+                letGo = true;
+        });
         ASSERT_TRUE(other.grabKeyboard()) << "the other application did not get the keyboard";
-        EXPECT_TRUE(waitUntil([] { return QGuiApplication::focusWindow() == nullptr; }))
-            << "the toolkit still takes the keys for the program's";
-        EXPECT_FALSE(grid->isVisible()) << "the grid stayed open without the keys";
+        EXPECT_TRUE(waitUntil([&] { return letGo && !grid->isVisible(); }))
+            << (letGo ? "the grid stayed open without the keys"
+                      : "the toolkit still takes the keys for the program's");
         other.ungrabKeyboard();
         EXPECT_TRUE(waitUntil([&] {
             return QApplication::activeWindow() == &window && hasKeyboardFocus(&window);

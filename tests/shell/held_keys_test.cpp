@@ -259,19 +259,20 @@ TEST(HeldKeyOnAMessageBox, ItsComingUpInTheWindowBehindPicksNothing) {
             if (!box || !box->isVisible())
                 return;
             boxUp.stop();
+            // Whichever of its controls has the focus (none yet, where the box is not yet active).
             struct AnswersSpace : QObject {
                 QMessageBox* box;
-                explicit AnswersSpace(QMessageBox* b) : box(b) {}
-                bool eventFilter(QObject*, QEvent* e) override {
-                    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) {
+                explicit AnswersSpace(QMessageBox* b) : box(b) { qApp->installEventFilter(this); }
+                bool eventFilter(QObject* watched, QEvent* e) override {
+                    auto* w = qobject_cast<QWidget*>(watched);
+                    if (w && w->window() == box && e->type() == QEvent::KeyPress &&
+                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) {
                         box->button(QMessageBox::Ok)->click();
                         return true;
                     }
                     return false;
                 }
             } answers(box);
-            if (QWidget* boxFocus = box->focusWidget())
-                boxFocus->installEventFilter(&answers);
             space.press(box);
             boxWent = QTest::qWaitFor([box] { return !box->isVisible(); }, 2000);
             if (!boxWent)

@@ -17,8 +17,12 @@
 
 #include "miwizard/ui/mirunwiz1.h"
 #include "modelbuild/ui/build2.h"
+#include "run/run_monitor.h"
+#include "run/ui/run_control.h"
+#include "run/ui/srunfrmm.h"
 #include "shell/qt_user_port.h"
 #include "shell/screen_registry.h"
+#include "shell/tool_window.h"
 #include "shell_fixture.h"
 #include "support/modal_script.h"
 #include "support/shown_window.h"
@@ -90,6 +94,16 @@ void clickCloseBox(QWidget* w) {
     EXPECT_TRUE(clickWithPointer(QPoint(frame.right() - edges->top() / 2, frame.top() + edges->top() / 2)));
 }
 
+// The run monitor as a run leaves it at its end, its Return enabled, shown.
+Srunfrmm* monitorAtRunEnd(AppContext& app) {
+    ResetRunMonitor(app);
+    Srunfrmm* monitor = runMonitor(app);
+    monitor->view().enabled[kReturnButton] = true;
+    monitor->render();
+    monitor->show();
+    return monitor;
+}
+
 void clickButton(QWidget* w, const char* name) {
     auto* button = w->findChild<QPushButton*>(name);
     ASSERT_NE(button, nullptr) << name;
@@ -98,7 +112,7 @@ void clickButton(QWidget* w, const char* name) {
 
 // With another application used in between, each kind of window of the program that closes gives the
 // keys back to the window the person came from: a screen closed by Escape, by its Cancel and by its
-// close box, a dialog, a message box, a CPU Selection Form.
+// close box, a dialog, a message box, a CPU Selection Form, the run monitor after either run wizard.
 TEST_F(KeysBackTest, AWindowThatClosesGivesTheKeysBackToTheWindowThePersonCameFrom) {
     app().model.changed = 0;
     const QRect screen = window->screen()->availableGeometry();
@@ -177,6 +191,20 @@ TEST_F(KeysBackTest, AWindowThatClosesGivesTheKeysBackToTheWindowThePersonCameFr
              named<QComboBox>(w, "numprocs")->setEditText("1");
          },
          [](QWidget*) { EXPECT_TRUE(typeWithKeyboard({Qt::Key_Return})); }, [&] { return wizard; }},
+        {"the run monitor after a Run Wizard's run, closed by its Return",
+         [&](const Inside& inside) { inside(monitorAtRunEnd(app())); },
+         [](QWidget* w) { clickButton(w, "breturn"); }, [&] { return window.get(); }},
+        {"the run monitor after a Multi Image Run Wizard's run, closed by its Return",
+         [&](const Inside& inside) {
+             Mirunwiz1* w = openWizard();
+             ASSERT_NE(w, nullptr);
+             ASSERT_TRUE(waitForWindowManager(w));
+             ASSERT_TRUE(activateByWindowManager(w));
+             // The wizard stays open beside its images' runs, their monitor in front of it.
+             const RunsStartedFrom from(app(), w);
+             inside(monitorAtRunEnd(app()));
+         },
+         [](QWidget* w) { clickButton(w, "breturn"); }, [&] { return wizard; }},
         {"a CPU Selection Form closed by its OK",
          [&](const Inside& inside) {
              Mirunwiz1* w = openWizard();
@@ -191,6 +219,10 @@ TEST_F(KeysBackTest, AWindowThatClosesGivesTheKeysBackToTheWindowThePersonCameFr
         SCOPED_TRACE(c.what);
         // Nothing to save first.
         app().model.changed = 0;
+        // The person starts in the main window, whatever the case before left.
+        if (!hasKeyboardFocus(window.get())) {
+            ASSERT_TRUE(turnBackTo(window.get())) << keysText(other);
+        }
         QPointer<QWidget> closed;
         bool wentAway = false;
         c.open([&](QWidget* w) {
