@@ -11,7 +11,6 @@
 #include <QWidget>
 #include <algorithm>
 #include <memory>
-#include <optional>
 
 #include "shell/app_context.h"
 #include "shell/drop_down.h"
@@ -92,7 +91,10 @@ class GrowingWindows : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Resize || !watched->isWidgetType())
+        // The program's own resizing (a layout grown by rows or parts shown); a size the window
+        // system gives the window (the person dragging its edge, the window manager maximising it)
+        // is the person's or the window manager's to place.
+        if (event->type() != QEvent::Resize || event->spontaneous() || !watched->isWidgetType())
             return false;
         auto* window = static_cast<QWidget*>(watched);
         const auto* resize = static_cast<QResizeEvent*>(event);
