@@ -67,10 +67,10 @@ QWidget* firstShownUpFrom(QWidget* from, const QWidget* w) {
     return nullptr;
 }
 
-// What a window of the program keeps of the window the person came to it from: the program's window
-// that had the keys as it was shown. A form kept by the program for the whole session belongs to the
-// main window, yet is opened from the window where the person works (a CPU Selection Form from a run
-// wizard, a Build step from Model Build).
+// What a window of the program keeps of the window the person came to it from, for a window without
+// an owner of its own: the program's window that had the keys as it was shown. A form the program
+// keeps for the whole session belongs to no window, yet is opened from the window where the person
+// works (a CPU Selection Form from a run wizard, a Build step from Model Build).
 class CameFrom : public QObject {
   public:
     static constexpr const char* kName = "quellsimCameFrom";
@@ -81,19 +81,26 @@ class CameFrom : public QObject {
     QPointer<QWidget> window;
 };
 
-// The program's window the person came to `w` from, as it goes: the one that had the keys as it was
-// shown, or where that is hidden now the first shown up the line of its owners; else the first shown
-// of the owners of `w`; else the main window.
+// The program's window the person came to `w` from, as it goes: the first shown up the line of its
+// owners (a drop-down's window, a message box's, a tool window's main window); for a window without
+// an owner, the one that had the keys as it was shown, or the first shown up the line of that one's
+// owners; else the main window. Where a modal window other than `w` is up, the keys can go nowhere
+// else.
 QWidget* cameFrom(const QWidget* w) {
-    if (const CameFrom* record = CameFrom::of(w->windowHandle()))
-        if (QWidget* back = firstShownUpFrom(record->window, w))
-            return back;
-    if (QWidget* back = firstShownUpFrom(ownerOf(w), w))
-        return back;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(top) && top != w && canTakeKeys(top))
-            return top;
-    return nullptr;
+    QWidget* back = firstShownUpFrom(ownerOf(w), w);
+    if (!back)
+        if (const CameFrom* record = CameFrom::of(w->windowHandle()))
+            back = firstShownUpFrom(record->window, w);
+    if (!back)
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow*>(top) && top != w && canTakeKeys(top)) {
+                back = top;
+                break;
+            }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (back && modal && modal != w && modal != back && canTakeKeys(modal))
+        return modal;
+    return back;
 }
 
 // The program's widget that is the window `handle`, or null.
