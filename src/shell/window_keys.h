@@ -22,7 +22,9 @@ void giveKeysOnX(QWindow* window);
 
 // Every window of the program that has the keys and closes or hides (a screen, a dialog, a message
 // box, a form, a drop-down) hands them, as it goes, to the program's window the person came from: the
-// window it belongs to (its owner, the owner's owner where that is hidden too), else the main window.
+// window it belongs to (its owner, the owner's owner where that is hidden too; for a form that belongs
+// to no window, the window that had the keys as it was shown), else the main window; where a modal
+// window is up meanwhile, to that one.
 // Handed over before the window goes, while it still has them, they never reach the window manager as
 // keys without a window, and never go to another application. Installed once for the application
 // (the keyboard rules ask for it); on X only, where the window manager would choose otherwise.
