@@ -18,30 +18,13 @@
 #include <vector>
 #include <xcb/xcb.h>
 
+#include "shell/window_keys.h"
+
 namespace quellsim {
 
 namespace {
 
 bool hasKeys(const QWidget* part);
-
-// The window that has the X server's keyboard focus now (a round trip); none where it cannot be had.
-xcb_window_t xServerFocus(xcb_connection_t* c) {
-    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    const xcb_window_t window = focus ? focus->focus : xcb_window_t{XCB_NONE};
-    std::free(focus);
-    return window;
-}
-
-// Whether `window` is one of the program's windows on X.
-bool isProgramWindow(xcb_window_t window) {
-    if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT)
-        return false;
-    const QWindowList windows = QGuiApplication::allWindows();
-    return std::any_of(windows.begin(), windows.end(), [window](const QWindow* w) {
-        // A window the toolkit has not made on the X server is none of its windows there yet.
-        return w->handle() && static_cast<xcb_window_t>(w->winId()) == window;
-    });
-}
 
 // On X, the toolkit hears where the keys go from the X server's FocusOut and FocusIn, which the
 // server sends together as the keys pass from one window to another. Handling a FocusOut, the
@@ -67,8 +50,7 @@ class KeysWithinProgram : public QObject, public QAbstractNativeEventFilter {
         // A grab takes the keys where the X server's focus stays: the program's own is its popup's.
         if (out->mode == XCB_NOTIFY_MODE_GRAB)
             return QApplication::activePopupWidget() != nullptr;
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        return x11 && x11->connection() && isProgramWindow(xServerFocus(x11->connection()));
+        return windowWithKeysOnX() != nullptr;
     }
 };
 
@@ -123,13 +105,13 @@ void giveKeysNow(QWidget* part) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 && x11->connection() && part->isVisible() &&
         part->windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) {
-        xcb_connection_t* c = x11->connection();
-        const auto window = static_cast<xcb_window_t>(part->winId());
-        if (QGuiApplication::focusWindow() != part->windowHandle() && xServerFocus(c) == window)
-            tellToolkitKeysAreIn(c, window);
-        else
-            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_TIME_CURRENT_TIME);
-        xcb_flush(c);
+        QWindow* handle = part->windowHandle();
+        if (QGuiApplication::focusWindow() != handle && windowWithKeysOnX() == handle) {
+            tellToolkitKeysAreIn(x11->connection(), static_cast<xcb_window_t>(part->winId()));
+            xcb_flush(x11->connection());
+        } else {
+            giveKeysOnX(handle);
+        }
         return;
     }
     part->activateWindow();

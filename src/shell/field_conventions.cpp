@@ -24,6 +24,7 @@
 #include "shell/drop_down.h"
 #include "shell/fieldhlp.h"
 #include "shell/label_box.h"
+#include "shell/window_keys.h"
 
 namespace quellsim {
 
@@ -748,6 +749,7 @@ void useKeyboardRules() {
         return;
     rules = new KeyboardRules(app);
     app->installEventFilter(rules);
+    giveKeysBackAsWindowsClose();
 }
 
 void makeLetterButtonNarrow(QPushButton* button) {

@@ -6,12 +6,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
 
 #include "shell/app_context.h"
+#include "shell/drop_down.h"
 #include "shell/field_conventions.h"
 #include "shell/tool_window.h"
 
@@ -36,6 +38,7 @@ int captionWidth(const QWidget* window) {
 }
 
 void fitWindowToScreen(QWidget* window, const ScreenScale& scale) {
+    keepGrowingWindowsOnScreen();
     if (!window || scale.availableWidth <= 0 || scale.availableHeight <= 0)
         return;
     const int width = static_cast<int>(scale.availableWidth) - 2 * kSideFrame;
@@ -46,6 +49,7 @@ void fitWindowToScreen(QWidget* window, const ScreenScale& scale) {
 }
 
 void centreOnScreen(QWidget* window) {
+    keepGrowingWindowsOnScreen();
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -74,6 +78,69 @@ void centreOnScreen(QWidget* window) {
         window->move(window->pos() + QPoint(x, y) - frame.topLeft());
     else
         window->move(x, y);
+}
+
+namespace {
+
+// Moves a window of its own that has grown back within the screen (keepGrowingWindowsOnScreen). A
+// layout grows its window as rows or parts come up, keeping the window's top left where it stood: the
+// window manager would leave the lower part, with the window's buttons, beyond the screen's edge.
+class GrowingWindows : public QObject {
+  public:
+    explicit GrowingWindows(QObject* parent) : QObject(parent) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The program's own resizing (a layout grown by rows or parts shown); a size the window
+        // system gives the window (the person dragging its edge, the window manager maximising it)
+        // is the person's or the window manager's to place.
+        if (event->type() != QEvent::Resize || event->spontaneous() || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        const QSize old = resize->oldSize();
+        if (!window->isWindow() || !window->isVisible() || !old.isValid() ||
+            (resize->size().height() <= old.height() && resize->size().width() <= old.width()))
+            return false;
+        // The window manager places maximised windows, and a drop-down or a popup places itself.
+        const Qt::WindowType type = window->windowType();
+        if (window->isMaximized() || window->isFullScreen() || window->isMinimized() || type == Qt::Popup ||
+            type == Qt::ToolTip || isDropDown(window) ||
+            window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
+            return false;
+        keepOnScreen(window);
+        return false;
+    }
+
+  private:
+    static void keepOnScreen(QWidget* window) {
+        // Where the window system has the frame, at least as large as the usual allowance for one (the
+        // title bar and the frame's edges): before the window manager framed the window it has none,
+        // and a platform without a window manager tells of a frame thinner than any a window manager
+        // puts round a window.
+        const QRect told = currentFrameGeometry(window);
+        const QSize least = window->size() + QSize(2 * kSideFrame, kWindowFrameAllowance);
+        const QRect frame(told.topLeft(), told.size().expandedTo(least));
+        const QRect area = usableAreaFor(window, frame.height());
+        if (area.isEmpty() || area.contains(frame))
+            return;
+        const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+        const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+        const QPoint by = QPoint(x, y) - frame.topLeft();
+        if (!by.isNull())
+            window->move(window->pos() + by);
+    }
+};
+
+} // namespace
+
+void keepGrowingWindowsOnScreen() {
+    static QPointer<GrowingWindows> growing;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (growing || !app)
+        return;
+    growing = new GrowingWindows(app);
+    app->installEventFilter(growing);
 }
 
 void useShippedFont() {

@@ -37,6 +37,13 @@ void fitWindowToScreen(QWidget* window, const ScreenScale& scale);
 // with its lower part beyond the screen. It is first widened to its caption as above.
 void centreOnScreen(QWidget* window);
 
+// Keeps every window of its own of the program that grows while it is shown (a row added by Repeat,
+// a part of it shown) wholly on its screen: below the main window's menu bar where it fits there,
+// else on the whole usable screen area. It moves up (or left) as it grows, as far as its frame needs
+// and no farther; a window that shrinks stays where it is. Installed once for the application; the
+// main window and every placing of a window ask for it.
+void keepGrowingWindowsOnScreen();
+
 // Adds a definition screen to the main window's area as a child window of its own. Whenever it
 // comes forward (by whatever path: a menu item, a run's end, another screen hidden, Ctrl+Tab) it
 // comes up where the person left it; on its first field, its text selected, the first time and

@@ -3,12 +3,16 @@
 // control after that button, however late the program hears where the keys went. On a busy machine
 // the program may handle the X server's word that a window has the keys (a FocusIn) only after the
 // toolkit's moment of waiting for it has passed, the toolkit having taken the word that the window
-// before had lost them (a FocusOut) at once.
+// before had lost them (a FocusOut) at once. And the program lets the keys go where another
+// application takes them by a keyboard grab.
 
+#include <QApplication>
 #include <QDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -94,6 +98,56 @@ TEST(DropDownOnX, OpenedByTheSpaceBarItKeepsTheKeysAndTabTakesThemOnWhenTheProgr
         EXPECT_TRUE(waitUntil([&] { return after->hasFocus() && hasKeyboardFocus(&window); }))
             << nameOf(QApplication::focusWidget()) << " has the focus after Tab";
         EXPECT_EQ(grid->isVisible(), c.inTabOrder) << "after Tab";
+        window.hide();
+    }
+}
+
+// Another application that takes the keyboard by a grab (a screen locker, another application's open
+// menu) takes the keys from the program, which has no popup open to hold them by a grab of its own:
+// the toolkit takes its windows for windows without the keys, and a drop-down open in its window's Tab
+// order folds, as it folds when another application's window gets them. The grab over, the keys are
+// the window's again.
+TEST(DropDownOnX, AnotherApplicationsKeyboardGrabTakesTheKeysFromTheProgram) {
+    ASSERT_TRUE(underWindowManager()) << "run on the test X display, through CTest";
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    OtherApplication other(QRect(screen.right() - 180, screen.bottom() - 120, 140, 80));
+    ASSERT_TRUE(other.shown()) << "the other application's window did not come up";
+    for (const bool gridOpen : {false, true}) {
+        SCOPED_TRACE(gridOpen ? "a grid open in its window's Tab order" : "nothing open over the window");
+        QDialog window;
+        window.setObjectName("window");
+        auto* layout = new QGridLayout(&window);
+        auto* opener = new QPushButton("S", &window);
+        opener->setObjectName("S");
+        layout->addWidget(opener, 0, 0);
+        layout->setRowStretch(1, 1);
+        auto* grid = new ProcessorGrid(&window, 0);
+        grid->makeDropDown();
+        setDropDownInTabOrder(grid, true);
+        window.resize(320, 260);
+        window.show();
+        ASSERT_TRUE(activateByWindowManager(&window));
+        if (gridOpen) {
+            grid->openUnder(opener);
+            ASSERT_TRUE(waitUntil([grid] { return grid->isVisible() && hasKeyboardFocus(grid); }))
+                << "the grid did not open with the keys";
+        }
+        // The toolkit lets the keys go once it is told they left: where they go after (the grid folds,
+        // and the window manager or the program gives its window the X server's focus, which the grab
+        // holds) is no longer the keys of the program.
+        bool letGo = false;
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &window, [&letGo](QWindow* now) {
+            if (!now)
+                letGo = true;
+        });
+        ASSERT_TRUE(other.grabKeyboard()) << "the other application did not get the keyboard";
+        EXPECT_TRUE(waitUntil([&] { return letGo && !grid->isVisible(); }))
+            << (letGo ? "the grid stayed open without the keys"
+                      : "the toolkit still takes the keys for the program's");
+        other.ungrabKeyboard();
+        EXPECT_TRUE(waitUntil([&] {
+            return QApplication::activeWindow() == &window && hasKeyboardFocus(&window);
+        })) << "the keys did not come back to the window";
         window.hide();
     }
 }

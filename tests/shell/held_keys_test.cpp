@@ -27,10 +27,15 @@ namespace {
 // button, a tool button and a grid's row: each hold acts once, whether the toolkit marks the repeats
 // as repeats or they come as the X server sends them (a release and a press at one moment, unmarked
 // where the toolkit did not find the press waiting as it handled the release), also where the press
-// of the first repeat reaches the program only well after its release. A check box held three times
-// reads ticked, unticked, ticked.
+// of the first repeat reaches the program late: a little after its release, as a busy machine often
+// hands it on, it is still the repeat's, and the hold acts as the key comes up; well after, the
+// release has acted as the key's coming up. A check box held three times reads ticked, unticked,
+// ticked.
 TEST(HeldSpace, ActsOnceForEachHoldOnEveryKindOfControl) {
     useKeyboardRules();
+    // Well within the program's wait for a repeat's press (a twentieth of a second): a press that came
+    // later in fact, the machine too busy to hand it on sooner, tells nothing of where the hold acts.
+    constexpr qint64 kSurelyInTime = 40;
     const struct {
         const char* what;
         bool marked;
@@ -40,12 +45,14 @@ TEST(HeldSpace, ActsOnceForEachHoldOnEveryKindOfControl) {
         bool actsAsItComesUp;
     } ways[] = {{"the repeats unmarked", false, 0, true},
                 {"the repeats marked", true, 0, true},
+                {"the repeats unmarked, the first one's press 20 ms late", false, 20, true},
                 {"the repeats unmarked, the first one's press late", false, 200, false}};
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);
         SpaceControls c;
         c.window.show();
         ASSERT_TRUE(makeActive(&c.window));
+        int judged = 0;
         for (const SpaceControls::Control& control : c.controls()) {
             SCOPED_TRACE(control.name);
             control.control->setFocus();
@@ -55,7 +62,8 @@ TEST(HeldSpace, ActsOnceForEachHoldOnEveryKindOfControl) {
                 HeldKey space(Qt::Key_Space, way.marked, way.firstPressLate);
                 space.press(&c.window);
                 space.repeat(&c.window, 15);
-                if (way.actsAsItComesUp) {
+                if (way.actsAsItComesUp && space.firstPressLateness() < kSurelyInTime) {
+                    ++judged;
                     QApplication::processEvents();
                     EXPECT_EQ(*control.acts, hold - 1) << "hold " << hold << " acted before the key came up";
                 }
@@ -73,6 +81,57 @@ TEST(HeldSpace, ActsOnceForEachHoldOnEveryKindOfControl) {
             }
             if (control.control == c.option) {
                 EXPECT_TRUE(c.option->isChecked());
+            }
+        }
+        if (way.actsAsItComesUp) {
+            EXPECT_GT(judged, 0) << "no first press came within " << kSurelyInTime << " ms";
+        }
+    }
+}
+
+// Space pressed again a moment after it came up, sooner than a repeat's press could follow a release
+// it is not at one moment with: a hold of its own, which acts as every hold does. A check box ticked
+// twice so ends where it began. Tapped, and held down long enough for its release to be told from a
+// repeat's, with and without repeats.
+TEST(HeldSpace, PressedAgainAMomentAfterItCameUpActsAgain) {
+    useKeyboardRules();
+    const struct {
+        const char* what;
+        quint64 held; // how long each hold lasts without repeats
+        int repeats;  // then its repeats
+        bool marked;
+    } ways[] = {{"tapped twice", 30, 0, false},
+                {"held a quarter of a second twice", 250, 0, false},
+                {"held with its repeats unmarked twice", 0, 15, false},
+                {"held with its repeats marked twice", 0, 15, true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        SpaceControls c;
+        c.window.show();
+        ASSERT_TRUE(makeActive(&c.window));
+        for (const SpaceControls::Control& control : c.controls()) {
+            SCOPED_TRACE(control.name);
+            control.control->setFocus();
+            ASSERT_TRUE(control.control->hasFocus());
+            const bool boxBefore = c.box->isChecked();
+            const auto holdOnce = [&](HeldKey& space) {
+                space.press(&c.window);
+                space.hold(way.held);
+                if (way.repeats > 0)
+                    space.repeat(&c.window, way.repeats);
+                space.release(&c.window);
+            };
+            HeldKey first(Qt::Key_Space, way.marked);
+            holdOnce(first);
+            // Down again 20 ms after it came up.
+            HeldKey second = first.again(20);
+            holdOnce(second);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return *control.acts >= 2; }, 1000))
+                << "the two holds acted " << *control.acts << " times";
+            QApplication::processEvents();
+            EXPECT_EQ(*control.acts, 2);
+            if (control.control == c.box) {
+                EXPECT_EQ(c.box->isChecked(), boxBefore) << "ticked twice, it does not end where it began";
             }
         }
     }
@@ -168,6 +227,68 @@ TEST(HeldKeyOnAMessageBox, TheWindowBehindTheBoxItClosedDoesNothing) {
             EXPECT_EQ(behind.okClicks, 0);
             EXPECT_FALSE(behind.box->isChecked());
         }
+}
+
+// Space going down on a message box that goes at once (a stand-in for any key a window closes on as
+// it goes down) comes up in the window behind it, on a grid that picks a row as Space comes up, as the
+// processor grids do: the grid picks nothing, the key having gone down in another window. Tapped, and
+// held with its repeats marked or not.
+TEST(HeldKeyOnAMessageBox, ItsComingUpInTheWindowBehindPicksNothing) {
+    useKeyboardRules();
+    const struct {
+        const char* what;
+        int repeats;
+        bool marked;
+    } ways[] = {{"tapped", 0, false},
+                {"held, the repeats unmarked", 15, false},
+                {"held, the repeats marked", 15, true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        SpaceControls behind;
+        behind.window.show();
+        ASSERT_TRUE(makeActive(&behind.window));
+        behind.grid->setFocus();
+        ASSERT_TRUE(behind.grid->hasFocus());
+        HeldKey space(Qt::Key_Space, way.marked);
+        bool boxWent = false;
+        // The key goes down once the box is up.
+        QTimer boxUp;
+        boxUp.setInterval(5);
+        QObject::connect(&boxUp, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            boxUp.stop();
+            // Whichever of its controls has the focus (none yet, where the box is not yet active).
+            struct AnswersSpace : QObject {
+                QMessageBox* box;
+                explicit AnswersSpace(QMessageBox* b) : box(b) { qApp->installEventFilter(this); }
+                bool eventFilter(QObject* watched, QEvent* e) override {
+                    auto* w = qobject_cast<QWidget*>(watched);
+                    if (w && w->window() == box && e->type() == QEvent::KeyPress &&
+                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) {
+                        box->button(QMessageBox::Ok)->click();
+                        return true;
+                    }
+                    return false;
+                }
+            } answers(box);
+            space.press(box);
+            boxWent = QTest::qWaitFor([box] { return !box->isVisible(); }, 2000);
+            if (!boxWent)
+                box->reject();
+        });
+        boxUp.start();
+        QtUserPort port(&behind.window);
+        port.message("Processor", "The processor is not in the table.", MessageButtons::Ok);
+        ASSERT_TRUE(boxWent) << "the key's press did not answer the box";
+        // The window system now hands the key to the window behind.
+        if (way.repeats > 0)
+            space.repeat(&behind.window, way.repeats);
+        space.release(&behind.window);
+        QApplication::processEvents();
+        EXPECT_EQ(behind.gridActs, 0) << "the grid behind the box picked as the key came up";
+    }
 }
 
 // A window of the program with two rows of Run, Cancel and Help buttons, each naming its Cancel.

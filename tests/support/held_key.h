@@ -7,6 +7,7 @@
 // has the keys at that moment, through the toolkit's way for such keys (a shortcut first).
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
@@ -36,14 +37,32 @@ class HeldKey {
         at_ += kWait;
         for (int i = 0; i < count; ++i, at_ += kRate) {
             send(window, QEvent::KeyRelease, marked_);
-            if (i == 0 && firstPressLate_ > 0)
+            if (i == 0 && firstPressLate_ > 0) {
+                QElapsedTimer late;
+                late.start();
                 QTest::qWait(firstPressLate_);
+                lateness_ = late.elapsed();
+            }
             send(window, QEvent::KeyPress, marked_);
         }
     }
 
+    // The key stays down `milliseconds` longer, too short a time for the keyboard to repeat it.
+    void hold(quint64 milliseconds) { at_ += milliseconds; }
+
     // The key comes up, in `window`.
     void release(QWidget* window) { send(window, QEvent::KeyRelease, false); }
+
+    // The same key going down again `milliseconds` after this one came up: a hold of its own.
+    HeldKey again(quint64 milliseconds) const {
+        HeldKey next(key_, marked_, firstPressLate_);
+        next.at_ = at_ + milliseconds;
+        return next;
+    }
+
+    // How long the first repeat's press reached the program after its release, in fact: at least
+    // `firstPressLate`, more where the machine was too busy to go on at once.
+    qint64 firstPressLateness() const { return lateness_; }
 
   private:
     static constexpr quint64 kWait = 660; // the X server's wait before a held key repeats
@@ -103,6 +122,7 @@ class HeldKey {
     int firstPressLate_;
     quint64 at_;
     bool pressed_ = false;
+    qint64 lateness_ = 0;
 };
 
 } // namespace quellsim::test

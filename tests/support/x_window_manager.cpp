@@ -306,11 +306,12 @@ bool typeWithKeyboard(const std::vector<Qt::Key>& keys) {
     if (!c)
         return false;
     for (const Qt::Key key : keys) {
-        // X keysyms: Tab, Escape, space, Down, and Shift for Shift+Tab.
-        const xcb_keysym_t sym = key == Qt::Key_Escape  ? 0xff1b
-                                 : key == Qt::Key_Space ? 0x20
-                                 : key == Qt::Key_Down  ? 0xff54
-                                                        : 0xff09;
+        // X keysyms: Tab, Escape, space, Down, Return, and Shift for Shift+Tab.
+        const xcb_keysym_t sym = key == Qt::Key_Escape   ? 0xff1b
+                                 : key == Qt::Key_Space  ? 0x20
+                                 : key == Qt::Key_Down   ? 0xff54
+                                 : key == Qt::Key_Return ? 0xff0d
+                                                         : 0xff09;
         const xcb_keycode_t code = keycodeOf(c, sym);
         const xcb_keycode_t shift = key == Qt::Key_Backtab ? keycodeOf(c, 0xffe1) : 0;
         if (!code || (key == Qt::Key_Backtab && !shift))
@@ -414,6 +415,77 @@ bool waitForWindowManager(const QWidget* window, int milliseconds) {
 
 namespace {
 
+// A connection of the tests' own to the X server, apart from the toolkit's, with a window never shown
+// whose frame the window manager is asked for as a mark of its having caught up.
+struct MarkConnection {
+    MarkConnection() {
+        int screenNumber = 0;
+        c = xcb_connect(nullptr, &screenNumber);
+        if (!c || xcb_connection_has_error(c))
+            return;
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < screenNumber; ++i)
+            xcb_screen_next(&screens);
+        root = screens.data->root;
+        frameExtents = atom(c, "_NET_FRAME_EXTENTS");
+        window = xcb_generate_id(c);
+        const std::uint32_t events[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screens.data->root_visual, XCB_CW_EVENT_MASK, events);
+        xcb_flush(c);
+    }
+    ~MarkConnection() {
+        if (c)
+            xcb_disconnect(c);
+    }
+    MarkConnection(const MarkConnection&) = delete;
+    MarkConnection& operator=(const MarkConnection&) = delete;
+
+    bool usable() const { return c && !xcb_connection_has_error(c) && window != XCB_NONE; }
+    // The marks answered so far.
+    int answered() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && changed->window == window &&
+                changed->atom == frameExtents)
+                ++marks;
+            std::free(event);
+        }
+        return marks;
+    }
+
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = XCB_NONE;
+    xcb_window_t window = XCB_NONE;
+    xcb_atom_t frameExtents = XCB_ATOM_NONE;
+    int marks = 0;
+};
+
+} // namespace
+
+bool windowManagerCaughtUp(int milliseconds) {
+    if (!connection() || !underWindowManager())
+        return true;
+    static MarkConnection mark;
+    if (!mark.usable())
+        return false;
+    const int before = mark.answered();
+    // The window manager answers a request for the frame a window would have by setting it on the
+    // window, in its turn after every request and event that came before.
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = mark.window;
+    request.type = atom(mark.c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(mark.c, 0, mark.root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(mark.c);
+    return waitUntil([before] { return mark.answered() > before; }, milliseconds);
+}
+
+namespace {
+
 // Whether the window manager names the window as the active one (_NET_ACTIVE_WINDOW).
 bool activeByWindowManager(const QWidget* window) {
     xcb_connection_t* c = connection();
@@ -438,10 +510,16 @@ bool activateByWindowManager(QWidget* window, int milliseconds) {
     else
         top->activateWindow();
     // Active as the window manager has it, and as the toolkit has it once it has handled every focus
-    // event the window manager's answers to earlier requests brought.
+    // event the window manager's answers to earlier requests brought. The window manager may have made
+    // the window active of its own as it showed it, before it came to the request: the toolkit asks
+    // only once the window is shown. Answered late, after the test went on, the request would take
+    // the keys back from where the test had put them since (a drop-down opened in the window): the
+    // window manager has answered it, and still has the window active, when the wait ends.
     return waitUntil(
         [top, milliseconds] {
             return activeByWindowManager(top) && caughtUpWithXServer(top, milliseconds) &&
+                   QApplication::activeWindow() == top && windowManagerCaughtUp(milliseconds) &&
+                   activeByWindowManager(top) && caughtUpWithXServer(top, milliseconds) &&
                    QApplication::activeWindow() == top;
         },
         milliseconds);
@@ -592,6 +670,142 @@ bool LateFocusIn::waitUntilHandedOver(const QWidget* window, int milliseconds) {
     return waitUntil(
         [&] { return !hold_->held && caughtUpWithXServer(window, milliseconds) && !hold_->held; },
         milliseconds);
+}
+
+struct OtherApplication::Connection {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = XCB_NONE;
+    xcb_window_t window = XCB_NONE;
+};
+
+OtherApplication::OtherApplication(const QRect& place) {
+    if (!connection() || !underWindowManager())
+        return;
+    x_ = std::make_unique<Connection>();
+    int screenNumber = 0;
+    x_->c = xcb_connect(nullptr, &screenNumber);
+    if (!x_->c || xcb_connection_has_error(x_->c))
+        return;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x_->c));
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&screens);
+    const xcb_screen_t* screen = screens.data;
+    xcb_connection_t* c = x_->c;
+    x_->root = screen->root;
+    x_->window = xcb_generate_id(c);
+    const std::uint32_t values[] = {screen->white_pixel,
+                                    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, x_->window, x_->root, static_cast<std::int16_t>(place.x()),
+                      static_cast<std::int16_t>(place.y()), static_cast<std::uint16_t>(place.width()),
+                      static_cast<std::uint16_t>(place.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    static const char kName[] = "Another application";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, x_->window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        sizeof kName - 1, kName);
+    static const char kClass[] = "another\0Another";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, x_->window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        sizeof kClass, kClass);
+    // It takes the keys when the window manager hands them over (the input hint), and stands where
+    // it was asked to (the user's position and size: a window manager places other windows itself).
+    const std::uint32_t hints[9] = {1, 1};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, x_->window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                        hints);
+    std::uint32_t size[18] = {1 | 2};
+    size[1] = static_cast<std::uint32_t>(place.x());
+    size[2] = static_cast<std::uint32_t>(place.y());
+    size[3] = static_cast<std::uint32_t>(place.width());
+    size[4] = static_cast<std::uint32_t>(place.height());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, x_->window, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, size);
+    xcb_map_window(c, x_->window);
+    xcb_flush(c);
+    shown_ = waitUntil([this] {
+        readEvents();
+        auto attributes = reply(
+            xcb_get_window_attributes_reply(x_->c, xcb_get_window_attributes(x_->c, x_->window), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+               property(x_->c, x_->window, "_NET_FRAME_EXTENTS").size() == 4;
+    });
+}
+
+OtherApplication::~OtherApplication() {
+    if (!x_ || !x_->c)
+        return;
+    if (x_->window != XCB_NONE)
+        xcb_destroy_window(x_->c, x_->window);
+    xcb_flush(x_->c);
+    xcb_disconnect(x_->c);
+}
+
+QRect OtherApplication::frame() const {
+    if (!shown_)
+        return {};
+    const QRect client = clientGeometry(x_->c, x_->window);
+    const std::vector<std::uint32_t> e = property(x_->c, x_->window, "_NET_FRAME_EXTENTS");
+    if (e.size() != 4)
+        return client;
+    return client.marginsAdded(QMargins(static_cast<int>(e[0]), static_cast<int>(e[2]),
+                                        static_cast<int>(e[1]), static_cast<int>(e[3])));
+}
+
+bool OtherApplication::use() {
+    if (!shown_)
+        return false;
+    // Asked of the window manager as a task bar asks it for the window a person picks there (source
+    // 2): in front, with the keys, wherever the program's windows stand over it.
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = x_->window;
+    request.type = atom(x_->c, "_NET_ACTIVE_WINDOW");
+    request.data.data32[0] = 2;
+    request.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x_->c, 0, x_->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(x_->c);
+    return waitUntil([this] { return hasKeys(); });
+}
+
+bool OtherApplication::hasKeys() const {
+    if (!shown_)
+        return false;
+    auto focus = reply(xcb_get_input_focus_reply(x_->c, xcb_get_input_focus(x_->c), nullptr));
+    return focus && focus->focus == x_->window;
+}
+
+int OtherApplication::keysTyped() {
+    readEvents();
+    return keys_;
+}
+
+bool OtherApplication::grabKeyboard() {
+    if (!shown_)
+        return false;
+    auto grab = reply(xcb_grab_keyboard_reply(
+        x_->c,
+        xcb_grab_keyboard(x_->c, 0, x_->window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr));
+    return grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+}
+
+void OtherApplication::ungrabKeyboard() {
+    if (!shown_)
+        return;
+    xcb_ungrab_keyboard(x_->c, XCB_CURRENT_TIME);
+    xcb_flush(x_->c);
+}
+
+void OtherApplication::readEvents() {
+    if (!x_ || !x_->c)
+        return;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(x_->c)) {
+        const int type = event->response_type & 0x7f;
+        if (type == XCB_KEY_PRESS &&
+            reinterpret_cast<const xcb_key_press_event_t*>(event)->event == x_->window)
+            ++keys_;
+        std::free(event);
+    }
 }
 
 } // namespace quellsim::test

@@ -60,8 +60,8 @@ QRect framedGeometry(const QWidget* window);
 // click does.
 bool clickWithPointer(const QPoint& global);
 
-// Types Tab, Shift+Tab (Qt::Key_Backtab), Escape, Space or Down on the X server's own keyboard, one after
-// another as fast as a person never types them, before the program has seen any: the keys go to the
+// Types Tab, Shift+Tab (Qt::Key_Backtab), Escape, Space, Down or Return on the X server's own keyboard, one
+// after another as fast as a person never types them, before the program has seen any: the keys go to the
 // window that has the X server's focus as each comes. Whether the X server took them.
 bool typeWithKeyboard(const std::vector<Qt::Key>& keys);
 
@@ -85,8 +85,15 @@ bool placedByWindowManager(const QWidget* window);
 // nothing frames a window, at once true.
 bool waitForWindowManager(const QWidget* window, int milliseconds = kWaitDeadline);
 
-// Under a window manager: asks it to make `window` the active window and waits until it has and the
-// toolkit knows it; whether it did within the bound. Offscreen at once true.
+// Waits until the window manager has handled every request and event the X server sent it before now
+// (the program's windows shown, hidden or asked to be made active, the keys passed between them) and
+// its answers to them have reached the X server; whether that came within the bound. Offscreen at
+// once true.
+bool windowManagerCaughtUp(int milliseconds = kWaitDeadline);
+
+// Under a window manager: asks it to make `window` the active window and waits until it has answered
+// the request, the window is active and the toolkit knows it; whether it did within the bound.
+// Offscreen at once true.
 bool activateByWindowManager(QWidget* window, int milliseconds = kWaitDeadline);
 // Gives the X server's keyboard focus to `window` as of the server's time now, as a window manager
 // does when it hands the keys to a window it has just mapped: without the toolkit's asking, and at
@@ -146,6 +153,45 @@ class LateFocusIn {
     std::unique_ptr<Hold> hold_;
     // The hold tookEvent() tells of the FocusOuts the toolkit takes.
     static Hold* active_;
+};
+
+// A window of another application on the test X display: a client of the X server of its own,
+// which the window manager treats as any other program's window, related to none of the program's
+// windows (no owner, no group). A person uses it between two of the program's windows, as they use a
+// terminal beside the program. Offscreen it is none (shown() is false).
+class OtherApplication {
+  public:
+    // Shows it at `place` on the screen (without its frame), and waits until the window manager has
+    // framed it.
+    explicit OtherApplication(const QRect& place);
+    ~OtherApplication();
+    OtherApplication(const OtherApplication&) = delete;
+    OtherApplication& operator=(const OtherApplication&) = delete;
+
+    bool shown() const { return shown_; }
+    // Where it stands with its frame, as the X server has it.
+    QRect frame() const;
+    // Brings it in front with the keys as a person turns to it (picked in a task bar, or by Alt+Tab),
+    // and waits until the X server has the keys in it; whether they came.
+    bool use();
+    // Whether the X server has the keys in it now.
+    bool hasKeys() const;
+    // The keys the X server has handed it (pressed down) since it was shown.
+    int keysTyped();
+    // Takes the keyboard for its own window by a grab, as a screen locker or another application's
+    // open menu does: the X server hands it every key, wherever its keyboard focus stays. Whether the
+    // grab was had.
+    bool grabKeyboard();
+    // Lets the keyboard go again.
+    void ungrabKeyboard();
+
+  private:
+    void readEvents();
+
+    struct Connection;
+    std::unique_ptr<Connection> x_;
+    bool shown_ = false;
+    int keys_ = 0;
 };
 
 } // namespace quellsim::test

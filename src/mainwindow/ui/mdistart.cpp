@@ -88,6 +88,7 @@ Mdistart::Mdistart(StartupOptions options, QWidget* parent)
     setObjectName("mdistart");
     setWindowTitle("Maradyne Solvane Quellsim for Quorix V3.2.15");
     useKeyboardRules();
+    keepGrowingWindowsOnScreen();
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName("mdiArea");
     setCentralWidget(mdi_);

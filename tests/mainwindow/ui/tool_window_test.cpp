@@ -15,6 +15,8 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "modelbuild/ui/wkldsel.h"
 #include "run/ui/graphs.h"
@@ -26,6 +28,7 @@
 #include "shell_fixture.h"
 #include "support/double_click_end.h"
 #include "support/modal_script.h"
+#include "support/shown_window.h"
 #include "support/widget_lookup.h"
 #include "support/window_check.h"
 #include "support/x_window_manager.h"
@@ -293,6 +296,72 @@ TEST_F(ToolWindowTest, TheRunWizardStaysBelowTheMenuBarWithItsProcessorGridOpenA
                                          << " with it, " << text(before) << " before";
         EXPECT_TRUE(belowMenuBar().contains(shownFrame(w)))
             << text(shownFrame(w)) << " outside " << text(belowMenuBar());
+    }
+}
+
+// A window that grows while it is shown keeps its whole frame on the screen below the main window's
+// menu bar, moving up as it grows, with its buttons in reach: the Run Wizard a processor row for each
+// Repeat up to its 8, the Multi Image Run Wizard an image for each up to its 10, a CPU Selection Form
+// a row for each up to its 8. Each opened where it opens, its layout kept its top where it stood and
+// put the lower rows and the buttons beyond a 768-pixel screen.
+TEST_F(ToolWindowTest, AWindowThatGrowsKeepsItsWholeFrameBelowTheMenuBar) {
+    const auto inside = [this](QWidget* w, const char* repeat, int repeats,
+                               std::vector<const char*> buttons) {
+        QPushButton* again = w->findChild<QPushButton*>(repeat);
+        ASSERT_NE(again, nullptr) << repeat;
+        const QRect first = withFrame(w);
+        ASSERT_TRUE(belowMenuBar().contains(first)) << text(first) << " outside " << text(belowMenuBar());
+        QRect before = first;
+        for (int n = 1; n <= repeats; ++n) {
+            SCOPED_TRACE("after Repeat " + std::to_string(n));
+            again->click();
+            // The layout grows the window at the next turn, and the platform tells the window its new
+            // size at a turn after that (under a window manager withFrame waits for it to settle).
+            for (int turn = 0; turn < 10; ++turn) {
+                const QRect was = w->geometry();
+                QApplication::processEvents();
+                if (turn > 0 && w->geometry() == was)
+                    break;
+            }
+            const QRect now = withFrame(w);
+            EXPECT_TRUE(belowMenuBar().contains(now)) << text(now) << " outside " << text(belowMenuBar());
+            EXPECT_LE(now.top(), before.top()) << text(now) << ", before " << text(before);
+            before = now;
+        }
+        EXPECT_GT(before.height(), first.height()) << "it did not grow: " << text(before);
+        for (const char* name : buttons) {
+            QWidget* button = w->findChild<QPushButton*>(name);
+            ASSERT_NE(button, nullptr) << name;
+            const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(button->isVisible() && before.contains(place) && available().contains(place))
+                << name << " at " << text(place) << " in " << text(before);
+        }
+    };
+    const std::vector<const char*> wizardButtons{"Run", "cancel", "Help"};
+    // Nothing to save first.
+    app().model.changed = 0;
+    const struct {
+        const char* what;
+        const char* menuItem;
+        const char* window;
+    } wizards[] = {{"the Run Wizard", "mnuwiz", "runwizard"},
+                   {"the Multi Image Run Wizard", "mnmiwiz", "mirunwiz1"}};
+    for (const auto& c : wizards) {
+        SCOPED_TRACE(c.what);
+        action(c.menuItem)->trigger();
+        QWidget* w = shownWindow(c.window);
+        ASSERT_NE(w, nullptr);
+        const bool runWizard = std::string(c.window) == "runwizard";
+        inside(w, runWizard ? "rep_0" : "imrep_0", runWizard ? 7 : 8, wizardButtons);
+        if (!runWizard) {
+            SCOPED_TRACE("its CPU Selection Form");
+            whileModal([&] { named<QPushButton>(w, "procdspl")->click(); }, "cputablwiz",
+                       [&](QWidget* form) {
+                           inside(form, "rep_0", 7, {"OK"});
+                           closeModal(form);
+                       });
+        }
+        w->hide();
     }
 }
 

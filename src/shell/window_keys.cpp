@@ -1,0 +1,189 @@
+// The keys among the program's windows on X, asked of and handed to the X server itself, and the
+// keys handed back as a window of the program closes.
+#include "shell/window_keys.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <algorithm>
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+namespace quellsim {
+
+namespace {
+
+xcb_connection_t* xConnection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The window the X server has the keys in now; none where it cannot be had.
+xcb_window_t xServerFocus(xcb_connection_t* c) {
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t window = focus ? focus->focus : xcb_window_t{XCB_NONE};
+    std::free(focus);
+    return window;
+}
+
+// The program's window that is `window` on X, or null.
+QWindow* programWindow(xcb_window_t window) {
+    if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return nullptr;
+    const QWindowList windows = QGuiApplication::allWindows();
+    const auto found = std::find_if(windows.begin(), windows.end(), [window](const QWindow* w) {
+        // A window the toolkit has not made on the X server is none of its windows there yet.
+        return w->handle() && static_cast<xcb_window_t>(w->winId()) == window;
+    });
+    return found == windows.end() ? nullptr : *found;
+}
+
+// The window `w` belongs to: the one the window system keeps it in front of, else its parent's.
+QWidget* ownerOf(const QWidget* w) {
+    if (const QWindow* handle = w->windowHandle(); handle && handle->transientParent())
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == handle->transientParent())
+                return top;
+    return w->parentWidget() ? w->parentWidget()->window() : nullptr;
+}
+
+bool canTakeKeys(const QWidget* w) {
+    return w->isVisible() && !w->isMinimized() && w->windowHandle() && w->windowType() != Qt::Popup;
+}
+
+// The first window shown of `from` and the line of its owners (a drop-down's window, a tool window's
+// main window), other than `w`; null where none is.
+QWidget* firstShownUpFrom(QWidget* from, const QWidget* w) {
+    // A bound on the line of owners, which the toolkit keeps free of loops.
+    constexpr int kDeepest = 32;
+    int depth = 0;
+    for (QWidget* up = from; up && depth < kDeepest; up = ownerOf(up), ++depth)
+        if (up != w && canTakeKeys(up))
+            return up;
+    return nullptr;
+}
+
+// What a window of the program keeps of the window the person came to it from, for a window without
+// an owner of its own: the program's window that had the keys as it was shown. A form the program
+// keeps for the whole session belongs to no window, yet is opened from the window where the person
+// works (a CPU Selection Form from a run wizard, a Build step from Model Build).
+class CameFrom : public QObject {
+  public:
+    static constexpr const char* kName = "quellsimCameFrom";
+    explicit CameFrom(QWindow* window) : QObject(window) { setObjectName(kName); }
+    static CameFrom* of(const QWindow* window) {
+        return window ? window->findChild<CameFrom*>(kName, Qt::FindDirectChildrenOnly) : nullptr;
+    }
+    QPointer<QWidget> window;
+};
+
+// The program's window the person came to `w` from, as it goes: the first shown up the line of its
+// owners (a drop-down's window, a message box's, a tool window's main window); for a window without
+// an owner, the one that had the keys as it was shown, or the first shown up the line of that one's
+// owners; else the main window. Where a modal window other than `w` is up, the keys can go nowhere
+// else.
+QWidget* cameFrom(const QWidget* w) {
+    QWidget* back = firstShownUpFrom(ownerOf(w), w);
+    if (!back)
+        if (const CameFrom* record = CameFrom::of(w->windowHandle()))
+            back = firstShownUpFrom(record->window, w);
+    if (!back)
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow*>(top) && top != w && canTakeKeys(top)) {
+                back = top;
+                break;
+            }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (back && modal && modal != w && modal != back && canTakeKeys(modal))
+        return modal;
+    return back;
+}
+
+// The program's widget that is the window `handle`, or null.
+QWidget* widgetOf(const QWindow* handle) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == handle)
+            return top;
+    return nullptr;
+}
+
+// Hands the keys of a window of the program that hides on to the window the person came from. The
+// toolkit tells of a window's hiding (visibleChanged) before it asks the X server to take the window
+// off the screen: the window still has the keys then, and passing them between two windows of the
+// program is the program's own business. Once the window is off the screen the window manager would
+// choose where they go, and a window the program then asked it to hand them to would be refused as
+// stealing them from the application it chose.
+class KeysBack : public QObject {
+  public:
+    explicit KeysBack(QObject* parent) : QObject(parent) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A window shown again by the window system (restored from the task bar) keeps its record.
+        if (event->type() != QEvent::Show || event->spontaneous() || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        QWindow* handle = w->isWindow() ? w->windowHandle() : nullptr;
+        // A popup takes the keys by a grab and never has them from the X server.
+        if (!handle || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            return false;
+        CameFrom* record = CameFrom::of(handle);
+        if (!record) {
+            record = new CameFrom(handle);
+            connect(handle, &QWindow::visibleChanged, this, [window = QPointer<QWidget>(w)](bool visible) {
+                if (!visible && window)
+                    handBack(window);
+            });
+        }
+        // Told before the window system shows the window: the keys are still where the person was.
+        QWidget* from = widgetOf(windowWithKeysOnX());
+        record->window = from != w ? from : nullptr;
+        return false;
+    }
+
+  private:
+    static void handBack(const QWidget* hiding) {
+        if (QCoreApplication::closingDown() || windowWithKeysOnX() != hiding->windowHandle())
+            return;
+        if (const QWidget* back = cameFrom(hiding))
+            giveKeysOnX(back->windowHandle());
+    }
+};
+
+} // namespace
+
+bool onX() {
+    return xConnection() != nullptr;
+}
+
+QWindow* windowWithKeysOnX() {
+    xcb_connection_t* c = xConnection();
+    return c ? programWindow(xServerFocus(c)) : nullptr;
+}
+
+void giveKeysOnX(QWindow* window) {
+    xcb_connection_t* c = xConnection();
+    if (!c || !window || !window->handle())
+        return;
+    // Asked and answered at once, so that a window the X server does not yet show (the window manager
+    // has still to map it) is no error of the toolkit's: the keys then stay where they are.
+    xcb_generic_error_t* error = xcb_request_check(
+        c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->winId()),
+                                       XCB_TIME_CURRENT_TIME));
+    std::free(error);
+}
+
+void giveKeysBackAsWindowsClose() {
+    static QPointer<KeysBack> keysBack;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (keysBack || !app || !onX())
+        return;
+    keysBack = new KeysBack(app);
+    app->installEventFilter(keysBack);
+}
+
+} // namespace quellsim

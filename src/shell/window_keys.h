@@ -1,0 +1,33 @@
+#pragma once
+// Where the keys are among the program's windows, as the window system has them, and where they go
+// when a window of the program that has them closes. On X the window manager hands them on by rules
+// of its own (to the window used last before the one that closed, another application's if the
+// person used one in between); the program hands them itself where those rules would take them out
+// of the program, or hand them over only once the toolkit has given up on them.
+
+class QWindow;
+
+namespace quellsim {
+
+// Whether the program's windows are on X (the xcb platform).
+bool onX();
+
+// On X: the program's window that the X server has the keys in now (a round trip); null where they
+// are in another application's window, or in none. Null off X.
+QWindow* windowWithKeysOnX();
+
+// On X: gives the keys to `window`, one of the program's windows shown, at once and as of now, without
+// the window manager. For the program only while the keys are in one of its windows.
+void giveKeysOnX(QWindow* window);
+
+// Every window of the program that has the keys and closes or hides (a screen, a dialog, a message
+// box, a form, a drop-down) hands them, as it goes, to the program's window the person came from: the
+// window it belongs to (its owner, the owner's owner where that is hidden too; for a form that belongs
+// to no window, the window that had the keys as it was shown), else the main window; where a modal
+// window is up meanwhile, to that one.
+// Handed over before the window goes, while it still has them, they never reach the window manager as
+// keys without a window, and never go to another application. Installed once for the application
+// (the keyboard rules ask for it); on X only, where the window manager would choose otherwise.
+void giveKeysBackAsWindowsClose();
+
+} // namespace quellsim
