@@ -43,10 +43,6 @@ class WatchedGrid : public ProcessorGrid {
     }
 };
 
-std::string nameOf(const QWidget* w) {
-    return w ? w->objectName().toStdString() : "nothing";
-}
-
 TEST(DropDownOnX, OpenedByTheSpaceBarItKeepsTheKeysAndTabTakesThemOnWhenTheProgramHearsOfThemLate) {
     ASSERT_TRUE(underWindowManager()) << "run on the test X display, through CTest";
     const struct {
@@ -80,23 +76,24 @@ TEST(DropDownOnX, OpenedByTheSpaceBarItKeepsTheKeysAndTabTakesThemOnWhenTheProgr
         window.show();
         ASSERT_TRUE(activateByWindowManager(&window));
         opener->setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(waitUntil([&] { return opener->hasFocus() && hasKeyboardFocus(&window); }));
+        ASSERT_TRUE(waitUntil([&] { return opener->hasFocus() && hasKeyboardFocus(&window); })) << keysText();
 
         LateFocusIn late;
         ASSERT_TRUE(typeWithKeyboard({Qt::Key_Space}));
-        ASSERT_TRUE(waitUntil([grid] { return grid->isVisible(); })) << "Space on S opened nothing";
-        ASSERT_TRUE(late.waitUntilHandedOver(&window));
+        ASSERT_TRUE(waitUntil([grid] { return grid->isVisible(); }))
+            << "Space on S opened nothing: " << keysText();
+        ASSERT_TRUE(late.waitUntilHandedOver(&window)) << keysText();
         EXPECT_TRUE(grid->isVisible()) << "it folded as the program heard late where the keys went";
-        EXPECT_TRUE(grid->hasFocus()) << nameOf(QApplication::focusWidget()) << " has the focus";
+        EXPECT_TRUE(grid->hasFocus()) << keysText();
         if (c.inTabOrder && grid->isVisible()) {
-            EXPECT_TRUE(waitUntil([grid] { return hasKeyboardFocus(grid); })) << "the keys are not in it";
+            EXPECT_TRUE(waitUntil([grid] { return hasKeyboardFocus(grid); })) << "not in it: " << keysText();
         }
 
         ASSERT_TRUE(typeWithKeyboard({Qt::Key_Tab}));
-        ASSERT_TRUE(late.waitUntilHandedOver(&window));
+        ASSERT_TRUE(late.waitUntilHandedOver(&window)) << keysText();
         // The window gets the keys back through the window manager, for a grid in its Tab order.
         EXPECT_TRUE(waitUntil([&] { return after->hasFocus() && hasKeyboardFocus(&window); }))
-            << nameOf(QApplication::focusWidget()) << " has the focus after Tab";
+            << "after Tab, " << keysText();
         EXPECT_EQ(grid->isVisible(), c.inTabOrder) << "after Tab";
         window.hide();
     }

@@ -77,6 +77,12 @@ QRect clientGeometry(xcb_connection_t* c, xcb_window_t window) {
     return QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
 }
 
+// A widget's name for a failure message: its object name, else its class.
+std::string nameOf(const QWidget* w) {
+    return w->objectName().isEmpty() ? std::string(w->metaObject()->className())
+                                     : w->objectName().toStdString();
+}
+
 std::string rectText(const QRect& r) {
     return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ") " + std::to_string(r.width()) +
            "x" + std::to_string(r.height());
@@ -179,9 +185,7 @@ std::vector<QWidget*> stackingOrder() {
 std::string stackingText() {
     std::string text;
     for (QWidget* w : stackingOrder())
-        text += (text.empty() ? "" : " < ") + (w->objectName().isEmpty()
-                                                   ? std::string(w->metaObject()->className())
-                                                   : w->objectName().toStdString());
+        text += (text.empty() ? "" : " < ") + nameOf(w);
     return text.empty() ? "no window stacked" : "bottom to top: " + text;
 }
 
@@ -350,6 +354,32 @@ bool hasKeyboardFocus(const QWidget* window) {
     const xcb_window_t w = xWindow(window);
     auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     return w && focus && focus->focus == w;
+}
+
+std::string keysText() {
+    xcb_connection_t* c = connection();
+    if (!c) {
+        const QWidget* active = QApplication::activeWindow();
+        return "the toolkit has " +
+               (active ? "the keys in " + nameOf(active) : std::string("no active window"));
+    }
+    auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    std::string text = "the X server has the keys in ";
+    if (!focus || focus->focus == XCB_NONE)
+        text += "no window";
+    else if (focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus->focus == rootWindow(c))
+        text += "the screen itself";
+    else {
+        const QWidget* in = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && xWindow(w) == focus->focus)
+                in = w;
+        text += in ? nameOf(in) : "a window not the program's";
+    }
+    const QWidget* active = QApplication::activeWindow();
+    const QWidget* focused = QApplication::focusWidget();
+    return text + "; the toolkit has " + (active ? nameOf(active) : std::string("no window")) + " active, " +
+           (focused ? nameOf(focused) : std::string("nothing")) + " with the focus";
 }
 
 bool placedByWindowManager(const QWidget* window) {
@@ -608,10 +638,17 @@ struct LateFocusIn::Hold : QAbstractNativeEventFilter {
             return false;
         // The toolkit's wait ends with the first FocusIn it handles: one this hold hands over (the X
         // server marks it as sent by a program), or one that goes on while another is held.
-        const bool late = due && !held && !(in->response_type & 0x80);
+        const bool sent = (in->response_type & 0x80) != 0;
+        const bool late = due && !held && !sent;
         due = false;
-        if (!late)
+        if (!late) {
+            // The X server has moved the keys on since the FocusIn held: late, the toolkit would have
+            // handled that one first and this one after, and this one stands. Handed over now, the one
+            // held would take the keys back to where they no longer are; kept, it would never go.
+            if (!sent)
+                held.reset();
             return false;
+        }
         held = *in;
         // The toolkit may have given up already; what it makes of this turn's events comes first.
         QMetaObject::invokeMethod(

@@ -75,6 +75,10 @@ bool keyOnKeyboard(Qt::Key key, bool down);
 // has done so. Offscreen, whether the toolkit has it active.
 bool hasKeyboardFocus(const QWidget* window);
 
+// Where the keys are now, for a failure message: the window the X server has them in (one of the
+// program's by name, another application's, none), and the toolkit's active window and focus.
+std::string keysText();
+
 // Whether the window manager has taken the shown window in hand, now: the window is mapped, framed,
 // maximised where it was shown so, and stands where the toolkit has it.
 bool placedByWindowManager(const QWidget* window);

@@ -64,14 +64,9 @@ class KeysBackTest : public ShellTest {
         ShellTest::TearDown();
     }
 
-    // Where the X server has the keys, for a failure message.
-    std::string keysText(OtherApplication& other) {
-        if (other.hasKeys())
-            return "the keys are in the other application";
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && hasKeyboardFocus(w))
-                return "the keys are in " + windowName(w);
-        return "the keys are in no window";
+    // Where the keys are, for a failure message.
+    static std::string keysText(OtherApplication& other) {
+        return other.hasKeys() ? "the keys are in the other application" : quellsim::test::keysText();
     }
 
     // A click on the title bar of `w`, as a person turns back to it; whether it has the keys then.
