@@ -465,7 +465,7 @@ TEST_F(MiWizardRunTest, AScenarioThatNeverAgreesEndsAtThePassLimit) {
     const auto scenarioRuns =
         std::count_if(host.ranFiles.begin(), host.ranFiles.end(),
                       [](const std::string& f) { return f.find(".Image #") != std::string::npos; });
-    EXPECT_EQ(scenarioRuns, 2 * kConvergencePassLimit);
+    EXPECT_EQ(scenarioRuns, 2 * 50);
     EXPECT_EQ(port.messages.back().title, "Run Stopped");
     EXPECT_EQ(host.listRuns, 0);
 }

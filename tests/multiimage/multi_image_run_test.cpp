@@ -344,11 +344,12 @@ TEST_F(MultiImageRunTest, ConvergenceGivesUpAtItsPassLimitWithAMessage) {
     ASSERT_EQ(runIt(), MultiImageRunEnd::Agreed);
     DisagreeingHost never(model, run, port);
     port.messages.clear();
-    EXPECT_EQ(ConvergeImageModels(mi, model, run, port, never, 3), MultiImageRunEnd::PassLimit);
-    EXPECT_EQ(never.runs, 6);
+    // The limit people are told of: 50 passes, each running both images.
+    EXPECT_EQ(ConvergeImageModels(mi, model, run, port, never), MultiImageRunEnd::PassLimit);
+    EXPECT_EQ(never.runs, 100);
     ASSERT_EQ(port.messages.size(), 1u);
     EXPECT_EQ(port.messages[0].title, "Run Stopped");
-    EXPECT_EQ(port.messages[0].text, "The models are not within 1.25% of each other after 3 passes. "
+    EXPECT_EQ(port.messages[0].text, "The models are not within 1.25% of each other after 50 passes. "
                                      "The output models hold the figures of the last pass.");
     // The message comes up over the monitor, which shows the last pass.
     EXPECT_EQ(never.monitorShows, 1);
