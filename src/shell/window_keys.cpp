@@ -189,8 +189,14 @@ class KeysBack : public QObject {
             record = new CameFrom(handle);
             record->namesOwner = dialogOfNoWindow(w);
             connect(handle, &QWindow::visibleChanged, this, [window = QPointer<QWidget>(w)](bool visible) {
-                if (!visible && window)
-                    handBack(window);
+                if (visible || !window)
+                    return;
+                handBack(window);
+                // Hidden, it belongs to no window until it is shown again: the toolkit, placing a
+                // dialog as it shows it, would centre it over the window it was last opened from.
+                if (const CameFrom* record = CameFrom::of(window->windowHandle());
+                    record && record->namesOwner)
+                    window->windowHandle()->setTransientParent(nullptr);
             });
         }
         // Told before the window system shows the window: the keys are still where the person was.

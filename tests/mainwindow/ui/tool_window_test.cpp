@@ -25,6 +25,7 @@
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
 #include "shell/qt_user_port.h"
+#include "shell/screen_fit.h"
 #include "shell/tool_window.h"
 #include "shell/wizard_processor_grid.h"
 #include "shell_fixture.h"
@@ -411,7 +412,7 @@ struct GrowingDialog {
 // A window the program grows while it is shown keeps its whole frame on the screen whichever way it
 // grows: grown in width alone past the screen's right edge, it moves left; grown taller than the
 // room below the main window's menu bar, it covers the menu bar and keeps its lower edge, with its
-// buttons, on the screen.
+// buttons, on the screen. One placed by the program at that height lies there too.
 TEST_F(ToolWindowTest, AWindowGrownByTheProgramKeepsItsFrameOnTheScreenWhicheverWayItGrows) {
     const struct {
         const char* how;
@@ -420,6 +421,8 @@ TEST_F(ToolWindowTest, AWindowGrownByTheProgramKeepsItsFrameOnTheScreenWhichever
         std::function<QSize(const QRect& belowMenuBar, const QRect& screen, const QSize& frame)> grow;
         // Its frame lies over the menu bar once grown.
         bool coversMenuBar;
+        // Grown while it is hidden, and placed again by the program as it is shown anew.
+        bool placedAnew = false;
     } cases[] = {
         {"in width alone, past the right edge",
          [](const QRect& room, const QRect&, const QSize&) { return QSize(room.width() / 2 + 100, 100); },
@@ -430,6 +433,11 @@ TEST_F(ToolWindowTest, AWindowGrownByTheProgramKeepsItsFrameOnTheScreenWhichever
              return QSize(200, room.height() - frame.height() + (room.top() - screen.top()) / 2);
          },
          true},
+        {"placed taller than the room below the menu bar",
+         [](const QRect& room, const QRect& screen, const QSize& frame) {
+             return QSize(200, room.height() - frame.height() + (room.top() - screen.top()) / 2);
+         },
+         true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -443,7 +451,14 @@ TEST_F(ToolWindowTest, AWindowGrownByTheProgramKeepsItsFrameOnTheScreenWhichever
         ASSERT_TRUE(room.contains(first)) << text(first) << " outside " << text(room);
         const QSize frame = first.size() - d.window.size();
         const QSize around = d.window.size() - d.part->size();
+        if (c.placedAnew)
+            d.window.hide();
         d.part->setMinimumSize(c.grow(room, available(), frame) - around);
+        if (c.placedAnew) {
+            d.window.adjustSize();
+            centreOnScreen(&d.window);
+            d.window.show();
+        }
         for (int turn = 0; turn < 10; ++turn)
             QApplication::processEvents();
         const QRect grown = withFrame(&d.window);
