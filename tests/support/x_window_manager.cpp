@@ -604,32 +604,6 @@ bool activateByWindowManager(QWidget* window, int milliseconds) {
         milliseconds);
 }
 
-bool sizeByWindowManager(QWidget* window, const QSize& size, int milliseconds) {
-    xcb_connection_t* c = connection();
-    const xcb_window_t w = c && window ? xWindow(window) : XCB_NONE;
-    if (!w || !underWindowManager())
-        return false;
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = w;
-    request.type = atom(c, "_NET_MOVERESIZE_WINDOW");
-    // The window's own gravity, its width and height given, asked as a pager asks (source 2).
-    request.data.data32[0] = (1u << 10) | (1u << 11) | (2u << 12);
-    request.data.data32[3] = static_cast<std::uint32_t>(size.width());
-    request.data.data32[4] = static_cast<std::uint32_t>(size.height());
-    xcb_send_event(c, 0, rootWindow(c),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&request));
-    xcb_flush(c);
-    return waitUntil(
-        [&] {
-            return clientGeometry(c, w).size() == size && windowManagerCaughtUp(milliseconds) &&
-                   caughtUpWithXServer(window, milliseconds) && window->size() == size;
-        },
-        milliseconds);
-}
-
 bool giveKeysAsOfNow(const QWidget* window) {
     xcb_connection_t* c = connection();
     const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;

@@ -110,10 +110,6 @@ bool windowManagerCaughtUp(int milliseconds = kWaitDeadline);
 // the request, the window is active and the toolkit knows it; whether it did within the bound.
 // Offscreen at once true.
 bool activateByWindowManager(QWidget* window, int milliseconds = kWaitDeadline);
-// Asks the window manager to give the shown window `window` the size `size` (without its frame), as
-// a person sizes it through the window manager (a pager's request, _NET_MOVERESIZE_WINDOW), and waits
-// until the toolkit has the window at that size; whether it came within the bound. Offscreen false.
-bool sizeByWindowManager(QWidget* window, const QSize& size, int milliseconds = kWaitDeadline);
 // Gives the X server's keyboard focus to `window` as of the server's time now, as a window manager
 // does when it hands the keys to a window it has just mapped: without the toolkit's asking, and at
 // a time the toolkit has not yet heard of. Whether the server took it. Offscreen false.
