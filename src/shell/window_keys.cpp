@@ -194,8 +194,7 @@ class KeysBack : public QObject {
                 handBack(window);
                 // Hidden, it belongs to no window until it is shown again: the toolkit, placing a
                 // dialog as it shows it, would centre it over the window it was last opened from.
-                if (const CameFrom* record = CameFrom::of(window->windowHandle());
-                    record && record->namesOwner)
+                if (const CameFrom* kept = CameFrom::of(window->windowHandle()); kept && kept->namesOwner)
                     window->windowHandle()->setTransientParent(nullptr);
             });
         }
