@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
@@ -27,6 +28,12 @@ ProcessorGrid::ProcessorGrid(QWidget* parent, double fontSize) : PickGrid(parent
     if (fontSize > 0)
         gridFont.setPointSizeF(fontSize);
     setFont(gridFont);
+    // Shown in its window (a definition screen's), it folds as the keys go to another application,
+    // as a drop-down does: left open, it would lie over the window's fields, the person having gone.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](const QWindow* focus) {
+        if (!focus && isVisible() && !isDropDown(this))
+            hide();
+    });
 }
 
 namespace {

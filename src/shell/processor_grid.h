@@ -6,7 +6,8 @@
 // Shift+Tab leave it (a row is picked whole: there is no cell to go on to). A screen may make it a
 // drop-down of its window (shell/drop_down.h), which opens under the control that asks for it and
 // keeps the drop-down's keyboard rules; one shown in its window folds as Tab leaves it, and the
-// focus goes on from the control that opened it (Shift+Tab: back to that control).
+// focus goes on from the control that opened it (Shift+Tab: back to that control), and as the keys
+// go to another application.
 
 #include <QPointer>
 

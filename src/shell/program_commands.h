@@ -104,12 +104,13 @@ class ProgramCommands {
     virtual void showProcessorOnConfigurationGrid(int tableRow) = 0;
 
     // The run control: a single run of the model shown, the run list, the run monitor, and the
-    // calibration screen at the end of a model build.
+    // calibration screen at the end of a model build, whose run is started from `buildWindow` (the
+    // Build's own window, which stays open beside it).
     virtual void startSingleRun() = 0;
     virtual void runModelList() = 0;
     virtual void showRunMonitor() = 0;
     virtual void unloadRunMonitor() = 0;
-    virtual void openCalibrationFromBuild() = 0;
+    virtual void openCalibrationFromBuild(QWidget* buildWindow) = 0;
 
     // The results output: the print option screen (true when its OK went through), one run's
     // results printed (the printer's error shown on failure) or written into the report files,

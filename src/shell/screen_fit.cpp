@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -82,37 +83,91 @@ void centreOnScreen(QWidget* window) {
 
 namespace {
 
-// Moves a window of its own that has grown back within the screen (keepGrowingWindowsOnScreen). A
-// layout grows its window as rows or parts come up, keeping the window's top left where it stood: the
-// window manager would leave the lower part, with the window's buttons, beyond the screen's edge.
+// Moves a window of its own that has grown back within the screen, and shrinks it again as what it
+// grew for goes (keepGrowingWindowsOnScreen). A layout grows its window as rows or parts come up,
+// keeping the window's top left where it stood: the window manager would leave the lower part, with
+// the window's buttons, beyond the screen's edge. As they go, the layout only lowers the window's
+// least size, which would leave an empty area under the last row.
 class GrowingWindows : public QObject {
   public:
     explicit GrowingWindows(QObject* parent) : QObject(parent) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::LayoutRequest) {
+            shrinkWithItsLayout(window);
+            return false;
+        }
         // The program's own resizing (a layout grown by rows or parts shown); a size the window
         // system gives the window (the person dragging its edge, the window manager maximising it)
         // is the person's or the window manager's to place.
-        if (event->type() != QEvent::Resize || event->spontaneous() || !watched->isWidgetType())
+        if (event->type() != QEvent::Resize || event->spontaneous())
             return false;
-        auto* window = static_cast<QWidget*>(watched);
         const auto* resize = static_cast<QResizeEvent*>(event);
         const QSize old = resize->oldSize();
-        if (!window->isWindow() || !window->isVisible() || !old.isValid() ||
+        if (!placedByProgram(window) || !old.isValid() ||
             (resize->size().height() <= old.height() && resize->size().width() <= old.width()))
             return false;
-        // The window manager places maximised windows, and a drop-down or a popup places itself.
-        const Qt::WindowType type = window->windowType();
-        if (window->isMaximized() || window->isFullScreen() || window->isMinimized() || type == Qt::Popup ||
-            type == Qt::ToolTip || isDropDown(window) ||
-            window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
-            return false;
+        noteGrowth(window, old, resize->size());
         keepOnScreen(window);
         return false;
     }
 
   private:
+    // Set on a window that its layout grew, by how much it grew so (a QSize).
+    static constexpr const char* kGrownWithLayout = "quellsimGrownWithLayout";
+
+    // A shown window of its own that the program places and sizes: the window manager places
+    // maximised windows, and a drop-down or a popup places itself.
+    static bool placedByProgram(const QWidget* window) {
+        const Qt::WindowType type = window->windowType();
+        return window->isWindow() && window->isVisible() && !window->isMaximized() &&
+               !window->isFullScreen() && !window->isMinimized() && type != Qt::Popup &&
+               type != Qt::ToolTip && !isDropDown(window) &&
+               !window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+    }
+
+    // What of a growth from `old` to `now` the window's layout asked for: the growth to its least
+    // size, which its rows or parts set.
+    static void noteGrowth(QWidget* window, const QSize& old, const QSize& now) {
+        const QSize least = window->minimumSize();
+        QSize grown = window->property(kGrownWithLayout).toSize().expandedTo(QSize(0, 0));
+        if (now.width() > old.width() && now.width() == least.width())
+            grown.rwidth() += now.width() - old.width();
+        if (now.height() > old.height() && now.height() == least.height())
+            grown.rheight() += now.height() - old.height();
+        window->setProperty(kGrownWithLayout, grown);
+    }
+
+    // A window that its layout grew, held at its least size, shrinks again as its layout needs less:
+    // by what the layout lowers its least size, as far as it grew so. A window the person made
+    // larger than its layout needed keeps its size.
+    static void shrinkWithItsLayout(QWidget* window) {
+        if (!window->isWindow())
+            return;
+        QLayout* layout = window->layout();
+        const QSize grown = window->property(kGrownWithLayout).toSize();
+        if (!layout || !grown.isValid() || grown.isNull() || !placedByProgram(window))
+            return;
+        // The layout sets the window's new least size as it handles the request; done here first,
+        // what it was before is still known.
+        const QSize before = window->minimumSize();
+        layout->activate();
+        const QSize after = window->minimumSize();
+        const auto by = [](int size, int leastBefore, int leastAfter, int grownBy) {
+            return size == leastBefore ? std::clamp(leastBefore - leastAfter, 0, grownBy) : 0;
+        };
+        const QSize shrink(by(window->width(), before.width(), after.width(), grown.width()),
+                           by(window->height(), before.height(), after.height(), grown.height()));
+        if (shrink.isNull())
+            return;
+        window->setProperty(kGrownWithLayout, grown - shrink);
+        window->resize(window->size() - shrink);
+    }
+
     static void keepOnScreen(QWidget* window) {
         // Where the window system has the frame, at least as large as the usual allowance for one (the
         // title bar and the frame's edges): before the window manager framed the window it has none,

@@ -244,6 +244,16 @@ class FrontOf : public QObject {
 
 } // namespace
 
+QWidget* keptInFrontOf(const QWidget* window) {
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!handle || !handle->transientParent())
+        return nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == handle->transientParent())
+            return top;
+    return nullptr;
+}
+
 void keepInFrontOf(QWidget* window, QWidget* owner) {
     if (!window || !owner || !window->isWindow())
         return;

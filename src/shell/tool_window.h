@@ -35,6 +35,10 @@ void makeToolWindowOf(QWidget* window, QWidget* owner, bool sizeButtons = false)
 // the owner go, the window belongs to its parent's window again.
 void keepInFrontOf(QWidget* window, QWidget* owner);
 
+// The window of the program that the window system keeps `window` in front of (its owner there), null
+// for none.
+QWidget* keptInFrontOf(const QWidget* window);
+
 // While it lives, the runs started are started from `window`, a window of its own that stays open
 // beside them (the multi-image screen, the multi-image run wizard): their run monitor stays in
 // front of it. Without such a window a run belongs to the main window.

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <xcb/xcb.h>
 
+#include "shell/tool_window.h"
+
 namespace quellsim {
 
 namespace {
@@ -44,10 +46,8 @@ QWindow* programWindow(xcb_window_t window) {
 
 // The window `w` belongs to: the one the window system keeps it in front of, else its parent's.
 QWidget* ownerOf(const QWidget* w) {
-    if (const QWindow* handle = w->windowHandle(); handle && handle->transientParent())
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->windowHandle() == handle->transientParent())
-                return top;
+    if (QWidget* owner = keptInFrontOf(w))
+        return owner;
     return w->parentWidget() ? w->parentWidget()->window() : nullptr;
 }
 
@@ -55,16 +55,61 @@ bool canTakeKeys(const QWidget* w) {
     return w->isVisible() && !w->isMinimized() && w->windowHandle() && w->windowType() != Qt::Popup;
 }
 
+// A bound on a line of owners, which is kept free of loops.
+constexpr int kDeepest = 32;
+
 // The first window shown of `from` and the line of its owners (a drop-down's window, a tool window's
 // main window), other than `w`; null where none is.
 QWidget* firstShownUpFrom(QWidget* from, const QWidget* w) {
-    // A bound on the line of owners, which the toolkit keeps free of loops.
-    constexpr int kDeepest = 32;
     int depth = 0;
     for (QWidget* up = from; up && depth < kDeepest; up = ownerOf(up), ++depth)
         if (up != w && canTakeKeys(up))
             return up;
     return nullptr;
+}
+
+// Whether the window manager leaves `w` alone (a popup, a drop-down in its window's Tab order): it
+// brings no such window forward, and keeps none in front of it.
+bool leftAloneByWindowManager(const QWidget* w) {
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip ||
+           w->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+}
+
+// `w`, or for a window the window manager leaves alone, the first up the line of its owners that it
+// does not (a drop-down's window).
+QWidget* managedWindowOf(QWidget* w) {
+    for (int depth = 0; w && leftAloneByWindowManager(w) && depth < kDeepest; ++depth)
+        w = ownerOf(w);
+    return w;
+}
+
+// The program's main window where it can take the keys, other than `w`.
+QWidget* mainWindowBut(const QWidget* w) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(top) && top != w && canTakeKeys(top))
+            return top;
+    return nullptr;
+}
+
+// Whether `w` is `owner`, or a window `owner` is kept in front of, up its line.
+bool inLineOf(const QWindow* owner, const QWindow* w) {
+    int depth = 0;
+    for (const QWindow* up = owner; up && depth < kDeepest; up = up->transientParent(), ++depth)
+        if (up == w)
+            return true;
+    return false;
+}
+
+// Whether the toolkit, left to itself, keeps `w` in front of a hidden window of its own that stands
+// for the whole program: a dialog of no window (a form the program keeps for the whole session). The
+// window manager would keep it in front of every window of the program and bring none of them
+// forward with it.
+bool dialogOfNoWindow(const QWidget* w) {
+    const Qt::WindowType type = w->windowType();
+    const QWindow* handle = w->windowHandle();
+    return !w->parentWidget() && handle && !handle->transientParent() &&
+           (type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool);
 }
 
 // What a window of the program keeps of the window the person came to it from, for a window without
@@ -79,7 +124,19 @@ class CameFrom : public QObject {
         return window ? window->findChild<CameFrom*>(kName, Qt::FindDirectChildrenOnly) : nullptr;
     }
     QPointer<QWidget> window;
+    // The program names the window it is kept in front of, at each showing (a dialog of no window).
+    bool namesOwner = false;
 };
+
+// The window a dialog of no window belongs to as it is shown: the window the person opened it from,
+// else the main window. The window manager keeps it in front of that window, as of a dialog of it.
+QWidget* ownerAsShown(const QWidget* w, const CameFrom& record) {
+    QWidget* owner = managedWindowOf(firstShownUpFrom(record.window, w));
+    // A window kept in front of this one (from an earlier showing) cannot be its owner too.
+    if (owner && inLineOf(owner->windowHandle(), w->windowHandle()))
+        owner = nullptr;
+    return owner ? owner : mainWindowBut(w);
+}
 
 // The program's window the person came to `w` from, as it goes: the first shown up the line of its
 // owners (a drop-down's window, a message box's, a tool window's main window); for a window without
@@ -92,11 +149,7 @@ QWidget* cameFrom(const QWidget* w) {
         if (const CameFrom* record = CameFrom::of(w->windowHandle()))
             back = firstShownUpFrom(record->window, w);
     if (!back)
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (qobject_cast<QMainWindow*>(top) && top != w && canTakeKeys(top)) {
-                back = top;
-                break;
-            }
+        back = mainWindowBut(w);
     QWidget* modal = QApplication::activeModalWidget();
     if (back && modal && modal != w && modal != back && canTakeKeys(modal))
         return modal;
@@ -134,14 +187,26 @@ class KeysBack : public QObject {
         CameFrom* record = CameFrom::of(handle);
         if (!record) {
             record = new CameFrom(handle);
+            record->namesOwner = dialogOfNoWindow(w);
             connect(handle, &QWindow::visibleChanged, this, [window = QPointer<QWidget>(w)](bool visible) {
-                if (!visible && window)
-                    handBack(window);
+                if (visible || !window)
+                    return;
+                handBack(window);
+                // Hidden, it belongs to no window until it is shown again: the toolkit, placing a
+                // dialog as it shows it, would centre it over the window it was last opened from.
+                if (const CameFrom* kept = CameFrom::of(window->windowHandle()); kept && kept->namesOwner)
+                    window->windowHandle()->setTransientParent(nullptr);
             });
         }
         // Told before the window system shows the window: the keys are still where the person was.
         QWidget* from = widgetOf(windowWithKeysOnX());
         record->window = from != w ? from : nullptr;
+        // Named before the window system shows the window, which reads its owner then; anew at every
+        // showing, since a form may be opened from another window each time.
+        if (record->namesOwner) {
+            QWidget* owner = ownerAsShown(w, *record);
+            handle->setTransientParent(owner ? owner->windowHandle() : nullptr);
+        }
         return false;
     }
 
@@ -149,8 +214,19 @@ class KeysBack : public QObject {
     static void handBack(const QWidget* hiding) {
         if (QCoreApplication::closingDown() || windowWithKeysOnX() != hiding->windowHandle())
             return;
-        if (const QWidget* back = cameFrom(hiding))
-            giveKeysOnX(back->windowHandle());
+        QWidget* back = cameFrom(hiding);
+        if (!back)
+            return;
+        giveKeysOnX(back->windowHandle());
+        // In front of any other application the person used meanwhile, as a desktop brings a
+        // dialog's owner forward with it: the window that has the keys is the one a person sees, and
+        // a click aimed at it lands there. The window manager brings the windows kept in front of it
+        // along; a drop-down it leaves alone comes over its window after.
+        QWidget* front = managedWindowOf(back);
+        if (front)
+            front->raise();
+        if (back != front)
+            back->raise();
     }
 };
 

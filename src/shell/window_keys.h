@@ -24,10 +24,16 @@ void giveKeysOnX(QWindow* window);
 // box, a form, a drop-down) hands them, as it goes, to the program's window the person came from: the
 // window it belongs to (its owner, the owner's owner where that is hidden too; for a form that belongs
 // to no window, the window that had the keys as it was shown), else the main window; where a modal
-// window is up meanwhile, to that one.
+// window is up meanwhile, to that one. That window comes in front of any other application the person
+// used meanwhile, as a desktop brings a dialog's owner forward with it.
 // Handed over before the window goes, while it still has them, they never reach the window manager as
-// keys without a window, and never go to another application. Installed once for the application
-// (the keyboard rules ask for it); on X only, where the window manager would choose otherwise.
+// keys without a window, and never go to another application. A window that hides while the keys are
+// elsewhere takes nothing from there.
+// A dialog that belongs to no window (a form the program keeps for the whole session) is kept in
+// front of the window it was opened from, named anew at each showing (else of the main window), as a
+// dialog of that window: the toolkit would keep it in front of the whole program.
+// Installed once for the application (the keyboard rules ask for it); on X only, where the window
+// manager would choose otherwise.
 void giveKeysBackAsWindowsClose();
 
 } // namespace quellsim

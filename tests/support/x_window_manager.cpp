@@ -184,8 +184,16 @@ std::vector<QWidget*> stackingOrder() {
 
 std::string stackingText() {
     std::string text;
-    for (QWidget* w : stackingOrder())
-        text += (text.empty() ? "" : " < ") + nameOf(w);
+    xcb_connection_t* c = connection();
+    if (c)
+        for (std::uint32_t id : property(c, rootWindow(c), "_NET_CLIENT_LIST_STACKING")) {
+            const QWidget* named = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && xWindow(w) == id)
+                    named = w;
+            text +=
+                (text.empty() ? "" : " < ") + (named ? nameOf(named) : std::string("another application"));
+        }
     return text.empty() ? "no window stacked" : "bottom to top: " + text;
 }
 
@@ -249,6 +257,20 @@ bool drawnAbove(const QWidget* upper, const QWidget* lower) {
     return upAt >= 0 && lowAt >= 0 && upAt > lowAt;
 }
 
+std::string transientForText(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = xWindow(window);
+    if (!c || !w)
+        return "none";
+    const std::vector<std::uint32_t> owner = property(c, w, "WM_TRANSIENT_FOR");
+    if (owner.empty() || owner.front() == XCB_NONE)
+        return "none";
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && xWindow(top) == owner.front())
+            return nameOf(top);
+    return "a window not shown";
+}
+
 std::optional<QMargins> frameExtents(const QWidget* window) {
     xcb_connection_t* c = connection();
     const xcb_window_t w = xWindow(window);
@@ -281,6 +303,33 @@ bool clickWithPointer(const QPoint& global) {
     xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     // A round trip: the server has taken the click when it answers.
+    auto done = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    QApplication::processEvents();
+    return done != nullptr;
+}
+
+bool dragWithPointer(const QPoint& from, const QPoint& to) {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const xcb_window_t root = rootWindow(c);
+    const auto moveTo = [c, root](const QPoint& at) {
+        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
+                            static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y()), 0);
+    };
+    moveTo(from);
+    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    // The window manager follows a drag by the pointer's motions; a few steps on the way, each taken
+    // by the window manager before the next, as a hand moves.
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step) {
+        moveTo(from + (to - from) * step / kSteps);
+        xcb_flush(c);
+        if (!windowManagerCaughtUp())
+            return false;
+    }
+    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    // A round trip: the server has taken the drag when it answers.
     auto done = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     QApplication::processEvents();
     return done != nullptr;
@@ -809,6 +858,15 @@ bool OtherApplication::hasKeys() const {
         return false;
     auto focus = reply(xcb_get_input_focus_reply(x_->c, xcb_get_input_focus(x_->c), nullptr));
     return focus && focus->focus == x_->window;
+}
+
+bool OtherApplication::below(const QWidget* window) const {
+    const xcb_window_t w = xWindow(window);
+    if (!shown_ || !w)
+        return false;
+    const std::vector<std::uint32_t> order = property(x_->c, x_->root, "_NET_CLIENT_LIST_STACKING");
+    const auto other = std::find(order.begin(), order.end(), x_->window);
+    return other != order.end() && std::find(other, order.end(), w) != order.end();
 }
 
 int OtherApplication::keysTyped() {

@@ -35,7 +35,8 @@ bool waitUntil(const std::function<bool()>& condition, int milliseconds = kWaitD
 // The program's shown windows of their own as the window manager stacks them, bottom to top
 // (_NET_CLIENT_LIST_STACKING); windows the window manager does not manage are left out.
 std::vector<QWidget*> stackingOrder();
-// The names of the windows of stackingOrder(), bottom to top, for a failure message.
+// The names of the windows the window manager stacks, bottom to top, for a failure message: the
+// program's by name, any other client's as "another application".
 std::string stackingText();
 // Whether the window manager stacks `upper` above `lower`; false where it manages either not.
 bool stackedAbove(const QWidget* upper, const QWidget* lower);
@@ -49,6 +50,11 @@ QRect shownFrame(const QWidget* window);
 // also for a window the window manager leaves alone, which stackingOrder() leaves out.
 bool drawnAbove(const QWidget* upper, const QWidget* lower);
 
+// The window the X server has `window` kept in front of (WM_TRANSIENT_FOR), as the window manager
+// reads it: the program's window by name, "none", or "a window not shown" (the toolkit names a hidden
+// window of its own where a window has no owner), for a failure message and a comparison.
+std::string transientForText(const QWidget* window);
+
 // The frame the window manager put around the window (_NET_FRAME_EXTENTS), none while it has not.
 std::optional<QMargins> frameExtents(const QWidget* window);
 // The window's place on the screen with its frame as the X server has it, empty when unknown.
@@ -59,6 +65,11 @@ QRect framedGeometry(const QWidget* window);
 // the click reaches the program later, through the window manager: the caller waits for what the
 // click does.
 bool clickWithPointer(const QPoint& global);
+
+// Presses the left button of the X server's own pointer at `from`, moves the pointer to `to` in a few
+// steps and lets the button go there, as a person drags (a window's edge, say). Whether the X server
+// took it; what the drag does reaches the program later, through the window manager.
+bool dragWithPointer(const QPoint& from, const QPoint& to);
 
 // Types Tab, Shift+Tab (Qt::Key_Backtab), Escape, Space, Down or Return on the X server's own keyboard, one
 // after another as fast as a person never types them, before the program has seen any: the keys go to the
@@ -180,6 +191,9 @@ class OtherApplication {
     bool use();
     // Whether the X server has the keys in it now.
     bool hasKeys() const;
+    // Whether the window manager stacks `window`, a shown window of the program's, above it
+    // (_NET_CLIENT_LIST_STACKING): a person sees it in front, and a click aimed at it lands there.
+    bool below(const QWidget* window) const;
     // The keys the X server has handed it (pressed down) since it was shown.
     int keysTyped();
     // Takes the keyboard for its own window by a grab, as a screen locker or another application's

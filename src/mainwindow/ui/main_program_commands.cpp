@@ -137,8 +137,8 @@ void MainProgramCommands::unloadRunMonitor() {
     quellsim::unloadRunMonitor(app_);
 }
 
-void MainProgramCommands::openCalibrationFromBuild() {
-    quellsim::openCalibrationFromBuild(app_);
+void MainProgramCommands::openCalibrationFromBuild(QWidget* buildWindow) {
+    quellsim::openCalibrationFromBuild(app_, buildWindow);
 }
 
 bool MainProgramCommands::showResultsPrintOptions(const MonitorTimes& times, QWidget* parent) {

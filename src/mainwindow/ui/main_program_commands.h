@@ -37,7 +37,7 @@ class MainProgramCommands final : public ProgramCommands {
     void runModelList() override;
     void showRunMonitor() override;
     void unloadRunMonitor() override;
-    void openCalibrationFromBuild() override;
+    void openCalibrationFromBuild(QWidget* buildWindow) override;
 
     bool showResultsPrintOptions(const MonitorTimes& times, QWidget* parent) override;
     bool printRunResults(const MonitorTimes& times) override;

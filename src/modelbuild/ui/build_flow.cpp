@@ -147,7 +147,7 @@ void runModelBuild(AppContext& app, Wkldsel& selection) {
     }
     app.model.changed = 1;
     selection.close();
-    app.commands->openCalibrationFromBuild();
+    app.commands->openCalibrationFromBuild(app.screens->find<Build2>());
 }
 
 void openWorkloadAnalysisPrint(AppContext& app, Wkldsel& selection) {

@@ -214,6 +214,9 @@ void restartRun(AppContext& app) {
     if (refuseWhileRunning(app))
         return;
     RunCommandLock lock(app);
+    // Restarted from its monitor, the run goes on from the window the run before it was started
+    // from, which the monitor stays in front of.
+    const RunsStartedFrom from(app, keptInFrontOf(runMonitor(app)));
     app.run.runEnded = 0;
     if (app.run.calibrationRun == 1)
         clearTargetMet(app.calibration, app.model);
@@ -313,13 +316,19 @@ void calibrationRunCommand(AppContext& app) {
     openCalibrationFromMenu(app);
 }
 
-static void showCalibrationScreen(AppContext& app) {
+// `runsFrom`: the window the calibration run is started from, while it is shown; the main window
+// where it is null or gone.
+static void showCalibrationScreen(AppContext& app, QWidget* runsFrom) {
     Calibrat* screen = app.screens->get<Calibrat>();
-    screen->onStartRun = [&app] {
+    screen->onStartRun = [&app, runsFrom = QPointer<QWidget>(runsFrom)] {
         // The configuration screens show the model the calibration screen was opened for before
         // the run gathers the definition screens; what the person typed on the workload and LPAR
         // screens meanwhile is theirs, and the run takes it.
         app.commands->showModelOnDefinitionScreens({.configuration = true, .xeta = true});
+        // The calibration screen goes as its run starts: the run belongs to the window the person
+        // came to it from (the Build's, at a Build's end), which its monitor stays in front of and
+        // gives the keys back to.
+        const RunsStartedFrom from(app, runsFrom);
         StartSingleRun(app);
     };
     screen->onFieldHelp = [&app, screen](const std::vector<std::string>& lines) {
@@ -336,12 +345,12 @@ static void showCalibrationScreen(AppContext& app) {
 void openCalibrationFromMenu(AppContext& app) {
     app.run.monitorMinimized = 0;
     prepareMenuCalibrationTargets(app.calibration, app.model);
-    showCalibrationScreen(app);
+    showCalibrationScreen(app, nullptr);
 }
 
-void openCalibrationFromBuild(AppContext& app) {
+void openCalibrationFromBuild(AppContext& app, QWidget* buildWindow) {
     prepareBuildCalibrationTargets(app.calibration, app.model);
-    showCalibrationScreen(app);
+    showCalibrationScreen(app, buildWindow);
 }
 
 void closeRunGraphs(AppContext& app) {

@@ -54,8 +54,10 @@ void calibrationRunCommand(AppContext& app);
 // Run > Calibration Run after its model check: default targets, and the calibration screen
 // filled with them and shown modeless.
 void openCalibrationFromMenu(AppContext& app);
-// The end of a model build: the measured busy as targets, and the calibration screen.
-void openCalibrationFromBuild(AppContext& app);
+// The end of a model build: the measured busy as targets, and the calibration screen. Its run is
+// started from `buildWindow`, the Build's window, while that stays open: the run monitor stays in
+// front of it and gives the keys back to it.
+void openCalibrationFromBuild(AppContext& app, QWidget* buildWindow);
 
 // Unloads both live graph windows, whichever is open.
 void closeRunGraphs(AppContext& app);

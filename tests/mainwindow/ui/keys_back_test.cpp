@@ -1,11 +1,14 @@
 // Where the keys go when a window of the program that has them closes, for a person who uses another
 // application beside the program: the window manager hands them to the window used last before the
 // one that closed, which is then the other application's. They go back to the program's window the
-// person came from, whatever was used in between; a key typed next lands there, never in the other
-// application. On the test X display only, where a window manager and a second X client are real.
+// person came from, whatever was used in between, and that window comes in front of the other
+// application, where the person sees it and a click aimed at it lands; a key typed next lands there,
+// never in the other application. On the test X display only, where a window manager and a second X
+// client are real.
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,9 +16,12 @@
 #include <QScreen>
 #include <QWindow>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "miwizard/ui/mirunwiz1.h"
+#include "model/model_file.h"
 #include "modelbuild/ui/build2.h"
 #include "run/run_monitor.h"
 #include "run/ui/run_control.h"
@@ -24,6 +30,7 @@
 #include "shell/screen_registry.h"
 #include "shell/tool_window.h"
 #include "shell_fixture.h"
+#include "sim/sim_fixtures.h"
 #include "support/modal_script.h"
 #include "support/shown_window.h"
 #include "support/widget_lookup.h"
@@ -56,6 +63,10 @@ class KeysBackTest : public ShellTest {
     void SetUp() override {
         ShellTest::SetUp();
         ASSERT_TRUE(underWindowManager()) << "these tests need an X display with a window manager";
+        // A start-up model a calibration run can run: one CP of 100 MIPS with one online workload.
+        Model startUp = makeModel(1, 100, 0.01, 2);
+        addWorkload(startUp, {.type = "S", .pathLength = 1.0, .arrivalRate = 10, .users = 400});
+        ASSERT_FALSE(writeModelFile(startUp, defaultSim()).has_value());
         startMaximised();
         ASSERT_TRUE(waitForWindowManager(window.get())) << placeText(window.get());
     }
@@ -106,8 +117,11 @@ void clickButton(QWidget* w, const char* name) {
 }
 
 // With another application used in between, each kind of window of the program that closes gives the
-// keys back to the window the person came from: a screen closed by Escape, by its Cancel and by its
-// close box, a dialog, a message box, a CPU Selection Form, the run monitor after either run wizard.
+// keys back to the window the person came from, which comes in front of the other application: a
+// screen closed by Escape, by its Cancel and by its close box, a dialog by its OK and by its close
+// box, a message box, a CPU Selection Form, the run monitor after either run wizard and after the
+// Build's calibration run. Each window is kept in front of the window it belongs to, the one the keys
+// go back to; a modal one brings that window forward with it as the person turns back to it.
 TEST_F(KeysBackTest, AWindowThatClosesGivesTheKeysBackToTheWindowThePersonCameFrom) {
     app().model.changed = 0;
     const QRect screen = window->screen()->availableGeometry();
@@ -172,6 +186,15 @@ TEST_F(KeysBackTest, AWindowThatClosesGivesTheKeysBackToTheWindowThePersonCameFr
              whileModal([&] { named<QPushButton>(build, "xreport")->click(); }, "xetaopt", inside);
          },
          [](QWidget* w) { clickButton(w, "OK"); }, [] { return shownWindow("build2"); }},
+        {"a Build step closed by its close box",
+         [&](const Inside& inside) {
+             action("mnbuild")->trigger();
+             QWidget* build = shownWindow("build2");
+             ASSERT_NE(build, nullptr);
+             ASSERT_TRUE(waitForWindowManager(build));
+             whileModal([&] { named<QPushButton>(build, "yreport")->click(); }, "yotaopt", inside);
+         },
+         clickCloseBox, [] { return shownWindow("build2"); }},
         {"a message box over the Multi Image Run Wizard answered by Return",
          [&](const Inside& inside) {
              Mirunwiz1* w = openWizard();
@@ -200,6 +223,26 @@ TEST_F(KeysBackTest, AWindowThatClosesGivesTheKeysBackToTheWindowThePersonCameFr
              inside(monitorAtRunEnd(app()));
          },
          [](QWidget* w) { clickButton(w, "breturn"); }, [&] { return wizard; }},
+        {"the run monitor after the Build's calibration run, closed by its Return",
+         [&](const Inside& inside) {
+             action("mnbuild")->trigger();
+             QWidget* build = shownWindow("build2");
+             ASSERT_NE(build, nullptr);
+             ASSERT_TRUE(waitForWindowManager(build));
+             ASSERT_TRUE(activateByWindowManager(build));
+             // The Build's end: the calibration screen, whose run the person starts.
+             app().commands->openCalibrationFromBuild(build);
+             QWidget* calibration = shownWindow("calibrat");
+             ASSERT_NE(calibration, nullptr);
+             ASSERT_TRUE(waitForWindowManager(calibration));
+             named<QLineEdit>(calibration, "ctarg", 0)->setText("25");
+             named<QLineEdit>(calibration, "numint")->setText("1");
+             named<QPushButton>(calibration, "Command2")->click();
+             Srunfrmm* monitor = loadedRunMonitor(app());
+             ASSERT_TRUE(monitor && monitor->isVisible()) << "no run";
+             inside(monitor);
+         },
+         [](QWidget* w) { clickButton(w, "breturn"); }, [] { return shownWindow("build2"); }},
         {"a CPU Selection Form closed by its OK",
          [&](const Inside& inside) {
              Mirunwiz1* w = openWizard();
@@ -233,6 +276,14 @@ TEST_F(KeysBackTest, AWindowThatClosesGivesTheKeysBackToTheWindowThePersonCameFr
             ASSERT_TRUE(other.use()) << "the other application did not get the keys";
             ASSERT_TRUE(turnBackTo(w))
                 << "a click on its title bar did not bring the keys back: " << keysText(other);
+            QWidget* belongsTo = c.cameFrom();
+            ASSERT_NE(belongsTo, nullptr);
+            EXPECT_EQ(transientForText(w), windowName(belongsTo)) << "the window it is kept in front of";
+            if (w->isModal()) {
+                EXPECT_TRUE(windowManagerCaughtUp());
+                EXPECT_TRUE(other.below(belongsTo))
+                    << windowName(belongsTo) << " stayed under the other application: " << stackingText();
+            }
             c.close(w);
             wentAway = waitUntil([&] { return !closed || !closed->isVisible(); });
             EXPECT_TRUE(wentAway) << "it did not close";
@@ -246,9 +297,12 @@ TEST_F(KeysBackTest, AWindowThatClosesGivesTheKeysBackToTheWindowThePersonCameFr
         EXPECT_TRUE(waitUntil([&] { return hasKeyboardFocus(back) && QApplication::activeWindow() == back; }))
             << keysText(other) << ", active " << windowName(QApplication::activeWindow()) << ", expected in "
             << windowName(back);
-        // The window manager is done with the window that closed: the keys stay.
+        // The window manager is done with the window that closed: the keys stay, in the window in
+        // front.
         ASSERT_TRUE(windowManagerCaughtUp());
         EXPECT_TRUE(hasKeyboardFocus(back)) << keysText(other);
+        EXPECT_TRUE(other.below(back))
+            << windowName(back) << " stands under the other application: " << stackingText();
         // The next key lands in the program, in that window.
         KeysReceived received;
         const int otherBefore = other.keysTyped();
@@ -258,6 +312,171 @@ TEST_F(KeysBackTest, AWindowThatClosesGivesTheKeysBackToTheWindowThePersonCameFr
             << "a key meant for the program went to the other application";
         EXPECT_EQ(received.window, back->windowHandle()) << "the key went to another window of the program";
         hideOtherWindows();
+    }
+}
+
+// The windows of a case of where the keys go, made as the program makes its own: dialogs of a
+// window, and windows and forms of none. They go at the end of the case.
+class CaseWindows {
+  public:
+    // A dialog of `owner`, or a dialog of no window (a form the program keeps for the session) where
+    // that is null.
+    QDialog* dialog(const char* name, QWidget* owner) {
+        return named(std::make_unique<QDialog>(owner), name);
+    }
+    // A window of its own, of no window.
+    QWidget* window(const char* name) { return named(std::make_unique<QWidget>(), name); }
+    ~CaseWindows() {
+        // The last made go first: a dialog goes before its owner.
+        while (!made_.empty())
+            made_.pop_back();
+    }
+
+  private:
+    template <class W> W* named(std::unique_ptr<W> w, const char* name) {
+        w->setObjectName(name);
+        w->setWindowTitle(name);
+        w->resize(260, 120);
+        W* made = w.get();
+        made_.push_back(std::move(w));
+        return made;
+    }
+    std::vector<std::unique_ptr<QWidget>> made_;
+};
+
+// Shown, framed and made the active window by the window manager.
+[[nodiscard]] bool shownAndActive(QWidget* w) {
+    w->show();
+    return waitForWindowManager(w) && activateByWindowManager(w);
+}
+
+// Where the keys go as a window of the program closes, rule by rule. The program closes it (as it
+// closes a window at a run's end, or a step it is done with) at a moment the case chooses, and the
+// keys are where the rule says at once, as it hides, and stay there once the window manager is done;
+// the window that has them stands in front of the other application, and the key typed next reaches
+// it. A window that hides while the keys are elsewhere takes nothing from there.
+TEST_F(KeysBackTest, TheKeysGoWhereTheRulesSayAsTheProgramClosesAWindow) {
+    const QRect screen = window->screen()->availableGeometry();
+    OtherApplication other(QRect(screen.right() - 180, screen.bottom() - 120, 140, 80));
+    ASSERT_TRUE(other.shown()) << "the other application's window did not come up";
+    const struct {
+        const char* what;
+        // Sets the case's windows up and closes the one that closes; the window the keys then go
+        // to, null for the other application.
+        std::function<void(CaseWindows&, QWidget*& keysIn)> close;
+    } cases[] = {
+        {"a window that closes while the person types in another application",
+         [&](CaseWindows& made, QWidget*& keysIn) {
+             QDialog* w = made.dialog("closing", window.get());
+             ASSERT_TRUE(shownAndActive(w));
+             ASSERT_TRUE(other.use()) << "the other application did not get the keys";
+             w->hide();
+             keysIn = nullptr;
+         }},
+        {"a dialog of a window, shown while the keys were in the main window",
+         [&](CaseWindows& made, QWidget*& keysIn) {
+             QDialog* owner = made.dialog("owner", window.get());
+             ASSERT_TRUE(shownAndActive(owner));
+             ASSERT_TRUE(activateByWindowManager(window.get()));
+             QDialog* w = made.dialog("closing", owner);
+             ASSERT_TRUE(shownAndActive(w));
+             ASSERT_TRUE(other.use()) << "the other application did not get the keys";
+             ASSERT_TRUE(turnBackTo(w)) << keysText(other);
+             w->hide();
+             keysIn = owner;
+         }},
+        {"a window that has the keys while a modal window is up",
+         [&](CaseWindows& made, QWidget*& keysIn) {
+             QDialog* w = made.dialog("closing", window.get());
+             ASSERT_TRUE(shownAndActive(w));
+             QDialog* modal = made.dialog("modal", window.get());
+             modal->setModal(true);
+             ASSERT_TRUE(shownAndActive(modal));
+             // The window manager hands the keys to the window under the modal one (as a person's
+             // click there may), and the program closes that window at once.
+             ASSERT_TRUE(giveKeysAsOfNow(w));
+             w->hide();
+             keysIn = modal;
+         }},
+        {"a window of no window, shown while the keys were in another application",
+         [&](CaseWindows& made, QWidget*& keysIn) {
+             ASSERT_TRUE(other.use()) << "the other application did not get the keys";
+             QWidget* w = made.window("closing");
+             w->show();
+             ASSERT_TRUE(waitForWindowManager(w));
+             ASSERT_TRUE(turnBackTo(w)) << keysText(other);
+             w->hide();
+             keysIn = window.get();
+         }},
+        {"a form of no window, shown from one window and then from another",
+         [&](CaseWindows& made, QWidget*& keysIn) {
+             QDialog* first = made.dialog("first", window.get());
+             QDialog* second = made.dialog("second", window.get());
+             QDialog* form = made.dialog("form", nullptr);
+             for (QDialog* from : {first, second}) {
+                 ASSERT_TRUE(shownAndActive(from));
+                 ASSERT_TRUE(shownAndActive(form));
+                 EXPECT_EQ(transientForText(form), windowName(from)) << "the window it is kept in front of";
+                 if (from == first) {
+                     form->hide();
+                     ASSERT_TRUE(waitUntil([first] { return hasKeyboardFocus(first); })) << keysText(other);
+                 }
+             }
+             ASSERT_TRUE(other.use()) << "the other application did not get the keys";
+             ASSERT_TRUE(turnBackTo(form)) << keysText(other);
+             form->hide();
+             keysIn = second;
+         }},
+        {"a window shown from a window the person has since minimised",
+         [&](CaseWindows& made, QWidget*& keysIn) {
+             QWidget* from = made.window("from");
+             ASSERT_TRUE(shownAndActive(from));
+             QWidget* w = made.window("closing");
+             ASSERT_TRUE(shownAndActive(w));
+             from->showMinimized();
+             ASSERT_TRUE(windowManagerCaughtUp());
+             ASSERT_TRUE(other.use()) << "the other application did not get the keys";
+             ASSERT_TRUE(turnBackTo(w)) << keysText(other);
+             w->hide();
+             keysIn = window.get();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!hasKeyboardFocus(window.get())) {
+            ASSERT_TRUE(turnBackTo(window.get())) << keysText(other);
+        }
+        CaseWindows made;
+        QWidget* keysIn = nullptr;
+        c.close(made, keysIn);
+        if (HasFatalFailure())
+            return;
+        const auto keysWhereTheRuleSays = [&] { return keysIn ? hasKeyboardFocus(keysIn) : other.hasKeys(); };
+        const std::string where = keysIn ? windowName(keysIn) : "the other application";
+        EXPECT_TRUE(keysWhereTheRuleSays())
+            << "as it closed, " << keysText(other) << ", expected in " << where;
+        ASSERT_TRUE(windowManagerCaughtUp());
+        EXPECT_TRUE(keysWhereTheRuleSays()) << keysText(other) << ", expected in " << where;
+        if (keysIn) {
+            EXPECT_TRUE(other.below(keysIn))
+                << where << " stands under the other application: " << stackingText();
+        } else {
+            EXPECT_FALSE(other.below(window.get())) << "the program came in front: " << stackingText();
+        }
+        // The next key lands where the keys are.
+        KeysReceived received;
+        const int otherBefore = other.keysTyped();
+        ASSERT_TRUE(typeWithKeyboard({Qt::Key_Tab}));
+        EXPECT_TRUE(waitUntil([&] { return received.count > 0 || other.keysTyped() > otherBefore; }));
+        if (keysIn) {
+            EXPECT_EQ(other.keysTyped(), otherBefore)
+                << "a key meant for the program went to the other application";
+            EXPECT_EQ(received.window, keysIn->windowHandle())
+                << "the key went to another window of the program";
+        } else {
+            EXPECT_EQ(received.count, 0) << "a key meant for the other application went to the program";
+            EXPECT_EQ(other.keysTyped(), otherBefore + 1);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <functional>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
 #include "shell/qt_user_port.h"
+#include "shell/screen_fit.h"
 #include "shell/tool_window.h"
 #include "shell/wizard_processor_grid.h"
 #include "shell_fixture.h"
@@ -157,7 +160,7 @@ TEST_F(ToolWindowTest, TheProgramsOtherWindowsStayInFrontOfTheMainWindow) {
          [&] {
              action("mnbuild")->trigger();
              QApplication::processEvents();
-             openCalibrationFromBuild(app());
+             openCalibrationFromBuild(app(), shownWindow("build2"));
          },
          false},
         {"calibrat", [&] { action("mnucalib")->trigger(); }, false},
@@ -303,39 +306,62 @@ TEST_F(ToolWindowTest, TheRunWizardStaysBelowTheMenuBarWithItsProcessorGridOpenA
 // menu bar, moving up as it grows, with its buttons in reach: the Run Wizard a processor row for each
 // Repeat up to its 8, the Multi Image Run Wizard an image for each up to its 10, a CPU Selection Form
 // a row for each up to its 8. Each opened where it opens, its layout kept its top where it stood and
-// put the lower rows and the buttons beyond a 768-pixel screen.
-TEST_F(ToolWindowTest, AWindowThatGrowsKeepsItsWholeFrameBelowTheMenuBar) {
-    const auto inside = [this](QWidget* w, const char* repeat, int repeats,
-                               std::vector<const char*> buttons) {
+// put the lower rows and the buttons beyond a 768-pixel screen. As its rows are deleted again, it
+// shrinks with them to the height it opened with, where it stands: it kept its height and showed a
+// large empty area under the last row.
+TEST_F(ToolWindowTest, AWindowThatGrowsKeepsItsWholeFrameBelowTheMenuBarAndShrinksAgain) {
+    // The layout resizes the window at the next turn, and the platform tells the window its new size
+    // at a turn after that (under a window manager withFrame waits for it to settle).
+    const auto settle = [](QWidget* w) {
+        for (int turn = 0; turn < 10; ++turn) {
+            const QRect was = w->geometry();
+            QApplication::processEvents();
+            if (turn > 0 && w->geometry() == was)
+                break;
+        }
+        return withFrame(w);
+    };
+    const auto inside = [&](QWidget* w, const char* repeat, const char* remove, int repeats,
+                            std::vector<const char*> buttons) {
         QPushButton* again = w->findChild<QPushButton*>(repeat);
+        QPushButton* away = w->findChild<QPushButton*>(remove);
         ASSERT_NE(again, nullptr) << repeat;
+        ASSERT_NE(away, nullptr) << remove;
         const QRect first = withFrame(w);
         ASSERT_TRUE(belowMenuBar().contains(first)) << text(first) << " outside " << text(belowMenuBar());
+        const auto buttonsInReach = [&](const QRect& frame) {
+            for (const char* name : buttons) {
+                QWidget* button = w->findChild<QPushButton*>(name);
+                ASSERT_NE(button, nullptr) << name;
+                const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
+                EXPECT_TRUE(button->isVisible() && frame.contains(place) && available().contains(place))
+                    << name << " at " << text(place) << " in " << text(frame);
+            }
+        };
         QRect before = first;
         for (int n = 1; n <= repeats; ++n) {
             SCOPED_TRACE("after Repeat " + std::to_string(n));
             again->click();
-            // The layout grows the window at the next turn, and the platform tells the window its new
-            // size at a turn after that (under a window manager withFrame waits for it to settle).
-            for (int turn = 0; turn < 10; ++turn) {
-                const QRect was = w->geometry();
-                QApplication::processEvents();
-                if (turn > 0 && w->geometry() == was)
-                    break;
-            }
-            const QRect now = withFrame(w);
+            const QRect now = settle(w);
             EXPECT_TRUE(belowMenuBar().contains(now)) << text(now) << " outside " << text(belowMenuBar());
             EXPECT_LE(now.top(), before.top()) << text(now) << ", before " << text(before);
             before = now;
         }
         EXPECT_GT(before.height(), first.height()) << "it did not grow: " << text(before);
-        for (const char* name : buttons) {
-            QWidget* button = w->findChild<QPushButton*>(name);
-            ASSERT_NE(button, nullptr) << name;
-            const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
-            EXPECT_TRUE(button->isVisible() && before.contains(place) && available().contains(place))
-                << name << " at " << text(place) << " in " << text(before);
+        buttonsInReach(before);
+        const QRect grown = before;
+        for (int n = 1; n <= repeats; ++n) {
+            SCOPED_TRACE("after Delete " + std::to_string(n));
+            away->click();
+            const QRect now = settle(w);
+            EXPECT_TRUE(belowMenuBar().contains(now)) << text(now) << " outside " << text(belowMenuBar());
+            EXPECT_EQ(now.top(), grown.top()) << text(now) << ", grown " << text(grown);
+            EXPECT_LE(now.height(), before.height()) << text(now) << ", before " << text(before);
+            before = now;
         }
+        EXPECT_EQ(before.size(), first.size())
+            << text(before) << " with its rows deleted, " << text(first) << " as it opened";
+        buttonsInReach(before);
     };
     const std::vector<const char*> wizardButtons{"Run", "cancel", "Help"};
     // Nothing to save first.
@@ -352,17 +378,119 @@ TEST_F(ToolWindowTest, AWindowThatGrowsKeepsItsWholeFrameBelowTheMenuBar) {
         QWidget* w = shownWindow(c.window);
         ASSERT_NE(w, nullptr);
         const bool runWizard = std::string(c.window) == "runwizard";
-        inside(w, runWizard ? "rep_0" : "imrep_0", runWizard ? 7 : 8, wizardButtons);
+        if (runWizard)
+            inside(w, "rep_0", "del_0", 7, wizardButtons);
+        else
+            inside(w, "imrep_0", "imdel_0", 8, wizardButtons);
         if (!runWizard) {
             SCOPED_TRACE("its CPU Selection Form");
             whileModal([&] { named<QPushButton>(w, "procdspl")->click(); }, "cputablwiz",
                        [&](QWidget* form) {
-                           inside(form, "rep_0", 7, {"OK"});
+                           inside(form, "rep_0", "del_0", 7, {"OK"});
                            closeModal(form);
                        });
         }
         w->hide();
     }
+}
+
+// A window of the main window with a part its layout holds, which the program makes larger while the
+// window is shown, as rows or parts coming up do.
+struct GrowingDialog {
+    explicit GrowingDialog(QWidget* owner) : window(owner) {
+        window.setObjectName("growingDialog");
+        window.setWindowTitle("Growing");
+        auto* layout = new QVBoxLayout(&window);
+        part = new QWidget(&window);
+        part->setMinimumSize(200, 100);
+        layout->addWidget(part);
+    }
+    QDialog window;
+    QWidget* part;
+};
+
+// A window the program grows while it is shown keeps its whole frame on the screen whichever way it
+// grows: grown in width alone past the screen's right edge, it moves left; grown taller than the
+// room below the main window's menu bar, it covers the menu bar and keeps its lower edge, with its
+// buttons, on the screen. One placed by the program at that height lies there too.
+TEST_F(ToolWindowTest, AWindowGrownByTheProgramKeepsItsFrameOnTheScreenWhicheverWayItGrows) {
+    const struct {
+        const char* how;
+        // The window's new size, from the room it has below the menu bar, the screen's usable area
+        // and what its frame adds to its size.
+        std::function<QSize(const QRect& belowMenuBar, const QRect& screen, const QSize& frame)> grow;
+        // Its frame lies over the menu bar once grown.
+        bool coversMenuBar;
+        // Grown while it is hidden, and placed again by the program as it is shown anew.
+        bool placedAnew = false;
+    } cases[] = {
+        {"in width alone, past the right edge",
+         [](const QRect& room, const QRect&, const QSize&) { return QSize(room.width() / 2 + 100, 100); },
+         false},
+        {"taller than the room below the menu bar",
+         [](const QRect& room, const QRect& screen, const QSize& frame) {
+             // Half the menu bar's height more than the room.
+             return QSize(200, room.height() - frame.height() + (room.top() - screen.top()) / 2);
+         },
+         true},
+        {"placed taller than the room below the menu bar",
+         [](const QRect& room, const QRect& screen, const QSize& frame) {
+             return QSize(200, room.height() - frame.height() + (room.top() - screen.top()) / 2);
+         },
+         true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        GrowingDialog d(window.get());
+        // In the lower right corner of the room below the menu bar.
+        d.window.adjustSize();
+        const QRect room = belowMenuBar();
+        d.window.move(room.right() - room.width() / 2, room.top() + room.height() / 2);
+        d.window.show();
+        const QRect first = withFrame(&d.window);
+        ASSERT_TRUE(room.contains(first)) << text(first) << " outside " << text(room);
+        const QSize frame = first.size() - d.window.size();
+        const QSize around = d.window.size() - d.part->size();
+        if (c.placedAnew)
+            d.window.hide();
+        d.part->setMinimumSize(c.grow(room, available(), frame) - around);
+        if (c.placedAnew) {
+            d.window.adjustSize();
+            centreOnScreen(&d.window);
+            d.window.show();
+        }
+        for (int turn = 0; turn < 10; ++turn)
+            QApplication::processEvents();
+        const QRect grown = withFrame(&d.window);
+        EXPECT_TRUE(d.window.width() > first.width() - frame.width() ||
+                    d.window.height() > first.height() - frame.height())
+            << "it did not grow: " << text(grown);
+        const QRect area = c.coversMenuBar ? available() : room;
+        EXPECT_TRUE(area.contains(grown)) << text(grown) << " outside " << text(area);
+    }
+}
+
+// A size the window system gives a window (the person dragging its top edge up over the main
+// window's menu bar) is theirs: the window stays as they left it, and is not moved back below the menu
+// bar as a window the program grew is. Only a window manager gives a window a size of its own.
+TEST_F(ToolWindowTest, AWindowSizedByTheWindowSystemStaysWhereItStands) {
+    if (!underWindowManager())
+        GTEST_SKIP() << "only a window manager sizes a window";
+    GrowingDialog d(window.get());
+    d.window.adjustSize();
+    const QRect room = belowMenuBar();
+    d.window.move(room.left() + 100, room.top() + 100);
+    d.window.show();
+    const QRect first = withFrame(&d.window);
+    ASSERT_TRUE(room.contains(first)) << text(first) << " outside " << text(room);
+    // The frame's top edge, over the middle of the title bar, up to the middle of the menu bar.
+    const QPoint edge(first.center().x(), first.top());
+    const int height = d.window.height();
+    ASSERT_TRUE(dragWithPointer(edge, QPoint(edge.x(), (available().top() + room.top()) / 2)));
+    ASSERT_TRUE(waitUntil([&] { return d.window.height() > height; })) << "the drag sized nothing";
+    const QRect sized = withFrame(&d.window);
+    EXPECT_LT(sized.top(), room.top()) << text(sized) << ", before " << text(first);
+    EXPECT_EQ(sized.bottom(), first.bottom()) << text(sized) << ", before " << text(first);
 }
 
 // A message box stands over the middle of the window it speaks for, whatever that window holds

@@ -23,6 +23,7 @@
 #include "miwizard/ui/cputablwiz.h"
 #include "miwizard/ui/mirunwiz1.h"
 #include "miwizard/ui/specialty_cputablwiz.h"
+#include "model/model_file.h"
 #include "modelbuild/ui/build2.h"
 #include "multiimage/ui/incllpar.h"
 #include "multiimage/ui/multiim.h"
@@ -31,6 +32,7 @@
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
 #include "shell/file_picker.h"
+#include "shell/processor_grid.h"
 #include "shell/program_commands.h"
 #include "shell/qt_user_port.h"
 #include "shell/tool_window.h"
@@ -38,6 +40,7 @@
 #include "shell_fixture.h"
 #include "support/image_model.h"
 #include "support/modal_script.h"
+#include "support/multi_image_screen.h"
 #include "support/shown_window.h"
 #include "support/space_controls.h"
 #include "support/widget_lookup.h"
@@ -222,6 +225,58 @@ TEST_F(WindowManagerTest, TheRunMonitorStaysInFrontOfTheMultiImageWizardClickedD
     EXPECT_TRUE(clicked) << "no run monitor came up";
     EXPECT_NE(std::find(script.seen.begin(), script.seen.end(), "printquest"), script.seen.end())
         << "the wizard did not run its images";
+}
+
+// A processor grid open on a definition screen inside the main window (Configuration, XETA
+// Configuration; opened by a click on its S or by Space there) folds as the keys go to another
+// application, as the grids of the program's other windows fold: it stayed open over the screen's
+// fields. Back in the main window, the focus is on the S that opened it.
+TEST_F(WindowManagerTest, AGridOpenOnADefinitionScreenFoldsWhenAnotherApplicationTakesTheKeys) {
+    // A start-up model with XETA CPs, whose configuration screen is open to the person.
+    window.reset();
+    Model start = specialtyImageModel("PROD", "TEST");
+    ASSERT_FALSE(writeModelFile(start, defaultSim()).has_value());
+    startMaximised();
+    ASSERT_TRUE(waitForWindowManager(window.get())) << placeText(window.get());
+    const QRect screen = window->screen()->availableGeometry();
+    OtherApplication other(QRect(screen.right() - 180, screen.bottom() - 120, 140, 80));
+    ASSERT_TRUE(other.shown()) << "the other application's window did not come up";
+    const struct {
+        const char* screen;
+        const char* menuItem;
+        bool bySpace; // else by a click
+    } cases[] = {
+        {"screen1s", "mnscr1", false},
+        {"screen1s", "mnscr1", true},
+        {"xconfig", "mnxConfig", false},
+        {"xconfig", "mnxConfig", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + (c.bySpace ? ", opened by Space" : ", opened by a click"));
+        action(c.menuItem)->trigger();
+        auto* s = window->findChild<QWidget*>(c.screen);
+        ASSERT_TRUE(s && s->isVisible()) << c.screen << " is not shown";
+        auto* sel = named<QPushButton>(s, "sel");
+        auto* grid = s->findChild<ProcessorGrid*>();
+        ASSERT_TRUE(sel && grid);
+        ASSERT_TRUE(activateByWindowManager(window.get()));
+        if (c.bySpace) {
+            sel->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(waitUntil([&] { return sel->hasFocus() && hasKeyboardFocus(window.get()); }))
+                << keysText();
+            ASSERT_TRUE(typeWithKeyboard({Qt::Key_Space}));
+        } else {
+            ASSERT_TRUE(clickWithPointer(sel->mapToGlobal(sel->rect().center())));
+        }
+        ASSERT_TRUE(waitUntil([&] { return grid->isVisible() && grid->hasFocus(); }))
+            << "the grid did not open";
+        ASSERT_TRUE(other.use()) << "the other application did not get the keys";
+        EXPECT_TRUE(waitUntil([&] { return !grid->isVisible(); }))
+            << "the grid stayed open with the keys in the other application";
+        ASSERT_TRUE(activateByWindowManager(window.get()));
+        EXPECT_FALSE(grid->isVisible()) << "the grid opened again";
+        EXPECT_EQ(QApplication::focusWidget(), sel) << nameOf(QApplication::focusWidget());
+    }
 }
 
 // Counts the times `window` is made active.

@@ -22,6 +22,7 @@
 #include "shell/file_picker.h"
 #include "shell/focus_frame_style.h"
 #include "shell/processor_grid.h"
+#include "shell/tool_window.h"
 #include "support/modal_script.h"
 #include "support/pixel_difference.h"
 #include "support/shown_window.h"
@@ -357,6 +358,37 @@ TEST_F(ModelBuildTest, ANameTypedInTheTypeDialogIsTheNameBuilt) {
         built.push_back(m.workloads[i].name.trimmed());
     EXPECT_THAT(built, ::testing::Contains("PAYDAY12"));
     EXPECT_THAT(built, ::testing::Not(::testing::Contains("ONLINE")));
+}
+
+// The calibration run at a Build's end is started from Model Build, which stays open beside it: the
+// run monitor stays in front of Model Build (and gives the keys back to it as it closes), as a run
+// started from a run wizard's window does. It belonged to the main window, behind Model Build.
+TEST_F(ModelBuildTest, TheCalibrationRunAtABuildsEndIsModelBuilds) {
+    Wkldsel* w = openStepSeven();
+    ASSERT_NE(w, nullptr);
+    Build2* b = screens().find<Build2>();
+    ASSERT_NE(b, nullptr);
+    markAs(w, "ONLINE", 1);
+    ModalScript reviews;
+    answerReviews(reviews, [&](BuildLparScreen* review) { click(review, "Command1"); });
+    click(w, "Command1");
+    QApplication::processEvents();
+    Calibrat* cal = screens().find<Calibrat>();
+    ASSERT_TRUE(cal && cal->isVisible());
+    ASSERT_TRUE(b->isVisible());
+    // Passes of a second.
+    child<QLineEdit>(cal, "numint")->setText("1");
+    click(cal, "Command2");
+    EXPECT_EQ(app().run.calibrationRun, 1);
+    QWidget* monitor = shownWindow("srunfRMM");
+    ASSERT_NE(monitor, nullptr);
+    const auto name = [](const QWidget* w) { return w ? w->objectName().toStdString() : "none"; };
+    EXPECT_EQ(keptInFrontOf(monitor), b) << "kept in front of " << name(keptInFrontOf(monitor));
+    // Restarted from the monitor, the run is still the Build's.
+    auto* restart = monitor->findChild<QPushButton*>("bcontinue");
+    ASSERT_TRUE(restart && restart->isEnabled());
+    click(monitor, "bcontinue");
+    EXPECT_EQ(keptInFrontOf(monitor), b) << "restarted: kept in front of " << name(keptInFrontOf(monitor));
 }
 
 // With XETA CPs the XETA LPARs are reviewed after the general ones, capped at the XETA step's count.
