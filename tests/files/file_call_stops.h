@@ -24,7 +24,8 @@
 //                               `which` accepts are never given, and the listing ends with the
 //                               error where it would have ended; LookCall::Acl a read of the access
 //                               control list (fgetxattr) of a file open under such a name, or of
-//                               `folder` itself as "."; LookCall::Change every change of the owner,
+//                               `folder` itself as ".", or at such a name (lgetxattr);
+//                               LookCall::Change every change of the owner,
 //                               group, mode or access control list (fchown, fchmod, fsetxattr) of a
 //                               file open under such a name (one made without a name yet is
 //                               "#<number> (deleted)"). Several may live at once, each failing its
@@ -34,6 +35,11 @@
 //                               openat() that may make a file (O_CREAT) at a name in `folder` that
 //                               `which` accepts, or linkat() that gives a file made without a name
 //                               such a name: another program's work at that very moment
+//   FolderNameLimit l(folder, n)
+//                               while it lives, the system says (fpathconf) that `folder` takes
+//                               names of at most `n` bytes, as a file system of short names would;
+//                               with a FailedLooks of LookCall::Open refusing longer names there
+//                               (ENAMETOOLONG), the folder is one
 
 #include <filesystem>
 #include <functional>
@@ -99,6 +105,19 @@ class PausedWork {
     int child_ = -1;
     int status_ = -1;
     std::string call_;
+};
+
+struct NameLimitRule;
+
+class FolderNameLimit {
+  public:
+    FolderNameLimit(std::filesystem::path folder, long limit);
+    ~FolderNameLimit();
+    FolderNameLimit(const FolderNameLimit&) = delete;
+    FolderNameLimit& operator=(const FolderNameLimit&) = delete;
+
+  private:
+    NameLimitRule* rule_;
 };
 
 class RefusedLinks {
