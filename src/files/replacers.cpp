@@ -6,18 +6,22 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 
 namespace quellsim::replacement {
 
 namespace {
 
 constexpr const char* kAccessAcl = "system.posix_acl_access";
+constexpr const char* kDefaultAcl = "system.posix_acl_default";
 // The stored form: a version, then entries of a tag, permissions and an id, little-endian.
 constexpr std::uint32_t kAclVersion = 2;
 constexpr std::uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10,
@@ -47,6 +51,39 @@ bool sticky(const struct stat& folder) {
 // The answers of a file system that cannot keep what was asked of it.
 bool unsupported(int error) {
     return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// The stored form of an access control list, read through `get` (fgetxattr or lgetxattr, given a
+// buffer and its size): empty where the file has none beyond its bits, or its disk keeps none
+// (`kept` false then); no value, with errno set, where it cannot be read.
+template <typename Get> std::optional<std::vector<unsigned char>> readList(const Get& get, bool& kept) {
+    for (int round = 0; round < 4; ++round) {
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0 && (errno == ENODATA || unsupported(errno))) {
+            kept = errno == ENODATA;
+            return std::vector<unsigned char>{};
+        }
+        if (size < 0)
+            return std::nullopt;
+        if (static_cast<std::size_t>(size) > kMaxAclBytes) {
+            errno = EIO;
+            return std::nullopt;
+        }
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+        const ssize_t got = get(bytes.data(), bytes.size());
+        if (got < 0 && errno == ERANGE) // grown meanwhile
+            continue;
+        if (got < 0 && errno == ENODATA)
+            return std::vector<unsigned char>{};
+        if (got <= 0) {
+            errno = got == 0 ? EIO : errno; // an empty list is none the system keeps
+            return std::nullopt;
+        }
+        bytes.resize(static_cast<std::size_t>(got));
+        return bytes;
+    }
+    errno = EIO;
+    return std::nullopt;
 }
 
 std::vector<unsigned char> aclBytes(const Access& a) {
@@ -84,6 +121,19 @@ std::vector<unsigned char> aclBytes(const Access& a) {
 
 mode_t modeOf(const Access& a) {
     return static_cast<mode_t>(a.owner << 6 | a.group << 3 | a.other);
+}
+
+// Whether the folder open as `folderFd` gives every file made in it a default access control list
+// (true too where that cannot be told).
+bool handsDownAList(int folderFd) {
+    return folderFd < 0 ||
+           (::fgetxattr(folderFd, kDefaultAcl, nullptr, 0) != 0 && errno != ENODATA && !unsupported(errno));
+}
+
+// The group a file the person makes in the folder is made in: the folder's own where it hands it
+// down (the set-group-ID bit), else the person's.
+gid_t groupOfNewFile(const struct stat& folder) {
+    return (folder.st_mode & S_ISGID) != 0 ? folder.st_gid : ::getegid();
 }
 
 } // namespace
@@ -124,32 +174,26 @@ std::optional<Acl> aclFromBytes(const unsigned char* bytes, std::size_t size) {
 }
 
 std::optional<Acl> aclOf(int fd) {
-    for (int round = 0; round < 4; ++round) {
-        const ssize_t size = ::fgetxattr(fd, kAccessAcl, nullptr, 0);
-        if (size < 0 && unsupported(errno)) {
-            Acl none;
-            none.kept = false;
-            return none;
-        }
-        if (size < 0)
-            return errno == ENODATA ? std::optional<Acl>(Acl{}) : std::nullopt;
-        if (static_cast<std::size_t>(size) > kMaxAclBytes) {
-            errno = EIO;
-            return std::nullopt;
-        }
-        std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-        const ssize_t got = ::fgetxattr(fd, kAccessAcl, bytes.data(), bytes.size());
-        if (got < 0 && errno == ERANGE) // grown meanwhile
-            continue;
-        if (got < 0)
-            return errno == ENODATA ? std::optional<Acl>(Acl{}) : std::nullopt;
-        auto acl = aclFromBytes(bytes.data(), static_cast<std::size_t>(got));
-        if (!acl)
-            errno = EIO;
-        return acl;
+    bool kept = true;
+    const auto bytes = readList(
+        [fd](void* value, std::size_t size) { return ::fgetxattr(fd, kAccessAcl, value, size); }, kept);
+    if (!bytes)
+        return std::nullopt;
+    if (bytes->empty()) {
+        Acl none;
+        none.kept = kept;
+        return none;
     }
-    errno = EIO;
-    return std::nullopt;
+    auto acl = aclFromBytes(bytes->data(), bytes->size());
+    if (!acl)
+        errno = EIO;
+    return acl;
+}
+
+std::optional<std::vector<unsigned char>> storedListAt(const char* path) {
+    bool kept = true;
+    return readList(
+        [path](void* value, std::size_t size) { return ::lgetxattr(path, kAccessAcl, value, size); }, kept);
 }
 
 Access accessOf(const struct stat& file, const Acl& acl) {
@@ -251,6 +295,22 @@ int giveAccess(int fd, const Access& now, const Access& wanted, bool listsKept) 
     return wanted.named.empty() ? 0 : kNoLists;
 }
 
+int keepAccess(int fd, const std::vector<unsigned char>& list, mode_t mode) {
+    if (!list.empty()) {
+        if (::fsetxattr(fd, kAccessAcl, list.data(), list.size(), 0) != 0)
+            return errno;
+    } else {
+        // A list the folder's default gave it goes before the bits are given, which would open its
+        // entries up to the group's bits.
+        const std::optional<Acl> given = aclOf(fd);
+        if (!given)
+            return errno;
+        if (given->present && ::fremovexattr(fd, kAccessAcl) != 0)
+            return errno;
+    }
+    return giveMode(fd, mode);
+}
+
 int giveMode(int fd, mode_t mode) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
@@ -269,6 +329,40 @@ bool mayGiveGroup(gid_t group) {
     std::vector<gid_t> groups(static_cast<std::size_t>(n));
     const int got = ::getgroups(n, groups.data());
     return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
+}
+
+int makeFile(int folderFd, const char* name, int flags, mode_t mode) {
+    const char* const at = name ? name : ".";
+    const int how = name ? flags | O_CREAT | O_EXCL : flags | O_TMPFILE;
+    int fd = -1, error = 0;
+    const auto make = [&] {
+        fd = ::openat(folderFd, at, how, mode);
+        error = errno;
+    };
+    // The umask belongs to the whole process, its threads included: a thread of its own, given a
+    // umask of its own, makes the file, so that no other thread makes one without its umask
+    // meanwhile. Where it cannot have one, the umask takes what it takes, for a later change to
+    // give back.
+    try {
+        std::thread([&] {
+            if (::unshare(CLONE_FS) == 0)
+                ::umask(0);
+            make();
+        }).join();
+    } catch (const std::system_error&) {
+        make();
+    }
+    errno = error;
+    return fd;
+}
+
+int makeShared(int folderFd, const struct stat& folder, const Acl& folderAcl, unsigned perms,
+               const char* name, int flags) {
+    const Access wanted = replacersAccess(folder, folderAcl, ::geteuid(), groupOfNewFile(folder), perms);
+    // Made at its name, a file has at once what a default list of the folder's adds to its bits:
+    // there it is made the owner's alone until it is given its access.
+    const bool alone = name && handsDownAList(folderFd);
+    return makeFile(folderFd, name, flags, alone ? 0600 : modeOf(wanted));
 }
 
 int shareWithReplacers(int fd, const struct stat& folder, const Acl& folderAcl, unsigned perms) {

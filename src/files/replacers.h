@@ -40,6 +40,10 @@ struct Acl {
 // error, too many open files, a list in no form the system keeps); an empty list where the file has
 // none beyond its mode or the file system keeps none.
 std::optional<Acl> aclOf(int fd);
+// The list of the file at `path` (its last link not followed) in the system's stored form: empty
+// where it has none beyond its bits, or its disk keeps none; no value, with errno set, where it
+// cannot be read.
+std::optional<std::vector<unsigned char>> storedListAt(const char* path);
 // Reads a list in the system's stored form; no value for a text that is not one.
 std::optional<Acl> aclFromBytes(const unsigned char* bytes, std::size_t size);
 
@@ -79,6 +83,11 @@ int giveAccess(int fd, const Access& now, const Access& wanted, bool listsKept =
 // What a file can be given of `wanted` where its disk keeps no lists: the bits alone.
 Access withoutLists(Access wanted);
 
+// Gives the file open as `fd`, the person's own, just made to replace another, the other's access
+// control list `list` in the stored form (empty: none beyond its bits, so that whatever list the
+// folder's default gave it goes), then its mode bits `mode` (giveMode): 0, or an errno value.
+int keepAccess(int fd, const std::vector<unsigned char>& list, mode_t mode);
+
 // Gives the file open as `fd`, the person's own, the mode bits `mode` (permissions, set-ID and
 // sticky bits) where it has others and its disk keeps them: 0, or an errno value. A disk that keeps
 // none (FAT) never kept them, and a save there goes on without.
@@ -87,6 +96,21 @@ int giveMode(int fd, mode_t mode);
 // Whether the person may give a file of theirs the group `group`: the system lets root, and
 // anyone in the group.
 bool mayGiveGroup(gid_t group);
+
+// Makes a file in the folder open as `folderFd` with the permission bits `mode` from the moment it
+// is made, whatever the umask, so that a disk which refuses every later change of them (a FUSE
+// mount that denies chmod) still has them: at `name`, never over another file, or without a name
+// where `name` is null (O_TMPFILE), opened with `flags`. The descriptor, or -1 with errno set.
+int makeFile(int folderFd, const char* name, int flags, mode_t mode);
+
+// Makes a file of the program's in the folder open as `folderFd` (`folder`, its list `folderAcl`),
+// with the bits replacersAccess gives its maker's file for `perms` (makeFile), so that those who
+// may replace files in the folder can open it once it has a name, on any disk: without a name
+// where `name` is null; else at `name`, where it has them only if the folder hands down no default
+// access control list, whose entries they would open (the owner's alone, then, until
+// shareWithReplacers gives it its access).
+int makeShared(int folderFd, const struct stat& folder, const Acl& folderAcl, unsigned perms,
+               const char* name, int flags);
 
 // Gives a file of the program's, just made in the folder `folder` (its list `folderAcl`) and open
 // as `fd`, what replacersAccess says with `perms` (4 for a set's record, which those who may

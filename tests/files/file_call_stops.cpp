@@ -529,6 +529,12 @@ int fsetxattr(int fd, const char* name, const void* value, size_t size, int flag
                                                                                   flags);
 }
 
+int fremovexattr(int fd, const char* name) noexcept {
+    if (callFailsOn(LookCall::Change, fd))
+        return -1;
+    return real<int (*)(int, const char*)>("fremovexattr")(fd, name);
+}
+
 int fchmod(int fd, mode_t mode) noexcept {
     if (callFailsOn(LookCall::Change, fd))
         return -1;

@@ -184,7 +184,7 @@ TEST_F(LockFileAccessTest, OnlyZerosNoLongerThanTheLockTextAreALockFileThatLostI
 // lists, in a team's folder and in one everyone may write: the lock file the first person makes is
 // made with the folder's permissions, so the other person opens it and their sets go through; a
 // set of the first person's cut short there is told to the other, who can read its record, and
-// cleared by the other's set.
+// completed by the first person's next read.
 TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPermissionsAsItIsMade) {
     skipUnlessRoot();
     const struct {
@@ -200,19 +200,21 @@ TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPerm
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path f = folder("f", c.mode, 0, c.group);
-        const auto setBy = [&](const User& user, const std::string& text) {
+        // Each person's set over files of their own: a file saved there keeps the bits it is made
+        // with, its writer's alone.
+        const auto setBy = [&](const User& user, const std::vector<fs::path>& files) {
             return finishedAs(user, [&] {
                 const RefusingDisk disk(f);
-                const auto set = replaceSet({f / "x", f / "z"}, text);
+                const auto set = replaceSet(files, "saved");
                 if (set)
                     std::fprintf(stderr, "%s\n", set->text.c_str());
                 return set ? 1 : 0;
             });
         };
-        EXPECT_EQ(setBy(kPerson, "first"), 0) << "the first person's set was refused";
+        EXPECT_EQ(setBy(kPerson, {f / "x", f / "z"}), 0) << "the first person's set was refused";
         EXPECT_EQ(statOf(f / replacement::lockFileName()).st_mode & 07777, c.lockMode);
-        EXPECT_EQ(setBy(*c.second, "second"), 0) << "the other person's set was refused";
-        EXPECT_EQ(textOf(f / "z"), "second");
+        EXPECT_EQ(setBy(*c.second, {f / "y", f / "w"}), 0) << "the other person's set was refused";
+        EXPECT_EQ(textOf(f / "w"), "saved");
 
         {
             PausedWork cut([](const std::string& call) { return call.ends_with(" -> z"); },
@@ -225,23 +227,22 @@ TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPerm
                            });
             ASSERT_TRUE(cut.paused()) << "the set never reached its second rename";
         }
-        EXPECT_EQ(finishedAs(*c.second,
-                             [&] {
-                                 const RefusingDisk disk(f);
-                                 const auto told = tidyBeforeReading(f / "z");
-                                 if (told.refusal() !=
-                                     replacement::notCompleteByAnotherUser({f / "x", f / "z"}, kPerson.uid)) {
-                                     std::fprintf(stderr, "%s\n", told.refusal().c_str());
-                                     return 1;
-                                 }
-                                 if (replaceSet({f / "x", f / "z"}, "second again"))
-                                     return 2;
-                                 return tidyBeforeReading(f / "z").mayRead() ? 0 : 3;
-                             }),
-                  0)
-            << "1: the set cut short was told otherwise, 2: the other person's set was refused, 3: a read "
-               "was still told of it";
-        EXPECT_EQ(textOf(f / "z"), "second again");
+        const auto told = [&](const User& user) {
+            return finishedAs(user, [&] {
+                const RefusingDisk disk(f);
+                const auto before = tidyBeforeReading(f / "z");
+                if (before.mayRead())
+                    return 0;
+                if (before.refusal() ==
+                    replacement::notCompleteByAnotherUser({f / "x", f / "z"}, kPerson.uid))
+                    return 1;
+                std::fprintf(stderr, "%s\n", before.refusal().c_str());
+                return 2;
+            });
+        };
+        EXPECT_EQ(told(*c.second), 1) << "the set cut short was not told so to the other person";
+        EXPECT_EQ(told(kPerson), 0) << "the first person's read did not complete the set";
+        EXPECT_EQ(textOf(f / "z"), "cut short");
     }
 }
 

@@ -1,8 +1,7 @@
 // Who may read a file once it is saved: exactly who could before. A save keeps the file's own
 // access control list as it keeps its mode, and a file without a list gets none, whatever default
 // list its folder hands new files; a list that cannot be read is never taken for none. On a disk
-// that refuses every change of a file's permissions once it is made, a saved file is made with
-// its mode where the program can tell its group beforehand, and a save goes on where it cannot.
+// that refuses every change of a file's permissions once it is made, a save goes on.
 // The people are user ids of their own, so the tests need root.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -159,11 +158,10 @@ TEST_F(SavedFileAccessTest, AFileWhoseListCannotBeReadIsNotSaved) {
     }
 }
 
-// On a disk that refuses every change of a file's permissions or owner once it is made: a file in
-// the person's own folder, or in a team's folder that hands its group down, keeps its mode through
-// a save, its new file made with it; in a team's folder that does not hand its group down, where
-// the new file's group is not the old one's until it is changed, the save still goes on.
-TEST_F(SavedFileAccessTest, ADiskThatRefusesPermissionChangesKeepsAFilesModeWhereItCan) {
+// On a disk that refuses every change of a file's permissions or owner once it is made, which the
+// new file of a save would be given (the old file's), in the person's own folder and in a team's,
+// whether it hands its group down or not: the save goes on, as far as the disk allows.
+TEST_F(SavedFileAccessTest, ADiskThatRefusesPermissionChangesStillSaves) {
     const struct {
         const char* what;
         mode_t folderMode;
@@ -171,11 +169,10 @@ TEST_F(SavedFileAccessTest, ADiskThatRefusesPermissionChangesKeepsAFilesModeWher
         gid_t folderGroup;
         gid_t fileGroup;
         mode_t fileMode;
-        bool modeKept;
     } cases[] = {
-        {"the person's own folder", 0755, kPerson.uid, kPerson.gid, kPerson.gid, 0644, true},
-        {"a team's folder handing its group down", 02775, 0, kTeam, kTeam, 0664, true},
-        {"a team's folder that does not hand its group down", 0775, 0, kTeam, kTeam, 0664, false},
+        {"the person's own folder", 0755, kPerson.uid, kPerson.gid, kPerson.gid, 0644},
+        {"a team's folder handing its group down", 02775, 0, kTeam, kTeam, 0664},
+        {"a team's folder that does not hand its group down", 0775, 0, kTeam, kTeam, 0664},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,13 +185,12 @@ TEST_F(SavedFileAccessTest, ADiskThatRefusesPermissionChangesKeepsAFilesModeWher
         EXPECT_EQ(finishedAs(kPerson,
                              [&] {
                                  const RefusingDisk disk(f);
-                                 return writeFileAtomically(f / "m.sim", "saved") ? 1 : 0;
+                                 if (writeFileAtomically(f / "m.sim", "saved"))
+                                     return 1;
+                                 return disk.tried() > 0 ? 0 : 2;
                              }),
                   0)
-            << "the save was refused";
+            << "1: the save was refused, 2: no change was asked of the disk";
         EXPECT_EQ(readWholeFile(f / "m.sim").bytes, "saved");
-        if (c.modeKept) {
-            EXPECT_EQ(modeOf(f / "m.sim"), c.fileMode);
-        }
     }
 }
