@@ -75,8 +75,10 @@ template <typename Get> std::optional<std::vector<unsigned char>> readList(const
             continue;
         if (got < 0 && errno == ENODATA)
             return std::vector<unsigned char>{};
-        if (got <= 0) {
-            errno = got == 0 ? EIO : errno; // an empty list is none the system keeps
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0) { // no list the system keeps
+            errno = EIO;
             return std::nullopt;
         }
         bytes.resize(static_cast<std::size_t>(got));
@@ -123,6 +125,16 @@ mode_t modeOf(const Access& a) {
     return static_cast<mode_t>(a.owner << 6 | a.group << 3 | a.other);
 }
 
+// What a file lets anyone it does not name as a user do, whatever groups they are in: the least
+// of its group class (`group`), its others (`other`) and every group its list names (`named`).
+unsigned leastInAnyGroup(unsigned group, unsigned other, const std::vector<AclEntry>& named) {
+    unsigned least = group & other;
+    for (const AclEntry& e : named)
+        if (e.kind == AclEntry::Kind::Group)
+            least &= e.perms;
+    return least;
+}
+
 // Whether the folder open as `folderFd` gives every file made in it a default access control list
 // (true too where that cannot be told).
 bool handsDownAList(int folderFd) {
@@ -134,6 +146,34 @@ bool handsDownAList(int folderFd) {
 // down (the set-group-ID bit), else the person's.
 gid_t groupOfNewFile(const struct stat& folder) {
     return (folder.st_mode & S_ISGID) != 0 ? folder.st_gid : ::getegid();
+}
+
+// Makes a file in the folder open as `folderFd` with the permission bits `mode` from the moment it
+// is made, whatever the umask: at `name`, never over another file, or without a name where `name`
+// is null (O_TMPFILE), opened with `flags`. The descriptor, or -1 with errno set.
+int makeFile(int folderFd, const char* name, int flags, mode_t mode) {
+    const char* const at = name ? name : ".";
+    const int how = name ? flags | O_CREAT | O_EXCL : flags | O_TMPFILE;
+    int fd = -1, error = 0;
+    const auto make = [&] {
+        fd = ::openat(folderFd, at, how, mode);
+        error = errno;
+    };
+    // The umask belongs to the whole process, its threads included: a thread of its own, given a
+    // umask of its own, makes the file, so that no other thread makes one without its umask
+    // meanwhile. Where it cannot have one, the umask takes what it takes, for a later change to
+    // give back.
+    try {
+        std::thread([&] {
+            if (::unshare(CLONE_FS) == 0)
+                ::umask(0);
+            make();
+        }).join();
+    } catch (const std::system_error&) {
+        make();
+    }
+    errno = error;
+    return fd;
 }
 
 } // namespace
@@ -246,28 +286,33 @@ Access replacersAccess(const struct stat& folder, const Acl& folderAcl, uid_t ow
             (e.kind == AclEntry::Kind::User ? users : groups)
                 .push_back({e.kind, e.id, due(writesAndSearches(e.perms))});
     }
+    // Nothing the bits say already: a group whose members are let do what the others may, and no
+    // more than in any other group, is let that by its entry or without it, whatever other groups
+    // its members are in; so is a user where every class they could fall to lets them do the same.
+    const unsigned least = leastInAnyGroup(a.group, others, groups);
+    std::erase_if(groups, [&](const AclEntry& g) { return g.perms == others && (g.perms & ~least) == 0; });
+    std::erase_if(users, [&](const AclEntry& u) {
+        return u.perms == others && u.perms == a.group &&
+               std::all_of(groups.begin(), groups.end(),
+                           [&](const AclEntry& g) { return g.perms == u.perms; });
+    });
     const auto byId = [](const AclEntry& x, const AclEntry& y) { return x.id < y.id; };
     std::sort(users.begin(), users.end(), byId);
     std::sort(groups.begin(), groups.end(), byId);
     a.named = std::move(users);
     a.named.insert(a.named.end(), groups.begin(), groups.end());
-    // Where every one but the owner is let do the same, whatever class they fall to, a list says
-    // nothing the bits do not.
-    if (a.group == others &&
-        std::all_of(a.named.begin(), a.named.end(), [&](const AclEntry& e) { return e.perms == others; }))
-        a.named.clear();
     return a;
 }
 
 bool within(const Access& access, const Access& limit) {
     if ((access.group & ~limit.group) != 0 || (access.other & ~limit.other) != 0)
         return false;
+    // One the limit does not name is let by it at least this, whatever groups they are in.
+    const unsigned least = leastInAnyGroup(limit.group, limit.other, limit.named);
     return std::all_of(access.named.begin(), access.named.end(), [&](const AclEntry& e) {
-        if (e.perms == 0)
-            return true;
-        return std::any_of(limit.named.begin(), limit.named.end(), [&](const AclEntry& l) {
-            return l.kind == e.kind && l.id == e.id && (e.perms & ~l.perms) == 0;
-        });
+        const auto named = std::find_if(limit.named.begin(), limit.named.end(),
+                                        [&](const AclEntry& l) { return l.kind == e.kind && l.id == e.id; });
+        return (e.perms & ~(named != limit.named.end() ? named->perms : least)) == 0;
     });
 }
 
@@ -329,31 +374,6 @@ bool mayGiveGroup(gid_t group) {
     std::vector<gid_t> groups(static_cast<std::size_t>(n));
     const int got = ::getgroups(n, groups.data());
     return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
-}
-
-int makeFile(int folderFd, const char* name, int flags, mode_t mode) {
-    const char* const at = name ? name : ".";
-    const int how = name ? flags | O_CREAT | O_EXCL : flags | O_TMPFILE;
-    int fd = -1, error = 0;
-    const auto make = [&] {
-        fd = ::openat(folderFd, at, how, mode);
-        error = errno;
-    };
-    // The umask belongs to the whole process, its threads included: a thread of its own, given a
-    // umask of its own, makes the file, so that no other thread makes one without its umask
-    // meanwhile. Where it cannot have one, the umask takes what it takes, for a later change to
-    // give back.
-    try {
-        std::thread([&] {
-            if (::unshare(CLONE_FS) == 0)
-                ::umask(0);
-            make();
-        }).join();
-    } catch (const std::system_error&) {
-        make();
-    }
-    errno = error;
-    return fd;
 }
 
 int makeShared(int folderFd, const struct stat& folder, const Acl& folderAcl, unsigned perms,

@@ -60,15 +60,17 @@ Access accessOf(const struct stat& file, const Acl& acl);
 // What a file of the program's in the folder (`folder`, its list `folderAcl`) is to let each one
 // do, owned by `owner` in the group `group`: read and write for its owner, `perms` for everyone
 // else who may replace files in the folder (write and search it) and nothing for anyone else. The
-// folder's owner and group, where they are not the file's, are named in its list. In a folder with
-// the sticky bit nobody but the owner may replace the owner's files, and the file is the owner's
-// alone.
+// folder's owner and group, where they are not the file's, are named in its list, each user and
+// group once and only where the bits alone would let them do otherwise (root, whom no permission
+// binds, never). In a folder with the sticky bit nobody but the owner may replace the owner's files,
+// and the file is the owner's alone.
 Access replacersAccess(const struct stat& folder, const Acl& folderAcl, uid_t owner, gid_t group,
                        unsigned perms);
 // Whether the folder's owning group (its group class) may replace files there.
 bool groupMayReplace(const struct stat& folder, const Acl& folderAcl);
 
-// Whether `access` lets no one do anything `limit` does not, the owner aside.
+// Whether `access` lets no one do anything `limit` does not, the owner aside, whatever groups they
+// are in.
 bool within(const Access& access, const Access& limit);
 
 // What giveAccess gives back besides 0 and an errno value: the disk keeps no access control lists,
@@ -97,18 +99,14 @@ int giveMode(int fd, mode_t mode);
 // anyone in the group.
 bool mayGiveGroup(gid_t group);
 
-// Makes a file in the folder open as `folderFd` with the permission bits `mode` from the moment it
-// is made, whatever the umask, so that a disk which refuses every later change of them (a FUSE
-// mount that denies chmod) still has them: at `name`, never over another file, or without a name
-// where `name` is null (O_TMPFILE), opened with `flags`. The descriptor, or -1 with errno set.
-int makeFile(int folderFd, const char* name, int flags, mode_t mode);
-
 // Makes a file of the program's in the folder open as `folderFd` (`folder`, its list `folderAcl`),
-// with the bits replacersAccess gives its maker's file for `perms` (makeFile), so that those who
-// may replace files in the folder can open it once it has a name, on any disk: without a name
-// where `name` is null; else at `name`, where it has them only if the folder hands down no default
-// access control list, whose entries they would open (the owner's alone, then, until
-// shareWithReplacers gives it its access).
+// with the bits replacersAccess gives its maker's file for `perms` from the moment it is made,
+// whatever the umask, so that those who may replace files in the folder can open it once it has a
+// name even on a disk that refuses every later change of them (a FUSE mount that denies chmod):
+// without a name where `name` is null (O_TMPFILE); else at `name`, never over another file, where
+// it has them only if the folder hands down no default access control list, whose entries they
+// would open (the owner's alone, then, until shareWithReplacers gives it its access). Opened with
+// `flags`; the descriptor, or -1 with errno set.
 int makeShared(int folderFd, const struct stat& folder, const Acl& folderAcl, unsigned perms,
                const char* name, int flags);
 

@@ -274,9 +274,11 @@ TEST_F(LockFileAccessTest, ALockFileADiskWillNotLetBeChangedKeepsNoSaveOut) {
 }
 
 // The lock file's access control list names each user and group once, never root (whom no
-// permission binds) nor the lock file's owner, and only where the bits alone cannot say who may open
-// it: someone let write a folder of root's by its list (its group named there too, or not), a
-// member saving into another user's folder, anyone where everyone may write, root.
+// permission binds) nor the lock file's owner, and each only where it says what the bits do not: no
+// group let do nothing where the others may do nothing, no user let do what they would be let
+// whatever groups they are in. Someone let write a folder of root's or of another user's by its
+// list (its group named there too, or not), a member saving into another user's folder, anyone
+// where everyone may write (one user shut out by the folder's list, or not), root.
 TEST_F(LockFileAccessTest, TheLockFilesListNamesEachOnceAndNothingItsBitsSay) {
     skipUnlessRoot();
     const std::vector<unsigned char> otherMayWrite = aclBytes(7, {{Kind::User, kOther.uid, 7}}, 7);
@@ -313,6 +315,20 @@ TEST_F(LockFileAccessTest, TheLockFilesListNamesEachOnceAndNothingItsBitsSay) {
          {{Kind::User, kOwner.uid, 6}},
          0660},
         {"anyone, in a 0777 folder of another user's", 0777, kOwner.uid, {}, kOther, {}, 0666},
+        {"someone its list lets write, in a 0755 folder of another user's",
+         0755,
+         kOwner.uid,
+         aclBytes(5, {{Kind::User, kOther.uid, 7}}, 7),
+         kOther,
+         {{Kind::User, kOwner.uid, 6}},
+         0660},
+        {"anyone, in a 0777 folder of another user's whose list keeps one user from writing",
+         0777,
+         kOwner.uid,
+         aclBytes(7, {{Kind::User, kMember.uid, 5}}, 7, 7),
+         kOther,
+         {{Kind::User, kMember.uid, 0}},
+         0666},
         {"root, in a 0775 folder of root's whose list lets someone write",
          0775,
          0,
