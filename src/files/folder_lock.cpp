@@ -568,8 +568,7 @@ bool FolderLock::acceptable(const std::vector<HeldLockFile>& heldForOthers) {
     // otherwise and the person may give it.
     const bool ownsIt = st.st_uid == ::geteuid() || ::geteuid() == 0;
     const bool changeable = ownsIt && st.st_nlink == 1;
-    const bool regroup = changeable && !sticky(folder_) && st.st_gid != folder_.st_gid &&
-                         groupMayReplace(folder_, folderAcl_) && mayGiveGroup(folder_.st_gid);
+    const bool regroup = changeable && regroups(st, folder_, folderAcl_);
     // On a disk that keeps no lists, what the bits can say.
     const Access now = accessOf(st, *acl);
     Access wanted = replacersAccess(folder_, folderAcl_, st.st_uid, st.st_gid, 6);

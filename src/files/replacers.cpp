@@ -353,10 +353,8 @@ int keepAccess(int fd, const std::vector<unsigned char>& list, mode_t mode) {
         if (given->present && ::fremovexattr(fd, kAccessAcl) != 0)
             return errno;
     }
-    return giveMode(fd, mode);
-}
-
-int giveMode(int fd, mode_t mode) {
+    // Then the bits, set-ID and sticky bits included, where they are others and the disk keeps them:
+    // one that keeps none (FAT) never kept them, and a save there goes on without.
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return errno;
@@ -385,12 +383,16 @@ int makeShared(int folderFd, const struct stat& folder, const Acl& folderAcl, un
     return makeFile(folderFd, name, flags, alone ? 0600 : modeOf(wanted));
 }
 
+bool regroups(const struct stat& file, const struct stat& folder, const Acl& folderAcl) {
+    return !sticky(folder) && file.st_gid != folder.st_gid && groupMayReplace(folder, folderAcl) &&
+           mayGiveGroup(folder.st_gid);
+}
+
 int shareWithReplacers(int fd, const struct stat& folder, const Acl& folderAcl, unsigned perms) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return errno;
-    if (!sticky(folder) && st.st_gid != folder.st_gid && groupMayReplace(folder, folderAcl) &&
-        mayGiveGroup(folder.st_gid)) {
+    if (regroups(st, folder, folderAcl)) {
         // A disk that keeps no owners refuses even what the system would let the person do.
         if (::fchown(fd, static_cast<uid_t>(-1), folder.st_gid) != 0) {
             if (!unsupported(errno) && errno != EPERM)

@@ -87,13 +87,10 @@ Access withoutLists(Access wanted);
 
 // Gives the file open as `fd`, the person's own, just made to replace another, the other's access
 // control list `list` in the stored form (empty: none beyond its bits, so that whatever list the
-// folder's default gave it goes), then its mode bits `mode` (giveMode): 0, or an errno value.
+// folder's default gave it goes), then its mode bits `mode` (permissions, set-ID and sticky bits)
+// where the disk keeps them: 0, or an errno value. A disk that keeps no permissions (FAT) never
+// kept them, and a save there goes on without.
 int keepAccess(int fd, const std::vector<unsigned char>& list, mode_t mode);
-
-// Gives the file open as `fd`, the person's own, the mode bits `mode` (permissions, set-ID and
-// sticky bits) where it has others and its disk keeps them: 0, or an errno value. A disk that keeps
-// none (FAT) never kept them, and a save there goes on without.
-int giveMode(int fd, mode_t mode);
 
 // Whether the person may give a file of theirs the group `group`: the system lets root, and
 // anyone in the group.
@@ -109,6 +106,11 @@ bool mayGiveGroup(gid_t group);
 // `flags`; the descriptor, or -1 with errno set.
 int makeShared(int folderFd, const struct stat& folder, const Acl& folderAcl, unsigned perms,
                const char* name, int flags);
+
+// Whether shareWithReplacers gives the file `file`, of the program's, the group of the folder
+// (`folder`, its list `folderAcl`): where that group may replace files there, and the person may
+// give it (mayGiveGroup).
+bool regroups(const struct stat& file, const struct stat& folder, const Acl& folderAcl);
 
 // Gives a file of the program's, just made in the folder `folder` (its list `folderAcl`) and open
 // as `fd`, what replacersAccess says with `perms` (4 for a set's record, which those who may
