@@ -204,6 +204,7 @@ TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPerm
         // with, its writer's alone.
         const auto setBy = [&](const User& user, const std::vector<fs::path>& files) {
             return finishedAs(user, [&] {
+                ::umask(022); // as most people's, which would take the group's writing away
                 const RefusingDisk disk(f);
                 const auto set = replaceSet(files, "saved");
                 if (set)
@@ -222,6 +223,7 @@ TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPerm
                                if (::setgroups(kPerson.groups.size(), kPerson.groups.data()) != 0 ||
                                    ::setgid(kPerson.gid) != 0 || ::setuid(kPerson.uid) != 0)
                                    return 121;
+                               ::umask(022);
                                const RefusingDisk disk(f);
                                return replaceSet({f / "x", f / "z"}, "cut short") ? 1 : 0;
                            });
@@ -244,6 +246,51 @@ TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPerm
         EXPECT_EQ(told(kPerson), 0) << "the first person's read did not complete the set";
         EXPECT_EQ(textOf(f / "z"), "cut short");
     }
+}
+
+// A team's folder whose default access control list lets someone who may not save there read and
+// write every new file, on a file system where a file made without a name cannot be given one (so
+// the lock file is made at its name): from the moment the lock file has its name to the end, that
+// user is let do nothing with it.
+TEST_F(LockFileAccessTest, ALockFileMadeAtItsNameUnderADefaultListNeverLetsItsEntriesIn) {
+    skipUnlessRoot();
+    const fs::path f = folder("team", 02775, 0, kTeam);
+    if (!setAcl(f, aclBytes(7, {{Kind::User, kOther.uid, 6}}, 7), true))
+        GTEST_SKIP() << "this file system keeps no access control lists";
+    const fs::path lock = f / replacement::lockFileName();
+    // What the other user is let do with the lock file, its list's mask applied.
+    const auto othersDue = [&] {
+        const auto list = listOf(lock);
+        unsigned due = 0;
+        for (const replacement::AclEntry& e : list ? list->named : std::vector<replacement::AclEntry>{})
+            if (e.kind == Kind::User && e.id == kOther.uid)
+                due = e.perms;
+        return due;
+    };
+    EXPECT_EQ(finishedAs(kPerson,
+                         [&] {
+                             int seen = 0, letIn = 0;
+                             const RefusedLinks noSecondNames(EPERM);
+                             // Every read of its list, from the first, just after it is made.
+                             const FailedLooks looking(
+                                 LookCall::Acl, f,
+                                 [&](const std::string& name) {
+                                     if (name == replacement::lockFileName() && fs::exists(lock)) {
+                                         ++seen;
+                                         letIn += othersDue() != 0 ? 1 : 0;
+                                     }
+                                     return false;
+                                 },
+                                 0);
+                             if (writeFileAtomically(f / "m.sim", "saved"))
+                                 return 1;
+                             return seen == 0 ? 2 : letIn > 0 ? 3 : 0;
+                         }),
+              0)
+        << "1: the save was refused, 2: the lock file's list was never read once it had its name, 3: the "
+           "other user was let in";
+    EXPECT_EQ(othersDue(), 0u);
+    EXPECT_EQ(statOf(lock).st_mode & 07777, 0660u);
 }
 
 // The person's own lock file made while the folder was theirs alone, in their own group, and opened
