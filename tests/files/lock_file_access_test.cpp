@@ -79,18 +79,17 @@ bool opensForLocking(const User& user, const fs::path& path) {
            }) == 1;
 }
 
-// Does to the lock file of `folder` what a person or a sync tool may while a save runs: removes
-// it, or renames a copy of it over it.
-void removeOrReplace(const fs::path& folder, bool replace) {
-    const fs::path lock = folder / replacement::lockFileName();
-    if (!replace) {
-        fs::remove(lock);
-        return;
-    }
-    const fs::path copy = folder / ".sync-copy";
-    fs::copy_file(lock, copy, fs::copy_options::overwrite_existing);
-    fs::rename(copy, lock);
+// What a set over files of `folder` is told where the folder's lock cannot be had for `cause`, and
+// `remedy` is what the person can do.
+std::string lockRefused(const fs::path& folder, const std::string& cause, const std::string& remedy) {
+    return "The lock that keeps saves into the folder " + folder.string() + " apart cannot be had: " + cause +
+           ": the files were left as they were. " + remedy;
 }
+
+// The remedy for a file at the lock file's name that may be the person's under a second name.
+const std::string kRenameIt =
+    "Rename .quellsim-lock (it may be a file of yours under a second name; the next "
+    "save makes the lock file anew), or save into another folder";
 
 // Waits for the start of the next second of the clock file times are taken from.
 void waitForANewSecond() {
@@ -111,17 +110,7 @@ class LockFileAccessTest : public ReplacementFolderTest {
     // A folder `name`, `mode`, of `owner` and group `group`, holding x and z, which the person and
     // everyone else the test names may write.
     fs::path folder(const std::string& name, mode_t mode, uid_t owner, gid_t group) {
-        const fs::path f = root / name;
-        fs::remove_all(f);
-        fs::create_directory(f);
-        for (const char* file : {"x", "z"}) {
-            writeText(f / file, "old");
-            EXPECT_EQ(::chown((f / file).c_str(), kPerson.uid, kTeam), 0);
-            EXPECT_EQ(::chmod((f / file).c_str(), 0666), 0);
-        }
-        EXPECT_EQ(::chown(f.c_str(), owner, group), 0);
-        EXPECT_EQ(::chmod(f.c_str(), mode), 0);
-        return f;
+        return peoplesFolder(root / name, mode, owner, group, kPerson.uid, kTeam, 0666);
     }
 
     // A folder `name` of the test process's own holding x and z.
@@ -168,12 +157,9 @@ TEST_F(LockFileAccessTest, OnlyZerosNoLongerThanTheLockTextAreALockFileThatLostI
             continue;
         }
         ASSERT_TRUE(set) << "a set was made under a file that is no lock file of the program's";
-        EXPECT_EQ(set->text,
-                  "The lock that keeps saves into the folder " + a.string() +
-                      " apart cannot be had: its file .quellsim-lock there is not a lock file of the "
-                      "program's: the files were left as they were. Rename .quellsim-lock (it may "
-                      "be a file of yours under a second name; the next save makes the lock file "
-                      "anew), or save into another folder");
+        EXPECT_EQ(
+            set->text,
+            lockRefused(a, "its file .quellsim-lock there is not a lock file of the program's", kRenameIt));
         EXPECT_EQ(writeFileAtomically(a / "m.sim", "saved again"), std::nullopt);
         EXPECT_EQ(textOf(lock), std::string(zeros, '\0')) << "the file at the lock file's name was written";
         EXPECT_EQ(textOf(a / "x"), "old");
@@ -476,10 +462,8 @@ TEST_F(LockFileAccessTest, ALockFileWhoseMaskShutsTheTeamOutIsOpenedToItAgain) {
 TEST_F(LockFileAccessTest, AnotherUsersFileAtThePersonsLockNameInAStickyFolderIsTheirsToRemove) {
     skipUnlessRoot();
     const std::string name = ".quellsim-lock." + std::to_string(kPerson.uid);
-    const std::string theirs =
-        "the file " + name + " there is " + replacement::userName(kOther.uid) +
-        "'s, and only they or the folder's owner may remove it: the files were left as "
-        "they were. ";
+    const std::string theirs = "the file " + name + " there is " + replacement::userName(kOther.uid) +
+                               "'s, and only they or the folder's owner may remove it";
     const struct {
         const char* what;
         uid_t folderOwner;
@@ -507,9 +491,7 @@ TEST_F(LockFileAccessTest, AnotherUsersFileAtThePersonsLockNameInAStickyFolderIs
         EXPECT_EQ(finishedAs(kPerson,
                              [&] {
                                  const auto set = replaceSet({f / "x", other / "z"}, "new");
-                                 if (!set || set->text != "The lock that keeps saves into the folder " +
-                                                              f.string() + " apart cannot be had: " + theirs +
-                                                              c.remedy) {
+                                 if (!set || set->text != lockRefused(f, theirs, c.remedy)) {
                                      std::fprintf(stderr, "%s\n", set ? set->text.c_str() : "no refusal");
                                      return 1;
                                  }
@@ -531,9 +513,16 @@ TEST_F(LockFileAccessTest, TheRefusalSaysWhetherTheLockFileWasRemovedOrReplaced)
                          (set ? " under a set" : " under a save"));
             const fs::path a = ownFolder("a"), b = ownFolder("b");
             ASSERT_EQ(writeFileAtomically(a / "m.sim", "saved"), std::nullopt);
+            // As a person or a sync tool may: removed, or a copy renamed over it.
             const BeforeMaking befall(
                 a, [](const std::string& name) { return name.starts_with(".x.quellsim-"); },
-                [&] { removeOrReplace(a, replaced); });
+                [&] {
+                    const fs::path lock = a / replacement::lockFileName(), copy = a / ".sync-copy";
+                    if (replaced && fs::copy_file(lock, copy))
+                        fs::rename(copy, lock);
+                    else
+                        fs::remove(lock);
+                });
             std::optional<std::string> refused;
             if (!set) {
                 refused = writeFileAtomically(a / "x", "saved");
@@ -591,12 +580,10 @@ TEST_F(LockFileAccessTest, ALockFileGivenASecondNameBeforeItsLockIsNeverWritten)
         EXPECT_EQ(fs::file_size(kept), 0u) << "the lock file was written under its second name";
         ASSERT_TRUE(set) << "a set was made under a lock file with a second name";
         EXPECT_EQ(set->text,
-                  "The lock that keeps saves into the folder " + a.string() +
-                      " apart cannot be had: its file .quellsim-lock there has other names (hard "
-                      "links) and would have to be changed, which the program does to no such file: "
-                      "the files were left as they were. Rename .quellsim-lock (it may be a file of "
-                      "yours under a second name; the next save makes the lock file anew), or save "
-                      "into another folder");
+                  lockRefused(a,
+                              "its file .quellsim-lock there has other names (hard links) and would "
+                              "have to be changed, which the program does to no such file",
+                              kRenameIt));
         EXPECT_EQ(textOf(a / "x"), "old");
     }
 }
