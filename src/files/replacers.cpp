@@ -154,23 +154,27 @@ gid_t groupOfNewFile(const struct stat& folder) {
 int makeFile(int folderFd, const char* name, int flags, mode_t mode) {
     const char* const at = name ? name : ".";
     const int how = name ? flags | O_CREAT | O_EXCL : flags | O_TMPFILE;
-    int fd = -1, error = 0;
-    const auto make = [&] {
-        fd = ::openat(folderFd, at, how, mode);
-        error = errno;
-    };
-    // The umask belongs to the whole process, its threads included: a thread of its own, given a
-    // umask of its own, makes the file, so that no other thread makes one without its umask
-    // meanwhile. Where it cannot have one, the umask takes what it takes, for a later change to
-    // give back.
+    int fd = ::openat(folderFd, at, how, mode);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || (st.st_mode & 0777) == mode || ::fchmod(fd, mode) == 0)
+        return fd;
+    // The umask took some of the bits, and the disk refuses every change of them once a file is made
+    // (a FUSE mount that denies chmod): the file is made again, by a thread with a umask of its own
+    // that takes nothing; the umask belongs to the whole process, and no other thread of it is to
+    // make a file without its own meanwhile. Where no such thread can be had, the file stays as made.
+    int error = 0;
     try {
         std::thread([&] {
-            if (::unshare(CLONE_FS) == 0)
-                ::umask(0);
-            make();
+            if (::unshare(CLONE_FS) != 0)
+                return;
+            ::umask(0);
+            ::close(fd);
+            if (name)
+                ::unlinkat(folderFd, name, 0);
+            fd = ::openat(folderFd, at, how, mode);
+            error = errno;
         }).join();
     } catch (const std::system_error&) {
-        make();
     }
     errno = error;
     return fd;

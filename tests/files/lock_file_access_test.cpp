@@ -170,7 +170,8 @@ TEST_F(LockFileAccessTest, OnlyZerosNoLongerThanTheLockTextAreALockFileThatLostI
 // lists, in a team's folder and in one everyone may write: the lock file the first person makes is
 // made with the folder's permissions, so the other person opens it and their sets go through; a
 // set of the first person's cut short there is told to the other, who can read its record, and
-// completed by the first person's next read.
+// completed by the first person's next read. The lock file is so too where a file made without a
+// name cannot be given one, and it is made at its name.
 TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPermissionsAsItIsMade) {
     skipUnlessRoot();
     const struct {
@@ -179,9 +180,11 @@ TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPerm
         gid_t group;
         const User* second;
         mode_t lockMode;
+        bool atItsName = false;
     } cases[] = {
         {"a team's folder", 02770, kTeam, &kMember, 0660},
         {"a folder of root's everyone may write", 0777, 0, &kOther, 0666},
+        {"a team's folder, the lock file made at its name", 02770, kTeam, &kMember, 0660, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,6 +195,9 @@ TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPerm
             return finishedAs(user, [&] {
                 ::umask(022); // as most people's, which would take the group's writing away
                 const RefusingDisk disk(f);
+                std::optional<RefusedLinks> noSecondNames;
+                if (c.atItsName)
+                    noSecondNames.emplace(EPERM);
                 const auto set = replaceSet(files, "saved");
                 if (set)
                     std::fprintf(stderr, "%s\n", set->text.c_str());
@@ -202,6 +208,8 @@ TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPerm
         EXPECT_EQ(statOf(f / replacement::lockFileName()).st_mode & 07777, c.lockMode);
         EXPECT_EQ(setBy(*c.second, {f / "y", f / "w"}), 0) << "the other person's set was refused";
         EXPECT_EQ(textOf(f / "w"), "saved");
+        if (c.atItsName)
+            continue; // a record made at its name, too, is its writer's alone on such a disk
 
         {
             PausedWork cut([](const std::string& call) { return call.ends_with(" -> z"); },
