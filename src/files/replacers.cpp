@@ -77,10 +77,6 @@ template <typename Get> std::optional<std::vector<unsigned char>> readList(const
             return std::vector<unsigned char>{};
         if (got < 0)
             return std::nullopt;
-        if (got == 0) { // no list the system keeps
-            errno = EIO;
-            return std::nullopt;
-        }
         bytes.resize(static_cast<std::size_t>(got));
         return bytes;
     }
