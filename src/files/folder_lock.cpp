@@ -146,12 +146,13 @@ enum class LockText {
 };
 
 LockText lockTextOf(std::string_view text, const struct stat& folder, const struct stat& lock) {
+    const std::string own = lockText(folder.st_ino, lock.st_ino);
     // Zero bytes where the text was: a truncation (another program's, or a crash's) met the file
     // while its text was being written, and the disk filled the length it was given with zeros. No
-    // longer than a text of the program's is: a larger file of zeros is someone else's.
-    if (text.size() < kLockTextLimit && text.find_first_not_of('\0') == std::string_view::npos)
+    // longer than the text itself: a longer file of zeros is someone else's.
+    if (text.size() <= own.size() && text.find_first_not_of('\0') == std::string_view::npos)
         return LockText::Unsettled;
-    if (text == lockText(folder.st_ino, lock.st_ino))
+    if (text == own)
         return LockText::Own;
     if (const auto named = folderNamed(text); named && *named != folder.st_ino)
         return LockText::AnotherFolders;
@@ -416,14 +417,14 @@ bool FolderLock::shareLockFile(int fd) {
 }
 
 // Makes the lock file; true with it open, else false with errno set (EEXIST: it is there now, made
-// here or by another program meanwhile, to be opened by its name). It is made whole without a name
-// and then given its own, only where nothing is there yet, so that no one ever finds it with the
-// bits the umask left, an entry of the folder's default access control list or the wrong group, and
-// a program killed meanwhile leaves nothing. Where the system cannot make a file without a name (or
-// /proc is not there to name it by), it is made at its name, where it stands for a moment as the
-// umask and the default list leave it.
+// here or by another program meanwhile, to be opened by its name). It is made with the folder's
+// permissions, which a disk that refuses every later change keeps; whole, without a name, and then
+// given its own, only where nothing is there yet, so that no one ever finds it with an entry of the
+// folder's default access control list or the wrong group, and a program killed meanwhile leaves
+// nothing. Where the system cannot make a file without a name (or /proc is not there to name it
+// by), it is made at its name, where it stands for a moment in the group the folder gives it.
 bool FolderLock::makeLockFile() {
-    const int unnamed = ::openat(fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int unnamed = makeShared(fd_, folder_, folderAcl_, 6, nullptr, O_RDWR | O_CLOEXEC);
     if (unnamed >= 0) {
         const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
         const bool made = shareLockFile(unnamed) &&
@@ -437,7 +438,7 @@ bool FolderLock::makeLockFile() {
             return false;
         }
     }
-    lockFd_ = ::openat(fd_, name_.c_str(), kLockFileFlags | O_CREAT | O_EXCL, 0600);
+    lockFd_ = makeShared(fd_, folder_, folderAcl_, 6, name_.c_str(), kLockFileFlags);
     if (lockFd_ < 0)
         return false;
     if (!shareLockFile(lockFd_)) {
@@ -567,8 +568,7 @@ bool FolderLock::acceptable(const std::vector<HeldLockFile>& heldForOthers) {
     // otherwise and the person may give it.
     const bool ownsIt = st.st_uid == ::geteuid() || ::geteuid() == 0;
     const bool changeable = ownsIt && st.st_nlink == 1;
-    const bool regroup = changeable && !sticky(folder_) && st.st_gid != folder_.st_gid &&
-                         groupMayReplace(folder_, folderAcl_) && mayGiveGroup(folder_.st_gid);
+    const bool regroup = changeable && regroups(st, folder_, folderAcl_);
     // On a disk that keeps no lists, what the bits can say.
     const Access now = accessOf(st, *acl);
     Access wanted = replacersAccess(folder_, folderAcl_, st.st_uid, st.st_gid, 6);

@@ -1065,7 +1065,9 @@ std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string&
     // Elsewhere it is made under a temporary name and given its group and permissions at once.
     for (const bool unnamed : {true, false}) {
         std::string temp;
-        int fd = unnamed ? ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1;
+        int fd = unnamed ? makeShared(folderFd, folder.folder(), folder.folderAcl(), 4, nullptr,
+                                      O_RDWR | O_CLOEXEC)
+                         : -1;
         for (int attempt = 0; !unnamed && attempt < 8 && fd < 0; ++attempt) {
             temp = partialName(name, newTag());
             fd = ::openat(folderFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -34,6 +34,12 @@ struct MakingRule {
     bool ran = false;
 };
 
+// The name limit a folder is said to have, while a FolderNameLimit lives.
+struct NameLimitRule {
+    std::string folder;
+    long limit;
+};
+
 namespace {
 
 // Set in the child only: the call that stops it, and where it says which call that is.
@@ -129,6 +135,21 @@ bool listingFails(int fd) {
 }
 
 std::vector<MakingRule*> makingRules;
+std::vector<NameLimitRule*> nameLimitRules;
+
+// The limit a rule gives the folder open as `fd`, else 0.
+long nameLimitOf(int fd) {
+    if (inRule || nameLimitRules.empty())
+        return 0;
+    inRule = true;
+    const std::string path = linkOf("/proc/self/fd/" + std::to_string(fd));
+    long limit = 0;
+    for (const NameLimitRule* rule : nameLimitRules)
+        if (rule->folder == path)
+            limit = rule->limit;
+    inRule = false;
+    return limit;
+}
 
 // Runs the action of a rule whose folder and name are those of the file `name` (relative to the
 // folder open as `dirFd`) about to be made.
@@ -306,6 +327,16 @@ bool BeforeMaking::ran() const {
     return rule_->ran;
 }
 
+FolderNameLimit::FolderNameLimit(std::filesystem::path folder, long limit) {
+    rule_ = new NameLimitRule{folder.string(), limit};
+    nameLimitRules.push_back(rule_);
+}
+
+FolderNameLimit::~FolderNameLimit() {
+    nameLimitRules.erase(std::find(nameLimitRules.begin(), nameLimitRules.end(), rule_));
+    delete rule_;
+}
+
 RefusedLinks::RefusedLinks(int error) {
     linkError = error;
 }
@@ -326,6 +357,7 @@ using quellsim::test::lockFails;
 using quellsim::test::LookCall;
 using quellsim::test::LookRule;
 using quellsim::test::modeOf;
+using quellsim::test::nameLimitOf;
 using quellsim::test::reached;
 using quellsim::test::readFails;
 using quellsim::test::real;
@@ -477,11 +509,30 @@ ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
     return real<ssize_t (*)(int, const char*, void*, size_t)>("fgetxattr")(fd, name, value, size);
 }
 
+ssize_t lgetxattr(const char* path, const char* name, void* value, size_t size) noexcept {
+    if (failsAt(LookCall::Acl, AT_FDCWD, path))
+        return -1;
+    return real<ssize_t (*)(const char*, const char*, void*, size_t)>("lgetxattr")(path, name, value, size);
+}
+
+long fpathconf(int fd, int name) noexcept {
+    if (name == _PC_NAME_MAX)
+        if (const long limit = nameLimitOf(fd); limit > 0)
+            return limit;
+    return real<long (*)(int, int)>("fpathconf")(fd, name);
+}
+
 int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
     if (callFailsOn(LookCall::Change, fd))
         return -1;
     return real<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr")(fd, name, value, size,
                                                                                   flags);
+}
+
+int fremovexattr(int fd, const char* name) noexcept {
+    if (callFailsOn(LookCall::Change, fd))
+        return -1;
+    return real<int (*)(int, const char*)>("fremovexattr")(fd, name);
 }
 
 int fchmod(int fd, mode_t mode) noexcept {

@@ -68,17 +68,7 @@ class OtherUsersTest : public ReplacementFolderTest {
 
     // A folder `name`, `mode`, of `owner` and group `group`, holding the team's old x and z.
     fs::path folder(const std::string& name, mode_t mode, uid_t owner = 0, gid_t group = kTeam) {
-        const fs::path f = root / name;
-        fs::remove_all(f);
-        fs::create_directory(f);
-        for (const char* file : {"x", "z"}) {
-            writeText(f / file, "old");
-            EXPECT_EQ(::chown((f / file).c_str(), kPerson.uid, kTeam), 0);
-            EXPECT_EQ(::chmod((f / file).c_str(), 0664), 0);
-        }
-        EXPECT_EQ(::chown(f.c_str(), owner, group), 0);
-        EXPECT_EQ(::chmod(f.c_str(), mode), 0);
-        return f;
+        return peoplesFolder(root / name, mode, owner, group, kPerson.uid, kTeam, 0664);
     }
 
     fs::path root;

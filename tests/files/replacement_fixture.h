@@ -63,6 +63,23 @@ class LiveWriter {
     HeldInChild child_;
 };
 
+// The folder `f`, made anew with `mode`, of `owner` and group `group`, holding x and z ("old"),
+// files of `fileOwner` in `fileGroup` with `fileMode`: a folder several people save into, made by
+// a test that runs as root.
+inline std::filesystem::path peoplesFolder(const std::filesystem::path& f, mode_t mode, uid_t owner,
+                                           gid_t group, uid_t fileOwner, gid_t fileGroup, mode_t fileMode) {
+    std::filesystem::remove_all(f);
+    std::filesystem::create_directory(f);
+    for (const char* file : {"x", "z"}) {
+        writeText(f / file, "old");
+        EXPECT_EQ(::chown((f / file).c_str(), fileOwner, fileGroup), 0);
+        EXPECT_EQ(::chmod((f / file).c_str(), fileMode), 0);
+    }
+    EXPECT_EQ(::chown(f.c_str(), owner, group), 0);
+    EXPECT_EQ(::chmod(f.c_str(), mode), 0);
+    return f;
+}
+
 // Replaces `targets` with `text` as one set: the refusal of its beginning or of its commit, if any.
 inline std::optional<FileSetReplacement::Failure>
 replaceSet(const std::vector<std::filesystem::path>& targets, const std::string& text) {
