@@ -258,9 +258,10 @@ TEST_F(TeamFolderTest, ASetOfOnePersonCutShortKeepsNoOneElseOut) {
 }
 
 // A record of one person's set cut short that the others may not read (as an earlier build left
-// it: 0600, in its writer's own group) may name any file of the folder: a member's read there is
-// told that the file is not yet complete, whoever's the record is (whoever made a file in a folder
-// without the sticky bit could rename over its files, even someone who may not save there now).
+// it: 0600, in its writer's own group) may name any file of the folder but the reader's own: a
+// member's read of another's file there is told what stands in the folder and what ends it,
+// whoever's the record is (whoever made a file in a folder without the sticky bit could rename over
+// its files, even someone who may not save there now).
 TEST_F(TeamFolderTest, ARecordTheOthersMayNotReadKeepsTheirReadsTold) {
     const struct {
         const char* what;
@@ -283,7 +284,11 @@ TEST_F(TeamFolderTest, ARecordTheOthersMayNotReadKeepsTheirReadsTold) {
                          const auto told = tidyBeforeReading(team / "z");
                          if (told.mayRead())
                              return 1;
-                         return told.refusal() == replacement::notYetComplete({team / "z"}) ? 0 : 2;
+                         return told.refusal() ==
+                                        replacement::maybeNamedByUnreadableRecord(
+                                            team / "z", record.filename().string(), c.owner.uid, true)
+                                    ? 0
+                                    : 2;
                      }),
                   0)
             << "1: the read was not told, 2: it was told otherwise";
