@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -192,8 +193,8 @@ TEST_F(SetsCutShortTest, ASetCutShortInAStickyFolderStopsNoOneItDoesNotName) {
 
 // The same sets over the person's own x (which the writer may write) as well as the writer's y, cut
 // short before x was renamed: their record names x, and its writer lets x's owner read it (on a disk
-// without lists, everyone who may reach the folder). The person's read of x is told whose save was cut short and what ends
-// it; saving x again ends it for them.
+// without lists, everyone who may reach the folder). The person's read of x is told whose save was cut short
+// and what ends it; saving x again ends it for them.
 TEST_F(SetsCutShortTest, ASetCutShortThatNamesThePersonsFileTellsThemWhoseItIs) {
     skipUnlessRoot();
     for (const StickyFolder& c : kStickyFolders) {
@@ -222,6 +223,37 @@ TEST_F(SetsCutShortTest, ASetCutShortThatNamesThePersonsFileTellsThemWhoseItIs) 
                "was told";
         EXPECT_EQ(contentOf(*f / "x"), "the person's");
     }
+}
+
+// Root's set over its y and the person's x in a /tmp-like folder, cut short before x was renamed,
+// then the folder copied whole (cp -a): once root saves y again in the copy, the copy's record is
+// written anew without y, and still lets x's owner read it, so that the person's read of x there is
+// told that the copy's x is not complete.
+TEST_F(SetsCutShortTest, ACopysRecordWrittenAnewStillLetsTheOwnersOfItsFilesReadIt) {
+    skipUnlessRoot();
+    const auto f = folder(kStickyFolders[0]);
+    ASSERT_TRUE(f);
+    makeFile(*f / "x", kPerson, 0666);
+    makeFile(*f / "y", kRoot, 0644);
+    cutShort(kRoot, {*f / "y", *f / "x"});
+    const fs::path copy = root / "shared copy";
+    ASSERT_EQ(std::system(("cp -a '" + f->string() + "' '" + copy.string() + "'").c_str()), 0);
+    ASSERT_EQ(writeFileAtomically(copy / "y", "saved in the copy"), std::nullopt);
+    const std::set<std::string> records = recordsIn(copy);
+    ASSERT_EQ(records.size(), 1u) << "the copy's record went with y saved";
+    const auto again = replacement::readRecordText(contentOf(copy / *records.begin()));
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->entries.size(), 1u) << "the copy's record still names y";
+
+    EXPECT_EQ(finishedAs(kPerson,
+                         [&] {
+                             return tidyBeforeReading(copy / "x").refusal() ==
+                                            replacement::notCompleteInACopy({copy / "x"}, *f)
+                                        ? 0
+                                        : 1;
+                         }),
+              0)
+        << "the person's read of x in the copy was not told";
 }
 
 // In a folder others may write (0777, or one whose access control list names them), another user
