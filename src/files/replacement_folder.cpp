@@ -274,25 +274,31 @@ RecordLook openRecord(int folderFd, const std::string& name, const FolderLock* l
         // of another person of a sticky folder never is.
         const int error = errno;
         const Found f = lookAt(folderFd, name);
-        const std::optional<bool> counts = !f.exists               ? std::nullopt
-                                           : S_ISREG(f.st.st_mode) ? mayBeARecord(folderFd, f.st.st_uid)
-                                                                   : false;
         if (error == ENOENT || f.absent) {
             look.kind = Kind::Absent;
-        } else if (counts == false) {
+        } else if (f.exists && !S_ISREG(f.st.st_mode)) {
             look.kind = Kind::NotOurs;
-        } else if (counts && (error == EACCES || error == EPERM) && f.st.st_uid != ::geteuid()) {
-            look.kind = Kind::Unreadable;
-            look.owner = f.st.st_uid;
+        } else if (f.exists) {
+            const std::optional<bool> counts = mayBeARecord(folderFd, f.st.st_uid);
+            if (counts == false) {
+                look.kind = Kind::NotOurs;
+            } else if (counts && (error == EACCES || error == EPERM) && f.st.st_uid != ::geteuid()) {
+                look.kind = Kind::Unreadable;
+                look.owner = f.st.st_uid;
+            }
         }
         return look;
     }
     if (::fstat(r.fd, &r.st) != 0)
         return look;
-    const std::optional<bool> counts = S_ISREG(r.st.st_mode) ? mayBeARecord(folderFd, r.st.st_uid) : false;
+    if (!S_ISREG(r.st.st_mode) || static_cast<std::size_t>(r.st.st_size) > kMaxRecordBytes) {
+        look.kind = Kind::NotOurs;
+        return look;
+    }
+    const std::optional<bool> counts = mayBeARecord(folderFd, r.st.st_uid);
     if (!counts)
         return look;
-    if (!*counts || static_cast<std::size_t>(r.st.st_size) > kMaxRecordBytes) {
+    if (!*counts) {
         look.kind = Kind::NotOurs;
         return look;
     }
