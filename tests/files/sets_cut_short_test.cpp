@@ -48,22 +48,8 @@ const User kPerson{OrdinaryUser::kUid, OrdinaryUser::kUid, {kTeam}};
 const User kThird{65533, 65533, {kTeam}};
 const User kOwner{65531, 65531, {kTeam}};
 
-bool become(const User& user) {
-    return ::setgroups(user.groups.size(), user.groups.data()) == 0 && ::setgid(user.gid) == 0 &&
-           ::setuid(user.uid) == 0;
-}
-
 std::string contentOf(const fs::path& path) {
     return readWholeFile(path).bytes;
-}
-
-// The names of the records of sets in `folder`.
-std::set<std::string> recordsIn(const fs::path& folder) {
-    std::set<std::string> records;
-    for (const std::string& name : hiddenFiles(folder))
-        if (name.starts_with(".quellsim-set."))
-            records.insert(name);
-    return records;
 }
 
 // `user`'s set writing "new" over `targets`, killed before its rename of the last of them: every
@@ -71,7 +57,7 @@ std::set<std::string> recordsIn(const fs::path& folder) {
 void cutShort(const User& user, const std::vector<fs::path>& targets) {
     const PausedWork killed(
         [&](const std::string& call) { return call.ends_with(" -> " + targets.back().filename().string()); },
-        [&] { return become(user) ? (replaceSet(targets, "new") ? 1 : 0) : 121; });
+        [&] { return actAs(user) ? (replaceSet(targets, "new") ? 1 : 0) : 121; });
     ASSERT_TRUE(killed.paused()) << "the set never reached its last rename";
 }
 
@@ -132,6 +118,15 @@ class SetsCutShortTest : public ReplacementFolderTest {
         return f;
     }
 
+    // Runs `body` in each of kStickyFolders, made anew, with its owner, who saves the set there.
+    void eachStickyFolder(const std::function<void(const fs::path& folder, const User& writer)>& body) {
+        for (const StickyFolder& c : kStickyFolders) {
+            SCOPED_TRACE(c.what);
+            if (const auto f = folder(c))
+                body(*f, *c.owner); // else no disk without lists can be had on this machine
+        }
+    }
+
     fs::path root;
 
   private:
@@ -147,29 +142,24 @@ class SetsCutShortTest : public ReplacementFolderTest {
 // in the way and what ends it. The writer's next read finishes the set.
 TEST_F(SetsCutShortTest, ASetCutShortInAStickyFolderStopsNoOneItDoesNotName) {
     skipUnlessRoot();
-    for (const StickyFolder& c : kStickyFolders) {
-        SCOPED_TRACE(c.what);
-        const auto f = folder(c);
-        if (!f)
-            continue; // no disk without lists on this machine
-        const User& writer = *c.owner;
-        makeFile(*f / "x", writer, 0664);
-        makeFile(*f / "y", writer, 0664);
-        makeFile(*f / "z", kPerson, 0644);
-        cutShort(writer, {*f / "x", *f / "y"});
-        ASSERT_EQ(contentOf(*f / "y"), "old");
-        const std::set<std::string> records = recordsIn(*f);
+    eachStickyFolder([&](const fs::path& f, const User& writer) {
+        makeFile(f / "x", writer, 0664);
+        makeFile(f / "y", writer, 0664);
+        makeFile(f / "z", kPerson, 0644);
+        cutShort(writer, {f / "x", f / "y"});
+        ASSERT_EQ(contentOf(f / "y"), "old");
+        const std::set<std::string> records = recordNamesIn(f);
         ASSERT_EQ(records.size(), 1u);
         const std::string record = *records.begin();
 
         EXPECT_EQ(finishedAs(kPerson,
                              [&] {
-                                 const auto own = tidyBeforeReading(*f / "z");
+                                 const auto own = tidyBeforeReading(f / "z");
                                  if (!own.mayRead())
                                      return 1;
-                                 const auto named = tidyBeforeReading(*f / "x");
+                                 const auto named = tidyBeforeReading(f / "x");
                                  return named.refusal() == replacement::maybeNamedByUnreadableRecord(
-                                                               *f / "x", record, writer.uid, false)
+                                                               f / "x", record, writer.uid, false)
                                             ? 0
                                             : 2;
                              }),
@@ -177,18 +167,18 @@ TEST_F(SetsCutShortTest, ASetCutShortInAStickyFolderStopsNoOneItDoesNotName) {
             << "1: the read of the person's own file was refused, 2: the read of x was told otherwise";
         EXPECT_EQ(finishedAs(kThird,
                              [&] {
-                                 if (writeFileAtomically(*f / "m.sim", "third's"))
+                                 if (writeFileAtomically(f / "m.sim", "third's"))
                                      return 1;
-                                 return replaceSet({*f / "n1", *f / "n2"}, "third's") ? 2 : 0;
+                                 return replaceSet({f / "n1", f / "n2"}, "third's") ? 2 : 0;
                              }),
                   0)
             << "1: the third person's save was refused, 2: their set was";
-        EXPECT_EQ(contentOf(*f / "n2"), "third's");
+        EXPECT_EQ(contentOf(f / "n2"), "third's");
 
-        EXPECT_EQ(finishedAs(writer, [&] { return tidyBeforeReading(*f / "y").mayRead() ? 0 : 1; }), 0);
-        EXPECT_EQ(contentOf(*f / "y"), "new");
-        EXPECT_TRUE(recordsIn(*f).empty());
-    }
+        EXPECT_EQ(finishedAs(writer, [&] { return tidyBeforeReading(f / "y").mayRead() ? 0 : 1; }), 0);
+        EXPECT_EQ(contentOf(f / "y"), "new");
+        EXPECT_TRUE(recordNamesIn(f).empty());
+    });
 }
 
 // The same sets over the person's own x (which the writer may write) as well as the writer's y, cut
@@ -197,32 +187,27 @@ TEST_F(SetsCutShortTest, ASetCutShortInAStickyFolderStopsNoOneItDoesNotName) {
 // and what ends it; saving x again ends it for them.
 TEST_F(SetsCutShortTest, ASetCutShortThatNamesThePersonsFileTellsThemWhoseItIs) {
     skipUnlessRoot();
-    for (const StickyFolder& c : kStickyFolders) {
-        SCOPED_TRACE(c.what);
-        const auto f = folder(c);
-        if (!f)
-            continue; // no disk without lists on this machine
-        const User& writer = *c.owner;
-        makeFile(*f / "x", kPerson, 0666);
-        makeFile(*f / "y", writer, 0664);
-        cutShort(writer, {*f / "y", *f / "x"});
-        ASSERT_EQ(contentOf(*f / "x"), "old");
+    eachStickyFolder([&](const fs::path& f, const User& writer) {
+        makeFile(f / "x", kPerson, 0666);
+        makeFile(f / "y", writer, 0664);
+        cutShort(writer, {f / "y", f / "x"});
+        ASSERT_EQ(contentOf(f / "x"), "old");
 
         EXPECT_EQ(finishedAs(kPerson,
                              [&] {
-                                 const auto told = tidyBeforeReading(*f / "x");
+                                 const auto told = tidyBeforeReading(f / "x");
                                  if (told.refusal() !=
-                                     replacement::notCompleteByAnotherUser({*f / "y", *f / "x"}, writer.uid))
+                                     replacement::notCompleteByAnotherUser({f / "y", f / "x"}, writer.uid))
                                      return 1;
-                                 if (writeFileAtomically(*f / "x", "the person's"))
+                                 if (writeFileAtomically(f / "x", "the person's"))
                                      return 2;
-                                 return tidyBeforeReading(*f / "x").mayRead() ? 0 : 3;
+                                 return tidyBeforeReading(f / "x").mayRead() ? 0 : 3;
                              }),
                   0)
             << "1: the read was told otherwise, 2: the save of x was refused, 3: a read of x saved again "
                "was told";
-        EXPECT_EQ(contentOf(*f / "x"), "the person's");
-    }
+        EXPECT_EQ(contentOf(f / "x"), "the person's");
+    });
 }
 
 // Root's set over its y and the person's x in a /tmp-like folder, cut short before x was renamed,
@@ -239,7 +224,7 @@ TEST_F(SetsCutShortTest, ACopysRecordWrittenAnewStillLetsTheOwnersOfItsFilesRead
     const fs::path copy = root / "shared copy";
     ASSERT_EQ(std::system(("cp -a '" + f->string() + "' '" + copy.string() + "'").c_str()), 0);
     ASSERT_EQ(writeFileAtomically(copy / "y", "saved in the copy"), std::nullopt);
-    const std::set<std::string> records = recordsIn(copy);
+    const std::set<std::string> records = recordNamesIn(copy);
     ASSERT_EQ(records.size(), 1u) << "the copy's record went with y saved";
     const auto again = replacement::readRecordText(contentOf(copy / *records.begin()));
     ASSERT_TRUE(again);
@@ -324,7 +309,7 @@ TEST_F(SetsCutShortTest, AHeldFileNamedLikeARecordIsNamedWithWhoseItIs) {
     ASSERT_EQ(::chmod(f.c_str(), 0777), 0);
     const std::string record = replacement::commitName(replacement::newTag());
     const HeldInChild held([&] {
-        if (!become(kThird))
+        if (!actAs(kThird))
             return 0;
         const int fd = ::open((f / record).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         // Left to the child's end, which holds the lock until then.
@@ -387,7 +372,7 @@ TEST_F(SetsCutShortTest, OnADiskShowingEveryFileAsOneUsersARecordSaysWhoseSetItI
         const auto told = tidyBeforeReading(f / "z");
         EXPECT_TRUE(told.mayRead()) << told.refusal();
         EXPECT_EQ(contentOf(f / "z"), "new");
-        EXPECT_TRUE(recordsIn(f).empty()) << *recordsIn(f).begin() << " was left";
+        EXPECT_TRUE(recordNamesIn(f).empty()) << *recordNamesIn(f).begin() << " was left";
     }
 
     if (::geteuid() != 0)
@@ -429,7 +414,7 @@ TEST_F(SetsCutShortTest, AHeldRecordOfTheStickyFoldersOwnerOrOfRootIsWaitedFor) 
         ASSERT_EQ(::chmod(f.c_str(), 01777), 0);
         const fs::path record = f / replacement::commitName(replacement::newTag());
         const HeldInChild held([&] {
-            if (!become(*c.holder))
+            if (!actAs(*c.holder))
                 return 0;
             const int fd = ::open(record.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             // Left to the child's end, which holds the lock until then.
@@ -473,7 +458,7 @@ TEST_F(SetsCutShortTest, OnADiskWithoutBirthTimesATouchedFileOfASetCutShortIsNot
     EXPECT_EQ(tidyBeforeReading(a / "z").refusal(),
               replacement::notCompleteChangedSince({a / "x", a / "z"}, {a / "z"}));
     EXPECT_EQ(contentOf(a / "z"), "old z");
-    EXPECT_EQ(recordsIn(a).size(), 1u);
+    EXPECT_EQ(recordNamesIn(a).size(), 1u);
 }
 
 // A set over a and b cut short after its commit, b's target saved since by another program and a
