@@ -628,9 +628,10 @@ void FolderLock::pause(const fs::path& folder) {
 // Waits until no set record in the folder is held by anyone who could rename over the person's
 // files there (a writer committing, or a tidy completing a set): a save begun under a lock file that
 // was replaced since may be committing there. A file of anyone else's (another person's in a sticky
-// folder) is no save that meets this lock, and is never waited for. False, with the state set, when
-// one still is by `until`, when the folder cannot be listed, or when a record of someone who could
-// cannot be opened.
+// folder) is no save that meets this lock, and is never waited for; nor is a file the person may not
+// open: a save that meets this lock gives its records to everyone who meets it from the moment they
+// have a name. False, with the state set, when one still is held by `until`, or the folder cannot be
+// listed or a record looked at.
 bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until, const fs::path& folder) {
     const auto counts = [&](uid_t owner) { return mayRenameOverPersonsFiles(owner, folder_); };
     // One record held at a time is waited for, then the folder is looked through again: however many
@@ -644,9 +645,9 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
             return false;
         }
         int held = -1, listError = 0, lookError = 0;
-        std::string unopened; // a record of someone who counts that the person may not open
-        uid_t unopenedOwner = 0;
-        while (held < 0 && unopened.empty()) {
+        std::string heldName;
+        uid_t heldOwner = 0;
+        while (held < 0) {
             errno = 0;
             const dirent* entry = ::readdir(listing);
             if (!entry) {
@@ -660,49 +661,29 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
                 ::openat(fd_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
             struct stat st {};
             if (fd < 0) {
-                // Gone meanwhile, or no file of a record's kind: no save that meets this lock. One the
-                // person may not open counts where its owner does. Any other failure may hide one.
+                // Gone meanwhile, no file of a record's kind, or one the person may not read: no
+                // save that meets this lock. Any other failure may hide one.
                 const int error = errno;
-                if (error == ENOENT || error == ELOOP || error == ENXIO || error == EISDIR)
+                if (error == ENOENT || error == ELOOP || error == ENXIO || error == EISDIR ||
+                    error == EACCES || error == EPERM)
                     continue;
-                if (error != EACCES && error != EPERM) {
-                    lookError = error;
-                    break;
-                }
-                if (::fstatat(fd_, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                    if (errno == ENOENT)
-                        continue;
-                    lookError = errno;
-                    break;
-                }
-                if (S_ISREG(st.st_mode) && counts(st.st_uid)) {
-                    unopened = name;
-                    unopenedOwner = st.st_uid;
-                }
-                continue;
+                lookError = error;
+                break;
             }
             if (::fstat(fd, &st) != 0) {
                 lookError = errno;
                 ::close(fd);
                 break;
             }
-            if (S_ISREG(st.st_mode) && !seenFree(fd) && counts(st.st_uid))
+            if (S_ISREG(st.st_mode) && !seenFree(fd) && counts(st.st_uid)) {
                 held = fd;
-            else
+                heldName = name;
+                heldOwner = st.st_uid;
+            } else {
                 ::close(fd);
+            }
         }
         ::closedir(listing);
-        if (held < 0 && !unopened.empty()) {
-            refuse(
-                State::OutOfReach,
-                "a record of a save there, " + unopened + ", is " + userName(unopenedOwner) +
-                    "'s and you may not read it: whether that save is still under way cannot be told",
-                "Ask " + userName(unopenedOwner) +
-                    " to save or read a file in that folder, which finishes what their save left, or to let "
-                    "you read " +
-                    unopened + "; or save into another folder");
-            return false;
-        }
         if (held < 0 && (listError != 0 || lookError != 0)) {
             const int error = listError != 0 ? listError : lookError;
             refuse(State::OutOfReach,
@@ -719,6 +700,17 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
                 ::close(held);
                 state_ = State::Busy;
                 why_ = Why::EarlierSave;
+                // Which file holds the folder, whose, and what ends it: the save's own end; else the
+                // program holding it, which stopped without ending; or, where it is no record of a
+                // save, its removal.
+                const std::string who = userName(heldOwner);
+                cause_ = "its record " + heldName + ", " + who + "'s, is held open";
+                remedy_ =
+                    "If no save of " + who +
+                    "'s is running there, a program that stopped without ending holds " + heldName +
+                    ": end it, or ask " + who + " to; if " + heldName + " is no record of a save, " +
+                    (mayRemoveHere(fd_, heldOwner) ? "remove it"
+                                                   : "ask " + who + " or the folder's owner to remove it");
                 dropLockFile();
                 return false;
             }
@@ -945,8 +937,8 @@ std::optional<std::string> FolderLock::refusal(const fs::path& folder, bool set)
     case State::Busy:
         if (why_ == Why::EarlierSave)
             return "The folder " + folder.string() + " is in use by a save that began before its lock file " +
-                   name_ + " was removed or replaced, and that has not ended: " + what(set) +
-                   ". Wait for that save to end, then save again";
+                   name_ + " was removed or replaced, and that has not ended: " + cause_ + ": " + what(set) +
+                   ". Wait for that save to end, then save again. " + remedy_;
         return folderInUse(folder, name_, set);
     case State::OutOfReach:
         return folderLockOutOfReach(folder, cause_, remedy_, set);

@@ -71,9 +71,10 @@
 //     writer, or by a tidy completing it (a save begun under the lock file the new one replaced
 //     may be committing), then writes the text. Only the records of those who could rename over
 //     the person's files there count (another person's file in a sticky folder is never waited
-//     for; in a folder without that bit, anyone's is); one of theirs that the person cannot open
-//     may be a set committing, and refuses the lock for now. A set's writer, for its part, checks its lock
-//     files after writing its records and takes its commit back when one was replaced meanwhile.
+//     for; in a folder without that bit, anyone's is), and only those the person may open: a save
+//     that meets this lock gives its records to everyone who meets it from the moment they have a
+//     name. A set's writer, for its part, checks its lock files after writing its records and takes
+//     its commit back when one was replaced meanwhile.
 // The worst a removed or replaced lock file costs is a save refused with that cause.
 //
 // Byte 0 of the lock file is the folder's lock, of the open file description (F_OFD_SETLK): held
@@ -97,11 +98,12 @@
 //     there to take its temporary file for a gone writer's); a read tidies nothing
 //     (State::Refused);
 //   - the lock file or the folder's permissions cannot be read now (too many open files, an I/O
-//     error, a full disk), or a record of someone who may replace the person's files cannot be
-//     opened: another program may hold the lock, or be committing, so a save and a set are both
-//     refused with the cause, and a read tidies nothing (State::OutOfReach);
+//     error, a full disk), or a record cannot be looked at: another program may hold the lock, or
+//     be committing, so a save and a set are both refused with the cause, and a read tidies nothing
+//     (State::OutOfReach);
 //   - another program holds it past the wait, or a save begun under a replaced lock file is still
-//     committing: a save and a set are refused (State::Busy).
+//     committing: a save and a set are refused, the latter naming the record held and whose it is
+//     (State::Busy).
 
 #include "files/replacers.h"
 #include "files/set_record.h"

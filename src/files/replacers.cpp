@@ -420,6 +420,13 @@ bool mayReplaceHere(int folderFd) {
     return (errno == ENOSYS || errno == EINVAL) && ::faccessat(folderFd, ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+bool mayRemoveHere(int folderFd, uid_t owner) {
+    struct stat folder {};
+    const uid_t me = ::geteuid();
+    return ::fstat(folderFd, &folder) == 0 && mayReplaceHere(folderFd) &&
+           (!sticky(folder) || owner == me || folder.st_uid == me || me == 0);
+}
+
 std::string userName(uid_t uid) {
     std::vector<char> buffer(16384);
     passwd entry{}, *found = nullptr;

@@ -128,6 +128,10 @@ bool mayRenameOverPersonsFiles(uid_t owner, const struct stat& folder);
 // Whether the person may replace files in the folder open as `folderFd`, as the system says: false
 // with errno set (EACCES, EROFS...) when not.
 bool mayReplaceHere(int folderFd);
+// Whether the person may remove a file of `owner`'s from the folder open as `folderFd`, as the
+// system decides: where they may replace files there, and in a sticky folder where the file or the
+// folder is theirs (or they are root).
+bool mayRemoveHere(int folderFd, uid_t owner);
 
 // A user and a group as the system names them ("alice", "group team"), by number where it has no
 // name for them ("user 1003", "group 5100").

@@ -26,6 +26,12 @@ struct LookRule {
     int failed = 0;
 };
 
+// The owner every file of a folder shows while a OneOwner lives.
+struct OwnerRule {
+    std::string folder;
+    uid_t owner;
+};
+
 // The action run before a file is made, while a BeforeMaking lives.
 struct MakingRule {
     std::string folder;
@@ -149,6 +155,29 @@ long nameLimitOf(int fd) {
             limit = rule->limit;
     inRule = false;
     return limit;
+}
+
+std::vector<OwnerRule*> ownerRules;
+
+// Gives `st`, what a look at `name` (relative to the folder open as `dirFd`; the file open as `fd`
+// where `name` is null) found, the owner a rule shows for it: for a file in its folder, or the
+// folder itself.
+void showOwner(int dirFd, const char* name, int fd, struct stat* st) {
+    if (inRule || ownerRules.empty())
+        return;
+    inRule = true;
+    std::string path = name ? name : linkOf("/proc/self/fd/" + std::to_string(fd));
+    if (name && (path.empty() || path.front() != '/'))
+        path = (dirFd == AT_FDCWD ? linkOf("/proc/self/cwd")
+                                  : linkOf("/proc/self/fd/" + std::to_string(dirFd))) +
+               "/" + path;
+    while (path.size() > 1 && (path.ends_with("/.") || path.back() == '/'))
+        path.resize(path.size() - (path.back() == '/' ? 1 : 2));
+    const std::string parent = path.substr(0, path.rfind('/'));
+    for (const OwnerRule* rule : ownerRules)
+        if (path == rule->folder || parent == rule->folder)
+            st->st_uid = rule->owner;
+    inRule = false;
 }
 
 // Runs the action of a rule whose folder and name are those of the file `name` (relative to the
@@ -312,6 +341,16 @@ int PausedWork::goOn() {
     return status_;
 }
 
+OneOwner::OneOwner(std::filesystem::path folder, uid_t owner) {
+    rule_ = new OwnerRule{folder.string(), owner};
+    ownerRules.push_back(rule_);
+}
+
+OneOwner::~OneOwner() {
+    ownerRules.erase(std::find(ownerRules.begin(), ownerRules.end(), rule_));
+    delete rule_;
+}
+
 BeforeMaking::BeforeMaking(std::filesystem::path folder, std::function<bool(const std::string& name)> which,
                            std::function<void()> action) {
     rule_ = new MakingRule{folder.string(), std::move(which), std::move(action)};
@@ -361,6 +400,7 @@ using quellsim::test::nameLimitOf;
 using quellsim::test::reached;
 using quellsim::test::readFails;
 using quellsim::test::real;
+using quellsim::test::showOwner;
 
 extern "C" {
 
@@ -418,19 +458,35 @@ int remove(const char* name) noexcept {
 int stat(const char* path, struct stat* st) noexcept {
     if (failsAt(LookCall::Stat, AT_FDCWD, path))
         return -1;
-    return real<int (*)(const char*, struct stat*)>("stat")(path, st);
+    const int done = real<int (*)(const char*, struct stat*)>("stat")(path, st);
+    if (done == 0)
+        showOwner(AT_FDCWD, path, -1, st);
+    return done;
 }
 
 int lstat(const char* path, struct stat* st) noexcept {
     if (failsAt(LookCall::Stat, AT_FDCWD, path))
         return -1;
-    return real<int (*)(const char*, struct stat*)>("lstat")(path, st);
+    const int done = real<int (*)(const char*, struct stat*)>("lstat")(path, st);
+    if (done == 0)
+        showOwner(AT_FDCWD, path, -1, st);
+    return done;
 }
 
 int fstatat(int fd, const char* name, struct stat* st, int flags) noexcept {
     if (failsAt(LookCall::Stat, fd, name))
         return -1;
-    return real<int (*)(int, const char*, struct stat*, int)>("fstatat")(fd, name, st, flags);
+    const int done = real<int (*)(int, const char*, struct stat*, int)>("fstatat")(fd, name, st, flags);
+    if (done == 0)
+        showOwner(fd, name, fd, st);
+    return done;
+}
+
+int fstat(int fd, struct stat* st) noexcept {
+    const int done = real<int (*)(int, struct stat*)>("fstat")(fd, st);
+    if (done == 0)
+        showOwner(AT_FDCWD, nullptr, fd, st);
+    return done;
 }
 
 int open(const char* path, int flags, ...) {

@@ -31,6 +31,11 @@
 //                               open under such a name (one made without a name yet is
 //                               "#<number> (deleted)"). Several may live at once, each failing its
 //                               own calls; a `which` that accepts nothing sees every call
+//   OneOwner o(folder, owner)  while it lives, every file in `folder` (its real path), the folder
+//                               itself included, shows as `owner`'s to stat(), lstat(), fstatat()
+//                               and fstat(), as on a disk that gives every file one owner (FAT
+//                               through FUSE, a network share mapping every user to one); what the
+//                               system lets each one do stays as it is
 //   BeforeMaking b(folder, which, action)
 //                               while it lives, `action` runs once, just before the first open() or
 //                               openat() that may make a file (O_CREAT) at a name in `folder` that
@@ -41,6 +46,8 @@
 //                               names of at most `n` bytes, as a file system of short names would;
 //                               with a FailedLooks of LookCall::Open refusing longer names there
 //                               (ENAMETOOLONG), the folder is one
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
@@ -71,6 +78,19 @@ class FailedLooks {
 
   private:
     LookRule* rule_;
+};
+
+struct OwnerRule;
+
+class OneOwner {
+  public:
+    OneOwner(std::filesystem::path folder, uid_t owner);
+    ~OneOwner();
+    OneOwner(const OneOwner&) = delete;
+    OneOwner& operator=(const OneOwner&) = delete;
+
+  private:
+    OwnerRule* rule_;
 };
 
 struct MakingRule;

@@ -44,6 +44,15 @@ inline std::set<std::string> hiddenFiles(const std::filesystem::path& folder) {
     return names;
 }
 
+// The names of the records of sets in `folder`.
+inline std::set<std::string> recordNamesIn(const std::filesystem::path& folder) {
+    std::set<std::string> records;
+    for (const std::string& name : hiddenFiles(folder))
+        if (name.starts_with(".quellsim-set."))
+            records.insert(name);
+    return records;
+}
+
 // A writer at work on `file`: a child process that holds it as a writer holds every file it makes
 // (a write lock on its first byte), until this object goes.
 class LiveWriter {
