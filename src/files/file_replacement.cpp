@@ -174,6 +174,11 @@ std::optional<std::string> FileReplacement::check() {
         mode_ = old.st_mode & 07777;
         owner_ = old.st_uid;
         group_ = old.st_gid;
+        // A list that cannot be read may shut anyone out: never taken for none.
+        auto list = replacement::storedListAt(target_.c_str());
+        if (!list)
+            return whatFailed(errno);
+        list_ = std::move(*list);
     }
     struct stat folderSt {};
     if (::stat(folder().c_str(), &folderSt) != 0)
@@ -192,8 +197,10 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
     tempTag_ = tag;
     temp_ = folder() / replacement::partialName(
                            target_, tag, lock.fd() >= 0 ? replacement::nameMaxOf(lock.fd()) : NAME_MAX);
-    // A new file is made as any other (the umask decides); a replaced one keeps its permission bits,
-    // set before any content is written so that a private model is never readable by others.
+    // A new file is made as any other (the umask decides); a replaced one keeps its list and
+    // permission bits, given before any content is written so that a private model is never
+    // readable by others. Until it is held as this writer's it is the person's alone: whoever could
+    // open it could hold a lock on it that keeps its writer from marking it.
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing_ ? 0600 : 0666);
     if (fd_ < 0) {
         taken = errno == EEXIST;
@@ -216,7 +223,7 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
     }
     if (replacing_) {
         keepOwner(fd_, owner_, group_);
-        writeError_ = replacement::giveMode(fd_, mode_);
+        writeError_ = replacement::keepAccess(fd_, list_, mode_);
         failed_ = writeError_ != 0;
     }
     return std::nullopt;

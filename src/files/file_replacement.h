@@ -16,8 +16,9 @@ namespace quellsim {
 // A file replaced safely and written piece by piece: the pieces go to a temporary file in the
 // target's folder, and commit() renames it over the target, so the old file survives any failure
 // and an abandoned replacement (destroyed without commit) leaves no trace. A symbolic link is
-// saved through to the file it names, and a replaced file keeps its permission bits and, where the
-// process may set them, its owner and group. Only a regular file is replaced: a name that leads to
+// saved through to the file it names, and a replaced file keeps its permission bits, its access
+// control list (or has none, whatever its folder hands new files) and, where the process may set
+// them, its owner and group. Only a regular file is replaced: a name that leads to
 // a folder, a device, a FIFO or a socket is refused before anything is written (kNotARegularFile),
 // and so is a file with other hard links (the other names would keep the old content). A file the
 // person may not write, or a folder they may not save into, is refused saying whose it is and what
@@ -79,10 +80,11 @@ class FileReplacement {
     std::filesystem::path path_;
     std::filesystem::path target_;
     std::filesystem::path temp_;
-    bool replacing_ = false; // the target exists: its mode, owner and group are kept
+    bool replacing_ = false; // the target exists: its mode, owner, group and list are kept
     unsigned mode_ = 0;
     unsigned owner_ = 0;
     unsigned group_ = 0;
+    std::vector<unsigned char> list_; // its access control list, stored form; empty where none
     bool tempMade_ = false;
     std::string tempTag_;
     replacement::FileStamp tempStamp_; // the temporary file once written out

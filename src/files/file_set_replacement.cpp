@@ -200,8 +200,10 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
     // file it replaces, as they are now.
     replacement::SetRecord record;
     record.commitTag = replacement::newTag();
+    record.writer = ::geteuid();
     std::vector<int> folderFds; // of the record's folders
     std::vector<const replacement::FolderLock*> folderLocks;
+    std::vector<std::vector<uid_t>> owners; // of the files each of the record's folders replaces
     std::vector<std::size_t> folderOf(files_.size());
     for (std::size_t i = 0; i < files_.size(); ++i) {
         const auto at = std::find_if(record.folders.begin(), record.folders.end(),
@@ -212,6 +214,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
                 {files_[i]->folder(), folderIds_[i], record.folders.empty() ? "" : replacement::newTag()});
             folderFds.push_back(locks.fdOf(files_[i]->folder()));
             folderLocks.push_back(locks.lockOf(files_[i]->folder()));
+            owners.emplace_back();
         }
         FileReplacement& f = *files_[i];
         replacement::SetEntry e;
@@ -229,8 +232,10 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
             return Failure{i, "The file could not be replaced: " + whatFailed(error) +
                                   std::string(kLeftAsTheyWere)};
         }
-        if (e.hadOld)
+        if (e.hadOld) {
             e.old = replacement::stampOf(old);
+            owners[e.folder].push_back(old.st_uid);
+        }
         record.entries.push_back(std::move(e));
     }
     // The record is read back by the reader that judges it after a kill: a record it would refuse
@@ -260,7 +265,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
     };
     auto writeOne = [&](std::size_t at, const std::string& name) -> std::optional<Failure> {
         int error = 0;
-        if (auto held = replacement::writeRecord(*folderLocks[at], name, text, error)) {
+        if (auto held = replacement::writeRecord(*folderLocks[at], name, text, owners[at], error)) {
             written.push_back({folderFds[at], name, std::move(*held)});
             return std::nullopt;
         }

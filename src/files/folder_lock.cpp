@@ -146,12 +146,13 @@ enum class LockText {
 };
 
 LockText lockTextOf(std::string_view text, const struct stat& folder, const struct stat& lock) {
+    const std::string own = lockText(folder.st_ino, lock.st_ino);
     // Zero bytes where the text was: a truncation (another program's, or a crash's) met the file
     // while its text was being written, and the disk filled the length it was given with zeros. No
-    // longer than a text of the program's is: a larger file of zeros is someone else's.
-    if (text.size() < kLockTextLimit && text.find_first_not_of('\0') == std::string_view::npos)
+    // longer than the text itself: a longer file of zeros is someone else's.
+    if (text.size() <= own.size() && text.find_first_not_of('\0') == std::string_view::npos)
         return LockText::Unsettled;
-    if (text == lockText(folder.st_ino, lock.st_ino))
+    if (text == own)
         return LockText::Own;
     if (const auto named = folderNamed(text); named && *named != folder.st_ino)
         return LockText::AnotherFolders;
@@ -416,14 +417,14 @@ bool FolderLock::shareLockFile(int fd) {
 }
 
 // Makes the lock file; true with it open, else false with errno set (EEXIST: it is there now, made
-// here or by another program meanwhile, to be opened by its name). It is made whole without a name
-// and then given its own, only where nothing is there yet, so that no one ever finds it with the
-// bits the umask left, an entry of the folder's default access control list or the wrong group, and
-// a program killed meanwhile leaves nothing. Where the system cannot make a file without a name (or
-// /proc is not there to name it by), it is made at its name, where it stands for a moment as the
-// umask and the default list leave it.
+// here or by another program meanwhile, to be opened by its name). It is made with the folder's
+// permissions, which a disk that refuses every later change keeps; whole, without a name, and then
+// given its own, only where nothing is there yet, so that no one ever finds it with an entry of the
+// folder's default access control list or the wrong group, and a program killed meanwhile leaves
+// nothing. Where the system cannot make a file without a name (or /proc is not there to name it
+// by), it is made at its name, where it stands for a moment in the group the folder gives it.
 bool FolderLock::makeLockFile() {
-    const int unnamed = ::openat(fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int unnamed = makeShared(fd_, folder_, folderAcl_, 6, nullptr, O_RDWR | O_CLOEXEC);
     if (unnamed >= 0) {
         const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
         const bool made = shareLockFile(unnamed) &&
@@ -437,7 +438,7 @@ bool FolderLock::makeLockFile() {
             return false;
         }
     }
-    lockFd_ = ::openat(fd_, name_.c_str(), kLockFileFlags | O_CREAT | O_EXCL, 0600);
+    lockFd_ = makeShared(fd_, folder_, folderAcl_, 6, name_.c_str(), kLockFileFlags);
     if (lockFd_ < 0)
         return false;
     if (!shareLockFile(lockFd_)) {
@@ -567,8 +568,7 @@ bool FolderLock::acceptable(const std::vector<HeldLockFile>& heldForOthers) {
     // otherwise and the person may give it.
     const bool ownsIt = st.st_uid == ::geteuid() || ::geteuid() == 0;
     const bool changeable = ownsIt && st.st_nlink == 1;
-    const bool regroup = changeable && !sticky(folder_) && st.st_gid != folder_.st_gid &&
-                         groupMayReplace(folder_, folderAcl_) && mayGiveGroup(folder_.st_gid);
+    const bool regroup = changeable && regroups(st, folder_, folderAcl_);
     // On a disk that keeps no lists, what the bits can say.
     const Access now = accessOf(st, *acl);
     Access wanted = replacersAccess(folder_, folderAcl_, st.st_uid, st.st_gid, 6);
@@ -628,9 +628,10 @@ void FolderLock::pause(const fs::path& folder) {
 // Waits until no set record in the folder is held by anyone who could rename over the person's
 // files there (a writer committing, or a tidy completing a set): a save begun under a lock file that
 // was replaced since may be committing there. A file of anyone else's (another person's in a sticky
-// folder) is no save that meets this lock, and is never waited for. False, with the state set, when
-// one still is by `until`, when the folder cannot be listed, or when a record of someone who could
-// cannot be opened.
+// folder) is no save that meets this lock, and is never waited for; nor is a file the person may not
+// open: a save that meets this lock gives its records to everyone who meets it from the moment they
+// have a name. False, with the state set, when one still is held by `until`, or the folder cannot be
+// listed or a record looked at.
 bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until, const fs::path& folder) {
     const auto counts = [&](uid_t owner) { return mayRenameOverPersonsFiles(owner, folder_); };
     // One record held at a time is waited for, then the folder is looked through again: however many
@@ -644,9 +645,9 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
             return false;
         }
         int held = -1, listError = 0, lookError = 0;
-        std::string unopened; // a record of someone who counts that the person may not open
-        uid_t unopenedOwner = 0;
-        while (held < 0 && unopened.empty()) {
+        std::string heldName;
+        uid_t heldOwner = 0;
+        while (held < 0) {
             errno = 0;
             const dirent* entry = ::readdir(listing);
             if (!entry) {
@@ -660,49 +661,29 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
                 ::openat(fd_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
             struct stat st {};
             if (fd < 0) {
-                // Gone meanwhile, or no file of a record's kind: no save that meets this lock. One the
-                // person may not open counts where its owner does. Any other failure may hide one.
+                // Gone meanwhile, no file of a record's kind, or one the person may not read: no
+                // save that meets this lock. Any other failure may hide one.
                 const int error = errno;
-                if (error == ENOENT || error == ELOOP || error == ENXIO || error == EISDIR)
+                if (error == ENOENT || error == ELOOP || error == ENXIO || error == EISDIR ||
+                    error == EACCES || error == EPERM)
                     continue;
-                if (error != EACCES && error != EPERM) {
-                    lookError = error;
-                    break;
-                }
-                if (::fstatat(fd_, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                    if (errno == ENOENT)
-                        continue;
-                    lookError = errno;
-                    break;
-                }
-                if (S_ISREG(st.st_mode) && counts(st.st_uid)) {
-                    unopened = name;
-                    unopenedOwner = st.st_uid;
-                }
-                continue;
+                lookError = error;
+                break;
             }
             if (::fstat(fd, &st) != 0) {
                 lookError = errno;
                 ::close(fd);
                 break;
             }
-            if (S_ISREG(st.st_mode) && !seenFree(fd) && counts(st.st_uid))
+            if (S_ISREG(st.st_mode) && !seenFree(fd) && counts(st.st_uid)) {
                 held = fd;
-            else
+                heldName = name;
+                heldOwner = st.st_uid;
+            } else {
                 ::close(fd);
+            }
         }
         ::closedir(listing);
-        if (held < 0 && !unopened.empty()) {
-            refuse(
-                State::OutOfReach,
-                "a record of a save there, " + unopened + ", is " + userName(unopenedOwner) +
-                    "'s and you may not read it: whether that save is still under way cannot be told",
-                "Ask " + userName(unopenedOwner) +
-                    " to save or read a file in that folder, which finishes what their save left, or to let "
-                    "you read " +
-                    unopened + "; or save into another folder");
-            return false;
-        }
         if (held < 0 && (listError != 0 || lookError != 0)) {
             const int error = listError != 0 ? listError : lookError;
             refuse(State::OutOfReach,
@@ -719,6 +700,17 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
                 ::close(held);
                 state_ = State::Busy;
                 why_ = Why::EarlierSave;
+                // Which file holds the folder, whose, and what ends it: the save's own end; else the
+                // program holding it, which stopped without ending; or, where it is no record of a
+                // save, its removal.
+                const std::string who = userName(heldOwner);
+                cause_ = "its record " + heldName + ", " + who + "'s, is held open";
+                remedy_ =
+                    "If no save of " + who +
+                    "'s is running there, a program that stopped without ending holds " + heldName +
+                    ": end it, or ask " + who + " to; if " + heldName + " is no record of a save, " +
+                    (mayRemoveHere(fd_, heldOwner) ? "remove it"
+                                                   : "ask " + who + " or the folder's owner to remove it");
                 dropLockFile();
                 return false;
             }
@@ -945,8 +937,8 @@ std::optional<std::string> FolderLock::refusal(const fs::path& folder, bool set)
     case State::Busy:
         if (why_ == Why::EarlierSave)
             return "The folder " + folder.string() + " is in use by a save that began before its lock file " +
-                   name_ + " was removed or replaced, and that has not ended: " + what(set) +
-                   ". Wait for that save to end, then save again";
+                   name_ + " was removed or replaced, and that has not ended: " + cause_ + ": " + what(set) +
+                   ". Wait for that save to end, then save again. " + remedy_;
         return folderInUse(folder, name_, set);
     case State::OutOfReach:
         return folderLockOutOfReach(folder, cause_, remedy_, set);

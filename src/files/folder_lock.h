@@ -12,7 +12,9 @@
 // else open or hold it. In a folder where others may add files but not replace the person's (the
 // sticky bit, as /tmp has), the person's own lock is enough: ".quellsim-lock.<uid>", 0600. Whoever
 // makes it, it gets these permissions, whatever the umask or a folder's default list would give
-// it: root saving into a person's folder makes it the folder owner's. The lock file is opened
+// it: root saving into a person's folder makes it the folder owner's. It is made with the bits
+// from the first, so that a disk which refuses every later change of them still lets the others
+// who may replace files there open it. The lock file is opened
 // relative to the folder, never through a link, and used only while it is a regular file that lets
 // no one in whom its owner's lock file would not (within()).
 // The program never removes it. Only the beginning of a save or a set makes it (and a read that
@@ -28,10 +30,10 @@
 // whose lock files are one file (refused at once, never waiting on its own lock).
 //
 // The program writes, truncates or changes the permissions only of a lock file of its own: a file
-// with no other name whose text is the program's (empty, as just made, or zero bytes where a
-// truncation met the writing of its text, or the whole or the beginning of a lock text of this
-// build's or of the earlier one's, whatever numbers it names), and only what is not already as the
-// folder wants it.
+// with no other name whose text is the program's (empty, as just made, or zero bytes no longer than
+// its text where a truncation met the writing of it, or the whole or the beginning of a lock text
+// of this build's or of the earlier one's, whatever numbers it names), and only what is not already
+// as the folder wants it.
 // Anything else at the lock file's name (a file of the person's hard-linked there, any other text)
 // is no lock file of the program's and is refused as any other file that is not the folder's lock.
 // A lock file with other names whose text is already its own (the original folder of a `cp -al`
@@ -69,9 +71,10 @@
 //     writer, or by a tidy completing it (a save begun under the lock file the new one replaced
 //     may be committing), then writes the text. Only the records of those who could rename over
 //     the person's files there count (another person's file in a sticky folder is never waited
-//     for; in a folder without that bit, anyone's is); one of theirs that the person cannot open
-//     may be a set committing, and refuses the lock for now. A set's writer, for its part, checks its lock
-//     files after writing its records and takes its commit back when one was replaced meanwhile.
+//     for; in a folder without that bit, anyone's is), and only those the person may open: a save
+//     that meets this lock gives its records to everyone who meets it from the moment they have a
+//     name. A set's writer, for its part, checks its lock files after writing its records and takes
+//     its commit back when one was replaced meanwhile.
 // The worst a removed or replaced lock file costs is a save refused with that cause.
 //
 // Byte 0 of the lock file is the folder's lock, of the open file description (F_OFD_SETLK): held
@@ -95,11 +98,12 @@
 //     there to take its temporary file for a gone writer's); a read tidies nothing
 //     (State::Refused);
 //   - the lock file or the folder's permissions cannot be read now (too many open files, an I/O
-//     error, a full disk), or a record of someone who may replace the person's files cannot be
-//     opened: another program may hold the lock, or be committing, so a save and a set are both
-//     refused with the cause, and a read tidies nothing (State::OutOfReach);
+//     error, a full disk), or a record cannot be looked at: another program may hold the lock, or
+//     be committing, so a save and a set are both refused with the cause, and a read tidies nothing
+//     (State::OutOfReach);
 //   - another program holds it past the wait, or a save begun under a replaced lock file is still
-//     committing: a save and a set are refused (State::Busy).
+//     committing: a save and a set are refused, the latter naming the record held and whose it is
+//     (State::Busy).
 
 #include "files/replacers.h"
 #include "files/set_record.h"

@@ -108,14 +108,6 @@ Found lookAt(int folderFd, const std::string& name) {
     return f;
 }
 
-// A regular file of this user: the only kind of file a tidy reads as a record, or removes or moves
-// as a temporary file or a record. A record counts whatever other names it has (a hard-linked
-// snapshot of its folder gives it one): its text says which set it is. A temporary file also has
-// no other name in its own folder (ourTemporary).
-bool ownFile(const struct stat& st) {
-    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-}
-
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -165,10 +157,11 @@ Seen otherNameHere(int folderFd, const std::string& name, const struct stat& st)
     return seen;
 }
 
-// A temporary file found as `name` that the program may put in place or remove: a regular file of
-// this user seen to have no other name in its folder.
+// A temporary file found as `name` that the program may put in place or remove: a regular file seen
+// to have no other name in its folder. Whose it is the record that stamped it says (a disk may show
+// every file as one user's); who may rename or remove it, the system, when the program does.
 bool ourTemporary(int folderFd, const std::string& name, const struct stat& st) {
-    return ownFile(st) && otherNameHere(folderFd, name, st) == Seen::No;
+    return S_ISREG(st.st_mode) && otherNameHere(folderFd, name, st) == Seen::No;
 }
 
 // Reads at most `limit` bytes: the text, or why not (a read error, or more than `limit`).
@@ -198,14 +191,14 @@ SmallText readSmall(int fd, std::size_t limit) {
     }
 }
 
-// A record as found in a folder: read only when it is a regular file of this user, or of another
-// user whose record may speak of the person's files, within the bound.
+// A record as found in a folder: read only when it is a regular file of someone whose record may
+// speak of the person's files, within the bound.
 struct FoundRecord {
     int fd = -1;
     struct stat st {};
     std::string text;
     bool live = false;    // its writer still holds it, or another tidy is completing it
-    bool foreign = false; // another user's: told of, never acted on
+    bool foreign = false; // another user's set: told of, never acted on
     FoundRecord() = default;
     FoundRecord(FoundRecord&& o) noexcept
         : fd(o.fd), st(o.st), text(std::move(o.text)), live(o.live), foreign(o.foreign) {
@@ -228,11 +221,14 @@ struct FoundRecord {
 };
 
 // A record of the program's name as it was looked at: read; not there; no record of this
-// program's (another kind of file, another user's, longer than any record); or out of reach for
-// now (it cannot be opened, looked at or read), when it may still be one.
+// program's (another kind of file, another user's, longer than any record); a file of another
+// user's that the person may not read, which may be one; or out of reach for now (it cannot be
+// opened, looked at or read), when it may still be one.
 struct RecordLook {
-    enum class Kind { Read, Absent, NotOurs, OutOfReach } kind = Kind::OutOfReach;
+    enum class Kind { Read, Absent, NotOurs, Unreadable, OutOfReach } kind = Kind::OutOfReach;
     std::optional<FoundRecord> record; // when Read
+    std::optional<SetRecord> set;      // when Read, and its text is a record of the program's
+    uid_t owner = 0;                   // when Unreadable: whose file it is
 };
 
 // Whether the writer of the record open as `fd` (found as `name`) is gone, where the tidy may act:
@@ -263,10 +259,11 @@ std::optional<bool> mayBeARecord(int folderFd, uid_t owner) {
 }
 
 // `lock` is the folder's lock where the tidy may act on the record (held, its lock file the
-// folder's own): a record whose writer is gone is then held as this tidy's. Without it, only
-// whether its writer lives is told. Another user's record counts only where they could rename over
-// the person's files; one of theirs the person may not read is then out of reach: it may describe
-// any file here.
+// folder's own): a record of the person's set whose writer is gone is then held as this tidy's.
+// Without it, only whether its writer lives is told. A file counts only where its owner could rename
+// over the person's files; whose set it is its text says. One of another user's that the person may
+// not read is unreadable: it may describe any file here but the person's (the writer of a set lets
+// the owners of the files it names read its records).
 RecordLook openRecord(int folderFd, const std::string& name, const FolderLock* lock) {
     using Kind = RecordLook::Kind;
     RecordLook look;
@@ -279,27 +276,32 @@ RecordLook openRecord(int folderFd, const std::string& name, const FolderLock* l
         const Found f = lookAt(folderFd, name);
         if (error == ENOENT || f.absent) {
             look.kind = Kind::Absent;
-        } else if (f.exists && S_ISREG(f.st.st_mode) && f.st.st_uid != ::geteuid()) {
-            look.kind = mayBeARecord(folderFd, f.st.st_uid) == false ? Kind::NotOurs : Kind::OutOfReach;
-        } else {
-            look.kind = f.exists && !ownFile(f.st) ? Kind::NotOurs : Kind::OutOfReach;
+        } else if (f.exists && !S_ISREG(f.st.st_mode)) {
+            look.kind = Kind::NotOurs;
+        } else if (f.exists) {
+            const std::optional<bool> counts = mayBeARecord(folderFd, f.st.st_uid);
+            if (counts == false) {
+                look.kind = Kind::NotOurs;
+            } else if (counts && (error == EACCES || error == EPERM) && f.st.st_uid != ::geteuid()) {
+                look.kind = Kind::Unreadable;
+                look.owner = f.st.st_uid;
+            }
         }
         return look;
     }
     if (::fstat(r.fd, &r.st) != 0)
         return look;
-    if (S_ISREG(r.st.st_mode) && r.st.st_uid != ::geteuid()) {
-        const std::optional<bool> counts = mayBeARecord(folderFd, r.st.st_uid);
-        if (!counts)
-            return look;
-        r.foreign = *counts;
-    }
-    if ((!ownFile(r.st) && !r.foreign) || static_cast<std::size_t>(r.st.st_size) > kMaxRecordBytes) {
+    if (!S_ISREG(r.st.st_mode) || static_cast<std::size_t>(r.st.st_size) > kMaxRecordBytes) {
         look.kind = Kind::NotOurs;
         return look;
     }
-    // Without a lock that may act, every writer counts as alive: nothing is done on its set.
-    r.live = !(lock && !r.foreign && holdIfGone(folderFd, name, r));
+    const std::optional<bool> counts = mayBeARecord(folderFd, r.st.st_uid);
+    if (!counts)
+        return look;
+    if (!*counts) {
+        look.kind = Kind::NotOurs;
+        return look;
+    }
     SmallText text = readSmall(r.fd, kMaxRecordBytes);
     if (text.readError)
         return look;
@@ -308,6 +310,12 @@ RecordLook openRecord(int folderFd, const std::string& name, const FolderLock* l
         return look;
     }
     r.text = std::move(text.text);
+    look.set = readRecordText(r.text);
+    // Whose set it is, as its text says: a disk may show every file as one user's. The earlier
+    // build's record names no one, and its file's owner speaks for it.
+    r.foreign = (look.set && look.set->writer ? *look.set->writer : r.st.st_uid) != ::geteuid();
+    // Without a lock that may act, every writer counts as alive: nothing is done on its set.
+    r.live = !(lock && !r.foreign && holdIfGone(folderFd, name, r));
     look.kind = Kind::Read;
     look.record = std::move(r);
     return look;
@@ -333,6 +341,8 @@ struct SetHere {
 
     // A set of the person's whose record names this very folder.
     bool ownAndHere() const { return here && !record.foreign; }
+    // Who saved the set.
+    uid_t writer() const { return set.writer.value_or(record.st.st_uid); }
 
     // The set's targets in its folder j.
     std::vector<std::size_t> entriesOf(std::size_t j) const {
@@ -356,22 +366,24 @@ struct SetHere {
 
 // A record of the program's name as read: Yes, with its set, for a set of this program's; No when
 // it is no record of this program's (then nothing is kept); OutOfReach when it cannot be read now,
-// when it may still be one.
+// when it may still be one, and whose it is where it is another user's that the person may not
+// read.
 struct SetLook {
     Seen seen = Seen::No;
     std::optional<SetHere> set;
+    std::optional<uid_t> unreadableOf;
 };
 
 // Reads the record `name` of the folder open as `folderFd`; `lock` as openRecord takes it.
 SetLook readSet(int folderFd, const FolderLock* lock, const std::string& name, bool commit) {
     RecordLook found = openRecord(folderFd, name, lock);
     if (found.kind == RecordLook::Kind::OutOfReach)
-        return {Seen::OutOfReach, std::nullopt};
-    if (!found.record)
-        return {};
+        return {Seen::OutOfReach, std::nullopt, std::nullopt};
+    if (found.kind == RecordLook::Kind::Unreadable)
+        return {Seen::OutOfReach, std::nullopt, found.owner};
     // A text the reader refuses was read whole: it is no record this program wrote.
-    std::optional<SetRecord> set = readRecordText(found.record->text);
-    if (!set)
+    std::optional<SetRecord>& set = found.set;
+    if (!found.record || !set)
         return {};
     // The folder the record says it lies in: by its tag.
     const std::string_view tag = recordTag(name, commit ? kCommitSuffix : kJournalSuffix);
@@ -383,7 +395,8 @@ SetLook readSet(int folderFd, const FolderLock* lock, const std::string& name, b
         return {};
     struct stat folder {};
     const bool here = ::fstat(folderFd, &folder) == 0 && folderIdOf(folder) == set->folders[*claimed].id;
-    return {Seen::Yes, SetHere{name, commit, std::move(*found.record), std::move(*set), *claimed, here}};
+    return {Seen::Yes, SetHere{name, commit, std::move(*found.record), std::move(*set), *claimed, here},
+            std::nullopt};
 }
 
 // Where a target of a set stands now.
@@ -801,7 +814,7 @@ Settled settle(const SetHere& set, int folderFd, const fs::path& folder, const F
         return std::move(telling.settled());
     }
     if (set.record.foreign) {
-        telling.anotherUsers(static_cast<unsigned>(set.record.st.st_uid));
+        telling.anotherUsers(static_cast<unsigned>(set.writer()));
         tellHere(set, folderFd, /*dropMoot=*/false, telling);
         // Once every file of it here was saved since and nobody holds it, it speaks of nothing and
         // goes, so that it does not stay for good where its owner may never save again (someone who
@@ -878,14 +891,14 @@ Names namesIn(int folderFd) {
     return names;
 }
 
-// A temporary file whose writer is gone (no write lock held on it) and that no set still needs
-// goes.
+// A temporary file of the person's whose writer is gone (no write lock held on it) and that no set
+// still needs goes. Another user's stays theirs.
 void removeIfAbandoned(int folderFd, const std::string& name) {
     const int fd = openFound(folderFd, name);
     if (fd < 0)
         return;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && ourTemporary(folderFd, name, st) && seenFree(fd))
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ourTemporary(folderFd, name, st) && seenFree(fd))
         removeJudged(folderFd, name, st);
     ::close(fd);
 }
@@ -917,13 +930,19 @@ BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock,
     std::vector<std::string> kept;
     BeforeReading told;
     // A record that cannot be read now may be of a set that is not yet whole, naming any file here:
-    // until it can be read, every temporary file here stays and a reader is told.
-    bool unread = false;
+    // until it can be read, every temporary file here stays and a reader is told. One of another
+    // user's that the person may not read names none of the person's own files, whose owners the
+    // writer of a set lets read its records: a reader of any other file is told of it.
+    bool unread = false, outOfReach = false;
+    std::optional<std::pair<std::string, uid_t>> unreadable; // the first such, and whose
     // Commit records first: a set they complete needs the new files that wait beside them.
     for (const bool commit : {true, false})
         for (const std::string& name : commit ? names.commits : names.journals) {
             const SetLook found = readSet(folderFd, reach ? lock : nullptr, name, commit);
             unread = unread || found.seen == Seen::OutOfReach;
+            outOfReach = outOfReach || (found.seen == Seen::OutOfReach && !found.unreadableOf);
+            if (found.unreadableOf && !unreadable)
+                unreadable.emplace(name, *found.unreadableOf);
             if (!found.set)
                 continue;
             if (copied && !found.set->here && !found.set->record.foreign) {
@@ -952,10 +971,21 @@ BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock,
         told.file = folder / *reading;
         // A record of the program's seen but not read; else a listing that could not be read,
         // which is the reader's own cause.
-        if (unread && told.unfinished.empty())
+        const auto personsOwn = [&] {
+            const Found file = lookAt(folderFd, *reading);
+            return file.exists && file.st.st_uid == ::geteuid();
+        };
+        if (told.unfinished.empty() && outOfReach) {
             told.unfinished = {told.file};
-        else if (told.unfinished.empty())
+        } else if (told.unfinished.empty() && unreadable && !personsOwn()) {
+            told.unfinished = {told.file};
+            told.why = BeforeReading::Why::UnreadableRecord;
+            told.record = unreadable->first;
+            told.owner = unreadable->second;
+            told.mayRemove = mayRemoveHere(folderFd, unreadable->second);
+        } else if (told.unfinished.empty()) {
             told.error = names.error;
+        }
     }
     return told;
 }
@@ -1055,17 +1085,66 @@ bool leavesAGroupOut(const Access& wanted) {
                        [](const AclEntry& e) { return e.kind == AclEntry::Kind::Group && e.perms != 0; });
 }
 
+// Lets `owners`, the owners of the files a record open as `fd` names in its folder, read it where
+// its permissions do not already: a set may name files of people who may not replace files there
+// (anyone else's in a sticky folder), and a reader of those files is to be told of it. Each is named
+// in its list; on a disk that keeps no lists, the others may read it. 0, or an errno value.
+int letOwnersRead(int fd, const std::vector<uid_t>& owners) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    // Most sets name only their writer's files, whom the record lets in already: nothing to look at.
+    if (std::all_of(owners.begin(), owners.end(),
+                    [&](uid_t owner) { return owner == st.st_uid || owner == 0; }))
+        return 0;
+    const std::optional<Acl> acl = aclOf(fd);
+    if (!acl)
+        return errno;
+    const Access now = accessOf(st, *acl);
+    Access wanted = now;
+    for (const uid_t owner : owners) {
+        if (owner == st.st_uid || owner == 0 || (wanted.other & 4) != 0)
+            continue;
+        const auto named = std::find_if(wanted.named.begin(), wanted.named.end(), [&](const AclEntry& e) {
+            return e.kind == AclEntry::Kind::User && e.id == owner;
+        });
+        if (named == wanted.named.end())
+            wanted.named.insert(std::lower_bound(wanted.named.begin(), wanted.named.end(),
+                                                 AclEntry{AclEntry::Kind::User, owner, 4},
+                                                 [](const AclEntry& x, const AclEntry& y) {
+                                                     return std::pair(x.kind, x.id) < std::pair(y.kind, y.id);
+                                                 }),
+                                {AclEntry::Kind::User, owner, 4});
+        else
+            named->perms |= 4;
+    }
+    if (wanted == now)
+        return 0;
+    const int given = giveAccess(fd, now, wanted, acl->kept);
+    if (given != kNoLists)
+        return given == kNoModes ? 0 : given;
+    // The bits alone were given: the others' let the owners in.
+    Access bits = withoutLists(std::move(wanted));
+    bits.other |= 4;
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    const int opened = giveAccess(fd, accessOf(st, Acl{}), bits, false);
+    return opened == kNoModes || opened == kNoLists ? 0 : opened;
+}
+
 } // namespace
 
 std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string& name, std::string_view text,
-                                    int& error) {
+                                    const std::vector<uid_t>& owners, int& error) {
     const int folderFd = folder.fd();
     // Made without a name where the system can, and given one only once it is whole and readable by
     // everyone who meets the folder's lock: nobody ever finds it unreadable to them, or half written.
     // Elsewhere it is made under a temporary name and given its group and permissions at once.
     for (const bool unnamed : {true, false}) {
         std::string temp;
-        int fd = unnamed ? ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1;
+        int fd = unnamed ? makeShared(folderFd, folder.folder(), folder.folderAcl(), 4, nullptr,
+                                      O_RDWR | O_CLOEXEC)
+                         : -1;
         for (int attempt = 0; !unnamed && attempt < 8 && fd < 0; ++attempt) {
             temp = partialName(name, newTag());
             fd = ::openat(folderFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -1101,6 +1180,8 @@ std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string&
         if (shared == kNoLists && ::fstat(fd, &st) == 0 &&
             leavesAGroupOut(replacersAccess(folder.folder(), folder.folderAcl(), st.st_uid, st.st_gid, 4)))
             return fail(kNotInTheFoldersGroup, temp);
+        if (const int opened = shared == kNoModes ? 0 : letOwnersRead(fd, owners); opened != 0)
+            return fail(opened, temp);
         if (!writeAll(fd, text) || syncFile(fd) != 0)
             return fail(errno, temp);
         if (unnamed) {
@@ -1173,6 +1254,19 @@ std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigne
            ". Nothing was read from them; " + who +
            "'s next save or read in their folder completes them, or save each of them again to replace what "
            "that save left";
+}
+
+std::string maybeNamedByUnreadableRecord(const fs::path& file, const std::string& record, unsigned owner,
+                                         bool mayRemove) {
+    const std::string who = userName(owner);
+    return "The file " + file.string() + " was not read: " + record + " in its folder is " + who +
+           "'s, named like the record of a save, and you may not read it: it may be the record of a save "
+           "of " +
+           who + "'s that was cut short or is under way, naming this file. " + who +
+           "'s next save or read in that folder finishes what their save left, or ask " + who +
+           " to let you read " + record + "; if " + who + " has no save there, it is no record of one: " +
+           (mayRemove ? "remove it" : "ask " + who + " or the folder's owner to remove it") +
+           ", then read again";
 }
 
 std::string recordNotShared(const fs::path& folder, unsigned group) {
@@ -1263,9 +1357,13 @@ void supersedeCopies(const FolderLock& lock, const CopiedRecords& copied,
             continue;
         }
         // Written whole under the lock as any record is, and let go at once: nobody completes a copy.
+        std::vector<uid_t> owners;
+        for (const std::size_t i : copy.entriesOf(copy.claimed))
+            if (const Found f = lookAt(lock.fd(), entries[i].name); f.exists)
+                owners.push_back(f.st.st_uid);
         int error = 0;
         [[maybe_unused]] const bool written =
-            writeRecord(lock, c.name, recordText(copy.set), error).has_value();
+            writeRecord(lock, c.name, recordText(copy.set), owners, error).has_value();
     }
 }
 
@@ -1315,6 +1413,8 @@ std::string BeforeReading::refusal() const {
             return notCompleteByAnotherUser(unfinished, owner);
         case Why::ChangedSince:
             return notCompleteChangedSince(unfinished, changed);
+        case Why::UnreadableRecord:
+            return maybeNamedByUnreadableRecord(file, record, owner, mayRemove);
         case Why::OutOfReach:
             break;
         }

@@ -133,12 +133,13 @@ inline constexpr int kNotInTheFoldersGroup = -1000;
 
 // Writes `text` as the file `name` in the folder whose lock `folder` holds, whole or not at all:
 // written without a name (or under a temporary one), synced, named, renamed into place and the
-// folder synced, readable by everyone who may replace files in the folder from the moment it has a
-// name (replacersAccess). Gives the write lock held on it, until it is let go; none, with `error`
-// set (an errno value; ESTALE when the folder's lock file was removed or replaced under the lock;
-// kNotInTheFoldersGroup), on failure, when nothing of it is left.
+// folder synced, readable from the moment it has a name by everyone who may replace files in the
+// folder (replacersAccess) and by `owners`, the owners of the files it names there (where the disk
+// keeps no lists, by everyone, if it must let one of them in). Gives the write lock held on it,
+// until it is let go; none, with `error` set (an errno value; ESTALE when the folder's lock file was
+// removed or replaced under the lock; kNotInTheFoldersGroup), on failure, when nothing of it is left.
 std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string& name, std::string_view text,
-                                    int& error);
+                                    const std::vector<uid_t>& owners, int& error);
 
 // A record of the person's found in a folder it was copied into (a copy of the folder taken while
 // the set was cut short), and the names of the folder's files it still speaks of.
@@ -178,15 +179,18 @@ void tidyFolder(const fs::path& folder, WaitBudget& budget);
 struct BeforeReading {
     // Why the set is not whole: none of its folders can be completed now; files of it were changed
     // where they stand since (their times or content, without being saved again), which completing
-    // it would undo; the folder is a copy, which is never completed; or the set is another user's,
-    // whom only their own saves complete.
-    enum class Why { OutOfReach, ChangedSince, Copy, AnotherUsers };
+    // it would undo; the folder is a copy, which is never completed; the set is another user's,
+    // whom only their own saves complete; or a file of another user's named like a record, which
+    // the person may not read, may be the record of a set that names the file.
+    enum class Why { OutOfReach, ChangedSince, Copy, AnotherUsers, UnreadableRecord };
     fs::path file;
     std::vector<fs::path> unfinished;
     Why why = Why::OutOfReach;
     std::vector<fs::path> changed; // where ChangedSince: the files changed where they stand
     fs::path original;             // a copy's: the folder the set was saved into
-    unsigned owner = 0;            // another user's: who
+    unsigned owner = 0;            // another user's, or the unreadable record's: who
+    std::string record;            // where UnreadableRecord: its name
+    bool mayRemove = false;        // and whether the person may remove it
     int error = 0;
     bool mayRead() const { return unfinished.empty() && error == 0; }
     // What the reader shows instead of reading, when it may not.
@@ -207,6 +211,10 @@ std::string notYetComplete(const std::vector<fs::path>& files);
 std::string notCompleteChangedSince(const std::vector<fs::path>& files, const std::vector<fs::path>& changed);
 std::string notCompleteInACopy(const std::vector<fs::path>& files, const fs::path& original);
 std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned owner);
+// The refusal of a reader of `file` where a file of `owner`'s named like a set's record, `record`,
+// stands in its folder and the person may not read it; `mayRemove`: the person may remove it.
+std::string maybeNamedByUnreadableRecord(const fs::path& file, const std::string& record, unsigned owner,
+                                         bool mayRemove);
 // The refusal of a save whose folder is not the one its new file was made in any more; where a set
 // had replaced some of its files before (`othersNew`), it says so.
 std::string folderLost(const fs::path& folder, bool set, bool othersNew = false);

@@ -6,18 +6,22 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 
 namespace quellsim::replacement {
 
 namespace {
 
 constexpr const char* kAccessAcl = "system.posix_acl_access";
+constexpr const char* kDefaultAcl = "system.posix_acl_default";
 // The stored form: a version, then entries of a tag, permissions and an id, little-endian.
 constexpr std::uint32_t kAclVersion = 2;
 constexpr std::uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10,
@@ -47,6 +51,37 @@ bool sticky(const struct stat& folder) {
 // The answers of a file system that cannot keep what was asked of it.
 bool unsupported(int error) {
     return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// The stored form of an access control list, read through `get` (fgetxattr or lgetxattr, given a
+// buffer and its size): empty where the file has none beyond its bits, or its disk keeps none
+// (`kept` false then); no value, with errno set, where it cannot be read.
+template <typename Get> std::optional<std::vector<unsigned char>> readList(const Get& get, bool& kept) {
+    for (int round = 0; round < 4; ++round) {
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0 && (errno == ENODATA || unsupported(errno))) {
+            kept = errno == ENODATA;
+            return std::vector<unsigned char>{};
+        }
+        if (size < 0)
+            return std::nullopt;
+        if (static_cast<std::size_t>(size) > kMaxAclBytes) {
+            errno = EIO;
+            return std::nullopt;
+        }
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+        const ssize_t got = get(bytes.data(), bytes.size());
+        if (got < 0 && errno == ERANGE) // grown meanwhile
+            continue;
+        if (got < 0 && errno == ENODATA)
+            return std::vector<unsigned char>{};
+        if (got < 0)
+            return std::nullopt;
+        bytes.resize(static_cast<std::size_t>(got));
+        return bytes;
+    }
+    errno = EIO;
+    return std::nullopt;
 }
 
 std::vector<unsigned char> aclBytes(const Access& a) {
@@ -84,6 +119,61 @@ std::vector<unsigned char> aclBytes(const Access& a) {
 
 mode_t modeOf(const Access& a) {
     return static_cast<mode_t>(a.owner << 6 | a.group << 3 | a.other);
+}
+
+// What a file lets anyone it does not name as a user do, whatever groups they are in: the least
+// of its group class (`group`), its others (`other`) and every group its list names (`named`).
+unsigned leastInAnyGroup(unsigned group, unsigned other, const std::vector<AclEntry>& named) {
+    unsigned least = group & other;
+    for (const AclEntry& e : named)
+        if (e.kind == AclEntry::Kind::Group)
+            least &= e.perms;
+    return least;
+}
+
+// Whether the folder open as `folderFd` gives every file made in it a default access control list
+// (true too where that cannot be told).
+bool handsDownAList(int folderFd) {
+    return folderFd < 0 ||
+           (::fgetxattr(folderFd, kDefaultAcl, nullptr, 0) != 0 && errno != ENODATA && !unsupported(errno));
+}
+
+// The group a file the person makes in the folder is made in: the folder's own where it hands it
+// down (the set-group-ID bit), else the person's.
+gid_t groupOfNewFile(const struct stat& folder) {
+    return (folder.st_mode & S_ISGID) != 0 ? folder.st_gid : ::getegid();
+}
+
+// Makes a file in the folder open as `folderFd` with the permission bits `mode` from the moment it
+// is made, whatever the umask: at `name`, never over another file, or without a name where `name`
+// is null (O_TMPFILE), opened with `flags`. The descriptor, or -1 with errno set.
+int makeFile(int folderFd, const char* name, int flags, mode_t mode) {
+    const char* const at = name ? name : ".";
+    const int how = name ? flags | O_CREAT | O_EXCL : flags | O_TMPFILE;
+    int fd = ::openat(folderFd, at, how, mode);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || (st.st_mode & 0777) == mode || ::fchmod(fd, mode) == 0)
+        return fd;
+    // The umask took some of the bits, and the disk refuses every change of them once a file is made
+    // (a FUSE mount that denies chmod): the file is made again, by a thread with a umask of its own
+    // that takes nothing; the umask belongs to the whole process, and no other thread of it is to
+    // make a file without its own meanwhile. Where no such thread can be had, the file stays as made.
+    int error = 0;
+    try {
+        std::thread([&] {
+            if (::unshare(CLONE_FS) != 0)
+                return;
+            ::umask(0);
+            ::close(fd);
+            if (name)
+                ::unlinkat(folderFd, name, 0);
+            fd = ::openat(folderFd, at, how, mode);
+            error = errno;
+        }).join();
+    } catch (const std::system_error&) {
+    }
+    errno = error;
+    return fd;
 }
 
 } // namespace
@@ -124,32 +214,26 @@ std::optional<Acl> aclFromBytes(const unsigned char* bytes, std::size_t size) {
 }
 
 std::optional<Acl> aclOf(int fd) {
-    for (int round = 0; round < 4; ++round) {
-        const ssize_t size = ::fgetxattr(fd, kAccessAcl, nullptr, 0);
-        if (size < 0 && unsupported(errno)) {
-            Acl none;
-            none.kept = false;
-            return none;
-        }
-        if (size < 0)
-            return errno == ENODATA ? std::optional<Acl>(Acl{}) : std::nullopt;
-        if (static_cast<std::size_t>(size) > kMaxAclBytes) {
-            errno = EIO;
-            return std::nullopt;
-        }
-        std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-        const ssize_t got = ::fgetxattr(fd, kAccessAcl, bytes.data(), bytes.size());
-        if (got < 0 && errno == ERANGE) // grown meanwhile
-            continue;
-        if (got < 0)
-            return errno == ENODATA ? std::optional<Acl>(Acl{}) : std::nullopt;
-        auto acl = aclFromBytes(bytes.data(), static_cast<std::size_t>(got));
-        if (!acl)
-            errno = EIO;
-        return acl;
+    bool kept = true;
+    const auto bytes = readList(
+        [fd](void* value, std::size_t size) { return ::fgetxattr(fd, kAccessAcl, value, size); }, kept);
+    if (!bytes)
+        return std::nullopt;
+    if (bytes->empty()) {
+        Acl none;
+        none.kept = kept;
+        return none;
     }
-    errno = EIO;
-    return std::nullopt;
+    auto acl = aclFromBytes(bytes->data(), bytes->size());
+    if (!acl)
+        errno = EIO;
+    return acl;
+}
+
+std::optional<std::vector<unsigned char>> storedListAt(const char* path) {
+    bool kept = true;
+    return readList(
+        [path](void* value, std::size_t size) { return ::lgetxattr(path, kAccessAcl, value, size); }, kept);
 }
 
 Access accessOf(const struct stat& file, const Acl& acl) {
@@ -202,28 +286,33 @@ Access replacersAccess(const struct stat& folder, const Acl& folderAcl, uid_t ow
             (e.kind == AclEntry::Kind::User ? users : groups)
                 .push_back({e.kind, e.id, due(writesAndSearches(e.perms))});
     }
+    // Nothing the bits say already: a group whose members are let do what the others may, and no
+    // more than in any other group, is let that by its entry or without it, whatever other groups
+    // its members are in; so is a user where every class they could fall to lets them do the same.
+    const unsigned least = leastInAnyGroup(a.group, others, groups);
+    std::erase_if(groups, [&](const AclEntry& g) { return g.perms == others && (g.perms & ~least) == 0; });
+    std::erase_if(users, [&](const AclEntry& u) {
+        return u.perms == others && u.perms == a.group &&
+               std::all_of(groups.begin(), groups.end(),
+                           [&](const AclEntry& g) { return g.perms == u.perms; });
+    });
     const auto byId = [](const AclEntry& x, const AclEntry& y) { return x.id < y.id; };
     std::sort(users.begin(), users.end(), byId);
     std::sort(groups.begin(), groups.end(), byId);
     a.named = std::move(users);
     a.named.insert(a.named.end(), groups.begin(), groups.end());
-    // Where every one but the owner is let do the same, whatever class they fall to, a list says
-    // nothing the bits do not.
-    if (a.group == others &&
-        std::all_of(a.named.begin(), a.named.end(), [&](const AclEntry& e) { return e.perms == others; }))
-        a.named.clear();
     return a;
 }
 
 bool within(const Access& access, const Access& limit) {
     if ((access.group & ~limit.group) != 0 || (access.other & ~limit.other) != 0)
         return false;
+    // One the limit does not name is let by it at least this, whatever groups they are in.
+    const unsigned least = leastInAnyGroup(limit.group, limit.other, limit.named);
     return std::all_of(access.named.begin(), access.named.end(), [&](const AclEntry& e) {
-        if (e.perms == 0)
-            return true;
-        return std::any_of(limit.named.begin(), limit.named.end(), [&](const AclEntry& l) {
-            return l.kind == e.kind && l.id == e.id && (e.perms & ~l.perms) == 0;
-        });
+        const auto named = std::find_if(limit.named.begin(), limit.named.end(),
+                                        [&](const AclEntry& l) { return l.kind == e.kind && l.id == e.id; });
+        return (e.perms & ~(named != limit.named.end() ? named->perms : least)) == 0;
     });
 }
 
@@ -251,7 +340,21 @@ int giveAccess(int fd, const Access& now, const Access& wanted, bool listsKept) 
     return wanted.named.empty() ? 0 : kNoLists;
 }
 
-int giveMode(int fd, mode_t mode) {
+int keepAccess(int fd, const std::vector<unsigned char>& list, mode_t mode) {
+    if (!list.empty()) {
+        if (::fsetxattr(fd, kAccessAcl, list.data(), list.size(), 0) != 0)
+            return errno;
+    } else {
+        // A list the folder's default gave it goes before the bits are given, which would open its
+        // entries up to the group's bits.
+        const std::optional<Acl> given = aclOf(fd);
+        if (!given)
+            return errno;
+        if (given->present && ::fremovexattr(fd, kAccessAcl) != 0)
+            return errno;
+    }
+    // Then the bits, set-ID and sticky bits included, where they are others and the disk keeps them:
+    // one that keeps none (FAT) never kept them, and a save there goes on without.
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return errno;
@@ -271,12 +374,25 @@ bool mayGiveGroup(gid_t group) {
     return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
 }
 
+int makeShared(int folderFd, const struct stat& folder, const Acl& folderAcl, unsigned perms,
+               const char* name, int flags) {
+    const Access wanted = replacersAccess(folder, folderAcl, ::geteuid(), groupOfNewFile(folder), perms);
+    // Made at its name, a file has at once what a default list of the folder's adds to its bits:
+    // there it is made the owner's alone until it is given its access.
+    const bool alone = name && handsDownAList(folderFd);
+    return makeFile(folderFd, name, flags, alone ? 0600 : modeOf(wanted));
+}
+
+bool regroups(const struct stat& file, const struct stat& folder, const Acl& folderAcl) {
+    return !sticky(folder) && file.st_gid != folder.st_gid && groupMayReplace(folder, folderAcl) &&
+           mayGiveGroup(folder.st_gid);
+}
+
 int shareWithReplacers(int fd, const struct stat& folder, const Acl& folderAcl, unsigned perms) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return errno;
-    if (!sticky(folder) && st.st_gid != folder.st_gid && groupMayReplace(folder, folderAcl) &&
-        mayGiveGroup(folder.st_gid)) {
+    if (regroups(st, folder, folderAcl)) {
         // A disk that keeps no owners refuses even what the system would let the person do.
         if (::fchown(fd, static_cast<uid_t>(-1), folder.st_gid) != 0) {
             if (!unsupported(errno) && errno != EPERM)
@@ -302,6 +418,13 @@ bool mayReplaceHere(int folderFd) {
     if (::faccessat(folderFd, "", W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) == 0)
         return true;
     return (errno == ENOSYS || errno == EINVAL) && ::faccessat(folderFd, ".", W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool mayRemoveHere(int folderFd, uid_t owner) {
+    struct stat folder {};
+    const uid_t me = ::geteuid();
+    return ::fstat(folderFd, &folder) == 0 && mayReplaceHere(folderFd) &&
+           (!sticky(folder) || owner == me || folder.st_uid == me || me == 0);
 }
 
 std::string userName(uid_t uid) {

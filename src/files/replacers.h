@@ -40,6 +40,10 @@ struct Acl {
 // error, too many open files, a list in no form the system keeps); an empty list where the file has
 // none beyond its mode or the file system keeps none.
 std::optional<Acl> aclOf(int fd);
+// The list of the file at `path` (its last link not followed) in the system's stored form: empty
+// where it has none beyond its bits, or its disk keeps none; no value, with errno set, where it
+// cannot be read.
+std::optional<std::vector<unsigned char>> storedListAt(const char* path);
 // Reads a list in the system's stored form; no value for a text that is not one.
 std::optional<Acl> aclFromBytes(const unsigned char* bytes, std::size_t size);
 
@@ -56,15 +60,17 @@ Access accessOf(const struct stat& file, const Acl& acl);
 // What a file of the program's in the folder (`folder`, its list `folderAcl`) is to let each one
 // do, owned by `owner` in the group `group`: read and write for its owner, `perms` for everyone
 // else who may replace files in the folder (write and search it) and nothing for anyone else. The
-// folder's owner and group, where they are not the file's, are named in its list. In a folder with
-// the sticky bit nobody but the owner may replace the owner's files, and the file is the owner's
-// alone.
+// folder's owner and group, where they are not the file's, are named in its list, each user and
+// group once and only where the bits alone would let them do otherwise (root, whom no permission
+// binds, never). In a folder with the sticky bit nobody but the owner may replace the owner's files,
+// and the file is the owner's alone.
 Access replacersAccess(const struct stat& folder, const Acl& folderAcl, uid_t owner, gid_t group,
                        unsigned perms);
 // Whether the folder's owning group (its group class) may replace files there.
 bool groupMayReplace(const struct stat& folder, const Acl& folderAcl);
 
-// Whether `access` lets no one do anything `limit` does not, the owner aside.
+// Whether `access` lets no one do anything `limit` does not, the owner aside, whatever groups they
+// are in.
 bool within(const Access& access, const Access& limit);
 
 // What giveAccess gives back besides 0 and an errno value: the disk keeps no access control lists,
@@ -79,14 +85,32 @@ int giveAccess(int fd, const Access& now, const Access& wanted, bool listsKept =
 // What a file can be given of `wanted` where its disk keeps no lists: the bits alone.
 Access withoutLists(Access wanted);
 
-// Gives the file open as `fd`, the person's own, the mode bits `mode` (permissions, set-ID and
-// sticky bits) where it has others and its disk keeps them: 0, or an errno value. A disk that keeps
-// none (FAT) never kept them, and a save there goes on without.
-int giveMode(int fd, mode_t mode);
+// Gives the file open as `fd`, the person's own, just made to replace another, the other's access
+// control list `list` in the stored form (empty: none beyond its bits, so that whatever list the
+// folder's default gave it goes), then its mode bits `mode` (permissions, set-ID and sticky bits)
+// where the disk keeps them: 0, or an errno value. A disk that keeps no permissions (FAT) never
+// kept them, and a save there goes on without.
+int keepAccess(int fd, const std::vector<unsigned char>& list, mode_t mode);
 
 // Whether the person may give a file of theirs the group `group`: the system lets root, and
 // anyone in the group.
 bool mayGiveGroup(gid_t group);
+
+// Makes a file of the program's in the folder open as `folderFd` (`folder`, its list `folderAcl`),
+// with the bits replacersAccess gives its maker's file for `perms` from the moment it is made,
+// whatever the umask, so that those who may replace files in the folder can open it once it has a
+// name even on a disk that refuses every later change of them (a FUSE mount that denies chmod):
+// without a name where `name` is null (O_TMPFILE); else at `name`, never over another file, where
+// it has them only if the folder hands down no default access control list, whose entries they
+// would open (the owner's alone, then, until shareWithReplacers gives it its access). Opened with
+// `flags`; the descriptor, or -1 with errno set.
+int makeShared(int folderFd, const struct stat& folder, const Acl& folderAcl, unsigned perms,
+               const char* name, int flags);
+
+// Whether shareWithReplacers gives the file `file`, of the program's, the group of the folder
+// (`folder`, its list `folderAcl`): where that group may replace files there, and the person may
+// give it (mayGiveGroup).
+bool regroups(const struct stat& file, const struct stat& folder, const Acl& folderAcl);
 
 // Gives a file of the program's, just made in the folder `folder` (its list `folderAcl`) and open
 // as `fd`, what replacersAccess says with `perms` (4 for a set's record, which those who may
@@ -104,6 +128,10 @@ bool mayRenameOverPersonsFiles(uid_t owner, const struct stat& folder);
 // Whether the person may replace files in the folder open as `folderFd`, as the system says: false
 // with errno set (EACCES, EROFS...) when not.
 bool mayReplaceHere(int folderFd);
+// Whether the person may remove a file of `owner`'s from the folder open as `folderFd`, as the
+// system decides: where they may replace files there, and in a sticky folder where the file or the
+// folder is theirs (or they are root).
+bool mayRemoveHere(int folderFd, uid_t owner);
 
 // A user and a group as the system names them ("alice", "group team"), by number where it has no
 // name for them ("user 1003", "group 5100").

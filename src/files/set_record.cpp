@@ -14,7 +14,9 @@ namespace quellsim::replacement {
 
 namespace {
 
-constexpr std::string_view kRecordHead = "quellsim file set 4\n";
+constexpr std::string_view kRecordHead = "quellsim file set 5\n";
+// The earlier build's: the same fields but the writer.
+constexpr std::string_view kEarlierRecordHead = "quellsim file set 4\n";
 
 // A number as std::to_chars writes it: no sign but a minus, no leading zero, no "-0".
 template <typename Number> bool number(std::string_view f, Number& out) {
@@ -114,7 +116,9 @@ std::optional<FileStamp> stampOf(const fs::path& path) {
 }
 
 std::string recordText(const SetRecord& record) {
-    std::string text(kRecordHead);
+    std::string text(record.writer ? kRecordHead : kEarlierRecordHead);
+    if (record.writer)
+        addNumber(text, *record.writer);
     add(text, record.commitTag);
     addNumber(text, record.folders.size());
     for (const SetFolder& f : record.folders) {
@@ -136,10 +140,13 @@ std::string recordText(const SetRecord& record) {
 }
 
 std::optional<SetRecord> readRecordText(std::string_view text) {
-    if (text.size() > kMaxRecordBytes || !text.starts_with(kRecordHead))
+    const bool earlier = text.starts_with(kEarlierRecordHead);
+    if (text.size() > kMaxRecordBytes || (!earlier && !text.starts_with(kRecordHead)))
         return std::nullopt;
-    Fields fields(text.substr(kRecordHead.size()));
+    Fields fields(text.substr((earlier ? kEarlierRecordHead : kRecordHead).size()));
     SetRecord record;
+    if (!earlier && !fields.next(record.writer.emplace()))
+        return std::nullopt;
     std::set<std::string_view> tags;
     const auto commitTag = fields.next();
     if (!commitTag || !isTag(*commitTag))

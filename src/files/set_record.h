@@ -12,7 +12,7 @@
 //
 // A record is outside input when it is found again: readRecordText takes only the text
 // recordText writes (bounded, every field in its one spelling), so that a text it takes is
-// written back byte for byte.
+// written back byte for byte; the earlier build's text too, which names no writer.
 
 #include <sys/stat.h>
 
@@ -68,6 +68,10 @@ struct SetRecord {
     std::string commitTag; // the commit record is commitName(commitTag) in folders[0]
     std::vector<SetFolder> folders;
     std::vector<SetEntry> entries;
+    // Who saved the set. The record's own owner does not say it on a disk that shows every file
+    // as one user's (FAT through FUSE, a network share mapping everyone to one user). None in a
+    // record of the earlier build, which its file's owner speaks for.
+    std::optional<uid_t> writer;
 };
 
 // The most entries and bytes a record may hold: a set is an extraction's few outputs, each folder

@@ -26,12 +26,24 @@ struct LookRule {
     int failed = 0;
 };
 
+// The owner every file of a folder shows while a OneOwner lives.
+struct OwnerRule {
+    std::string folder;
+    uid_t owner;
+};
+
 // The action run before a file is made, while a BeforeMaking lives.
 struct MakingRule {
     std::string folder;
     std::function<bool(const std::string&)> which;
     std::function<void()> action;
     bool ran = false;
+};
+
+// The name limit a folder is said to have, while a FolderNameLimit lives.
+struct NameLimitRule {
+    std::string folder;
+    long limit;
 };
 
 namespace {
@@ -129,6 +141,44 @@ bool listingFails(int fd) {
 }
 
 std::vector<MakingRule*> makingRules;
+std::vector<NameLimitRule*> nameLimitRules;
+
+// The limit a rule gives the folder open as `fd`, else 0.
+long nameLimitOf(int fd) {
+    if (inRule || nameLimitRules.empty())
+        return 0;
+    inRule = true;
+    const std::string path = linkOf("/proc/self/fd/" + std::to_string(fd));
+    long limit = 0;
+    for (const NameLimitRule* rule : nameLimitRules)
+        if (rule->folder == path)
+            limit = rule->limit;
+    inRule = false;
+    return limit;
+}
+
+std::vector<OwnerRule*> ownerRules;
+
+// Gives `st`, what a look at `name` (relative to the folder open as `dirFd`; the file open as `fd`
+// where `name` is null) found, the owner a rule shows for it: for a file in its folder, or the
+// folder itself.
+void showOwner(int dirFd, const char* name, int fd, struct stat* st) {
+    if (inRule || ownerRules.empty())
+        return;
+    inRule = true;
+    std::string path = name ? name : linkOf("/proc/self/fd/" + std::to_string(fd));
+    if (name && (path.empty() || path.front() != '/'))
+        path = (dirFd == AT_FDCWD ? linkOf("/proc/self/cwd")
+                                  : linkOf("/proc/self/fd/" + std::to_string(dirFd))) +
+               "/" + path;
+    while (path.size() > 1 && (path.ends_with("/.") || path.back() == '/'))
+        path.resize(path.size() - (path.back() == '/' ? 1 : 2));
+    const std::string parent = path.substr(0, path.rfind('/'));
+    for (const OwnerRule* rule : ownerRules)
+        if (path == rule->folder || parent == rule->folder)
+            st->st_uid = rule->owner;
+    inRule = false;
+}
 
 // Runs the action of a rule whose folder and name are those of the file `name` (relative to the
 // folder open as `dirFd`) about to be made.
@@ -291,6 +341,16 @@ int PausedWork::goOn() {
     return status_;
 }
 
+OneOwner::OneOwner(std::filesystem::path folder, uid_t owner) {
+    rule_ = new OwnerRule{folder.string(), owner};
+    ownerRules.push_back(rule_);
+}
+
+OneOwner::~OneOwner() {
+    ownerRules.erase(std::find(ownerRules.begin(), ownerRules.end(), rule_));
+    delete rule_;
+}
+
 BeforeMaking::BeforeMaking(std::filesystem::path folder, std::function<bool(const std::string& name)> which,
                            std::function<void()> action) {
     rule_ = new MakingRule{folder.string(), std::move(which), std::move(action)};
@@ -304,6 +364,16 @@ BeforeMaking::~BeforeMaking() {
 
 bool BeforeMaking::ran() const {
     return rule_->ran;
+}
+
+FolderNameLimit::FolderNameLimit(std::filesystem::path folder, long limit) {
+    rule_ = new NameLimitRule{folder.string(), limit};
+    nameLimitRules.push_back(rule_);
+}
+
+FolderNameLimit::~FolderNameLimit() {
+    nameLimitRules.erase(std::find(nameLimitRules.begin(), nameLimitRules.end(), rule_));
+    delete rule_;
 }
 
 RefusedLinks::RefusedLinks(int error) {
@@ -326,9 +396,11 @@ using quellsim::test::lockFails;
 using quellsim::test::LookCall;
 using quellsim::test::LookRule;
 using quellsim::test::modeOf;
+using quellsim::test::nameLimitOf;
 using quellsim::test::reached;
 using quellsim::test::readFails;
 using quellsim::test::real;
+using quellsim::test::showOwner;
 
 extern "C" {
 
@@ -386,19 +458,35 @@ int remove(const char* name) noexcept {
 int stat(const char* path, struct stat* st) noexcept {
     if (failsAt(LookCall::Stat, AT_FDCWD, path))
         return -1;
-    return real<int (*)(const char*, struct stat*)>("stat")(path, st);
+    const int done = real<int (*)(const char*, struct stat*)>("stat")(path, st);
+    if (done == 0)
+        showOwner(AT_FDCWD, path, -1, st);
+    return done;
 }
 
 int lstat(const char* path, struct stat* st) noexcept {
     if (failsAt(LookCall::Stat, AT_FDCWD, path))
         return -1;
-    return real<int (*)(const char*, struct stat*)>("lstat")(path, st);
+    const int done = real<int (*)(const char*, struct stat*)>("lstat")(path, st);
+    if (done == 0)
+        showOwner(AT_FDCWD, path, -1, st);
+    return done;
 }
 
 int fstatat(int fd, const char* name, struct stat* st, int flags) noexcept {
     if (failsAt(LookCall::Stat, fd, name))
         return -1;
-    return real<int (*)(int, const char*, struct stat*, int)>("fstatat")(fd, name, st, flags);
+    const int done = real<int (*)(int, const char*, struct stat*, int)>("fstatat")(fd, name, st, flags);
+    if (done == 0)
+        showOwner(fd, name, fd, st);
+    return done;
+}
+
+int fstat(int fd, struct stat* st) noexcept {
+    const int done = real<int (*)(int, struct stat*)>("fstat")(fd, st);
+    if (done == 0)
+        showOwner(AT_FDCWD, nullptr, fd, st);
+    return done;
 }
 
 int open(const char* path, int flags, ...) {
@@ -477,11 +565,30 @@ ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
     return real<ssize_t (*)(int, const char*, void*, size_t)>("fgetxattr")(fd, name, value, size);
 }
 
+ssize_t lgetxattr(const char* path, const char* name, void* value, size_t size) noexcept {
+    if (failsAt(LookCall::Acl, AT_FDCWD, path))
+        return -1;
+    return real<ssize_t (*)(const char*, const char*, void*, size_t)>("lgetxattr")(path, name, value, size);
+}
+
+long fpathconf(int fd, int name) noexcept {
+    if (name == _PC_NAME_MAX)
+        if (const long limit = nameLimitOf(fd); limit > 0)
+            return limit;
+    return real<long (*)(int, int)>("fpathconf")(fd, name);
+}
+
 int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
     if (callFailsOn(LookCall::Change, fd))
         return -1;
     return real<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr")(fd, name, value, size,
                                                                                   flags);
+}
+
+int fremovexattr(int fd, const char* name) noexcept {
+    if (callFailsOn(LookCall::Change, fd))
+        return -1;
+    return real<int (*)(int, const char*)>("fremovexattr")(fd, name);
 }
 
 int fchmod(int fd, mode_t mode) noexcept {

@@ -11,9 +11,10 @@
 //   PausedWork paused(at, work) runs `work` in a child process that stops just before the first
 //                               such call `at` accepts, until paused.goOn() lets it finish
 // It also puts its own stat(), lstat(), fstatat(), open(), openat(), read(), fcntl(), fdopendir(),
-// fgetxattr(), fchmod(), fchown() and fsetxattr() in front, so that a look can fail as on a disk or
-// a network folder that answers with an error, a lock as on a file system that refuses locks, and a
-// change of a file's permissions as on a disk that keeps none:
+// fgetxattr(), lgetxattr(), fpathconf(), fchmod(), fchown(), fsetxattr() and fremovexattr() in
+// front, so that a look can fail as on a disk or a network folder that answers with an error, a lock
+// as on a file system that refuses locks, a change of a file's permissions as on a disk that keeps
+// none, and a folder can take only short names:
 //   FailedLooks f(LookCall::Stat, folder, which, EIO)
 //                               while it lives, every such call at a name in `folder` (its real
 //                               path) that `which` accepts fails with the error; f.failed() counts
@@ -24,16 +25,29 @@
 //                               `which` accepts are never given, and the listing ends with the
 //                               error where it would have ended; LookCall::Acl a read of the access
 //                               control list (fgetxattr) of a file open under such a name, or of
-//                               `folder` itself as "."; LookCall::Change every change of the owner,
-//                               group, mode or access control list (fchown, fchmod, fsetxattr) of a
-//                               file open under such a name (one made without a name yet is
+//                               `folder` itself as ".", or at such a name (lgetxattr);
+//                               LookCall::Change every change of the owner, group, mode or access
+//                               control list (fchown, fchmod, fsetxattr, fremovexattr) of a file
+//                               open under such a name (one made without a name yet is
 //                               "#<number> (deleted)"). Several may live at once, each failing its
 //                               own calls; a `which` that accepts nothing sees every call
+//   OneOwner o(folder, owner)  while it lives, every file in `folder` (its real path), the folder
+//                               itself included, shows as `owner`'s to stat(), lstat(), fstatat()
+//                               and fstat(), as on a disk that gives every file one owner (FAT
+//                               through FUSE, a network share mapping every user to one); what the
+//                               system lets each one do stays as it is
 //   BeforeMaking b(folder, which, action)
 //                               while it lives, `action` runs once, just before the first open() or
 //                               openat() that may make a file (O_CREAT) at a name in `folder` that
 //                               `which` accepts, or linkat() that gives a file made without a name
 //                               such a name: another program's work at that very moment
+//   FolderNameLimit l(folder, n)
+//                               while it lives, the system says (fpathconf) that `folder` takes
+//                               names of at most `n` bytes, as a file system of short names would;
+//                               with a FailedLooks of LookCall::Open refusing longer names there
+//                               (ENAMETOOLONG), the folder is one
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
@@ -64,6 +78,19 @@ class FailedLooks {
 
   private:
     LookRule* rule_;
+};
+
+struct OwnerRule;
+
+class OneOwner {
+  public:
+    OneOwner(std::filesystem::path folder, uid_t owner);
+    ~OneOwner();
+    OneOwner(const OneOwner&) = delete;
+    OneOwner& operator=(const OneOwner&) = delete;
+
+  private:
+    OwnerRule* rule_;
 };
 
 struct MakingRule;
@@ -99,6 +126,19 @@ class PausedWork {
     int child_ = -1;
     int status_ = -1;
     std::string call_;
+};
+
+struct NameLimitRule;
+
+class FolderNameLimit {
+  public:
+    FolderNameLimit(std::filesystem::path folder, long limit);
+    ~FolderNameLimit();
+    FolderNameLimit(const FolderNameLimit&) = delete;
+    FolderNameLimit& operator=(const FolderNameLimit&) = delete;
+
+  private:
+    NameLimitRule* rule_;
 };
 
 class RefusedLinks {

@@ -154,7 +154,8 @@ TEST_F(FileSetTest, AJournalFoundInAFolderNeverTouchesFilesOutsideItsOwnSet) {
     };
     auto record = [&](std::vector<replacement::SetFolder> folders,
                       std::vector<replacement::SetEntry> entries) {
-        return replacement::recordText({replacement::newTag(), std::move(folders), std::move(entries)});
+        return replacement::recordText(
+            {replacement::newTag(), std::move(folders), std::move(entries), ::geteuid()});
     };
     const struct {
         const char* what;
@@ -205,7 +206,10 @@ TEST_F(FileSetTest, AJournalFoundInAFolderNeverTouchesFilesOutsideItsOwnSet) {
              here.tempTag = replacement::newTag();
              there.tempTag = replacement::newTag();
              return replacement::recordText(
-                 {tag, {{reads, readsId, ""}, {precious, homeId, replacement::newTag()}}, {here, there}});
+                 {tag,
+                  {{reads, readsId, ""}, {precious, homeId, replacement::newTag()}},
+                  {here, there},
+                  ::geteuid()});
          }},
         {"this folder under two spellings",
          [&] {

@@ -322,15 +322,21 @@ TEST_F(LockFileReplacedTest, ALockFileWhoseTextIsNotItsOwnWaitsForTheSetsCommitt
 
         replacement::FolderLock waiting(a, 200ms);
         switch (c.taken) {
-        case Taken::AfterTheSets:
+        case Taken::AfterTheSets: {
             EXPECT_EQ(waiting.state(), replacement::FolderLock::State::Busy);
+            const std::string name = record.filename().string(), me = replacement::userName(::geteuid());
             EXPECT_EQ(
                 waiting.refusal(a, false),
                 "The folder " + a.string() +
                     " is in use by a save that began before its lock file .quellsim-lock was removed or "
-                    "replaced, and that has not ended: the file was left as it was. Wait for that save to "
-                    "end, then save again");
+                    "replaced, and that has not ended: its record " +
+                    name + ", " + me +
+                    "'s, is held open: the file was left as it was. Wait for that save to end, then "
+                    "save again. If no save of " +
+                    me + "'s is running there, a program that stopped without ending holds " + name +
+                    ": end it, or ask " + me + " to; if " + name + " is no record of a save, remove it");
             break;
+        }
         case Taken::AtOnce:
             EXPECT_TRUE(waiting.tidies()) << "a lock file with its own text was waited on";
             break;

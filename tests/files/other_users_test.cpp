@@ -1,10 +1,10 @@
 // Other users' files in a folder the person saves into, judged by who could rename over the
 // person's files there: another person's set record in a sticky folder is never waited for, while
-// anyone's in a folder without that bit is, and one the person cannot read refuses the lock rather
-// than being passed over; no one the folder does not let replace files can open the lock file,
-// whatever a default access control list or a member's permissions say; the lock file's permissions
-// follow the folder whoever makes it; and a person who may not write the folder is never told to
-// remove its lock file. The people are user ids of their own, so the tests need root.
+// anyone's in a folder without that bit is, and one the person cannot read is no save that meets
+// their lock (every such save's records are readable by all who meet it); no one the folder does not let
+// replace files can open the lock file, whatever a default access control list or a member's permissions say;
+// the lock file's permissions follow the folder whoever makes it; and a person who may not write the folder
+// is never told to remove its lock file. The people are user ids of their own, so the tests need root.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -68,17 +68,7 @@ class OtherUsersTest : public ReplacementFolderTest {
 
     // A folder `name`, `mode`, of `owner` and group `group`, holding the team's old x and z.
     fs::path folder(const std::string& name, mode_t mode, uid_t owner = 0, gid_t group = kTeam) {
-        const fs::path f = root / name;
-        fs::remove_all(f);
-        fs::create_directory(f);
-        for (const char* file : {"x", "z"}) {
-            writeText(f / file, "old");
-            EXPECT_EQ(::chown((f / file).c_str(), kPerson.uid, kTeam), 0);
-            EXPECT_EQ(::chmod((f / file).c_str(), 0664), 0);
-        }
-        EXPECT_EQ(::chown(f.c_str(), owner, group), 0);
-        EXPECT_EQ(::chmod(f.c_str(), mode), 0);
-        return f;
+        return peoplesFolder(root / name, mode, owner, group, kPerson.uid, kTeam, 0664);
     }
 
     fs::path root;
@@ -101,11 +91,11 @@ bool opens(const User& user, const fs::path& path) {
 // rename over the person's files there. A stranger's record, or one being written, in a sticky
 // folder keeps no save waiting, however often the lock file is made anew; a member's in a team's
 // folder is waited for, and so is an ex-member's (their program still runs with the team's group: who
-// made a file there could replace the person's); and a member's record the person may not read may
-// be a set committing, so the save is refused, saying whose it is and what to do, rather than going
-// on.
+// made a file there could replace the person's); and a member's record the person may not read is
+// none of a save that meets the person's lock, whose records everyone who meets it may read: the
+// save goes on at once.
 TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForWhereTheyCouldRenameOverThePersonsFiles) {
-    enum class Then { SavesAtOnce, Waits, IsRefused };
+    enum class Then { SavesAtOnce, Waits };
     const std::string tag = replacement::newTag();
     const std::string commit = replacement::commitName(tag);
     const std::string beingWritten = replacement::partialName(commit, replacement::newTag());
@@ -126,7 +116,7 @@ TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForWhereTheyCouldRenameOverTheP
          Then::Waits},
         {"a member's record, held, in a team's folder", false, &kMember, commit, 0640, true, Then::Waits},
         {"a member's record the person may not read, in a team's folder", false, &kMember, commit, 0600,
-         false, Then::IsRefused},
+         false, Then::SavesAtOnce},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,16 +138,6 @@ TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForWhereTheyCouldRenameOverTheP
 
         const std::string lockName =
             c.sticky ? ".quellsim-lock." + std::to_string(kPerson.uid) : replacement::lockFileName();
-        const std::string refusal = "The lock that keeps saves into the folder " + f.string() +
-                                    " apart cannot be had: a record of a save "
-                                    "there, " +
-                                    c.name + ", is " + replacement::userName(kMember.uid) +
-                                    "'s and you may not read it: whether that save is still under way "
-                                    "cannot be told: the file was left as it was. Ask " +
-                                    replacement::userName(kMember.uid) +
-                                    " to save or read a file in that folder, "
-                                    "which finishes what their save left, or to let you read " +
-                                    c.name + "; or save into another folder";
         const int outcome = finishedAs(kPerson, [&] {
             CountingWaitHost host;
             replacement::setLockWaitHost(&host);
@@ -173,13 +153,10 @@ TEST_F(OtherUsersTest, AnotherUsersRecordIsWaitedForWhereTheyCouldRenameOverTheP
             case Then::Waits:
                 return replacement::FolderLock(f, 300ms).state() == replacement::FolderLock::State::Busy ? 0
                                                                                                          : 3;
-            case Then::IsRefused:
-                return writeFileAtomically(f / "m.sim", "saved") == refusal && host.waits == 0 ? 0 : 4;
             }
             return 5;
         });
-        EXPECT_EQ(outcome, 0) << "1: a save was refused, 2: it waited, 3: the record was not waited "
-                                 "for, 4: the record the person may not read was passed over";
+        EXPECT_EQ(outcome, 0) << "1: a save was refused, 2: it waited, 3: the record was not waited for";
         if (c.then == Then::SavesAtOnce) {
             EXPECT_EQ(readWholeFile(f / "m.sim").bytes, "saved again");
         }

@@ -46,14 +46,18 @@ struct User {
     std::vector<gid_t> groups;
 };
 
+// Makes the process act as `user` for good, giving root's rights up: false where it cannot.
+inline bool actAs(const User& user) {
+    return ::setgroups(user.groups.size(), user.groups.data()) == 0 && ::setgid(user.gid) == 0 &&
+           ::setuid(user.uid) == 0;
+}
+
 // Starts `work` in a child process as `user`: its exit status is what `work` gives (121 when the
 // user could not be had).
 inline pid_t startAs(const std::optional<User>& user, const std::function<int()>& work) {
     const pid_t child = ::fork();
     if (child == 0) {
-        if (user && ::geteuid() == 0 &&
-            (::setgroups(user->groups.size(), user->groups.data()) != 0 || ::setgid(user->gid) != 0 ||
-             ::setuid(user->uid) != 0))
+        if (user && ::geteuid() == 0 && !actAs(*user))
             ::_exit(121);
         ::_exit(work());
     }

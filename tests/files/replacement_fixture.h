@@ -44,6 +44,15 @@ inline std::set<std::string> hiddenFiles(const std::filesystem::path& folder) {
     return names;
 }
 
+// The names of the records of sets in `folder`.
+inline std::set<std::string> recordNamesIn(const std::filesystem::path& folder) {
+    std::set<std::string> records;
+    for (const std::string& name : hiddenFiles(folder))
+        if (name.starts_with(".quellsim-set."))
+            records.insert(name);
+    return records;
+}
+
 // A writer at work on `file`: a child process that holds it as a writer holds every file it makes
 // (a write lock on its first byte), until this object goes.
 class LiveWriter {
@@ -62,6 +71,23 @@ class LiveWriter {
   private:
     HeldInChild child_;
 };
+
+// The folder `f`, made anew with `mode`, of `owner` and group `group`, holding x and z ("old"),
+// files of `fileOwner` in `fileGroup` with `fileMode`: a folder several people save into, made by
+// a test that runs as root.
+inline std::filesystem::path peoplesFolder(const std::filesystem::path& f, mode_t mode, uid_t owner,
+                                           gid_t group, uid_t fileOwner, gid_t fileGroup, mode_t fileMode) {
+    std::filesystem::remove_all(f);
+    std::filesystem::create_directory(f);
+    for (const char* file : {"x", "z"}) {
+        writeText(f / file, "old");
+        EXPECT_EQ(::chown((f / file).c_str(), fileOwner, fileGroup), 0);
+        EXPECT_EQ(::chmod((f / file).c_str(), fileMode), 0);
+    }
+    EXPECT_EQ(::chown(f.c_str(), owner, group), 0);
+    EXPECT_EQ(::chmod(f.c_str(), mode), 0);
+    return f;
+}
 
 // Replaces `targets` with `text` as one set: the refusal of its beginning or of its commit, if any.
 inline std::optional<FileSetReplacement::Failure>

@@ -96,12 +96,12 @@ TEST(ReplacersTest, AFileOfTheProgramsLetsInWhomTheFolderLetsReplaceFiles) {
          kOwner,
          kTeam,
          {6, 0, 0, none}},
-        {"a group the list names, a member's file",
+        {"a group the list names, a member's file (the folder's group let do what others may: nothing)",
          0755,
          acl(5, {designersMayWrite}, 7),
          kMember,
          kOwnGroup,
-         {6, 0, 0, {{Kind::User, kOwner, 6}, {Kind::Group, kTeam, 0}, {Kind::Group, kDesigners, 6}}}},
+         {6, 0, 0, {{Kind::User, kOwner, 6}, {Kind::Group, kDesigners, 6}}}},
         {"a list with a mask and no named entry: the group's own entry, not the mask",
          0775,
          acl(5, {}, 7),
@@ -138,7 +138,8 @@ TEST(ReplacersTest, AFilesGroupClassIsItsOwnEntryUnderTheMaskNotTheModesBits) {
 
 // A file of someone else's that lets no one do more than its own wanted access is usable as it is;
 // one that lets anyone do anything more (by its bits, by an entry the wanted access does not have,
-// even one that only writes) is not.
+// even one that only writes) is not. An entry the wanted access does not have lets its user do no
+// more where the wanted access lets everyone it does not name do as much.
 TEST(ReplacersTest, AFileWithinItsWantedAccessLetsNoOneElseIn) {
     const Access limit{6, 6, 0, {{Kind::User, kOwner, 6}}};
     const struct {
@@ -155,6 +156,11 @@ TEST(ReplacersTest, AFileWithinItsWantedAccessLetsNoOneElseIn) {
          {6, 6, 0, {{Kind::Group, kDesigners, 4}}},
          false},
     };
+    // Where everyone but one user may read and write, one named to read and write as everyone may
+    // (as an earlier build named the folder's owner) is let do nothing more.
+    const Access everyoneButOne{6, 6, 6, {{Kind::User, kStranger, 0}}};
+    EXPECT_TRUE(within({6, 6, 6, {{Kind::User, kOwner, 6}, {Kind::User, kStranger, 0}}}, everyoneButOne));
+    EXPECT_FALSE(within({6, 6, 6, {{Kind::User, kStranger, 6}}}, everyoneButOne));
     for (const auto& c : cases)
         EXPECT_EQ(within(c.access, limit), c.within) << c.what;
 }

@@ -54,21 +54,6 @@ const struct {
     const char* what;
 } kTeamModes[] = {{02775, "a folder of mode 2775"}, {0775, "a folder of mode 0775"}};
 
-// Acts as `user`, in a program of theirs that gave root's rights up.
-bool become(const User& user) {
-    return ::setgroups(user.groups.size(), user.groups.data()) == 0 && ::setgid(user.gid) == 0 &&
-           ::setuid(user.uid) == 0;
-}
-
-// The names of the records of sets in `folder`.
-std::set<std::string> recordsIn(const fs::path& folder) {
-    std::set<std::string> records;
-    for (const std::string& name : hiddenFiles(folder))
-        if (name.starts_with(".quellsim-set."))
-            records.insert(name);
-    return records;
-}
-
 // Says when a program begins to wait for a lock, by a byte on `fd`.
 class WaitTold : public replacement::LockWaitHost {
   public:
@@ -122,11 +107,10 @@ class TeamFolderTest : public ReplacementFolderTest {
     // `user`'s set over x and z, writing "first", paused before its rename of z: x is new, z still
     // old. Killed when `paused` goes.
     void pauseBetweenRenames(const User& user, std::optional<PausedWork>& paused) {
-        paused.emplace(
-            [](const std::string& call) { return call.ends_with(" -> z"); },
-            [&] {
-                return become(user) ? (replaceSet({team / "x", team / "z"}, "first") ? 1 : 0) : 121;
-            });
+        paused.emplace([](const std::string& call) { return call.ends_with(" -> z"); },
+                       [&] {
+                           return actAs(user) ? (replaceSet({team / "x", team / "z"}, "first") ? 1 : 0) : 121;
+                       });
         ASSERT_TRUE(paused->paused()) << "the set never reached its second rename";
         ASSERT_EQ(textOf(team / "x"), "first");
         ASSERT_EQ(textOf(team / "z"), "old");
@@ -258,9 +242,10 @@ TEST_F(TeamFolderTest, ASetOfOnePersonCutShortKeepsNoOneElseOut) {
 }
 
 // A record of one person's set cut short that the others may not read (as an earlier build left
-// it: 0600, in its writer's own group) may name any file of the folder: a member's read there is
-// told that the file is not yet complete, whoever's the record is (whoever made a file in a folder
-// without the sticky bit could rename over its files, even someone who may not save there now).
+// it: 0600, in its writer's own group) may name any file of the folder but the reader's own: a
+// member's read of another's file there is told what stands in the folder and what ends it,
+// whoever's the record is (whoever made a file in a folder without the sticky bit could rename over
+// its files, even someone who may not save there now).
 TEST_F(TeamFolderTest, ARecordTheOthersMayNotReadKeepsTheirReadsTold) {
     const struct {
         const char* what;
@@ -273,7 +258,7 @@ TEST_F(TeamFolderTest, ARecordTheOthersMayNotReadKeepsTheirReadsTold) {
         SCOPED_TRACE(c.what);
         makeTeamFolder(0775);
         cutShort(kFirst);
-        const std::set<std::string> records = recordsIn(team);
+        const std::set<std::string> records = recordNamesIn(team);
         ASSERT_EQ(records.size(), 1u);
         const fs::path record = team / *records.begin();
         ASSERT_EQ(::chown(record.c_str(), c.owner.uid, c.owner.gid), 0);
@@ -283,7 +268,11 @@ TEST_F(TeamFolderTest, ARecordTheOthersMayNotReadKeepsTheirReadsTold) {
                          const auto told = tidyBeforeReading(team / "z");
                          if (told.mayRead())
                              return 1;
-                         return told.refusal() == replacement::notYetComplete({team / "z"}) ? 0 : 2;
+                         return told.refusal() ==
+                                        replacement::maybeNamedByUnreadableRecord(
+                                            team / "z", record.filename().string(), c.owner.uid, true)
+                                    ? 0
+                                    : 2;
                      }),
                   0)
             << "1: the read was not told, 2: it was told otherwise";
@@ -340,7 +329,7 @@ TEST_F(TeamFolderTest, ASetOfSomeoneNotInTheFoldersGroupGoesThroughAndTheTeamCan
             << "the set was refused";
         EXPECT_EQ(textOf(team / "x"), "saved");
         EXPECT_EQ(textOf(team / "z"), "saved");
-        EXPECT_TRUE(recordsIn(team).empty()) << *recordsIn(team).begin() << " was left";
+        EXPECT_TRUE(recordNamesIn(team).empty()) << *recordNamesIn(team).begin() << " was left";
     }
 }
 
@@ -413,7 +402,7 @@ TEST_F(TeamFolderTest, AnotherPersonsSetCutShortIsClearedByTheMembersSaves) {
                "otherwise, 4: the set was refused, 5: a read was told once both files were saved";
         EXPECT_EQ(textOf(team / "x"), "second");
         EXPECT_EQ(textOf(team / "z"), "second");
-        EXPECT_TRUE(recordsIn(team).empty()) << *recordsIn(team).begin() << " was left";
+        EXPECT_TRUE(recordNamesIn(team).empty()) << *recordNamesIn(team).begin() << " was left";
         for (const std::string& name : left)
             if (!name.starts_with(".quellsim-set.")) {
                 EXPECT_TRUE(fs::exists(team / name))
@@ -495,7 +484,7 @@ TEST_F(TeamFolderTest, ATeamSharingAFolderThroughItsListMeetsOneLockAndReadsItsR
               0)
         << "1: the set cut short was not told so, 2: the member's set was refused, 3: a read was told after "
            "it";
-    EXPECT_TRUE(recordsIn(team).empty()) << *recordsIn(team).begin() << " was left";
+    EXPECT_TRUE(recordNamesIn(team).empty()) << *recordNamesIn(team).begin() << " was left";
 }
 
 // A member's set stopped as a record of it has just been given its name in the team's folder
@@ -568,25 +557,25 @@ TEST_F(TeamFolderTest, AnotherPersonsRecordGoesOnlyOnceNobodyHoldsItAndItsJourna
         PausedWork killed(
             [](const std::string& call) { return call.ends_with(" -> y"); },
             [&] {
-                return become(kFirst) ? (replaceSet({team / "x", team2 / "y"}, "first") ? 1 : 0) : 121;
+                return actAs(kFirst) ? (replaceSet({team / "x", team2 / "y"}, "first") ? 1 : 0) : 121;
             });
         ASSERT_TRUE(killed.paused()) << "the set never reached its second rename";
     }
     ASSERT_EQ(textOf(team / "x"), "first");
-    const std::set<std::string> commit = recordsIn(team), journal = recordsIn(team2);
+    const std::set<std::string> commit = recordNamesIn(team), journal = recordNamesIn(team2);
     ASSERT_EQ(commit.size(), 1u);
     ASSERT_EQ(journal.size(), 1u);
 
     // The second person saves x: team holds nothing more of the set, but team2's journal is there.
     EXPECT_EQ(as(kSecond, [&] { return writeFileAtomically(team / "x", "second") ? 1 : 0; }), 0);
     EXPECT_EQ(as(kSecond, [&] { return tidyBeforeReading(team / "x").mayRead() ? 0 : 1; }), 0);
-    EXPECT_EQ(recordsIn(team), commit) << "the commit record went before the other folder's journal";
+    EXPECT_EQ(recordNamesIn(team), commit) << "the commit record went before the other folder's journal";
 
     // The second person saves y, while the first person's program holds the journal.
     const fs::path held = team2 / *journal.begin();
     {
         const HeldInChild holder([&] {
-            if (!become(kFirst))
+            if (!actAs(kFirst))
                 return 0;
             const int fd = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
             const auto* lock = fd >= 0 ? new replacement::HeldFile(fd) : nullptr;
@@ -595,7 +584,7 @@ TEST_F(TeamFolderTest, AnotherPersonsRecordGoesOnlyOnceNobodyHoldsItAndItsJourna
         ASSERT_EQ(holder.answer(), 1) << "the journal could not be held";
         EXPECT_EQ(as(kSecond, [&] { return writeFileAtomically(team2 / "y", "second") ? 1 : 0; }), 0);
         EXPECT_EQ(as(kSecond, [&] { return tidyBeforeReading(team2 / "y").mayRead() ? 0 : 1; }), 0);
-        EXPECT_EQ(recordsIn(team2), journal) << "the journal went while its owner's program held it";
+        EXPECT_EQ(recordNamesIn(team2), journal) << "the journal went while its owner's program held it";
     }
     // Nobody holds it any more: it goes, and then the commit record.
     EXPECT_EQ(as(kSecond,
@@ -606,8 +595,8 @@ TEST_F(TeamFolderTest, AnotherPersonsRecordGoesOnlyOnceNobodyHoldsItAndItsJourna
                                 : 1;
                  }),
               0);
-    EXPECT_TRUE(recordsIn(team2).empty()) << *recordsIn(team2).begin() << " was left";
-    EXPECT_TRUE(recordsIn(team).empty()) << *recordsIn(team).begin() << " was left";
+    EXPECT_TRUE(recordNamesIn(team2).empty()) << *recordNamesIn(team2).begin() << " was left";
+    EXPECT_TRUE(recordNamesIn(team).empty()) << *recordNamesIn(team).begin() << " was left";
     EXPECT_EQ(textOf(team / "x"), "second");
     EXPECT_EQ(textOf(team2 / "y"), "second");
 }

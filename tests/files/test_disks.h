@@ -1,16 +1,20 @@
 #pragma once
 // Disks of the test's own, as older and network file systems are: one that keeps change times in
 // whole seconds (what a change within a second looks like there, and what waiting for the clock
-// costs), and one that keeps no access control lists.
+// costs), one that keeps no access control lists, and one that refuses every change of a file's
+// permissions once it is made.
 
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
+
+#include "file_call_stops.h"
 
 namespace quellsim::test {
 
@@ -61,6 +65,23 @@ class WholeSecondsDisk : public TestDisk {
 class DiskWithoutLists : public TestDisk {
   public:
     explicit DiskWithoutLists(std::filesystem::path at) : TestDisk(std::move(at), "", "ramfs") {}
+};
+
+// A disk that refuses every change of a file's permissions, owner or group once the file is made
+// (EPERM) and keeps no access control lists (ENOTSUP), as a FUSE mount made with bindfs
+// --chmod-deny --chown-deny --xattr-none does: `folder` is on it, for the calls of this process,
+// while this object lives. tried() counts the changes it refused.
+class RefusingDisk {
+  public:
+    explicit RefusingDisk(const std::filesystem::path& folder)
+        : changes_(
+              LookCall::Change, folder, [](const std::string&) { return true; }, EPERM),
+          lists_(
+              LookCall::Acl, folder, [](const std::string&) { return true; }, ENOTSUP) {}
+    int tried() const { return changes_.failed(); }
+
+  private:
+    FailedLooks changes_, lists_;
 };
 
 } // namespace quellsim::test

@@ -1,0 +1,536 @@
+// Sets cut short in folders several people use, and what they stop: a set stops no one's save and
+// no read of a file it does not name, whoever saved it (root, a sticky folder's owner, a member);
+// where it may name the reader's file, the reader is told what is true and what ends it. A file
+// named like a record that is none is told as what it is, with a remedy that works for its reader.
+// Whose set a record is its text says, so that a disk showing every file as one user's (FAT through
+// FUSE, a network share mapping everyone to one) still completes the person's own sets. The people
+// are user ids of their own, so most tests need root.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "access_lists.h"
+#include "file_call_stops.h"
+#include "files/file_replacement.h"
+#include "files/file_set_replacement.h"
+#include "files/replacement_folder.h"
+#include "files/replacers.h"
+#include "files/set_record.h"
+#include "files/text_file.h"
+#include "held_in_child.h"
+#include "programs_at_work.h"
+#include "replacement_fixture.h"
+#include "support/ordinary_user.h"
+#include "test_disks.h"
+
+using namespace quellsim;
+using namespace quellsim::test;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr gid_t kTeam = 65530;
+const User kRoot{0, 0, {}};
+// The person who reads and saves, a third person beside them, and the owner of a team's folder.
+const User kPerson{OrdinaryUser::kUid, OrdinaryUser::kUid, {kTeam}};
+const User kThird{65533, 65533, {kTeam}};
+const User kOwner{65531, 65531, {kTeam}};
+
+std::string contentOf(const fs::path& path) {
+    return readWholeFile(path).bytes;
+}
+
+// `user`'s set writing "new" over `targets`, killed before its rename of the last of them: every
+// other target is new, the last still old.
+void cutShort(const User& user, const std::vector<fs::path>& targets) {
+    const PausedWork killed(
+        [&](const std::string& call) { return call.ends_with(" -> " + targets.back().filename().string()); },
+        [&] { return actAs(user) ? (replaceSet(targets, "new") ? 1 : 0) : 121; });
+    ASSERT_TRUE(killed.paused()) << "the set never reached its last rename";
+}
+
+// A file of `owner`'s holding `text`.
+void makeFile(const fs::path& path, const User& owner, mode_t mode, const std::string& text = "old") {
+    writeText(path, text);
+    ASSERT_EQ(::chown(path.c_str(), owner.uid, owner.gid), 0);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+// A folder where the person, a third person and the folder's owner (or root) all may save: sticky,
+// as /tmp (root's, 1777) or a team's folder (its owner's, 1770), on /tmp's disk or on one that keeps
+// no access control lists.
+struct StickyFolder {
+    const char* what;
+    const User* owner;
+    mode_t mode;
+    bool withoutLists;
+};
+const StickyFolder kStickyFolders[] = {
+    {"root's folder of mode 1777", &kRoot, 01777, false},
+    {"a team's folder of mode 1770, its owner's", &kOwner, 01770, false},
+    {"root's folder of mode 1777 on a disk without access control lists", &kRoot, 01777, true},
+};
+
+class SetsCutShortTest : public ReplacementFolderTest {
+  protected:
+    SetsCutShortTest() : ReplacementFolderTest("quellsim_sets_cut_short_") {}
+    void SetUp() override {
+        ReplacementFolderTest::SetUp();
+        root = fs::canonical(dir);
+        fs::permissions(root, fs::perms::all);
+    }
+    void TearDown() override {
+        disk_.reset();
+        ReplacementFolderTest::TearDown();
+    }
+    void skipUnlessRoot() {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "other people need user ids of their own: only root may act as them";
+    }
+
+    // The folder `c` describes, made anew, on a disk of its kind where the machine has one.
+    std::optional<fs::path> folder(const StickyFolder& c) {
+        fs::path at = root;
+        if (c.withoutLists) {
+            disk_.reset();
+            disk_ = std::make_unique<DiskWithoutLists>(root / "disk");
+            if (!disk_->mounted())
+                return std::nullopt;
+            at = root / "disk";
+        }
+        const fs::path f = at / "shared";
+        fs::remove_all(f);
+        fs::create_directory(f);
+        EXPECT_EQ(::chown(f.c_str(), c.owner->uid, kTeam), 0);
+        EXPECT_EQ(::chmod(f.c_str(), c.mode), 0);
+        return f;
+    }
+
+    // Runs `body` in each of kStickyFolders, made anew, with its owner, who saves the set there.
+    void eachStickyFolder(const std::function<void(const fs::path& folder, const User& writer)>& body) {
+        for (const StickyFolder& c : kStickyFolders) {
+            SCOPED_TRACE(c.what);
+            if (const auto f = folder(c))
+                body(*f, *c.owner); // else no disk without lists can be had on this machine
+        }
+    }
+
+    fs::path root;
+
+  private:
+    std::unique_ptr<DiskWithoutLists> disk_;
+};
+
+} // namespace
+
+// Root's set in a /tmp-like folder, or the owner's in a sticky team's folder, over their own x and
+// y, cut short between its renames: its record, which only its writer may read, names none of the
+// person's files. The person's read of their own z is told nothing; a third person's first saves
+// there (a file, a set) go through at once; a read of x, which it may name, says whose file stands
+// in the way and what ends it. The writer's next read finishes the set.
+TEST_F(SetsCutShortTest, ASetCutShortInAStickyFolderStopsNoOneItDoesNotName) {
+    skipUnlessRoot();
+    eachStickyFolder([&](const fs::path& f, const User& writer) {
+        makeFile(f / "x", writer, 0664);
+        makeFile(f / "y", writer, 0664);
+        makeFile(f / "z", kPerson, 0644);
+        cutShort(writer, {f / "x", f / "y"});
+        ASSERT_EQ(contentOf(f / "y"), "old");
+        const std::set<std::string> records = recordNamesIn(f);
+        ASSERT_EQ(records.size(), 1u);
+        const std::string record = *records.begin();
+
+        EXPECT_EQ(finishedAs(kPerson,
+                             [&] {
+                                 const auto own = tidyBeforeReading(f / "z");
+                                 if (!own.mayRead())
+                                     return 1;
+                                 const auto named = tidyBeforeReading(f / "x");
+                                 return named.refusal() == replacement::maybeNamedByUnreadableRecord(
+                                                               f / "x", record, writer.uid, false)
+                                            ? 0
+                                            : 2;
+                             }),
+                  0)
+            << "1: the read of the person's own file was refused, 2: the read of x was told otherwise";
+        EXPECT_EQ(finishedAs(kThird,
+                             [&] {
+                                 if (writeFileAtomically(f / "m.sim", "third's"))
+                                     return 1;
+                                 return replaceSet({f / "n1", f / "n2"}, "third's") ? 2 : 0;
+                             }),
+                  0)
+            << "1: the third person's save was refused, 2: their set was";
+        EXPECT_EQ(contentOf(f / "n2"), "third's");
+
+        EXPECT_EQ(finishedAs(writer, [&] { return tidyBeforeReading(f / "y").mayRead() ? 0 : 1; }), 0);
+        EXPECT_EQ(contentOf(f / "y"), "new");
+        EXPECT_TRUE(recordNamesIn(f).empty());
+    });
+}
+
+// The same sets over the person's own x (which the writer may write) as well as the writer's y, cut
+// short before x was renamed: their record names x, and its writer lets x's owner read it (on a disk
+// without lists, everyone who may reach the folder). The person's read of x is told whose save was cut short
+// and what ends it; saving x again ends it for them.
+TEST_F(SetsCutShortTest, ASetCutShortThatNamesThePersonsFileTellsThemWhoseItIs) {
+    skipUnlessRoot();
+    eachStickyFolder([&](const fs::path& f, const User& writer) {
+        makeFile(f / "x", kPerson, 0666);
+        makeFile(f / "y", writer, 0664);
+        cutShort(writer, {f / "y", f / "x"});
+        ASSERT_EQ(contentOf(f / "x"), "old");
+
+        EXPECT_EQ(finishedAs(kPerson,
+                             [&] {
+                                 const auto told = tidyBeforeReading(f / "x");
+                                 if (told.refusal() !=
+                                     replacement::notCompleteByAnotherUser({f / "y", f / "x"}, writer.uid))
+                                     return 1;
+                                 if (writeFileAtomically(f / "x", "the person's"))
+                                     return 2;
+                                 return tidyBeforeReading(f / "x").mayRead() ? 0 : 3;
+                             }),
+                  0)
+            << "1: the read was told otherwise, 2: the save of x was refused, 3: a read of x saved again "
+               "was told";
+        EXPECT_EQ(contentOf(f / "x"), "the person's");
+    });
+}
+
+// Root's set over its y and the person's x in a /tmp-like folder, cut short before x was renamed,
+// then the folder copied whole (cp -a): once root saves y again in the copy, the copy's record is
+// written anew without y, and still lets x's owner read it, so that the person's read of x there is
+// told that the copy's x is not complete.
+TEST_F(SetsCutShortTest, ACopysRecordWrittenAnewStillLetsTheOwnersOfItsFilesReadIt) {
+    skipUnlessRoot();
+    const auto f = folder(kStickyFolders[0]);
+    ASSERT_TRUE(f);
+    makeFile(*f / "x", kPerson, 0666);
+    makeFile(*f / "y", kRoot, 0644);
+    cutShort(kRoot, {*f / "y", *f / "x"});
+    const fs::path copy = root / "shared copy";
+    ASSERT_EQ(std::system(("cp -a '" + f->string() + "' '" + copy.string() + "'").c_str()), 0);
+    ASSERT_EQ(writeFileAtomically(copy / "y", "saved in the copy"), std::nullopt);
+    const std::set<std::string> records = recordNamesIn(copy);
+    ASSERT_EQ(records.size(), 1u) << "the copy's record went with y saved";
+    const auto again = replacement::readRecordText(contentOf(copy / *records.begin()));
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->entries.size(), 1u) << "the copy's record still names y";
+
+    EXPECT_EQ(finishedAs(kPerson,
+                         [&] {
+                             return tidyBeforeReading(copy / "x").refusal() ==
+                                            replacement::notCompleteInACopy({copy / "x"}, *f)
+                                        ? 0
+                                        : 1;
+                         }),
+              0)
+        << "the person's read of x in the copy was not told";
+}
+
+// In a folder others may write (0777, or one whose access control list names them), another user
+// removed the lock file and left a file named like a record that nobody else may read: it is no
+// record of a save that meets the person's lock. The person's saves and sets go through each time,
+// a read of their own file is told nothing, and a read of another's file is told what stands in the
+// folder and, since the person may remove it there, to remove it, after which the read goes on.
+TEST_F(SetsCutShortTest, AFileNamedLikeARecordThatTheOthersMayNotReadIsToldAsWhatItIs) {
+    skipUnlessRoot();
+    using Kind = replacement::AclEntry::Kind;
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool listed; // the folder's list lets the person and the third person write
+    } cases[] = {{"a folder of mode 0777", 0777, false}, {"a folder whose list names them", 0755, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path f = root / "shared";
+        fs::remove_all(f);
+        fs::create_directory(f);
+        ASSERT_EQ(::chmod(f.c_str(), c.mode), 0);
+        if (c.listed &&
+            !setAcl(f, aclBytes(5, {{Kind::User, kPerson.uid, 7}, {Kind::User, kThird.uid, 7}}, 7)))
+            GTEST_SKIP() << "this file system keeps no access control lists";
+        makeFile(f / "x", kPerson, 0644);
+        makeFile(f / "b", kThird, 0644);
+        ASSERT_EQ(finishedAs(kPerson, [&] { return writeFileAtomically(f / "x", "saved") ? 1 : 0; }), 0);
+        const std::string record = replacement::commitName(replacement::newTag());
+        ASSERT_EQ(finishedAs(kThird,
+                             [&] {
+                                 fs::remove(f / replacement::lockFileName());
+                                 writeText(f / record, "not a record");
+                                 return ::chmod((f / record).c_str(), 0600) == 0 ? 0 : 1;
+                             }),
+                  0);
+
+        EXPECT_EQ(
+            finishedAs(kPerson,
+                       [&] {
+                           for (int round = 0; round < 2; ++round)
+                               if (writeFileAtomically(f / "x", "saved again") ||
+                                   replaceSet({f / "x", f / "w"}, "set"))
+                                   return 1;
+                           if (!tidyBeforeReading(f / "x").mayRead())
+                               return 2;
+                           if (tidyBeforeReading(f / "b").refusal() !=
+                               replacement::maybeNamedByUnreadableRecord(f / "b", record, kThird.uid, true))
+                               return 3;
+                           fs::remove(f / record);
+                           return tidyBeforeReading(f / "b").mayRead() ? 0 : 4;
+                       }),
+            0)
+            << "1: a save or a set was refused, 2: the read of the person's own file was told, 3: the read "
+               "of another's file was told otherwise, 4: the remedy did not end it";
+        EXPECT_EQ(contentOf(f / "w"), "set");
+    }
+}
+
+// The same file named like a record, readable and held open by a program of the third person's,
+// under a lock file the person's save makes anew: it may be a save committing under the lock file
+// that was removed, so the save waits for it, and when the wait runs out is refused naming the file
+// and whose it is, and what ends it. Removing it, which the person may there, lets the next save go
+// on at once.
+TEST_F(SetsCutShortTest, AHeldFileNamedLikeARecordIsNamedWithWhoseItIs) {
+    skipUnlessRoot();
+    const fs::path f = root / "shared";
+    fs::create_directory(f);
+    ASSERT_EQ(::chmod(f.c_str(), 0777), 0);
+    const std::string record = replacement::commitName(replacement::newTag());
+    const HeldInChild held([&] {
+        if (!actAs(kThird))
+            return 0;
+        const int fd = ::open((f / record).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        // Left to the child's end, which holds the lock until then.
+        const auto* lock = fd >= 0 ? new replacement::HeldFile(fd) : nullptr;
+        return lock && lock->held() ? 1 : 0;
+    });
+    ASSERT_EQ(held.answer(), 1);
+
+    const std::string who = replacement::userName(kThird.uid);
+    const std::string refusal =
+        "The folder " + f.string() +
+        " is in use by a save that began before its lock file .quellsim-lock was removed or replaced, and "
+        "that has not ended: its record " +
+        record + ", " + who +
+        "'s, is held open: the file was left as it was. Wait for that save to end, then save again. If no "
+        "save of " +
+        who + "'s is running there, a program that stopped without ending holds " + record +
+        ": end it, or ask " + who + " to; if " + record + " is no record of a save, remove it";
+    EXPECT_EQ(finishedAs(kPerson,
+                         [&] {
+                             const replacement::FolderLock lock(f, 200ms);
+                             if (lock.refusal(f, false) != refusal)
+                                 return 1;
+                             fs::remove(f / record);
+                             const auto started = std::chrono::steady_clock::now();
+                             if (writeFileAtomically(f / "m.sim", "saved"))
+                                 return 2;
+                             return std::chrono::steady_clock::now() - started < 2s ? 0 : 3;
+                         }),
+              0)
+        << "1: the save was refused otherwise, 2: the save after the remedy was refused, 3: it waited";
+}
+
+// A disk that shows every file as one user's (root's, as FAT through FUSE does): whose set a record
+// is its text says. The person's own set cut short there is finished by their next read, and
+// another person's is told naming them.
+TEST_F(SetsCutShortTest, OnADiskShowingEveryFileAsOneUsersARecordSaysWhoseSetItIs) {
+    const fs::path f = root / "fat";
+    fs::create_directory(f);
+    ASSERT_TRUE(OrdinaryUser::handOver(f));
+    ASSERT_EQ(::chmod(f.c_str(), 0700), 0);
+    {
+        const OneOwner shown(f, 0);
+        const OrdinaryUser person;
+        ASSERT_TRUE(person.ok());
+        writeText(f / "x", "old");
+        writeText(f / "z", "old");
+        struct stat st {};
+        ASSERT_EQ(::lstat((f / "x").c_str(), &st), 0);
+        ASSERT_NE(st.st_uid, ::geteuid()) << "the disk shows the person's own files as theirs";
+        const PausedWork killed([](const std::string& call) { return call.ends_with(" -> z"); },
+                                [&] {
+                                    return replaceSet({f / "x", f / "z"}, "new") ? 1 : 0;
+                                });
+        ASSERT_TRUE(killed.paused()) << "the set never reached its second rename";
+    }
+    {
+        const OneOwner shown(f, 0);
+        const OrdinaryUser person;
+        const auto told = tidyBeforeReading(f / "z");
+        EXPECT_TRUE(told.mayRead()) << told.refusal();
+        EXPECT_EQ(contentOf(f / "z"), "new");
+        EXPECT_TRUE(recordNamesIn(f).empty()) << *recordNamesIn(f).begin() << " was left";
+    }
+
+    if (::geteuid() != 0)
+        return; // another person needs a user id of their own
+    const fs::path share = root / "share";
+    fs::create_directory(share);
+    ASSERT_EQ(::chmod(share.c_str(), 0777), 0);
+    makeFile(share / "x", kThird, 0666);
+    makeFile(share / "z", kThird, 0666);
+    const OneOwner shown(share, 0);
+    cutShort(kThird, {share / "x", share / "z"});
+    EXPECT_EQ(finishedAs(kPerson,
+                         [&] {
+                             return tidyBeforeReading(share / "z").refusal() ==
+                                            replacement::notCompleteByAnotherUser({share / "x", share / "z"},
+                                                                                  kThird.uid)
+                                        ? 0
+                                        : 1;
+                         }),
+              0)
+        << "the read was not told whose set it is";
+}
+
+// In a sticky folder the folder's owner and root may rename over the person's files: a record of
+// theirs held (a set committing, as far as anyone can tell) is waited for by the person's first
+// save, which settles a new lock file there.
+TEST_F(SetsCutShortTest, AHeldRecordOfTheStickyFoldersOwnerOrOfRootIsWaitedFor) {
+    skipUnlessRoot();
+    const struct {
+        const char* what;
+        const User* holder;
+    } cases[] = {{"the folder's owner's", &kOwner}, {"root's", &kRoot}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path f = root / "shared";
+        fs::remove_all(f);
+        fs::create_directory(f);
+        ASSERT_EQ(::chown(f.c_str(), kOwner.uid, kTeam), 0);
+        ASSERT_EQ(::chmod(f.c_str(), 01777), 0);
+        const fs::path record = f / replacement::commitName(replacement::newTag());
+        const HeldInChild held([&] {
+            if (!actAs(*c.holder))
+                return 0;
+            const int fd = ::open(record.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            // Left to the child's end, which holds the lock until then.
+            const auto* lock = fd >= 0 ? new replacement::HeldFile(fd) : nullptr;
+            return lock && lock->held() ? 1 : 0;
+        });
+        ASSERT_EQ(held.answer(), 1);
+        EXPECT_EQ(finishedAs(kPerson,
+                             [&] {
+                                 return replacement::FolderLock(f, 200ms).state() ==
+                                                replacement::FolderLock::State::Busy
+                                            ? 0
+                                            : 1;
+                             }),
+                  0)
+            << "the held record was not waited for";
+    }
+}
+
+// On a disk that keeps no birth times (ext4 with inodes of 128 bytes), a set over x and z cut short
+// once x was renamed, z touched since: whether z is the old file changed where it stands or a new
+// file given its inode number cannot be told, so z is not taken for saved: a read is told, and
+// nothing is finished over it.
+TEST_F(SetsCutShortTest, OnADiskWithoutBirthTimesATouchedFileOfASetCutShortIsNotTakenForSaved) {
+    const WholeSecondsDisk disk(root / "disk");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no disk of the test's own can be mounted here";
+    const fs::path a = root / "disk" / "a";
+    fs::create_directory(a);
+    writeText(a / "x", "old x");
+    writeText(a / "z", "old z");
+    struct statx sx {};
+    ASSERT_EQ(::statx(AT_FDCWD, (a / "z").c_str(), 0, STATX_BTIME, &sx), 0);
+    if (sx.stx_mask & STATX_BTIME)
+        GTEST_SKIP() << "this disk keeps birth times";
+    const replacement::SetRecord record = leaveKilledSet({a / "x", a / "z"}, /*committed=*/true);
+    fs::rename(a / replacement::partialName("x", record.entries[0].tempTag), a / "x");
+    const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (a / "z").c_str(), times, 0), 0);
+
+    EXPECT_EQ(tidyBeforeReading(a / "z").refusal(),
+              replacement::notCompleteChangedSince({a / "x", a / "z"}, {a / "z"}));
+    EXPECT_EQ(contentOf(a / "z"), "old z");
+    EXPECT_EQ(recordNamesIn(a).size(), 1u);
+}
+
+// A set over a and b cut short after its commit, b's target saved since by another program and a
+// moved away (its outcome out of reach from b), b's lock file renamed over by a copy once the read
+// in b has looked at it after listing the folder: another program may have taken the new lock file,
+// so the read removes nothing, neither the record nor the new file it waited for. The next read,
+// under a lock file still its own, removes both: nothing in b depends on the set any more.
+TEST_F(SetsCutShortTest, ATidyWhoseLockFileIsReplacedRemovesNothingOfASetWhoseOutcomeIsOutOfReach) {
+    const fs::path a = root / "a", b = root / "b";
+    for (const fs::path& f : {a, b})
+        fs::create_directory(f);
+    writeText(a / "x", "old x");
+    writeText(b / "z", "old z");
+    const replacement::SetRecord record = leaveKilledSet({a / "x", b / "z"}, /*committed=*/true);
+    const std::string journal = replacement::journalName(record.folders[1].journalTag);
+    const fs::path waiting = b / replacement::partialName("z", record.entries[1].tempTag);
+    writeText(b / "z.saved", "saved since");
+    fs::rename(b / "z.saved", b / "z");
+    fs::rename(a, root / "a.moved");
+
+    int opened = 0;
+    bool replaced = false;
+    {
+        // The journal is opened to be read, then to be held as the read's own: the lock file is
+        // renamed over just before the second.
+        const FailedLooks replacing(
+            LookCall::Open, b,
+            [&](const std::string& name) {
+                if (name == journal && ++opened == 2) {
+                    const fs::path lock = b / replacement::lockFileName();
+                    fs::copy_file(lock, b / ".sync-copy");
+                    fs::rename(b / ".sync-copy", lock);
+                    replaced = true;
+                }
+                return false;
+            },
+            0);
+        tidyBeforeReading(b / "z");
+    }
+    ASSERT_TRUE(replaced);
+    EXPECT_TRUE(fs::exists(b / journal)) << "the record went under a replaced lock file";
+    EXPECT_TRUE(fs::exists(waiting)) << "the set's new file went under a replaced lock file";
+
+    EXPECT_TRUE(tidyBeforeReading(b / "z").mayRead());
+    EXPECT_FALSE(fs::exists(b / journal));
+    EXPECT_FALSE(fs::exists(waiting));
+    EXPECT_EQ(contentOf(b / "z"), "saved since");
+}
+
+// A record names who saved its set and is read back byte for byte; the earlier build's record,
+// which names no one, too (its file's owner speaks for it). A record without the writer it should
+// name is none.
+TEST(SetRecordWriter, ARecordNamesItsWriterAndTheEarlierBuildsIsReadAsWritten) {
+    replacement::SetRecord r;
+    r.commitTag = replacement::newTag();
+    r.folders = {{"/data/reports", {2049, 131}, ""}};
+    replacement::SetEntry x;
+    x.name = "WKL.RPT";
+    x.tempTag = replacement::newTag();
+    x.temp = {501, 70, 1700000000, 5};
+    r.entries = {x};
+    for (const std::optional<uid_t> writer : {std::optional<uid_t>(1003), std::optional<uid_t>()}) {
+        SCOPED_TRACE(writer ? "a writer named" : "the earlier build's");
+        r.writer = writer;
+        const std::string text = replacement::recordText(r);
+        const auto read = replacement::readRecordText(text);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->writer, writer);
+        EXPECT_EQ(replacement::recordText(*read), text);
+    }
+    r.writer = 1003;
+    std::string unnamed = replacement::recordText(r);
+    unnamed.erase(unnamed.find('\n') + 1, std::string("1003").size() + 1);
+    EXPECT_FALSE(replacement::readRecordText(unnamed));
+}
