@@ -421,6 +421,9 @@ TEST_F(TeamFolderTest, ASetWhoseRecordTheTeamCouldNotReadIsRefusedOnADiskWithout
         GTEST_SKIP() << "no disk without lists could be mounted (root and ramfs needed)";
     team = root / "disk" / "team";
     makeTeamFolder(0775, kOwner.uid);
+    // Files in the owner's own group, which a save of theirs keeps: only the record is in question.
+    for (const char* name : {"x", "z"})
+        ASSERT_EQ(::chown((team / name).c_str(), kOwner.uid, kOwner.gid), 0);
     EXPECT_EQ(as(kOwner,
                  [&] {
                      const auto refused = replaceSet({team / "x", team / "z"}, "owner");
