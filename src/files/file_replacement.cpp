@@ -256,6 +256,20 @@ std::optional<std::string> FileReplacement::check() {
     // The new content is written beside the file and renamed over it.
     if (::access(folder().c_str(), W_OK) != 0)
         return folderNotWritable(errno, folder(), folderSt);
+    // In a sticky folder only a file's owner (and the folder's, and root) may rename over it: a set
+    // that met the refusal at its renames would be left part new for good.
+    if (replacing_ && (folderSt.st_mode & S_ISVTX) != 0) {
+        const int fd = ::open(folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return whatFailed(errno);
+        const bool mayReplace = replacement::mayRemoveHere(fd, old_.st_uid);
+        ::close(fd);
+        if (!mayReplace)
+            return "The file is " + replacement::userName(old_.st_uid) +
+                   "'s, and in its folder, where only a file's owner may replace it, you may not: ask them "
+                   "to "
+                   "save it, or save it under another name";
+    }
     return std::nullopt;
 }
 

@@ -181,16 +181,18 @@ struct BeforeReading {
     // where they stand since (their times or content, without being saved again), which completing
     // it would undo; the folder is a copy, which is never completed; the set is another user's,
     // whom only their own saves complete; or a file of another user's named like a record, which
-    // the person may not read, may be the record of a set that names the file.
-    enum class Why { OutOfReach, ChangedSince, Copy, AnotherUsers, UnreadableRecord };
+    // the person may not read, may be the record of a set that names the file; or a program of the
+    // set's writer holds its record open (at work on it, or stopped without ending).
+    enum class Why { OutOfReach, ChangedSince, Copy, AnotherUsers, UnreadableRecord, HeldOpen };
     fs::path file;
     std::vector<fs::path> unfinished;
     Why why = Why::OutOfReach;
     std::vector<fs::path> changed; // where ChangedSince: the files changed where they stand
     fs::path original;             // a copy's: the folder the set was saved into
-    unsigned owner = 0;            // another user's, or the unreadable record's: who
-    std::string record;            // where UnreadableRecord: its name
+    unsigned owner = 0;            // another user's, the unreadable or the held record's: who
+    std::string record;            // where UnreadableRecord or HeldOpen: its name
     bool mayRemove = false;        // and whether the person may remove it
+    bool maySaveThem = true;       // where AnotherUsers: the person may save every file of it again
     int error = 0;
     bool mayRead() const { return unfinished.empty() && error == 0; }
     // What the reader shows instead of reading, when it may not.
@@ -206,11 +208,16 @@ BeforeReading tidyForReading(const fs::path& folder, const std::string& name, Wa
 // The refusal of a reader whose file belongs to a set that could not be completed; or not without
 // undoing a change made to the files `changed` since; in a copy of the folder `original` (the files
 // the copy's record still names there); or saved by another user, `owner` (the files here still
-// that set's).
+// that set's), where `maySaveThem` the person may save each of them again.
 std::string notYetComplete(const std::vector<fs::path>& files);
 std::string notCompleteChangedSince(const std::vector<fs::path>& files, const std::vector<fs::path>& changed);
 std::string notCompleteInACopy(const std::vector<fs::path>& files, const fs::path& original);
-std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned owner);
+std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned owner,
+                                     bool maySaveThem = true);
+// The refusal of a reader whose files belong to a set whose record, `record`, a program of its
+// writer's, `owner`, holds open.
+std::string notCompleteHeldOpen(const std::vector<fs::path>& files, const std::string& record,
+                                unsigned owner);
 // The refusal of a reader of `file` where a file of `owner`'s named like a set's record, `record`,
 // stands in its folder and the person may not read it; `mayRemove`: the person may remove it.
 std::string maybeNamedByUnreadableRecord(const fs::path& file, const std::string& record, unsigned owner,
