@@ -327,7 +327,9 @@ int giveAccess(int fd, const Access& now, const Access& wanted, bool listsKept) 
     const std::vector<unsigned char> bytes = aclBytes(wanted);
     if (listsKept && ::fsetxattr(fd, kAccessAcl, bytes.data(), bytes.size(), 0) == 0)
         return 0;
-    if (listsKept && !unsupported(errno))
+    // A disk that refuses every change of permissions refuses a list as it refuses bits (EPERM
+    // even to the file's owner, where it shows every file as another user's).
+    if (listsKept && !unsupported(errno) && errno != EPERM)
         return errno;
     // A disk without lists: the bits alone, where they are not so already.
     struct stat st {};
@@ -342,8 +344,11 @@ int giveAccess(int fd, const Access& now, const Access& wanted, bool listsKept) 
 
 int keepAccess(int fd, const std::vector<unsigned char>& list, mode_t mode) {
     if (!list.empty()) {
+        // A disk that refuses every change of permissions leaves the new file as it was made, its
+        // writer's alone: the bits are not given either, which would open what the folder's default
+        // list gave it.
         if (::fsetxattr(fd, kAccessAcl, list.data(), list.size(), 0) != 0)
-            return errno;
+            return errno == EPERM ? 0 : errno;
     } else {
         // A list the folder's default gave it goes before the bits are given, which would open its
         // entries up to the group's bits.

@@ -80,7 +80,8 @@ inline constexpr int kNoLists = -1;
 inline constexpr int kNoModes = -2;
 // Gives the file open as `fd` the access `wanted` where it has `now`: nothing where they are the
 // same, else one change of its list (which sets its bits too) or, where its disk keeps no lists
-// (`listsKept` false, or as the disk answers), of its bits.
+// (`listsKept` false, or as the disk answers) or refuses them (EPERM, as a disk that refuses every
+// change of permissions does), of its bits.
 int giveAccess(int fd, const Access& now, const Access& wanted, bool listsKept = true);
 // What a file can be given of `wanted` where its disk keeps no lists: the bits alone.
 Access withoutLists(Access wanted);
@@ -89,7 +90,8 @@ Access withoutLists(Access wanted);
 // control list `list` in the stored form (empty: none beyond its bits, so that whatever list the
 // folder's default gave it goes), then its mode bits `mode` (permissions, set-ID and sticky bits)
 // where the disk keeps them: 0, or an errno value. A disk that keeps no permissions (FAT) never
-// kept them, and a save there goes on without.
+// kept them, and a save there goes on without; one that refuses every change of them (EPERM) leaves
+// the file as it was made, its writer's alone.
 int keepAccess(int fd, const std::vector<unsigned char>& list, mode_t mode);
 
 // What carryAccessOver gives back besides 0 and an errno value: the disk keeps no access control

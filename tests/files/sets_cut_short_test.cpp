@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -577,6 +578,57 @@ TEST_F(SetsCutShortTest, OnADiskShowingEveryFileAsOneUsersARecordSaysWhoseSetItI
                          }),
               0)
         << "the read was not told whose set it is";
+}
+
+// A disk that shows every file as another user's and refuses every change of a file's owner, mode
+// or list (bindfs --force-user, whose files the person may write but not change) and every second
+// name: the person's and
+// a third person's sets there go through, each as far as the disk lets its files be given their
+// permissions, and a set of the person's cut short there is finished by their next read.
+TEST_F(SetsCutShortTest, OnADiskShowingEveryFileAsAnothersThatRefusesChangesEveryonesSetsGoThrough) {
+    skipUnlessRoot();
+    const fs::path f = root / "forced";
+    fs::create_directory(f);
+    ASSERT_EQ(::chmod(f.c_str(), 0777), 0);
+    const auto onTheDisk = [&](const User& user, const std::function<int()>& work) {
+        return finishedAs(user, [&] {
+            const OneOwner shown(f, kOwner.uid);
+            const FailedLooks refused(
+                LookCall::Change, f, [](const std::string&) { return true; }, EPERM);
+            // Nor can a file made without a name be given one there: the records are made at a name of
+            // their own and given their permissions after.
+            const RefusedLinks noSecondNames(EPERM);
+            return work();
+        });
+    };
+    for (const User* user : {&kPerson, &kThird}) {
+        const std::string who = replacement::userName(user->uid);
+        EXPECT_EQ(onTheDisk(*user,
+                            [&] {
+                                const auto set = replaceSet({f / (who + ".x"), f / (who + ".z")}, who);
+                                if (set)
+                                    std::fprintf(stderr, "%s\n", set->text.c_str());
+                                return set ? 1 : 0;
+                            }),
+                  0)
+            << who << "'s set was refused";
+        EXPECT_EQ(contentOf(f / (who + ".z")), who);
+    }
+    ASSERT_EQ(onTheDisk(kPerson,
+                        [&] {
+                            const PausedWork killed(
+                                [](const std::string& call) { return call.ends_with(" -> z"); },
+                                [&] {
+                                    return replaceSet({f / "x", f / "z"}, "new") ? 1 : 0;
+                                });
+                            return killed.paused() ? 0 : 1;
+                        }),
+              0)
+        << "the set never reached its second rename";
+    ASSERT_EQ(recordNamesIn(f).size(), 1u);
+    EXPECT_EQ(onTheDisk(kPerson, [&] { return tidyBeforeReading(f / "z").mayRead() ? 0 : 1; }), 0);
+    EXPECT_EQ(contentOf(f / "z"), "new");
+    EXPECT_TRUE(recordNamesIn(f).empty()) << *recordNamesIn(f).begin() << " was left";
 }
 
 // In a sticky folder the folder's owner and root may rename over the person's files: a record of
