@@ -575,7 +575,9 @@ bool FolderLock::acceptable(const std::vector<HeldLockFile>& heldForOthers) {
     if (!acl->kept)
         wanted = withoutLists(std::move(wanted));
     const bool asWanted = !regroup && !rootReowns(st) && now == wanted;
-    if (!changeable && !within(now, wanted)) {
+    // One that lets in more than the folder wants is refused only where those it lets in could reach
+    // it through the folder without being let save there.
+    if (!changeable && !within(now, wanted) && !onlyReplacersReach(folder_, folderAcl_)) {
         refuse(State::Refused, itsFile(name_, "may be opened by users who may not save into the folder"),
                removal(st, false));
         return false;

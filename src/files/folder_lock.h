@@ -40,7 +40,9 @@
 // snapshot) is used as it is, for its lock alone. The person's own lock file (or, for root, any)
 // whose permissions let in more than the folder allows (a folder narrowed from a team's to the
 // person's own) or fewer (a folder opened to a team) is given the folder's before it is used;
-// anyone else's that lets in someone the folder does not let replace files is refused. A lock file
+// anyone else's that lets in someone the folder does not let replace files is refused, where the
+// folder lets them reach it (a team's folder that only its members may search shuts everyone else
+// out of its files, whatever the lock file's permissions say). A lock file
 // made in a folder without the sticky bit was made by someone who could replace files there,
 // whoever it belongs to now.
 //

@@ -316,6 +316,16 @@ bool within(const Access& access, const Access& limit) {
     });
 }
 
+bool onlyReplacersReach(const struct stat& folder, const Acl& folderAcl) {
+    // Each class the folder judges by on its own: one that may search but not write reaches its
+    // files without replacing any.
+    const auto reachesOnly = [](unsigned perms) { return (perms & 1) != 0 && !writesAndSearches(perms); };
+    const unsigned groupClass = folderAcl.present ? folderAcl.groupObj & folderAcl.mask : folder.st_mode >> 3;
+    return !reachesOnly(folder.st_mode >> 6) && !reachesOnly(groupClass) && !reachesOnly(folder.st_mode) &&
+           std::none_of(folderAcl.named.begin(), folderAcl.named.end(),
+                        [&](const AclEntry& e) { return reachesOnly(e.perms); });
+}
+
 Access withoutLists(Access wanted) {
     wanted.named.clear();
     return wanted;

@@ -73,6 +73,10 @@ bool groupMayReplace(const struct stat& folder, const Acl& folderAcl);
 // are in.
 bool within(const Access& access, const Access& limit);
 
+// Whether everyone the folder lets search it may also replace files there: then no one else can
+// reach a file in it, whatever the file's own permissions let them.
+bool onlyReplacersReach(const struct stat& folder, const Acl& folderAcl);
+
 // What giveAccess gives back besides 0 and an errno value: the disk keeps no access control lists,
 // so only the bits were given and the users and groups the list would name have the others' due;
 // or it keeps no permissions at all (a FAT disk), so nothing could be given, nor was ever kept.
