@@ -261,10 +261,10 @@ class FolderLock {
     const std::string& name() const { return name_; }
     // What stands at the folder's lock name now, against the lock file this lock is held on: the
     // very file, unchanged since it was taken (never moved away and back meanwhile); nothing; another
-    // file; the same file changed (its permissions, times or names), which cannot be told from one
-    // moved away and back; or nothing could be seen (the name cannot be looked at, or no lock is
-    // held).
-    enum class AtName { Same, Gone, Replaced, Changed, Unseen };
+    // file; the same file changed (its permissions, times or names), or its content cut short or
+    // lengthened, neither of which can be told from one moved away and back; or nothing could be seen
+    // (the name cannot be looked at, or no lock is held).
+    enum class AtName { Same, Gone, Replaced, Changed, Rewritten, Unseen };
     AtName atName() const;
     bool stillAtName() const { return atName() == AtName::Same; }
     void release();
