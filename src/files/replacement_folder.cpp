@@ -1011,9 +1011,11 @@ BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock,
                 told.owner = s.owner;
                 told.changed = s.changed;
                 told.record = s.record;
-                told.maySaveThem = std::all_of(s.files.begin(), s.files.end(), [&](const fs::path& file) {
-                    return maySaveHere(folderFd, file.filename().string());
-                });
+                // Another user's set names only files of this folder.
+                told.maySaveThem = s.why != BeforeReading::Why::AnotherUsers ||
+                                   std::all_of(s.files.begin(), s.files.end(), [&](const fs::path& file) {
+                                       return maySaveHere(folderFd, file.filename().string());
+                                   });
             }
         }
     // A listing cut short may hide any record: nothing is judged abandoned from it.
