@@ -9,13 +9,17 @@
 #include "files/text_file.h"
 
 #include <fcntl.h>
+#include <linux/limits.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace quellsim {
 
@@ -38,6 +42,66 @@ void keepOwner(int fd, uid_t owner, gid_t group) {
     } else if (now.st_gid != group && replacement::mayGiveGroup(group)) {
         [[maybe_unused]] const bool groupKept = ::fchown(fd, static_cast<uid_t>(-1), group) == 0;
     }
+}
+
+// The answers of a file system that keeps no extended attributes, or none of this kind.
+bool noAttributes(int error) {
+    return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// Gives the new file open as `to` the user.* extended attributes of the file at `from` (its last
+// link not followed), as an editor keeps them: tags a person or another program put on the file.
+// One value at a time, as big as the system lets one be. 0, or the errno value of what failed; a
+// disk that keeps none, or refuses them on the new file as it refuses permission changes, has
+// nothing to keep.
+int copyUserAttributes(const char* from, int to) {
+    constexpr std::string_view kUser = "user.";
+    std::vector<char> names;
+    ssize_t listed = -1;
+    for (int round = 0; round < 4 && listed < 0; ++round) {
+        const ssize_t size = ::llistxattr(from, nullptr, 0);
+        if (size < 0)
+            return noAttributes(errno) ? 0 : errno;
+        names.resize(static_cast<std::size_t>(size));
+        listed = size == 0 ? 0 : ::llistxattr(from, names.data(), names.size());
+        if (listed < 0 && errno != ERANGE) // ERANGE: the list grew meanwhile
+            return errno;
+    }
+    if (listed < 0)
+        return EIO;
+    std::vector<char> value;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(listed);) {
+        const std::size_t end = std::find(names.begin() + at, names.begin() + listed, '\0') - names.begin();
+        const std::string name(names.data() + at, end - at);
+        at = end + 1;
+        if (!std::string_view(name).starts_with(kUser))
+            continue;
+        value.resize(XATTR_SIZE_MAX);
+        const ssize_t got = ::lgetxattr(from, name.c_str(), value.data(), value.size());
+        if (got < 0 && errno == ENODATA) // removed meanwhile
+            continue;
+        if (got < 0)
+            return errno;
+        if (::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0 &&
+            !noAttributes(errno) && errno != EPERM)
+            return errno;
+    }
+    return 0;
+}
+
+// The refusal of a save that would change who may read and write the file `old`: the new file
+// could be given neither its owner nor its group, and the disk keeps no access control lists to
+// keep everyone's due.
+std::string accessNotKept(const struct stat& old) {
+    const std::string tail = ": on this disk, which keeps no access control lists, that would change who may "
+                             "read and write it. ";
+    if (old.st_uid == ::geteuid())
+        return "The file is in the " + replacement::groupName(old.st_gid) +
+               ", which you are not in, and saved by you it would leave that group" + tail +
+               "Ask the system's administrator to put you in that group, or save it under another name";
+    const std::string who = replacement::userName(old.st_uid);
+    return "The file is " + who + "'s, and saved by you it would become yours, in your group" + tail +
+           "Ask " + who + " to save it, or save it under another name";
 }
 
 // Why the file (whose owner is `owner`) may not be written, and what the person can do: never the
@@ -171,14 +235,18 @@ std::optional<std::string> FileReplacement::check() {
         if (old.st_nlink > 1)
             return "The file has other names (hard links) that would keep the old content: save it under "
                    "another name";
-        mode_ = old.st_mode & 07777;
-        owner_ = old.st_uid;
-        group_ = old.st_gid;
+        old_ = old;
         // A list that cannot be read may shut anyone out: never taken for none.
         auto list = replacement::storedListAt(target_.c_str());
         if (!list)
             return whatFailed(errno);
         list_ = std::move(*list);
+        // What the system lets the person do with it, which a new file of theirs that cannot be
+        // given its owner lets them as its owner.
+        persons_ = 0;
+        for (const auto& [bit, how] : {std::pair{4u, R_OK}, {2u, W_OK}, {1u, X_OK}})
+            if (::faccessat(AT_FDCWD, target_.c_str(), how, AT_EACCESS) == 0)
+                persons_ |= bit;
     }
     struct stat folderSt {};
     if (::stat(folder().c_str(), &folderSt) != 0)
@@ -188,6 +256,20 @@ std::optional<std::string> FileReplacement::check() {
     // The new content is written beside the file and renamed over it.
     if (::access(folder().c_str(), W_OK) != 0)
         return folderNotWritable(errno, folder(), folderSt);
+    // In a sticky folder only a file's owner (and the folder's, and root) may rename over it: a set
+    // that met the refusal at its renames would be left part new for good.
+    if (replacing_ && (folderSt.st_mode & S_ISVTX) != 0) {
+        const int fd = ::open(folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return whatFailed(errno);
+        const bool mayReplace = replacement::mayRemoveHere(fd, old_.st_uid);
+        ::close(fd);
+        if (!mayReplace)
+            return "The file is " + replacement::userName(old_.st_uid) +
+                   "'s, and in its folder, where only a file's owner may replace it, you may not: ask them "
+                   "to "
+                   "save it, or save it under another name";
+    }
     return std::nullopt;
 }
 
@@ -222,9 +304,24 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
         return replacement::lockFileReplaced(folder(), lock.name(), set, seen);
     }
     if (replacing_) {
-        keepOwner(fd_, owner_, group_);
-        writeError_ = replacement::keepAccess(fd_, list_, mode_);
+        keepOwner(fd_, old_.st_uid, old_.st_gid);
+        struct stat now {};
+        // Where it could not be given the old file's owner and group, everyone keeps what they were
+        // let do through its list, so that nobody gains or loses the file by the save.
+        if (::fstat(fd_, &now) == 0 && (now.st_uid != old_.st_uid || now.st_gid != old_.st_gid)) {
+            writeError_ = replacement::carryAccessOver(fd_, old_, list_, persons_);
+            if (writeError_ == replacement::kAccessNotKept) {
+                abandon();
+                return accessNotKept(old_);
+            }
+        } else {
+            writeError_ = replacement::keepAccess(fd_, list_, old_.st_mode & 07777);
+        }
         failed_ = writeError_ != 0;
+        if (const int error = copyUserAttributes(target_.c_str(), fd_); error != 0) {
+            abandon();
+            return whatFailed(error);
+        }
     }
     return std::nullopt;
 }

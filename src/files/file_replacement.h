@@ -5,6 +5,8 @@
 
 #include "files/replacement_folder.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,8 +19,11 @@ namespace quellsim {
 // target's folder, and commit() renames it over the target, so the old file survives any failure
 // and an abandoned replacement (destroyed without commit) leaves no trace. A symbolic link is
 // saved through to the file it names, and a replaced file keeps its permission bits, its access
-// control list (or has none, whatever its folder hands new files) and, where the process may set
-// them, its owner and group. Only a regular file is replaced: a name that leads to
+// control list (or has none, whatever its folder hands new files), its user.* extended attributes
+// and, where the process may set them, its owner and group. Where it may not (someone other than
+// the owner saves it), the new file is the person's, and its list names the old owner and group,
+// so that everyone may read and write it as before; on a disk without lists, where the bits alone
+// cannot say that, the save is refused. Only a regular file is replaced: a name that leads to
 // a folder, a device, a FIFO or a socket is refused before anything is written (kNotARegularFile),
 // and so is a file with other hard links (the other names would keep the old content). A file the
 // person may not write, or a folder they may not save into, is refused saying whose it is and what
@@ -80,11 +85,10 @@ class FileReplacement {
     std::filesystem::path path_;
     std::filesystem::path target_;
     std::filesystem::path temp_;
-    bool replacing_ = false; // the target exists: its mode, owner, group and list are kept
-    unsigned mode_ = 0;
-    unsigned owner_ = 0;
-    unsigned group_ = 0;
+    bool replacing_ = false; // the target exists: its mode, owner, group, list and attributes are kept
+    struct stat old_ {};     // the target as check() found it
     std::vector<unsigned char> list_; // its access control list, stored form; empty where none
+    unsigned persons_ = 0;            // what the person may do with it: read 4, write 2, execute 1
     bool tempMade_ = false;
     std::string tempTag_;
     replacement::FileStamp tempStamp_; // the temporary file once written out

@@ -575,7 +575,9 @@ bool FolderLock::acceptable(const std::vector<HeldLockFile>& heldForOthers) {
     if (!acl->kept)
         wanted = withoutLists(std::move(wanted));
     const bool asWanted = !regroup && !rootReowns(st) && now == wanted;
-    if (!changeable && !within(now, wanted)) {
+    // One that lets in more than the folder wants is refused only where those it lets in could reach
+    // it through the folder without being let save there.
+    if (!changeable && !within(now, wanted) && !onlyReplacersReach(folder_, folderAcl_)) {
         refuse(State::Refused, itsFile(name_, "may be opened by users who may not save into the folder"),
                removal(st, false));
         return false;
@@ -929,7 +931,9 @@ FolderLock::AtName FolderLock::atName() const {
         return errno == ENOENT ? AtName::Gone : AtName::Unseen;
     if (!sameFile(now, lockFile_))
         return AtName::Replaced;
-    return sameFileUnchanged(now, lockFile_) ? AtName::Same : AtName::Changed;
+    if (sameFileUnchanged(now, lockFile_))
+        return AtName::Same;
+    return now.st_size != lockFile_.st_size ? AtName::Rewritten : AtName::Changed;
 }
 
 std::optional<std::string> FolderLock::refusal(const fs::path& folder, bool set) const {
@@ -1088,8 +1092,11 @@ std::string lockFileReplaced(const fs::path& folder, const std::string& lockFile
                during + ": " + what(set) + ". Save again, and leave " + lockFile +
                " in place while saves are running";
     case FolderLock::AtName::Changed:
+    case FolderLock::AtName::Rewritten:
         return head +
-               "was changed (its permissions, its times or its names: a chmod, a touch or a hard link)" +
+               (seen == FolderLock::AtName::Rewritten ? "was cut short or written into (its content changed)"
+                                                      : "was changed (its permissions, its times or its "
+                                                        "names: a chmod, a touch or a hard link)") +
                during + ", which cannot be told from its removal and return: " + what(set) +
                ". Save again, and leave " + lockFile + " as it is while saves are running";
     case FolderLock::AtName::Same:

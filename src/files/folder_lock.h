@@ -40,7 +40,9 @@
 // snapshot) is used as it is, for its lock alone. The person's own lock file (or, for root, any)
 // whose permissions let in more than the folder allows (a folder narrowed from a team's to the
 // person's own) or fewer (a folder opened to a team) is given the folder's before it is used;
-// anyone else's that lets in someone the folder does not let replace files is refused. A lock file
+// anyone else's that lets in someone the folder does not let replace files is refused, where the
+// folder lets them reach it (a team's folder that only its members may search shuts everyone else
+// out of its files, whatever the lock file's permissions say). A lock file
 // made in a folder without the sticky bit was made by someone who could replace files there,
 // whoever it belongs to now.
 //
@@ -259,10 +261,10 @@ class FolderLock {
     const std::string& name() const { return name_; }
     // What stands at the folder's lock name now, against the lock file this lock is held on: the
     // very file, unchanged since it was taken (never moved away and back meanwhile); nothing; another
-    // file; the same file changed (its permissions, times or names), which cannot be told from one
-    // moved away and back; or nothing could be seen (the name cannot be looked at, or no lock is
-    // held).
-    enum class AtName { Same, Gone, Replaced, Changed, Unseen };
+    // file; the same file changed (its permissions, times or names), or its content cut short or
+    // lengthened, neither of which can be told from one moved away and back; or nothing could be seen
+    // (the name cannot be looked at, or no lock is held).
+    enum class AtName { Same, Gone, Replaced, Changed, Rewritten, Unseen };
     AtName atName() const;
     bool stillAtName() const { return atName() == AtName::Same; }
     void release();

@@ -199,9 +199,13 @@ struct FoundRecord {
     std::string text;
     bool live = false;    // its writer still holds it, or another tidy is completing it
     bool foreign = false; // another user's set: told of, never acted on
+    // Its owner could rename over none of the person's files but their own (another person's in a
+    // sticky folder): it speaks only of its owner's files.
+    bool ownersFilesOnly = false;
     FoundRecord() = default;
     FoundRecord(FoundRecord&& o) noexcept
-        : fd(o.fd), st(o.st), text(std::move(o.text)), live(o.live), foreign(o.foreign) {
+        : fd(o.fd), st(o.st), text(std::move(o.text)), live(o.live), foreign(o.foreign),
+          ownersFilesOnly(o.ownersFilesOnly) {
         o.fd = -1;
     }
     FoundRecord& operator=(FoundRecord&& o) noexcept {
@@ -210,6 +214,7 @@ struct FoundRecord {
         std::swap(text, o.text);
         std::swap(live, o.live);
         std::swap(foreign, o.foreign);
+        std::swap(ownersFilesOnly, o.ownersFilesOnly);
         return *this;
     }
     FoundRecord(const FoundRecord&) = delete;
@@ -229,16 +234,20 @@ struct RecordLook {
     std::optional<FoundRecord> record; // when Read
     std::optional<SetRecord> set;      // when Read, and its text is a record of the program's
     uid_t owner = 0;                   // when Unreadable: whose file it is
+    bool ownersFilesOnly = false;      // when Unreadable: it may speak only of its owner's files
 };
 
 // Whether the writer of the record open as `fd` (found as `name`) is gone, where the tidy may act:
 // then the record is held as this tidy's from now on, for as long as it stays open, so that no
 // other program takes the set for abandoned while it is being completed. Only its writer, or a tidy,
-// ever holds a write lock on it, and only they may open it for writing.
+// ever holds a write lock on it, and only they may open it for writing. A read lock, which anyone
+// who may read the record can take (the owners of the files it names among them), is no writer's:
+// the program never takes one. Where only such locks keep the tidy from holding it, the writer is
+// gone all the same and the tidy goes on, the folder's lock keeping other tidies out.
 bool holdIfGone(int folderFd, const std::string& name, FoundRecord& r) {
     const int rw = ::openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
-    if (rw < 0 || ::fstat(rw, &st) != 0 || !sameFile(st, r.st) || !tryWriteLock(rw)) {
+    if (rw < 0 || ::fstat(rw, &st) != 0 || !sameFile(st, r.st) || (!tryWriteLock(rw) && !seenFree(rw))) {
         if (rw >= 0)
             ::close(rw);
         return false;
@@ -260,10 +269,12 @@ std::optional<bool> mayBeARecord(int folderFd, uid_t owner) {
 
 // `lock` is the folder's lock where the tidy may act on the record (held, its lock file the
 // folder's own): a record of the person's set whose writer is gone is then held as this tidy's.
-// Without it, only whether its writer lives is told. A file counts only where its owner could rename
-// over the person's files; whose set it is its text says. One of another user's that the person may
-// not read is unreadable: it may describe any file here but the person's (the writer of a set lets
-// the owners of the files it names read its records).
+// Without it, only whether its writer lives is told. A file counts where its owner could rename over
+// the person's files, whose set its text says; in a sticky folder, another person's counts only for
+// their own files, which only they may replace there, and is never the person's, whatever its text
+// says. One of another user's that the person may not read is unreadable: it may describe any file
+// here it counts for but the person's (the writer of a set lets the owners of the files it names read
+// its records).
 RecordLook openRecord(int folderFd, const std::string& name, const FolderLock* lock) {
     using Kind = RecordLook::Kind;
     RecordLook look;
@@ -280,11 +291,13 @@ RecordLook openRecord(int folderFd, const std::string& name, const FolderLock* l
             look.kind = Kind::NotOurs;
         } else if (f.exists) {
             const std::optional<bool> counts = mayBeARecord(folderFd, f.st.st_uid);
-            if (counts == false) {
-                look.kind = Kind::NotOurs;
-            } else if (counts && (error == EACCES || error == EPERM) && f.st.st_uid != ::geteuid()) {
+            const bool shut = error == EACCES || error == EPERM;
+            if (counts == false && !shut) {
+                look.kind = Kind::NotOurs; // whatever it holds, none of the person's files
+            } else if (counts && shut && f.st.st_uid != ::geteuid()) {
                 look.kind = Kind::Unreadable;
                 look.owner = f.st.st_uid;
+                look.ownersFilesOnly = !*counts;
             }
         }
         return look;
@@ -298,10 +311,7 @@ RecordLook openRecord(int folderFd, const std::string& name, const FolderLock* l
     const std::optional<bool> counts = mayBeARecord(folderFd, r.st.st_uid);
     if (!counts)
         return look;
-    if (!*counts) {
-        look.kind = Kind::NotOurs;
-        return look;
-    }
+    r.ownersFilesOnly = !*counts;
     SmallText text = readSmall(r.fd, kMaxRecordBytes);
     if (text.readError)
         return look;
@@ -313,7 +323,8 @@ RecordLook openRecord(int folderFd, const std::string& name, const FolderLock* l
     look.set = readRecordText(r.text);
     // Whose set it is, as its text says: a disk may show every file as one user's. The earlier
     // build's record names no one, and its file's owner speaks for it.
-    r.foreign = (look.set && look.set->writer ? *look.set->writer : r.st.st_uid) != ::geteuid();
+    r.foreign =
+        r.ownersFilesOnly || (look.set && look.set->writer ? *look.set->writer : r.st.st_uid) != ::geteuid();
     // Without a lock that may act, every writer counts as alive: nothing is done on its set.
     r.live = !(lock && !r.foreign && holdIfGone(folderFd, name, r));
     look.kind = Kind::Read;
@@ -341,8 +352,10 @@ struct SetHere {
 
     // A set of the person's whose record names this very folder.
     bool ownAndHere() const { return here && !record.foreign; }
-    // Who saved the set.
-    uid_t writer() const { return set.writer.value_or(record.st.st_uid); }
+    // Who saved the set: where its record speaks only of its owner's files, its owner.
+    uid_t writer() const {
+        return record.ownersFilesOnly ? record.st.st_uid : set.writer.value_or(record.st.st_uid);
+    }
 
     // The set's targets in its folder j.
     std::vector<std::size_t> entriesOf(std::size_t j) const {
@@ -372,6 +385,7 @@ struct SetLook {
     Seen seen = Seen::No;
     std::optional<SetHere> set;
     std::optional<uid_t> unreadableOf;
+    bool ownersFilesOnly = false; // where unreadable: it may speak only of its owner's files
 };
 
 // Reads the record `name` of the folder open as `folderFd`; `lock` as openRecord takes it.
@@ -380,7 +394,7 @@ SetLook readSet(int folderFd, const FolderLock* lock, const std::string& name, b
     if (found.kind == RecordLook::Kind::OutOfReach)
         return {Seen::OutOfReach, std::nullopt, std::nullopt};
     if (found.kind == RecordLook::Kind::Unreadable)
-        return {Seen::OutOfReach, std::nullopt, found.owner};
+        return {Seen::OutOfReach, std::nullopt, found.owner, found.ownersFilesOnly};
     // A text the reader refuses was read whole: it is no record this program wrote.
     std::optional<SetRecord>& set = found.set;
     if (!found.record || !set)
@@ -469,6 +483,7 @@ struct Settled {
     unsigned owner = 0; // another user's set: who
     std::vector<fs::path> files;
     std::vector<fs::path> changed;         // files of the set changed where they stand since
+    std::string record;                    // where its record is held open: its name here
     std::vector<std::string> stillTheSets; // names here whose file is still the set's
     std::vector<std::string> keptTemps;    // temporary names here that the set may still need
 };
@@ -477,17 +492,24 @@ struct Settled {
 class Telling {
   public:
     // `folder` is this folder's path as the tidy was given it, open as `folderFd`.
-    Telling(const SetHere& set, const fs::path& folder, int folderFd) : set_(set), folder_(folder) {
+    Telling(const SetHere& set, const fs::path& folder, int folderFd)
+        : set_(set), folder_(folder), folderFd_(folderFd) {
         settled_.keptTemps = set.tempsHere(folderFd);
     }
 
     // Where a target of the set's folder j stands now: only this folder's count, but a file changed
-    // where it stands is told wherever it is.
+    // where it stands is told wherever it is. A record that speaks only of its owner's files counts
+    // for no other file.
     void note(std::size_t j, const SetEntry& e, EntryState s) {
         if (s == EntryState::Changed)
             settled_.changed.push_back(pathOf(j) / e.name);
         if (j != set_.claimed)
             return;
+        if (set_.record.ownersFilesOnly) {
+            const Found file = lookAt(folderFd_, e.name);
+            if (!file.exists || file.st.st_uid != set_.record.st.st_uid)
+                return;
+        }
         states_.push_back(s);
         if (s != EntryState::Moot)
             settled_.stillTheSets.push_back(e.name);
@@ -509,6 +531,13 @@ class Telling {
         settled_.why = BeforeReading::Why::AnotherUsers;
         settled_.owner = owner;
         onlyHere_ = true;
+    }
+    // The set's record, `name` here, is held open by a program of its writer's, `owner`: one at work
+    // on it, or one that stopped without ending.
+    void heldOpen(const std::string& name, unsigned owner) {
+        settled_.why = BeforeReading::Why::HeldOpen;
+        settled_.record = name;
+        settled_.owner = owner;
     }
     // The looks are done: the set is whole or not, and names every file of it; or, where the person
     // does not finish it (a copy's, or another user's set), the files here that are still the set's,
@@ -533,6 +562,7 @@ class Telling {
 
     const SetHere& set_;
     const fs::path& folder_;
+    int folderFd_;
     std::vector<EntryState> states_; // of the targets here
     bool onlyHere_ = false;
     Settled settled_;
@@ -820,13 +850,17 @@ Settled settle(const SetHere& set, int folderFd, const fs::path& folder, const F
         // goes, so that it does not stay for good where its owner may never save again (someone who
         // left the team). A commit record goes only after the journals of the set's other folders,
         // which would otherwise be taken for a set never committed. Their new files stay theirs.
-        if (lock && reach && telling.allMoot() && seenFree(set.record.fd) &&
+        // One that speaks only of its owner's files is theirs alone to remove.
+        if (lock && reach && !set.record.ownersFilesOnly && telling.allMoot() && seenFree(set.record.fd) &&
             (!set.commit || journalsGone(set)) && lock->stillAtName())
             removeRecord(folderFd, set.name, set.record.st);
         return std::move(telling.settled());
     }
     if (!reach || set.record.live) {
-        // A writer at work, or nobody may act: every file of the set still the set's is told.
+        // A writer at work, or nobody may act: every file of the set still the set's is told, and
+        // who holds its record, where someone does.
+        if (reach && !seenFree(set.record.fd))
+            telling.heldOpen(set.name, static_cast<unsigned>(set.writer()));
         tellHere(set, folderFd, /*dropMoot=*/false, telling);
         return std::move(telling.settled());
     }
@@ -903,6 +937,16 @@ void removeIfAbandoned(int folderFd, const std::string& name) {
     ::close(fd);
 }
 
+// Whether the person may save the file `name` of the folder open as `folderFd` (a new file there,
+// where none is there), as the system judges it: write it, and replace it there.
+bool maySaveHere(int folderFd, const std::string& name) {
+    const Found file = lookAt(folderFd, name);
+    if (!file.exists)
+        return file.absent && mayReplaceHere(folderFd);
+    return ::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0 &&
+           mayRemoveHere(folderFd, file.st.st_uid);
+}
+
 // Whether a record of a set of the person's, saved into this very folder, lies in it.
 bool holdsOwnSet(int folderFd) {
     const Names names = namesIn(folderFd);
@@ -932,17 +976,23 @@ BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock,
     // A record that cannot be read now may be of a set that is not yet whole, naming any file here:
     // until it can be read, every temporary file here stays and a reader is told. One of another
     // user's that the person may not read names none of the person's own files, whose owners the
-    // writer of a set lets read its records: a reader of any other file is told of it.
+    // writer of a set lets read its records: a reader of any other file it may speak of is told of it.
     bool unread = false, outOfReach = false;
-    std::optional<std::pair<std::string, uid_t>> unreadable; // the first such, and whose
+    struct Unreadable {
+        std::string name;
+        uid_t owner;
+        bool ownersFilesOnly;
+    };
+    std::vector<Unreadable> unreadable;
     // Commit records first: a set they complete needs the new files that wait beside them.
     for (const bool commit : {true, false})
         for (const std::string& name : commit ? names.commits : names.journals) {
             const SetLook found = readSet(folderFd, reach ? lock : nullptr, name, commit);
-            unread = unread || found.seen == Seen::OutOfReach;
+            // One that may speak only of its owner's files keeps none of the person's waiting.
+            unread = unread || (found.seen == Seen::OutOfReach && !found.ownersFilesOnly);
             outOfReach = outOfReach || (found.seen == Seen::OutOfReach && !found.unreadableOf);
-            if (found.unreadableOf && !unreadable)
-                unreadable.emplace(name, *found.unreadableOf);
+            if (found.unreadableOf)
+                unreadable.push_back({name, *found.unreadableOf, found.ownersFilesOnly});
             if (!found.set)
                 continue;
             if (copied && !found.set->here && !found.set->record.foreign) {
@@ -960,6 +1010,12 @@ BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock,
                 told.original = s.original;
                 told.owner = s.owner;
                 told.changed = s.changed;
+                told.record = s.record;
+                // Another user's set names only files of this folder.
+                told.maySaveThem = s.why != BeforeReading::Why::AnotherUsers ||
+                                   std::all_of(s.files.begin(), s.files.end(), [&](const fs::path& file) {
+                                       return maySaveHere(folderFd, file.filename().string());
+                                   });
             }
         }
     // A listing cut short may hide any record: nothing is judged abandoned from it.
@@ -971,18 +1027,20 @@ BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock,
         told.file = folder / *reading;
         // A record of the program's seen but not read; else a listing that could not be read,
         // which is the reader's own cause.
-        const auto personsOwn = [&] {
-            const Found file = lookAt(folderFd, *reading);
-            return file.exists && file.st.st_uid == ::geteuid();
+        const Found file = lookAt(folderFd, *reading);
+        const auto speaksOf = [&](const Unreadable& u) {
+            return !(file.exists && file.st.st_uid == ::geteuid()) &&
+                   (!u.ownersFilesOnly || (file.exists && file.st.st_uid == u.owner));
         };
+        const auto record = std::find_if(unreadable.begin(), unreadable.end(), speaksOf);
         if (told.unfinished.empty() && outOfReach) {
             told.unfinished = {told.file};
-        } else if (told.unfinished.empty() && unreadable && !personsOwn()) {
+        } else if (told.unfinished.empty() && record != unreadable.end()) {
             told.unfinished = {told.file};
             told.why = BeforeReading::Why::UnreadableRecord;
-            told.record = unreadable->first;
-            told.owner = unreadable->second;
-            told.mayRemove = mayRemoveHere(folderFd, unreadable->second);
+            told.record = record->name;
+            told.owner = record->owner;
+            told.mayRemove = mayRemoveHere(folderFd, record->owner);
         } else if (told.unfinished.empty()) {
             told.error = names.error;
         }
@@ -1248,12 +1306,22 @@ std::string notCompleteChangedSince(const std::vector<fs::path>& files,
            " again, and the next read finishes the rest";
 }
 
-std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned owner) {
+std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned owner, bool maySaveThem) {
     const std::string who = userName(owner);
     return "These files are not yet complete: a save of them by " + who + " was cut short: " + listOf(files) +
-           ". Nothing was read from them; " + who +
-           "'s next save or read in their folder completes them, or save each of them again to replace what "
-           "that save left";
+           ". Nothing was read from them; " + who + "'s next save or read in their folder completes them" +
+           (maySaveThem ? ", or save each of them again to replace what that save left"
+                        : ": ask them to save or read there, then read again");
+}
+
+std::string notCompleteHeldOpen(const std::vector<fs::path>& files, const std::string& record,
+                                unsigned owner) {
+    const std::string who = userName(owner);
+    return "These files are not yet complete: a save of them by " + who + " is under way, or was cut short " +
+           "while a program of " + who + "'s holds its record " + record + " open: " + listOf(files) +
+           ". Nothing was read from them; wait for that save to end, then read again. If no save of " + who +
+           "'s is running there, a program that stopped without ending holds " + record +
+           ": end it, or ask " + who + " to, then read again";
 }
 
 std::string maybeNamedByUnreadableRecord(const fs::path& file, const std::string& record, unsigned owner,
@@ -1410,11 +1478,13 @@ std::string BeforeReading::refusal() const {
         case Why::Copy:
             return notCompleteInACopy(unfinished, original);
         case Why::AnotherUsers:
-            return notCompleteByAnotherUser(unfinished, owner);
+            return notCompleteByAnotherUser(unfinished, owner, maySaveThem);
         case Why::ChangedSince:
             return notCompleteChangedSince(unfinished, changed);
         case Why::UnreadableRecord:
             return maybeNamedByUnreadableRecord(file, record, owner, mayRemove);
+        case Why::HeldOpen:
+            return notCompleteHeldOpen(unfinished, record, owner);
         case Why::OutOfReach:
             break;
         }

@@ -7,16 +7,20 @@
 //     and ".quellsim-set.<tag>.commit" (a set's records, set_record.h), all in the target's own
 //     folder, where the tag has exactly the shape newTag() gives it: another program's
 //     ".backup.2024-06-01.partial" is not one of ours, nor is an older build's name;
-//   - such a file is touched only when it is a regular file of this user with no name in its
-//     folder but the one the program gave it, and a set's new file only when it is the very file
-//     its record stamped;
+//   - such a file is touched only when it is a regular file with no name in its folder but the one
+//     the program gave it: a temporary file no record names only when it is this user's, and a
+//     set's new file only when it is the very file the person's record stamped (whose it is, that
+//     record says: a disk may show every file as one user's), the system deciding whether the
+//     person may rename or remove it;
 //   - a writer counts as gone only when no write lock is held on its file (folder_lock.h): it
 //     holds one on every file it makes, from before it writes to it, and the kernel lets it go
 //     when the process ends, however it ends. A tidy acts only under the folder's lock, checked to
 //     be the one at the lock file's name after the folder was listed; where the lock cannot be had,
 //     or its lock file is another folder's, nothing is judged abandoned. A tidy that completes or
 //     drops a set holds the set's records itself first, so that no program that takes a lock file
-//     put there meanwhile acts on the set's folders before it is done.
+//     put there meanwhile acts on the set's folders before it is done; a read lock, which anyone
+//     who may read a record can take, is no writer's, and where only such locks keep the tidy from
+//     holding a record, it goes on without, under the folder's lock.
 //
 // A set over several folders commits by one durable event. Before it, each folder but the first
 // holds its new files and a journal; the first holds its new files only. The set commits when the
@@ -51,8 +55,9 @@
 //     commit record only once the journals of the set's other folders have gone), so that it does
 //     not stay for good where its owner may never save again. This is the one file of another
 //     user's the program ever removes, and only once it speaks of nothing; that user's new files are
-//     never put in place nor removed. Another person's file of a record's name in a sticky folder
-//     is no record of the program's.
+//     never put in place nor removed. In a sticky folder another person's record speaks only of
+//     their own files, which only they may replace there: a reader of those it may name is told,
+//     while it keeps nothing else of the person's waiting and is never removed by the person.
 // Every one of these decisions is made only from what was seen. A name is absent only when the
 // system says it does not exist (ENOENT); any other failure to look (no permission, an I/O error,
 // too many open files, a record that cannot be opened or read) leaves it out of reach for now: the
@@ -73,9 +78,10 @@
 // set's (not saved again since); and, rather than read a file whose folder cannot be listed (a set's
 // record there could not be seen), why that folder cannot be listed.
 //
-// A record is readable by exactly those who may replace files in its folder, from the moment it has
-// a name, so that each of them can tell a set cut short there: it is given the folder's own
-// judgement of who may write and search it, as bits or a list (replacersAccess). Only where the
+// A record is readable by those who may replace files in its folder and by the owners of the files
+// it names there, from the moment it has a name, so that each of them can tell a set cut short
+// there: it is given the folder's own judgement of who may write and search it, as bits or a list
+// (replacersAccess), and an entry for each such owner it does not let in already. Only where the
 // disk keeps no lists and the writer may not give it the folder's group, whose members may replace
 // files there, is a set refused before anything is replaced.
 
@@ -181,16 +187,18 @@ struct BeforeReading {
     // where they stand since (their times or content, without being saved again), which completing
     // it would undo; the folder is a copy, which is never completed; the set is another user's,
     // whom only their own saves complete; or a file of another user's named like a record, which
-    // the person may not read, may be the record of a set that names the file.
-    enum class Why { OutOfReach, ChangedSince, Copy, AnotherUsers, UnreadableRecord };
+    // the person may not read, may be the record of a set that names the file; or a program of the
+    // set's writer holds its record open (at work on it, or stopped without ending).
+    enum class Why { OutOfReach, ChangedSince, Copy, AnotherUsers, UnreadableRecord, HeldOpen };
     fs::path file;
     std::vector<fs::path> unfinished;
     Why why = Why::OutOfReach;
     std::vector<fs::path> changed; // where ChangedSince: the files changed where they stand
     fs::path original;             // a copy's: the folder the set was saved into
-    unsigned owner = 0;            // another user's, or the unreadable record's: who
-    std::string record;            // where UnreadableRecord: its name
+    unsigned owner = 0;            // another user's, the unreadable or the held record's: who
+    std::string record;            // where UnreadableRecord or HeldOpen: its name
     bool mayRemove = false;        // and whether the person may remove it
+    bool maySaveThem = true;       // where AnotherUsers: the person may save every file of it again
     int error = 0;
     bool mayRead() const { return unfinished.empty() && error == 0; }
     // What the reader shows instead of reading, when it may not.
@@ -206,11 +214,16 @@ BeforeReading tidyForReading(const fs::path& folder, const std::string& name, Wa
 // The refusal of a reader whose file belongs to a set that could not be completed; or not without
 // undoing a change made to the files `changed` since; in a copy of the folder `original` (the files
 // the copy's record still names there); or saved by another user, `owner` (the files here still
-// that set's).
+// that set's), where `maySaveThem` the person may save each of them again.
 std::string notYetComplete(const std::vector<fs::path>& files);
 std::string notCompleteChangedSince(const std::vector<fs::path>& files, const std::vector<fs::path>& changed);
 std::string notCompleteInACopy(const std::vector<fs::path>& files, const fs::path& original);
-std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned owner);
+std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned owner,
+                                     bool maySaveThem = true);
+// The refusal of a reader whose files belong to a set whose record, `record`, a program of its
+// writer's, `owner`, holds open.
+std::string notCompleteHeldOpen(const std::vector<fs::path>& files, const std::string& record,
+                                unsigned owner);
 // The refusal of a reader of `file` where a file of `owner`'s named like a set's record, `record`,
 // stands in its folder and the person may not read it; `mayRemove`: the person may remove it.
 std::string maybeNamedByUnreadableRecord(const fs::path& file, const std::string& record, unsigned owner,

@@ -316,6 +316,16 @@ bool within(const Access& access, const Access& limit) {
     });
 }
 
+bool onlyReplacersReach(const struct stat& folder, const Acl& folderAcl) {
+    // Each class the folder judges by on its own: one that may search but not write reaches its
+    // files without replacing any.
+    const auto reachesOnly = [](unsigned perms) { return (perms & 1) != 0 && !writesAndSearches(perms); };
+    const unsigned groupClass = folderAcl.present ? folderAcl.groupObj & folderAcl.mask : folder.st_mode >> 3;
+    return !reachesOnly(folder.st_mode >> 6) && !reachesOnly(groupClass) && !reachesOnly(folder.st_mode) &&
+           std::none_of(folderAcl.named.begin(), folderAcl.named.end(),
+                        [&](const AclEntry& e) { return reachesOnly(e.perms); });
+}
+
 Access withoutLists(Access wanted) {
     wanted.named.clear();
     return wanted;
@@ -327,7 +337,9 @@ int giveAccess(int fd, const Access& now, const Access& wanted, bool listsKept) 
     const std::vector<unsigned char> bytes = aclBytes(wanted);
     if (listsKept && ::fsetxattr(fd, kAccessAcl, bytes.data(), bytes.size(), 0) == 0)
         return 0;
-    if (listsKept && !unsupported(errno))
+    // A disk that refuses every change of permissions refuses a list as it refuses bits (EPERM
+    // even to the file's owner, where it shows every file as another user's).
+    if (listsKept && !unsupported(errno) && errno != EPERM)
         return errno;
     // A disk without lists: the bits alone, where they are not so already.
     struct stat st {};
@@ -342,8 +354,11 @@ int giveAccess(int fd, const Access& now, const Access& wanted, bool listsKept) 
 
 int keepAccess(int fd, const std::vector<unsigned char>& list, mode_t mode) {
     if (!list.empty()) {
+        // A disk that refuses every change of permissions leaves the new file as it was made, its
+        // writer's alone: the bits are not given either, which would open what the folder's default
+        // list gave it.
         if (::fsetxattr(fd, kAccessAcl, list.data(), list.size(), 0) != 0)
-            return errno;
+            return errno == EPERM ? 0 : errno;
     } else {
         // A list the folder's default gave it goes before the bits are given, which would open its
         // entries up to the group's bits.
@@ -359,6 +374,123 @@ int keepAccess(int fd, const std::vector<unsigned char>& list, mode_t mode) {
     if (::fstat(fd, &st) != 0)
         return errno;
     if ((st.st_mode & 07777) == (mode & 07777) || ::fchmod(fd, mode & 07777) == 0)
+        return 0;
+    return unsupported(errno) || errno == EPERM ? 0 : errno;
+}
+
+namespace {
+
+// Whether the user `uid` is in the group `gid`, as the system's user and group databases say; none
+// where they do not know the user.
+std::optional<bool> memberOf(uid_t uid, gid_t gid) {
+    std::vector<char> buffer(16384);
+    passwd entry{}, *found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+        return std::nullopt;
+    if (found->pw_gid == gid)
+        return true;
+    int n = 64;
+    std::vector<gid_t> groups;
+    for (int round = 0; round < 4; ++round) {
+        groups.resize(static_cast<std::size_t>(n));
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &n) >= 0) {
+            groups.resize(static_cast<std::size_t>(n));
+            return std::find(groups.begin(), groups.end(), gid) != groups.end();
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int carryAccessOver(int fd, const struct stat& old, const std::vector<unsigned char>& list,
+                    unsigned persons) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return errno;
+    Acl acl;
+    if (!list.empty()) {
+        const std::optional<Acl> read = aclFromBytes(list.data(), list.size());
+        if (!read)
+            return EIO;
+        acl = *read;
+    }
+    // What the old file let each class do, its named entries under its mask (as aclFromBytes gives
+    // them): read, write and execute.
+    const unsigned groupClass = (acl.present ? acl.groupObj & acl.mask : old.st_mode >> 3) & 7;
+    const unsigned other = old.st_mode & 7;
+    std::vector<AclEntry> users, groups;
+    for (const AclEntry& e : acl.named)
+        if (!(e.kind == AclEntry::Kind::User && (e.id == now.st_uid || e.id == old.st_uid)))
+            (e.kind == AclEntry::Kind::User ? users : groups).push_back(e);
+    // The old owner by name; root, whom no permission binds, needs none.
+    if (old.st_uid != now.st_uid && old.st_uid != 0)
+        users.push_back({AclEntry::Kind::User, old.st_uid, (old.st_mode >> 6) & 7});
+    unsigned groupObj = groupClass;
+    if (now.st_gid != old.st_gid) {
+        const auto named =
+            std::find_if(groups.begin(), groups.end(), [&](const AclEntry& g) { return g.id == now.st_gid; });
+        if (named != groups.end()) {
+            groupObj = named->perms;
+            groups.erase(named);
+        } else {
+            // The new group's members fell to the others; one who is also in a group the old file
+            // named got that group's due instead, which the new group's entry adds to: exact only
+            // where the others had nothing beyond any group's.
+            groupObj = other;
+            const bool beyond = (other & ~groupClass) != 0 ||
+                                std::any_of(groups.begin(), groups.end(),
+                                            [&](const AclEntry& g) { return (other & ~g.perms) != 0; });
+            if (beyond)
+                return kAccessNotKept;
+        }
+        groups.push_back({AclEntry::Kind::Group, old.st_gid, groupClass});
+    }
+    const auto byId = [](const AclEntry& x, const AclEntry& y) { return x.id < y.id; };
+    std::sort(users.begin(), users.end(), byId);
+    std::sort(groups.begin(), groups.end(), byId);
+    Access wanted;
+    wanted.owner = persons & 7;
+    wanted.group = groupObj;
+    wanted.other = other;
+    wanted.named = std::move(users);
+    wanted.named.insert(wanted.named.end(), groups.begin(), groups.end());
+    unsigned mask = groupObj;
+    for (const AclEntry& e : wanted.named)
+        mask |= e.perms;
+    const mode_t special = old.st_mode & 07000;
+    if (!wanted.named.empty()) {
+        const std::vector<unsigned char> bytes = aclBytes(wanted);
+        if (::fsetxattr(fd, kAccessAcl, bytes.data(), bytes.size(), 0) == 0) {
+            // The list set the bits, the mask as the group's; the set-ID and sticky bits are kept.
+            return special == 0 || ::fchmod(fd, special | (wanted.owner << 6) | (mask << 3) | other) == 0 ||
+                           unsupported(errno) || errno == EPERM
+                       ? 0
+                       : errno;
+        }
+        if (errno == EPERM)
+            return 0;
+        if (!unsupported(errno))
+            return errno;
+        // No lists on this disk: the bits alone, where each one named gets by them what the entry
+        // would give, whichever class they fall to.
+        for (const AclEntry& e : wanted.named) {
+            std::optional<bool> inGroup = groupObj == other ? std::optional<bool>(false) : std::nullopt;
+            if (!inGroup && e.kind == AclEntry::Kind::User)
+                inGroup = memberOf(e.id, now.st_gid);
+            if (!inGroup || e.perms != (*inGroup ? groupObj : other))
+                return kAccessNotKept;
+        }
+    } else {
+        // A list the folder's default gave it goes before the bits are given.
+        const std::optional<Acl> given = aclOf(fd);
+        if (!given)
+            return errno;
+        if (given->present && ::fremovexattr(fd, kAccessAcl) != 0)
+            return errno;
+    }
+    const mode_t mode = special | (wanted.owner << 6) | (groupObj << 3) | other;
+    if ((now.st_mode & 07777) == mode || ::fchmod(fd, mode) == 0)
         return 0;
     return unsupported(errno) || errno == EPERM ? 0 : errno;
 }

@@ -73,6 +73,10 @@ bool groupMayReplace(const struct stat& folder, const Acl& folderAcl);
 // are in.
 bool within(const Access& access, const Access& limit);
 
+// Whether everyone the folder lets search it may also replace files there: then no one else can
+// reach a file in it, whatever the file's own permissions let them.
+bool onlyReplacersReach(const struct stat& folder, const Acl& folderAcl);
+
 // What giveAccess gives back besides 0 and an errno value: the disk keeps no access control lists,
 // so only the bits were given and the users and groups the list would name have the others' due;
 // or it keeps no permissions at all (a FAT disk), so nothing could be given, nor was ever kept.
@@ -80,7 +84,8 @@ inline constexpr int kNoLists = -1;
 inline constexpr int kNoModes = -2;
 // Gives the file open as `fd` the access `wanted` where it has `now`: nothing where they are the
 // same, else one change of its list (which sets its bits too) or, where its disk keeps no lists
-// (`listsKept` false, or as the disk answers), of its bits.
+// (`listsKept` false, or as the disk answers) or refuses them (EPERM, as a disk that refuses every
+// change of permissions does), of its bits.
 int giveAccess(int fd, const Access& now, const Access& wanted, bool listsKept = true);
 // What a file can be given of `wanted` where its disk keeps no lists: the bits alone.
 Access withoutLists(Access wanted);
@@ -89,8 +94,24 @@ Access withoutLists(Access wanted);
 // control list `list` in the stored form (empty: none beyond its bits, so that whatever list the
 // folder's default gave it goes), then its mode bits `mode` (permissions, set-ID and sticky bits)
 // where the disk keeps them: 0, or an errno value. A disk that keeps no permissions (FAT) never
-// kept them, and a save there goes on without.
+// kept them, and a save there goes on without; one that refuses every change of them (EPERM) leaves
+// the file as it was made, its writer's alone.
 int keepAccess(int fd, const std::vector<unsigned char>& list, mode_t mode);
+
+// What carryAccessOver gives back besides 0 and an errno value: the disk keeps no access control
+// lists, and the bits alone cannot let everyone do with the new file what they did with the old.
+inline constexpr int kAccessNotKept = -3;
+// Gives the file open as `fd`, the person's own, just made to replace `old` (its stat, its access
+// control list `list` in the stored form, empty where it had none) whose owner and group it could
+// not be given (someone other than the owner saves it, in a group the old one was not in), what
+// lets each one do with it what they did with the old file: the person, its new owner, what they
+// were let do (`persons`: read 4, write 2, execute 1, as the system judged them); the old owner and
+// group by named entries of its list; the new group what it had, and nothing the others had that a
+// group it shares members with did not; everyone else as before. Where the disk keeps no lists, the
+// bits alone, where they let everyone do the same, else kAccessNotKept and nothing is changed. 0,
+// kAccessNotKept or an errno value; a disk that refuses every change of permissions (EPERM) or keeps
+// none never kept them, as keepAccess.
+int carryAccessOver(int fd, const struct stat& old, const std::vector<unsigned char>& list, unsigned persons);
 
 // Whether the person may give a file of theirs the group `group`: the system lets root, and
 // anyone in the group.

@@ -229,8 +229,9 @@ TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPerm
                 const auto before = tidyBeforeReading(f / "z");
                 if (before.mayRead())
                     return 0;
-                if (before.refusal() ==
-                    replacement::notCompleteByAnotherUser({f / "x", f / "z"}, kPerson.uid))
+                // Its files are the person's alone on such a disk: only they may save them again.
+                if (before.refusal() == replacement::notCompleteByAnotherUser({f / "x", f / "z"}, kPerson.uid,
+                                                                              user.uid == kPerson.uid))
                     return 1;
                 std::fprintf(stderr, "%s\n", before.refusal().c_str());
                 return 2;

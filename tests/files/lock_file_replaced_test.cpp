@@ -46,11 +46,11 @@ std::string textOf(const fs::path& path) {
 }
 
 // What can become of a lock file under a program that holds it: gone or replaced, or the same file
-// changed (given the permissions it has, touched, or given a second name by a backup tool), which
-// cannot be told from one moved away and back.
-enum class Fate { Removed, RenamedOver, MovedAwayAndBack, Chmodded, Touched, HardLinked };
-constexpr Fate kFates[] = {Fate::Removed,  Fate::RenamedOver, Fate::MovedAwayAndBack,
-                           Fate::Chmodded, Fate::Touched,     Fate::HardLinked};
+// changed (given the permissions it has, touched, given a second name by a backup tool, or cut to
+// nothing), which cannot be told from one moved away and back.
+enum class Fate { Removed, RenamedOver, MovedAwayAndBack, Chmodded, Touched, HardLinked, Truncated };
+constexpr Fate kFates[] = {Fate::Removed, Fate::RenamedOver, Fate::MovedAwayAndBack, Fate::Chmodded,
+                           Fate::Touched, Fate::HardLinked,  Fate::Truncated};
 
 const char* nameOf(Fate f) {
     switch (f) {
@@ -66,6 +66,8 @@ const char* nameOf(Fate f) {
         return "touched";
     case Fate::HardLinked:
         return "hard-linked by a backup tool";
+    case Fate::Truncated:
+        return "cut to nothing";
     }
     return "";
 }
@@ -92,6 +94,10 @@ void befall(const fs::path& folder, Fate fate) {
         EXPECT_EQ(::utimensat(AT_FDCWD, lock.c_str(), nullptr, 0), 0);
         return;
     }
+    if (fate == Fate::Truncated) {
+        fs::resize_file(lock, 0);
+        return;
+    }
     if (fate == Fate::HardLinked) {
         const fs::path backup = folder.parent_path() / (folder.filename().string() + ".backup-of-lock");
         fs::remove(backup);
@@ -111,6 +117,7 @@ std::string replacedText(const fs::path& folder, bool set, Fate fate) {
     return replacement::lockFileReplaced(folder, replacement::lockFileName(), set,
                                          fate == Fate::Removed       ? AtName::Gone
                                          : fate == Fate::RenamedOver ? AtName::Replaced
+                                         : fate == Fate::Truncated   ? AtName::Rewritten
                                                                      : AtName::Changed); // the same file
 }
 

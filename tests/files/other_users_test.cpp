@@ -298,10 +298,11 @@ TEST_F(OtherUsersTest, APersonWhoMayNotWriteTheFolderIsNotToldOfItsLockFile) {
 }
 
 // In a folder where others may add files but not replace the person's (sticky, as /tmp), another
-// person's set over their own files there cut short: its records are real, but nobody but their
-// owner, the folder's owner or root could rename over the person's files there, so they are no
-// records of the person's. A read of its files by the person is told nothing, and the person's
-// saves there neither wait for them nor remove them.
+// person's set over their own files there cut short: nobody but their owner, the folder's owner or
+// root could rename over the person's files there, so its records are none of the person's: the
+// person's saves there neither wait for them nor remove them. But its owner alone may replace its
+// own files there, and they are still mixed: a read of either by the person is told whose record,
+// which the person may not read, may name it, and what ends it.
 TEST_F(OtherUsersTest, AnotherPersonsSetCutShortInAStickyFolderIsNoneOfThePersons) {
     const fs::path shared = folder("shared", 01777);
     for (const char* file : {"x", "z"})
@@ -331,14 +332,16 @@ TEST_F(OtherUsersTest, AnotherPersonsSetCutShortInAStickyFolderIsNoneOfThePerson
                          [&] {
                              CountingWaitHost host;
                              replacement::setLockWaitHost(&host);
-                             if (!tidyBeforeReading(shared / "z").mayRead() ||
-                                 !tidyBeforeReading(shared / "x").mayRead())
-                                 return 1;
+                             for (const char* file : {"z", "x"})
+                                 if (tidyBeforeReading(shared / file).refusal() !=
+                                     replacement::maybeNamedByUnreadableRecord(shared / file, *left.begin(),
+                                                                               kStranger.uid, false))
+                                     return 1;
                              if (writeFileAtomically(shared / "m.sim", "saved"))
                                  return 2;
                              return host.waits == 0 ? 0 : 3;
                          }),
               0)
-        << "1: a read was told of another person's set, 2: the save was refused, 3: it waited";
+        << "1: a read was not told of the other person's set, 2: the save was refused, 3: it waited";
     EXPECT_EQ(records(), left) << "another person's record was removed";
 }

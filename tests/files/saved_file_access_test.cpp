@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "access_lists.h"
@@ -38,6 +40,12 @@ constexpr gid_t kTeam = 65530;
 const User kPerson{OrdinaryUser::kUid, OrdinaryUser::kUid, {kTeam}};
 // Someone the folder's default list lets in, whom the files shut out.
 const User kShutOut{65532, 65532, {}};
+// The owner of the files the person saves, in the team; another member; someone whose own group
+// is the person's.
+const User kOwner{65531, 65531, {kTeam}};
+const User kMember{65533, 65533, {kTeam}};
+const User kGroupmate{65529, OrdinaryUser::kUid, {}};
+const User* const kEveryone[] = {&kOwner, &kPerson, &kMember, &kGroupmate, &kShutOut};
 
 // The access control list of `path` in the system's stored form; empty where it has none.
 std::vector<unsigned char> storedList(const fs::path& path) {
@@ -54,6 +62,18 @@ mode_t modeOf(const fs::path& path) {
 
 bool reads(const User& user, const fs::path& path) {
     return finishedAs(user, [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC) >= 0 ? 1 : 0; }) == 1;
+}
+
+// What `test -r` and `test -w` say of `path` for each of kEveryone, as "rw", "r-", "-w" or "--".
+std::vector<std::string> whoMay(const fs::path& path) {
+    std::vector<std::string> may;
+    for (const User* user : kEveryone) {
+        const int bits = finishedAs(*user, [&] {
+            return (::access(path.c_str(), R_OK) == 0 ? 2 : 0) | (::access(path.c_str(), W_OK) == 0 ? 1 : 0);
+        });
+        may.push_back(std::string(bits & 2 ? "r" : "-") + (bits & 1 ? "w" : "-"));
+    }
+    return may;
 }
 
 class SavedFileAccessTest : public ReplacementFolderTest {
@@ -193,4 +213,173 @@ TEST_F(SavedFileAccessTest, ADiskThatRefusesPermissionChangesStillSaves) {
             << "1: the save was refused, 2: no change was asked of the disk";
         EXPECT_EQ(readWholeFile(f / "m.sim").bytes, "saved");
     }
+}
+
+// The person saves files of another user's (the owner's, in the owner's own group, mode 0640, whose
+// list lets the person read and write them), which the new files cannot be given: they are the
+// person's, in the group the folder gives them (its own, with the set-group-ID bit or on a disk
+// mounted grpid) or the person's own. Saved alone, as a set, and as a set cut short that the
+// person's next read completes, each file lets everyone read and write it as before: the owner
+// keeps both, and neither the folder's group nor the person's gains anything.
+TEST_F(SavedFileAccessTest, ASaveByAnotherThanTheOwnerChangesNobodysAccess) {
+    using Kind = replacement::AclEntry::Kind;
+    std::unique_ptr<GroupFromFolderDisk> disk;
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        bool groupFromFolderDisk;
+    } folders[] = {
+        {"a folder everyone may write, its group the team's, handing it down", 02777, false},
+        {"the team's folder, handing its group down", 02770, false},
+        {"a folder everyone may write, new files in the person's own group", 0777, false},
+        {"a folder of the team's on a disk that gives new files their folder's group", 0777, true},
+    };
+    const struct {
+        const char* how;
+        std::function<bool(const fs::path& f, const fs::path& g)> save; // as the person: went through
+    } saves[] = {
+        {"saved alone",
+         [](const fs::path& f, const fs::path& g) {
+             return !writeFileAtomically(f, "saved") && !writeFileAtomically(g, "saved");
+         }},
+        {"saved as a set",
+         [](const fs::path& f, const fs::path& g) {
+             return !replaceSet({f, g}, "set");
+         }},
+        {"saved as a set cut short, then read",
+         [](const fs::path& f, const fs::path& g) {
+             bool paused = false;
+             {
+                 // Killed as it goes.
+                 const PausedWork killed([&](const std::string& call) { return call.ends_with(" -> g"); },
+                                         [&] {
+                                             return replaceSet({f, g}, "set") ? 1 : 0;
+                                         });
+                 paused = killed.paused();
+             }
+             return paused && readWholeFile(g).bytes == "old" && tidyBeforeReading(g).mayRead();
+         }},
+    };
+    for (const auto& place : folders) {
+        SCOPED_TRACE(place.what);
+        fs::path at = root;
+        if (place.groupFromFolderDisk) {
+            disk = std::make_unique<GroupFromFolderDisk>(root / "disk");
+            if (!disk->mounted())
+                continue; // no disk of the test's own can be mounted here
+            at = root / "disk";
+        }
+        for (const auto& save : saves) {
+            SCOPED_TRACE(save.how);
+            const fs::path folder = at / "shared";
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            ASSERT_EQ(::chown(folder.c_str(), 0, kTeam), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), place.folderMode), 0);
+            const fs::path f = folder / "f", g = folder / "g";
+            for (const fs::path& file : {f, g}) {
+                writeText(file, "old");
+                ASSERT_EQ(::chown(file.c_str(), kOwner.uid, kOwner.gid), 0);
+                if (!setAcl(file, aclBytes(4, {{Kind::User, kPerson.uid, 6}}, 6, 0)))
+                    GTEST_SKIP() << "this file system keeps no access control lists";
+                ASSERT_EQ(::chmod(file.c_str(), 0660), 0); // the mask: the person's entry stands
+            }
+            const std::vector<std::string> before = whoMay(f);
+            ASSERT_EQ(before, (std::vector<std::string>{"rw", "rw", "--", "--", "--"}));
+
+            EXPECT_EQ(finishedAs(kPerson, [&] { return save.save(f, g) ? 0 : 1; }), 0) << "refused";
+            for (const fs::path& file : {f, g}) {
+                SCOPED_TRACE(file.filename());
+                EXPECT_NE(readWholeFile(file).bytes, "old");
+                struct stat st {};
+                ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+                ASSERT_EQ(st.st_uid, kPerson.uid) << "the person could give the file its owner";
+                EXPECT_EQ(whoMay(file), before) << "owner, person, member, groupmate, outsider";
+            }
+            EXPECT_TRUE(hiddenFiles(folder).empty()) << *hiddenFiles(folder).begin() << " was left";
+        }
+    }
+}
+
+// On a disk that keeps no access control lists, the bits alone must say it: a file everyone may
+// read and write (0666) is saved by someone other than its owner, as anyone could; one whose group
+// may only write it (0620, the person among them) is not, since its owner could then only write
+// it, whichever class they fell to: the person is told whose file it is and what to do, and the
+// file is left as it was.
+TEST_F(SavedFileAccessTest, OnADiskWithoutListsASaveThatWouldChangeWhoMayReadItIsRefused) {
+    const DiskWithoutLists disk(root / "disk");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no disk without lists could be mounted (root and ramfs needed)";
+    const fs::path folder = root / "disk" / "shared";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    for (const mode_t mode : {0666, 0620}) {
+        SCOPED_TRACE(mode);
+        const fs::path f = folder / "f";
+        writeText(f, "old");
+        ASSERT_EQ(::chown(f.c_str(), kOwner.uid, kOwner.gid), 0);
+        ASSERT_EQ(::chmod(f.c_str(), mode), 0);
+        // The person may write the 0620 file through its group.
+        const User person{kPerson.uid, kPerson.gid, {kOwner.gid}};
+        const std::vector<std::string> before = whoMay(f);
+        const std::optional<std::string> refused = [&]() -> std::optional<std::string> {
+            const int status = finishedAs(person, [&] {
+                const auto failure = writeFileAtomically(f, "saved");
+                return !failure ? 0
+                       : failure->starts_with("The file is " + replacement::userName(kOwner.uid) +
+                                              "'s, and saved by you it would become yours")
+                           ? 1
+                           : 2;
+            });
+            return status == 0 ? std::nullopt : std::optional<std::string>(std::to_string(status));
+        }();
+        if (mode == 0666) {
+            EXPECT_EQ(refused, std::nullopt) << "a save the bits allow was refused";
+            EXPECT_EQ(readWholeFile(f).bytes, "saved");
+        } else {
+            EXPECT_EQ(refused, "1") << "2: refused otherwise";
+            EXPECT_EQ(readWholeFile(f).bytes, "old");
+        }
+        EXPECT_EQ(whoMay(f), before);
+        EXPECT_TRUE(hiddenFiles(folder).empty());
+        fs::remove(f);
+    }
+}
+
+// Tags a person or another program put on a file as user.* extended attributes (a desktop's
+// comment, a sync tool's mark) stay with it through a save, alone or as one of a set, as an
+// editor keeps them.
+TEST(SavedFileAttributes, ASavedFileKeepsItsUserAttributes) {
+    const fs::path folder = fs::temp_directory_path() / ("quellsim_attributes_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const fs::path f = folder / "m.sim", g = folder / "n.sim";
+    const std::string big(3000, 'v');
+    const std::vector<std::pair<std::string, std::string>> tags = {
+        {"user.xdg.comment", "baseline for 2027"}, {"user.sync.mark", big}, {"user.empty", ""}};
+    const auto attribute = [](const fs::path& path, const std::string& name) -> std::optional<std::string> {
+        std::string value(65536, '\0');
+        const ssize_t n = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        if (n < 0)
+            return std::nullopt;
+        value.resize(static_cast<std::size_t>(n));
+        return value;
+    };
+    for (const bool asSet : {false, true}) {
+        SCOPED_TRACE(asSet ? "saved as a set" : "saved alone");
+        for (const fs::path& file : {f, g}) {
+            writeText(file, "old");
+            for (const auto& [name, value] : tags)
+                if (::lsetxattr(file.c_str(), name.c_str(), value.data(), value.size(), 0) != 0)
+                    GTEST_SKIP() << "this file system keeps no user attributes";
+        }
+        if (asSet)
+            ASSERT_FALSE(replaceSet({f, g}, "new"));
+        else
+            ASSERT_EQ(writeFileAtomically(f, "new"), std::nullopt);
+        EXPECT_EQ(readWholeFile(f).bytes, "new");
+        for (const auto& [name, value] : tags)
+            EXPECT_EQ(attribute(f, name), value) << name;
+    }
+    fs::remove_all(folder);
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -184,7 +185,7 @@ TEST_F(SetsCutShortTest, ASetCutShortInAStickyFolderStopsNoOneItDoesNotName) {
 // The same sets over the person's own x (which the writer may write) as well as the writer's y, cut
 // short before x was renamed: their record names x, and its writer lets x's owner read it (on a disk
 // without lists, everyone who may reach the folder). The person's read of x is told whose save was cut short
-// and what ends it; saving x again ends it for them.
+// and what ends it, which the person cannot do by saving y, the writer's; saving x again ends it for them.
 TEST_F(SetsCutShortTest, ASetCutShortThatNamesThePersonsFileTellsThemWhoseItIs) {
     skipUnlessRoot();
     eachStickyFolder([&](const fs::path& f, const User& writer) {
@@ -196,8 +197,9 @@ TEST_F(SetsCutShortTest, ASetCutShortThatNamesThePersonsFileTellsThemWhoseItIs) 
         EXPECT_EQ(finishedAs(kPerson,
                              [&] {
                                  const auto told = tidyBeforeReading(f / "x");
-                                 if (told.refusal() !=
-                                     replacement::notCompleteByAnotherUser({f / "y", f / "x"}, writer.uid))
+                                 // y, the writer's, the person may not save: they are asked.
+                                 if (told.refusal() != replacement::notCompleteByAnotherUser(
+                                                           {f / "y", f / "x"}, writer.uid, false))
                                      return 1;
                                  if (writeFileAtomically(f / "x", "the person's"))
                                      return 2;
@@ -208,6 +210,188 @@ TEST_F(SetsCutShortTest, ASetCutShortThatNamesThePersonsFileTellsThemWhoseItIs) 
                "was told";
         EXPECT_EQ(contentOf(f / "x"), "the person's");
     });
+}
+
+// A third person's set over their own x and y in a sticky folder, cut short between its renames:
+// only they may replace x and y there, and the pair is mixed. Neither is read mixed by the person:
+// each read is told whose record, which the person may not read, may name it, and what ends it,
+// not to save what the person may not. Nothing else of the third person's stops them: their own
+// file is read, and their saves and sets there go through at once. The third person's next read
+// finishes it.
+TEST_F(SetsCutShortTest, AnotherPersonsSetCutShortInAStickyFolderIsNeverReadMixed) {
+    skipUnlessRoot();
+    eachStickyFolder([&](const fs::path& f, const User&) {
+        makeFile(f / "x", kThird, 0644);
+        makeFile(f / "y", kThird, 0644);
+        makeFile(f / "z", kPerson, 0644);
+        cutShort(kThird, {f / "x", f / "y"});
+        ASSERT_EQ(contentOf(f / "x"), "new");
+        ASSERT_EQ(contentOf(f / "y"), "old");
+        const std::set<std::string> records = recordNamesIn(f);
+        ASSERT_EQ(records.size(), 1u);
+        const std::string record = *records.begin();
+
+        EXPECT_EQ(
+            finishedAs(
+                kPerson,
+                [&] {
+                    for (const char* file : {"x", "y"})
+                        if (tidyBeforeReading(f / file).refusal() !=
+                            replacement::maybeNamedByUnreadableRecord(f / file, record, kThird.uid, false))
+                            return 1;
+                    if (!tidyBeforeReading(f / "z").mayRead())
+                        return 2;
+                    const auto started = std::chrono::steady_clock::now();
+                    if (writeFileAtomically(f / "z", "saved") || replaceSet({f / "n1", f / "n2"}, "set"))
+                        return 3;
+                    return std::chrono::steady_clock::now() - started < 2s ? 0 : 4;
+                }),
+            0)
+            << "1: a read of the third person's files was told otherwise, 2: the read of the person's own "
+               "file "
+               "was refused, 3: a save or a set was refused, 4: it waited";
+        EXPECT_EQ(contentOf(f / "n2"), "set");
+        EXPECT_EQ(recordNamesIn(f), records) << "the third person's record was removed";
+
+        EXPECT_EQ(finishedAs(kThird, [&] { return tidyBeforeReading(f / "y").mayRead() ? 0 : 1; }), 0);
+        EXPECT_EQ(contentOf(f / "y"), "new");
+    });
+}
+
+// In a sticky folder a third person may write the person's w (0666) but never replace it: their set
+// over their x and w is refused before anything is made, as is a save of w alone, saying whose file
+// it is. A record of theirs that names w all the same (one they wrote themselves, readable by all)
+// speaks of their own x alone: the person's read of w goes on, and a read of x is told whose save
+// it may be.
+TEST_F(SetsCutShortTest, InAStickyFolderAnotherPersonsSetNeverSpeaksForThePersonsFiles) {
+    skipUnlessRoot();
+    eachStickyFolder([&](const fs::path& f, const User&) {
+        makeFile(f / "x", kThird, 0644);
+        makeFile(f / "w", kPerson, 0666);
+        const std::string refusal =
+            "The file is " + replacement::userName(kPerson.uid) +
+            "'s, and in its folder, where only a file's owner may replace it, you may not: "
+            "ask them to save it, or save it under another name";
+        EXPECT_EQ(finishedAs(kThird,
+                             [&] {
+                                 const auto set = replaceSet({f / "x", f / "w"}, "third's");
+                                 if (!set || set->text != refusal)
+                                     return 1;
+                                 return writeFileAtomically(f / "w", "third's") == refusal ? 0 : 2;
+                             }),
+                  0)
+            << "1: the set was not refused so, 2: the save was not";
+        EXPECT_EQ(contentOf(f / "x"), "old");
+        EXPECT_EQ(contentOf(f / "w"), "old");
+        EXPECT_TRUE(hiddenFiles(f).empty()) << *hiddenFiles(f).begin() << " was left";
+
+        // The third person's own record over x, and w besides, as if cut short after its commit.
+        replacement::SetRecord record;
+        record.commitTag = replacement::newTag();
+        record.writer = kThird.uid;
+        record.folders = {{f, *replacement::folderIdOf(f), ""}};
+        for (const char* name : {"x", "w"}) {
+            replacement::SetEntry e;
+            e.name = name;
+            e.tempTag = replacement::newTag();
+            e.temp = {1, 3, 1000000000, 0};
+            e.hadOld = true;
+            e.old = *replacement::stampOf(f / name);
+            record.entries.push_back(e);
+        }
+        const std::string name = replacement::commitName(record.commitTag);
+        ASSERT_EQ(finishedAs(kThird,
+                             [&] {
+                                 writeText(f / name, replacement::recordText(record));
+                                 return ::chmod((f / name).c_str(), 0644);
+                             }),
+                  0);
+        EXPECT_EQ(finishedAs(kPerson,
+                             [&] {
+                                 if (!tidyBeforeReading(f / "w").mayRead())
+                                     return 1;
+                                 return tidyBeforeReading(f / "x").refusal() ==
+                                                replacement::notCompleteByAnotherUser({f / "x"}, kThird.uid,
+                                                                                      false)
+                                            ? 0
+                                            : 2;
+                             }),
+                  0)
+            << "1: the read of the person's w was refused, 2: the read of x was told otherwise";
+    });
+}
+
+// The person's set over their y and another user's x (which the person may write) in the person's
+// own folder, which the other may not save into, cut short between its renames: its record lets the
+// other read it, who takes a read lock on it (as any reader of a file may), and holds it. That keeps
+// no one from finishing the set: the person's next read completes it. Until then the other's read of
+// x is told whose save was cut short and what ends it, not to save files the other may not.
+TEST_F(SetsCutShortTest, AReaderOfARecordKeepsNoSetFromBeingCompleted) {
+    skipUnlessRoot();
+    const struct {
+        const char* what;
+        int command; // the kind of lock the reader takes
+    } locks[] = {{"a lock of the process", F_SETLK}, {"a lock of the open file", F_OFD_SETLK}};
+    for (const auto& c : locks) {
+        SCOPED_TRACE(c.what);
+        const fs::path f = root / "own";
+        fs::remove_all(f);
+        fs::create_directory(f);
+        ASSERT_EQ(::chown(f.c_str(), kPerson.uid, kPerson.gid), 0);
+        ASSERT_EQ(::chmod(f.c_str(), 0755), 0);
+        makeFile(f / "x", kThird, 0666);
+        makeFile(f / "y", kPerson, 0644);
+        cutShort(kPerson, {f / "x", f / "y"});
+        ASSERT_EQ(contentOf(f / "y"), "old");
+        const std::set<std::string> records = recordNamesIn(f);
+        ASSERT_EQ(records.size(), 1u);
+        const fs::path record = f / *records.begin();
+        const HeldInChild reader([&] {
+            if (!actAs(kThird))
+                return 0;
+            const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC); // left open to the child's end
+            struct flock lock {};
+            lock.l_type = F_RDLCK;
+            lock.l_whence = SEEK_SET;
+            return fd >= 0 && ::fcntl(fd, c.command, &lock) == 0 ? 1 : 0;
+        });
+        ASSERT_EQ(reader.answer(), 1) << "the other could not read-lock the record";
+
+        EXPECT_EQ(finishedAs(kThird,
+                             [&] {
+                                 return tidyBeforeReading(f / "x").refusal() ==
+                                                replacement::notCompleteByAnotherUser({f / "x", f / "y"},
+                                                                                      kPerson.uid, false)
+                                            ? 0
+                                            : 1;
+                             }),
+                  0)
+            << "the other's read was told otherwise";
+        EXPECT_EQ(finishedAs(kPerson, [&] { return tidyBeforeReading(f / "y").mayRead() ? 0 : 1; }), 0)
+            << "the person's read did not complete the set";
+        EXPECT_EQ(contentOf(f / "y"), "new");
+        EXPECT_TRUE(recordNamesIn(f).empty()) << *recordNamesIn(f).begin() << " was left";
+    }
+}
+
+// A set of the person's cut short whose record a program of theirs still holds (one that stopped
+// without ending, as far as anyone can tell): the read is refused saying whose program holds which
+// record, and what ends it; once it lets go, the read completes the set.
+TEST_F(SetsCutShortTest, ARecordHeldOpenIsNamedWithWhoseItIs) {
+    const fs::path f = root / "own";
+    fs::create_directory(f);
+    writeText(f / "x", "old");
+    writeText(f / "y", "old");
+    const replacement::SetRecord record = leaveKilledSet({f / "x", f / "y"}, /*committed=*/true);
+    const std::string name = replacement::commitName(record.commitTag);
+    {
+        const LiveWriter holder(f / name);
+        ASSERT_TRUE(holder.holding());
+        EXPECT_EQ(tidyBeforeReading(f / "y").refusal(),
+                  replacement::notCompleteHeldOpen({f / "x", f / "y"}, name, ::geteuid()));
+    }
+    EXPECT_TRUE(tidyBeforeReading(f / "y").mayRead());
+    EXPECT_EQ(contentOf(f / "y"), "new y");
 }
 
 // Root's set over its y and the person's x in a /tmp-like folder, cut short before x was renamed,
@@ -394,6 +578,57 @@ TEST_F(SetsCutShortTest, OnADiskShowingEveryFileAsOneUsersARecordSaysWhoseSetItI
                          }),
               0)
         << "the read was not told whose set it is";
+}
+
+// A disk that shows every file as another user's and refuses every change of a file's owner, mode
+// or list (bindfs --force-user, whose files the person may write but not change) and every second
+// name: the person's and
+// a third person's sets there go through, each as far as the disk lets its files be given their
+// permissions, and a set of the person's cut short there is finished by their next read.
+TEST_F(SetsCutShortTest, OnADiskShowingEveryFileAsAnothersThatRefusesChangesEveryonesSetsGoThrough) {
+    skipUnlessRoot();
+    const fs::path f = root / "forced";
+    fs::create_directory(f);
+    ASSERT_EQ(::chmod(f.c_str(), 0777), 0);
+    const auto onTheDisk = [&](const User& user, const std::function<int()>& work) {
+        return finishedAs(user, [&] {
+            const OneOwner shown(f, kOwner.uid);
+            const FailedLooks refused(
+                LookCall::Change, f, [](const std::string&) { return true; }, EPERM);
+            // Nor can a file made without a name be given one there: the records are made at a name of
+            // their own and given their permissions after.
+            const RefusedLinks noSecondNames(EPERM);
+            return work();
+        });
+    };
+    for (const User* user : {&kPerson, &kThird}) {
+        const std::string who = replacement::userName(user->uid);
+        EXPECT_EQ(onTheDisk(*user,
+                            [&] {
+                                const auto set = replaceSet({f / (who + ".x"), f / (who + ".z")}, who);
+                                if (set)
+                                    std::fprintf(stderr, "%s\n", set->text.c_str());
+                                return set ? 1 : 0;
+                            }),
+                  0)
+            << who << "'s set was refused";
+        EXPECT_EQ(contentOf(f / (who + ".z")), who);
+    }
+    ASSERT_EQ(onTheDisk(kPerson,
+                        [&] {
+                            const PausedWork killed(
+                                [](const std::string& call) { return call.ends_with(" -> z"); },
+                                [&] {
+                                    return replaceSet({f / "x", f / "z"}, "new") ? 1 : 0;
+                                });
+                            return killed.paused() ? 0 : 1;
+                        }),
+              0)
+        << "the set never reached its second rename";
+    ASSERT_EQ(recordNamesIn(f).size(), 1u);
+    EXPECT_EQ(onTheDisk(kPerson, [&] { return tidyBeforeReading(f / "z").mayRead() ? 0 : 1; }), 0);
+    EXPECT_EQ(contentOf(f / "z"), "new");
+    EXPECT_TRUE(recordNamesIn(f).empty()) << *recordNamesIn(f).begin() << " was left";
 }
 
 // In a sticky folder the folder's owner and root may rename over the person's files: a record of

@@ -421,6 +421,9 @@ TEST_F(TeamFolderTest, ASetWhoseRecordTheTeamCouldNotReadIsRefusedOnADiskWithout
         GTEST_SKIP() << "no disk without lists could be mounted (root and ramfs needed)";
     team = root / "disk" / "team";
     makeTeamFolder(0775, kOwner.uid);
+    // Files in the owner's own group, which a save of theirs keeps: only the record is in question.
+    for (const char* name : {"x", "z"})
+        ASSERT_EQ(::chown((team / name).c_str(), kOwner.uid, kOwner.gid), 0);
     EXPECT_EQ(as(kOwner,
                  [&] {
                      const auto refused = replaceSet({team / "x", team / "z"}, "owner");
@@ -599,4 +602,45 @@ TEST_F(TeamFolderTest, AnotherPersonsRecordGoesOnlyOnceNobodyHoldsItAndItsJourna
     EXPECT_TRUE(recordNamesIn(team).empty()) << *recordNamesIn(team).begin() << " was left";
     EXPECT_EQ(textOf(team / "x"), "second");
     EXPECT_EQ(textOf(team2 / "y"), "second");
+}
+
+// A team's lock file opened wider than its folder wants (chmod 0666, or a list naming someone who may
+// not save there), by someone other than the member who saves next, who may not narrow it. Where only
+// the team may search the folder (2770), nobody else can reach the lock file whatever it lets them:
+// the member's set goes through. Where others may search it (2775), they could open the lock file and
+// hold the folder: the set is refused, saying why.
+TEST_F(TeamFolderTest, ALockFileOpenToOutsidersKeepsNoSetOutWhereOnlyTheTeamReachesItsFolder) {
+    using Kind = replacement::AclEntry::Kind;
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        bool listed; // opened through its list, else its bits
+        bool refused;
+    } cases[] = {
+        {"a folder only the team may search, the lock file 0666", 02770, false, false},
+        {"a folder only the team may search, the lock file naming an outsider", 02770, true, false},
+        {"a folder others may search, the lock file 0666", 02775, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTeamFolder(c.folderMode);
+        ASSERT_EQ(as(kFirst, [&] { return writeFileAtomically(team / "m.sim", "first") ? 1 : 0; }), 0);
+        const fs::path lock = team / replacement::lockFileName();
+        if (c.listed)
+            ASSERT_TRUE(setAcl(lock, aclBytes(6, {{Kind::User, kReader.uid, 6}}, 6, 0)));
+        else
+            ASSERT_EQ(::chmod(lock.c_str(), 0666), 0);
+        const int status = as(kSecond, [&] {
+            const auto set = replaceSet({team / "x", team / "z"}, "second");
+            if (!set)
+                return 0;
+            return set->text.find("may be opened by users who may not save into the folder") !=
+                           std::string::npos
+                       ? 1
+                       : 2;
+        });
+        EXPECT_EQ(status, c.refused ? 1 : 0)
+            << "0: the set went through, 1: it was refused for the lock file";
+        EXPECT_EQ(textOf(team / "z"), c.refused ? "old" : "second");
+    }
 }

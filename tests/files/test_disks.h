@@ -1,8 +1,8 @@
 #pragma once
 // Disks of the test's own, as older and network file systems are: one that keeps change times in
 // whole seconds (what a change within a second looks like there, and what waiting for the clock
-// costs), one that keeps no access control lists, and one that refuses every change of a file's
-// permissions once it is made.
+// costs), one whose new files take their folder's group, one that keeps no access control lists,
+// and one that refuses every change of a file's permissions once it is made.
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -19,12 +19,13 @@
 namespace quellsim::test {
 
 // A small disk mounted at `at` in a mount namespace of the test process's own: ext4 made in a file
-// with `makeOptions` where they are given, else a disk in memory of the kind `type` (whose `source`
-// names nothing). Not made (mounted() false) where the test is not root, or loop devices or
-// mkfs.ext4 are missing.
+// with `makeOptions` and mounted with `mountOptions` (each after a comma) where they are given, else
+// a disk in memory of the kind `type` (whose `source` names nothing). Not made (mounted() false) where the
+// test is not root, or loop devices or mkfs.ext4 are missing.
 class TestDisk {
   public:
-    TestDisk(std::filesystem::path at, const std::string& makeOptions, const std::string& type = "ext4")
+    TestDisk(std::filesystem::path at, const std::string& makeOptions, const std::string& type = "ext4",
+             const std::string& mountOptions = "")
         : at_(std::move(at)), image_(at_.string() + ".img") {
         if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
@@ -36,8 +37,8 @@ class TestDisk {
         }
         const std::string make = "mkfs.ext4 -q -F " + makeOptions + " -O ^has_journal '" + image_.string() +
                                  "' 4M >/dev/null 2>&1";
-        const std::string mount =
-            "mount -o loop '" + image_.string() + "' '" + at_.string() + "' >/dev/null 2>&1";
+        const std::string mount = "mount -o loop" + mountOptions + " '" + image_.string() + "' '" +
+                                  at_.string() + "' >/dev/null 2>&1";
         mounted_ = std::system(make.c_str()) == 0 && std::system(mount.c_str()) == 0;
     }
     ~TestDisk() {
@@ -59,6 +60,13 @@ class TestDisk {
 class WholeSecondsDisk : public TestDisk {
   public:
     explicit WholeSecondsDisk(std::filesystem::path at) : TestDisk(std::move(at), "-I 128") {}
+};
+
+// A disk whose new files take their folder's group, as a folder with the set-group-ID bit gives
+// its own: ext4 mounted with grpid.
+class GroupFromFolderDisk : public TestDisk {
+  public:
+    explicit GroupFromFolderDisk(std::filesystem::path at) : TestDisk(std::move(at), "", "ext4", ",grpid") {}
 };
 
 // A disk that keeps permissions and owners but no access control lists: ramfs.
