@@ -559,13 +559,17 @@ QWidget* startOnFirstField(QWidget* container) {
     field->setFocus(had && had->window() != field->window() ? Qt::ActiveWindowFocusReason
                                                             : Qt::OtherFocusReason);
     // Selected after the focus came, so that no rule run on its coming leaves part of it out.
+    selectFieldText(field);
+    return field;
+}
+
+void selectFieldText(QWidget* field) {
     if (auto* edit = qobject_cast<QLineEdit*>(field))
         edit->selectAll();
     else if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
         combo->lineEdit()->selectAll();
     else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
         spin->selectAll();
-    return field;
 }
 
 FieldConventions::FieldConventions(QWidget* w, std::function<HelpLines()> help, const AppContext* app)

@@ -144,6 +144,10 @@ bool isProgramWindow(const QWidget* window);
 // everything else): its first list or grid takes the focus then, else its first button. The
 // control given the focus, or null where it stays.
 QWidget* startOnFirstField(QWidget* container);
+// Selects the whole text of a text field, an editable combo box or a spin box that has just taken
+// the focus, so that the keys typed next replace the text rather than add to it; other controls are
+// left as they are.
+void selectFieldText(QWidget* field);
 // A one-letter row button ("D", "R", "S") as narrow as its letter allows, so that a row of
 // them leaves the room to the fields.
 void makeLetterButtonNarrow(QPushButton* button);
