@@ -1,9 +1,9 @@
 #pragma once
 // The behaviour every input field and button of the definition screens shares: red text while
-// a field has the focus and blue otherwise, Enter never reaching a field (and pressing a focused
-// button), F1 showing the field's help lines, and focus events that ignore menus and modal
-// windows taking the focus for a moment. Screens attach it to plain Qt widgets and connect
-// their own rules to its signals.
+// a field has the focus and blue otherwise, greyed while it is switched off, Enter never reaching a
+// field (and pressing a focused button), F1 showing the field's help lines, and focus events that
+// ignore menus and modal windows taking the focus for a moment. Screens attach it to plain Qt
+// widgets and connect their own rules to its signals.
 
 #include <QColor>
 #include <QFrame>
@@ -35,6 +35,11 @@ inline QColor normalTextColour() {
 }
 inline QColor labelGrey() {
     return QColor(224, 224, 224);
+}
+// A field switched off is greyed: this text on the window's grey (labelGrey), dark enough that the
+// figures it keeps can still be read.
+inline QColor switchedOffTextColour() {
+    return QColor(128, 128, 128);
 }
 
 class FieldConventions : public QObject {
