@@ -10,8 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "model/model_file.h"
 #include "shell_fixture.h"
@@ -21,6 +21,20 @@
 namespace quellsim::test {
 namespace {
 
+// What the save wrote of the figure typed.
+double xetaPathLength(const Model& m) {
+    return m.workloads[1].xetaPathLength;
+}
+double xetaLparOverhead(const Model& m) {
+    return m.xeta.lparOverhead;
+}
+double users(const Model& m) {
+    return m.workloads[1].userCount;
+}
+double reportInterval(const Model& m) {
+    return m.configuration.secondsPerReport;
+}
+
 struct ArrivalCase {
     const char* name;
     const char* menu; // the menu holding the screen's item; null for an item on the menu bar
@@ -28,63 +42,21 @@ struct ArrivalCase {
     const char* screen;
     const char* field; // where the person leaves the focus
     int index;
-    bool clicked;     // the person clicks into the field; else it is where the screen's first arrival put it
-    const char* away; // the menu bar item of the screen gone to in between
-    std::vector<Qt::Key> keys;
-    const char* typed; // the field's text after the keys
-    std::function<double(const Model&)> saved;
+    bool clicked;      // the person clicks into it; else the screen's first arrival put the focus there
+    const char* away;  // the menu bar item of the screen gone to in between
+    const char* typed; // digits and full stops, typed when the screen is back
+    double (*saved)(const Model&);
     double expected;
 };
 
 const ArrivalCase kCases[] = {
-    {"xeta_path_length",
-     "mnxetas",
-     "mnXWklds",
-     "xworkl",
-     "plnth",
-     0,
-     false,
-     "mnscr1",
-     {Qt::Key_Period, Qt::Key_2},
-     ".2",
-     [](const Model& m) { return m.workloads[1].xetaPathLength; },
+    {"xeta_path_length", "mnxetas", "mnXWklds", "xworkl", "plnth", 0, false, "mnscr1", ".2", xetaPathLength,
      0.2},
-    {"xeta_lpar_overhead",
-     "mnxetas",
-     "mnXLPARs",
-     "xlparscr",
-     "lpohper",
-     -1,
-     false,
-     "mnscr1",
-     {Qt::Key_Period, Qt::Key_2},
-     ".2",
-     [](const Model& m) { return m.xeta.lparOverhead; },
-     0.2},
+    {"xeta_lpar_overhead", "mnxetas", "mnXLPARs", "xlparscr", "lpohper", -1, false, "mnscr1", ".2",
+     xetaLparOverhead, 0.2},
     // A general screen, a field deep in a row, the cursor put into its figure by the click.
-    {"users",
-     nullptr,
-     "mnscr2",
-     "screen2s",
-     "numterm",
-     0,
-     true,
-     "mnscr3",
-     {Qt::Key_7},
-     "7",
-     [](const Model& m) { return static_cast<double>(m.workloads[1].userCount); },
-     7},
-    {"report_interval",
-     nullptr,
-     "mnscr1",
-     "screen1s",
-     "REPINTERV",
-     -1,
-     true,
-     "mnscr2",
-     {Qt::Key_7},
-     "7",
-     [](const Model& m) { return m.configuration.secondsPerReport; },
+    {"users", nullptr, "mnscr2", "screen2s", "numterm", 0, true, "mnscr3", "7", users, 7},
+    {"report_interval", nullptr, "mnscr1", "screen1s", "REPINTERV", -1, true, "mnscr2", "7", reportInterval,
      7},
 };
 
@@ -161,7 +133,11 @@ TEST_P(ScreenArrivalTest, TheKeysReplaceTheFigureOfTheFieldLeftThere) {
     ASSERT_TRUE(waitUntil([&] { return field->hasFocus() && hasKeyboardFocus(window.get()); }))
         << c.field << " did not get the focus back: " << keysText();
 
-    ASSERT_TRUE(typeWithKeyboard(c.keys));
+    std::vector<Qt::Key> keys;
+    // A digit's and the full stop's keys are their characters.
+    for (const char* k = c.typed; *k; ++k)
+        keys.push_back(static_cast<Qt::Key>(*k));
+    ASSERT_TRUE(typeWithKeyboard(keys));
     ASSERT_TRUE(waitUntil([&] { return field->text() != shown; }, 5000)) << c.field << " took no key";
     EXPECT_EQ(field->text().toStdString(), c.typed) << "shown before: " << shown.toStdString();
 
