@@ -201,21 +201,21 @@ void writeGoalReport(const fs::path& folder, std::size_t target, int classes, Ge
 // The screen's options for a kind's report in `folder`.
 ExtractionOptions optionsFor(const std::string& kind, const fs::path& folder) {
     ExtractionOptions o;
-    o.monitorFormat = static_cast<std::int16_t>(MonitorFormat::Kpx);
+    o.monitorFormat = MonitorFormat::Kpx;
     o.inputFileName = (folder / "REPORT.TXT").string();
     if (kind == "lpar") {
-        o.reportType = static_cast<std::int16_t>(ExtractReportType::Lpar);
+        o.reportType = ExtractReportType::Lpar;
         o.output1FileName = (folder / "LPAR.RPT").string();
         o.output2FileName = (folder / "XETA.RPT").string();
         o.output3FileName = (folder / "YOTA.RPT").string();
         o.generalCpuCount = 20;
     } else if (kind == "goal-zero") {
-        o.reportType = static_cast<std::int16_t>(ExtractReportType::GoalModeWorkload);
+        o.reportType = ExtractReportType::GoalModeWorkload;
         o.output1FileName = (folder / "WGL.RPT").string();
         o.output2FileName = (folder / "RWGL.RPT").string();
         o.generalCpuCount = 4;
     } else {
-        o.reportType = static_cast<std::int16_t>(ExtractReportType::CompatibilityWorkload);
+        o.reportType = ExtractReportType::CompatibilityWorkload;
         o.ipsFileName = (folder / "IPS.TXT").string();
         o.icsFileName = (folder / "ICS.TXT").string();
         o.output1FileName = (folder / "WKL.RPT").string();

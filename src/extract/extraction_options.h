@@ -15,7 +15,7 @@ enum class ExtractReportType : std::int16_t { Lpar = 0, CompatibilityWorkload = 
 enum class MonitorFormat : std::int16_t { Kpx = 0, Cmf = 1 };
 
 struct ExtractionOptions {
-    std::int16_t reportType = 0; // an ExtractReportType
+    ExtractReportType reportType = ExtractReportType::Lpar;
     std::string inputFileName;
     std::string output1FileName; // LPAR extract, or the workload extract
     std::string output2FileName; // XETA LPAR extract, or the reporting group/class extract
@@ -27,7 +27,7 @@ struct ExtractionOptions {
     std::int16_t yotaCpuCount = 0;
     std::int16_t sysidFilterOn = 0;
     FixedText<4> sysid;
-    std::int16_t monitorFormat = 0; // a MonitorFormat
+    MonitorFormat monitorFormat = MonitorFormat::Kpx;
     std::int16_t timeFilterOn = 0;
     double startMinute = 0; // minutes of the day, both bounds inside the window
     double stopMinute = 0;

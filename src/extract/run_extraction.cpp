@@ -13,6 +13,16 @@ namespace quellsim {
 
 namespace {
 
+// What an extraction is handed: the screen's options, the port for its messages, and the LPAR
+// chooser with the record of its last answer (used by the LPAR extractions only).
+struct ExtractionCall {
+    const ExtractionOptions& options;
+    UserPort& port;
+    LparChooser& chooser;
+    LparChooserResult& chosen;
+};
+using Extraction = void (*)(const ExtractionCall& call);
+
 // The LPAR extractions may ask the analyst through the chooser; the workload extractions need
 // only the options and the port.
 template <void (*Extract)(const ExtractionOptions&, UserPort&, LparChooser&, LparChooserResult&)>
@@ -27,40 +37,43 @@ template <void (*Extract)(const ExtractionOptions&, UserPort&)> void workload(co
 using Type = ExtractReportType;
 using Format = MonitorFormat;
 
-constexpr ExtractionEntry kExtractions[] = {
-    {Type::Lpar, Format::Kpx, withChooser<ExtractKpxLparReport>},
-    {Type::Lpar, Format::Cmf, withChooser<ExtractCmfLparReport>},
-    {Type::CompatibilityWorkload, Format::Kpx, workload<ExtractKpxCompatibilityWorkloadReport>},
-    {Type::CompatibilityWorkload, Format::Cmf, workload<ExtractCmfCompatibilityWorkloadReport>},
-    {Type::GoalModeWorkload, Format::Kpx, workload<ExtractKpxGoalModeWorkloadReport>},
-    {Type::GoalModeWorkload, Format::Cmf, workload<ExtractCmfGoalModeWorkloadReport>},
-};
+// The extraction of a report type on each monitor.
+template <Extraction Kpx, Extraction Cmf> void onMonitor(Format format, const ExtractionCall& call) {
+    switch (format) {
+    case Format::Kpx:
+        Kpx(call);
+        return;
+    case Format::Cmf:
+        Cmf(call);
+        return;
+    }
+}
 
 } // namespace
 
-std::span<const ExtractionEntry> Extractions() {
-    return kExtractions;
-}
-
-const ExtractionEntry* FindExtraction(std::int16_t reportType, std::int16_t monitorFormat) {
-    const Format format = monitorFormat == static_cast<std::int16_t>(Format::Kpx) ? Format::Kpx : Format::Cmf;
-    for (const ExtractionEntry& e : kExtractions)
-        if (static_cast<std::int16_t>(e.reportType) == reportType && e.format == format)
-            return &e;
-    return nullptr;
-}
-
 void RunExtraction(ExtractionRecords& records, UserPort& port, LparChooser& chooser) {
     const ExtractionOptions& o = records.options;
-    if (const ExtractionEntry* e = FindExtraction(o.reportType, o.monitorFormat)) {
-        // One allowance for every wait of the extraction: its output checks, its set's beginning
-        // and its commit, in however many folders.
-        const replacement::OperationAllowance allowance;
-        e->extract({o, port, chooser, records.chooser});
+    const ExtractionCall call{o, port, chooser, records.chooser};
+    // One allowance for every wait of the extraction: its output checks, its set's beginning
+    // and its commit, in however many folders.
+    const replacement::OperationAllowance allowance;
+    // Every report type is extracted on every monitor: the choices name each report type and each
+    // monitor, with no default, so that one added to the options without its extraction does not
+    // build (-Wswitch, and warnings are errors).
+    switch (o.reportType) {
+    case Type::Lpar:
+        onMonitor<withChooser<ExtractKpxLparReport>, withChooser<ExtractCmfLparReport>>(o.monitorFormat,
+                                                                                        call);
+        return;
+    case Type::CompatibilityWorkload:
+        onMonitor<workload<ExtractKpxCompatibilityWorkloadReport>,
+                  workload<ExtractCmfCompatibilityWorkloadReport>>(o.monitorFormat, call);
+        return;
+    case Type::GoalModeWorkload:
+        onMonitor<workload<ExtractKpxGoalModeWorkloadReport>, workload<ExtractCmfGoalModeWorkloadReport>>(
+            o.monitorFormat, call);
         return;
     }
-    // Every type and format the screen offers has its row; nothing else is read.
-    port.message("Warning", "This report type and format cannot be extracted yet.");
 }
 
 } // namespace quellsim

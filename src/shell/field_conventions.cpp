@@ -559,13 +559,17 @@ QWidget* startOnFirstField(QWidget* container) {
     field->setFocus(had && had->window() != field->window() ? Qt::ActiveWindowFocusReason
                                                             : Qt::OtherFocusReason);
     // Selected after the focus came, so that no rule run on its coming leaves part of it out.
+    selectFieldText(field);
+    return field;
+}
+
+void selectFieldText(QWidget* field) {
     if (auto* edit = qobject_cast<QLineEdit*>(field))
         edit->selectAll();
     else if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
         combo->lineEdit()->selectAll();
     else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
         spin->selectAll();
-    return field;
 }
 
 FieldConventions::FieldConventions(QWidget* w, std::function<HelpLines()> help, const AppContext* app)
@@ -603,9 +607,18 @@ void FieldConventions::applyColours() {
     if ((!edit || edit->isReadOnly()) && !qobject_cast<QComboBox*>(widget_))
         return;
     QPalette pal = widget_->palette();
-    const QColor window = QApplication::palette().color(QPalette::Base);
-    pal.setColor(QPalette::Base, selected_ ? normalTextColour() : window);
-    pal.setColor(QPalette::Text, drawnFocused_ ? focusTextColour() : selected_ ? window : normalTextColour());
+    const QColor window = QApplication::palette().color(QPalette::Active, QPalette::Base);
+    const QColor base = selected_ ? normalTextColour() : window;
+    const QColor text = drawnFocused_ ? focusTextColour() : selected_ ? window : normalTextColour();
+    // The blue on white is for a field that takes typing, in a window with the keys or without
+    // them. A field switched off is drawn greyed: given the same colours, it looked like one a
+    // person may type in, and the keys typed there went nowhere without a word.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Base, base);
+        pal.setColor(group, QPalette::Text, text);
+    }
+    pal.setColor(QPalette::Disabled, QPalette::Base, labelGrey());
+    pal.setColor(QPalette::Disabled, QPalette::Text, switchedOffTextColour());
     widget_->setPalette(pal);
     if (auto* combo = qobject_cast<QComboBox*>(widget_); combo && combo->lineEdit())
         combo->lineEdit()->setPalette(pal);

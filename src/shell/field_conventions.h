@@ -1,9 +1,9 @@
 #pragma once
 // The behaviour every input field and button of the definition screens shares: red text while
-// a field has the focus and blue otherwise, Enter never reaching a field (and pressing a focused
-// button), F1 showing the field's help lines, and focus events that ignore menus and modal
-// windows taking the focus for a moment. Screens attach it to plain Qt widgets and connect
-// their own rules to its signals.
+// a field has the focus and blue otherwise, greyed while it is switched off, Enter never reaching a
+// field (and pressing a focused button), F1 showing the field's help lines, and focus events that
+// ignore menus and modal windows taking the focus for a moment. Screens attach it to plain Qt
+// widgets and connect their own rules to its signals.
 
 #include <QColor>
 #include <QFrame>
@@ -35,6 +35,11 @@ inline QColor normalTextColour() {
 }
 inline QColor labelGrey() {
     return QColor(224, 224, 224);
+}
+// A field switched off is greyed: this text on the window's grey (labelGrey), dark enough that the
+// figures it keeps can still be read.
+inline QColor switchedOffTextColour() {
+    return QColor(128, 128, 128);
 }
 
 class FieldConventions : public QObject {
@@ -144,6 +149,10 @@ bool isProgramWindow(const QWidget* window);
 // everything else): its first list or grid takes the focus then, else its first button. The
 // control given the focus, or null where it stays.
 QWidget* startOnFirstField(QWidget* container);
+// Selects the whole text of a text field, an editable combo box or a spin box that has just taken
+// the focus, so that the keys typed next replace the text rather than add to it; other controls are
+// left as they are.
+void selectFieldText(QWidget* field);
 // A one-letter row button ("D", "R", "S") as narrow as its letter allows, so that a row of
 // them leaves the room to the fields.
 void makeLetterButtonNarrow(QPushButton* button);

@@ -208,9 +208,10 @@ namespace {
 
 // Where the person left a definition screen, and whether the screen has shown another model since.
 // A screen comes up again where the person left it, as every window a person switches back to
-// does, the field there drawn red; it starts on its first field, its text selected, when it opens
-// for the first time or shows another model (one read or built) than when the person was last on
-// it: the control left then stood for the model gone (after a Build, another LPAR's MIPS).
+// does, the field there drawn red and its text selected; it starts on its first field, its text
+// selected, when it opens for the first time or shows another model (one read or built) than when
+// the person was last on it: the control left then stood for the model gone (after a Build, another
+// LPAR's MIPS).
 class ScreenPlace : public QObject {
   public:
     static constexpr const char* kName = "quellsimScreenPlace";
@@ -245,6 +246,10 @@ class ScreenPlace : public QObject {
         const QWidget* had = QApplication::focusWidget();
         place->setFocus(had && had->window() != place->window() ? Qt::ActiveWindowFocusReason
                                                                 : Qt::OtherFocusReason);
+        // Its text selected, as on the screen's first coming up: the person comes to the screen to
+        // type a figure, and keys added to the end of the one shown (".0000.2") would make another
+        // that reads as 0 without a word.
+        selectFieldText(place);
     }
 
   private:

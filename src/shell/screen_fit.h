@@ -47,8 +47,8 @@ void keepGrowingWindowsOnScreen();
 
 // Adds a definition screen to the main window's area as a child window of its own. Whenever it
 // comes forward (by whatever path: a menu item, a run's end, another screen hidden, Ctrl+Tab) it
-// comes up where the person left it; on its first field, its text selected, the first time and
-// after it has shown another model (showAnotherModel).
+// comes up where the person left it, the text of the field there selected; on its first field, its
+// text selected, the first time and after it has shown another model (showAnotherModel).
 QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen);
 
 // Shows a definition screen in front, maximised when asked: inside the main window its child

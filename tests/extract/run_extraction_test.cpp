@@ -2,6 +2,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -22,56 +23,35 @@ constexpr ExtractReportType kTypes[] = {ExtractReportType::Lpar, ExtractReportTy
                                         ExtractReportType::GoalModeWorkload};
 constexpr MonitorFormat kFormats[] = {MonitorFormat::Kpx, MonitorFormat::Cmf};
 
-TEST(ExtractionTable, HoldsEveryReportTypeAndFormatOnce) {
-    std::vector<std::pair<ExtractReportType, MonitorFormat>> keys;
-    for (const ExtractionEntry& e : Extractions()) {
-        EXPECT_NE(e.extract, nullptr);
-        keys.emplace_back(e.reportType, e.format);
-    }
-    std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << "a key has two rows";
-    for (ExtractReportType type : kTypes)
-        for (MonitorFormat format : kFormats) {
-            const ExtractionEntry* e =
-                FindExtraction(static_cast<std::int16_t>(type), static_cast<std::int16_t>(format));
-            ASSERT_NE(e, nullptr) << static_cast<int>(type) << "/" << static_cast<int>(format);
-            EXPECT_EQ(e->reportType, type);
-            EXPECT_EQ(e->format, format);
-        }
-    EXPECT_EQ(keys.size(), std::size(kTypes) * std::size(kFormats));
-}
-
 // Each extraction is known by the first thing it looks for in a report that holds nothing it
-// knows: Run must reach the extraction of the report type and format in the options.
+// knows: Run must reach the extraction of the report type and format in the options, for every
+// report type on every monitor.
 TEST_F(LparExtractionTest, RunCallsTheExtractionOfTheTypeAndFormat) {
-    const struct {
-        std::int16_t type, format;
-        const char* message;
-    } cases[] = {
-        {0, 0, "Couldn't Find CPU REPORT"},
-        {0, 1, "Couldn't Find CMF REPORT"},
-        {1, 0, "Couldn't Find REPORT BY PERFORMANCE GROUP"},
-        {1, 1, "Couldn't Find WORKLOAD ACTIVITY REPORT"},
-        {2, 0, "Couldn't Find W O R K L O A D REPORT"},
-        {2, 1, "Couldn't Find GOAL MODE REPORT"},
-        // A format the screen does not offer reads as CMF; a report type it does not offer is
-        // refused before any file is opened.
-        {2, 7, "Couldn't Find GOAL MODE REPORT"},
-        {3, 0, "This report type and format cannot be extracted yet."},
+    const std::map<std::pair<ExtractReportType, MonitorFormat>, std::string> expected = {
+        {{ExtractReportType::Lpar, MonitorFormat::Kpx}, "Couldn't Find CPU REPORT"},
+        {{ExtractReportType::Lpar, MonitorFormat::Cmf}, "Couldn't Find CMF REPORT"},
+        {{ExtractReportType::CompatibilityWorkload, MonitorFormat::Kpx},
+         "Couldn't Find REPORT BY PERFORMANCE GROUP"},
+        {{ExtractReportType::CompatibilityWorkload, MonitorFormat::Cmf},
+         "Couldn't Find WORKLOAD ACTIVITY REPORT"},
+        {{ExtractReportType::GoalModeWorkload, MonitorFormat::Kpx}, "Couldn't Find W O R K L O A D REPORT"},
+        {{ExtractReportType::GoalModeWorkload, MonitorFormat::Cmf}, "Couldn't Find GOAL MODE REPORT"},
     };
     spill(options.inputFileName, "nothing a monitor prints\r\n");
     ExtractionRecords records;
     records.options = options;
     records.options.generalCpuCount = 8;
     records.options.ipsFileName = records.options.icsFileName = options.inputFileName;
-    for (const auto& c : cases) {
-        port.messages.clear();
-        records.options.reportType = c.type;
-        records.options.monitorFormat = c.format;
-        RunExtraction(records, port, chooser);
-        ASSERT_FALSE(port.messages.empty()) << c.type << "/" << c.format;
-        EXPECT_EQ(port.messages[0].text, c.message) << c.type << "/" << c.format;
-    }
+    for (ExtractReportType type : kTypes)
+        for (MonitorFormat format : kFormats) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(type) << "/" << static_cast<int>(format));
+            port.messages.clear();
+            records.options.reportType = type;
+            records.options.monitorFormat = format;
+            RunExtraction(records, port, chooser);
+            ASSERT_FALSE(port.messages.empty());
+            EXPECT_EQ(port.messages[0].text, expected.at({type, format}));
+        }
 }
 
 const std::filesystem::path kData = QUELLSIM_TEST_DATA "/extract";
@@ -238,8 +218,8 @@ TEST_F(LparExtractionTest, AnExtractionWaitsOneAllowanceForAllItsFolders) {
         std::filesystem::create_directory(folder);
     ExtractionRecords records;
     records.options = goalFileOptions(*dir);
-    records.options.reportType = static_cast<std::int16_t>(ExtractReportType::GoalModeWorkload);
-    records.options.monitorFormat = static_cast<std::int16_t>(MonitorFormat::Kpx);
+    records.options.reportType = ExtractReportType::GoalModeWorkload;
+    records.options.monitorFormat = MonitorFormat::Kpx;
     records.options.inputFileName = (kData / "kpx_goal_trans.txt").string();
     records.options.xetaCpuCount = 2;
     records.options.output1FileName = (awhile / "WGL.RPT").string();

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <array>
 
 #include "mainwindow/ui/shell_fixture.h"
 #include "model/model_file.h"
@@ -27,6 +28,7 @@
 #include "shell/program_commands.h"
 #include "shell/screen_fit.h"
 #include "sim/sim_fixtures.h"
+#include "support/field_look.h"
 #include "support/fit_checks.h"
 #include "support/grid_keys.h"
 #include "support/image_model.h"
@@ -179,6 +181,53 @@ TEST_F(MultiImageWidgetTest, SpaceBarPicksTheHighlightedRowAndGivesTheFocusBack)
     EXPECT_EQ(named<QLineEdit>(s, "NUMCPUS")->text(), " 2");
     EXPECT_EQ(named<QLineEdit>(s, "CPUSPEED")->text(), "22.05");
     EXPECT_EQ(s->focusWidget(), sel);
+}
+
+// The XETA and YOTA lines of the target are greyed out while their type is set to N: their
+// description, speed and count look switched off, not the blue on white of the general line that
+// takes typing, and take no typing. Y shows them as fields again, with their texts; N greys them
+// out again.
+TEST_F(MultiImageWidgetTest, ALineSetToNLooksSwitchedOffAndTakesNoTyping) {
+    Multiim* s = openScreen();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->isVisible());
+    // Whether the line's three fields look and act as fields that take typing.
+    const auto expectLine = [&](const std::array<const char*, 3>& names, bool on) {
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            auto* field = named<QLineEdit>(s, name);
+            ASSERT_TRUE(field && field->isVisible());
+            EXPECT_EQ(field->isEnabled(), on);
+            // The field with the focus is red: the look of one without it is what is compared.
+            ASSERT_FALSE(field->hasFocus());
+            const test::FieldLook look = test::lookOf(field);
+            EXPECT_EQ(look.blueText, on) << "drawn in the blue of a field that takes typing";
+            EXPECT_EQ(look.background == QColor(Qt::white), on)
+                << "drawn on " << look.background.name().toStdString();
+            if (on)
+                continue;
+            const QString before = field->text();
+            test::clickAsAPerson(field);
+            test::typeKey(Qt::Key_9);
+            EXPECT_EQ(field->text(), before);
+        }
+    };
+    const std::array<const char*, 3> xeta{"xcpud", "xcpuspeed", "xnumcpus"};
+    const std::array<const char*, 3> yota{"ycpud", "ycpuspeed", "ynumcpus"};
+    // The general line, away from the focus, for a line that takes typing.
+    named<QLineEdit>(s, "inpimage", 0)->setFocus();
+    expectLine({"CPUDESCR", "CPUSPEED", "NUMCPUS"}, true);
+    expectLine(xeta, false);
+    expectLine(yota, false);
+    named<QRadioButton>(s, "Option1")->click();
+    named<QLineEdit>(s, "inpimage", 0)->setFocus();
+    expectLine(xeta, true);
+    expectLine(yota, false);
+    EXPECT_EQ(named<QLineEdit>(s, "xcpud")->text(), "Q334-V20");
+    named<QRadioButton>(s, "Option2")->click();
+    named<QLineEdit>(s, "inpimage", 0)->setFocus();
+    expectLine(xeta, false);
+    EXPECT_EQ(named<QLineEdit>(s, "xcpud")->text(), "Q334-V20");
 }
 
 TEST_F(MultiImageWidgetTest, RowsAreDeletedAndReplicatedWithinTwoToTen) {

@@ -7,6 +7,7 @@
 #include "screens/general/multiplier_dialogs.h"
 #include "screens_fixture.h"
 #include "shell/processor_grid.h"
+#include "support/field_look.h"
 #include "support/grid_keys.h"
 #include "support/widget_lookup.h"
 
@@ -112,6 +113,33 @@ TEST_F(SpecialtyScreensTest, FillShowsTheConfigurationOrTheDefaultsOfATypeNotAva
     }
     EXPECT_EQ(config(kYotaType)->crossover(), nullptr);
     EXPECT_EQ(config(kYotaType)->findChild<QWidget*>("Option3"), nullptr);
+}
+
+// A type set to N greys out its configuration screen's fields, the count boxes too: they look
+// switched off, not blue on white as a field that takes typing; Y shows them as fields again.
+TEST_F(SpecialtyScreensTest, FieldsOfATypeSetToNLookSwitchedOff) {
+    fillEverything();
+    for (int type : {kXetaType, kYotaType}) {
+        SCOPED_TRACE(type == kXetaType ? "XETA" : "YOTA");
+        SpecialtyConfigScreen* s = config(type);
+        // The focus, whose red would hide the blue, on the Y/N pair.
+        focus(s, s->availability()->yes());
+        for (const bool on : {false, true, false}) {
+            SCOPED_TRACE(on ? "Y" : "N");
+            child<QRadioButton>(s, on ? "Option1" : "Option2")->click();
+            for (QWidget* field :
+                 {static_cast<QWidget*>(s->cpudescr()), static_cast<QWidget*>(s->cpuspeed()),
+                  static_cast<QWidget*>(s->numcpus()), static_cast<QWidget*>(s->numlpars())}) {
+                SCOPED_TRACE(field->objectName().toStdString());
+                ASSERT_TRUE(field->isVisible());
+                EXPECT_EQ(field->isEnabled(), on);
+                const FieldLook look = lookOf(field);
+                EXPECT_EQ(look.blueText, on) << "drawn in the blue of a field that takes typing";
+                EXPECT_EQ(look.background == QColor(Qt::white), on)
+                    << "drawn on " << look.background.name().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(SpecialtyScreensTest, AvailabilityAndXetaOptionsWriteTheModelAtOnce) {

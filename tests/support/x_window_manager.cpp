@@ -360,7 +360,10 @@ bool typeWithKeyboard(const std::vector<Qt::Key>& keys) {
         return false;
     for (const Qt::Key key : keys) {
         // X keysyms: Tab, Escape, space, Down, Return, and Shift for Shift+Tab.
-        const xcb_keysym_t sym = key == Qt::Key_Escape   ? 0xff1b
+        // A digit's and the full stop's keysyms are their characters, as are the toolkit's keys.
+        const bool character = key == Qt::Key_Period || (key >= Qt::Key_0 && key <= Qt::Key_9);
+        const xcb_keysym_t sym = character               ? static_cast<xcb_keysym_t>(key)
+                                 : key == Qt::Key_Escape ? 0xff1b
                                  : key == Qt::Key_Space  ? 0x20
                                  : key == Qt::Key_Down   ? 0xff54
                                  : key == Qt::Key_Return ? 0xff0d

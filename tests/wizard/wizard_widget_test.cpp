@@ -36,6 +36,7 @@
 #include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "shell/wizard_processor_grid.h"
+#include "support/field_look.h"
 #include "support/file_text.h"
 #include "support/fit_checks.h"
 #include "support/grid_keys.h"
@@ -468,6 +469,46 @@ TEST(GrowthScreen, PagesOfTheBaselineAndTheNumericCheck) {
     EXPECT_FLOAT_EQ(f.app.growth.percent(kGeneralType, 2, 2), -2.5f);
     EXPECT_EQ(w->numgr()->currentText(), " 2");
     EXPECT_EQ(f.app.model.fileName, f.baseline); // the baseline is now in memory
+}
+
+// The growth columns above the number of growth rates are switched off, and look it: greyed, not
+// the blue on white of the columns that take typing. Clicked and typed into as a person does, they
+// take nothing, and OK stores no growth there.
+TEST(GrowthScreen, TheColumnsAboveTheRateCountLookSwitchedOffAndTakeNoTyping) {
+    for (int rates : {0, 1, 4}) {
+        SCOPED_TRACE("rates " + std::to_string(rates));
+        WizardFixture f;
+        Runwizard* w = f.open_wizard();
+        w->basename()->setText(QString::fromStdString(f.baseline));
+        w->numgr()->setEditText(QString::number(rates));
+        ModalScript script;
+        script.answers["ngrowth"] = [&](QWidget* g) {
+            // Row 1 has not the focus, whose red would hide the blue.
+            for (int k = 1; k <= kMaxGrowthRates; ++k) {
+                SCOPED_TRACE("column " + std::to_string(k));
+                auto* field = named<QLineEdit>(g, QString("lpgr%1").arg(k).toUtf8().constData(), 1);
+                ASSERT_NE(field, nullptr);
+                ASSERT_TRUE(field->isVisible());
+                const bool on = k <= rates;
+                EXPECT_EQ(field->isEnabled(), on);
+                const test::FieldLook look = test::lookOf(field);
+                EXPECT_EQ(look.blueText, on) << "drawn in the blue of a field that takes typing";
+                EXPECT_EQ(look.background == QColor(Qt::white), on)
+                    << "drawn on " << look.background.name().toStdString();
+                if (on)
+                    continue;
+                test::clickAsAPerson(field);
+                test::typeKey(Qt::Key_1);
+                test::typeKey(Qt::Key_0);
+                EXPECT_EQ(field->text().toStdString(), "0");
+            }
+            click(g, "OK");
+        };
+        click(w, "tabldspl");
+        ASSERT_EQ(script.seen, std::vector<QString>{"ngrowth"});
+        for (int k = rates + 1; k <= kMaxGrowthRates; ++k)
+            EXPECT_FLOAT_EQ(f.app.growth.percent(kGeneralType, 2, k), 0) << "column " << k;
+    }
 }
 
 // A baseline that cannot be read leaves the model in memory under its own name (a later File > Save

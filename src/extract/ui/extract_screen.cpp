@@ -76,15 +76,11 @@ constexpr bool optionIndexIsItsValue() {
 }
 static_assert(optionIndexIsItsValue(), "an option's index is the value it gives ExtractionOptions");
 
-// The option of a report type as ExtractionOptions holds it, nullptr for a value no option gives.
-const ReportTypeOption* reportTypeOption(std::int16_t type) {
-    return type >= 0 && static_cast<std::size_t>(type) < std::size(kReportTypeOptions)
-               ? &kReportTypeOptions[static_cast<std::size_t>(type)]
+// The report type option of an index of the option buttons, nullptr for an index no option has.
+const ReportTypeOption* reportTypeOption(int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < std::size(kReportTypeOptions)
+               ? &kReportTypeOptions[static_cast<std::size_t>(index)]
                : nullptr;
-}
-
-bool isType(std::int16_t type, ExtractReportType want) {
-    return type == static_cast<std::int16_t>(want);
 }
 
 QString indexed(const char* name, int index) {
@@ -417,11 +413,11 @@ QString Extract::joined(const char* name) const {
 }
 
 void Extract::chooseReportType(int index) {
-    const ReportTypeOption* option = reportTypeOption(static_cast<std::int16_t>(index));
+    const ReportTypeOption* option = reportTypeOption(index);
     if (!option)
         return;
     const ExtractReportType type = option->type;
-    app_.extraction.options.reportType = static_cast<std::int16_t>(type);
+    app_.extraction.options.reportType = type;
     picker_->close();
     const bool lpar = type == ExtractReportType::Lpar;
     setShown({ipslabel_, ipsfname_, ipsin_, icslabel_, icsfname_, icsin_},
@@ -444,7 +440,7 @@ void Extract::chooseFormat(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= std::size(kFormatOptions))
         return;
     const FormatOption& option = kFormatOptions[static_cast<std::size_t>(index)];
-    app_.extraction.options.monitorFormat = static_cast<std::int16_t>(option.format);
+    app_.extraction.options.monitorFormat = option.format;
     picker_->close();
     label1_[2]->setText(option.inputCaption);
 }
@@ -479,7 +475,7 @@ void Extract::fileChosen(const QString& path) {
     fields[target]->setFocus(Qt::OtherFocusReason);
     if (target != kInput)
         return;
-    const ReportTypeOption* option = reportTypeOption(app_.extraction.options.reportType);
+    const ReportTypeOption* option = reportTypeOption(static_cast<int>(app_.extraction.options.reportType));
     if (!option)
         return;
     if (option->type == ExtractReportType::CompatibilityWorkload) {
@@ -521,7 +517,7 @@ void Extract::run() {
     } else {
         o.timeFilterOn = 0;
     }
-    if (!isType(o.reportType, ExtractReportType::Lpar)) {
+    if (o.reportType != ExtractReportType::Lpar) {
         o.generalCpuCount = leadingInt16(numcptext_->currentText().toStdString());
         if (o.generalCpuCount == 0) {
             QApplication::restoreOverrideCursor();
@@ -530,7 +526,7 @@ void Extract::run() {
         }
         o.xetaCpuCount = leadingInt16(numxetatext_->currentText().toStdString());
         o.yotaCpuCount = leadingInt16(numyotatext_->currentText().toStdString());
-        if (isType(o.reportType, ExtractReportType::CompatibilityWorkload)) {
+        if (o.reportType == ExtractReportType::CompatibilityWorkload) {
             o.ipsFileName = ipsfname_->text().toStdString();
             o.icsFileName = icsfname_->text().toStdString();
         }
@@ -561,7 +557,7 @@ bool Extract::fieldHelp(QObject* field) {
         lines = help("LPAR Report and Workload Report File Name",
                      {"This field specifies the location for the Extracted Reports.",
                       "These reports are created when you run the Extract function."});
-    else if (field == out2name_ && isType(type, ExtractReportType::Lpar))
+    else if (field == out2name_ && type == ExtractReportType::Lpar)
         lines = help("XETA Report File Name", {"This field specifies the location for the Extracted Reports.",
                                                "These reports are the XETA utilization extracts."});
     else if (field == out2name_)

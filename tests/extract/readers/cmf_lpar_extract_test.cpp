@@ -379,11 +379,11 @@ TEST_F(LparExtractionTest, CmfOldExtractStaysWhenCancelledOrEmpty) {
 TEST_F(LparExtractionTest, RunSendsBothCmfReportTypesToTheirExtractions) {
     ExtractionRecords records;
     records.options = options;
-    records.options.monitorFormat = static_cast<std::int16_t>(MonitorFormat::Cmf);
-    records.options.reportType = static_cast<std::int16_t>(ExtractReportType::Lpar);
+    records.options.monitorFormat = MonitorFormat::Cmf;
+    records.options.reportType = ExtractReportType::Lpar;
     spill(options.inputFileName, "no system line\r\n");
     RunExtraction(records, port, chooser);
-    records.options.reportType = static_cast<std::int16_t>(ExtractReportType::CompatibilityWorkload);
+    records.options.reportType = ExtractReportType::CompatibilityWorkload;
     records.options.generalCpuCount = 8;
     records.options.ipsFileName = records.options.icsFileName = options.inputFileName;
     RunExtraction(records, port, chooser);

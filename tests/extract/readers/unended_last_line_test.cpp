@@ -68,8 +68,8 @@ class UnendedLastLine : public LparExtractionTest, public ::testing::WithParamIn
         spill(options.inputFileName, report);
         ExtractionRecords records;
         records.options = options;
-        records.options.reportType = static_cast<std::int16_t>(c.type);
-        records.options.monitorFormat = static_cast<std::int16_t>(c.format);
+        records.options.reportType = c.type;
+        records.options.monitorFormat = c.format;
         records.options.generalCpuCount = 4;
         records.options.xetaCpuCount = c.xetaCpus;
         records.options.yotaCpuCount = c.yotaCpus;

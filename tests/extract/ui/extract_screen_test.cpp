@@ -133,7 +133,7 @@ TEST_F(ExtractScreenTest, TheReportTypeRelabelsAndRenamesTheOutputs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         click("Option1", c.type);
-        EXPECT_EQ(app().extraction.options.reportType, c.type);
+        EXPECT_EQ(app().extraction.options.reportType, static_cast<ExtractReportType>(c.type));
         EXPECT_EQ(text("out1lab"), c.out1lab);
         EXPECT_EQ(text("out2lab"), c.out2lab);
         EXPECT_EQ(text("out1name"), inFolder(programFolder, c.out1));
@@ -148,7 +148,7 @@ TEST_F(ExtractScreenTest, TheReportTypeRelabelsAndRenamesTheOutputs) {
     }
     click("optformat", 1);
     EXPECT_EQ(text("label1_2"), "CMF Input File Name");
-    EXPECT_EQ(app().extraction.options.monitorFormat, 1);
+    EXPECT_EQ(app().extraction.options.monitorFormat, MonitorFormat::Cmf);
     EXPECT_EQ(text("out1name"), inFolder(programFolder, "LPAR.RPT")); // the format names nothing
 }
 
@@ -280,7 +280,7 @@ TEST_F(ExtractScreenTest, CancelHidesItAndTheNextShowFindsItAsItWasLeft) {
     ASSERT_TRUE(fresh);
     EXPECT_TRUE(control<QRadioButton>("Option1", 0)->isChecked());
     EXPECT_EQ(text("kpxinf"), "");
-    EXPECT_EQ(app().extraction.options.reportType, 2);
+    EXPECT_EQ(app().extraction.options.reportType, ExtractReportType::GoalModeWorkload);
 }
 
 TEST_F(ExtractScreenTest, FieldHelpFollowsTheReportType) {

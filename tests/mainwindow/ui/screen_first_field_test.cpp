@@ -3,7 +3,7 @@
 // field, its text selected, and the field left before is not passed through on the way. Brought
 // up again from its menu item (after another screen, or while it is in front) and after a run,
 // it comes up where the person left it, deep in a row on a later page, as every window a person
-// switches back to does.
+// switches back to does, with the text there selected as on its first arrival.
 
 #include <QAction>
 #include <QApplication>
@@ -264,6 +264,11 @@ TEST_P(ScreenFirstFieldTest, TypingLandsOnTheFirstFieldOfANewModelElseWhereThePe
     } else {
         EXPECT_NE(textOf(left).toStdString(), leftText.toStdString()) << c.left.name << " took no key";
         EXPECT_EQ(textOf(field).toStdString(), fieldText.toStdString()) << c.first.name << " changed";
+        // A screen that came forward has the text there selected, as on its first arrival: the key
+        // replaces it. One already in front, never left, keeps the cursor where the person had it.
+        if (c.way != Way::ItemInFront) {
+            EXPECT_EQ(textOf(left).toStdString(), "7") << c.left.name << " kept its text beside the key";
+        }
     }
 }
 

@@ -1,0 +1,157 @@
+// A definition screen reached again from its menu, as a person reaches it on the test X display:
+// the menus opened and the fields clicked with the X server's pointer, the figures typed on its
+// keyboard, the focus arriving as the window manager and the toolkit pass it. The keys typed at once
+// replace the figure of the field the person left there, as they replace the first field's figure
+// on the screen's first arrival; added to its end (".0000.2") they made a figure that was saved as
+// 0 without a word.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <string>
+#include <vector>
+
+#include "model/model_file.h"
+#include "shell_fixture.h"
+#include "support/widget_lookup.h"
+#include "support/x_window_manager.h"
+
+namespace quellsim::test {
+namespace {
+
+// What the save wrote of the figure typed.
+double xetaPathLength(const Model& m) {
+    return m.workloads[1].xetaPathLength;
+}
+double xetaLparOverhead(const Model& m) {
+    return m.xeta.lparOverhead;
+}
+double users(const Model& m) {
+    return m.workloads[1].userCount;
+}
+double reportInterval(const Model& m) {
+    return m.configuration.secondsPerReport;
+}
+
+struct ArrivalCase {
+    const char* name;
+    const char* menu; // the menu holding the screen's item; null for an item on the menu bar
+    const char* item;
+    const char* screen;
+    const char* field; // where the person leaves the focus
+    int index;
+    bool clicked;      // the person clicks into it; else the screen's first arrival put the focus there
+    const char* away;  // the menu bar item of the screen gone to in between
+    const char* typed; // digits and full stops, typed when the screen is back
+    double (*saved)(const Model&);
+    double expected;
+};
+
+const ArrivalCase kCases[] = {
+    {"xeta_path_length", "mnxetas", "mnXWklds", "xworkl", "plnth", 0, false, "mnscr1", ".2", xetaPathLength,
+     0.2},
+    {"xeta_lpar_overhead", "mnxetas", "mnXLPARs", "xlparscr", "lpohper", -1, false, "mnscr1", ".2",
+     xetaLparOverhead, 0.2},
+    // A general screen, a field deep in a row, the cursor put into its figure by the click.
+    {"users", nullptr, "mnscr2", "screen2s", "numterm", 0, true, "mnscr3", "7", users, 7},
+    {"report_interval", nullptr, "mnscr1", "screen1s", "REPINTERV", -1, true, "mnscr2", "7", reportInterval,
+     7},
+};
+
+void PrintTo(const ArrivalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ScreenArrivalTest : public ShellTest, public ::testing::WithParamInterface<ArrivalCase> {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(underWindowManager()) << "these tests need an X display with a window manager";
+        // The model the program ships with: no XETA CPs, one workload.
+        std::filesystem::copy_file(std::filesystem::path(QUELLSIM_SOURCE_DATA) / "default.sim", defaultSim(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        startMaximised();
+        ASSERT_TRUE(waitForWindowManager(window.get())) << placeText(window.get());
+        ASSERT_TRUE(activateByWindowManager(window.get()));
+    }
+    void TearDown() override {
+        hideOtherWindows();
+        ShellTest::TearDown();
+    }
+
+    // Clicks an item of the menu bar, or of one of its menus, with the pointer.
+    void choose(const char* item, const char* menu = nullptr) {
+        QMenuBar* bar = window->menuBar();
+        if (menu) {
+            auto* m = window->findChild<QMenu*>(menu);
+            ASSERT_NE(m, nullptr);
+            ASSERT_TRUE(clickWithPointer(bar->mapToGlobal(bar->actionGeometry(m->menuAction()).center())));
+            ASSERT_TRUE(waitUntil([&] { return m->isVisible(); })) << menu << " did not open";
+            ASSERT_TRUE(clickWithPointer(m->mapToGlobal(m->actionGeometry(action(item)).center())));
+            ASSERT_TRUE(waitUntil([&] { return !m->isVisible(); })) << menu << " stayed open";
+        } else {
+            ASSERT_TRUE(clickWithPointer(bar->mapToGlobal(bar->actionGeometry(action(item)).center())));
+        }
+        ASSERT_TRUE(windowManagerCaughtUp());
+        QApplication::processEvents();
+    }
+    void click(QWidget* w) {
+        ASSERT_TRUE(clickWithPointer(w->mapToGlobal(w->rect().center())));
+        ASSERT_TRUE(windowManagerCaughtUp());
+        QApplication::processEvents();
+    }
+    QWidget* screen(const char* name) { return window->findChild<QWidget*>(name); }
+};
+
+TEST_P(ScreenArrivalTest, TheKeysReplaceTheFigureOfTheFieldLeftThere) {
+    const ArrivalCase& c = GetParam();
+    // XETAs > XConfiguration set to Y: the XETA screens take figures.
+    choose("mnxConfig", "mnxetas");
+    QWidget* xconfig = screen("xconfig");
+    ASSERT_TRUE(xconfig && xconfig->isVisible());
+    auto* yes = named<QRadioButton>(xconfig, "Option1");
+    ASSERT_NE(yes, nullptr);
+    click(yes);
+    ASSERT_TRUE(waitUntil([&] { return yes->isChecked(); })) << "Y was not chosen";
+
+    // The screen's first arrival, the person's place on it, another screen, the screen again.
+    choose(c.item, c.menu);
+    QWidget* s = screen(c.screen);
+    ASSERT_TRUE(s && s->isVisible()) << c.screen << " is not shown";
+    auto* field = named<QLineEdit>(s, c.field, c.index);
+    ASSERT_TRUE(field && field->isVisible());
+    if (c.clicked)
+        click(field);
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); })) << c.field << " has not the focus";
+    const QString shown = field->text();
+    ASSERT_FALSE(shown.isEmpty());
+    choose(c.away);
+    ASSERT_FALSE(field->hasFocus());
+    choose(c.item, c.menu);
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus() && hasKeyboardFocus(window.get()); }))
+        << c.field << " did not get the focus back: " << keysText();
+
+    std::vector<Qt::Key> keys;
+    // A digit's and the full stop's keys are their characters.
+    for (const char* k = c.typed; *k; ++k)
+        keys.push_back(static_cast<Qt::Key>(*k));
+    ASSERT_TRUE(typeWithKeyboard(keys));
+    ASSERT_TRUE(waitUntil([&] { return field->text() != shown; }, 5000)) << c.field << " took no key";
+    EXPECT_EQ(field->text().toStdString(), c.typed) << "shown before: " << shown.toStdString();
+
+    // Saved as typed.
+    action("mnsave")->trigger();
+    ASSERT_EQ(port.messages.size(), 1u);
+    ASSERT_EQ(port.messages[0].title, "Save Model") << port.messages[0].text;
+    Model saved = app().model;
+    ASSERT_TRUE(parseModelText(readFile(defaultSim()), saved).ok);
+    EXPECT_DOUBLE_EQ(c.saved(saved), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(DefinitionScreens, ScreenArrivalTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ArrivalCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace quellsim::test
