@@ -567,6 +567,8 @@ TEST_F(ToolWindowTest, AWindowShrinksWithItsRowsNoFurtherThanTheSizeItHasApartFr
         ASSERT_EQ(d.window.height(), rowsHeight + c.openedTaller) << text(opened);
         if (c.person == Person::EnlargesFirst)
             enlargeAsThePerson();
+        if (HasFatalFailure())
+            return;
         // The height it has apart from its rows.
         int ownHeight = d.window.height();
         d.part->setMinimumHeight(kGrownRows);
@@ -574,6 +576,8 @@ TEST_F(ToolWindowTest, AWindowShrinksWithItsRowsNoFurtherThanTheSizeItHasApartFr
         ASSERT_GT(d.window.height(), ownHeight) << "the rows did not grow it";
         if (c.person == Person::EnlargesOnceGrown) {
             enlargeAsThePerson();
+            if (HasFatalFailure())
+                return;
             ownHeight = d.window.height();
         }
         d.part->setMinimumHeight(kFewerRows);
