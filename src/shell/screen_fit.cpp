@@ -97,6 +97,12 @@ class GrowingWindows : public QObject {
         if (!watched->isWidgetType())
             return false;
         auto* window = static_cast<QWidget*>(watched);
+        // Opened anew (not given back by the window system after it was minimised), a window starts
+        // from the size it opens at: a form shown again may open with other rows than before.
+        if (event->type() == QEvent::Show && !event->spontaneous() && window->isWindow()) {
+            window->setProperty(kOwnSize, QVariant());
+            return false;
+        }
         if (event->type() == QEvent::LayoutRequest) {
             shrinkWithItsLayout(window);
             return false;
@@ -111,14 +117,17 @@ class GrowingWindows : public QObject {
         if (!placedByProgram(window) || !old.isValid() ||
             (resize->size().height() <= old.height() && resize->size().width() <= old.width()))
             return false;
-        noteGrowth(window, old, resize->size());
         keepOnScreen(window);
         return false;
     }
 
   private:
-    // Set on a window that its layout grew, by how much it grew so (a QSize).
-    static constexpr const char* kGrownWithLayout = "quellsimGrownWithLayout";
+    // Set on a shown window, in each direction: the size it has of its own, apart from its rows, that
+    // it keeps as they go (a QSize). That is the size it stood at above its layout's least size,
+    // which its rows set: opened larger than they need (at its design size, or as wide as its
+    // caption), or made larger by the person. 0 where its rows alone have set its size since it
+    // opened, however many it opened with.
+    static constexpr const char* kOwnSize = "quellsimOwnSize";
 
     // A shown window of its own that the program places and sizes: the window manager places
     // maximised windows, and a drop-down or a popup places itself.
@@ -130,42 +139,36 @@ class GrowingWindows : public QObject {
                !window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
     }
 
-    // What of a growth from `old` to `now` the window's layout asked for: the growth to its least
-    // size, which its rows or parts set.
-    static void noteGrowth(QWidget* window, const QSize& old, const QSize& now) {
-        const QSize least = window->minimumSize();
-        QSize grown = window->property(kGrownWithLayout).toSize().expandedTo(QSize(0, 0));
-        if (now.width() > old.width() && now.width() == least.width())
-            grown.rwidth() += now.width() - old.width();
-        if (now.height() > old.height() && now.height() == least.height())
-            grown.rheight() += now.height() - old.height();
-        window->setProperty(kGrownWithLayout, grown);
-    }
-
-    // A window that its layout grew, held at its least size, shrinks again as its layout needs less:
-    // by what the layout lowers its least size, as far as it grew so. A window the person made
-    // larger than its layout needed keeps its size.
+    // A window held at its layout's least size is sized to its rows, and shrinks with them as its
+    // layout needs less, down to the size it has of its own (kOwnSize). One that stands larger than its
+    // rows need keeps its size, and takes it as its own: the rows that grow it past that size later
+    // give it back as they go, and no more.
     static void shrinkWithItsLayout(QWidget* window) {
         if (!window->isWindow())
             return;
         QLayout* layout = window->layout();
-        const QSize grown = window->property(kGrownWithLayout).toSize();
-        if (!layout || !grown.isValid() || grown.isNull() || !placedByProgram(window))
+        if (!layout || !placedByProgram(window))
             return;
-        // The layout sets the window's new least size as it handles the request; done here first,
-        // what it was before is still known.
+        // The layout sets the window's new least size as it handles the request, growing the window
+        // to it where need be; done here first, the size and least size from before are still known.
+        const QSize size = window->size();
         const QSize before = window->minimumSize();
+        QSize own = window->property(kOwnSize).toSize().expandedTo(QSize(0, 0));
         layout->activate();
         const QSize after = window->minimumSize();
-        const auto by = [](int size, int leastBefore, int leastAfter, int grownBy) {
-            return size == leastBefore ? std::clamp(leastBefore - leastAfter, 0, grownBy) : 0;
+        // Where the layout grew the window, that stands: only its shrinking is done here.
+        const QSize now = window->size();
+        const auto next = [](int size, int now, int leastBefore, int leastAfter, int& own) {
+            if (size == leastBefore)
+                return leastAfter < leastBefore ? std::max(leastAfter, std::min(own, size)) : now;
+            own = size;
+            return now;
         };
-        const QSize shrink(by(window->width(), before.width(), after.width(), grown.width()),
-                           by(window->height(), before.height(), after.height(), grown.height()));
-        if (shrink.isNull())
-            return;
-        window->setProperty(kGrownWithLayout, grown - shrink);
-        window->resize(window->size() - shrink);
+        const QSize shrunk(next(size.width(), now.width(), before.width(), after.width(), own.rwidth()),
+                           next(size.height(), now.height(), before.height(), after.height(), own.rheight()));
+        window->setProperty(kOwnSize, own);
+        if (shrunk != now)
+            window->resize(shrunk);
     }
 
     static void keepOnScreen(QWidget* window) {

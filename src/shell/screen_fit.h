@@ -40,8 +40,9 @@ void centreOnScreen(QWidget* window);
 // Keeps every window of its own of the program that grows while it is shown (a row added by Repeat,
 // a part of it shown) wholly on its screen: below the main window's menu bar where it fits there,
 // else on the whole usable screen area. It moves up (or left) as it grows, as far as its frame needs
-// and no farther. As those rows or parts go again, it shrinks with them, as far as it grew for them,
-// and stays where it is; a window the person made larger than its rows need keeps its size.
+// and no farther. As those rows or parts go again, a window sized to its rows shrinks with them,
+// however many it opened with, and stays where it is; one opened larger than its rows need shrinks no
+// further than the size it opened at, and one the person made larger keeps that size.
 // Installed once for the application; the main window and every placing of a window ask for it.
 void keepGrowingWindowsOnScreen();
 

@@ -192,8 +192,10 @@ class KeysBack : public QObject {
                 if (visible || !window)
                     return;
                 handBack(window);
-                // Hidden, it belongs to no window until it is shown again: the toolkit, placing a
-                // dialog as it shows it, would centre it over the window it was last opened from.
+                // Hidden, it belongs to no window until it is shown again. Else a window opened from it
+                // and still shown would lead up through it to the window it was last opened from, and
+                // that window, opened again from the one still shown, would be refused it as an owner
+                // kept in front of itself: it would come up over the main window instead.
                 if (const CameFrom* kept = CameFrom::of(window->windowHandle()); kept && kept->namesOwner)
                     window->windowHandle()->setTransientParent(nullptr);
             });

@@ -9,14 +9,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QWindow>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,8 @@
 #include "run/run_monitor.h"
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
+#include "shell/drop_down.h"
+#include "shell/processor_grid.h"
 #include "shell/qt_user_port.h"
 #include "shell/screen_registry.h"
 #include "shell/tool_window.h"
@@ -478,6 +483,153 @@ TEST_F(KeysBackTest, TheKeysGoWhereTheRulesSayAsTheProgramClosesAWindow) {
             EXPECT_EQ(other.keysTyped(), otherBefore + 1);
         }
     }
+}
+
+// A window with an S button that opens a processor grid under it, a drop-down in the window's Tab
+// order (as the file picker is in Expanded Tab mode), which has the keys while it is open.
+struct GridWindow {
+    explicit GridWindow(QDialog* w) : window(w) {
+        auto* layout = new QGridLayout(w);
+        opener = new QPushButton("S", w);
+        opener->setObjectName("S");
+        layout->addWidget(opener, 0, 0);
+        layout->setRowStretch(1, 1);
+        grid = new ProcessorGrid(w, 0);
+        grid->setObjectName("grid");
+        grid->makeDropDown();
+        setDropDownInTabOrder(grid, true);
+        w->resize(320, 260);
+    }
+    // Opens the grid, and waits until it has the keys.
+    [[nodiscard]] bool open() const {
+        grid->openUnder(opener);
+        return waitUntil([this] { return grid->isVisible() && hasKeyboardFocus(grid); });
+    }
+    QDialog* window;
+    QPushButton* opener;
+    ProcessorGrid* grid;
+};
+
+// A dialog of no window (a form the program keeps for the session) is kept in front of the window
+// it is opened from, as a dialog of that window, and placed over the middle of it: the window that
+// had the keys as it was shown, or for a drop-down that had them, the window it drops down over,
+// which the window manager keeps windows in front of. Where that cannot be (a window kept in front
+// of the form itself), it belongs to the main window, and where the main window is minimised, to
+// none: no window the person sees. A form shown again belongs to the window it is shown from now,
+// whatever the windows it belonged to or opened before have done since.
+TEST_F(KeysBackTest, AFormOfNoWindowBelongsToTheWindowItIsOpenedFrom) {
+    const QRect screen = window->screen()->availableGeometry();
+    OtherApplication other(QRect(screen.right() - 180, screen.bottom() - 120, 140, 80));
+    ASSERT_TRUE(other.shown()) << "the other application's window did not come up";
+    // Off the middle of the screen, where the forms shown from the main window come up.
+    const QPoint aside(screen.left() + 40, screen.top() + 120);
+    const struct {
+        const char* what;
+        // Sets the case's windows up and shows `form` as the program does; the window it then belongs
+        // to, null for none.
+        std::function<void(CaseWindows&, QDialog*& form, QWidget*& owner)> open;
+    } cases[] = {
+        {"shown while a drop-down had the keys",
+         [&](CaseWindows& made, QDialog*& form, QWidget*& owner) {
+             GridWindow from(made.dialog("gridWindow", window.get()));
+             from.window->move(aside);
+             ASSERT_TRUE(shownAndActive(from.window));
+             ASSERT_TRUE(from.open()) << "the grid did not open with the keys: " << keysText(other);
+             form = made.dialog("form", nullptr);
+             form->show();
+             owner = from.window;
+         }},
+        {"shown again from a window opened from one that it opened, that one hidden since",
+         [&](CaseWindows& made, QDialog*& form, QWidget*& owner) {
+             // Each shown from the one before: the second is kept in front of the form, the third in
+             // front of the second.
+             form = made.dialog("form", nullptr);
+             QDialog* second = made.dialog("second", nullptr);
+             QDialog* third = made.dialog("third", nullptr);
+             third->move(aside);
+             for (QDialog* next : {form, second, third})
+                 ASSERT_TRUE(shownAndActive(next));
+             second->hide();
+             form->hide();
+             ASSERT_TRUE(waitUntil([third] { return hasKeyboardFocus(third); })) << keysText(other);
+             form->show();
+             owner = third;
+         }},
+        {"shown again from a window kept in front of it",
+         [&](CaseWindows& made, QDialog*& form, QWidget*& owner) {
+             form = made.dialog("form", nullptr);
+             QDialog* keptInFront = made.dialog("keptInFront", nullptr);
+             keptInFront->move(aside);
+             for (QDialog* next : {form, keptInFront})
+                 ASSERT_TRUE(shownAndActive(next));
+             form->hide();
+             ASSERT_TRUE(waitUntil([keptInFront] { return hasKeyboardFocus(keptInFront); }))
+                 << keysText(other);
+             form->show();
+             owner = window.get();
+         }},
+        {"shown while the main window is minimised, the keys in another application",
+         [&](CaseWindows& made, QDialog*& form, QWidget*& owner) {
+             window->showMinimized();
+             ASSERT_TRUE(windowManagerCaughtUp());
+             ASSERT_TRUE(other.use()) << "the other application did not get the keys";
+             form = made.dialog("form", nullptr);
+             form->show();
+             owner = nullptr;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (window->isMinimized()) {
+            window->showMaximized();
+            ASSERT_TRUE(waitForWindowManager(window.get())) << placeText(window.get());
+        }
+        if (!hasKeyboardFocus(window.get())) {
+            ASSERT_TRUE(turnBackTo(window.get())) << keysText(other);
+        }
+        CaseWindows made;
+        QDialog* form = nullptr;
+        QWidget* owner = nullptr;
+        c.open(made, form, owner);
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(waitForWindowManager(form)) << placeText(form);
+        EXPECT_EQ(transientForText(form), owner ? windowName(owner) : "a window not shown")
+            << "the window it is kept in front of";
+        // The toolkit centres a form over the window it belongs to; a form shown for the first time
+        // it places before its frame is known, by up to its title bar off.
+        const std::optional<QMargins> frame = frameExtents(form);
+        if (owner && frame) {
+            const QPoint off = framedGeometry(form).center() - framedGeometry(owner).center();
+            EXPECT_TRUE(std::abs(off.x()) <= frame->left() && std::abs(off.y()) <= frame->top())
+                << "placed off the middle of " << windowName(owner) << " by (" << off.x() << ", " << off.y()
+                << ")";
+        }
+    }
+}
+
+// The keys handed back to a drop-down open in its window's Tab order, as a dialog of it closes, come
+// with the drop-down over its window: its window is raised for them (in front of any other application
+// used meanwhile), and the drop-down after it, where the person sees it. A window manager may raise a
+// window's frame above every other window, drop-downs included, which would leave the drop-down hidden
+// under its window, with the keys; the test display's window manager raises a window no higher than
+// the windows it manages, and the drop-down is put under its window here, as such a one leaves it.
+TEST_F(KeysBackTest, ADropDownThatGetsTheKeysBackComesOverItsWindow) {
+    CaseWindows made;
+    GridWindow from(made.dialog("gridWindow", window.get()));
+    ASSERT_TRUE(shownAndActive(from.window));
+    ASSERT_TRUE(from.open()) << "the grid did not open with the keys: " << quellsim::test::keysText();
+    QDialog* closing = made.dialog("closing", from.grid);
+    ASSERT_TRUE(shownAndActive(closing));
+    ASSERT_TRUE(from.grid->isVisible()) << "the grid folded as its dialog took the keys";
+    from.grid->lower();
+    ASSERT_TRUE(windowManagerCaughtUp());
+    ASSERT_FALSE(drawnAbove(from.grid, from.window)) << "the grid is not under its window";
+    closing->hide();
+    EXPECT_TRUE(waitUntil([&] { return hasKeyboardFocus(from.grid); })) << quellsim::test::keysText();
+    ASSERT_TRUE(windowManagerCaughtUp());
+    EXPECT_TRUE(drawnAbove(from.grid, from.window)) << "the grid has the keys under its window";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "miwizard/ui/candidate_screen.h"
 #include "modelbuild/ui/wkldsel.h"
 #include "run/ui/graphs.h"
 #include "run/ui/run_control.h"
@@ -54,6 +56,19 @@ QRect withFrame(const QWidget* w) {
     }
     return QRect(w->frameGeometry().topLeft(),
                  w->size() + QSize(kFrameLeft + kFrameRight, kFrameTop + kFrameBottom));
+}
+
+// `w` with its frame once its size has settled: the layout resizes the window at the next turn, and
+// the platform tells the window its new size at a turn after that (under a window manager withFrame
+// waits for it to settle).
+QRect settled(QWidget* w) {
+    for (int turn = 0; turn < 10; ++turn) {
+        const QRect was = w->geometry();
+        QApplication::processEvents();
+        if (turn > 0 && w->geometry() == was)
+            break;
+    }
+    return withFrame(w);
 }
 
 // Shows `w` in front and waits, under a window manager, until it has made it the active window: the
@@ -310,17 +325,6 @@ TEST_F(ToolWindowTest, TheRunWizardStaysBelowTheMenuBarWithItsProcessorGridOpenA
 // shrinks with them to the height it opened with, where it stands: it kept its height and showed a
 // large empty area under the last row.
 TEST_F(ToolWindowTest, AWindowThatGrowsKeepsItsWholeFrameBelowTheMenuBarAndShrinksAgain) {
-    // The layout resizes the window at the next turn, and the platform tells the window its new size
-    // at a turn after that (under a window manager withFrame waits for it to settle).
-    const auto settle = [](QWidget* w) {
-        for (int turn = 0; turn < 10; ++turn) {
-            const QRect was = w->geometry();
-            QApplication::processEvents();
-            if (turn > 0 && w->geometry() == was)
-                break;
-        }
-        return withFrame(w);
-    };
     const auto inside = [&](QWidget* w, const char* repeat, const char* remove, int repeats,
                             std::vector<const char*> buttons) {
         QPushButton* again = w->findChild<QPushButton*>(repeat);
@@ -342,7 +346,7 @@ TEST_F(ToolWindowTest, AWindowThatGrowsKeepsItsWholeFrameBelowTheMenuBarAndShrin
         for (int n = 1; n <= repeats; ++n) {
             SCOPED_TRACE("after Repeat " + std::to_string(n));
             again->click();
-            const QRect now = settle(w);
+            const QRect now = settled(w);
             EXPECT_TRUE(belowMenuBar().contains(now)) << text(now) << " outside " << text(belowMenuBar());
             EXPECT_LE(now.top(), before.top()) << text(now) << ", before " << text(before);
             before = now;
@@ -353,7 +357,7 @@ TEST_F(ToolWindowTest, AWindowThatGrowsKeepsItsWholeFrameBelowTheMenuBarAndShrin
         for (int n = 1; n <= repeats; ++n) {
             SCOPED_TRACE("after Delete " + std::to_string(n));
             away->click();
-            const QRect now = settle(w);
+            const QRect now = settled(w);
             EXPECT_TRUE(belowMenuBar().contains(now)) << text(now) << " outside " << text(belowMenuBar());
             EXPECT_EQ(now.top(), grown.top()) << text(now) << ", grown " << text(grown);
             EXPECT_LE(now.height(), before.height()) << text(now) << ", before " << text(before);
@@ -392,6 +396,47 @@ TEST_F(ToolWindowTest, AWindowThatGrowsKeepsItsWholeFrameBelowTheMenuBarAndShrin
         }
         w->hide();
     }
+}
+
+// A CPU Selection Form opened with eight rows shrinks with them as they are deleted, to the height a
+// form of one row opens at: it kept the height of its eight rows around a single one, the rows it
+// opened with having been laid out before it was shown rather than grown while it was.
+TEST_F(ToolWindowTest, ACpuSelectionFormOpenedWithManyRowsShrinksAsTheyGo) {
+    // Nothing to save first.
+    app().model.changed = 0;
+    action("mnmiwiz")->trigger();
+    QWidget* wizard = shownWindow("mirunwiz1");
+    ASSERT_NE(wizard, nullptr);
+    auto* count = named<QComboBox>(wizard, "numprocs");
+    auto* display = named<QPushButton>(wizard, "procdspl");
+    // Opens the form with `rows` rows and runs `inside` on it while it is up.
+    const auto openWith = [&](int rows, const std::function<void(QWidget*)>& inside) {
+        count->setEditText(QString::number(rows));
+        whileModal([&] { display->click(); }, "cputablwiz",
+                   [&](QWidget* form) {
+                       ASSERT_TRUE(waitForWindowManager(form)) << placeText(form);
+                       inside(form);
+                       closeModal(form);
+                   });
+    };
+    int oneRow = 0;
+    openWith(1, [&](QWidget* form) { oneRow = form->height(); });
+    ASSERT_GT(oneRow, 0);
+    openWith(CandidateProcessorScreen::kRows, [&](QWidget* form) {
+        const QRect opened = withFrame(form);
+        ASSERT_GT(form->height(), oneRow) << "eight rows opened no taller than one";
+        auto* remove = named<QPushButton>(form, "del", 0);
+        for (int n = 1; n < CandidateProcessorScreen::kRows; ++n) {
+            SCOPED_TRACE("after Delete " + std::to_string(n));
+            const int before = form->height();
+            remove->click();
+            const QRect now = settled(form);
+            EXPECT_LT(form->height(), before) << text(now);
+            EXPECT_EQ(now.top(), opened.top()) << text(now) << ", opened " << text(opened);
+        }
+        EXPECT_EQ(form->height(), oneRow) << "one row left of eight";
+    });
+    wizard->hide();
 }
 
 // A window of the main window with a part its layout holds, which the program makes larger while the
@@ -467,6 +512,81 @@ TEST_F(ToolWindowTest, AWindowGrownByTheProgramKeepsItsFrameOnTheScreenWhichever
             << "it did not grow: " << text(grown);
         const QRect area = c.coversMenuBar ? available() : room;
         EXPECT_TRUE(area.contains(grown)) << text(grown) << " outside " << text(area);
+    }
+}
+
+// As its rows go, a window shrinks with them only as far as they set its size: one opened at the size
+// of its rows shrinks below the size it opened at as they go below the rows it opened with; one opened
+// taller than its rows need comes back to the size it opened at, also after rows grew it past that size
+// meanwhile; and one the person made taller keeps the person's size, whether rows grew it past that
+// size after or before.
+TEST_F(ToolWindowTest, AWindowShrinksWithItsRowsNoFurtherThanTheSizeItHasApartFromThem) {
+    // The rows' height as the window opens, as more rows grow it past every size below, and as the
+    // rows left after deleting.
+    constexpr int kOpenRows = 100, kGrownRows = 300, kFewerRows = 60;
+    // How much taller than its rows the window is opened or made by the person.
+    constexpr int kTaller = 80;
+    enum class Person { Leaves, EnlargesFirst, EnlargesOnceGrown };
+    const struct {
+        const char* how;
+        int openedTaller;
+        Person person;
+    } cases[] = {
+        {"opened at the size of its rows", 0, Person::Leaves},
+        {"opened taller than its rows need", kTaller, Person::Leaves},
+        {"made taller by the person, then grown by rows", 0, Person::EnlargesFirst},
+        {"grown by rows, then made taller by the person", 0, Person::EnlargesOnceGrown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        GrowingDialog d(window.get());
+        // The person drags its top edge up; offscreen, where nothing but the program sizes a window,
+        // the program stands for the person.
+        const auto enlargeAsThePerson = [&d] {
+            const int height = d.window.height();
+            if (underWindowManager()) {
+                const QRect frame = withFrame(&d.window);
+                const QPoint edge(frame.center().x(), frame.top());
+                ASSERT_TRUE(dragWithPointer(edge, edge - QPoint(0, kTaller)));
+                ASSERT_TRUE(waitUntil([&] { return d.window.height() > height; }))
+                    << "the drag sized nothing";
+            } else {
+                d.window.resize(d.window.width(), height + kTaller);
+            }
+            settled(&d.window);
+        };
+        d.part->setMinimumHeight(kOpenRows);
+        d.window.adjustSize();
+        const int rowsHeight = d.window.height();
+        d.window.resize(d.window.width(), rowsHeight + c.openedTaller);
+        // Low enough for the person to drag its top edge up.
+        const QRect room = belowMenuBar();
+        d.window.move(room.left() + 100, room.top() + 150);
+        d.window.show();
+        const QRect opened = settled(&d.window);
+        ASSERT_EQ(d.window.height(), rowsHeight + c.openedTaller) << text(opened);
+        if (c.person == Person::EnlargesFirst)
+            enlargeAsThePerson();
+        if (HasFatalFailure())
+            return;
+        // The height it has apart from its rows.
+        int ownHeight = d.window.height();
+        d.part->setMinimumHeight(kGrownRows);
+        settled(&d.window);
+        ASSERT_GT(d.window.height(), ownHeight) << "the rows did not grow it";
+        if (c.person == Person::EnlargesOnceGrown) {
+            enlargeAsThePerson();
+            if (HasFatalFailure())
+                return;
+            ownHeight = d.window.height();
+        }
+        d.part->setMinimumHeight(kFewerRows);
+        const QRect shrunk = settled(&d.window);
+        const int fewerRowsHeight = rowsHeight - (kOpenRows - kFewerRows);
+        const int expected = c.openedTaller > 0 || c.person != Person::Leaves ? ownHeight : fewerRowsHeight;
+        EXPECT_EQ(d.window.height(), expected)
+            << text(shrunk) << " with fewer rows, " << text(opened) << " as it opened; " << fewerRowsHeight
+            << " high for its rows";
     }
 }
 
