@@ -48,6 +48,10 @@ using Kind = replacement::AclEntry::Kind;
 
 namespace {
 
+// Why a test of several people skips where it is not root. It skips from its own body: a skip in a
+// function it calls ends only that function, and the test would go on without the people.
+constexpr const char* kNeedsRoot = "other people need user ids of their own: only root may act as them";
+
 constexpr gid_t kTeam = 65530;
 const User kPerson{OrdinaryUser::kUid, OrdinaryUser::kUid, {kTeam}};
 const User kMember{65533, 65533, {kTeam}};
@@ -131,11 +135,6 @@ class LockFileAccessTest : public ReplacementFolderTest {
         return f;
     }
 
-    static void skipUnlessRoot() {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "other people need user ids of their own: only root may act as them";
-    }
-
     fs::path root;
 };
 
@@ -181,7 +180,8 @@ TEST_F(LockFileAccessTest, OnlyZerosNoLongerThanTheLockTextAreALockFileThatLostI
 // completed by the first person's next read. The lock file is so too where a file made without a
 // name cannot be given one, and it is made at its name.
 TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPermissionsAsItIsMade) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const struct {
         const char* what;
         mode_t mode;
@@ -255,7 +255,8 @@ TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPerm
 // the lock file is made at its name): from the moment the lock file has its name to the end, that
 // user is let do nothing with it.
 TEST_F(LockFileAccessTest, ALockFileMadeAtItsNameUnderADefaultListNeverLetsItsEntriesIn) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const fs::path f = folder("team", 02775, 0, kTeam);
     if (!setAcl(f, aclBytes(7, {{Kind::User, kOther.uid, 6}}, 7), true))
         GTEST_SKIP() << "this file system keeps no access control lists";
@@ -300,7 +301,8 @@ TEST_F(LockFileAccessTest, ALockFileMadeAtItsNameUnderADefaultListNeverLetsItsEn
 // change of a file's permissions or owner, nothing of it can be changed, and the person's saves and
 // sets there go on as far as the disk allows.
 TEST_F(LockFileAccessTest, ALockFileADiskWillNotLetBeChangedKeepsNoSaveOut) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const fs::path f = folder("f", 0755, kPerson.uid, kPerson.gid);
     ASSERT_EQ(finishedAs(kPerson, [&] { return writeFileAtomically(f / "m.sim", "saved") ? 1 : 0; }), 0);
     const fs::path lock = f / replacement::lockFileName();
@@ -329,7 +331,8 @@ TEST_F(LockFileAccessTest, ALockFileADiskWillNotLetBeChangedKeepsNoSaveOut) {
 // list (its group named there too, or not), a member saving into another user's folder, anyone
 // where everyone may write (one user shut out by the folder's list, or not), root.
 TEST_F(LockFileAccessTest, TheLockFilesListNamesEachOnceAndNothingItsBitsSay) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const std::vector<unsigned char> otherMayWrite = aclBytes(7, {{Kind::User, kOther.uid, 7}}, 7);
     const std::vector<unsigned char> otherAndTeam =
         aclBytes(7, {{Kind::User, kOther.uid, 7}, {Kind::Group, kTeam, 7}}, 7);
@@ -416,7 +419,8 @@ TEST_F(LockFileAccessTest, TheLockFilesListNamesEachOnceAndNothingItsBitsSay) {
 // that bit, the lock file is the folder owner's and in the folder's group, even where only its group
 // differed (the folder given to a group since the person made it), and that group may not write.
 TEST_F(LockFileAccessTest, RootsSavesLeaveTheLockFileWhoseTheFolderSays) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const struct {
         const char* what;
         mode_t mode;
@@ -457,7 +461,8 @@ TEST_F(LockFileAccessTest, RootsSavesLeaveTheLockFileWhoseTheFolderSays) {
 // of opening it for writing while its group's own entry still says read and write: the next save of
 // the person's opens it to the team again, and a member's set goes through.
 TEST_F(LockFileAccessTest, ALockFileWhoseMaskShutsTheTeamOutIsOpenedToItAgain) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const fs::path f = folder("team", 02775, 0, kTeam);
     ASSERT_EQ(finishedAs(kPerson, [&] { return writeFileAtomically(f / "m.sim", "saved") ? 1 : 0; }), 0);
     const fs::path lock = f / replacement::lockFileName();
@@ -476,7 +481,8 @@ TEST_F(LockFileAccessTest, ALockFileWhoseMaskShutsTheTeamOutIsOpenedToItAgain) {
 // saying whose it is, and what the person can do: ask them, or remove it where the folder is the
 // person's. A single save goes on.
 TEST_F(LockFileAccessTest, AnotherUsersFileAtThePersonsLockNameInAStickyFolderIsTheirsToRemove) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const std::string name = ".quellsim-lock." + std::to_string(kPerson.uid);
     const std::string theirs = "the file " + name + " there is " + replacement::userName(kOther.uid) +
                                "'s, and only they or the folder's owner may remove it";
@@ -613,7 +619,7 @@ TEST_F(LockFileAccessTest, ALockFileGivenASecondNameBeforeItsLockIsNeverWritten)
 // only in the designers may neither write the folder nor open the lock file.
 TEST_F(LockFileAccessTest, SomeoneInAGroupThatMayDoLessThanOthersAndInOneThatMayWriteOpensTheLockFile) {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "other people need user ids of their own: only root may act as them";
+        GTEST_SKIP() << kNeedsRoot;
     constexpr gid_t kDesigners = 65528, kWriters = 65527;
     const User designerAlone{65529, 65529, {kDesigners}};
     const struct {
@@ -664,7 +670,7 @@ TEST_F(LockFileAccessTest, SomeoneInAGroupThatMayDoLessThanOthersAndInOneThatMay
 // refused, saying why.
 TEST_F(LockFileAccessTest, AnotherUsersLockFileOpenedToSomeoneWhoMayNotSaveThereIsRefused) {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "other people need user ids of their own: only root may act as them";
+        GTEST_SKIP() << kNeedsRoot;
     const struct {
         const char* what;
         mode_t mode;
@@ -726,7 +732,7 @@ TEST_F(LockFileAccessTest, AnotherUsersLockFileOpenedToSomeoneWhoMayNotSaveThere
 // through.
 TEST_F(LockFileAccessTest, TheStickyFoldersOwnerIsToldToRemoveAnotherUsersFileAtTheirLockName) {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "other people need user ids of their own: only root may act as them";
+        GTEST_SKIP() << kNeedsRoot;
     const std::string name = ".quellsim-lock." + std::to_string(kPerson.uid);
     const struct {
         const char* what;
@@ -784,7 +790,7 @@ TEST_F(LockFileAccessTest, TheStickyFoldersOwnerIsToldToRemoveAnotherUsersFileAt
 // lock file stays in their own group.
 TEST_F(LockFileAccessTest, OnlyAGroupThePersonMayGiveIsAskedForTheirFiles) {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "other people need user ids of their own: only root may act as them";
+        GTEST_SKIP() << kNeedsRoot;
     const struct {
         const char* what;
         mode_t mode;

@@ -44,6 +44,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Why a test of several people skips where it is not root. It skips from its own body: a skip in a
+// function it calls ends only that function, and the test would go on without the people.
+constexpr const char* kNeedsRoot = "other people need user ids of their own: only root may act as them";
+
 constexpr gid_t kTeam = 65530;
 const User kRoot{0, 0, {}};
 // The person who reads and saves, a third person beside them, and the owner of a team's folder.
@@ -98,10 +102,6 @@ class SetsCutShortTest : public ReplacementFolderTest {
         disk_.reset();
         ReplacementFolderTest::TearDown();
     }
-    void skipUnlessRoot() {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "other people need user ids of their own: only root may act as them";
-    }
 
     // The folder `c` describes, made anew, on a disk of its kind where the machine has one.
     std::optional<fs::path> folder(const StickyFolder& c) {
@@ -144,7 +144,8 @@ class SetsCutShortTest : public ReplacementFolderTest {
 // there (a file, a set) go through at once; a read of x, which it may name, says whose file stands
 // in the way and what ends it. The writer's next read finishes the set.
 TEST_F(SetsCutShortTest, ASetCutShortInAStickyFolderStopsNoOneItDoesNotName) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     eachStickyFolder([&](const fs::path& f, const User& writer) {
         makeFile(f / "x", writer, 0664);
         makeFile(f / "y", writer, 0664);
@@ -189,7 +190,8 @@ TEST_F(SetsCutShortTest, ASetCutShortInAStickyFolderStopsNoOneItDoesNotName) {
 // without lists, everyone who may reach the folder). The person's read of x is told whose save was cut short
 // and what ends it; saving x again ends it for them.
 TEST_F(SetsCutShortTest, ASetCutShortThatNamesThePersonsFileTellsThemWhoseItIs) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     eachStickyFolder([&](const fs::path& f, const User& writer) {
         makeFile(f / "x", kPerson, 0666);
         makeFile(f / "y", writer, 0664);
@@ -218,7 +220,8 @@ TEST_F(SetsCutShortTest, ASetCutShortThatNamesThePersonsFileTellsThemWhoseItIs) 
 // written anew without y, and still lets x's owner read it, so that the person's read of x there is
 // told that the copy's x is not complete.
 TEST_F(SetsCutShortTest, ACopysRecordWrittenAnewStillLetsTheOwnersOfItsFilesReadIt) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const auto f = folder(kStickyFolders[0]);
     ASSERT_TRUE(f);
     makeFile(*f / "x", kPerson, 0666);
@@ -250,7 +253,8 @@ TEST_F(SetsCutShortTest, ACopysRecordWrittenAnewStillLetsTheOwnersOfItsFilesRead
 // a read of their own file is told nothing, and a read of another's file is told what stands in the
 // folder and, since the person may remove it there, to remove it, after which the read goes on.
 TEST_F(SetsCutShortTest, AFileNamedLikeARecordThatTheOthersMayNotReadIsToldAsWhatItIs) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     using Kind = replacement::AclEntry::Kind;
     const struct {
         const char* what;
@@ -306,7 +310,8 @@ TEST_F(SetsCutShortTest, AFileNamedLikeARecordThatTheOthersMayNotReadIsToldAsWha
 // and whose it is, and what ends it. Removing it, which the person may there, lets the next save go
 // on at once.
 TEST_F(SetsCutShortTest, AHeldFileNamedLikeARecordIsNamedWithWhoseItIs) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const fs::path f = root / "shared";
     fs::create_directory(f);
     ASSERT_EQ(::chmod(f.c_str(), 0777), 0);
@@ -403,7 +408,8 @@ TEST_F(SetsCutShortTest, OnADiskShowingEveryFileAsOneUsersARecordSaysWhoseSetItI
 // theirs held (a set committing, as far as anyone can tell) is waited for by the person's first
 // save, which settles a new lock file there.
 TEST_F(SetsCutShortTest, AHeldRecordOfTheStickyFoldersOwnerOrOfRootIsWaitedFor) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const struct {
         const char* what;
         const User* holder;
@@ -443,7 +449,7 @@ TEST_F(SetsCutShortTest, AHeldRecordOfTheStickyFoldersOwnerOrOfRootIsWaitedFor) 
 // next save go on.
 TEST_F(SetsCutShortTest, AHeldRecordInAStickyFolderIsToldWithWhoMayRemoveIt) {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "other people need user ids of their own: only root may act as them";
+        GTEST_SKIP() << kNeedsRoot;
     const struct {
         const char* what;
         const User* folderOwner;
@@ -508,7 +514,7 @@ TEST_F(SetsCutShortTest, AHeldRecordInAStickyFolderIsToldWithWhoMayRemoveIt) {
 // the folder's group.
 TEST_F(SetsCutShortTest, ARecordEveryoneMayReadNamesNoOwnerOfItsFiles) {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "other people need user ids of their own: only root may act as them";
+        GTEST_SKIP() << kNeedsRoot;
     const struct {
         const char* what;
         gid_t group;
