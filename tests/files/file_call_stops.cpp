@@ -598,7 +598,7 @@ int fchmod(int fd, mode_t mode) noexcept {
 }
 
 int fchown(int fd, uid_t owner, gid_t group) noexcept {
-    if (callFailsOn(LookCall::Change, fd))
+    if (callFailsOn(LookCall::Change, fd) || callFailsOn(LookCall::Owner, fd))
         return -1;
     return real<int (*)(int, uid_t, gid_t)>("fchown")(fd, owner, group);
 }

@@ -29,8 +29,10 @@
 //                               LookCall::Change every change of the owner, group, mode or access
 //                               control list (fchown, fchmod, fsetxattr, fremovexattr) of a file
 //                               open under such a name (one made without a name yet is
-//                               "#<number> (deleted)"). Several may live at once, each failing its
-//                               own calls; a `which` that accepts nothing sees every call
+//                               "#<number> (deleted)"); LookCall::Owner only the changes of its
+//                               owner or group (fchown), so that a test sees them apart from the
+//                               changes of its permissions. Several may live at once, each failing
+//                               its own calls; a `which` that accepts nothing sees every call
 //   OneOwner o(folder, owner)  while it lives, every file in `folder` (its real path), the folder
 //                               itself included, shows as `owner`'s to stat(), lstat(), fstatat()
 //                               and fstat(), as on a disk that gives every file one owner (FAT
@@ -63,7 +65,7 @@ struct FileCallKill {
 
 FileCallKill killedAtFileCall(int n, const std::function<void()>& work);
 
-enum class LookCall { Stat, Open, Read, Lock, List, ListCut, Acl, Change };
+enum class LookCall { Stat, Open, Read, Lock, List, ListCut, Acl, Change, Owner };
 
 struct LookRule;
 

@@ -306,6 +306,51 @@ TEST_F(FileSetTest, ASetWhoseRecordWouldBeTooLongIsRefusedBeforeAnyRename) {
         EXPECT_EQ(readWholeFile(t).bytes, "new") << t;
 }
 
+// A set over so many folders of such long names that its records are exactly as long as a record
+// may be, cut short once its commit record was in: the next read completes it in every folder, as
+// any set, rather than taking the records for none of the program's and its new files for a gone
+// writer's. The folders' last names are what brings the record to that length byte for byte.
+TEST_F(FileSetTest, ARecordAsLongAsARecordMayBeIsCompleted) {
+    constexpr std::size_t kFolders = 18, kDeep = 3388;
+    fs::path deep = fs::canonical(dir);
+    while (deep.string().size() + 1 + 250 + 1 < kDeep)
+        deep /= std::string(250, 'd');
+    deep /= std::string(kDeep - deep.string().size() - 1, 'd');
+    ASSERT_EQ(deep.string().size(), kDeep);
+    std::vector<fs::path> targets;
+    for (std::size_t i = 0; i < kFolders; ++i) {
+        const fs::path folder = deep / (std::to_string(100 + i) + std::string(125, 'f'));
+        fs::create_directories(folder);
+        targets.push_back(folder / "x");
+        writeText(targets.back(), "old x");
+    }
+    replacement::SetRecord record = leaveKilledSet(targets, /*committed=*/true);
+    // Each folder renamed to a name of between 4 and 250 bytes (the record, which knows it by what it
+    // is, given its new path) until the record has that length.
+    std::size_t size = replacement::recordText(record).size();
+    for (replacement::SetFolder& f : record.folders) {
+        const std::string name = f.path.filename().string();
+        const long wanted = static_cast<long>(name.size()) + static_cast<long>(replacement::kMaxRecordBytes) -
+                            static_cast<long>(size);
+        const std::size_t length = static_cast<std::size_t>(std::clamp(wanted, 4L, 250L));
+        const fs::path renamed = f.path.parent_path() / (name.substr(0, 3) + std::string(length - 3, 'f'));
+        fs::rename(f.path, renamed);
+        f.path = renamed;
+        size = size - name.size() + length;
+    }
+    ASSERT_EQ(replacement::recordText(record).size(), replacement::kMaxRecordBytes);
+    plantRecords(record, /*committed=*/true);
+
+    const fs::path first = record.folders[0].path;
+    const auto told = tidyBeforeReading(first / "x");
+    EXPECT_TRUE(told.mayRead()) << told.refusal();
+    for (std::size_t j = 0; j < record.folders.size(); ++j) {
+        const fs::path& f = record.folders[j].path;
+        EXPECT_EQ(readWholeFile(f / "x").bytes, "new x") << "in folder " << j;
+        EXPECT_TRUE(hiddenFiles(f).empty()) << *hiddenFiles(f).begin() << " was left in folder " << j;
+    }
+}
+
 // Output names typed without a folder are taken from the current folder when the set begins; a
 // change of the current folder afterwards, or before the next save after a kill, moves nothing.
 TEST_F(FileSetTest, RelativeNamesAreFixedWhenTheSetBegins) {

@@ -1,15 +1,20 @@
 // Who may open a folder's lock file, and what the program does with what it finds at its name: the
 // permissions the lock file is made with where the disk refuses every later change, the list it
-// carries (each user and group once, nothing its bits say already), whose it is after root's save,
-// its group class read under its list's mask, a file of zeros at its name, a second name given to
-// it while it is being locked, another person's file at the person's name in a sticky folder, and
-// what a save is told when the lock file was removed or replaced under it. Most people here are
-// user ids of their own, which only root may act as.
+// carries (each user and group once, nothing its bits say already, and a group's entry wherever
+// its members could otherwise fall to a group let do less), whose it is after root's save and which
+// group a person may give it, its group class read under its list's mask, a file of zeros at its
+// name, a second name given to it while it is being locked, another person's lock file opened to
+// someone who may not save there, another person's file at the person's name in a sticky folder,
+// and what a save is told when the lock file was removed or replaced under it. Most people here
+// are user ids of their own, which only root may act as.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -42,6 +47,10 @@ using namespace std::chrono_literals;
 using Kind = replacement::AclEntry::Kind;
 
 namespace {
+
+// Why a test of several people skips where it is not root. It skips from its own body: a skip in a
+// function it calls ends only that function, and the test would go on without the people.
+constexpr const char* kNeedsRoot = "other people need user ids of their own: only root may act as them";
 
 constexpr gid_t kTeam = 65530;
 const User kPerson{OrdinaryUser::kUid, OrdinaryUser::kUid, {kTeam}};
@@ -90,6 +99,9 @@ std::string lockRefused(const fs::path& folder, const std::string& cause, const 
 const std::string kRenameIt =
     "Rename .quellsim-lock (it may be a file of yours under a second name; the next "
     "save makes the lock file anew), or save into another folder";
+// The remedy for a file at the lock file's name that the person may remove.
+const std::string kRemoveIt =
+    "Remove .quellsim-lock (the next save makes it again), or save into another folder";
 
 // Waits for the start of the next second of the clock file times are taken from.
 void waitForANewSecond() {
@@ -121,11 +133,6 @@ class LockFileAccessTest : public ReplacementFolderTest {
         for (const char* file : {"x", "z"})
             writeText(f / file, "old");
         return f;
-    }
-
-    static void skipUnlessRoot() {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "other people need user ids of their own: only root may act as them";
     }
 
     fs::path root;
@@ -173,7 +180,8 @@ TEST_F(LockFileAccessTest, OnlyZerosNoLongerThanTheLockTextAreALockFileThatLostI
 // completed by the first person's next read. The lock file is so too where a file made without a
 // name cannot be given one, and it is made at its name.
 TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPermissionsAsItIsMade) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const struct {
         const char* what;
         mode_t mode;
@@ -248,7 +256,8 @@ TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPerm
 // the lock file is made at its name): from the moment the lock file has its name to the end, that
 // user is let do nothing with it.
 TEST_F(LockFileAccessTest, ALockFileMadeAtItsNameUnderADefaultListNeverLetsItsEntriesIn) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const fs::path f = folder("team", 02775, 0, kTeam);
     if (!setAcl(f, aclBytes(7, {{Kind::User, kOther.uid, 6}}, 7), true))
         GTEST_SKIP() << "this file system keeps no access control lists";
@@ -293,7 +302,8 @@ TEST_F(LockFileAccessTest, ALockFileMadeAtItsNameUnderADefaultListNeverLetsItsEn
 // change of a file's permissions or owner, nothing of it can be changed, and the person's saves and
 // sets there go on as far as the disk allows.
 TEST_F(LockFileAccessTest, ALockFileADiskWillNotLetBeChangedKeepsNoSaveOut) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const fs::path f = folder("f", 0755, kPerson.uid, kPerson.gid);
     ASSERT_EQ(finishedAs(kPerson, [&] { return writeFileAtomically(f / "m.sim", "saved") ? 1 : 0; }), 0);
     const fs::path lock = f / replacement::lockFileName();
@@ -322,7 +332,8 @@ TEST_F(LockFileAccessTest, ALockFileADiskWillNotLetBeChangedKeepsNoSaveOut) {
 // list (its group named there too, or not), a member saving into another user's folder, anyone
 // where everyone may write (one user shut out by the folder's list, or not), root.
 TEST_F(LockFileAccessTest, TheLockFilesListNamesEachOnceAndNothingItsBitsSay) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const std::vector<unsigned char> otherMayWrite = aclBytes(7, {{Kind::User, kOther.uid, 7}}, 7);
     const std::vector<unsigned char> otherAndTeam =
         aclBytes(7, {{Kind::User, kOther.uid, 7}, {Kind::Group, kTeam, 7}}, 7);
@@ -409,7 +420,8 @@ TEST_F(LockFileAccessTest, TheLockFilesListNamesEachOnceAndNothingItsBitsSay) {
 // that bit, the lock file is the folder owner's and in the folder's group, even where only its group
 // differed (the folder given to a group since the person made it), and that group may not write.
 TEST_F(LockFileAccessTest, RootsSavesLeaveTheLockFileWhoseTheFolderSays) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const struct {
         const char* what;
         mode_t mode;
@@ -450,7 +462,8 @@ TEST_F(LockFileAccessTest, RootsSavesLeaveTheLockFileWhoseTheFolderSays) {
 // of opening it for writing while its group's own entry still says read and write: the next save of
 // the person's opens it to the team again, and a member's set goes through.
 TEST_F(LockFileAccessTest, ALockFileWhoseMaskShutsTheTeamOutIsOpenedToItAgain) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const fs::path f = folder("team", 02775, 0, kTeam);
     ASSERT_EQ(finishedAs(kPerson, [&] { return writeFileAtomically(f / "m.sim", "saved") ? 1 : 0; }), 0);
     const fs::path lock = f / replacement::lockFileName();
@@ -469,7 +482,8 @@ TEST_F(LockFileAccessTest, ALockFileWhoseMaskShutsTheTeamOutIsOpenedToItAgain) {
 // saying whose it is, and what the person can do: ask them, or remove it where the folder is the
 // person's. A single save goes on.
 TEST_F(LockFileAccessTest, AnotherUsersFileAtThePersonsLockNameInAStickyFolderIsTheirsToRemove) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const std::string name = ".quellsim-lock." + std::to_string(kPerson.uid);
     const std::string theirs = "the file " + name + " there is " + replacement::userName(kOther.uid) +
                                "'s, and only they or the folder's owner may remove it";
@@ -594,5 +608,221 @@ TEST_F(LockFileAccessTest, ALockFileGivenASecondNameBeforeItsLockIsNeverWritten)
                               "have to be changed, which the program does to no such file",
                               kRenameIt));
         EXPECT_EQ(textOf(a / "x"), "old");
+    }
+}
+
+// A folder everyone may write whose access control list lets one group, the designers, only read
+// and search it, while a group that may write is its own group or one its list names: someone in
+// both groups may replace files there, as the system judges (one group entry that lets them is
+// enough), and so opens the lock file someone in neither group made, and their set goes through.
+// The lock file names the group that may write, though that group may do no more there than the
+// others: without its entry the designers' entry alone would judge them, and shut them out. Someone
+// only in the designers may neither write the folder nor open the lock file.
+TEST_F(LockFileAccessTest, SomeoneInAGroupThatMayDoLessThanOthersAndInOneThatMayWriteOpensTheLockFile) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    constexpr gid_t kDesigners = 65528, kWriters = 65527;
+    const User designerAlone{65529, 65529, {kDesigners}};
+    const struct {
+        const char* what;
+        std::vector<replacement::AclEntry> folderGroups; // besides its own group's rwx
+        User both;
+    } cases[] = {
+        {"the folder's own group may write",
+         {{Kind::Group, kDesigners, 5}},
+         {65526, 65526, {kTeam, kDesigners}}},
+        {"a group the folder's list names may write",
+         {{Kind::Group, kDesigners, 5}, {Kind::Group, kWriters, 7}},
+         {65526, 65526, {kWriters, kDesigners}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path f = folder("f", 0777, 0, kTeam);
+        if (!setAcl(f, aclBytes(7, c.folderGroups, 7, 7)))
+            GTEST_SKIP() << "this file system keeps no access control lists";
+        ASSERT_EQ(finishedAs(kOther, [&] { return writeFileAtomically(f / "m.sim", "saved") ? 1 : 0; }), 0)
+            << "the lock file's maker could not save";
+        const auto replaces = [&](const User& user) {
+            return finishedAs(user, [&] { return ::access(f.c_str(), W_OK | X_OK) == 0 ? 1 : 0; }) == 1;
+        };
+        ASSERT_TRUE(replaces(c.both)) << "the system does not let the member of both groups write the folder";
+        ASSERT_FALSE(replaces(designerAlone)) << "the system lets the designer write the folder";
+
+        const fs::path lock = f / replacement::lockFileName();
+        EXPECT_TRUE(opensForLocking(c.both, lock)) << "the member of both groups cannot open the lock file";
+        EXPECT_FALSE(opensForLocking(designerAlone, lock)) << "the designer can open the lock file";
+        EXPECT_EQ(finishedAs(c.both,
+                             [&] {
+                                 const auto set = replaceSet({f / "x", f / "z"}, "new");
+                                 if (set)
+                                     std::fprintf(stderr, "%s\n", set->text.c_str());
+                                 return set ? 1 : 0;
+                             }),
+                  0)
+            << "the member of both groups' set was refused";
+        EXPECT_EQ(textOf(f / "z"), "new");
+    }
+}
+
+// Another user's lock file given an entry by hand (`setfacl -m u:<user>:rw`) for someone the folder
+// does not let replace files: a member of a group that may do less there than the others (its own
+// group in a folder of mode 0757, or a group its list names in one of 0777). That user can open it
+// and hold the lock every save there meets, so the person's set, which went through before, is
+// refused, saying why.
+TEST_F(LockFileAccessTest, AnotherUsersLockFileOpenedToSomeoneWhoMayNotSaveThereIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    const struct {
+        const char* what;
+        mode_t mode;
+        gid_t group;
+        std::vector<replacement::AclEntry> folderGroups; // where the folder has a list
+    } cases[] = {
+        {"a folder whose own group may not write where others may", 0757, kTeam, {}},
+        {"a folder whose list names a group that may not write where others may",
+         0777,
+         0,
+         {{Kind::Group, kTeam, 5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path f = folder("f", c.mode, 0, c.group);
+        if (!c.folderGroups.empty() && !setAcl(f, aclBytes(7, c.folderGroups, 7, 7)))
+            GTEST_SKIP() << "this file system keeps no access control lists";
+        ASSERT_EQ(finishedAs(kOwner, [&] { return writeFileAtomically(f / "m.sim", "saved") ? 1 : 0; }), 0);
+        ASSERT_EQ(finishedAs(kOther,
+                             [&] {
+                                 return replaceSet({f / "x", f / "z"}, "before") ? 1 : 0;
+                             }),
+                  0)
+            << "the person's set was refused before the lock file was opened to anyone";
+        ASSERT_EQ(finishedAs(kMember, [&] { return ::access(f.c_str(), W_OK | X_OK) == 0 ? 1 : 0; }), 0)
+            << "the system lets the member write the folder";
+
+        const fs::path lock = f / replacement::lockFileName();
+        const struct stat st = statOf(lock);
+        const auto list = listOf(lock);
+        ASSERT_TRUE(list);
+        std::vector<replacement::AclEntry> named = list->named;
+        named.insert(named.begin(), {Kind::User, kMember.uid, 6});
+        ASSERT_TRUE(setAcl(lock, aclBytes(list->present ? list->groupObj : (st.st_mode >> 3) & 7, named, 6,
+                                          st.st_mode & 7)));
+        ASSERT_TRUE(opensForLocking(kMember, lock));
+
+        EXPECT_EQ(finishedAs(kOther,
+                             [&] {
+                                 const auto set = replaceSet({f / "x", f / "z"}, "new");
+                                 if (set && set->text ==
+                                                lockRefused(f,
+                                                            "its file .quellsim-lock there may be opened by "
+                                                            "users who may not save into the folder",
+                                                            kRemoveIt))
+                                     return 0;
+                                 std::fprintf(stderr, "%s\n", set ? set->text.c_str() : "no refusal");
+                                 return 1;
+                             }),
+                  0)
+            << "the set was not refused, or otherwise";
+        EXPECT_EQ(textOf(f / "x"), "before");
+    }
+}
+
+// In a sticky folder of the person's own, another user's link or socket at the person's lock file
+// name: the folder's owner may remove any file there, so the person's set is refused saying what
+// stands there and to remove it, not to ask its owner; once removed, the person's next set goes
+// through.
+TEST_F(LockFileAccessTest, TheStickyFoldersOwnerIsToldToRemoveAnotherUsersFileAtTheirLockName) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    const std::string name = ".quellsim-lock." + std::to_string(kPerson.uid);
+    const struct {
+        const char* what;
+        std::function<bool()> make; // in the folder, as the other user
+        std::string standing;
+    } cases[] = {
+        {"a link", [&] { return ::symlink("elsewhere", name.c_str()) == 0; }, "is a link"},
+        {"a socket anyone may open",
+         [&] {
+             ::umask(0);
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             name.copy(address.sun_path, sizeof address.sun_path - 1);
+             const bool bound =
+                 fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+             if (fd >= 0)
+                 ::close(fd);
+             return bound;
+         },
+         "is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path f = folder("shared", 01777, kPerson.uid, 0);
+        const fs::path other = folder("other", 0755, kPerson.uid, kPerson.gid);
+        ASSERT_EQ(finishedAs(kOther, [&] { return ::chdir(f.c_str()) == 0 && c.make() ? 0 : 1; }), 0);
+        ASSERT_EQ(statOf(f / name).st_uid, kOther.uid);
+        EXPECT_EQ(finishedAs(kPerson,
+                             [&] {
+                                 const auto set = replaceSet({f / "x", other / "z"}, "new");
+                                 if (!set ||
+                                     set->text != lockRefused(f, "its file " + name + " there " + c.standing,
+                                                              "Remove " + name +
+                                                                  " (the next save makes it again), or "
+                                                                  "save into another folder")) {
+                                     std::fprintf(stderr, "%s\n", set ? set->text.c_str() : "no refusal");
+                                     return 1;
+                                 }
+                                 if (::unlink((f / name).c_str()) != 0)
+                                     return 2;
+                                 return replaceSet({f / "x", other / "z"}, "new") ? 3 : 0;
+                             }),
+                  0)
+            << "1: the set was not refused so, 2: the person could not remove it, 3: the next set was "
+               "refused";
+        EXPECT_EQ(textOf(f / "x"), "new");
+    }
+}
+
+// The lock file and a set's records are given the folder's group where that group may replace files
+// there, by someone the system lets give it (root, or a member of it): a member saving into a
+// team's folder that does not hand its group down gives it; someone outside that group, where
+// everyone may write, never asks the system for a change of group it would refuse them, and the
+// lock file stays in their own group.
+TEST_F(LockFileAccessTest, OnlyAGroupThePersonMayGiveIsAskedForTheirFiles) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    const struct {
+        const char* what;
+        mode_t mode;
+        User saver;
+        bool regrouped;
+        gid_t lockGroup;
+    } cases[] = {
+        {"a member, in a 0775 folder", 0775, kPerson, true, kTeam},
+        {"someone outside the folder's group, in a 0777 folder", 0777, kOther, false, kOther.gid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path f = folder("f", c.mode, 0, kTeam);
+        const int asked = finishedAs(c.saver, [&] {
+            int changes = 0;
+            const FailedLooks watching(
+                LookCall::Owner, f,
+                [&](const std::string&) {
+                    ++changes;
+                    return false;
+                },
+                0);
+            if (writeFileAtomically(f / "m.sim", "saved"))
+                return 100;
+            if (replaceSet({f / "x", f / "z"}, "new"))
+                return 101;
+            return std::min(changes, 99);
+        });
+        ASSERT_LT(asked, 100) << "100: the save was refused, 101: the set was refused";
+        EXPECT_EQ(asked > 0, c.regrouped) << asked << " changes of owner or group were asked";
+        EXPECT_EQ(statOf(f / replacement::lockFileName()).st_gid, c.lockGroup);
+        EXPECT_EQ(textOf(f / "z"), "new");
     }
 }

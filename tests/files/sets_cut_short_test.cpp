@@ -2,6 +2,8 @@
 // no read of a file it does not name, whoever saved it (root, a sticky folder's owner, a member);
 // where it may name the reader's file, the reader is told what is true and what ends it. A file
 // named like a record that is none is told as what it is, with a remedy that works for its reader.
+// A record is readable by those who may replace files in its folder and by the owners of its files,
+// and names none of them whom its bits let in already.
 // Whose set a record is its text says, so that a disk showing every file as one user's (FAT through
 // FUSE, a network share mapping everyone to one) still completes the person's own sets. The people
 // are user ids of their own, so most tests need root.
@@ -41,6 +43,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Why a test of several people skips where it is not root. It skips from its own body: a skip in a
+// function it calls ends only that function, and the test would go on without the people.
+constexpr const char* kNeedsRoot = "other people need user ids of their own: only root may act as them";
 
 constexpr gid_t kTeam = 65530;
 const User kRoot{0, 0, {}};
@@ -96,10 +102,6 @@ class SetsCutShortTest : public ReplacementFolderTest {
         disk_.reset();
         ReplacementFolderTest::TearDown();
     }
-    void skipUnlessRoot() {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "other people need user ids of their own: only root may act as them";
-    }
 
     // The folder `c` describes, made anew, on a disk of its kind where the machine has one.
     std::optional<fs::path> folder(const StickyFolder& c) {
@@ -142,7 +144,8 @@ class SetsCutShortTest : public ReplacementFolderTest {
 // there (a file, a set) go through at once; a read of x, which it may name, says whose file stands
 // in the way and what ends it. The writer's next read finishes the set.
 TEST_F(SetsCutShortTest, ASetCutShortInAStickyFolderStopsNoOneItDoesNotName) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     eachStickyFolder([&](const fs::path& f, const User& writer) {
         makeFile(f / "x", writer, 0664);
         makeFile(f / "y", writer, 0664);
@@ -187,7 +190,8 @@ TEST_F(SetsCutShortTest, ASetCutShortInAStickyFolderStopsNoOneItDoesNotName) {
 // without lists, everyone who may reach the folder). The person's read of x is told whose save was cut short
 // and what ends it, which the person cannot do by saving y, the writer's; saving x again ends it for them.
 TEST_F(SetsCutShortTest, ASetCutShortThatNamesThePersonsFileTellsThemWhoseItIs) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     eachStickyFolder([&](const fs::path& f, const User& writer) {
         makeFile(f / "x", kPerson, 0666);
         makeFile(f / "y", writer, 0664);
@@ -219,7 +223,8 @@ TEST_F(SetsCutShortTest, ASetCutShortThatNamesThePersonsFileTellsThemWhoseItIs) 
 // file is read, and their saves and sets there go through at once. The third person's next read
 // finishes it.
 TEST_F(SetsCutShortTest, AnotherPersonsSetCutShortInAStickyFolderIsNeverReadMixed) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     eachStickyFolder([&](const fs::path& f, const User&) {
         makeFile(f / "x", kThird, 0644);
         makeFile(f / "y", kThird, 0644);
@@ -264,7 +269,8 @@ TEST_F(SetsCutShortTest, AnotherPersonsSetCutShortInAStickyFolderIsNeverReadMixe
 // speaks of their own x alone: the person's read of w goes on, and a read of x is told whose save
 // it may be.
 TEST_F(SetsCutShortTest, InAStickyFolderAnotherPersonsSetNeverSpeaksForThePersonsFiles) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     eachStickyFolder([&](const fs::path& f, const User&) {
         makeFile(f / "x", kThird, 0644);
         makeFile(f / "w", kPerson, 0666);
@@ -327,7 +333,8 @@ TEST_F(SetsCutShortTest, InAStickyFolderAnotherPersonsSetNeverSpeaksForThePerson
 // no one from finishing the set: the person's next read completes it. Until then the other's read of
 // x is told whose save was cut short and what ends it, not to save files the other may not.
 TEST_F(SetsCutShortTest, AReaderOfARecordKeepsNoSetFromBeingCompleted) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const struct {
         const char* what;
         int command; // the kind of lock the reader takes
@@ -399,7 +406,8 @@ TEST_F(SetsCutShortTest, ARecordHeldOpenIsNamedWithWhoseItIs) {
 // written anew without y, and still lets x's owner read it, so that the person's read of x there is
 // told that the copy's x is not complete.
 TEST_F(SetsCutShortTest, ACopysRecordWrittenAnewStillLetsTheOwnersOfItsFilesReadIt) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const auto f = folder(kStickyFolders[0]);
     ASSERT_TRUE(f);
     makeFile(*f / "x", kPerson, 0666);
@@ -431,7 +439,8 @@ TEST_F(SetsCutShortTest, ACopysRecordWrittenAnewStillLetsTheOwnersOfItsFilesRead
 // a read of their own file is told nothing, and a read of another's file is told what stands in the
 // folder and, since the person may remove it there, to remove it, after which the read goes on.
 TEST_F(SetsCutShortTest, AFileNamedLikeARecordThatTheOthersMayNotReadIsToldAsWhatItIs) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     using Kind = replacement::AclEntry::Kind;
     const struct {
         const char* what;
@@ -487,7 +496,8 @@ TEST_F(SetsCutShortTest, AFileNamedLikeARecordThatTheOthersMayNotReadIsToldAsWha
 // and whose it is, and what ends it. Removing it, which the person may there, lets the next save go
 // on at once.
 TEST_F(SetsCutShortTest, AHeldFileNamedLikeARecordIsNamedWithWhoseItIs) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const fs::path f = root / "shared";
     fs::create_directory(f);
     ASSERT_EQ(::chmod(f.c_str(), 0777), 0);
@@ -586,7 +596,8 @@ TEST_F(SetsCutShortTest, OnADiskShowingEveryFileAsOneUsersARecordSaysWhoseSetItI
 // a third person's sets there go through, each as far as the disk lets its files be given their
 // permissions, and a set of the person's cut short there is finished by their next read.
 TEST_F(SetsCutShortTest, OnADiskShowingEveryFileAsAnothersThatRefusesChangesEveryonesSetsGoThrough) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const fs::path f = root / "forced";
     fs::create_directory(f);
     ASSERT_EQ(::chmod(f.c_str(), 0777), 0);
@@ -635,7 +646,8 @@ TEST_F(SetsCutShortTest, OnADiskShowingEveryFileAsAnothersThatRefusesChangesEver
 // theirs held (a set committing, as far as anyone can tell) is waited for by the person's first
 // save, which settles a new lock file there.
 TEST_F(SetsCutShortTest, AHeldRecordOfTheStickyFoldersOwnerOrOfRootIsWaitedFor) {
-    skipUnlessRoot();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
     const struct {
         const char* what;
         const User* holder;
@@ -666,6 +678,118 @@ TEST_F(SetsCutShortTest, AHeldRecordOfTheStickyFoldersOwnerOrOfRootIsWaitedFor) 
                              }),
                   0)
             << "the held record was not waited for";
+    }
+}
+
+// The same held record, and what the person can do about it when the wait runs out: the refusal
+// names the record and whose it is, and tells them to remove it where they may (the sticky folder is
+// theirs), else whom to ask: its owner or the folder's. Where told to remove it, doing so lets the
+// next save go on.
+TEST_F(SetsCutShortTest, AHeldRecordInAStickyFolderIsToldWithWhoMayRemoveIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    const struct {
+        const char* what;
+        const User* folderOwner;
+        const User* holder;
+        bool mayRemove;
+    } cases[] = {
+        {"the folder's owner's, in their folder", &kOwner, &kOwner, false},
+        {"root's, in the owner's folder", &kOwner, &kRoot, false},
+        {"root's, in the person's own folder", &kPerson, &kRoot, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path f = root / "shared";
+        fs::remove_all(f);
+        fs::create_directory(f);
+        ASSERT_EQ(::chown(f.c_str(), c.folderOwner->uid, kTeam), 0);
+        ASSERT_EQ(::chmod(f.c_str(), 01777), 0);
+        const std::string record = replacement::commitName(replacement::newTag());
+        const HeldInChild held([&] {
+            if (!actAs(*c.holder))
+                return 0;
+            const int fd = ::open((f / record).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            // Left to the child's end, which holds the lock until then.
+            const auto* lock = fd >= 0 ? new replacement::HeldFile(fd) : nullptr;
+            return lock && lock->held() ? 1 : 0;
+        });
+        ASSERT_EQ(held.answer(), 1);
+
+        const std::string who = replacement::userName(c.holder->uid);
+        const std::string refusal =
+            "The folder " + f.string() +
+            " is in use by a save that began before its lock file .quellsim-lock." +
+            std::to_string(kPerson.uid) + " was removed or replaced, and that has not ended: its record " +
+            record + ", " + who +
+            "'s, is held open: the file was left as it was. Wait for that save to end, then save again. "
+            "If no save of " +
+            who + "'s is running there, a program that stopped without ending holds " + record +
+            ": end it, or ask " + who + " to; if " + record + " is no record of a save, " +
+            (c.mayRemove ? "remove it" : "ask " + who + " or the folder's owner to remove it");
+        EXPECT_EQ(finishedAs(kPerson,
+                             [&] {
+                                 const auto refused = replacement::FolderLock(f, 200ms).refusal(f, false);
+                                 if (refused != refusal) {
+                                     std::fprintf(stderr, "%s\n", refused ? refused->c_str() : "no refusal");
+                                     return 1;
+                                 }
+                                 if (!c.mayRemove)
+                                     return 0;
+                                 if (::unlink((f / record).c_str()) != 0)
+                                     return 2;
+                                 return writeFileAtomically(f / "m.sim", "saved") ? 3 : 0;
+                             }),
+                  0)
+            << "1: the save was refused otherwise, 2: the person could not remove the record, 3: the save "
+               "after the remedy was refused";
+    }
+}
+
+// A set of the person's over files of several owners, in a folder where everyone may replace files
+// (0777, without the sticky bit), cut short: its record's bits let everyone read it, the owners of
+// its files among them, so it carries no access control list beyond them, whether or not it is in
+// the folder's group.
+TEST_F(SetsCutShortTest, ARecordEveryoneMayReadNamesNoOwnerOfItsFiles) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    const struct {
+        const char* what;
+        gid_t group;
+    } cases[] = {{"a team's folder", kTeam}, {"a folder of a group the person is not in", kRoot.gid}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path f = root / "shared";
+        fs::remove_all(f);
+        fs::create_directory(f);
+        ASSERT_EQ(::chown(f.c_str(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(f.c_str(), 0777), 0);
+        makeFile(f / "x", kPerson, 0666);
+        makeFile(f / "y", kThird, 0666);
+        makeFile(f / "z", kOwner, 0666);
+        cutShort(kPerson, {f / "x", f / "y", f / "z"});
+        const std::set<std::string> records = recordNamesIn(f);
+        ASSERT_EQ(records.size(), 1u);
+        const fs::path record = f / *records.begin();
+
+        const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct stat st {};
+        ASSERT_EQ(::fstat(fd, &st), 0);
+        const auto list = replacement::aclOf(fd);
+        ::close(fd);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(st.st_mode & 07, 04u) << "the others may not read the record";
+        EXPECT_TRUE(list->named.empty())
+            << list->named.size() << " entries named, the first for " << list->named.front().id;
+        for (const User* owner : {&kThird, &kOwner})
+            EXPECT_EQ(finishedAs(*owner,
+                                 [&] {
+                                     const int opened = ::open(record.c_str(), O_RDONLY | O_CLOEXEC);
+                                     return opened >= 0 ? 0 : 1;
+                                 }),
+                      0)
+                << "the owner " << owner->uid << " of a file it names may not read the record";
     }
 }
 

@@ -3,19 +3,24 @@
 // through its access control list): everyone who may replace files there meets one lock, so two
 // people's sets over the same files never interleave; someone who may only read the folder can
 // neither open nor hold that lock nor fake a writer at work; a set of one person's cut short there
-// is told to every member, keeps no one else's sets out, and is cleared by the others' saves. The
-// people are user ids of their own, so the tests need root.
+// is told to every member, keeps no one else's sets out, and is cleared by the others' saves; a
+// member's link or socket at a record's name is no record and keeps no one's reads back. The people
+// are user ids of their own, so the tests need root.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -642,5 +647,56 @@ TEST_F(TeamFolderTest, ALockFileOpenToOutsidersKeepsNoSetOutWhereOnlyTheTeamReac
         EXPECT_EQ(status, c.refused ? 1 : 0)
             << "0: the set went through, 1: it was refused for the lock file";
         EXPECT_EQ(textOf(team / "z"), c.refused ? "old" : "second");
+    }
+}
+
+// Another member's link or socket at the name of a set's record in the team's folder is no record of
+// the program's, whoever's it is, and names nothing: the person's reads of their own files there go
+// on, and so do their saves and sets; it stays as it is, the other member's.
+TEST_F(TeamFolderTest, AnotherMembersLinkOrSocketAtARecordsNameHoldsNoReadBack) {
+    const struct {
+        const char* what;
+        std::string name;
+        std::function<bool(const std::string& name)> make; // in the team's folder
+    } cases[] = {
+        {"a link at a commit record's name", replacement::commitName(replacement::newTag()),
+         [](const std::string& name) { return ::symlink("x", name.c_str()) == 0; }},
+        {"a socket at a journal's name", replacement::journalName(replacement::newTag()),
+         [](const std::string& name) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             name.copy(address.sun_path, sizeof address.sun_path - 1);
+             const bool bound =
+                 fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+             if (fd >= 0)
+                 ::close(fd);
+             return bound;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTeamFolder(02775);
+        ASSERT_EQ(as(kSecond, [&] { return ::chdir(team.c_str()) == 0 && c.make(c.name) ? 0 : 1; }), 0);
+        EXPECT_EQ(as(kFirst,
+                     [&] {
+                         const auto told = tidyBeforeReading(team / "z");
+                         if (!told.mayRead()) {
+                             std::fprintf(stderr, "%s\n", told.refusal().c_str());
+                             return 1;
+                         }
+                         if (writeFileAtomically(team / "z", "saved"))
+                             return 2;
+                         if (replaceSet({team / "x", team / "z"}, "set"))
+                             return 3;
+                         return tidyBeforeReading(team / "x").mayRead() ? 0 : 4;
+                     }),
+                  0)
+            << "1: the read was refused, 2: the save was refused, 3: the set was refused, 4: a read after "
+               "them was refused";
+        EXPECT_EQ(textOf(team / "z"), "set");
+        struct stat st {};
+        ASSERT_EQ(::lstat((team / c.name).c_str(), &st), 0) << "the other member's file went";
+        EXPECT_EQ(st.st_uid, kSecond.uid);
     }
 }
