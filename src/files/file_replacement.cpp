@@ -241,12 +241,6 @@ std::optional<std::string> FileReplacement::check() {
         if (!list)
             return whatFailed(errno);
         list_ = std::move(*list);
-        // What the system lets the person do with it, which a new file of theirs that cannot be
-        // given its owner lets them as its owner.
-        persons_ = 0;
-        for (const auto& [bit, how] : {std::pair{4u, R_OK}, {2u, W_OK}, {1u, X_OK}})
-            if (::faccessat(AT_FDCWD, target_.c_str(), how, AT_EACCESS) == 0)
-                persons_ |= bit;
     }
     struct stat folderSt {};
     if (::stat(folder().c_str(), &folderSt) != 0)
@@ -309,7 +303,13 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
         // Where it could not be given the old file's owner and group, everyone keeps what they were
         // let do through its list, so that nobody gains or loses the file by the save.
         if (::fstat(fd_, &now) == 0 && (now.st_uid != old_.st_uid || now.st_gid != old_.st_gid)) {
-            writeError_ = replacement::carryAccessOver(fd_, old_, list_, persons_);
+            // What the system lets the person do with the old file, which the new one lets them as
+            // its owner.
+            unsigned persons = 0;
+            for (const auto& [bit, how] : {std::pair{4u, R_OK}, {2u, W_OK}, {1u, X_OK}})
+                if (::faccessat(AT_FDCWD, target_.c_str(), how, AT_EACCESS) == 0)
+                    persons |= bit;
+            writeError_ = replacement::carryAccessOver(fd_, old_, list_, persons);
             if (writeError_ == replacement::kAccessNotKept) {
                 abandon();
                 return accessNotKept(old_);

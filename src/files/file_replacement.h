@@ -88,7 +88,6 @@ class FileReplacement {
     bool replacing_ = false; // the target exists: its mode, owner, group, list and attributes are kept
     struct stat old_ {};     // the target as check() found it
     std::vector<unsigned char> list_; // its access control list, stored form; empty where none
-    unsigned persons_ = 0;            // what the person may do with it: read 4, write 2, execute 1
     bool tempMade_ = false;
     std::string tempTag_;
     replacement::FileStamp tempStamp_; // the temporary file once written out
