@@ -460,18 +460,11 @@ int carryAccessOver(int fd, const struct stat& old, const std::vector<unsigned c
         mask |= e.perms;
     const mode_t special = old.st_mode & 07000;
     if (!wanted.named.empty()) {
-        const std::vector<unsigned char> bytes = aclBytes(wanted);
-        if (::fsetxattr(fd, kAccessAcl, bytes.data(), bytes.size(), 0) == 0) {
-            // The list set the bits, the mask as the group's; the set-ID and sticky bits are kept.
-            return special == 0 || ::fchmod(fd, special | (wanted.owner << 6) | (mask << 3) | other) == 0 ||
-                           unsupported(errno) || errno == EPERM
-                       ? 0
-                       : errno;
-        }
-        if (errno == EPERM)
-            return 0;
-        if (!unsupported(errno))
-            return errno;
+        // The list sets the bits, the mask as the group's.
+        const int given =
+            keepAccess(fd, aclBytes(wanted), special | (wanted.owner << 6) | (mask << 3) | other);
+        if (!unsupported(given))
+            return given;
         // No lists on this disk: the bits alone, where each one named gets by them what the entry
         // would give, whichever class they fall to.
         for (const AclEntry& e : wanted.named) {
@@ -481,18 +474,8 @@ int carryAccessOver(int fd, const struct stat& old, const std::vector<unsigned c
             if (!inGroup || e.perms != (*inGroup ? groupObj : other))
                 return kAccessNotKept;
         }
-    } else {
-        // A list the folder's default gave it goes before the bits are given.
-        const std::optional<Acl> given = aclOf(fd);
-        if (!given)
-            return errno;
-        if (given->present && ::fremovexattr(fd, kAccessAcl) != 0)
-            return errno;
     }
-    const mode_t mode = special | (wanted.owner << 6) | (groupObj << 3) | other;
-    if ((now.st_mode & 07777) == mode || ::fchmod(fd, mode) == 0)
-        return 0;
-    return unsupported(errno) || errno == EPERM ? 0 : errno;
+    return keepAccess(fd, {}, special | (wanted.owner << 6) | (groupObj << 3) | other);
 }
 
 bool mayGiveGroup(gid_t group) {
