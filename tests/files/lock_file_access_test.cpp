@@ -9,9 +9,7 @@
 // are user ids of their own, which only root may act as.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -744,15 +742,7 @@ TEST_F(LockFileAccessTest, TheStickyFoldersOwnerIsToldToRemoveAnotherUsersFileAt
         {"a socket anyone may open",
          [&] {
              ::umask(0);
-             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             name.copy(address.sun_path, sizeof address.sun_path - 1);
-             const bool bound =
-                 fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-             if (fd >= 0)
-                 ::close(fd);
-             return bound;
+             return makeSocket(name);
          },
          "is not a regular file"},
     };

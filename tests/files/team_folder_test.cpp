@@ -10,9 +10,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -661,18 +659,7 @@ TEST_F(TeamFolderTest, AnotherMembersLinkOrSocketAtARecordsNameHoldsNoReadBack) 
     } cases[] = {
         {"a link at a commit record's name", replacement::commitName(replacement::newTag()),
          [](const std::string& name) { return ::symlink("x", name.c_str()) == 0; }},
-        {"a socket at a journal's name", replacement::journalName(replacement::newTag()),
-         [](const std::string& name) {
-             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             name.copy(address.sun_path, sizeof address.sun_path - 1);
-             const bool bound =
-                 fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-             if (fd >= 0)
-                 ::close(fd);
-             return bound;
-         }},
+        {"a socket at a journal's name", replacement::journalName(replacement::newTag()), makeSocket},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
