@@ -200,10 +200,7 @@ TEST_F(MultiImageWidgetTest, ALineSetToNLooksSwitchedOffAndTakesNoTyping) {
             EXPECT_EQ(field->isEnabled(), on);
             // The field with the focus is red: the look of one without it is what is compared.
             ASSERT_FALSE(field->hasFocus());
-            const test::FieldLook look = test::lookOf(field);
-            EXPECT_EQ(look.blueText, on) << "drawn in the blue of a field that takes typing";
-            EXPECT_EQ(look.background == QColor(Qt::white), on)
-                << "drawn on " << look.background.name().toStdString();
+            test::expectLooksTyping(field, on);
             if (on)
                 continue;
             const QString before = field->text();

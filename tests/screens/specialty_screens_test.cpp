@@ -133,10 +133,7 @@ TEST_F(SpecialtyScreensTest, FieldsOfATypeSetToNLookSwitchedOff) {
                 SCOPED_TRACE(field->objectName().toStdString());
                 ASSERT_TRUE(field->isVisible());
                 EXPECT_EQ(field->isEnabled(), on);
-                const FieldLook look = lookOf(field);
-                EXPECT_EQ(look.blueText, on) << "drawn in the blue of a field that takes typing";
-                EXPECT_EQ(look.background == QColor(Qt::white), on)
-                    << "drawn on " << look.background.name().toStdString();
+                expectLooksTyping(field, on);
             }
         }
     }

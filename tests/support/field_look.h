@@ -3,6 +3,8 @@
 // and whether its text is drawn in the fields' blue. A field a person may type in is blue on white;
 // one switched off must not look like it.
 
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
@@ -36,6 +38,15 @@ inline FieldLook lookOf(QWidget* field) {
     if (most != counts.end())
         look.background = QColor::fromRgb(most->first);
     return look;
+}
+
+// Expects `field` to look like one that takes typing (blue on white) where `on`, and not where it
+// is switched off.
+inline void expectLooksTyping(QWidget* field, bool on) {
+    const FieldLook look = lookOf(field);
+    EXPECT_EQ(look.blueText, on) << "drawn in the blue of a field that takes typing";
+    EXPECT_EQ(look.background == QColor(Qt::white), on)
+        << "drawn on " << look.background.name().toStdString();
 }
 
 } // namespace quellsim::test

@@ -491,10 +491,7 @@ TEST(GrowthScreen, TheColumnsAboveTheRateCountLookSwitchedOffAndTakeNoTyping) {
                 ASSERT_TRUE(field->isVisible());
                 const bool on = k <= rates;
                 EXPECT_EQ(field->isEnabled(), on);
-                const test::FieldLook look = test::lookOf(field);
-                EXPECT_EQ(look.blueText, on) << "drawn in the blue of a field that takes typing";
-                EXPECT_EQ(look.background == QColor(Qt::white), on)
-                    << "drawn on " << look.background.name().toStdString();
+                test::expectLooksTyping(field, on);
                 if (on)
                     continue;
                 test::clickAsAPerson(field);
