@@ -90,11 +90,15 @@ int copyUserAttributes(const char* from, int to) {
 }
 
 // The refusal of a save that would change who may read and write the file `old`: the new file
-// could be given neither its owner nor its group, and the disk keeps no access control lists to
-// keep everyone's due.
-std::string accessNotKept(const struct stat& old) {
-    const std::string tail = ": on this disk, which keeps no access control lists, that would change who may "
-                             "read and write it. ";
+// could be given neither its owner nor its group, and its permissions could not say what the old
+// file's did, on a disk that keeps no access control lists (`listsKept` false) or for a file that
+// lets the others do more than a group of it, which the new group's members would gain.
+std::string accessNotKept(const struct stat& old, bool listsKept) {
+    const std::string tail =
+        (listsKept ? std::string(": the others may do more with it than a group it names, which a file in "
+                                 "another group cannot keep so")
+                   : std::string(": on this disk, which keeps no access control lists")) +
+        ", that would change who may read and write it. ";
     if (old.st_uid == ::geteuid())
         return "The file is in the " + replacement::groupName(old.st_gid) +
                ", which you are not in, and saved by you it would leave that group" + tail +
@@ -311,8 +315,9 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
                     persons |= bit;
             writeError_ = replacement::carryAccessOver(fd_, old_, list_, persons);
             if (writeError_ == replacement::kAccessNotKept) {
+                const std::optional<replacement::Acl> given = replacement::aclOf(fd_);
                 abandon();
-                return accessNotKept(old_);
+                return accessNotKept(old_, given && given->kept);
             }
         } else {
             writeError_ = replacement::keepAccess(fd_, list_, old_.st_mode & 07777);

@@ -98,17 +98,18 @@ Access withoutLists(Access wanted);
 // the file as it was made, its writer's alone.
 int keepAccess(int fd, const std::vector<unsigned char>& list, mode_t mode);
 
-// What carryAccessOver gives back besides 0 and an errno value: the disk keeps no access control
-// lists, and the bits alone cannot let everyone do with the new file what they did with the old.
+// What carryAccessOver gives back besides 0 and an errno value: the new file cannot let everyone do
+// with it what they did with the old one.
 inline constexpr int kAccessNotKept = -3;
 // Gives the file open as `fd`, the person's own, just made to replace `old` (its stat, its access
 // control list `list` in the stored form, empty where it had none) whose owner and group it could
 // not be given (someone other than the owner saves it, in a group the old one was not in), what
 // lets each one do with it what they did with the old file: the person, its new owner, what they
 // were let do (`persons`: read 4, write 2, execute 1, as the system judged them); the old owner and
-// group by named entries of its list; the new group what it had, and nothing the others had that a
-// group it shares members with did not; everyone else as before. Where the disk keeps no lists, the
-// bits alone, where they let everyone do the same, else kAccessNotKept and nothing is changed. 0,
+// group by named entries of its list; the new group what its members had as others; everyone else
+// as before. Where the others had what a group of the old file did not, the new group's members who
+// are in that group too would gain it: kAccessNotKept, nothing changed. Where the disk keeps no
+// lists, the bits alone, where they let everyone do the same, else kAccessNotKept. 0,
 // kAccessNotKept or an errno value; a disk that refuses every change of permissions (EPERM) or keeps
 // none never kept them, as keepAccess.
 int carryAccessOver(int fd, const struct stat& old, const std::vector<unsigned char>& list, unsigned persons);

@@ -383,3 +383,31 @@ TEST(SavedFileAttributes, ASavedFileKeepsItsUserAttributes) {
     }
     fs::remove_all(folder);
 }
+
+// A file of the owner's that lets the others read it but shuts its own group out (0604, its list
+// letting the person write): saved by the person it would be theirs, in the folder's group, whose
+// members that are in the owner's group too would gain the others' reading. The save is refused,
+// saying so, and the file is left as it was.
+TEST_F(SavedFileAccessTest, AFileThatKeepsFromItsGroupWhatTheOthersMayIsNotSavedByAnother) {
+    using Kind = replacement::AclEntry::Kind;
+    const fs::path folder = root / "shared";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 0, kTeam), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 02777), 0);
+    const fs::path f = folder / "f";
+    writeText(f, "old");
+    ASSERT_EQ(::chown(f.c_str(), kOwner.uid, kOwner.gid), 0);
+    if (!setAcl(f, aclBytes(0, {{Kind::User, kPerson.uid, 6}}, 6, 4)))
+        GTEST_SKIP() << "this file system keeps no access control lists";
+    const std::vector<std::string> before = whoMay(f);
+    const std::string refusal =
+        "The file is " + replacement::userName(kOwner.uid) +
+        "'s, and saved by you it would become yours, in your group: the others may do "
+        "more with it than a group it names, which a file in another group cannot "
+        "keep so, that would change who may read and write it. Ask " +
+        replacement::userName(kOwner.uid) + " to save it, or save it under another name";
+    EXPECT_EQ(finishedAs(kPerson, [&] { return writeFileAtomically(f, "saved") == refusal ? 0 : 1; }), 0);
+    EXPECT_EQ(readWholeFile(f).bytes, "old");
+    EXPECT_EQ(whoMay(f), before);
+    EXPECT_TRUE(hiddenFiles(folder).empty());
+}
