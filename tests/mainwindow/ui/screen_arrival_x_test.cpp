@@ -103,14 +103,18 @@ class ScreenArrivalTest : public ShellTest, public ::testing::WithParamInterface
         QApplication::processEvents();
     }
     QWidget* screen(const char* name) { return window->findChild<QWidget*>(name); }
+    bool shown(const char* name) {
+        const QWidget* s = screen(name);
+        return s && s->isVisible();
+    }
 };
 
 TEST_P(ScreenArrivalTest, TheKeysReplaceTheFigureOfTheFieldLeftThere) {
     const ArrivalCase& c = GetParam();
     // XETAs > XConfiguration set to Y: the XETA screens take figures.
     choose("mnxConfig", "mnxetas");
+    ASSERT_TRUE(waitUntil([&] { return shown("xconfig"); })) << "xconfig is not shown";
     QWidget* xconfig = screen("xconfig");
-    ASSERT_TRUE(xconfig && xconfig->isVisible());
     auto* yes = named<QRadioButton>(xconfig, "Option1");
     ASSERT_NE(yes, nullptr);
     click(yes);
@@ -118,8 +122,8 @@ TEST_P(ScreenArrivalTest, TheKeysReplaceTheFigureOfTheFieldLeftThere) {
 
     // The screen's first arrival, the person's place on it, another screen, the screen again.
     choose(c.item, c.menu);
+    ASSERT_TRUE(waitUntil([&] { return shown(c.screen); })) << c.screen << " is not shown";
     QWidget* s = screen(c.screen);
-    ASSERT_TRUE(s && s->isVisible()) << c.screen << " is not shown";
     auto* field = named<QLineEdit>(s, c.field, c.index);
     ASSERT_TRUE(field && field->isVisible());
     if (c.clicked)
@@ -128,7 +132,7 @@ TEST_P(ScreenArrivalTest, TheKeysReplaceTheFigureOfTheFieldLeftThere) {
     const QString shown = field->text();
     ASSERT_FALSE(shown.isEmpty());
     choose(c.away);
-    ASSERT_FALSE(field->hasFocus());
+    ASSERT_TRUE(waitUntil([&] { return !field->hasFocus(); })) << c.field << " kept the focus";
     choose(c.item, c.menu);
     ASSERT_TRUE(waitUntil([&] { return field->hasFocus() && hasKeyboardFocus(window.get()); }))
         << c.field << " did not get the focus back: " << keysText();
