@@ -322,22 +322,21 @@ TEST_F(SavedFileAccessTest, OnADiskWithoutListsASaveThatWouldChangeWhoMayReadItI
         // The person may write the 0620 file through its group.
         const User person{kPerson.uid, kPerson.gid, {kOwner.gid}};
         const std::vector<std::string> before = whoMay(f);
-        const std::optional<std::string> refused = [&]() -> std::optional<std::string> {
-            const int status = finishedAs(person, [&] {
-                const auto failure = writeFileAtomically(f, "saved");
-                return !failure ? 0
-                       : failure->starts_with("The file is " + replacement::userName(kOwner.uid) +
-                                              "'s, and saved by you it would become yours")
-                           ? 1
-                           : 2;
-            });
-            return status == 0 ? std::nullopt : std::optional<std::string>(std::to_string(status));
-        }();
+        // 0: saved, 1: refused as the person's save of the owner's file, 2: refused otherwise.
+        const int status = finishedAs(person, [&] {
+            const auto failure = writeFileAtomically(f, "saved");
+            if (!failure)
+                return 0;
+            return failure->starts_with("The file is " + replacement::userName(kOwner.uid) +
+                                        "'s, and saved by you it would become yours")
+                       ? 1
+                       : 2;
+        });
         if (mode == 0666) {
-            EXPECT_EQ(refused, std::nullopt) << "a save the bits allow was refused";
+            EXPECT_EQ(status, 0) << "a save the bits allow was refused";
             EXPECT_EQ(readWholeFile(f).bytes, "saved");
         } else {
-            EXPECT_EQ(refused, "1") << "2: refused otherwise";
+            EXPECT_EQ(status, 1) << "2: refused otherwise";
             EXPECT_EQ(readWholeFile(f).bytes, "old");
         }
         EXPECT_EQ(whoMay(f), before);
