@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <system_error>
@@ -89,16 +90,37 @@ int copyUserAttributes(const char* from, int to) {
     return 0;
 }
 
+// Why a new file could not be given what lets everyone do with it what they did with the old one.
+enum class NotKept {
+    OthersBeyondAGroup, // the others may do more than a group the file names
+    NoLists,            // a list would be needed, and the disk keeps none
+    ChangeRefused,      // a list would be needed, and the disk refuses to give one
+};
+
 // The refusal of a save that would change who may read and write the file `old`: the new file
 // could be given neither its owner nor its group, and its permissions could not say what the old
-// file's did, on a disk that keeps no access control lists (`listsKept` false) or for a file that
-// lets the others do more than a group of it, which the new group's members would gain.
-std::string accessNotKept(const struct stat& old, bool listsKept) {
-    const std::string tail =
-        (listsKept ? std::string(": the others may do more with it than a group it names, which a file in "
-                                 "another group cannot keep so")
-                   : std::string(": on this disk, which keeps no access control lists")) +
-        ", that would change who may read and write it. ";
+// file's did, for `why`.
+std::string accessNotKept(const struct stat& old, NotKept why) {
+    std::string tail;
+    switch (why) {
+    case NotKept::OthersBeyondAGroup:
+        tail = ": the others may do more with it than a group it names, which a file in another group "
+               "cannot keep so";
+        break;
+    case NotKept::NoLists:
+        tail = ": on this disk, which keeps no access control lists";
+        break;
+    case NotKept::ChangeRefused:
+        tail = ": on this disk, which refuses to give a new file an access control list";
+        break;
+    }
+    tail += ", that would change who may read and write it. ";
+    // The person's own file leaves its group where they are not in it, or where the disk refuses
+    // to give a new file the group they may give it.
+    if (old.st_uid == ::geteuid() && replacement::mayGiveGroup(old.st_gid))
+        return "The file is in the " + replacement::groupName(old.st_gid) +
+               ", which this disk refuses to give a new file, and saved it would leave that group" + tail +
+               "Save it into a folder on another disk, or save it under another name";
     if (old.st_uid == ::geteuid())
         return "The file is in the " + replacement::groupName(old.st_gid) +
                ", which you are not in, and saved by you it would leave that group" + tail +
@@ -106,6 +128,37 @@ std::string accessNotKept(const struct stat& old, bool listsKept) {
     const std::string who = replacement::userName(old.st_uid);
     return "The file is " + who + "'s, and saved by you it would become yours, in your group" + tail +
            "Ask " + who + " to save it, or save it under another name";
+}
+
+// What a disk that refuses to change a new file's access once it is made keeps from it.
+enum class Refused {
+    List,        // the old file's own access control list
+    DefaultList, // the removal of the list the folder's default gives every new file
+    Mode,        // the old file's permissions, which it could not be made with either
+};
+
+// The refusal of a save on such a disk, where the file's permissions are `mode`.
+std::string disksRefusal(Refused what, mode_t mode) {
+    std::string head;
+    switch (what) {
+    case Refused::List:
+        head = "The file has an access control list, which this disk refuses to give a new file";
+        break;
+    case Refused::DefaultList:
+        head = "The folder gives every new file its default access control list, which this disk refuses to "
+               "take away";
+        break;
+    case Refused::Mode: {
+        std::string bits(8, '0');
+        const auto end = std::to_chars(bits.data() + 4, bits.data() + bits.size(), mode & 07777, 8).ptr;
+        head =
+            "This disk refuses to give a new file the file's permissions (" + std::string(end - 4, end) + ")";
+        break;
+    }
+    }
+    return head +
+           ": saved, it would change who may read and write it. Save it into a folder on another disk, "
+           "or save it under another name";
 }
 
 // Why the file (whose owner is `owner`) may not be written, and what the person can do: never the
@@ -303,9 +356,11 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
     }
     if (replacing_) {
         keepOwner(fd_, old_.st_uid, old_.st_gid);
+        replacement::KeptAccess wanted{list_, old_.st_mode & 07777};
+        int given = 0;
         struct stat now {};
         // Where it could not be given the old file's owner and group, everyone keeps what they were
-        // let do through its list, so that nobody gains or loses the file by the save.
+        // let do, so that nobody gains or loses the file by the save.
         if (::fstat(fd_, &now) == 0 && (now.st_uid != old_.st_uid || now.st_gid != old_.st_gid)) {
             // What the system lets the person do with the old file, which the new one lets them as
             // its owner.
@@ -313,15 +368,24 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
             for (const auto& [bit, how] : {std::pair{4u, R_OK}, {2u, W_OK}, {1u, X_OK}})
                 if (::faccessat(AT_FDCWD, target_.c_str(), how, AT_EACCESS) == 0)
                     persons |= bit;
-            writeError_ = replacement::carryAccessOver(fd_, old_, list_, persons);
-            if (writeError_ == replacement::kAccessNotKept) {
-                const std::optional<replacement::Acl> given = replacement::aclOf(fd_);
+            given = replacement::carryAccessOver(fd_, old_, list_, persons, wanted);
+            const bool listRefused = given == replacement::kChangeRefused && !wanted.list.empty();
+            if (given == replacement::kAccessNotKept || listRefused) {
+                const std::optional<replacement::Acl> lists = replacement::aclOf(fd_);
                 abandon();
-                return accessNotKept(old_, given && given->kept);
+                return accessNotKept(old_, listRefused            ? NotKept::ChangeRefused
+                                           : lists && lists->kept ? NotKept::OthersBeyondAGroup
+                                                                  : NotKept::NoLists);
             }
         } else {
-            writeError_ = replacement::keepAccess(fd_, list_, old_.st_mode & 07777);
+            given = replacement::keepAccess(fd_, list_, old_.st_mode & 07777);
         }
+        if (given == replacement::kChangeRefused || given == replacement::kNoLists) {
+            if (auto problem = makeAgain(lock, wanted, set))
+                return problem;
+            given = 0;
+        }
+        writeError_ = given;
         failed_ = writeError_ != 0;
         if (const int error = copyUserAttributes(target_.c_str(), fd_); error != 0) {
             abandon();
@@ -331,8 +395,62 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
     return std::nullopt;
 }
 
+std::optional<std::string> FileReplacement::makeAgain(const FolderLock& lock,
+                                                      const replacement::KeptAccess& wanted, bool set) {
+    // Without its list, the file would let others do what the list did not; made with its bits in a
+    // folder that hands down a list, it would let in those that list names.
+    const int folderFd =
+        lock.fd() >= 0 ? lock.fd() : ::open(folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool defaultList = replacement::handsDownAList(folderFd);
+    if (folderFd >= 0 && folderFd != lock.fd())
+        ::close(folderFd);
+    if (!wanted.list.empty() || defaultList) {
+        abandon();
+        return disksRefusal(wanted.list.empty() ? Refused::DefaultList : Refused::List, wanted.mode);
+    }
+    // The disk keeps a file's bits as it is made, but refuses to change them: it is made again with
+    // them from the start, as the lock file is there. Until it is held as this writer's, those the
+    // bits let in could open it and hold a lock on it, which only refuses the save.
+    abandon();
+    fd_ = replacement::makeWithMode(AT_FDCWD, temp_.c_str(), O_WRONLY | O_CLOEXEC, wanted.mode);
+    if (fd_ < 0)
+        return whatFailed(errno);
+    tempMade_ = true;
+    held_ = replacement::HeldFile(fd_);
+    if (lock.held() && !held_.held()) {
+        const int error = held_.error();
+        abandon();
+        return "The save cannot mark its new file as being written: " + whatFailed(error);
+    }
+    if (const auto seen = lock.held() ? lock.atName() : FolderLock::AtName::Same;
+        seen != FolderLock::AtName::Same) {
+        abandon();
+        return replacement::lockFileReplaced(folder(), lock.name(), set, seen);
+    }
+    keepOwner(fd_, old_.st_uid, old_.st_gid);
+    // What the disk made of it is what the file is saved with: where the umask still took some of
+    // its bits (no thread of the program may have a umask of its own), it would change who may read
+    // and write it.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        const int error = errno;
+        abandon();
+        return whatFailed(error);
+    }
+    if ((st.st_mode & 0777) != (wanted.mode & 0777)) {
+        abandon();
+        return disksRefusal(Refused::Mode, wanted.mode);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> FileReplacement::begin() {
     fixTarget();
+    // A save refused makes nothing: where the person has no lock file in the folder yet, the target
+    // is judged before one is made, and again once what killed saves left there is settled.
+    if (replacement::lockFileMissing(folder()))
+        if (auto problem = check())
+            return problem;
     FolderLock lock(folder(), budget_);
     if (auto refused = lock.refusal(folder(), false))
         return refused;
@@ -434,6 +552,9 @@ std::optional<std::string> replacementProblem(const fs::path& path) {
     // short is whole before its targets are judged.
     FileReplacement probe(path);
     probe.fixTarget();
+    if (replacement::lockFileMissing(probe.folder()))
+        if (auto problem = probe.check())
+            return problem;
     FolderLock lock(probe.folder(), probe.budget_);
     if (auto refused = lock.refusal(probe.folder(), false))
         return refused;

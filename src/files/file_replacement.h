@@ -4,6 +4,7 @@
 // in a folder and how it is judged later: replacement_folder.h.
 
 #include "files/replacement_folder.h"
+#include "files/replacers.h"
 
 #include <sys/stat.h>
 
@@ -72,6 +73,10 @@ class FileReplacement {
     // name exists already. `set` words a refusal for a set of files.
     std::optional<std::string> create(const replacement::FolderLock& lock, const std::string& tag,
                                       bool& taken, bool set);
+    // Makes the temporary file again with the bits `wanted` from the start, on a disk that refused
+    // to give it them once it was made (create()'s own refusals).
+    std::optional<std::string> makeAgain(const replacement::FolderLock& lock,
+                                         const replacement::KeptAccess& wanted, bool set);
     // Writes out and syncs the temporary file; it stays locked until it is renamed or removed.
     std::optional<std::string> finish();
     // Renames the temporary file over the target, in the folder open as `folderFd` (by path where

@@ -101,6 +101,15 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
                 return i;
         return std::size_t{0};
     };
+    // A set refused makes nothing: where the person has no lock file in a folder of it yet, its
+    // targets there are judged before one is made, and again once what killed saves left there is
+    // settled.
+    for (const fs::path& folder : folders)
+        if (replacement::lockFileMissing(folder))
+            for (std::size_t i = 0; i < files_.size(); ++i)
+                if (files_[i]->folder() == folder)
+                    if (auto problem = files_[i]->check())
+                        return Failure{i, *problem};
     // Tidied, checked and made under the folders' locks, taken once for all of it.
     FolderLocks locks(folders, budget_);
     if (locks.busy())

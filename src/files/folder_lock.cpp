@@ -233,6 +233,13 @@ std::string lockFileName(const struct stat& folder) {
     return sticky(folder) ? std::string(kSharedName) + "." + std::to_string(::geteuid()) : lockFileName();
 }
 
+bool lockFileMissing(const fs::path& folder) {
+    struct stat st {
+    }, lock{};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::lstat((folder / lockFileName(st)).c_str(), &lock) != 0 && errno == ENOENT;
+}
+
 bool isLockFileName(std::string_view name) {
     return name == kSharedName || (name.starts_with(kSharedName) && name.size() > kSharedName.size() &&
                                    name[kSharedName.size()] == '.');

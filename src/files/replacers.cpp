@@ -53,6 +53,13 @@ bool unsupported(int error) {
     return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
 }
 
+// The answers of a disk that refuses a change of a file's list or bits that the system would let
+// its owner make: EPERM (a FUSE mount that denies chmod, or shows every file as another user's), or
+// EACCES where it keeps extended attributes read-only.
+bool refused(int error) {
+    return error == EPERM || error == EACCES;
+}
+
 // The stored form of an access control list, read through `get` (fgetxattr or lgetxattr, given a
 // buffer and its size): empty where the file has none beyond its bits, or its disk keeps none
 // (`kept` false then); no value, with errno set, where it cannot be read.
@@ -131,13 +138,6 @@ unsigned leastInAnyGroup(unsigned group, unsigned other, const std::vector<AclEn
     return least;
 }
 
-// Whether the folder open as `folderFd` gives every file made in it a default access control list
-// (true too where that cannot be told).
-bool handsDownAList(int folderFd) {
-    return folderFd < 0 ||
-           (::fgetxattr(folderFd, kDefaultAcl, nullptr, 0) != 0 && errno != ENODATA && !unsupported(errno));
-}
-
 // The group a file the person makes in the folder is made in: the folder's own where it hands it
 // down (the set-group-ID bit), else the person's.
 gid_t groupOfNewFile(const struct stat& folder) {
@@ -152,7 +152,7 @@ int makeFile(int folderFd, const char* name, int flags, mode_t mode) {
     const int how = name ? flags | O_CREAT | O_EXCL : flags | O_TMPFILE;
     int fd = ::openat(folderFd, at, how, mode);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || (st.st_mode & 0777) == mode || ::fchmod(fd, mode) == 0)
+    if (fd < 0 || ::fstat(fd, &st) != 0 || (st.st_mode & 07777) == mode || ::fchmod(fd, mode) == 0)
         return fd;
     // The umask took some of the bits, and the disk refuses every change of them once a file is made
     // (a FUSE mount that denies chmod): the file is made again, by a thread with a umask of its own
@@ -177,6 +177,15 @@ int makeFile(int folderFd, const char* name, int flags, mode_t mode) {
 }
 
 } // namespace
+
+bool handsDownAList(int folderFd) {
+    return folderFd < 0 ||
+           (::fgetxattr(folderFd, kDefaultAcl, nullptr, 0) != 0 && errno != ENODATA && !unsupported(errno));
+}
+
+int makeWithMode(int folderFd, const char* name, int flags, mode_t mode) {
+    return makeFile(folderFd, name, flags, mode & 07777);
+}
 
 std::optional<Acl> aclFromBytes(const unsigned char* bytes, std::size_t size) {
     if (size < 4 || (size - 4) % 8 != 0 || little(bytes, 4) != kAclVersion)
@@ -338,8 +347,9 @@ int giveAccess(int fd, const Access& now, const Access& wanted, bool listsKept) 
     if (listsKept && ::fsetxattr(fd, kAccessAcl, bytes.data(), bytes.size(), 0) == 0)
         return 0;
     // A disk that refuses every change of permissions refuses a list as it refuses bits (EPERM
-    // even to the file's owner, where it shows every file as another user's).
-    if (listsKept && !unsupported(errno) && errno != EPERM)
+    // even to the file's owner, where it shows every file as another user's; EACCES where its
+    // extended attributes are read-only).
+    if (listsKept && !unsupported(errno) && !refused(errno))
         return errno;
     // A disk without lists: the bits alone, where they are not so already.
     struct stat st {};
@@ -347,18 +357,15 @@ int giveAccess(int fd, const Access& now, const Access& wanted, bool listsKept) 
         return errno;
     if ((st.st_mode & 0777) != modeOf(wanted) && ::fchmod(fd, modeOf(wanted)) != 0) {
         // A disk that keeps no permissions (FAT) refuses even a file's owner.
-        return unsupported(errno) || errno == EPERM ? kNoModes : errno;
+        return unsupported(errno) || refused(errno) ? kNoModes : errno;
     }
     return wanted.named.empty() ? 0 : kNoLists;
 }
 
 int keepAccess(int fd, const std::vector<unsigned char>& list, mode_t mode) {
     if (!list.empty()) {
-        // A disk that refuses every change of permissions leaves the new file as it was made, its
-        // writer's alone: the bits are not given either, which would open what the folder's default
-        // list gave it.
         if (::fsetxattr(fd, kAccessAcl, list.data(), list.size(), 0) != 0)
-            return errno == EPERM ? 0 : errno;
+            return refused(errno) ? kChangeRefused : unsupported(errno) ? kNoLists : errno;
     } else {
         // A list the folder's default gave it goes before the bits are given, which would open its
         // entries up to the group's bits.
@@ -366,7 +373,7 @@ int keepAccess(int fd, const std::vector<unsigned char>& list, mode_t mode) {
         if (!given)
             return errno;
         if (given->present && ::fremovexattr(fd, kAccessAcl) != 0)
-            return errno;
+            return refused(errno) ? kChangeRefused : errno;
     }
     // Then the bits, set-ID and sticky bits included, where they are others and the disk keeps them:
     // one that keeps none (FAT) never kept them, and a save there goes on without.
@@ -375,57 +382,79 @@ int keepAccess(int fd, const std::vector<unsigned char>& list, mode_t mode) {
         return errno;
     if ((st.st_mode & 07777) == (mode & 07777) || ::fchmod(fd, mode & 07777) == 0)
         return 0;
-    return unsupported(errno) || errno == EPERM ? 0 : errno;
+    return unsupported(errno) ? 0 : refused(errno) ? kChangeRefused : errno;
 }
 
 namespace {
 
-// Whether the user `uid` is in the group `gid`, as the system's user and group databases say; none
-// where they do not know the user.
-std::optional<bool> memberOf(uid_t uid, gid_t gid) {
+// The groups the user `uid` is in, their own among them, as the system's user and group databases
+// say; none where they do not know the user.
+std::optional<std::vector<gid_t>> groupsOf(uid_t uid) {
     std::vector<char> buffer(16384);
     passwd entry{}, *found = nullptr;
     if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
         return std::nullopt;
-    if (found->pw_gid == gid)
-        return true;
     int n = 64;
     std::vector<gid_t> groups;
     for (int round = 0; round < 4; ++round) {
         groups.resize(static_cast<std::size_t>(n));
         if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &n) >= 0) {
             groups.resize(static_cast<std::size_t>(n));
-            return std::find(groups.begin(), groups.end(), gid) != groups.end();
+            return groups;
         }
     }
     return std::nullopt;
 }
 
+// Whether a file whose owning group `group` is let do `groupObj` and whose list names `groups` lets
+// the user `uid`, named nowhere in it, do `due` (read 4, write 2, execute 1) and no more: each
+// group of the file they are in lets them what it lets, together; the others' `other` where they are
+// in none. False where the system does not know which groups they are in.
+bool classesGive(uid_t uid, unsigned due, gid_t group, unsigned groupObj, const std::vector<AclEntry>& groups,
+                 unsigned other) {
+    const std::optional<std::vector<gid_t>> in = groupsOf(uid);
+    // Not knowing their groups, every class they could fall to is to give them the same.
+    if (!in)
+        return other == due && groupObj == due &&
+               std::all_of(groups.begin(), groups.end(), [&](const AclEntry& g) { return g.perms == due; });
+    const auto member = [&](gid_t g) { return std::find(in->begin(), in->end(), g) != in->end(); };
+    // The system grants a request where one group of theirs lets all of it: they may do exactly
+    // `due` where one of their groups lets them that and none lets them more.
+    bool matched = false, reached = false;
+    const auto weigh = [&](unsigned perms) {
+        matched = true;
+        reached = reached || perms == due;
+        return (perms & ~due) == 0;
+    };
+    if (member(group) && !weigh(groupObj))
+        return false;
+    for (const AclEntry& g : groups)
+        if (member(g.id) && !weigh(g.perms))
+            return false;
+    return matched ? reached : other == due;
+}
+
 } // namespace
 
-int carryAccessOver(int fd, const struct stat& old, const std::vector<unsigned char>& list,
-                    unsigned persons) {
-    struct stat now {};
-    if (::fstat(fd, &now) != 0)
-        return errno;
+std::optional<KeptAccess> carriedAccess(const struct stat& now, const struct stat& old,
+                                        const std::vector<unsigned char>& list, unsigned persons) {
     Acl acl;
     if (!list.empty()) {
-        const std::optional<Acl> read = aclFromBytes(list.data(), list.size());
+        std::optional<Acl> read = aclFromBytes(list.data(), list.size());
         if (!read)
-            return EIO;
-        acl = *read;
+            return std::nullopt;
+        acl = std::move(*read);
     }
     // What the old file let each class do, its named entries under its mask (as aclFromBytes gives
     // them): read, write and execute.
     const unsigned groupClass = (acl.present ? acl.groupObj & acl.mask : old.st_mode >> 3) & 7;
     const unsigned other = old.st_mode & 7;
+    // What the old list named stays as it stands, but for the new owner and the old one, who are
+    // let do what they were let do otherwise.
     std::vector<AclEntry> users, groups;
     for (const AclEntry& e : acl.named)
         if (!(e.kind == AclEntry::Kind::User && (e.id == now.st_uid || e.id == old.st_uid)))
             (e.kind == AclEntry::Kind::User ? users : groups).push_back(e);
-    // The old owner by name; root, whom no permission binds, needs none.
-    if (old.st_uid != now.st_uid && old.st_uid != 0)
-        users.push_back({AclEntry::Kind::User, old.st_uid, (old.st_mode >> 6) & 7});
     unsigned groupObj = groupClass;
     if (now.st_gid != old.st_gid) {
         const auto named =
@@ -442,10 +471,21 @@ int carryAccessOver(int fd, const struct stat& old, const std::vector<unsigned c
                                 std::any_of(groups.begin(), groups.end(),
                                             [&](const AclEntry& g) { return (other & ~g.perms) != 0; });
             if (beyond)
-                return kAccessNotKept;
+                return std::nullopt;
         }
-        groups.push_back({AclEntry::Kind::Group, old.st_gid, groupClass});
+        // The old group by name, but where its members are let what they had without it: by the
+        // others' due, which is no more than any group of the file lets.
+        const bool byTheBits =
+            groupClass == other && (groupClass & ~leastInAnyGroup(groupObj, other, groups)) == 0;
+        if (!byTheBits)
+            groups.push_back({AclEntry::Kind::Group, old.st_gid, groupClass});
     }
+    // The old owner by name, but where the file's classes let them what they had; root, whom no
+    // permission binds, needs none.
+    const unsigned ownerDue = (old.st_mode >> 6) & 7;
+    if (old.st_uid != now.st_uid && old.st_uid != 0 &&
+        !classesGive(old.st_uid, ownerDue, now.st_gid, groupObj, groups, other))
+        users.push_back({AclEntry::Kind::User, old.st_uid, ownerDue});
     const auto byId = [](const AclEntry& x, const AclEntry& y) { return x.id < y.id; };
     std::sort(users.begin(), users.end(), byId);
     std::sort(groups.begin(), groups.end(), byId);
@@ -455,27 +495,28 @@ int carryAccessOver(int fd, const struct stat& old, const std::vector<unsigned c
     wanted.other = other;
     wanted.named = std::move(users);
     wanted.named.insert(wanted.named.end(), groups.begin(), groups.end());
+    const mode_t special = old.st_mode & 07000;
+    if (wanted.named.empty())
+        return KeptAccess{{}, special | modeOf(wanted)};
+    // The list sets the bits, the mask as the group's.
     unsigned mask = groupObj;
     for (const AclEntry& e : wanted.named)
         mask |= e.perms;
-    const mode_t special = old.st_mode & 07000;
-    if (!wanted.named.empty()) {
-        // The list sets the bits, the mask as the group's.
-        const int given =
-            keepAccess(fd, aclBytes(wanted), special | (wanted.owner << 6) | (mask << 3) | other);
-        if (!unsupported(given))
-            return given;
-        // No lists on this disk: the bits alone, where each one named gets by them what the entry
-        // would give, whichever class they fall to.
-        for (const AclEntry& e : wanted.named) {
-            std::optional<bool> inGroup = groupObj == other ? std::optional<bool>(false) : std::nullopt;
-            if (!inGroup && e.kind == AclEntry::Kind::User)
-                inGroup = memberOf(e.id, now.st_gid);
-            if (!inGroup || e.perms != (*inGroup ? groupObj : other))
-                return kAccessNotKept;
-        }
-    }
-    return keepAccess(fd, {}, special | (wanted.owner << 6) | (groupObj << 3) | other);
+    return KeptAccess{aclBytes(wanted), special | wanted.owner << 6 | mask << 3 | other};
+}
+
+int carryAccessOver(int fd, const struct stat& old, const std::vector<unsigned char>& list, unsigned persons,
+                    KeptAccess& given) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return errno;
+    std::optional<KeptAccess> wanted = carriedAccess(now, old, list, persons);
+    if (!wanted)
+        return kAccessNotKept;
+    given = std::move(*wanted);
+    const int kept = keepAccess(fd, given.list, given.mode);
+    // A disk that keeps no lists: the bits alone cannot name anyone.
+    return kept == kNoLists ? kAccessNotKept : kept;
 }
 
 bool mayGiveGroup(gid_t group) {

@@ -90,29 +90,45 @@ int giveAccess(int fd, const Access& now, const Access& wanted, bool listsKept =
 // What a file can be given of `wanted` where its disk keeps no lists: the bits alone.
 Access withoutLists(Access wanted);
 
+// What keepAccess gives back besides 0 and an errno value: the disk refuses to change the new file's
+// list or bits once it is made (EPERM, or EACCES where its lists are read-only, as a FUSE mount that
+// denies chmod or shows every file as one user's does), and the file is left as it was made.
+inline constexpr int kChangeRefused = -4;
 // Gives the file open as `fd`, the person's own, just made to replace another, the other's access
 // control list `list` in the stored form (empty: none beyond its bits, so that whatever list the
 // folder's default gave it goes), then its mode bits `mode` (permissions, set-ID and sticky bits)
-// where the disk keeps them: 0, or an errno value. A disk that keeps no permissions (FAT) never
-// kept them, and a save there goes on without; one that refuses every change of them (EPERM) leaves
-// the file as it was made, its writer's alone.
+// where the disk keeps them: 0, kNoLists (a list was to be given, and the disk keeps none),
+// kChangeRefused or an errno value. A disk that keeps no permissions (FAT) never kept them, and a
+// save there goes on without.
 int keepAccess(int fd, const std::vector<unsigned char>& list, mode_t mode);
 
 // What carryAccessOver gives back besides 0 and an errno value: the new file cannot let everyone do
 // with it what they did with the old one.
 inline constexpr int kAccessNotKept = -3;
-// Gives the file open as `fd`, the person's own, just made to replace `old` (its stat, its access
-// control list `list` in the stored form, empty where it had none) whose owner and group it could
-// not be given (someone other than the owner saves it, in a group the old one was not in), what
-// lets each one do with it what they did with the old file: the person, its new owner, what they
-// were let do (`persons`: read 4, write 2, execute 1, as the system judged them); the old owner and
-// group by named entries of its list; the new group what its members had as others; everyone else
-// as before. Where the others had what a group of the old file did not, the new group's members who
-// are in that group too would gain it: kAccessNotKept, nothing changed. Where the disk keeps no
-// lists, the bits alone, where they let everyone do the same, else kAccessNotKept. 0,
-// kAccessNotKept or an errno value; a disk that refuses every change of permissions (EPERM) or keeps
-// none never kept them, as keepAccess.
-int carryAccessOver(int fd, const struct stat& old, const std::vector<unsigned char>& list, unsigned persons);
+// What a new file is to be given to let each one do with it what they did with the old one: its
+// access control list in the stored form (empty: none beyond its bits) and its mode bits.
+struct KeptAccess {
+    std::vector<unsigned char> list;
+    mode_t mode = 0;
+};
+// What the file `now`, the person's own, just made to replace `old` (its stat, its access control
+// list `list` in the stored form, empty where it had none) whose owner or group it could not be
+// given (someone other than the owner saves it, or the owner saves a file of a group they are not
+// in), is to be given: the person, its new owner, what they were let do (`persons`: read 4, write
+// 2, execute 1, as the system judged them); the new group what its members had as others, unless
+// the old list named it; everyone else as before. The old owner and the old group are named in its
+// list only where the file's classes would not give them what they had (whose groups a user is in,
+// the system's user database says; one it does not know is named), so that no entry outlasts its
+// reason: a member of the file's group who leaves it keeps nothing by a name. What the old list
+// named is kept as it stands. None where the others had what a group of the old file did not: the
+// new group's members who are in that group too would gain it.
+std::optional<KeptAccess> carriedAccess(const struct stat& now, const struct stat& old,
+                                        const std::vector<unsigned char>& list, unsigned persons);
+// Gives the file open as `fd` what carriedAccess says for it: 0, kAccessNotKept (the carried access
+// has none, or needs a list where the disk keeps none), kChangeRefused or an errno value, with
+// `given` set to what it was to be given where it was found.
+int carryAccessOver(int fd, const struct stat& old, const std::vector<unsigned char>& list, unsigned persons,
+                    KeptAccess& given);
 
 // Whether the person may give a file of theirs the group `group`: the system lets root, and
 // anyone in the group.
@@ -128,6 +144,16 @@ bool mayGiveGroup(gid_t group);
 // `flags`; the descriptor, or -1 with errno set.
 int makeShared(int folderFd, const struct stat& folder, const Acl& folderAcl, unsigned perms,
                const char* name, int flags);
+
+// Whether the folder open as `folderFd` gives every file made in it a default access control list
+// (true too where that cannot be told).
+bool handsDownAList(int folderFd);
+
+// Makes a file at `name` in the folder open as `folderFd` (a path of its own where that is
+// AT_FDCWD), never over another file, with the mode bits `mode` (permissions, set-ID and sticky
+// bits) from the moment it is made, whatever the umask, for a disk that refuses every later change
+// of them; opened with `flags`. The descriptor, or -1 with errno set.
+int makeWithMode(int folderFd, const char* name, int flags, mode_t mode);
 
 // Whether shareWithReplacers gives the file `file`, of the program's, the group of the folder
 // (`folder`, its list `folderAcl`): where that group may replace files there, and the person may

@@ -53,6 +53,7 @@ int stopAt = -1;
 int counted = 0;
 int reportFd = -1;
 int linkError = 0;
+int unshareError = 0;
 // Set in a paused child only: the calls it stops before, until it has stopped once.
 std::function<bool(const std::string&)>* pauseAt = nullptr;
 
@@ -129,6 +130,11 @@ bool callFailsOn(LookCall call, int fd) {
         path += "/.";
     inRule = false;
     return !path.empty() && failsAt(call, AT_FDCWD, path.c_str());
+}
+
+// Whether an extended attribute's name is one the system keeps a file's access in.
+bool isListName(const char* name) {
+    return name && std::strncmp(name, "system.", 7) == 0;
 }
 
 bool listingFails(int fd) {
@@ -384,12 +390,21 @@ RefusedLinks::~RefusedLinks() {
     linkError = 0;
 }
 
+RefusedUnshare::RefusedUnshare(int error) {
+    unshareError = error;
+}
+
+RefusedUnshare::~RefusedUnshare() {
+    unshareError = 0;
+}
+
 } // namespace quellsim::test
 
 using quellsim::test::beforeMaking;
 using quellsim::test::callFailsOn;
 using quellsim::test::cutRuleOf;
 using quellsim::test::failsAt;
+using quellsim::test::isListName;
 using quellsim::test::linkError;
 using quellsim::test::listingFails;
 using quellsim::test::lockFails;
@@ -401,6 +416,7 @@ using quellsim::test::reached;
 using quellsim::test::readFails;
 using quellsim::test::real;
 using quellsim::test::showOwner;
+using quellsim::test::unshareError;
 
 extern "C" {
 
@@ -418,6 +434,14 @@ int renameat2(int fromFd, const char* from, int toFd, const char* to, unsigned f
     reached("rename", from, to);
     return real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(fromFd, from, toFd, to,
                                                                                     flags);
+}
+
+int unshare(int flags) noexcept {
+    if (unshareError) {
+        errno = unshareError;
+        return -1;
+    }
+    return real<int (*)(int)>("unshare")(flags);
 }
 
 int link(const char* from, const char* to) noexcept {
@@ -579,14 +603,14 @@ long fpathconf(int fd, int name) noexcept {
 }
 
 int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
-    if (callFailsOn(LookCall::Change, fd))
+    if ((isListName(name) && callFailsOn(LookCall::ListChange, fd)) || callFailsOn(LookCall::Change, fd))
         return -1;
     return real<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr")(fd, name, value, size,
                                                                                   flags);
 }
 
 int fremovexattr(int fd, const char* name) noexcept {
-    if (callFailsOn(LookCall::Change, fd))
+    if ((isListName(name) && callFailsOn(LookCall::ListChange, fd)) || callFailsOn(LookCall::Change, fd))
         return -1;
     return real<int (*)(int, const char*)>("fremovexattr")(fd, name);
 }

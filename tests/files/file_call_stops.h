@@ -8,6 +8,9 @@
 //                               what the kill left is on the disk when it returns
 //   RefusedLinks refused(EPERM) while it lives, link() and linkat() fail as on a file system
 //                               without second names
+//   RefusedUnshare refused(EPERM)
+//                               while it lives, unshare() fails, as in a sandbox that forbids it:
+//                               no thread of the program gets a umask of its own
 //   PausedWork paused(at, work) runs `work` in a child process that stops just before the first
 //                               such call `at` accepts, until paused.goOn() lets it finish
 // It also puts its own stat(), lstat(), fstatat(), open(), openat(), read(), fcntl(), fdopendir(),
@@ -31,8 +34,12 @@
 //                               open under such a name (one made without a name yet is
 //                               "#<number> (deleted)"); LookCall::Owner only the changes of its
 //                               owner or group (fchown), so that a test sees them apart from the
-//                               changes of its permissions. Several may live at once, each failing
-//                               its own calls; a `which` that accepts nothing sees every call
+//                               changes of its permissions; LookCall::ListChange only the changes
+//                               of its access control list (fsetxattr and fremovexattr of system.*
+//                               names), so that they fail with an error of their own (EACCES, as
+//                               on a disk that keeps extended attributes read-only). Several may live at
+//                               once, each failing its own calls; a `which` that accepts nothing sees every
+//                               call
 //   OneOwner o(folder, owner)  while it lives, every file in `folder` (its real path), the folder
 //                               itself included, shows as `owner`'s to stat(), lstat(), fstatat()
 //                               and fstat(), as on a disk that gives every file one owner (FAT
@@ -65,7 +72,7 @@ struct FileCallKill {
 
 FileCallKill killedAtFileCall(int n, const std::function<void()>& work);
 
-enum class LookCall { Stat, Open, Read, Lock, List, ListCut, Acl, Change, Owner };
+enum class LookCall { Stat, Open, Read, Lock, List, ListCut, Acl, Change, Owner, ListChange };
 
 struct LookRule;
 
@@ -149,6 +156,14 @@ class RefusedLinks {
     ~RefusedLinks();
     RefusedLinks(const RefusedLinks&) = delete;
     RefusedLinks& operator=(const RefusedLinks&) = delete;
+};
+
+class RefusedUnshare {
+  public:
+    explicit RefusedUnshare(int error);
+    ~RefusedUnshare();
+    RefusedUnshare(const RefusedUnshare&) = delete;
+    RefusedUnshare& operator=(const RefusedUnshare&) = delete;
 };
 
 } // namespace quellsim::test

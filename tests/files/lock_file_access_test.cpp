@@ -173,10 +173,11 @@ TEST_F(LockFileAccessTest, OnlyZerosNoLongerThanTheLockTextAreALockFileThatLostI
 
 // A disk that refuses every change of a file's permissions or owner once it is made, and keeps no
 // lists, in a team's folder and in one everyone may write: the lock file the first person makes is
-// made with the folder's permissions, so the other person opens it and their sets go through; a
-// set of the first person's cut short there is told to the other, who can read its record, and
-// completed by the first person's next read. The lock file is so too where a file made without a
-// name cannot be given one, and it is made at its name.
+// made with the folder's permissions, so the other person opens it and their sets go through; the
+// files the first person saves keep their bits (0666), so the other may still save them; a set of
+// the first person's cut short there is told to the other, who can read its record, and completed
+// by the first person's next read. The lock file is so too where a file made without a name cannot
+// be given one, and it is made at its name.
 TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPermissionsAsItIsMade) {
     if (::geteuid() != 0)
         GTEST_SKIP() << kNeedsRoot;
@@ -195,8 +196,7 @@ TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPerm
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path f = folder("f", c.mode, 0, c.group);
-        // Each person's set over files of their own: a file saved there keeps the bits it is made
-        // with, its writer's alone.
+        // Each person's set over files of their own.
         const auto setBy = [&](const User& user, const std::vector<fs::path>& files) {
             return finishedAs(user, [&] {
                 ::umask(022); // as most people's, which would take the group's writing away
@@ -212,6 +212,8 @@ TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPerm
         };
         EXPECT_EQ(setBy(kPerson, {f / "x", f / "z"}), 0) << "the first person's set was refused";
         EXPECT_EQ(statOf(f / replacement::lockFileName()).st_mode & 07777, c.lockMode);
+        for (const char* saved : {"x", "z"})
+            EXPECT_EQ(statOf(f / saved).st_mode & 07777, 0666u) << saved << " did not keep its bits";
         EXPECT_EQ(setBy(*c.second, {f / "y", f / "w"}), 0) << "the other person's set was refused";
         EXPECT_EQ(textOf(f / "w"), "saved");
         if (c.atItsName)
@@ -235,9 +237,9 @@ TEST_F(LockFileAccessTest, ADiskThatRefusesPermissionChangesGivesEachFileItsPerm
                 const auto before = tidyBeforeReading(f / "z");
                 if (before.mayRead())
                     return 0;
-                // Its files are the person's alone on such a disk: only they may save them again.
-                if (before.refusal() == replacement::notCompleteByAnotherUser({f / "x", f / "z"}, kPerson.uid,
-                                                                              user.uid == kPerson.uid))
+                // Its files kept their bits: the other may save them again.
+                if (before.refusal() ==
+                    replacement::notCompleteByAnotherUser({f / "x", f / "z"}, kPerson.uid))
                     return 1;
                 std::fprintf(stderr, "%s\n", before.refusal().c_str());
                 return 2;

@@ -445,18 +445,19 @@ TEST_F(LockFileReplacedTest, ATidyUnderALockFileReplacedSinceItWasTakenRemovesNo
         writeText(gone, "a gone writer's");
         int looks = 0;
         {
-            // The second look at the lock file's name is the tidy's, once the lock is held.
+            // The third look at the lock file's name is the tidy's: the first asks whether the
+            // person has one there yet, the second is the lock's own, once it is held.
             const FailedLooks replacing(
                 LookCall::Stat, a,
                 [&](const std::string& name) {
-                    if (name == replacement::lockFileName() && ++looks == 2)
+                    if (name == replacement::lockFileName() && ++looks == 3)
                         befall(a, fate);
                     return false;
                 },
                 0);
             EXPECT_EQ(writeFileAtomically(a / "n.sim", "saved"), replacedText(a, false, fate));
         }
-        ASSERT_GE(looks, 2);
+        ASSERT_GE(looks, 3);
         EXPECT_TRUE(fs::exists(gone)) << "a file was removed under a lock file replaced meanwhile";
         EXPECT_EQ(writeFileAtomically(a / "n.sim", "saved"), std::nullopt);
         EXPECT_FALSE(fs::exists(gone)) << "the next save did not tidy the folder";

@@ -28,6 +28,7 @@
 #include "replacement_fixture.h"
 #include "support/ordinary_user.h"
 #include "test_disks.h"
+#include "user_database.h"
 
 using namespace quellsim;
 using namespace quellsim::test;
@@ -55,6 +56,13 @@ std::vector<unsigned char> storedList(const fs::path& path) {
     return bytes;
 }
 
+// The users and groups the access control list of `path` names, with what each is let do.
+std::vector<replacement::AclEntry> namedIn(const fs::path& path) {
+    const std::vector<unsigned char> bytes = storedList(path);
+    const auto acl = replacement::aclFromBytes(bytes.data(), bytes.size());
+    return bytes.empty() || !acl ? std::vector<replacement::AclEntry>{} : acl->named;
+}
+
 mode_t modeOf(const fs::path& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
@@ -74,6 +82,30 @@ std::vector<std::string> whoMay(const fs::path& path) {
         may.push_back(std::string(bits & 2 ? "r" : "-") + (bits & 1 ? "w" : "-"));
     }
     return may;
+}
+
+// Why a set over `files` was refused; none where it went through.
+std::optional<std::string> setRefusal(const std::vector<fs::path>& files, const std::string& text) {
+    const auto refused = replaceSet(files, text);
+    return refused ? std::optional<std::string>(refused->text) : std::nullopt;
+}
+
+// The people above as the system's user database knows them: the owner, the person and the member
+// in the team, each in a group of their own besides (the person's the groupmate's too), and the
+// outsider in none.
+std::vector<UserDatabase::Person> knownPeople() {
+    return {{"owner", kOwner.uid, kOwner.gid},
+            {"person", kPerson.uid, kPerson.gid},
+            {"member", kMember.uid, kMember.gid},
+            {"groupmate", kGroupmate.uid, kGroupmate.gid},
+            {"outsider", kShutOut.uid, kShutOut.gid}};
+}
+std::vector<UserDatabase::Group> knownGroups() {
+    return {{"team", kTeam, {"owner", "person", "member"}},
+            {"owners", kOwner.gid, {}},
+            {"people", kPerson.gid, {}},
+            {"members", kMember.gid, {}},
+            {"outsiders", kShutOut.gid, {}}};
 }
 
 class SavedFileAccessTest : public ReplacementFolderTest {
@@ -178,40 +210,132 @@ TEST_F(SavedFileAccessTest, AFileWhoseListCannotBeReadIsNotSaved) {
     }
 }
 
-// On a disk that refuses every change of a file's permissions or owner once it is made, which the
-// new file of a save would be given (the old file's), in the person's own folder and in a team's,
-// whether it hands its group down or not: the save goes on, as far as the disk allows.
-TEST_F(SavedFileAccessTest, ADiskThatRefusesPermissionChangesStillSaves) {
+// On a disk that refuses every change of a file's permissions or owner once it is made, a save
+// and a set, by someone whose umask would take the group's writing away, leave each file with the
+// bits it had, so that nobody loses it: in the person's own folder, in a team's (closed to others
+// or not), over another member's file, and on a disk that shows every file as one user's. Where the
+// disk would keep the file from its group (a team's folder that does not hand its group down, which
+// the disk will not give the new file), or an entry its list would need refused (a disk whose lists
+// are read-only), the save is refused before anything is replaced, saying why; the person's own set
+// in a folder whose records a list would open to its owner goes through there. So is a save whose
+// new file the folder's default list would open to others, or that cannot be made with its bits
+// (in a sandbox that keeps every thread of the program to the umask).
+TEST_F(SavedFileAccessTest, ADiskThatRefusesPermissionChangesLeavesEveryoneTheirAccess) {
+    const UserDatabase people(root.parent_path() / (root.filename().string() + "_people"), knownPeople(),
+                              knownGroups());
+    if (!people.made())
+        GTEST_SKIP() << "the user database could not be bound over the system's";
+    enum class Disk { Refusing, OneOwner, ListsReadOnly };
+    const std::string outsider = replacement::userName(kShutOut.uid);
+    const std::string keptFromGroup =
+        "The file is in the " + replacement::groupName(kTeam) +
+        ", which this disk refuses to give a new file, and saved it would leave "
+        "that group: on this disk, which refuses to give a new file an access "
+        "control list, that would change who may read and write it. Save it into "
+        "a folder on another disk, or save it under another name";
+    const std::string listRefused =
+        "The file is " + outsider +
+        "'s, and saved by you it would become yours, in your group: on this disk, "
+        "which refuses to give a new file an access control list, that would "
+        "change who may read and write it. Ask " +
+        outsider + " to save it, or save it under another name";
+    const std::string modeRefused =
+        "This disk refuses to give a new file the file's permissions (0664): saved, "
+        "it would change who may read and write it. Save it into a folder on "
+        "another disk, or save it under another name";
+    const std::string defaultListRefused = "The folder gives every new file its default access control list, "
+                                           "which this disk refuses to take away: saved, it would change who "
+                                           "may read and write it. Save it into a folder on another disk, or "
+                                           "save it under another name";
     const struct {
         const char* what;
         mode_t folderMode;
-        uid_t folderOwner;
+        const User* folderOwner;
         gid_t folderGroup;
+        const User* fileOwner;
         gid_t fileGroup;
         mode_t fileMode;
+        Disk disk;
+        const std::string* refusal; // none: saved
+        bool sandbox = false;       // no thread of the program may have a umask of its own
+        bool folderList = false;    // the folder's default list lets the outsider in
     } cases[] = {
-        {"the person's own folder", 0755, kPerson.uid, kPerson.gid, kPerson.gid, 0644},
-        {"a team's folder handing its group down", 02775, 0, kTeam, kTeam, 0664},
-        {"a team's folder that does not hand its group down", 0775, 0, kTeam, kTeam, 0664},
+        {"the person's own folder", 0755, &kPerson, kPerson.gid, &kPerson, kPerson.gid, 0644, Disk::Refusing,
+         nullptr},
+        {"a team's folder handing its group down", 02775, nullptr, kTeam, &kPerson, kTeam, 0664,
+         Disk::Refusing, nullptr},
+        {"a team's folder closed to others", 02770, nullptr, kTeam, &kPerson, kTeam, 0660, Disk::Refusing,
+         nullptr},
+        {"another member's file", 02775, nullptr, kTeam, &kOwner, kTeam, 0664, Disk::Refusing, nullptr},
+        {"every file shown as one user's", 02775, nullptr, kTeam, &kOwner, kTeam, 0664, Disk::OneOwner,
+         nullptr},
+        {"a team's folder that does not hand its group down", 0775, nullptr, kTeam, &kPerson, kTeam, 0664,
+         Disk::Refusing, &keptFromGroup},
+        {"read-only lists, a file whose owner is out of the team", 02775, nullptr, kTeam, &kShutOut, kTeam,
+         0664, Disk::ListsReadOnly, &listRefused},
+        {"read-only lists, a folder of another member's", 0775, &kOwner, kTeam, &kPerson, kPerson.gid, 0644,
+         Disk::ListsReadOnly, nullptr},
+        {"a sandbox that forbids a umask of the program's own", 02775, nullptr, kTeam, &kPerson, kTeam, 0664,
+         Disk::Refusing, &modeRefused, true},
+        {"read-only lists, a folder whose default list lets the outsider in", 02775, nullptr, kTeam, &kPerson,
+         kTeam, 0664, Disk::ListsReadOnly, &defaultListRefused, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path f = root / "f";
-        fs::remove_all(f);
-        fs::create_directory(f);
-        ASSERT_EQ(::chown(f.c_str(), c.folderOwner, c.folderGroup), 0);
-        ASSERT_EQ(::chmod(f.c_str(), c.folderMode), 0);
-        personsFile(f / "m.sim", c.fileGroup, c.fileMode);
-        EXPECT_EQ(finishedAs(kPerson,
-                             [&] {
-                                 const RefusingDisk disk(f);
-                                 if (writeFileAtomically(f / "m.sim", "saved"))
-                                     return 1;
-                                 return disk.tried() > 0 ? 0 : 2;
-                             }),
-                  0)
-            << "1: the save was refused, 2: no change was asked of the disk";
-        EXPECT_EQ(readWholeFile(f / "m.sim").bytes, "saved");
+        for (const bool asSet : {false, true}) {
+            SCOPED_TRACE(asSet ? "saved as a set" : "saved alone");
+            const fs::path f = root / "f";
+            fs::remove_all(f);
+            fs::create_directory(f);
+            ASSERT_EQ(::chown(f.c_str(), c.folderOwner ? c.folderOwner->uid : 0, c.folderGroup), 0);
+            ASSERT_EQ(::chmod(f.c_str(), c.folderMode), 0);
+            if (c.folderList) {
+                ASSERT_TRUE(setAcl(f, aclBytes(7, {{Kind::User, kShutOut.uid, 6}}, 7), true));
+            }
+            const fs::path m = f / "m.sim";
+            writeText(m, "old");
+            ::removexattr(m.c_str(), "system.posix_acl_access");
+            ASSERT_EQ(::chown(m.c_str(), c.fileOwner->uid, c.fileGroup), 0);
+            ASSERT_EQ(::chmod(m.c_str(), c.fileMode), 0);
+            const std::vector<std::string> before = whoMay(m);
+            // 0: as the case says, 1: saved where it should not be, 2: refused otherwise, 3: nothing was
+            // asked of the disk.
+            const int status = finishedAs(kPerson, [&] {
+                ::umask(022); // as most people's, which would take the group's writing away
+                std::optional<RefusingDisk> refusing;
+                std::optional<OneOwner> oneOwner;
+                std::optional<FailedLooks> changes;
+                std::optional<ListsReadOnlyDisk> readOnly;
+                std::optional<RefusedUnshare> sandbox;
+                if (c.sandbox)
+                    sandbox.emplace(EPERM);
+                switch (c.disk) {
+                case Disk::Refusing:
+                    refusing.emplace(f);
+                    break;
+                case Disk::OneOwner:
+                    oneOwner.emplace(f, kOwner.uid);
+                    changes.emplace(
+                        LookCall::Change, f, [](const std::string&) { return true; }, EPERM);
+                    break;
+                case Disk::ListsReadOnly:
+                    readOnly.emplace(f);
+                    break;
+                }
+                const auto failure = asSet ? setRefusal({m}, "saved") : writeFileAtomically(m, "saved");
+                const int asked = refusing ? refusing->tried() : changes ? changes->failed() : 1;
+                if (failure != (c.refusal ? std::optional<std::string>(*c.refusal) : std::nullopt)) {
+                    std::fprintf(stderr, "%s\n", failure.value_or("saved").c_str());
+                    return failure ? 2 : 1;
+                }
+                return asked > 0 ? 0 : 3;
+            });
+            EXPECT_EQ(status, 0) << "1: saved where it should not be, 2: refused otherwise, 3: nothing asked";
+            EXPECT_EQ(readWholeFile(m).bytes, c.refusal ? "old" : "saved");
+            EXPECT_EQ(modeOf(m), c.fileMode) << "the file did not keep its bits";
+            EXPECT_EQ(whoMay(m), before) << "owner, person, member, groupmate, outsider";
+            EXPECT_TRUE(hiddenFiles(f).empty()) << *hiddenFiles(f).begin() << " was left";
+        }
     }
 }
 
@@ -342,6 +466,309 @@ TEST_F(SavedFileAccessTest, OnADiskWithoutListsASaveThatWouldChangeWhoMayReadItI
         EXPECT_EQ(whoMay(f), before);
         EXPECT_TRUE(hiddenFiles(folder).empty());
         fs::remove(f);
+    }
+}
+
+// Members of a team save each other's team files in turn, alone and as sets: in the team's folders
+// (handing the team's group down, closed to others or not), in a folder everyone may write whose
+// own list lets the team in, on a disk that gives new files their folder's group, and on one that
+// keeps no lists. Each member has their due through the team's group, so each save leaves the file
+// with its bits (the set-group-ID bit and the team's execute right too) and its list naming what it
+// named, nobody else: one who then leaves the team may do with a file they do not own only what
+// the others may.
+TEST_F(SavedFileAccessTest, MembersSavingEachOthersFilesNameNobodyAndOneWhoLeavesKeepsNothing) {
+    UserDatabase people(root.parent_path() / (root.filename().string() + "_people"), knownPeople(),
+                        knownGroups());
+    if (!people.made())
+        GTEST_SKIP() << "the user database could not be bound over the system's";
+    enum class Disk { Own, GroupFromFolder, WithoutLists };
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        Disk disk;
+        bool teamsList; // the folder's default list lets the team in, and so does each file's own
+        mode_t fileMode;
+    } places[] = {
+        {"the team's folder, handing its group down", 02775, Disk::Own, false, 0664},
+        {"the team's folder, closed to others", 02770, Disk::Own, false, 0660},
+        {"a file with the set-group-ID bit", 02775, Disk::Own, false, 02664},
+        {"a file the team may run", 02775, Disk::Own, false, 0774},
+        {"a folder everyone may write whose list lets the team in", 0777, Disk::Own, true, 0664},
+        {"a disk that gives new files their folder's group", 0775, Disk::GroupFromFolder, false, 0664},
+        {"a disk that keeps no lists", 02775, Disk::WithoutLists, false, 0664},
+    };
+    // Whose save follows whose: the member's first, then the owner's over it.
+    const User* const savers[] = {&kMember, &kOwner, &kPerson, &kOwner, &kMember, &kPerson};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.what);
+        std::unique_ptr<TestDisk> disk;
+        fs::path at = root;
+        if (place.disk != Disk::Own) {
+            disk = place.disk == Disk::GroupFromFolder
+                       ? std::unique_ptr<TestDisk>(new GroupFromFolderDisk(root / "disk"))
+                       : std::unique_ptr<TestDisk>(new DiskWithoutLists(root / "disk"));
+            if (!disk->mounted())
+                continue; // no disk of the test's own can be mounted here
+            at = root / "disk";
+        }
+        const fs::path folder = at / "shared";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(::chown(folder.c_str(), 0, kTeam), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), place.folderMode), 0);
+        if (place.teamsList) {
+            ASSERT_TRUE(setAcl(folder, aclBytes(5, {{Kind::Group, kTeam, 7}}, 7), true));
+        }
+        const fs::path f = folder / "f";
+        writeText(f, "old");
+        ASSERT_EQ(::chown(f.c_str(), kOwner.uid, kTeam), 0);
+        ASSERT_EQ(::chmod(f.c_str(), place.fileMode), 0);
+        const std::vector<std::string> before = whoMay(f);
+        const std::vector<replacement::AclEntry> named = namedIn(f);
+        ASSERT_EQ(named.empty(), !place.teamsList);
+        for (std::size_t round = 0; round < std::size(savers); ++round) {
+            SCOPED_TRACE("save " + std::to_string(round) + " by " +
+                         replacement::userName(savers[round]->uid));
+            const std::string text = "saved " + std::to_string(round);
+            const int status = finishedAs(*savers[round], [&] {
+                const auto failure = round % 2 == 0 ? writeFileAtomically(f, text) : setRefusal({f}, text);
+                if (failure)
+                    std::fprintf(stderr, "%s\n", failure->c_str());
+                return failure ? 1 : 0;
+            });
+            ASSERT_EQ(status, 0) << "refused";
+            EXPECT_EQ(readWholeFile(f).bytes, text);
+            EXPECT_EQ(modeOf(f), place.fileMode) << "the file did not keep its bits";
+            EXPECT_EQ(namedIn(f), named) << "the save named someone in the file's list";
+            EXPECT_EQ(whoMay(f), before) << "owner, person, member, groupmate, outsider";
+        }
+        EXPECT_TRUE(hiddenFiles(folder).empty()) << *hiddenFiles(folder).begin() << " was left";
+
+        // The member leaves the team; the file is the person's now.
+        people.leave("member", "team");
+        const User gone{kMember.uid, kMember.gid, {}};
+        const unsigned others = place.fileMode & 6;
+        EXPECT_EQ(finishedAs(gone,
+                             [&] {
+                                 return (::access(f.c_str(), R_OK) == 0 ? 4 : 0) |
+                                        (::access(f.c_str(), W_OK) == 0 ? 2 : 0);
+                             }),
+                  static_cast<int>(others))
+            << "one who left the team may do more than the others";
+        people.join("member", "team");
+    }
+}
+
+// Where the file's classes would not let its old owner do what they did, they are named in the new
+// file's list with their due: an owner who left the team whose group the file is in, and one the
+// system's user database does not know. They keep reading and writing it. On a disk that keeps no
+// lists the save is refused instead, saying whose file it is, and the file is left as it was.
+TEST_F(SavedFileAccessTest, AnOldOwnerTheFilesClassesWouldNotLetInIsNamed) {
+    UserDatabase people(root.parent_path() / (root.filename().string() + "_people"), knownPeople(),
+                        knownGroups());
+    if (!people.made())
+        GTEST_SKIP() << "the user database could not be bound over the system's";
+    people.leave("owner", "team");
+    const User unknown{65527, 65527, {}};
+    const struct {
+        const char* what;
+        const User* owner;
+    } owners[] = {{"an owner who left the team", &kOwner}, {"an owner the system does not know", &unknown}};
+    std::unique_ptr<DiskWithoutLists> noLists;
+    for (const bool listsKept : {true, false}) {
+        SCOPED_TRACE(listsKept ? "a disk that keeps lists" : "a disk that keeps none");
+        fs::path at = root;
+        if (!listsKept) {
+            noLists = std::make_unique<DiskWithoutLists>(root / "disk");
+            if (!noLists->mounted())
+                continue;
+            at = root / "disk";
+        }
+        for (const auto& o : owners) {
+            SCOPED_TRACE(o.what);
+            const fs::path folder = at / "shared";
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            ASSERT_EQ(::chown(folder.c_str(), 0, kTeam), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+            const fs::path f = folder / "f";
+            writeText(f, "old");
+            ASSERT_EQ(::chown(f.c_str(), o.owner->uid, kTeam), 0);
+            ASSERT_EQ(::chmod(f.c_str(), 0664), 0);
+            const auto ownerMay = [&] {
+                const User alone{o.owner->uid, o.owner->gid, {}};
+                return finishedAs(alone, [&] {
+                    return (::access(f.c_str(), R_OK) == 0 ? 4 : 0) |
+                           (::access(f.c_str(), W_OK) == 0 ? 2 : 0);
+                });
+            };
+            const std::string refusal = "The file is " + replacement::userName(o.owner->uid) +
+                                        "'s, and saved by you it would become yours, in your group: on this "
+                                        "disk, which keeps no access control lists, that would change who "
+                                        "may read and write it. Ask " +
+                                        replacement::userName(o.owner->uid) +
+                                        " to save it, or save it under another name";
+            const auto saved = finishedAs(kMember, [&] {
+                const auto failure = writeFileAtomically(f, "saved");
+                return !failure ? 0 : failure == refusal ? 1 : 2;
+            });
+            EXPECT_EQ(saved, listsKept ? 0 : 1)
+                << "0: saved, 1: refused saying whose file it is, 2: refused otherwise";
+            EXPECT_EQ(readWholeFile(f).bytes, listsKept ? "saved" : "old");
+            EXPECT_EQ(ownerMay(), 6) << "the old owner lost the file";
+            EXPECT_EQ(modeOf(f), 0664u);
+            EXPECT_TRUE(hiddenFiles(folder).empty()) << *hiddenFiles(folder).begin() << " was left";
+        }
+    }
+}
+
+// The person saves a file of their own in a group they are not in (given it by the system's
+// administrator), in a folder that gives new files the person's own group: the new file cannot be
+// given the old one's group. Where that group may read it and the others may not (0640), its list
+// names the group with what it was let do: the team keeps reading it, and the person's own group
+// (the groupmate) gains nothing; on a disk that keeps no lists the save is refused, saying so. Where
+// the group may do what the others may (0644), the bits say it all: nobody is named, on either disk.
+TEST_F(SavedFileAccessTest, AnOwnersSaveOfAFileInAGroupTheyAreNotInKeepsThatGroupsAccess) {
+    const User alone{kPerson.uid, kPerson.gid, {}};
+    const std::string refusal = "The file is in the " + replacement::groupName(kTeam) +
+                                ", which you are not in, and saved by you it would leave that group: on this "
+                                "disk, which keeps no access control lists, that would change who may read "
+                                "and write it. Ask the system's administrator to put you in that group, or "
+                                "save it under another name";
+    const struct {
+        mode_t mode;
+        std::vector<std::string> may; // owner, person, member, groupmate, outsider
+        std::vector<replacement::AclEntry> named;
+    } files[] = {
+        {0640, {"r-", "rw", "r-", "--", "--"}, {{Kind::Group, kTeam, 4}}},
+        {0644, {"r-", "rw", "r-", "r-", "r-"}, {}},
+    };
+    std::unique_ptr<DiskWithoutLists> noLists;
+    for (const bool listsKept : {true, false}) {
+        SCOPED_TRACE(listsKept ? "a disk that keeps lists" : "a disk that keeps none");
+        fs::path at = root;
+        if (!listsKept) {
+            noLists = std::make_unique<DiskWithoutLists>(root / "disk");
+            if (!noLists->mounted())
+                continue;
+            at = root / "disk";
+        }
+        const fs::path folder = at / "open";
+        fs::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        for (const auto& file : files) {
+            SCOPED_TRACE(file.mode);
+            const fs::path f = folder / "f";
+            fs::remove(f);
+            writeText(f, "old");
+            ASSERT_EQ(::chown(f.c_str(), kPerson.uid, kTeam), 0);
+            ASSERT_EQ(::chmod(f.c_str(), file.mode), 0);
+            ASSERT_EQ(whoMay(f), file.may);
+            const bool saves = listsKept || file.named.empty();
+            const int status = finishedAs(alone, [&] {
+                const auto failure = writeFileAtomically(f, "saved");
+                return !failure ? 0 : failure == refusal ? 1 : 2;
+            });
+            EXPECT_EQ(status, saves ? 0 : 1) << "0: saved, 1: refused saying so, 2: refused otherwise";
+            EXPECT_EQ(readWholeFile(f).bytes, saves ? "saved" : "old");
+            EXPECT_EQ(whoMay(f), file.may) << "owner, person, member, groupmate, outsider";
+            if (listsKept) {
+                EXPECT_EQ(namedIn(f), file.named);
+            }
+            EXPECT_TRUE(hiddenFiles(folder).empty()) << *hiddenFiles(folder).begin() << " was left";
+        }
+    }
+}
+
+// A file of the owner's whose list names the person and a group of auditors, saved by the person
+// into their own group: the auditors stay named. Where they may do more than the others (read and
+// write, the others read), the save goes through and each keeps what they had; where less (nothing,
+// the others read), the person's own group's members among the auditors would gain reading: the
+// save is refused, saying so, and the file is left as it was.
+TEST_F(SavedFileAccessTest, AGroupTheFileNamesWithLessThanTheOthersKeepsItFromAnothersSave) {
+    constexpr gid_t kAuditors = 65526;
+    const struct {
+        const char* what;
+        unsigned auditors;
+        bool saved;
+    } cases[] = {{"auditors who may do more than the others", 6, true},
+                 {"auditors who may do less than the others", 0, false}};
+    const std::string refusal =
+        "The file is " + replacement::userName(kOwner.uid) +
+        "'s, and saved by you it would become yours, in your group: the others may do more with it than a "
+        "group it names, which a file in another group cannot keep so, that would change who may read and "
+        "write it. Ask " +
+        replacement::userName(kOwner.uid) + " to save it, or save it under another name";
+    const fs::path folder = root / "open";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const User auditor{kGroupmate.uid, kGroupmate.gid, {kAuditors}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path f = folder / "f";
+        fs::remove(f);
+        writeText(f, "old");
+        ASSERT_EQ(::chown(f.c_str(), kOwner.uid, kOwner.gid), 0);
+        if (!setAcl(f,
+                    aclBytes(6, {{Kind::User, kPerson.uid, 6}, {Kind::Group, kAuditors, c.auditors}}, 6, 4)))
+            GTEST_SKIP() << "this file system keeps no access control lists";
+        const auto auditorMay = [&] {
+            return finishedAs(auditor, [&] {
+                return (::access(f.c_str(), R_OK) == 0 ? 4 : 0) | (::access(f.c_str(), W_OK) == 0 ? 2 : 0);
+            });
+        };
+        const std::vector<std::string> before = whoMay(f);
+        const int auditorBefore = auditorMay();
+        ASSERT_EQ(auditorBefore, static_cast<int>(c.auditors));
+        const int status = finishedAs(kPerson, [&] {
+            const auto failure = writeFileAtomically(f, "saved");
+            return !failure ? 0 : failure == refusal ? 1 : 2;
+        });
+        EXPECT_EQ(status, c.saved ? 0 : 1) << "0: saved, 1: refused saying so, 2: refused otherwise";
+        EXPECT_EQ(readWholeFile(f).bytes, c.saved ? "saved" : "old");
+        EXPECT_EQ(whoMay(f), before) << "owner, person, member, groupmate, outsider";
+        EXPECT_EQ(auditorMay(), auditorBefore) << "an auditor in the person's group";
+        EXPECT_TRUE(hiddenFiles(folder).empty()) << *hiddenFiles(folder).begin() << " was left";
+    }
+}
+
+// A save refused before anything is written makes nothing in the folder, not even the lock file of
+// a person new to it: over another's file in a folder with the sticky bit (alone, as a set, and as
+// the question whether it would be refused), and over a read-only file of the person's own.
+TEST_F(SavedFileAccessTest, ASaveRefusedMakesNothingInTheFolder) {
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        const User* fileOwner;
+        mode_t fileMode;
+    } cases[] = {
+        {"another's file in a folder with the sticky bit", 01777, &kOwner, 0666},
+        {"a read-only file of the person's", 0777, &kPerson, 0444},
+    };
+    const std::function<bool(const fs::path&)> saves[] = {
+        [](const fs::path& m) { return writeFileAtomically(m, "saved").has_value(); },
+        [](const fs::path& m) { return setRefusal({m}, "saved").has_value(); },
+        [](const fs::path& m) { return replacementProblem(m).has_value(); },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = root / "shared";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        const fs::path m = folder / "m.sim";
+        writeText(m, "old");
+        ASSERT_EQ(::chown(m.c_str(), c.fileOwner->uid, c.fileOwner->gid), 0);
+        ASSERT_EQ(::chmod(m.c_str(), c.fileMode), 0);
+        for (std::size_t i = 0; i < std::size(saves); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(finishedAs(kPerson, [&] { return saves[i](m) ? 0 : 1; }), 0) << "not refused";
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(folder))
+                names.push_back(e.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{"m.sim"}) << "the refused save made something";
+            EXPECT_EQ(readWholeFile(m).bytes, "old");
+        }
     }
 }
 

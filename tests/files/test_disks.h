@@ -2,7 +2,7 @@
 // Disks of the test's own, as older and network file systems are: one that keeps change times in
 // whole seconds (what a change within a second looks like there, and what waiting for the clock
 // costs), one whose new files take their folder's group, one that keeps no access control lists,
-// and one that refuses every change of a file's permissions once it is made.
+// and ones that refuse every change of a file's permissions once it is made.
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -90,6 +90,23 @@ class RefusingDisk {
 
   private:
     FailedLooks changes_, lists_;
+};
+
+// A disk that refuses every change of a file's permissions, owner or group once the file is made
+// (EPERM) and keeps its access control lists read-only: they can be read, and a change of one is
+// refused with EACCES, as a FUSE mount made with bindfs --chmod-deny --chown-deny --xattr-ro does:
+// `folder` is on it, for the calls of this process, while this object lives.
+class ListsReadOnlyDisk {
+  public:
+    explicit ListsReadOnlyDisk(const std::filesystem::path& folder)
+        : lists_(
+              LookCall::ListChange, folder, [](const std::string&) { return true; }, EACCES),
+          changes_(
+              LookCall::Change, folder, [](const std::string&) { return true; }, EPERM) {}
+    int listsRefused() const { return lists_.failed(); }
+
+  private:
+    FailedLooks lists_, changes_;
 };
 
 } // namespace quellsim::test
