@@ -31,8 +31,12 @@
 //                               open under such a name (one made without a name yet is
 //                               "#<number> (deleted)"); LookCall::Owner only the changes of its
 //                               owner or group (fchown), so that a test sees them apart from the
-//                               changes of its permissions. Several may live at once, each failing
-//                               its own calls; a `which` that accepts nothing sees every call
+//                               changes of its permissions; LookCall::Attribute a read (lgetxattr)
+//                               of a user.* extended attribute at such a name, or a write of one
+//                               (fsetxattr) on a file open under such a name, as on a disk that
+//                               fails or refuses a file's tags while it keeps its access control
+//                               list. Several may live at once, each failing its own calls; a
+//                               `which` that accepts nothing sees every call
 //   OneOwner o(folder, owner)  while it lives, every file in `folder` (its real path), the folder
 //                               itself included, shows as `owner`'s to stat(), lstat(), fstatat()
 //                               and fstat(), as on a disk that gives every file one owner (FAT
@@ -65,7 +69,7 @@ struct FileCallKill {
 
 FileCallKill killedAtFileCall(int n, const std::function<void()>& work);
 
-enum class LookCall { Stat, Open, Read, Lock, List, ListCut, Acl, Change, Owner };
+enum class LookCall { Stat, Open, Read, Lock, List, ListCut, Acl, Change, Owner, Attribute };
 
 struct LookRule;
 
