@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace quellsim::test {
@@ -222,6 +223,12 @@ LookRule* cutRuleOf(DIR* dir) {
     return found;
 }
 
+// A tag a person or another program put on a file, as against the system's own attributes (its
+// access control list among them).
+bool isUserAttribute(const char* name) {
+    return name && std::string_view(name).starts_with("user.");
+}
+
 bool readFails(int fd) {
     if (inRule || !anyRuleFor(LookCall::Read))
         return false;
@@ -405,6 +412,7 @@ using quellsim::test::callFailsOn;
 using quellsim::test::cutRuleOf;
 using quellsim::test::failsAt;
 using quellsim::test::isListName;
+using quellsim::test::isUserAttribute;
 using quellsim::test::linkError;
 using quellsim::test::listingFails;
 using quellsim::test::lockFails;
@@ -592,6 +600,8 @@ ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
 ssize_t lgetxattr(const char* path, const char* name, void* value, size_t size) noexcept {
     if (failsAt(LookCall::Acl, AT_FDCWD, path))
         return -1;
+    if (isUserAttribute(name) && failsAt(LookCall::Attribute, AT_FDCWD, path))
+        return -1;
     return real<ssize_t (*)(const char*, const char*, void*, size_t)>("lgetxattr")(path, name, value, size);
 }
 
@@ -604,6 +614,8 @@ long fpathconf(int fd, int name) noexcept {
 
 int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
     if ((isListName(name) && callFailsOn(LookCall::ListChange, fd)) || callFailsOn(LookCall::Change, fd))
+        return -1;
+    if (isUserAttribute(name) && callFailsOn(LookCall::Attribute, fd))
         return -1;
     return real<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr")(fd, name, value, size,
                                                                                   flags);

@@ -37,9 +37,13 @@
 //                               changes of its permissions; LookCall::ListChange only the changes
 //                               of its access control list (fsetxattr and fremovexattr of system.*
 //                               names), so that they fail with an error of their own (EACCES, as
-//                               on a disk that keeps extended attributes read-only). Several may live at
-//                               once, each failing its own calls; a `which` that accepts nothing sees every
-//                               call
+//                               on a disk that keeps extended attributes read-only);
+//                               LookCall::Attribute a read (lgetxattr) of a user.* extended
+//                               attribute at such a name, or a write of one (fsetxattr) on a file
+//                               open under such a name, as on a disk that fails or refuses a file's
+//                               tags while it keeps its access control list. Several may live at
+//                               once, each failing its own calls; a `which` that accepts nothing
+//                               sees every call
 //   OneOwner o(folder, owner)  while it lives, every file in `folder` (its real path), the folder
 //                               itself included, shows as `owner`'s to stat(), lstat(), fstatat()
 //                               and fstat(), as on a disk that gives every file one owner (FAT
@@ -72,7 +76,7 @@ struct FileCallKill {
 
 FileCallKill killedAtFileCall(int n, const std::function<void()>& work);
 
-enum class LookCall { Stat, Open, Read, Lock, List, ListCut, Acl, Change, Owner, ListChange };
+enum class LookCall { Stat, Open, Read, Lock, List, ListCut, Acl, Change, Owner, ListChange, Attribute };
 
 struct LookRule;
 

@@ -111,14 +111,31 @@ void befall(const fs::path& folder, Fate fate) {
 }
 
 // What a save or a set under the lock file of `folder` is told once the lock file met `fate`: what
-// was seen at its name.
+// was seen at its name, written out here rather than asked of the program, so that a text told for
+// the wrong fate shows.
 std::string replacedText(const fs::path& folder, bool set, Fate fate) {
-    using AtName = replacement::FolderLock::AtName;
-    return replacement::lockFileReplaced(folder, replacement::lockFileName(), set,
-                                         fate == Fate::Removed       ? AtName::Gone
-                                         : fate == Fate::RenamedOver ? AtName::Replaced
-                                         : fate == Fate::Truncated   ? AtName::Rewritten
-                                                                     : AtName::Changed); // the same file
+    const std::string head = "The lock file .quellsim-lock of the folder " + folder.string() + " ";
+    const std::string during = set ? " while the files were being saved" : " while the file was being saved";
+    const std::string left = set ? "the files were left as they were" : "the file was left as it was";
+    const std::string sameFile = during + ", which cannot be told from its removal and return: " + left +
+                                 ". Save again, and leave .quellsim-lock as it is while saves are running";
+    switch (fate) {
+    case Fate::Removed:
+        return head + "was removed" + during + ": " + left +
+               ". Save again, and leave .quellsim-lock in place while saves are running";
+    case Fate::RenamedOver:
+        return head + "was replaced by another file" + during + ": " + left +
+               ". Save again, and leave .quellsim-lock in place while saves are running";
+    case Fate::Truncated:
+        return head + "was cut short or written into (its content changed)" + sameFile;
+    case Fate::MovedAwayAndBack:
+    case Fate::Chmodded:
+    case Fate::Touched:
+    case Fate::HardLinked:
+        break;
+    }
+    return head + "was changed (its permissions, its times or its names: a chmod, a touch or a hard link)" +
+           sameFile;
 }
 
 // Waits for the start of the next second of the clock file times are taken from: what follows

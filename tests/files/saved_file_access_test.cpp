@@ -837,3 +837,68 @@ TEST_F(SavedFileAccessTest, AFileThatKeepsFromItsGroupWhatTheOthersMayIsNotSaved
     EXPECT_EQ(whoMay(f), before);
     EXPECT_TRUE(hiddenFiles(folder).empty());
 }
+
+// A file's tags that cannot be carried over are never dropped quietly: where one cannot be read
+// (an I/O error), or the new file's disk fails to take it (full), the save is refused and the file
+// stays as it was, its tags with it; a failed read is no tag removed meanwhile. A disk that refuses
+// the tags as it refuses every change of permissions (EPERM) has none to keep, and the save goes
+// on, alone or as one of a set.
+TEST(SavedFileAttributes, ATagThatCannotBeCarriedOverIsNeverDroppedQuietly) {
+    const fs::path folder = fs::canonical(fs::temp_directory_path()) /
+                            ("quellsim_attribute_failures_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const fs::path f = folder / "m.sim", g = folder / "n.sim";
+    const std::string tag = "user.xdg.comment", value = "baseline for 2027";
+    const struct {
+        const char* what;
+        bool atTheOldFile; // the read of the old file's tag fails, else the write of the new file's
+        int error;
+        std::optional<std::string> refusal; // of a save alone; none: saved
+    } cases[] = {
+        {"a tag that cannot be read", true, EIO, "Device I/O error"},
+        {"a tag the new file's disk has no room for", false, ENOSPC, "Disk full"},
+        {"a tag the new file's disk refuses as it refuses permission changes", false, EPERM, std::nullopt},
+    };
+    for (const auto& c : cases)
+        for (const bool asSet : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (asSet ? ", saved as a set" : ", saved alone"));
+            for (const fs::path& file : {f, g}) {
+                writeText(file, "old");
+                if (::lsetxattr(file.c_str(), tag.c_str(), value.data(), value.size(), 0) != 0)
+                    GTEST_SKIP() << "this file system keeps no user attributes";
+            }
+            std::optional<std::string> refused;
+            int failed = 0;
+            {
+                const FailedLooks failing(
+                    LookCall::Attribute, folder,
+                    [&](const std::string& name) {
+                        return c.atTheOldFile ? name == "m.sim" : name.ends_with(".partial");
+                    },
+                    c.error);
+                if (!asSet)
+                    refused = writeFileAtomically(f, "new");
+                else if (const auto failure = replaceSet({f, g}, "new"))
+                    refused = failure->text;
+                failed = failing.failed();
+            }
+            ASSERT_GT(failed, 0) << "the tag was never read or written";
+            if (!c.refusal) {
+                EXPECT_EQ(refused, std::nullopt);
+                EXPECT_EQ(readWholeFile(f).bytes, "new");
+                continue;
+            }
+            ASSERT_TRUE(refused) << "the save went on without the tag";
+            if (!asSet) {
+                EXPECT_EQ(*refused, *c.refusal);
+            }
+            EXPECT_EQ(readWholeFile(f).bytes, "old");
+            std::string kept(64, '\0');
+            const ssize_t n = ::lgetxattr(f.c_str(), tag.c_str(), kept.data(), kept.size());
+            kept.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+            EXPECT_EQ(kept, value) << "the old file lost its tag";
+            EXPECT_TRUE(hiddenFiles(folder).empty()) << *hiddenFiles(folder).begin() << " was left";
+        }
+    fs::remove_all(folder);
+}

@@ -187,54 +187,79 @@ TEST_F(SetsCutShortTest, ASetCutShortInAStickyFolderStopsNoOneItDoesNotName) {
 
 // The same sets over the person's own x (which the writer may write) as well as the writer's y, cut
 // short before x was renamed: their record names x, and its writer lets x's owner read it (on a disk
-// without lists, everyone who may reach the folder). The person's read of x is told whose save was cut short
-// and what ends it, which the person cannot do by saving y, the writer's; saving x again ends it for them.
+// without lists, everyone who may reach the folder). The person's read of x is told whose save was cut
+// short and what ends it, which the person cannot do by saving y, the writer's, whether they may not
+// write y or may write it but, in the sticky folder, not replace it; saving x again ends it for them.
 TEST_F(SetsCutShortTest, ASetCutShortThatNamesThePersonsFileTellsThemWhoseItIs) {
     if (::geteuid() != 0)
         GTEST_SKIP() << kNeedsRoot;
-    eachStickyFolder([&](const fs::path& f, const User& writer) {
-        makeFile(f / "x", kPerson, 0666);
-        makeFile(f / "y", writer, 0664);
-        cutShort(writer, {f / "y", f / "x"});
-        ASSERT_EQ(contentOf(f / "x"), "old");
+    const struct {
+        const char* what;
+        mode_t mode;
+    } ys[] = {{"y, which the person may not write", 0664}, {"y, which the person may write", 0666}};
+    for (const auto& y : ys) {
+        SCOPED_TRACE(y.what);
+        eachStickyFolder([&](const fs::path& f, const User& writer) {
+            makeFile(f / "x", kPerson, 0666);
+            makeFile(f / "y", writer, y.mode);
+            cutShort(writer, {f / "y", f / "x"});
+            ASSERT_EQ(contentOf(f / "x"), "old");
 
-        EXPECT_EQ(finishedAs(kPerson,
-                             [&] {
-                                 const auto told = tidyBeforeReading(f / "x");
-                                 // y, the writer's, the person may not save: they are asked.
-                                 if (told.refusal() != replacement::notCompleteByAnotherUser(
-                                                           {f / "y", f / "x"}, writer.uid, false))
-                                     return 1;
-                                 if (writeFileAtomically(f / "x", "the person's"))
-                                     return 2;
-                                 return tidyBeforeReading(f / "x").mayRead() ? 0 : 3;
-                             }),
-                  0)
-            << "1: the read was told otherwise, 2: the save of x was refused, 3: a read of x saved again "
-               "was told";
-        EXPECT_EQ(contentOf(f / "x"), "the person's");
-    });
+            EXPECT_EQ(finishedAs(kPerson,
+                                 [&] {
+                                     const auto told = tidyBeforeReading(f / "x");
+                                     // y, the writer's, the person may not save: they are asked.
+                                     if (told.refusal() != replacement::notCompleteByAnotherUser(
+                                                               {f / "y", f / "x"}, writer.uid, false))
+                                         return 1;
+                                     if (!writeFileAtomically(f / "y", "the person's"))
+                                         return 2;
+                                     if (writeFileAtomically(f / "x", "the person's"))
+                                         return 3;
+                                     return tidyBeforeReading(f / "x").mayRead() ? 0 : 4;
+                                 }),
+                      0)
+                << "1: the read was told otherwise, 2: the person saved y, 3: the save of x was refused, 4: "
+                   "a "
+                   "read of x saved again was told";
+            EXPECT_EQ(contentOf(f / "x"), "the person's");
+            EXPECT_EQ(contentOf(f / "y"), "new");
+        });
+    }
 }
 
 // A third person's set over their own x and y in a sticky folder, cut short between its renames:
 // only they may replace x and y there, and the pair is mixed. Neither is read mixed by the person:
 // each read is told whose record, which the person may not read, may name it, and what ends it,
-// not to save what the person may not. Nothing else of the third person's stops them: their own
-// file is read, and their saves and sets there go through at once. The third person's next read
-// finishes it.
+// not to save what the person may not. Nothing else stops them: neither their own file nor the
+// folder owner's, which the record cannot name, is told of it; their saves and sets there go through
+// at once, and the new files of a set of their own cut short before its commit go at their next
+// read, as anywhere. The third person's next read finishes it.
 TEST_F(SetsCutShortTest, AnotherPersonsSetCutShortInAStickyFolderIsNeverReadMixed) {
     if (::geteuid() != 0)
         GTEST_SKIP() << kNeedsRoot;
-    eachStickyFolder([&](const fs::path& f, const User&) {
+    eachStickyFolder([&](const fs::path& f, const User& folderOwner) {
         makeFile(f / "x", kThird, 0644);
         makeFile(f / "y", kThird, 0644);
         makeFile(f / "z", kPerson, 0644);
+        makeFile(f / "o", folderOwner, 0644);
         cutShort(kThird, {f / "x", f / "y"});
         ASSERT_EQ(contentOf(f / "x"), "new");
         ASSERT_EQ(contentOf(f / "y"), "old");
         const std::set<std::string> records = recordNamesIn(f);
         ASSERT_EQ(records.size(), 1u);
         const std::string record = *records.begin();
+        const std::set<std::string> thirds = hiddenFiles(f);
+        {
+            // The person's set stopped as its commit record is about to have its name, and killed.
+            const PausedWork killed(
+                [](const std::string& call) { return call.find(".quellsim-set.") != std::string::npos; },
+                [&] {
+                    return actAs(kPerson) ? (replaceSet({f / "z", f / "w"}, "person's") ? 1 : 0) : 121;
+                });
+            ASSERT_TRUE(killed.paused()) << "the person's set never made its commit record";
+        }
+        ASSERT_NE(hiddenFiles(f), thirds) << "the person's set left no new file";
 
         EXPECT_EQ(
             finishedAs(
@@ -246,17 +271,20 @@ TEST_F(SetsCutShortTest, AnotherPersonsSetCutShortInAStickyFolderIsNeverReadMixe
                             return 1;
                     if (!tidyBeforeReading(f / "z").mayRead())
                         return 2;
+                    if (!tidyBeforeReading(f / "o").mayRead())
+                        return 3;
                     const auto started = std::chrono::steady_clock::now();
                     if (writeFileAtomically(f / "z", "saved") || replaceSet({f / "n1", f / "n2"}, "set"))
-                        return 3;
-                    return std::chrono::steady_clock::now() - started < 2s ? 0 : 4;
+                        return 4;
+                    return std::chrono::steady_clock::now() - started < 2s ? 0 : 5;
                 }),
             0)
             << "1: a read of the third person's files was told otherwise, 2: the read of the person's own "
-               "file "
-               "was refused, 3: a save or a set was refused, 4: it waited";
+               "file was refused, 3: the read of the folder owner's file was refused, 4: a save or a set was "
+               "refused, 5: it waited";
         EXPECT_EQ(contentOf(f / "n2"), "set");
-        EXPECT_EQ(recordNamesIn(f), records) << "the third person's record was removed";
+        EXPECT_EQ(hiddenFiles(f), thirds) << "the person's new files were kept, or the third person's record "
+                                             "or new file removed";
 
         EXPECT_EQ(finishedAs(kThird, [&] { return tidyBeforeReading(f / "y").mayRead() ? 0 : 1; }), 0);
         EXPECT_EQ(contentOf(f / "y"), "new");
@@ -267,10 +295,24 @@ TEST_F(SetsCutShortTest, AnotherPersonsSetCutShortInAStickyFolderIsNeverReadMixe
 // over their x and w is refused before anything is made, as is a save of w alone, saying whose file
 // it is. A record of theirs that names w all the same (one they wrote themselves, readable by all)
 // speaks of their own x alone: the person's read of w goes on, and a read of x is told whose save
-// it may be.
+// it may be; and so where its text names the person as its writer, whether a program of the third
+// person's holds it open or not (the record is theirs, whatever it says), and where w cannot be
+// looked at (an I/O error), which may then be anyone's: the record is not taken to speak of it. The
+// person never removes it.
 TEST_F(SetsCutShortTest, InAStickyFolderAnotherPersonsSetNeverSpeaksForThePersonsFiles) {
     if (::geteuid() != 0)
         GTEST_SKIP() << kNeedsRoot;
+    const struct {
+        const char* what;
+        const User* writer; // whom its text names as its writer
+        bool held;          // by a program of the third person's
+        bool wUnseen;       // a look at w fails
+    } records[] = {
+        {"a record naming its writer", &kThird, false, false},
+        {"a record naming the person as its writer", &kPerson, false, false},
+        {"a record naming the person as its writer, held open", &kPerson, true, false},
+        {"a record naming its writer, w out of reach of a look", &kThird, false, true},
+    };
     eachStickyFolder([&](const fs::path& f, const User&) {
         makeFile(f / "x", kThird, 0644);
         makeFile(f / "w", kPerson, 0666);
@@ -291,40 +333,113 @@ TEST_F(SetsCutShortTest, InAStickyFolderAnotherPersonsSetNeverSpeaksForThePerson
         EXPECT_EQ(contentOf(f / "w"), "old");
         EXPECT_TRUE(hiddenFiles(f).empty()) << *hiddenFiles(f).begin() << " was left";
 
-        // The third person's own record over x, and w besides, as if cut short after its commit.
-        replacement::SetRecord record;
-        record.commitTag = replacement::newTag();
-        record.writer = kThird.uid;
-        record.folders = {{f, *replacement::folderIdOf(f), ""}};
-        for (const char* name : {"x", "w"}) {
-            replacement::SetEntry e;
-            e.name = name;
-            e.tempTag = replacement::newTag();
-            e.temp = {1, 3, 1000000000, 0};
-            e.hadOld = true;
-            e.old = *replacement::stampOf(f / name);
-            record.entries.push_back(e);
+        for (const auto& r : records) {
+            SCOPED_TRACE(r.what);
+            // The third person's own record over x, and w besides, as if cut short after its commit.
+            replacement::SetRecord record;
+            record.commitTag = replacement::newTag();
+            record.writer = r.writer->uid;
+            record.folders = {{f, *replacement::folderIdOf(f), ""}};
+            for (const char* name : {"x", "w"}) {
+                replacement::SetEntry e;
+                e.name = name;
+                e.tempTag = replacement::newTag();
+                e.temp = {1, 3, 1000000000, 0};
+                e.hadOld = true;
+                e.old = *replacement::stampOf(f / name);
+                record.entries.push_back(e);
+            }
+            const std::string name = replacement::commitName(record.commitTag);
+            ASSERT_EQ(finishedAs(kThird,
+                                 [&] {
+                                     writeText(f / name, replacement::recordText(record));
+                                     return ::chmod((f / name).c_str(), 0644);
+                                 }),
+                      0);
+            std::optional<HeldInChild> holder;
+            if (r.held) {
+                holder.emplace([&] {
+                    if (!actAs(kThird))
+                        return 0;
+                    const int fd = ::open((f / name).c_str(), O_RDWR | O_CLOEXEC);
+                    // Left to the child's end, which holds the lock until then.
+                    const auto* lock = fd >= 0 ? new replacement::HeldFile(fd) : nullptr;
+                    return lock && lock->held() ? 1 : 0;
+                });
+                ASSERT_EQ(holder->answer(), 1) << "the third person's program could not hold the record";
+            }
+            EXPECT_EQ(finishedAs(kPerson,
+                                 [&] {
+                                     std::optional<FailedLooks> unseen;
+                                     if (r.wUnseen)
+                                         unseen.emplace(
+                                             LookCall::Stat, f, [](const std::string& n) { return n == "w"; },
+                                             EIO);
+                                     else if (!tidyBeforeReading(f / "w").mayRead())
+                                         return 1;
+                                     return tidyBeforeReading(f / "x").refusal() ==
+                                                    replacement::notCompleteByAnotherUser({f / "x"},
+                                                                                          kThird.uid, false)
+                                                ? 0
+                                                : 2;
+                                 }),
+                      0)
+                << "1: the read of the person's w was refused, 2: the read of x was told otherwise";
+            EXPECT_TRUE(fs::exists(f / name)) << "the person removed the third person's record";
+            holder.reset();
+            fs::remove(f / name);
         }
-        const std::string name = replacement::commitName(record.commitTag);
-        ASSERT_EQ(finishedAs(kThird,
-                             [&] {
-                                 writeText(f / name, replacement::recordText(record));
-                                 return ::chmod((f / name).c_str(), 0644);
-                             }),
-                  0);
-        EXPECT_EQ(finishedAs(kPerson,
-                             [&] {
-                                 if (!tidyBeforeReading(f / "w").mayRead())
-                                     return 1;
-                                 return tidyBeforeReading(f / "x").refusal() ==
-                                                replacement::notCompleteByAnotherUser({f / "x"}, kThird.uid,
-                                                                                      false)
-                                            ? 0
-                                            : 2;
-                             }),
-                  0)
-            << "1: the read of the person's w was refused, 2: the read of x was told otherwise";
     });
+}
+
+// In a sticky folder of the person's own, where the system lets them remove anyone's file, a record
+// of a third person's (one they wrote themselves, readable by all) over their x, saved again since:
+// it speaks of nothing any more, but only of the third person's files, which only they may replace
+// there, and it is theirs alone to remove: the person's reads and saves leave it, and the third
+// person's next read removes it.
+TEST_F(SetsCutShortTest, AnotherPersonsRecordInAStickyFolderOfThePersonsIsTheirsAloneToRemove) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    const fs::path f = root / "own";
+    fs::create_directory(f);
+    ASSERT_EQ(::chown(f.c_str(), kPerson.uid, kPerson.gid), 0);
+    ASSERT_EQ(::chmod(f.c_str(), 01777), 0);
+    makeFile(f / "x", kThird, 0644);
+    replacement::SetRecord record;
+    record.commitTag = replacement::newTag();
+    record.writer = kThird.uid;
+    record.folders = {{f, *replacement::folderIdOf(f), ""}};
+    replacement::SetEntry e;
+    e.name = "x";
+    e.tempTag = replacement::newTag();
+    e.temp = {1, 3, 1000000000, 0};
+    e.hadOld = true;
+    e.old = *replacement::stampOf(f / "x");
+    record.entries.push_back(e);
+    const std::string name = replacement::commitName(record.commitTag);
+    ASSERT_EQ(finishedAs(kThird,
+                         [&] {
+                             writeText(f / name, replacement::recordText(record));
+                             if (::chmod((f / name).c_str(), 0644) != 0)
+                                 return 1;
+                             return writeFileAtomically(f / "x", "saved since") ? 2 : 0;
+                         }),
+              0)
+        << "1: the record could not be made, 2: the third person's save of x was refused";
+    ASSERT_EQ(contentOf(f / "x"), "saved since");
+
+    EXPECT_EQ(finishedAs(kPerson,
+                         [&] {
+                             if (!tidyBeforeReading(f / "x").mayRead())
+                                 return 1;
+                             return writeFileAtomically(f / "m.sim", "saved") ? 2 : 0;
+                         }),
+              0)
+        << "1: the read of x was told, 2: the save was refused";
+    EXPECT_TRUE(fs::exists(f / name)) << "the person removed the third person's record";
+
+    EXPECT_EQ(finishedAs(kThird, [&] { return tidyBeforeReading(f / "x").mayRead() ? 0 : 1; }), 0);
+    EXPECT_FALSE(fs::exists(f / name)) << "the third person's read left their record";
 }
 
 // The person's set over their y and another user's x (which the person may write) in the person's

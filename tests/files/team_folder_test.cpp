@@ -244,6 +244,45 @@ TEST_F(TeamFolderTest, ASetOfOnePersonCutShortKeepsNoOneElseOut) {
     }
 }
 
+// A member's read of a file of another's set cut short is told to save each of its files again only
+// where the member may: where every one of them can be looked at and written. Where one cannot be
+// looked at just then (an I/O error, too many open files) or written, they are asked to have its
+// writer save or read there instead.
+TEST_F(TeamFolderTest, AReaderIsToldToSaveAnothersFilesAgainOnlyWhereTheyMay) {
+    const struct {
+        const char* what;
+        int lookError; // what a look at x fails with; 0: none
+        mode_t xMode;
+        bool maySaveThem;
+    } cases[] = {
+        {"every file of it seen and writable", 0, 0664, true},
+        {"x out of reach of a look: an I/O error", EIO, 0664, false},
+        {"x out of reach of a look: too many open files", EMFILE, 0664, false},
+        {"x, which the member may not write", 0, 0644, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTeamFolder(02775);
+        cutShort(kFirst);
+        ASSERT_EQ(::chmod((team / "x").c_str(), c.xMode), 0);
+        EXPECT_EQ(as(kSecond,
+                     [&] {
+                         std::optional<FailedLooks> unseen;
+                         if (c.lookError != 0)
+                             unseen.emplace(
+                                 LookCall::Stat, team, [](const std::string& name) { return name == "x"; },
+                                 c.lookError);
+                         return tidyBeforeReading(team / "z").refusal() ==
+                                        replacement::notCompleteByAnotherUser({team / "x", team / "z"},
+                                                                              kFirst.uid, c.maySaveThem)
+                                    ? 0
+                                    : 1;
+                     }),
+                  0)
+            << "the read was told otherwise";
+    }
+}
+
 // A record of one person's set cut short that the others may not read (as an earlier build left
 // it: 0600, in its writer's own group) may name any file of the folder but the reader's own: a
 // member's read of another's file there is told what stands in the folder and what ends it,
@@ -609,25 +648,46 @@ TEST_F(TeamFolderTest, AnotherPersonsRecordGoesOnlyOnceNobodyHoldsItAndItsJourna
 
 // A team's lock file opened wider than its folder wants (chmod 0666, or a list naming someone who may
 // not save there), by someone other than the member who saves next, who may not narrow it. Where only
-// the team may search the folder (2770), nobody else can reach the lock file whatever it lets them:
-// the member's set goes through. Where others may search it (2775), they could open the lock file and
-// hold the folder: the set is refused, saying why.
+// the team may search the folder (2770; or 2774, whose others may list it but reach nothing in it),
+// nobody else can reach the lock file whatever it lets them: the member's set goes through. Where
+// others may search it (2775; or 2771, whose others reach a file by its name without listing the
+// folder), or the folder's group may only search it by its list (its own entry, or the mask over it,
+// letting it read and search but not write, whatever the mode's bits show), they could open the lock
+// file and hold the folder: the set is refused, saying why.
 TEST_F(TeamFolderTest, ALockFileOpenToOutsidersKeepsNoSetOutWhereOnlyTheTeamReachesItsFolder) {
     using Kind = replacement::AclEntry::Kind;
     const struct {
         const char* what;
         mode_t folderMode;
+        const User* folderOwner; // none: root
+        // Given to the folder once the lock file is made; empty: none.
+        std::vector<unsigned char> folderList;
         bool listed; // opened through its list, else its bits
         bool refused;
     } cases[] = {
-        {"a folder only the team may search, the lock file 0666", 02770, false, false},
-        {"a folder only the team may search, the lock file naming an outsider", 02770, true, false},
-        {"a folder others may search, the lock file 0666", 02775, false, true},
+        {"a folder only the team may search, the lock file 0666", 02770, nullptr, {}, false, false},
+        {"a folder only the team may search, the lock file naming an outsider",
+         02770,
+         nullptr,
+         {},
+         true,
+         false},
+        {"a folder others may search, the lock file 0666", 02775, nullptr, {}, false, true},
+        {"a folder others may search but not list, the lock file 0666", 02771, nullptr, {}, false, true},
+        {"a folder others may list but not search, the lock file 0666", 02774, nullptr, {}, false, false},
+        {"a folder whose list lets its group only read and search under a mask that would let it write, the "
+         "members named",
+         02770, nullptr, aclBytes(5, {{Kind::User, kFirst.uid, 7}, {Kind::User, kSecond.uid, 7}}, 7, 0),
+         false, true},
+        {"a folder of the second member's whose mask lets its group only read and search", 02770, &kSecond,
+         aclBytes(7, {}, 5, 0), false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        makeTeamFolder(c.folderMode);
+        makeTeamFolder(c.folderMode, c.folderOwner ? c.folderOwner->uid : 0);
         ASSERT_EQ(as(kFirst, [&] { return writeFileAtomically(team / "m.sim", "first") ? 1 : 0; }), 0);
+        if (!c.folderList.empty() && !setAcl(team, c.folderList))
+            GTEST_SKIP() << "this file system keeps no access control lists";
         const fs::path lock = team / replacement::lockFileName();
         if (c.listed)
             ASSERT_TRUE(setAcl(lock, aclBytes(6, {{Kind::User, kReader.uid, 6}}, 6, 0)));
