@@ -22,9 +22,11 @@ namespace quellsim {
 // saved through to the file it names, and a replaced file keeps its permission bits, its access
 // control list (or has none, whatever its folder hands new files), its user.* extended attributes
 // and, where the process may set them, its owner and group. Where it may not (someone other than
-// the owner saves it), the new file is the person's, and its list names the old owner and group,
-// so that everyone may read and write it as before; on a disk without lists, where the bits alone
-// cannot say that, the save is refused. Only a regular file is replaced: a name that leads to
+// the owner saves it), the new file is the person's, and its list names the old owner and group
+// where its classes would not let them do what they did, so that everyone may read and write it as
+// before; on a disk without lists, where the bits alone cannot say that, the save is refused. On a
+// disk that refuses to change a file's permissions once it is made, the new file is made with them;
+// where that cannot keep everyone's access, the save is refused before anything is replaced. Only a regular file is replaced: a name that leads to
 // a folder, a device, a FIFO or a socket is refused before anything is written (kNotARegularFile),
 // and so is a file with other hard links (the other names would keep the old content). A file the
 // person may not write, or a folder they may not save into, is refused saying whose it is and what
