@@ -385,6 +385,10 @@ bool typeWithKeyboard(const std::vector<Qt::Key>& keys) {
     return done != nullptr;
 }
 
+bool toolkitCaughtUp(const QWidget* window, int milliseconds) {
+    return caughtUpWithXServer(window ? window->window() : nullptr, milliseconds);
+}
+
 bool keyOnKeyboard(Qt::Key key, bool down) {
     xcb_connection_t* c = connection();
     if (!c || (key != Qt::Key_Escape && key != Qt::Key_Space))

@@ -82,6 +82,13 @@ bool typeWithKeyboard(const std::vector<Qt::Key>& keys);
 // each repeat. Whether the X server took it.
 bool keyOnKeyboard(Qt::Key key, bool down);
 
+// Waits until the toolkit has handled every event the X server sent the program before now (the keys
+// typeWithKeyboard typed included) and the widgets have had what it made of them; whether that came
+// within the bound. The X server has taken typed keys when typeWithKeyboard returns, but the toolkit
+// reads them in its own time, and on a busy machine a field may have had the first and not yet the
+// second. Offscreen at once true.
+bool toolkitCaughtUp(const QWidget* window, int milliseconds = kWaitDeadline);
+
 // Whether the X server's keyboard focus is on the window, a window of its own, now: the toolkit
 // takes a window it asked the window manager to activate as active before the window manager
 // has done so. Offscreen, whether the toolkit has it active.

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -103,9 +105,13 @@ class ScreenArrivalTest : public ShellTest, public ::testing::WithParamInterface
         QApplication::processEvents();
     }
     QWidget* screen(const char* name) { return window->findChild<QWidget*>(name); }
-    bool shown(const char* name) {
+    // The screen has come forward: a screen left behind another stays shown at its normal size
+    // behind it, its fields elsewhere than where they come to lie as it is maximised in front.
+    bool inFront(const char* name) {
         const QWidget* s = screen(name);
-        return s && s->isVisible();
+        auto* sub = s ? qobject_cast<QMdiSubWindow*>(s->parentWidget()) : nullptr;
+        return sub && s->isVisible() && sub->isMaximized() && sub->mdiArea() &&
+               sub->mdiArea()->activeSubWindow() == sub;
     }
 };
 
@@ -113,7 +119,7 @@ TEST_P(ScreenArrivalTest, TheKeysReplaceTheFigureOfTheFieldLeftThere) {
     const ArrivalCase& c = GetParam();
     // XETAs > XConfiguration set to Y: the XETA screens take figures.
     choose("mnxConfig", "mnxetas");
-    ASSERT_TRUE(waitUntil([&] { return shown("xconfig"); })) << "xconfig is not shown";
+    ASSERT_TRUE(waitUntil([&] { return inFront("xconfig"); })) << "xconfig did not come forward";
     QWidget* xconfig = screen("xconfig");
     auto* yes = named<QRadioButton>(xconfig, "Option1");
     ASSERT_NE(yes, nullptr);
@@ -122,7 +128,7 @@ TEST_P(ScreenArrivalTest, TheKeysReplaceTheFigureOfTheFieldLeftThere) {
 
     // The screen's first arrival, the person's place on it, another screen, the screen again.
     choose(c.item, c.menu);
-    ASSERT_TRUE(waitUntil([&] { return shown(c.screen); })) << c.screen << " is not shown";
+    ASSERT_TRUE(waitUntil([&] { return inFront(c.screen); })) << c.screen << " did not come forward";
     QWidget* s = screen(c.screen);
     auto* field = named<QLineEdit>(s, c.field, c.index);
     ASSERT_TRUE(field && field->isVisible());
@@ -142,8 +148,11 @@ TEST_P(ScreenArrivalTest, TheKeysReplaceTheFigureOfTheFieldLeftThere) {
     for (const char* k = c.typed; *k; ++k)
         keys.push_back(static_cast<Qt::Key>(*k));
     ASSERT_TRUE(typeWithKeyboard(keys));
-    ASSERT_TRUE(waitUntil([&] { return field->text() != shown; }, 5000)) << c.field << " took no key";
-    EXPECT_EQ(field->text().toStdString(), c.typed) << "shown before: " << shown.toStdString();
+    // Every key typed has reached the field before it is read and saved: the field's first change
+    // only tells that the first key has.
+    ASSERT_TRUE(toolkitCaughtUp(window.get())) << "the keys typed did not reach the program";
+    EXPECT_EQ(field->text().toStdString(), c.typed)
+        << "shown before: " << shown.toStdString() << "; " << keysText();
 
     // Saved as typed.
     action("mnsave")->trigger();
