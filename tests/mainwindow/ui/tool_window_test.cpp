@@ -595,14 +595,15 @@ TEST_F(ToolWindowTest, AWindowGrownByTheProgramKeepsItsFrameOnTheScreenWhichever
 // of its rows shrinks below the size it opened at as they go below the rows it opened with; one opened
 // taller than its rows need comes back to the size it opened at, also after rows grew it past that size
 // meanwhile; and one the person made taller keeps the person's size, whether rows grew it past that
-// size after or before.
+// size after or before. One the person made taller and then dragged back to the least size its rows
+// allow stays at that size: it grew back to the height the person had given it before.
 TEST_F(ToolWindowTest, AWindowShrinksWithItsRowsNoFurtherThanTheSizeItHasApartFromThem) {
-    // The rows' height as the window opens, as more rows grow it past every size below, and as the
-    // rows left after deleting.
-    constexpr int kOpenRows = 100, kGrownRows = 300, kFewerRows = 60;
+    // The rows' height as the window opens, as more rows grow it past every size below, as some of
+    // them go, and as the rows left after deleting.
+    constexpr int kOpenRows = 100, kGrownRows = 300, kSomeGoneRows = 200, kFewerRows = 60;
     // How much taller than its rows the window is opened or made by the person.
     constexpr int kTaller = 80;
-    enum class Person { Leaves, EnlargesFirst, EnlargesOnceGrown };
+    enum class Person { Leaves, EnlargesFirst, EnlargesOnceGrown, EnlargesThenDragsBack };
     const struct {
         const char* how;
         int openedTaller;
@@ -612,6 +613,7 @@ TEST_F(ToolWindowTest, AWindowShrinksWithItsRowsNoFurtherThanTheSizeItHasApartFr
         {"opened taller than its rows need", kTaller, Person::Leaves},
         {"made taller by the person, then grown by rows", 0, Person::EnlargesFirst},
         {"grown by rows, then made taller by the person", 0, Person::EnlargesOnceGrown},
+        {"made taller by the person, then dragged back to its least size", 0, Person::EnlargesThenDragsBack},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -636,10 +638,22 @@ TEST_F(ToolWindowTest, AWindowShrinksWithItsRowsNoFurtherThanTheSizeItHasApartFr
         d.part->setMinimumHeight(kGrownRows);
         settled(&d.window);
         ASSERT_GT(d.window.height(), ownHeight) << "the rows did not grow it";
-        if (c.person == Person::EnlargesOnceGrown) {
+        if (c.person == Person::EnlargesOnceGrown || c.person == Person::EnlargesThenDragsBack) {
             enlargeAsThePerson();
             if (HasFatalFailure())
                 return;
+            ownHeight = d.window.height();
+        }
+        if (c.person == Person::EnlargesThenDragsBack) {
+            // Some rows go while it stands taller than they need: it keeps the person's height.
+            d.part->setMinimumHeight(kSomeGoneRows);
+            settled(&d.window);
+            ASSERT_EQ(d.window.height(), ownHeight) << "some rows went";
+            // Dragged down by more than it can go.
+            resizeAsThePerson(&d.window, -(ownHeight - d.window.minimumHeight() + kTaller));
+            if (HasFatalFailure())
+                return;
+            ASSERT_EQ(d.window.height(), d.window.minimumHeight()) << "not dragged back to its least size";
             ownHeight = d.window.height();
         }
         d.part->setMinimumHeight(kFewerRows);
