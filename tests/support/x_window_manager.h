@@ -71,11 +71,12 @@ bool clickWithPointer(const QPoint& global);
 // took it; what the drag does reaches the program later, through the window manager.
 bool dragWithPointer(const QPoint& from, const QPoint& to);
 
-// Types Tab, Shift+Tab (Qt::Key_Backtab), Escape, Space, Down, Return, a digit or the full stop
-// (Qt::Key_Period) on the X server's own keyboard, one after another as fast as a person never types
-// them, before the program has seen any: the keys go to the window that has the X server's focus as
-// each comes. Whether the X server took them.
-bool typeWithKeyboard(const std::vector<Qt::Key>& keys);
+// Types Tab, Shift+Tab (Qt::Key_Backtab), Escape, Space, Down, Return, a digit, a letter or the full
+// stop (Qt::Key_Period) on the X server's own keyboard, each alone or with Alt or Shift held down
+// (Qt::ALT | Qt::Key_F), one after another as fast as a person never types them, before the program
+// has seen any: the keys go to the window that has the X server's focus as each comes. Whether the X
+// server took them.
+bool typeWithKeyboard(const std::vector<QKeyCombination>& keys);
 
 // Presses Escape or Space down on the X server's own keyboard (`down`), or lets it go: held down, the
 // X server repeats it as it repeats a key a person holds down, to whichever window has its focus at
