@@ -280,6 +280,60 @@ class HeldKeys {
     std::map<int, Key> keys_;
 };
 
+// A field keeps its selected text through a menu command, whichever way the command came. The
+// toolkit's text field keeps its selection as the focus passes to an open menu or another window (a
+// message), but drops it as the focus passes to the menu bar, which the keys of a command give it
+// (Alt and the menu's letter): the figure typed after the command was added to the one shown ("10"
+// and 7 made "107") instead of replacing it. The selection it had is given back as the focus comes
+// back to it from the command, unless its text changed meanwhile.
+class SelectionThroughMenus {
+  public:
+    void focusOut(QObject* watched, const QFocusEvent* event) {
+        QLineEdit* edit = lineEditOf(watched);
+        if (!edit)
+            return;
+        if (event->reason() != Qt::MenuBarFocusReason || !edit->hasSelectedText()) {
+            if (kept_.edit == edit)
+                kept_ = {};
+            return;
+        }
+        kept_ = {edit, edit->text(), edit->selectionStart(), edit->selectionLength(),
+                 edit->cursorPosition() == edit->selectionStart()};
+    }
+    // Before the field's own handling of the focus, which leaves the selection as it finds it.
+    void focusIn(QObject* watched, const QFocusEvent* event) {
+        QLineEdit* edit = lineEditOf(watched);
+        if (!edit || kept_.edit != edit)
+            return;
+        const Kept kept = std::exchange(kept_, {});
+        if (!isPassingFocus(event->reason()) || edit->text() != kept.text || edit->hasSelectedText())
+            return;
+        if (kept.cursorAtStart)
+            edit->setSelection(kept.start + kept.length, -kept.length);
+        else
+            edit->setSelection(kept.start, kept.length);
+    }
+
+  private:
+    // The text field that shows a field's text: the field itself, or an editable combo box's.
+    static QLineEdit* lineEditOf(QObject* w) {
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            return edit;
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            return combo->lineEdit();
+        return nullptr;
+    }
+
+    struct Kept {
+        QPointer<QLineEdit> edit;
+        QString text;
+        int start = 0;
+        int length = 0;
+        bool cursorAtStart = false;
+    };
+    Kept kept_;
+};
+
 // The window a key handed to `window` goes to: an open popup takes the program's keys.
 QWidget* keyTarget(QWidget* window) {
     if (QWidget* popup = QApplication::activePopupWidget())
@@ -310,6 +364,8 @@ QWidget* widgetOf(const QWindow* handle) {
 //   Tab or Shift+Tab comes into it (focusChosenOption).
 // - A key held down acts once, in the window where it went down, on every control there: its
 //   repeats come marked as repeats (HeldKeys).
+// - A field keeps its selected text through a menu command given by its keys, as it keeps it
+//   through one given with the pointer (SelectionThroughMenus).
 class KeyboardRules : public QObject {
   public:
     explicit KeyboardRules(QObject* parent) : QObject(parent) {
@@ -324,10 +380,14 @@ class KeyboardRules : public QObject {
         // left: its focus stays where it was.
         if (type == QEvent::Show && !event->spontaneous())
             focusFieldOnShow(watched);
-        if (type == QEvent::FocusOut && watched->isWidgetType())
+        if (type == QEvent::FocusOut && watched->isWidgetType()) {
             focusLeft_ = static_cast<QWidget*>(watched);
-        if (type == QEvent::FocusIn && watched->isWidgetType())
+            selections_.focusOut(watched, static_cast<QFocusEvent*>(event));
+        }
+        if (type == QEvent::FocusIn && watched->isWidgetType()) {
+            selections_.focusIn(watched, static_cast<QFocusEvent*>(event));
             return focusChosenOption(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event));
+        }
         // A click after a key came up finds the key's release handed on first.
         if (type == QEvent::MouseButtonPress && waiting_.release && qobject_cast<QWindow*>(watched))
             settleWaitingRelease(false);
@@ -447,6 +507,7 @@ class KeyboardRules : public QObject {
     }
 
     HeldKeys heldKeys_;
+    SelectionThroughMenus selections_;
     // A key's release that may be a repeat's, until the press at its moment or anything else comes.
     struct {
         QPointer<QWindow> handle;

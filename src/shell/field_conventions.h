@@ -114,8 +114,10 @@ QPushButton* makeScreenButton(QWidget* parent, const QString& name, const QStrin
 // where it went down: its repeats, and its release, reach no other window (the window behind one
 // that the key closed, the window of a drop-down it folded), and there they come marked as repeats,
 // also those the window system sends unmarked, so that a control acting on a key's coming up (a
-// check box, a button, a grid's row) acts as the key comes up at the end of the hold. A window that
-// closes with the keys hands them back to the window the person came from (shell/window_keys.h).
+// check box, a button, a grid's row) acts as the key comes up at the end of the hold. A field whose
+// text was selected still has it selected after a menu command, given by its keys or with the pointer.
+// A window that closes with the keys hands them back to the window the person came from
+// (shell/window_keys.h).
 void useKeyboardRules();
 // Names `button` the Cancel of its window, as QPushButton::setDefault names the default button:
 // Escape presses the button named, whatever its caption says. Every window with a Cancel names it.

@@ -333,11 +333,19 @@ QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen) {
         if (coming->forward)
             sub->setEnabled(false);
     });
-    QObject::connect(area, &QMdiArea::subWindowActivated, sub, [sub](QMdiSubWindow* now) {
+    // A click on the grey of the screen in front leaves the focus in the field the person was in:
+    // the child window, the first of the screen's holders that takes the focus from a click, took
+    // it from the field (running the field's leaving rules) and gave it back. It keeps its Tab stop,
+    // through which Tab from the screen's last field comes round to its first rather than going on
+    // into a screen behind. One behind comes forward by the focus a click gives it.
+    const Qt::FocusPolicy ownPolicy = sub->focusPolicy();
+    QObject::connect(area, &QMdiArea::subWindowActivated, sub, [sub, ownPolicy](QMdiSubWindow* now) {
         // Only another child window takes the place of the one in front: the area is left without
         // one while the main window is inactive.
-        if (now)
+        if (now) {
             sub->setProperty(kInFront, now == sub);
+            sub->setFocusPolicy(now == sub ? Qt::TabFocus : ownPolicy);
+        }
     });
     area->addSubWindow(sub);
     // Sent on every activation, after the area's answer to it.

@@ -1,7 +1,7 @@
 #pragma once
 // How a text field is drawn, read from its picture as a person sees it: the colour behind its text
 // and whether its text is drawn in the fields' blue. A field a person may type in is blue on white;
-// one switched off must not look like it.
+// one switched off must not look like it: it lies on the window's grey, as the captions beside it.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <map>
+
+#include "shell/field_conventions.h"
 
 namespace quellsim::test {
 
@@ -40,13 +42,15 @@ inline FieldLook lookOf(QWidget* field) {
     return look;
 }
 
-// Expects `field` to look like one that takes typing (blue on white) where `on`, and not where it
-// is switched off.
+// Expects `field` to look like one that takes typing (blue on white) where `on`, and switched off
+// (not blue, on the window's grey) where not. Any colour but white would not do for the grey: a
+// style's own colour for a switched-off field is not the window's.
 inline void expectLooksTyping(QWidget* field, bool on) {
     const FieldLook look = lookOf(field);
     EXPECT_EQ(look.blueText, on) << "drawn in the blue of a field that takes typing";
-    EXPECT_EQ(look.background == QColor(Qt::white), on)
-        << "drawn on " << look.background.name().toStdString();
+    const QColor behind = on ? QColor(Qt::white) : labelGrey();
+    EXPECT_EQ(look.background.name().toStdString(), behind.name().toStdString())
+        << (on ? "a field that takes typing is drawn on white" : "a switched-off field is drawn on the grey");
 }
 
 } // namespace quellsim::test

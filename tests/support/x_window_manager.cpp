@@ -354,35 +354,51 @@ xcb_keycode_t keycodeOf(xcb_connection_t* c, xcb_keysym_t keysym) {
 
 } // namespace
 
-bool typeWithKeyboard(const std::vector<Qt::Key>& keys) {
+bool typeWithKeyboard(const std::vector<QKeyCombination>& keys) {
     xcb_connection_t* c = connection();
     if (!c)
         return false;
-    for (const Qt::Key key : keys) {
+    for (const QKeyCombination combination : keys) {
+        const Qt::Key key = combination.key();
         // X keysyms: Tab, Escape, space, Down, Return, and Shift for Shift+Tab.
-        // A digit's and the full stop's keysyms are their characters, as are the toolkit's keys.
+        // A digit's and the full stop's keysyms are their characters, as are the toolkit's keys; a
+        // letter's is its small letter, the toolkit's key its capital.
         const bool character = key == Qt::Key_Period || (key >= Qt::Key_0 && key <= Qt::Key_9);
+        const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
         const xcb_keysym_t sym = character               ? static_cast<xcb_keysym_t>(key)
+                                 : letter                ? static_cast<xcb_keysym_t>(key - Qt::Key_A + 'a')
                                  : key == Qt::Key_Escape ? 0xff1b
                                  : key == Qt::Key_Space  ? 0x20
                                  : key == Qt::Key_Down   ? 0xff54
                                  : key == Qt::Key_Return ? 0xff0d
                                                          : 0xff09;
         const xcb_keycode_t code = keycodeOf(c, sym);
-        const xcb_keycode_t shift = key == Qt::Key_Backtab ? keycodeOf(c, 0xffe1) : 0;
-        if (!code || (key == Qt::Key_Backtab && !shift))
+        if (!code)
             return false;
-        if (shift)
-            xcb_test_fake_input(c, XCB_KEY_PRESS, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        // Shift_L and Alt_L, held down around the key.
+        std::vector<xcb_keycode_t> held;
+        const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+        if (key == Qt::Key_Backtab || modifiers.testFlag(Qt::ShiftModifier))
+            held.push_back(keycodeOf(c, 0xffe1));
+        if (modifiers.testFlag(Qt::AltModifier))
+            held.push_back(keycodeOf(c, 0xffe9));
+        if (std::find(held.begin(), held.end(), xcb_keycode_t{0}) != held.end())
+            return false;
+        for (const xcb_keycode_t h : held)
+            xcb_test_fake_input(c, XCB_KEY_PRESS, h, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        if (shift)
-            xcb_test_fake_input(c, XCB_KEY_RELEASE, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        for (auto h = held.rbegin(); h != held.rend(); ++h)
+            xcb_test_fake_input(c, XCB_KEY_RELEASE, *h, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     }
     // A round trip: the server has taken the keys when it answers.
     auto done = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     QApplication::processEvents();
     return done != nullptr;
+}
+
+bool toolkitCaughtUp(const QWidget* window, int milliseconds) {
+    return caughtUpWithXServer(window ? window->window() : nullptr, milliseconds);
 }
 
 bool keyOnKeyboard(Qt::Key key, bool down) {

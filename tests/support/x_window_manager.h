@@ -71,16 +71,24 @@ bool clickWithPointer(const QPoint& global);
 // took it; what the drag does reaches the program later, through the window manager.
 bool dragWithPointer(const QPoint& from, const QPoint& to);
 
-// Types Tab, Shift+Tab (Qt::Key_Backtab), Escape, Space, Down, Return, a digit or the full stop
-// (Qt::Key_Period) on the X server's own keyboard, one after another as fast as a person never types
-// them, before the program has seen any: the keys go to the window that has the X server's focus as
-// each comes. Whether the X server took them.
-bool typeWithKeyboard(const std::vector<Qt::Key>& keys);
+// Types Tab, Shift+Tab (Qt::Key_Backtab), Escape, Space, Down, Return, a digit, a letter or the full
+// stop (Qt::Key_Period) on the X server's own keyboard, each alone or with Alt or Shift held down
+// (Qt::ALT | Qt::Key_F), one after another as fast as a person never types them, before the program
+// has seen any: the keys go to the window that has the X server's focus as each comes. Whether the X
+// server took them.
+bool typeWithKeyboard(const std::vector<QKeyCombination>& keys);
 
 // Presses Escape or Space down on the X server's own keyboard (`down`), or lets it go: held down, the
 // X server repeats it as it repeats a key a person holds down, to whichever window has its focus at
 // each repeat. Whether the X server took it.
 bool keyOnKeyboard(Qt::Key key, bool down);
+
+// Waits until the toolkit has handled every event the X server sent the program before now (the keys
+// typeWithKeyboard typed included) and the widgets have had what it made of them; whether that came
+// within the bound. The X server has taken typed keys when typeWithKeyboard returns, but the toolkit
+// reads them in its own time, and on a busy machine a field may have had the first and not yet the
+// second. Offscreen at once true.
+bool toolkitCaughtUp(const QWidget* window, int milliseconds = kWaitDeadline);
 
 // Whether the X server's keyboard focus is on the window, a window of its own, now: the toolkit
 // takes a window it asked the window manager to activate as active before the window manager

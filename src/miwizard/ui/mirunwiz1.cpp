@@ -282,7 +282,11 @@ void Mirunwiz1::showProcessorScreen(SpecialtyCputablwiz* specialty) {
         s->showRows(app_.wizard.processorCount);
     CandidateProcessorScreen* screen =
         specialty ? static_cast<CandidateProcessorScreen*>(specialty) : cputablwiz_;
-    // As high as the rows shown: the grid opens over them.
+    // As high as the rows shown: the grid opens over them. The size the form asks for is worked
+    // out anew first: rows hidden while it is hidden leave the layout of the rows with the size it
+    // had for the rows shown when the form was last laid out, and it would open at that height.
+    if (QLayout* rows = screen->layout())
+        rows->activate();
     screen->adjustSize();
     fitWindowToScreen(screen, app_.scale);
     screen->exec();

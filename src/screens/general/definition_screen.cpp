@@ -9,6 +9,9 @@
 namespace quellsim {
 
 DefinitionScreen::DefinitionScreen(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) {
+    // A click on the grey beside the fields leaves the focus in the field the person was in: a
+    // screen that took it left no field with the focus, and the keys typed next went nowhere.
+    setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(224, 224, 224));

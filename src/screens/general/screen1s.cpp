@@ -38,7 +38,6 @@ enum GridHide { OnChange = 1, OnClick = 2, OnKeyDown = 4 };
 Screen1s::Screen1s(AppContext& app, QWidget* parent) : DefinitionScreen(app, parent) {
     setObjectName("screen1s");
     setWindowTitle("Configuration Definition Screen (1 of 3) ");
-    setFocusPolicy(Qt::ClickFocus);
     applyScreenFont();
     build();
     connectRules();

@@ -29,7 +29,6 @@ SpecialtyConfigScreen::SpecialtyConfigScreen(AppContext& app, QWidget* parent, i
     const bool xeta = type == kXetaType;
     setObjectName(xeta ? "xconfig" : "yconfig");
     setWindowTitle(xeta ? "XETA Configuration Screen" : "YOTA Configuration Screen");
-    setFocusPolicy(Qt::ClickFocus);
     applyScreenFont();
     build();
     connectRules();

@@ -7,16 +7,11 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QRadioButton>
 #include <string>
 #include <vector>
 
 #include "model/model_file.h"
-#include "shell_fixture.h"
-#include "support/widget_lookup.h"
-#include "support/x_window_manager.h"
+#include "screens_on_x.h"
 
 namespace quellsim::test {
 namespace {
@@ -64,65 +59,16 @@ void PrintTo(const ArrivalCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class ScreenArrivalTest : public ShellTest, public ::testing::WithParamInterface<ArrivalCase> {
-  protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(underWindowManager()) << "these tests need an X display with a window manager";
-        // The model the program ships with: no XETA CPs, one workload.
-        std::filesystem::copy_file(std::filesystem::path(QUELLSIM_SOURCE_DATA) / "default.sim", defaultSim(),
-                                   std::filesystem::copy_options::overwrite_existing);
-        startMaximised();
-        ASSERT_TRUE(waitForWindowManager(window.get())) << placeText(window.get());
-        ASSERT_TRUE(activateByWindowManager(window.get()));
-    }
-    void TearDown() override {
-        hideOtherWindows();
-        ShellTest::TearDown();
-    }
-
-    // Clicks an item of the menu bar, or of one of its menus, with the pointer.
-    void choose(const char* item, const char* menu = nullptr) {
-        QMenuBar* bar = window->menuBar();
-        if (menu) {
-            auto* m = window->findChild<QMenu*>(menu);
-            ASSERT_NE(m, nullptr);
-            ASSERT_TRUE(clickWithPointer(bar->mapToGlobal(bar->actionGeometry(m->menuAction()).center())));
-            ASSERT_TRUE(waitUntil([&] { return m->isVisible(); })) << menu << " did not open";
-            ASSERT_TRUE(clickWithPointer(m->mapToGlobal(m->actionGeometry(action(item)).center())));
-            ASSERT_TRUE(waitUntil([&] { return !m->isVisible(); })) << menu << " stayed open";
-        } else {
-            ASSERT_TRUE(clickWithPointer(bar->mapToGlobal(bar->actionGeometry(action(item)).center())));
-        }
-        ASSERT_TRUE(windowManagerCaughtUp());
-        QApplication::processEvents();
-    }
-    void click(QWidget* w) {
-        ASSERT_TRUE(clickWithPointer(w->mapToGlobal(w->rect().center())));
-        ASSERT_TRUE(windowManagerCaughtUp());
-        QApplication::processEvents();
-    }
-    QWidget* screen(const char* name) { return window->findChild<QWidget*>(name); }
-    bool shown(const char* name) {
-        const QWidget* s = screen(name);
-        return s && s->isVisible();
-    }
-};
+class ScreenArrivalTest : public ScreensOnXTest, public ::testing::WithParamInterface<ArrivalCase> {};
 
 TEST_P(ScreenArrivalTest, TheKeysReplaceTheFigureOfTheFieldLeftThere) {
     const ArrivalCase& c = GetParam();
-    // XETAs > XConfiguration set to Y: the XETA screens take figures.
-    choose("mnxConfig", "mnxetas");
-    ASSERT_TRUE(waitUntil([&] { return shown("xconfig"); })) << "xconfig is not shown";
-    QWidget* xconfig = screen("xconfig");
-    auto* yes = named<QRadioButton>(xconfig, "Option1");
-    ASSERT_NE(yes, nullptr);
-    click(yes);
-    ASSERT_TRUE(waitUntil([&] { return yes->isChecked(); })) << "Y was not chosen";
+    makeXetasAvailable();
+    if (HasFatalFailure())
+        return;
 
     // The screen's first arrival, the person's place on it, another screen, the screen again.
-    choose(c.item, c.menu);
-    ASSERT_TRUE(waitUntil([&] { return shown(c.screen); })) << c.screen << " is not shown";
+    ASSERT_TRUE(reachScreen(c.item, c.menu, c.screen)) << c.screen << " did not come forward";
     QWidget* s = screen(c.screen);
     auto* field = named<QLineEdit>(s, c.field, c.index);
     ASSERT_TRUE(field && field->isVisible());
@@ -137,13 +83,16 @@ TEST_P(ScreenArrivalTest, TheKeysReplaceTheFigureOfTheFieldLeftThere) {
     ASSERT_TRUE(waitUntil([&] { return field->hasFocus() && hasKeyboardFocus(window.get()); }))
         << c.field << " did not get the focus back: " << keysText();
 
-    std::vector<Qt::Key> keys;
+    std::vector<QKeyCombination> keys;
     // A digit's and the full stop's keys are their characters.
     for (const char* k = c.typed; *k; ++k)
         keys.push_back(static_cast<Qt::Key>(*k));
     ASSERT_TRUE(typeWithKeyboard(keys));
-    ASSERT_TRUE(waitUntil([&] { return field->text() != shown; }, 5000)) << c.field << " took no key";
-    EXPECT_EQ(field->text().toStdString(), c.typed) << "shown before: " << shown.toStdString();
+    // Every key typed has reached the field before it is read and saved: the field's first change
+    // only tells that the first key has.
+    ASSERT_TRUE(toolkitCaughtUp(window.get())) << "the keys typed did not reach the program";
+    EXPECT_EQ(field->text().toStdString(), c.typed)
+        << "shown before: " << shown.toStdString() << "; " << keysText();
 
     // Saved as typed.
     action("mnsave")->trigger();

@@ -71,6 +71,22 @@ QRect settled(QWidget* w) {
     return withFrame(w);
 }
 
+// The person drags the top edge of the window `w` up by `by` pixels, or down where `by` is less than 0
+// (the window manager stops it at the window's least size); offscreen, where nothing but the program
+// sizes a window, the program stands for the person.
+void resizeAsThePerson(QWidget* w, int by) {
+    const int height = w->height();
+    if (underWindowManager()) {
+        const QRect frame = withFrame(w);
+        const QPoint edge(frame.center().x(), frame.top());
+        ASSERT_TRUE(dragWithPointer(edge, edge - QPoint(0, by)));
+        ASSERT_TRUE(waitUntil([&] { return w->height() != height; })) << "the drag sized nothing";
+    } else {
+        w->resize(w->width(), height + by);
+    }
+    settled(w);
+}
+
 // Shows `w` in front and waits, under a window manager, until it has made it the active window: the
 // toolkit's own word for it would be taken back by the window manager's answer to an earlier request
 // still on its way (the focus a hidden window gave back), and a message box then belongs to another
@@ -439,6 +455,66 @@ TEST_F(ToolWindowTest, ACpuSelectionFormOpenedWithManyRowsShrinksAsTheyGo) {
     wizard->hide();
 }
 
+// A CPU Selection Form opens at the height of the rows it has as it opens, whatever it had when it was
+// last shown: opened with eight rows, then with one, it kept the height of the eight around the one,
+// also as a row was repeated and deleted; and one the person had made taller when it was last open
+// kept that height as rows grew and went, rather than the height it opens at now.
+TEST_F(ToolWindowTest, ACpuSelectionFormOpensAtTheHeightOfItsRowsWhateverItHadWhenLastShown) {
+    // Nothing to save first.
+    app().model.changed = 0;
+    action("mnmiwiz")->trigger();
+    QWidget* wizard = shownWindow("mirunwiz1");
+    ASSERT_NE(wizard, nullptr);
+    auto* count = named<QComboBox>(wizard, "numprocs");
+    auto* display = named<QPushButton>(wizard, "procdspl");
+    // Opens the form with `rows` rows and runs `inside` on it while it is up; its OK closes it.
+    const auto openWith = [&](int rows, const std::function<void(QWidget*)>& inside) {
+        count->setEditText(QString::number(rows));
+        whileModal([&] { display->click(); }, "cputablwiz",
+                   [&](QWidget* form) {
+                       ASSERT_TRUE(waitForWindowManager(form)) << placeText(form);
+                       inside(form);
+                       named<QPushButton>(form, "OK")->click();
+                   });
+    };
+    int oneRow = 0;
+    openWith(1, [&](QWidget* form) { oneRow = form->height(); });
+    ASSERT_GT(oneRow, 0);
+    const struct {
+        const char* how;
+        int rows; // as it was last shown
+        // Made taller by the person while it was, then given a row: the height the person gave it is
+        // then the height it keeps of its own while it is up.
+        bool enlarged;
+    } cases[] = {
+        {"last shown with eight rows", CandidateProcessorScreen::kRows, false},
+        {"made taller by the person when last shown", 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        openWith(c.rows, [&](QWidget* form) {
+            ASSERT_GT(form->height(), oneRow) << c.rows << " rows opened no taller than one";
+            if (!c.enlarged)
+                return;
+            resizeAsThePerson(form, 80);
+            const int enlarged = form->height();
+            named<QPushButton>(form, "rep", 0)->click();
+            settled(form);
+            ASSERT_EQ(form->height(), enlarged) << "a row added changed the height the person gave it";
+        });
+        openWith(1, [&](QWidget* form) {
+            EXPECT_EQ(form->height(), oneRow) << "opened with one row";
+            // The rows grow and go again.
+            for (const char* button : {"rep", "rep", "del", "del"}) {
+                named<QPushButton>(form, button, 0)->click();
+                settled(form);
+            }
+            EXPECT_EQ(form->height(), oneRow) << "one row left after two were repeated and deleted";
+        });
+    }
+    wizard->hide();
+}
+
 // A window of the main window with a part its layout holds, which the program makes larger while the
 // window is shown, as rows or parts coming up do.
 struct GrowingDialog {
@@ -519,14 +595,15 @@ TEST_F(ToolWindowTest, AWindowGrownByTheProgramKeepsItsFrameOnTheScreenWhichever
 // of its rows shrinks below the size it opened at as they go below the rows it opened with; one opened
 // taller than its rows need comes back to the size it opened at, also after rows grew it past that size
 // meanwhile; and one the person made taller keeps the person's size, whether rows grew it past that
-// size after or before.
+// size after or before. One the person made taller and then dragged back to the least size its rows
+// allow stays at that size: it grew back to the height the person had given it before.
 TEST_F(ToolWindowTest, AWindowShrinksWithItsRowsNoFurtherThanTheSizeItHasApartFromThem) {
-    // The rows' height as the window opens, as more rows grow it past every size below, and as the
-    // rows left after deleting.
-    constexpr int kOpenRows = 100, kGrownRows = 300, kFewerRows = 60;
+    // The rows' height as the window opens, as more rows grow it past every size below, as some of
+    // them go, and as the rows left after deleting.
+    constexpr int kOpenRows = 100, kGrownRows = 300, kSomeGoneRows = 200, kFewerRows = 60;
     // How much taller than its rows the window is opened or made by the person.
     constexpr int kTaller = 80;
-    enum class Person { Leaves, EnlargesFirst, EnlargesOnceGrown };
+    enum class Person { Leaves, EnlargesFirst, EnlargesOnceGrown, EnlargesThenDragsBack };
     const struct {
         const char* how;
         int openedTaller;
@@ -536,25 +613,12 @@ TEST_F(ToolWindowTest, AWindowShrinksWithItsRowsNoFurtherThanTheSizeItHasApartFr
         {"opened taller than its rows need", kTaller, Person::Leaves},
         {"made taller by the person, then grown by rows", 0, Person::EnlargesFirst},
         {"grown by rows, then made taller by the person", 0, Person::EnlargesOnceGrown},
+        {"made taller by the person, then dragged back to its least size", 0, Person::EnlargesThenDragsBack},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         GrowingDialog d(window.get());
-        // The person drags its top edge up; offscreen, where nothing but the program sizes a window,
-        // the program stands for the person.
-        const auto enlargeAsThePerson = [&d] {
-            const int height = d.window.height();
-            if (underWindowManager()) {
-                const QRect frame = withFrame(&d.window);
-                const QPoint edge(frame.center().x(), frame.top());
-                ASSERT_TRUE(dragWithPointer(edge, edge - QPoint(0, kTaller)));
-                ASSERT_TRUE(waitUntil([&] { return d.window.height() > height; }))
-                    << "the drag sized nothing";
-            } else {
-                d.window.resize(d.window.width(), height + kTaller);
-            }
-            settled(&d.window);
-        };
+        const auto enlargeAsThePerson = [&d] { resizeAsThePerson(&d.window, kTaller); };
         d.part->setMinimumHeight(kOpenRows);
         d.window.adjustSize();
         const int rowsHeight = d.window.height();
@@ -574,10 +638,22 @@ TEST_F(ToolWindowTest, AWindowShrinksWithItsRowsNoFurtherThanTheSizeItHasApartFr
         d.part->setMinimumHeight(kGrownRows);
         settled(&d.window);
         ASSERT_GT(d.window.height(), ownHeight) << "the rows did not grow it";
-        if (c.person == Person::EnlargesOnceGrown) {
+        if (c.person == Person::EnlargesOnceGrown || c.person == Person::EnlargesThenDragsBack) {
             enlargeAsThePerson();
             if (HasFatalFailure())
                 return;
+            ownHeight = d.window.height();
+        }
+        if (c.person == Person::EnlargesThenDragsBack) {
+            // Some rows go while it stands taller than they need: it keeps the person's height.
+            d.part->setMinimumHeight(kSomeGoneRows);
+            settled(&d.window);
+            ASSERT_EQ(d.window.height(), ownHeight) << "some rows went";
+            // Dragged down by more than it can go.
+            resizeAsThePerson(&d.window, -(ownHeight - d.window.minimumHeight() + kTaller));
+            if (HasFatalFailure())
+                return;
+            ASSERT_EQ(d.window.height(), d.window.minimumHeight()) << "not dragged back to its least size";
             ownHeight = d.window.height();
         }
         d.part->setMinimumHeight(kFewerRows);
