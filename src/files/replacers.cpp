@@ -510,6 +510,9 @@ int carryAccessOver(int fd, const struct stat& old, const std::vector<unsigned c
     struct stat now {};
     if (::fstat(fd, &now) != 0)
         return errno;
+    // A list read whole that is in no form the system keeps was not read right.
+    if (!list.empty() && !aclFromBytes(list.data(), list.size()))
+        return EIO;
     std::optional<KeptAccess> wanted = carriedAccess(now, old, list, persons);
     if (!wanted)
         return kAccessNotKept;

@@ -120,13 +120,14 @@ struct KeptAccess {
 // list only where the file's classes would not give them what they had (whose groups a user is in,
 // the system's user database says; one it does not know is named), so that no entry outlasts its
 // reason: a member of the file's group who leaves it keeps nothing by a name. What the old list
-// named is kept as it stands. None where the others had what a group of the old file did not: the
-// new group's members who are in that group too would gain it.
+// named is kept as it stands. None where the others had what a group of the old file did not (the
+// new group's members who are in that group too would gain it), or `list` is in no form the system
+// keeps.
 std::optional<KeptAccess> carriedAccess(const struct stat& now, const struct stat& old,
                                         const std::vector<unsigned char>& list, unsigned persons);
 // Gives the file open as `fd` what carriedAccess says for it: 0, kAccessNotKept (the carried access
-// has none, or needs a list where the disk keeps none), kChangeRefused or an errno value, with
-// `given` set to what it was to be given where it was found.
+// has none, or needs a list where the disk keeps none), kChangeRefused or an errno value (EIO for a
+// list in no form the system keeps), with `given` set to what it was to be given where it was found.
 int carryAccessOver(int fd, const struct stat& old, const std::vector<unsigned char>& list, unsigned persons,
                     KeptAccess& given);
 
