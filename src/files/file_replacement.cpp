@@ -340,20 +340,8 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
         return whatFailed(errno);
     }
     tempMade_ = true;
-    // Held as this writer's before anything is written to it, and checked to have been made under
-    // the lock file that is still the folder's: no tidy under another lock file can have taken it
-    // for a gone writer's meanwhile.
-    held_ = replacement::HeldFile(fd_);
-    if (lock.held() && !held_.held()) {
-        const int error = held_.error();
-        abandon();
-        return "The save cannot mark its new file as being written: " + whatFailed(error);
-    }
-    if (const auto seen = lock.held() ? lock.atName() : FolderLock::AtName::Same;
-        seen != FolderLock::AtName::Same) {
-        abandon();
-        return replacement::lockFileReplaced(folder(), lock.name(), set, seen);
-    }
+    if (auto problem = holdNewFile(lock, set))
+        return problem;
     if (replacing_) {
         keepOwner(fd_, old_.st_uid, old_.st_gid);
         replacement::KeptAccess wanted{list_, old_.st_mode & 07777};
@@ -395,6 +383,24 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
     return std::nullopt;
 }
 
+std::optional<std::string> FileReplacement::holdNewFile(const FolderLock& lock, bool set) {
+    // Held as this writer's before anything is written to it, and checked to have been made under
+    // the lock file that is still the folder's: no tidy under another lock file can have taken it
+    // for a gone writer's meanwhile.
+    held_ = replacement::HeldFile(fd_);
+    if (lock.held() && !held_.held()) {
+        const int error = held_.error();
+        abandon();
+        return "The save cannot mark its new file as being written: " + whatFailed(error);
+    }
+    if (const auto seen = lock.held() ? lock.atName() : FolderLock::AtName::Same;
+        seen != FolderLock::AtName::Same) {
+        abandon();
+        return replacement::lockFileReplaced(folder(), lock.name(), set, seen);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> FileReplacement::makeAgain(const FolderLock& lock,
                                                       const replacement::KeptAccess& wanted, bool set) {
     // Without its list, the file would let others do what the list did not; made with its bits in a
@@ -416,17 +422,8 @@ std::optional<std::string> FileReplacement::makeAgain(const FolderLock& lock,
     if (fd_ < 0)
         return whatFailed(errno);
     tempMade_ = true;
-    held_ = replacement::HeldFile(fd_);
-    if (lock.held() && !held_.held()) {
-        const int error = held_.error();
-        abandon();
-        return "The save cannot mark its new file as being written: " + whatFailed(error);
-    }
-    if (const auto seen = lock.held() ? lock.atName() : FolderLock::AtName::Same;
-        seen != FolderLock::AtName::Same) {
-        abandon();
-        return replacement::lockFileReplaced(folder(), lock.name(), set, seen);
-    }
+    if (auto problem = holdNewFile(lock, set))
+        return problem;
     keepOwner(fd_, old_.st_uid, old_.st_gid);
     // What the disk made of it is what the file is saved with: where the umask still took some of
     // its bits (no thread of the program may have a umask of its own), it would change who may read

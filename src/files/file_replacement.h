@@ -26,11 +26,11 @@ namespace quellsim {
 // where its classes would not let them do what they did, so that everyone may read and write it as
 // before; on a disk without lists, where the bits alone cannot say that, the save is refused. On a
 // disk that refuses to change a file's permissions once it is made, the new file is made with them;
-// where that cannot keep everyone's access, the save is refused before anything is replaced. Only a regular file is replaced: a name that leads to
-// a folder, a device, a FIFO or a socket is refused before anything is written (kNotARegularFile),
-// and so is a file with other hard links (the other names would keep the old content). A file the
-// person may not write, or a folder they may not save into, is refused saying whose it is and what
-// they can do.
+// where that cannot keep everyone's access, the save is refused before anything is replaced. Only a regular
+// file is replaced: a name that leads to a folder, a device, a FIFO or a socket is refused before anything is
+// written (kNotARegularFile), and so is a file with other hard links (the other names would keep the old
+// content). A file the person may not write, or a folder they may not save into, is refused saying whose it
+// is and what they can do.
 //
 // The folder's lock is held while the temporary file is made and while it is renamed into place
 // (folder_lock.h). Waiting for a folder another save holds takes at most kLockWait over the whole
@@ -75,6 +75,9 @@ class FileReplacement {
     // name exists already. `set` words a refusal for a set of files.
     std::optional<std::string> create(const replacement::FolderLock& lock, const std::string& tag,
                                       bool& taken, bool set);
+    // Holds the temporary file just made as this writer's, under the folder's lock `lock`; `set`
+    // words a refusal for a set of files.
+    std::optional<std::string> holdNewFile(const replacement::FolderLock& lock, bool set);
     // Makes the temporary file again with the bits `wanted` from the start, on a disk that refused
     // to give it them once it was made (create()'s own refusals).
     std::optional<std::string> makeAgain(const replacement::FolderLock& lock,

@@ -72,14 +72,19 @@ bool reads(const User& user, const fs::path& path) {
     return finishedAs(user, [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC) >= 0 ? 1 : 0; }) == 1;
 }
 
-// What `test -r` and `test -w` say of `path` for each of kEveryone, as "rw", "r-", "-w" or "--".
+// What `test -r` and `test -w` say of `path` for `user`: read 4, write 2.
+int mayAs(const User& user, const fs::path& path) {
+    return finishedAs(user, [&] {
+        return (::access(path.c_str(), R_OK) == 0 ? 4 : 0) | (::access(path.c_str(), W_OK) == 0 ? 2 : 0);
+    });
+}
+
+// The same for each of kEveryone, as "rw", "r-", "-w" or "--".
 std::vector<std::string> whoMay(const fs::path& path) {
     std::vector<std::string> may;
     for (const User* user : kEveryone) {
-        const int bits = finishedAs(*user, [&] {
-            return (::access(path.c_str(), R_OK) == 0 ? 2 : 0) | (::access(path.c_str(), W_OK) == 0 ? 1 : 0);
-        });
-        may.push_back(std::string(bits & 2 ? "r" : "-") + (bits & 1 ? "w" : "-"));
+        const int bits = mayAs(*user, path);
+        may.push_back(std::string(bits & 4 ? "r" : "-") + (bits & 2 ? "w" : "-"));
     }
     return may;
 }
@@ -127,6 +132,21 @@ class SavedFileAccessTest : public ReplacementFolderTest {
         ::removexattr(path.c_str(), "system.posix_acl_access");
         EXPECT_EQ(::chown(path.c_str(), kPerson.uid, group), 0);
         EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    }
+
+    // Runs `body` in the test's folder, on a disk that keeps access control lists, then on a disk
+    // of the test's own that keeps none, where one can be mounted here.
+    void onBothDisks(const std::function<void(const fs::path& at, bool listsKept)>& body) {
+        for (const bool listsKept : {true, false}) {
+            SCOPED_TRACE(listsKept ? "a disk that keeps lists" : "a disk that keeps none");
+            std::unique_ptr<DiskWithoutLists> disk;
+            if (!listsKept) {
+                disk = std::make_unique<DiskWithoutLists>(root / "disk");
+                if (!disk->mounted())
+                    continue;
+            }
+            body(listsKept ? root : root / "disk", listsKept);
+        }
     }
 
     fs::path root;
@@ -548,12 +568,7 @@ TEST_F(SavedFileAccessTest, MembersSavingEachOthersFilesNameNobodyAndOneWhoLeave
         people.leave("member", "team");
         const User gone{kMember.uid, kMember.gid, {}};
         const unsigned others = place.fileMode & 6;
-        EXPECT_EQ(finishedAs(gone,
-                             [&] {
-                                 return (::access(f.c_str(), R_OK) == 0 ? 4 : 0) |
-                                        (::access(f.c_str(), W_OK) == 0 ? 2 : 0);
-                             }),
-                  static_cast<int>(others))
+        EXPECT_EQ(mayAs(gone, f), static_cast<int>(others))
             << "one who left the team may do more than the others";
         people.join("member", "team");
     }
@@ -574,16 +589,7 @@ TEST_F(SavedFileAccessTest, AnOldOwnerTheFilesClassesWouldNotLetInIsNamed) {
         const char* what;
         const User* owner;
     } owners[] = {{"an owner who left the team", &kOwner}, {"an owner the system does not know", &unknown}};
-    std::unique_ptr<DiskWithoutLists> noLists;
-    for (const bool listsKept : {true, false}) {
-        SCOPED_TRACE(listsKept ? "a disk that keeps lists" : "a disk that keeps none");
-        fs::path at = root;
-        if (!listsKept) {
-            noLists = std::make_unique<DiskWithoutLists>(root / "disk");
-            if (!noLists->mounted())
-                continue;
-            at = root / "disk";
-        }
+    onBothDisks([&](const fs::path& at, bool listsKept) {
         for (const auto& o : owners) {
             SCOPED_TRACE(o.what);
             const fs::path folder = at / "shared";
@@ -595,13 +601,7 @@ TEST_F(SavedFileAccessTest, AnOldOwnerTheFilesClassesWouldNotLetInIsNamed) {
             writeText(f, "old");
             ASSERT_EQ(::chown(f.c_str(), o.owner->uid, kTeam), 0);
             ASSERT_EQ(::chmod(f.c_str(), 0664), 0);
-            const auto ownerMay = [&] {
-                const User alone{o.owner->uid, o.owner->gid, {}};
-                return finishedAs(alone, [&] {
-                    return (::access(f.c_str(), R_OK) == 0 ? 4 : 0) |
-                           (::access(f.c_str(), W_OK) == 0 ? 2 : 0);
-                });
-            };
+            const auto ownerMay = [&] { return mayAs(User{o.owner->uid, o.owner->gid, {}}, f); };
             const std::string refusal = "The file is " + replacement::userName(o.owner->uid) +
                                         "'s, and saved by you it would become yours, in your group: on this "
                                         "disk, which keeps no access control lists, that would change who "
@@ -619,7 +619,7 @@ TEST_F(SavedFileAccessTest, AnOldOwnerTheFilesClassesWouldNotLetInIsNamed) {
             EXPECT_EQ(modeOf(f), 0664u);
             EXPECT_TRUE(hiddenFiles(folder).empty()) << *hiddenFiles(folder).begin() << " was left";
         }
-    }
+    });
 }
 
 // The person saves a file of their own in a group they are not in (given it by the system's
@@ -643,16 +643,7 @@ TEST_F(SavedFileAccessTest, AnOwnersSaveOfAFileInAGroupTheyAreNotInKeepsThatGrou
         {0640, {"r-", "rw", "r-", "--", "--"}, {{Kind::Group, kTeam, 4}}},
         {0644, {"r-", "rw", "r-", "r-", "r-"}, {}},
     };
-    std::unique_ptr<DiskWithoutLists> noLists;
-    for (const bool listsKept : {true, false}) {
-        SCOPED_TRACE(listsKept ? "a disk that keeps lists" : "a disk that keeps none");
-        fs::path at = root;
-        if (!listsKept) {
-            noLists = std::make_unique<DiskWithoutLists>(root / "disk");
-            if (!noLists->mounted())
-                continue;
-            at = root / "disk";
-        }
+    onBothDisks([&](const fs::path& at, bool listsKept) {
         const fs::path folder = at / "open";
         fs::create_directory(folder);
         ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
@@ -677,7 +668,7 @@ TEST_F(SavedFileAccessTest, AnOwnersSaveOfAFileInAGroupTheyAreNotInKeepsThatGrou
             }
             EXPECT_TRUE(hiddenFiles(folder).empty()) << *hiddenFiles(folder).begin() << " was left";
         }
-    }
+    });
 }
 
 // A file of the owner's whose list names the person and a group of auditors, saved by the person
@@ -712,11 +703,7 @@ TEST_F(SavedFileAccessTest, AGroupTheFileNamesWithLessThanTheOthersKeepsItFromAn
         if (!setAcl(f,
                     aclBytes(6, {{Kind::User, kPerson.uid, 6}, {Kind::Group, kAuditors, c.auditors}}, 6, 4)))
             GTEST_SKIP() << "this file system keeps no access control lists";
-        const auto auditorMay = [&] {
-            return finishedAs(auditor, [&] {
-                return (::access(f.c_str(), R_OK) == 0 ? 4 : 0) | (::access(f.c_str(), W_OK) == 0 ? 2 : 0);
-            });
-        };
+        const auto auditorMay = [&] { return mayAs(auditor, f); };
         const std::vector<std::string> before = whoMay(f);
         const int auditorBefore = auditorMay();
         ASSERT_EQ(auditorBefore, static_cast<int>(c.auditors));

@@ -132,6 +132,22 @@ class ToolWindowTest : public ShellTest {
                 return w;
         return nullptr;
     }
+    // Opens the CPU Selection Form of the Multi Image Run Wizard `wizard` with `rows` rows and runs
+    // `inside` on it while it is up; then closes it by its OK where `byOk`, else as a window is
+    // closed.
+    static void openCpuSelectionForm(QWidget* wizard, int rows, const std::function<void(QWidget*)>& inside,
+                                     bool byOk) {
+        named<QComboBox>(wizard, "numprocs")->setEditText(QString::number(rows));
+        whileModal([&] { named<QPushButton>(wizard, "procdspl")->click(); }, "cputablwiz",
+                   [&](QWidget* form) {
+                       ASSERT_TRUE(waitForWindowManager(form)) << placeText(form);
+                       inside(form);
+                       if (byOk)
+                           named<QPushButton>(form, "OK")->click();
+                       else
+                           closeModal(form);
+                   });
+    }
 };
 
 // Run > Run Wizard, Run > Multi Image Run Wizard, Merge and Build: the window is a dialog of the
@@ -423,17 +439,8 @@ TEST_F(ToolWindowTest, ACpuSelectionFormOpenedWithManyRowsShrinksAsTheyGo) {
     action("mnmiwiz")->trigger();
     QWidget* wizard = shownWindow("mirunwiz1");
     ASSERT_NE(wizard, nullptr);
-    auto* count = named<QComboBox>(wizard, "numprocs");
-    auto* display = named<QPushButton>(wizard, "procdspl");
-    // Opens the form with `rows` rows and runs `inside` on it while it is up.
     const auto openWith = [&](int rows, const std::function<void(QWidget*)>& inside) {
-        count->setEditText(QString::number(rows));
-        whileModal([&] { display->click(); }, "cputablwiz",
-                   [&](QWidget* form) {
-                       ASSERT_TRUE(waitForWindowManager(form)) << placeText(form);
-                       inside(form);
-                       closeModal(form);
-                   });
+        openCpuSelectionForm(wizard, rows, inside, false);
     };
     int oneRow = 0;
     openWith(1, [&](QWidget* form) { oneRow = form->height(); });
@@ -465,17 +472,8 @@ TEST_F(ToolWindowTest, ACpuSelectionFormOpensAtTheHeightOfItsRowsWhateverItHadWh
     action("mnmiwiz")->trigger();
     QWidget* wizard = shownWindow("mirunwiz1");
     ASSERT_NE(wizard, nullptr);
-    auto* count = named<QComboBox>(wizard, "numprocs");
-    auto* display = named<QPushButton>(wizard, "procdspl");
-    // Opens the form with `rows` rows and runs `inside` on it while it is up; its OK closes it.
     const auto openWith = [&](int rows, const std::function<void(QWidget*)>& inside) {
-        count->setEditText(QString::number(rows));
-        whileModal([&] { display->click(); }, "cputablwiz",
-                   [&](QWidget* form) {
-                       ASSERT_TRUE(waitForWindowManager(form)) << placeText(form);
-                       inside(form);
-                       named<QPushButton>(form, "OK")->click();
-                   });
+        openCpuSelectionForm(wizard, rows, inside, true);
     };
     int oneRow = 0;
     openWith(1, [&](QWidget* form) { oneRow = form->height(); });
