@@ -298,7 +298,8 @@ TEST(CalibrationRun, ChecksInEveryPassWhateverTheTimeStep) {
         b.calibration.maxDifference[0][1] = 2;
         b.simulate();
 
-        ASSERT_EQ(port.messages.size(), 1u) << port.messages[0].title << ": " << port.messages[0].text;
+        ASSERT_EQ(port.messages.size(), 1u)
+            << (port.messages.empty() ? "no message" : port.messages[0].title + ": " + port.messages[0].text);
         EXPECT_EQ(port.messages[0].title, c.title);
         EXPECT_EQ(port.messages[0].text.rfind(c.text, 0), 0u) << port.messages[0].text;
         // Every pass sets the monitor up once; all but a met last one ended with a miss, and the

@@ -57,7 +57,8 @@ TEST_P(CalibrationMenuTest, TheDefaultModelCalibratesAtATimeStepThatDoesNotDivid
     QTest::mouseClick(named<QPushButton>(screen, "Command2"), Qt::LeftButton);
 
     ASSERT_EQ(app().model.configuration.timeInterval, GetParam().interval);
-    ASSERT_EQ(port.messages.size(), 1u) << port.messages[0].title << ": " << port.messages[0].text;
+    ASSERT_EQ(port.messages.size(), 1u)
+        << (port.messages.empty() ? "no message" : port.messages[0].title + ": " + port.messages[0].text);
     EXPECT_EQ(port.messages[0].title, "Calibration Ended");
     EXPECT_EQ(port.messages[0].text, "Press OK To Continue");
     const double path = app().model.workloads[1].pathLength;
