@@ -12,6 +12,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -117,21 +118,24 @@ TEST(ListCombo, TheListOpensOnTheValueTheBoxShowsAndEscapeLeavesTheBoxAsItWas) {
 }
 
 // Down and Return in the open list pick the value after the shown one, Up and Return the one
-// before; in the folded box Down and Up step from the shown value too. The value picked stands
-// selected, to be typed over.
+// before; in the folded box Down and Up, and the wheel, step from the shown value too. The value
+// picked stands selected, to be typed over.
 TEST(ListCombo, TheKeysStepFromTheShownValue) {
+    enum class Where { OpenList, FoldedBox, Wheel };
     const struct {
         const char* what;
         const char* shown;
-        bool open;
-        Qt::Key key;
+        Where where;
+        Qt::Key key; // for the wheel, Down turns it towards the person, Up away
         const char* picked;
     } cases[] = {
-        {"Down in the open list", " 2", true, Qt::Key_Down, "3"},
-        {"Up in the open list", " 2", true, Qt::Key_Up, "1"},
-        {"Down past the list's end", "70", true, Qt::Key_Down, "60"},
-        {"Down in the folded box", " 2", false, Qt::Key_Down, "3"},
-        {"Up in the folded box", "7", false, Qt::Key_Up, "6"},
+        {"Down in the open list", " 2", Where::OpenList, Qt::Key_Down, "3"},
+        {"Up in the open list", " 2", Where::OpenList, Qt::Key_Up, "1"},
+        {"Down past the list's end", "70", Where::OpenList, Qt::Key_Down, "60"},
+        {"Down in the folded box", " 2", Where::FoldedBox, Qt::Key_Down, "3"},
+        {"Up in the folded box", "7", Where::FoldedBox, Qt::Key_Up, "6"},
+        {"the wheel turned towards the person", " 2", Where::Wheel, Qt::Key_Down, "3"},
+        {"the wheel turned away", "7", Where::Wheel, Qt::Key_Up, "6"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,14 +144,19 @@ TEST(ListCombo, TheKeysStepFromTheShownValue) {
         box->setCurrentIndex(box->findText("40"));
         box->setEditText(c.shown);
         QSignalSpy picks(box, &QComboBox::activated);
-        if (c.open) {
+        if (c.where == Where::OpenList) {
             QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
             ASSERT_TRUE(box->view()->isVisible());
             QTest::keyClick(box->view(), c.key);
             QTest::keyClick(box->view(), Qt::Key_Return);
             EXPECT_FALSE(box->view()->isVisible());
-        } else {
+        } else if (c.where == Where::FoldedBox) {
             QTest::keyClick(box, c.key);
+        } else {
+            const QPoint at = box->rect().center();
+            QWheelEvent turn(at, box->mapToGlobal(at), {}, {0, c.key == Qt::Key_Down ? -120 : 120},
+                             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &turn);
         }
         EXPECT_EQ(box->currentText().toStdString(), c.picked);
         EXPECT_EQ(box->lineEdit()->selectedText().toStdString(), c.picked) << "typing would not replace it";
