@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +15,7 @@
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -27,6 +29,7 @@
 #include "support/shown_window.h"
 #include "support/widget_click.h"
 #include "support/widget_lookup.h"
+#include "support/x_window_manager.h"
 #include "wizard/wizard_test_models.h"
 
 namespace quellsim::test {
@@ -90,7 +93,7 @@ class CountListTest : public BuildUiTest {
         ASSERT_FALSE(writeModelFile(counts, countsPath()).has_value());
         Model baseline = baselineModel();
         ASSERT_FALSE(writeModelFile(baseline, baselinePath()).has_value());
-        makeActive(&startMaximised());
+        ASSERT_NO_FATAL_FAILURE(giveKeys(&startMaximised()));
         dialogs.answers = {countsPath().string()};
         action("mnopen")->trigger();
         port.messages.clear();
@@ -118,16 +121,44 @@ class CountListTest : public BuildUiTest {
                  const std::function<void(QWidget*)>& inside) {
         test::whileModal([&] { test::click(window, button); }, modal,
                          [&](QWidget* m) {
-                             makeActive(m);
+                             ASSERT_NO_FATAL_FAILURE(giveKeys(m));
                              inside(m);
                              if (m->isVisible())
                                  closeModal(m);
                          });
     }
 
+    // The window has the keys, as a person's click gives them: under a window manager once it has
+    // made the window active, in its own time (the more so on a busy machine), after it has done
+    // with the windows shown and hidden before, which would otherwise move the keys later.
+    void giveKeys(QWidget* window) {
+        ASSERT_TRUE(windowManagerCaughtUp()) << keysText();
+        ASSERT_TRUE(toolkitCaughtUp(window)) << keysText();
+        makeActive(window);
+        ASSERT_TRUE(activateByWindowManager(window)) << keysText();
+        ASSERT_TRUE(waitUntil([window] { return QGuiApplication::focusWindow() == window->windowHandle(); }))
+            << keysText();
+    }
+
+    // Types `key` as a person does once the window of `target` has the keys: the box's window, or an
+    // open list's own. The X server hands the keys to the list as it opens and back to the box's
+    // window as it folds; the toolkit learns of it in its own time. On the X display the keys are
+    // typed on the X server's own keyboard, and go where the X server sends a person's.
+    void typeKeyAt(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        ASSERT_TRUE(waitUntil([target] {
+            return QGuiApplication::focusWindow() == target->window()->windowHandle();
+        })) << keysText();
+        if (!underWindowManager()) {
+            typeKey(key, modifiers);
+            return;
+        }
+        ASSERT_TRUE(typeWithKeyboard({QKeyCombination(modifiers, key)}));
+        ASSERT_TRUE(toolkitCaughtUp(window.get())) << keysText();
+    }
+
     void openList(QComboBox* box, Opening how) {
         if (how == Opening::AltDown)
-            typeKey(Qt::Key_Down, Qt::AltModifier);
+            typeKeyAt(box, Qt::Key_Down, Qt::AltModifier);
         else
             clickAsAPerson(box, arrowOf(box));
     }
@@ -141,7 +172,7 @@ class CountListTest : public BuildUiTest {
         const int row = box->findText(box->currentText().trimmed());
         ASSERT_GE(row, 0) << "its list lacks the value it shows";
         ASSERT_TRUE(box->isEnabled() && box->isVisible());
-        makeActive(box->window());
+        ASSERT_NO_FATAL_FAILURE(giveKeys(box->window()));
         box->setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(box->hasFocus());
         const int changed = app().model.changed;
@@ -152,14 +183,14 @@ class CountListTest : public BuildUiTest {
             ASSERT_TRUE(box->view()->isVisible()) << "no list opened";
             EXPECT_EQ(box->view()->currentIndex().row(), row)
                 << "the list opened on " << box->view()->currentIndex().data().toString().toStdString();
-            typeKey(Qt::Key_Escape);
+            typeKeyAt(box->view(), Qt::Key_Escape);
             EXPECT_FALSE(box->view()->isVisible());
             EXPECT_EQ(box->currentText().toStdString(), shown) << "Escape left the box otherwise";
         }
         EXPECT_EQ(app().model.changed, changed) << "a look at the list marked the model changed";
         openList(box, Opening::AltDown);
-        typeKey(Qt::Key_Down);
-        typeKey(Qt::Key_Return);
+        typeKeyAt(box->view(), Qt::Key_Down);
+        typeKeyAt(box->view(), Qt::Key_Return);
         EXPECT_FALSE(box->view()->isVisible());
         EXPECT_EQ(box->currentText(), box->itemText(std::min(row + 1, box->count() - 1)))
             << "Down and Return picked another value than the one after the shown value";
@@ -169,7 +200,7 @@ class CountListTest : public BuildUiTest {
     void typeInto(QWidget* window, const char* name, const QString& text) {
         auto* box = named<QComboBox>(window, name);
         ASSERT_NE(box, nullptr) << name;
-        makeActive(box->window());
+        ASSERT_NO_FATAL_FAILURE(giveKeys(box->window()));
         box->setFocus(Qt::TabFocusReason);
         box->lineEdit()->selectAll();
         QTest::keyClicks(box, text);
@@ -326,7 +357,7 @@ TEST_F(CountListTest, AfterAWizardItsCountListsOpenOnTheCountsItWrote) {
         ModalScript script;
         script.answers["incllpar"] = [](QWidget* d) { test::click(d, "Command1"); };
         script.answers["ngrowth"] = [&](QWidget* page) {
-            makeActive(page);
+            ASSERT_NO_FATAL_FAILURE(giveKeys(page));
             checkList(page, "numgr", " 2");
             test::click(page, "OK");
         };
@@ -363,7 +394,7 @@ TEST_F(CountListTest, AfterAWizardItsCountListsOpenOnTheCountsItWrote) {
         ModalScript script;
         script.answers["incllpar"] = [](QWidget* d) { test::click(d, "Command1"); };
         script.answers["ngrowth"] = [&](QWidget* page) {
-            makeActive(page);
+            ASSERT_NO_FATAL_FAILURE(giveKeys(page));
             checkList(page, "numgr", " 1");
             test::click(page, "OK");
         };
@@ -414,7 +445,7 @@ TEST_F(CountListTest, AfterAValueIsTypedOrPickedItsListOpensOnIt) {
         {"configuration: LPARs typed above the list, corrected on leaving", config, "numlpars",
          [&](QWidget* w) {
              typeInto(w, "numlpars", "70");
-             typeKey(Qt::Key_Tab);
+             typeKeyAt(named<QWidget>(w, "numlpars"), Qt::Key_Tab);
              return w;
          },
          "60"},
