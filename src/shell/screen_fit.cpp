@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -330,6 +331,25 @@ class ClickedForward : public QObject {
     QMdiArea* area_;
 };
 
+// A definition screen's child window keeps the focus where it is as it is restored or maximised
+// (its title-bar buttons, the area bringing another forward): the toolkit hides it for a moment as
+// it changes its size, and a window hidden with the focus inside passes the focus on to its next
+// control, running the leaving rules of the field left and making the next one the person's place.
+// (Minimised, the child window takes the focus from its hidden screen itself.)
+class DefinitionWindow : public QMdiSubWindow {
+  protected:
+    void changeEvent(QEvent* event) override {
+        const QScopedValueRollback keeping(keepingFocus_, event->type() == QEvent::WindowStateChange);
+        QMdiSubWindow::changeEvent(event);
+    }
+    bool focusNextPrevChild(bool next) override {
+        return keepingFocus_ || QMdiSubWindow::focusNextPrevChild(next);
+    }
+
+  private:
+    bool keepingFocus_ = false;
+};
+
 } // namespace
 
 QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen) {
@@ -338,7 +358,7 @@ QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen) {
         new ClickedForward(area);
     }
     new ScreenPlace(screen);
-    auto* sub = new QMdiSubWindow;
+    auto* sub = new DefinitionWindow;
     // Never the focus of a click (ClickedForward): a click on the grey of the screen in front leaves
     // the focus in the field the person was in, where the child window took it from the field (running
     // the field's leaving rules) and gave it back. A Tab stop, through which Tab from the screen's last

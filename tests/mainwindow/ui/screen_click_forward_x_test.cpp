@@ -4,6 +4,8 @@
 // person left there, that field's text selected, so that a figure typed replaces it. The click gave
 // the focus to the screen's child window, which passed it to a caption box or to the field without
 // its selection ("1.25" and 3 typed made "1.25003"), or kept it itself, where the keys went nowhere.
+// And the title-bar buttons that restore and maximise a screen leave the focus where it was: the
+// toolkit hides a child window as it changes its size, and passed the focus on to the next field.
 
 #include <QApplication>
 #include <QLineEdit>
@@ -241,6 +243,92 @@ TEST_P(SideBySideTest, AClickBesideTheControlsBringsTheScreenUpInTheFieldLeftThe
 
 INSTANTIATE_TEST_SUITE_P(DefinitionScreens, SideBySideTest, ::testing::ValuesIn(kSideCases),
                          [](const ::testing::TestParamInfo<SideCase>& info) { return info.param.name; });
+
+struct SizeCase {
+    const char* name;
+    Kind kind;
+    const char* menu; // the menu holding the screen's item; null for an item on the menu bar
+    const char* item;
+    const char* screen;
+    // The person clicks into `from` and Tabs `tabs` times into `field`, which selects its text.
+    const char* from;
+    int fromIndex;
+    int tabs;
+    const char* field;
+    int index;
+};
+
+// The fields the restore button moved the focus from, and one of a specialty screen.
+const SizeCase kSizeCases[] = {
+    {"time_interval", Kind::General, nullptr, "mnscr1", "screen1s", "TOTIME", -1, 1, "INTERVAL", -1},
+    {"arrival_rate", Kind::General, nullptr, "mnscr2", "screen2s", "plnth", 0, 2, "arriv", 0},
+    {"xeta_path_length", Kind::Xeta, "mnxetas", "mnXWklds", "xworkl", "wklname", 0, 1, "plnth", 0},
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RestoreAndMaximiseTest : public ScreensOnXTest, public ::testing::WithParamInterface<SizeCase> {};
+
+// The person Tabs into a field of the screen in front, maximised, restores the screen with the
+// restore button the menu bar shows for it, maximises it again with the button of its title bar, and
+// types a figure: the focus stayed in the field all along, its text selected, and the figure replaces
+// it.
+TEST_P(RestoreAndMaximiseTest, TheFocusStaysInTheField) {
+    const SizeCase& c = GetParam();
+    if (c.kind == Kind::Xeta)
+        makeXetasAvailable();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(reachScreen(c.item, c.menu, c.screen)) << c.screen << " did not come forward";
+    QMdiSubWindow* sub = subOf(c.screen);
+    auto* from = named<QLineEdit>(screen(c.screen), c.from, c.fromIndex);
+    auto* field = named<QLineEdit>(screen(c.screen), c.field, c.index);
+    ASSERT_TRUE(from && field && from->isVisible() && field->isEnabled());
+    click(from);
+    ASSERT_TRUE(waitUntil([&] { return from->hasFocus() && hasKeyboardFocus(window.get()); }))
+        << c.from << " did not take the focus: " << focusText() << "; " << keysText();
+    ASSERT_TRUE(typeWithKeyboard(std::vector<QKeyCombination>(c.tabs, Qt::Key_Tab)));
+    ASSERT_TRUE(toolkitCaughtUp(window.get()));
+    ASSERT_TRUE(field->hasFocus()) << focusText();
+    const QString shown = field->text();
+    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_EQ(field->selectedText(), shown) << "Tab did not select the text";
+
+    // Every control the focus comes to or leaves on the way.
+    std::string passed;
+    const QMetaObject::Connection watch =
+        QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget* old, QWidget* now) {
+            passed +=
+                " " + (old ? controlName(old) : "none") + " to " + (now ? controlName(now) : "none") + ";";
+        });
+    const QPoint restore = menuBarButton(window->menuBar(), window->mdiArea(), QStyle::SC_MdiNormalButton);
+    ASSERT_FALSE(restore.isNull()) << "the menu bar shows no restore button";
+    clickAt(restore);
+    ASSERT_TRUE(waitUntil([&] { return !sub->isMaximized(); })) << c.screen << " was not restored";
+    ASSERT_TRUE(toolkitCaughtUp(window.get()));
+    EXPECT_EQ(QApplication::focusWidget(), field) << "restored: " << focusText();
+    EXPECT_EQ(passed, "") << "restored, the focus passed from";
+
+    passed.clear();
+    const QPoint maximise = titleBarButton(sub, QStyle::SC_TitleBarMaxButton);
+    ASSERT_FALSE(maximise.isNull()) << "the title bar shows no maximise button";
+    clickAt(maximise);
+    ASSERT_TRUE(waitUntil([&] { return sub->isMaximized(); })) << c.screen << " was not maximised";
+    ASSERT_TRUE(toolkitCaughtUp(window.get()));
+    QObject::disconnect(watch);
+    EXPECT_EQ(QApplication::focusWidget(), field) << "maximised: " << focusText();
+    EXPECT_EQ(passed, "") << "maximised, the focus passed from";
+    EXPECT_EQ(field->selectedText(), shown) << "its text is no longer selected";
+
+    ASSERT_TRUE(typeWithKeyboard({Qt::Key_7}));
+    ASSERT_TRUE(toolkitCaughtUp(window.get()));
+    EXPECT_EQ(field->text().toStdString(), "7") << "shown before: " << shown.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(DefinitionScreens, RestoreAndMaximiseTest, ::testing::ValuesIn(kSizeCases),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace quellsim::test
