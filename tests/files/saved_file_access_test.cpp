@@ -719,6 +719,115 @@ TEST_F(SavedFileAccessTest, AGroupTheFileNamesWithLessThanTheOthersKeepsItFromAn
     }
 }
 
+// In a folder shared through its access control list alone (no set-group-ID bit), whose default
+// list names the team and a user outside it, a team member's file in the team's group names the team
+// as the default gave it, beside the group's own entry: with more than that entry (a 0660 file whose
+// group may read, the team read and write) or with less (a 0664 file whose group may read and write,
+// the team read). The outsider saves it, alone and as a set: the new file is theirs, in their own
+// group, and the team is named once with everything either of its entries gave. So is an old owner
+// whom the old list named, once they are out of the team. Everyone may read and write what they
+// could, and the list names each user and group once, as the system's tools require of a list they
+// take (setfacl refuses a file's list that names a group twice).
+TEST_F(SavedFileAccessTest, ASaveByAnotherNamesEachUserAndGroupOnce) {
+    UserDatabase people(root.parent_path() / (root.filename().string() + "_people"), knownPeople(),
+                        knownGroups());
+    if (!people.made())
+        GTEST_SKIP() << "the user database could not be bound over the system's";
+    const struct {
+        const char* what;
+        unsigned groupObj, team, other; // the folder's default list: its group's, the team's, the others'
+        mode_t fileMode;                // what the default list makes of a file made with 0664
+        bool ownerNamed; // the default list names the owner (reading), who then leaves the team
+        std::vector<replacement::AclEntry> named;
+    } cases[] = {
+        {"the team named with more than the file's group", 5, 7, 0, 0660, false, {{Kind::Group, kTeam, 6}}},
+        {"the team named with less than the file's group", 7, 5, 5, 0664, false, {{Kind::Group, kTeam, 6}}},
+        {"an old owner the old list names, out of the team",
+         5,
+         7,
+         0,
+         0660,
+         true,
+         {{Kind::User, kOwner.uid, 6}, {Kind::Group, kTeam, 6}}},
+    };
+    // Owner, person, member, groupmate, outsider, with the groups the database gives them.
+    const auto whoMayNow = [&](const fs::path& path, bool ownerInTeam) {
+        std::vector<std::string> may;
+        for (const User& user : {ownerInTeam ? kOwner : User{kOwner.uid, kOwner.gid, {}}, kPerson, kMember,
+                                 kGroupmate, kShutOut}) {
+            const int bits = mayAs(user, path);
+            may.push_back(std::string(bits & 4 ? "r" : "-") + (bits & 2 ? "w" : "-"));
+        }
+        return may;
+    };
+    // The users and groups the list of `path` names more than once.
+    const auto namedTwice = [](const fs::path& path) {
+        std::vector<std::string> twice;
+        const std::vector<replacement::AclEntry> named = namedIn(path);
+        for (std::size_t i = 0; i < named.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (named[j].kind == named[i].kind && named[j].id == named[i].id)
+                    twice.push_back(named[i].kind == Kind::User ? replacement::userName(named[i].id)
+                                                                : replacement::groupName(named[i].id));
+        return twice;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool asSet : {false, true}) {
+            SCOPED_TRACE(asSet ? "saved as a set" : "saved alone");
+            const fs::path folder = root / "listed";
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+            std::vector<replacement::AclEntry> shared = {{Kind::User, kShutOut.uid, 7},
+                                                         {Kind::Group, kTeam, 7}};
+            if (!setAcl(folder, aclBytes(5, shared, 7, 5)))
+                GTEST_SKIP() << "this file system keeps no access control lists";
+            shared.back().perms = c.team;
+            if (c.ownerNamed)
+                shared.insert(shared.begin(), {Kind::User, kOwner.uid, 5});
+            ASSERT_TRUE(setAcl(folder, aclBytes(c.groupObj, shared, 7, c.other), true));
+            const fs::path f = folder / "f", g = folder / "g";
+            for (const fs::path& file : {f, g}) {
+                ASSERT_EQ(finishedAs(kOwner,
+                                     [&] {
+                                         const int fd = ::open(file.c_str(),
+                                                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0664);
+                                         return fd >= 0 && ::write(fd, "old", 3) == 3 &&
+                                                        ::fchown(fd, -1, kTeam) == 0 && ::close(fd) == 0
+                                                    ? 0
+                                                    : 1;
+                                     }),
+                          0);
+                ASSERT_EQ(modeOf(file), c.fileMode);
+            }
+            if (c.ownerNamed)
+                people.leave("owner", "team");
+            const std::vector<std::string> before = whoMayNow(f, !c.ownerNamed);
+            ASSERT_EQ(before[4], "rw") << "the outsider may not write the file";
+
+            const int status = finishedAs(kShutOut, [&] {
+                const auto failure = asSet ? setRefusal({f, g}, "saved") : writeFileAtomically(f, "saved");
+                if (failure)
+                    std::fprintf(stderr, "%s\n", failure->c_str());
+                return failure ? 1 : 0;
+            });
+            EXPECT_EQ(status, 0) << "refused";
+            for (const fs::path& file : asSet ? std::vector<fs::path>{f, g} : std::vector<fs::path>{f}) {
+                SCOPED_TRACE(file.filename());
+                EXPECT_EQ(readWholeFile(file).bytes, "saved");
+                EXPECT_EQ(namedTwice(file), std::vector<std::string>{}) << "named twice";
+                EXPECT_EQ(namedIn(file), c.named);
+                EXPECT_EQ(whoMayNow(file, !c.ownerNamed), before)
+                    << "owner, person, member, groupmate, outsider";
+            }
+            EXPECT_TRUE(hiddenFiles(folder).empty()) << *hiddenFiles(folder).begin() << " was left";
+            if (c.ownerNamed)
+                people.join("owner", "team");
+        }
+    }
+}
+
 // A save refused before anything is written makes nothing in the folder, not even the lock file of
 // a person new to it: over another's file in a folder with the sticky bit (alone, as a set, and as
 // the question whether it would be refused), and over a read-only file of the person's own.
