@@ -9,6 +9,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -935,10 +936,10 @@ TEST_F(SavedFileAccessTest, AFileThatKeepsFromItsGroupWhatTheOthersMayIsNotSaved
 }
 
 // A file's tags that cannot be carried over are never dropped quietly: where one cannot be read
-// (an I/O error), or the new file's disk fails to take it (full), the save is refused and the file
-// stays as it was, its tags with it; a failed read is no tag removed meanwhile. A disk that refuses
-// the tags as it refuses every change of permissions (EPERM) has none to keep, and the save goes
-// on, alone or as one of a set.
+// (an I/O error, or the system refuses it to the person), or the new file's disk fails to take it (full), the
+// save is refused and the file stays as it was, its tags with it; a failed read is no tag removed meanwhile.
+// A disk that refuses the tags as it refuses every change of permissions (EPERM) has none to keep, and the
+// save goes on, alone or as one of a set.
 TEST(SavedFileAttributes, ATagThatCannotBeCarriedOverIsNeverDroppedQuietly) {
     const fs::path folder = fs::canonical(fs::temp_directory_path()) /
                             ("quellsim_attribute_failures_" + std::to_string(::getpid()));
@@ -953,6 +954,9 @@ TEST(SavedFileAttributes, ATagThatCannotBeCarriedOverIsNeverDroppedQuietly) {
         std::optional<std::string> refusal; // of a save alone; none: saved
     } cases[] = {
         {"a tag that cannot be read", true, EIO, "Device I/O error"},
+        {"a tag the person may not read", true, EACCES,
+         "The file carries a tag put on it by another program (user.xdg.comment), which you may not read: "
+         "saved, it would lose the tag. Make the file readable, or save it under another name"},
         {"a tag the new file's disk has no room for", false, ENOSPC, "Disk full"},
         {"a tag the new file's disk refuses as it refuses permission changes", false, EPERM, std::nullopt},
     };
@@ -997,4 +1001,83 @@ TEST(SavedFileAttributes, ATagThatCannotBeCarriedOverIsNeverDroppedQuietly) {
             EXPECT_TRUE(hiddenFiles(folder).empty()) << *hiddenFiles(folder).begin() << " was left";
         }
     fs::remove_all(folder);
+}
+
+// A file the person may write but not read keeps its tags from them: the system lets only a file's
+// readers read its tags, and a save by them would drop every one. A member's save of another's file
+// whose group may only write it (0620), and the owner's own save of a file they may only write
+// (0200), each carrying a tag, are refused, alone and as a set: saying so, naming the tag and what
+// the person can do, and making nothing in the folder (not even the lock file of a person new to it).
+// The same file without a tag (its access control list its one attribute) is saved.
+TEST_F(SavedFileAccessTest, ASaveThatCouldNotCarryOverATagThePersonMayNotReadIsRefused) {
+    const std::string tag = "user.xdg.comment", value = "baseline for 2027";
+    const std::string anothers = "The file carries a tag put on it by another program (user.xdg.comment), "
+                                 "which you may not read: saved by you, it would lose the tag. Ask " +
+                                 replacement::userName(kOwner.uid) +
+                                 " to let you read the file, or save it under another name";
+    const std::string own = "The file carries a tag put on it by another program (user.xdg.comment), which "
+                            "you may not read: saved, it would lose the tag. Make the file readable, or save "
+                            "it under another name";
+    const struct {
+        const char* what;
+        const User* owner;
+        mode_t mode;
+        const User* saver;
+        bool tagged;
+        const std::string* refusal; // none: saved
+    } cases[] = {
+        {"another's file the member may only write", &kOwner, 0620, &kMember, true, &anothers},
+        {"the person's own file they may only write", &kPerson, 0200, &kPerson, true, &own},
+        {"another's file the member may only write, without a tag", &kOwner, 0620, &kMember, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool asSet : {false, true}) {
+            SCOPED_TRACE(asSet ? "saved as a set" : "saved alone");
+            const fs::path folder = root / "shared";
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            ASSERT_EQ(::chown(folder.c_str(), 0, kTeam), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), 02777), 0);
+            const fs::path f = folder / "f", g = folder / "g";
+            for (const fs::path& file : {f, g}) {
+                writeText(file, "old");
+                if (c.tagged && ::lsetxattr(file.c_str(), tag.c_str(), value.data(), value.size(), 0) != 0)
+                    GTEST_SKIP() << "this file system keeps no user attributes";
+                // The file without a tag has other attributes: its access control list, which keeps
+                // the groupmate out.
+                if (!c.tagged && !setAcl(file, aclBytes(2, {{Kind::User, kGroupmate.uid, 0}}, 2, 0)))
+                    GTEST_SKIP() << "this file system keeps no access control lists";
+                ASSERT_EQ(::chown(file.c_str(), c.owner->uid, kTeam), 0);
+                ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+            }
+            ASSERT_EQ(mayAs(*c.saver, f), 2) << "the saver may do more or less than write the file";
+            // 0: as the case says, 1: saved where it should not be, 2: refused otherwise.
+            const int status = finishedAs(*c.saver, [&] {
+                const auto failure = asSet ? setRefusal({f, g}, "saved") : writeFileAtomically(f, "saved");
+                if (failure == (c.refusal ? std::optional<std::string>(*c.refusal) : std::nullopt))
+                    return 0;
+                std::fprintf(stderr, "%s\n", failure.value_or("saved").c_str());
+                return failure ? 2 : 1;
+            });
+            EXPECT_EQ(status, 0) << "1: saved where it should not be, 2: refused otherwise";
+            if (!c.refusal) {
+                EXPECT_EQ(readWholeFile(f).bytes, "saved");
+                continue;
+            }
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(folder))
+                names.push_back(e.path().filename().string());
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, (std::vector<std::string>{"f", "g"})) << "the refused save made something";
+            for (const fs::path& file : {f, g}) {
+                SCOPED_TRACE(file.filename());
+                EXPECT_EQ(readWholeFile(file).bytes, "old");
+                std::string kept(64, '\0');
+                const ssize_t n = ::lgetxattr(file.c_str(), tag.c_str(), kept.data(), kept.size());
+                kept.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+                EXPECT_EQ(kept, value) << "the file lost its tag";
+            }
+        }
+    }
 }
