@@ -35,9 +35,13 @@ class PrivateEtc {
     explicit PrivateEtc(std::filesystem::path folder) : folder_(std::move(folder)) {
         namespace fs = std::filesystem;
         std::error_code ec;
-        fs::create_directories(etc(), ec);
-        fs::create_directories(system(), ec);
-        if (ec || ::mount("/etc", system().c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
+        // Never the system's /etc itself, whose files the folder's removal would take.
+        if (fs::weakly_canonical(etc(), ec) == "/etc" || ec)
+            return;
+        if (!fs::create_directories(etc(), ec) || !fs::create_directories(system(), ec))
+            return;
+        made_ = true;
+        if (::mount("/etc", system().c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
             return;
         systemBound_ = true;
         // Read-only, so that nothing done to the folder can reach the system's files.
@@ -60,6 +64,8 @@ class PrivateEtc {
         bound_ = !ec && ::mount(etc().c_str(), "/etc", nullptr, MS_BIND, nullptr) == 0;
     }
     ~PrivateEtc() {
+        if (!made_)
+            return; // a folder of someone else's
         if (bound_)
             ::umount2("/etc", MNT_DETACH);
         // The system's /etc goes only once it is no longer seen there: its files are never removed.
@@ -81,7 +87,7 @@ class PrivateEtc {
     std::filesystem::path system() const { return folder_ / "system"; }
 
     std::filesystem::path folder_;
-    bool systemBound_ = false, bound_ = false;
+    bool made_ = false, systemBound_ = false, bound_ = false;
 };
 
 class UserDatabase {
