@@ -93,13 +93,9 @@ int copyUserAttributes(const char* from, int to, std::string& unread) {
     return 0;
 }
 
-// The first tag (user.* extended attribute) of the file at `path` (its last link not followed), where
-// the person may not read the file, whose tags the system lets only its readers read (a file they
-// may write but not read); none where they may read it, it has none, or they cannot be listed (the
-// save's copy of them then meets the cause).
-std::optional<std::string> unreadableTag(const char* path) {
-    if (::faccessat(AT_FDCWD, path, R_OK, AT_EACCESS) == 0 || (errno != EACCES && errno != EPERM))
-        return std::nullopt;
+// The first tag (user.* extended attribute) of the file at `path` (its last link not followed); none
+// where it has none, or they cannot be listed (the save's copy of them then meets the cause).
+std::optional<std::string> firstTag(const char* path) {
     std::vector<char> names(4096);
     for (int round = 0; round < 4; ++round) {
         const ssize_t listed = ::llistxattr(path, names.data(), names.size());
@@ -329,7 +325,9 @@ std::optional<std::string> FileReplacement::check() {
         if (!S_ISREG(old.st_mode))
             return std::string(kNotARegularFile);
         // A file the user may not write stays as it is, even though the folder would allow a rename.
-        if (::access(target_.c_str(), W_OK) != 0)
+        // Reading is asked at once: a file the person may read has no tag they may not.
+        const bool readable = ::access(target_.c_str(), R_OK | W_OK) == 0;
+        if (!readable && ::access(target_.c_str(), W_OK) != 0)
             return fileNotWritable(errno, old.st_uid);
         // The rename gives the name a new file, while the file's other hard links would go on
         // naming the old one: the names would silently part, the others keeping the old content.
@@ -337,8 +335,9 @@ std::optional<std::string> FileReplacement::check() {
         if (old.st_nlink > 1)
             return "The file has other names (hard links) that would keep the old content: save it under "
                    "another name";
-        // A tag the person may not read could not be carried over: the save would drop it.
-        if (const auto tag = unreadableTag(target_.c_str()))
+        // A tag the person may not read (a file they may write but not read) could not be carried
+        // over: the save would drop it.
+        if (const auto tag = readable ? std::nullopt : firstTag(target_.c_str()))
             return tagNotReadable(*tag, old.st_uid);
         old_ = old;
         // A list that cannot be read may shut anyone out: never taken for none.
