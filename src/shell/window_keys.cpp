@@ -32,6 +32,35 @@ xcb_window_t xServerFocus(xcb_connection_t* c) {
     return window;
 }
 
+// Where the X server has the keys in `going`, a window of the program about to leave the screen,
+// hands them to `to` and takes `going` off the screen, as one step: whether they were in `going`.
+// The window manager acts on a click on a window (the keys to it, in front) in its own time and as
+// of the click's time; on a busy machine it may get to a click on the window that goes only after
+// the program handed the keys on, in the same millisecond as the click, and its request is then no
+// older than the program's: the keys go back to the window that goes, and as that leaves the screen
+// the X server drops them, for the window manager to hand to whichever window it chooses (another
+// application's, say). Held together, the X server doing nothing else meanwhile, nothing comes
+// between the hand-over and the window's leaving: a request for the window that comes after finds
+// it off the screen and is refused. The toolkit takes the window off the screen again after, which
+// changes nothing, and tells the window manager it was withdrawn.
+bool handKeysOnAndUnmap(xcb_connection_t* c, xcb_window_t going, xcb_window_t to) {
+    xcb_grab_server(c);
+    const bool had = xServerFocus(c) == going;
+    // Asked with an answer, so that a window the X server does not yet show (the window manager
+    // has still to map it) is no error of the toolkit's: the keys then go where the X server drops
+    // them as the window leaves, as they would without the hand-over.
+    xcb_void_cookie_t given{};
+    if (had) {
+        given = xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, to, XCB_TIME_CURRENT_TIME);
+        xcb_unmap_window(c, going);
+    }
+    xcb_ungrab_server(c);
+    xcb_flush(c);
+    if (had)
+        std::free(xcb_request_check(c, given));
+    return had;
+}
+
 // The program's window that is `window` on X, or null.
 QWindow* programWindow(xcb_window_t window) {
     if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT)
@@ -167,9 +196,10 @@ QWidget* widgetOf(const QWindow* handle) {
 // Hands the keys of a window of the program that hides on to the window the person came from. The
 // toolkit tells of a window's hiding (visibleChanged) before it asks the X server to take the window
 // off the screen: the window still has the keys then, and passing them between two windows of the
-// program is the program's own business. Once the window is off the screen the window manager would
-// choose where they go, and a window the program then asked it to hand them to would be refused as
-// stealing them from the application it chose.
+// program is the program's own business; the program takes the window off the screen with them
+// (handKeysOnAndUnmap). Once the window is off the screen the window manager would choose where they
+// go, and a window the program then asked it to hand them to would be refused as stealing them from
+// the application it chose.
 class KeysBack : public QObject {
   public:
     explicit KeysBack(QObject* parent) : QObject(parent) {}
@@ -214,12 +244,17 @@ class KeysBack : public QObject {
 
   private:
     static void handBack(const QWidget* hiding) {
-        if (QCoreApplication::closingDown() || windowWithKeysOnX() != hiding->windowHandle())
+        xcb_connection_t* c = xConnection();
+        const QWindow* handle = hiding->windowHandle();
+        if (!c || QCoreApplication::closingDown() || !handle || !handle->handle() ||
+            windowWithKeysOnX() != handle)
             return;
         QWidget* back = cameFrom(hiding);
-        if (!back)
+        if (!back || !back->windowHandle() || !back->windowHandle()->handle())
             return;
-        giveKeysOnX(back->windowHandle());
+        if (!handKeysOnAndUnmap(c, static_cast<xcb_window_t>(handle->winId()),
+                                static_cast<xcb_window_t>(back->windowHandle()->winId())))
+            return;
         // In front of any other application the person used meanwhile, as a desktop brings a
         // dialog's owner forward with it: the window that has the keys is the one a person sees, and
         // a click aimed at it lands there. The window manager brings the windows kept in front of it

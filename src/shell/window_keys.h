@@ -27,8 +27,10 @@ void giveKeysOnX(QWindow* window);
 // window is up meanwhile, to that one. That window comes in front of any other application the person
 // used meanwhile, as a desktop brings a dialog's owner forward with it.
 // Handed over before the window goes, while it still has them, they never reach the window manager as
-// keys without a window, and never go to another application. A window that hides while the keys are
-// elsewhere takes nothing from there.
+// keys without a window, and never go to another application. The hand-over and the window's leaving
+// the screen are one step for the X server: a window manager that gets late to a click on the window
+// cannot hand the keys back to it in between. A window that hides while the keys are elsewhere takes
+// nothing from there.
 // A dialog that belongs to no window (a form the program keeps for the whole session) is kept in
 // front of the window it was opened from, named anew at each showing (else of the main window), as a
 // dialog of that window: the toolkit would keep it in front of the whole program.

@@ -71,6 +71,7 @@ struct Shown {
     QString whyRefused; // the file dialog's word on the name
     bool acceptEnabled = true;
     QString folder; // the folder the file dialog shows
+    QString seen;   // what the file dialog showed once the name was typed, for a failure message
 };
 
 // Runs `show`, which brings up a modal window; `look` notes what it shows once it is up and closes it.
@@ -119,6 +120,8 @@ void lookAtFileDialog(QWidget* up, const QString& name, Shown& shown, bool press
     auto* why = dialog->findChild<QLabel*>("nameProblem");
     shown.whyRefused = why && why->isVisible() ? why->text() : QString();
     shown.folder = dialog->directory().absolutePath();
+    shown.seen = "name box \"" + edit->text() + "\" (focus " + (edit->hasFocus() ? "in" : "not in") +
+                 " it), chosen \"" + dialog->selectedFiles().join("\", \"") + "\"";
     if (press && shown.acceptEnabled)
         QTest::mouseClick(buttons->buttons().front(), Qt::LeftButton);
     else
@@ -275,7 +278,7 @@ TEST_F(SaveAsLongName, TheDialogCountsTheNameAsTheSaveWritesIt) {
         const Shown shown = whileUp([&] { action("mnas")->trigger(); },
                                     [&](QWidget* up, Shown& s) { lookAtFileDialog(up, name, s, true); });
         ASSERT_TRUE(shown.came) << "no dialog came up";
-        EXPECT_EQ(shown.acceptEnabled, c.saved);
+        EXPECT_EQ(shown.acceptEnabled, c.saved) << shown.seen.toStdString();
         EXPECT_EQ(shown.whyRefused.toStdString(), c.saved ? "" : kTooLong);
         const std::filesystem::path written =
             std::filesystem::path(shown.folder.toStdString()) / (name.toStdString() + ".SIM");

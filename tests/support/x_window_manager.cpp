@@ -628,8 +628,10 @@ bool giveKeysAsOfNow(const QWidget* window) {
     const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;
     if (!w)
         return false;
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
-    // A round trip: the server has handed the keys over when it answers.
+    // Asked with an answer: a window no longer on the screen refuses the keys, which is no error of
+    // the toolkit's. The server has handed the keys over when it answers.
+    std::free(xcb_request_check(
+        c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME)));
     auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     return focus && focus->focus == w;
 }

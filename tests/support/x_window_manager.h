@@ -121,7 +121,8 @@ bool windowManagerCaughtUp(int milliseconds = kWaitDeadline);
 bool activateByWindowManager(QWidget* window, int milliseconds = kWaitDeadline);
 // Gives the X server's keyboard focus to `window` as of the server's time now, as a window manager
 // does when it hands the keys to a window it has just mapped: without the toolkit's asking, and at
-// a time the toolkit has not yet heard of. Whether the server took it. Offscreen false.
+// a time the toolkit has not yet heard of. Whether the server took it (a window off the screen
+// refuses it). Offscreen false.
 bool giveKeysAsOfNow(const QWidget* window);
 // Sends the program the copy of a request of its own to the window manager to make `window` (a
 // modal window) active, as the X server hands it back to the program that sent it: the toolkit asks

@@ -413,6 +413,29 @@ TEST_F(KeysBackTest, TheKeysGoWhereTheRulesSayAsTheProgramClosesAWindow) {
              w->hide();
              keysIn = window.get();
          }},
+        {"a window the window manager gives the keys back to as it goes (a click on it that a busy "
+         "window manager gets to only then)",
+         [&](CaseWindows& made, QWidget*& keysIn) {
+             ASSERT_TRUE(other.use()) << "the other application did not get the keys";
+             QWidget* w = made.window("closing");
+             w->show();
+             ASSERT_TRUE(waitForWindowManager(w));
+             ASSERT_TRUE(turnBackTo(w)) << keysText(other);
+             // Told after the program, which hands the keys on as the window hides, and before the
+             // toolkit takes the window off the screen: the window manager's request for the click,
+             // no older than the program's hand-over, may reach the X server then.
+             bool asked = false;
+             QObject::connect(w->windowHandle(), &QWindow::visibleChanged, w, [w, &asked](bool visible) {
+                 if (visible)
+                     return;
+                 asked = true;
+                 // Refused where the window is off the screen already.
+                 static_cast<void>(giveKeysAsOfNow(w));
+             });
+             w->hide();
+             ASSERT_TRUE(asked) << "the window manager's request was not made as the window went";
+             keysIn = window.get();
+         }},
         {"a form of no window, shown from one window and then from another",
          [&](CaseWindows& made, QWidget*& keysIn) {
              QDialog* first = made.dialog("first", window.get());
