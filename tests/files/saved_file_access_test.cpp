@@ -72,13 +72,6 @@ bool reads(const User& user, const fs::path& path) {
     return finishedAs(user, [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC) >= 0 ? 1 : 0; }) == 1;
 }
 
-// What `test -r` and `test -w` say of `path` for `user`: read 4, write 2.
-int mayAs(const User& user, const fs::path& path) {
-    return finishedAs(user, [&] {
-        return (::access(path.c_str(), R_OK) == 0 ? 4 : 0) | (::access(path.c_str(), W_OK) == 0 ? 2 : 0);
-    });
-}
-
 // The same for each of kEveryone, as "rw", "r-", "-w" or "--".
 std::vector<std::string> whoMay(const fs::path& path) {
     std::vector<std::string> may;
