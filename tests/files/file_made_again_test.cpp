@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "access_lists.h"
 #include "file_call_stops.h"
 #include "files/file_replacement.h"
 #include "files/file_set_replacement.h"
@@ -27,6 +28,7 @@
 using namespace quellsim;
 using namespace quellsim::test;
 namespace fs = std::filesystem;
+using Kind = replacement::AclEntry::Kind;
 
 namespace {
 
@@ -63,11 +65,6 @@ class FileMadeAgainTest : public ReplacementFolderTest {
 
     fs::path root;
 };
-
-mode_t modeOf(const fs::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
-}
 
 gid_t groupOf(const fs::path& path) {
     struct stat st {};
@@ -215,6 +212,35 @@ TEST_F(FileMadeAgainTest, AFileMadeAgainWithoutTheOthersBitsIsNotSaved) {
         EXPECT_EQ(status, 0) << "1: saved where it should not be, 2: refused otherwise";
         EXPECT_EQ(readWholeFile(m).bytes, "old");
         EXPECT_EQ(modeOf(m), 0666u);
+        EXPECT_TRUE(hiddenFiles(m.parent_path()).empty()) << *hiddenFiles(m.parent_path()).begin();
+    }
+}
+
+// The person's own file whose access control list lets the other member write it, on a disk that
+// shows a file's list but answers that it keeps none when a new file is to be given one (as some
+// network file systems do): the new file could not say what the list does, and the save is refused
+// before anything is replaced, saying why; the file keeps its list; alone and as a set.
+TEST_F(FileMadeAgainTest, AFileWhoseListTheDiskCannotGiveANewFileIsNotSaved) {
+    const std::string refusal = "The file has an access control list, which this disk refuses to give a new "
+                                "file: saved, it would change who may read and write it. Save it into a "
+                                "folder on another disk, or save it under another name";
+    for (const bool asSet : {false, true}) {
+        SCOPED_TRACE(asSet ? "saved as a set" : "saved alone");
+        const fs::path m = personsFile("own", 0755, kPerson.uid, kPerson.gid, kPerson.gid, 0640);
+        if (!setAcl(m, aclBytes(4, {{Kind::User, kMember.uid, 6}}, 6, 0)))
+            GTEST_SKIP() << "this file system keeps no access control lists";
+        ASSERT_EQ(::chmod(m.c_str(), 0660), 0); // the mask: the member's entry stands
+        const std::vector<replacement::AclEntry> named = namedIn(m);
+        ASSERT_EQ(mayAs(kMember, m), 6);
+        const int status = finishedAs(kPerson, [&] {
+            const FailedLooks noLists(
+                LookCall::ListChange, m.parent_path(), [](const std::string&) { return true; }, ENOTSUP);
+            return asExpected(saveWith(m, asSet, [] {}), refusal);
+        });
+        EXPECT_EQ(status, 0) << "1: saved where it should not be, 2: refused otherwise";
+        EXPECT_EQ(readWholeFile(m).bytes, "old");
+        EXPECT_EQ(namedIn(m), named);
+        EXPECT_EQ(mayAs(kMember, m), 6);
         EXPECT_TRUE(hiddenFiles(m.parent_path()).empty()) << *hiddenFiles(m.parent_path()).begin();
     }
 }
