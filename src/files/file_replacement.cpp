@@ -50,13 +50,14 @@ bool noAttributes(int error) {
     return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
 }
 
+constexpr std::string_view kUserAttribute = "user.";
+
 // Gives the new file open as `to` the user.* extended attributes of the file at `from` (its last
 // link not followed), as an editor keeps them: tags a person or another program put on the file.
-// One value at a time, as big as the system lets one be. 0, or the errno value of what failed; a
-// disk that keeps none, or refuses them on the new file as it refuses permission changes, has
-// nothing to keep.
-int copyUserAttributes(const char* from, int to) {
-    constexpr std::string_view kUser = "user.";
+// One value at a time, as big as the system lets one be. 0, or the errno value of what failed, with
+// `unread` naming the tag where it was its read; a disk that keeps none, or refuses them on the new
+// file as it refuses permission changes, has nothing to keep.
+int copyUserAttributes(const char* from, int to, std::string& unread) {
     std::vector<char> names;
     ssize_t listed = -1;
     for (int round = 0; round < 4 && listed < 0; ++round) {
@@ -75,19 +76,59 @@ int copyUserAttributes(const char* from, int to) {
         const std::size_t end = std::find(names.begin() + at, names.begin() + listed, '\0') - names.begin();
         const std::string name(names.data() + at, end - at);
         at = end + 1;
-        if (!std::string_view(name).starts_with(kUser))
+        if (!std::string_view(name).starts_with(kUserAttribute))
             continue;
         value.resize(XATTR_SIZE_MAX);
         const ssize_t got = ::lgetxattr(from, name.c_str(), value.data(), value.size());
         if (got < 0 && errno == ENODATA) // removed meanwhile
             continue;
-        if (got < 0)
+        if (got < 0) {
+            unread = name;
             return errno;
+        }
         if (::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0 &&
             !noAttributes(errno) && errno != EPERM)
             return errno;
     }
     return 0;
+}
+
+// The first tag (user.* extended attribute) of the file at `path` (its last link not followed); none
+// where it has none, or they cannot be listed (the save's copy of them then meets the cause).
+std::optional<std::string> firstTag(const char* path) {
+    std::vector<char> names(4096);
+    for (int round = 0; round < 4; ++round) {
+        const ssize_t listed = ::llistxattr(path, names.data(), names.size());
+        if (listed < 0 && errno == ERANGE) {
+            const ssize_t size = ::llistxattr(path, nullptr, 0);
+            if (size < 0)
+                return std::nullopt;
+            names.resize(static_cast<std::size_t>(size) + 1);
+            continue;
+        }
+        if (listed < 0)
+            return std::nullopt;
+        for (std::size_t at = 0; at < static_cast<std::size_t>(listed);) {
+            const std::string name(names.data() + at);
+            at += name.size() + 1;
+            if (std::string_view(name).starts_with(kUserAttribute))
+                return name;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The refusal of a save that would drop the file's tag `tag`, which the person may not read, from
+// the file whose owner is `owner`.
+std::string tagNotReadable(const std::string& tag, uid_t owner) {
+    const std::string head =
+        "The file carries a tag put on it by another program (" + tag + "), which you may not read: saved";
+    if (owner == ::geteuid())
+        return head + ", it would lose the tag. Make the file readable, or save it under another name";
+    const std::string who = replacement::userName(owner);
+    return head + " by you, it would lose the tag. Ask " + who +
+           " to let you read the file, or save it under another name";
 }
 
 // Why a new file could not be given what lets everyone do with it what they did with the old one.
@@ -284,7 +325,9 @@ std::optional<std::string> FileReplacement::check() {
         if (!S_ISREG(old.st_mode))
             return std::string(kNotARegularFile);
         // A file the user may not write stays as it is, even though the folder would allow a rename.
-        if (::access(target_.c_str(), W_OK) != 0)
+        // Reading is asked at once: a file the person may read has no tag they may not.
+        const bool readable = ::access(target_.c_str(), R_OK | W_OK) == 0;
+        if (!readable && ::access(target_.c_str(), W_OK) != 0)
             return fileNotWritable(errno, old.st_uid);
         // The rename gives the name a new file, while the file's other hard links would go on
         // naming the old one: the names would silently part, the others keeping the old content.
@@ -292,6 +335,10 @@ std::optional<std::string> FileReplacement::check() {
         if (old.st_nlink > 1)
             return "The file has other names (hard links) that would keep the old content: save it under "
                    "another name";
+        // A tag the person may not read (a file they may write but not read) could not be carried
+        // over: the save would drop it.
+        if (const auto tag = readable ? std::nullopt : firstTag(target_.c_str()))
+            return tagNotReadable(*tag, old.st_uid);
         old_ = old;
         // A list that cannot be read may shut anyone out: never taken for none.
         auto list = replacement::storedListAt(target_.c_str());
@@ -375,9 +422,12 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
         }
         writeError_ = given;
         failed_ = writeError_ != 0;
-        if (const int error = copyUserAttributes(target_.c_str(), fd_); error != 0) {
+        std::string unread;
+        if (const int error = copyUserAttributes(target_.c_str(), fd_, unread); error != 0) {
             abandon();
-            return whatFailed(error);
+            return !unread.empty() && (error == EACCES || error == EPERM)
+                       ? tagNotReadable(unread, old_.st_uid)
+                       : whatFailed(error);
         }
     }
     return std::nullopt;

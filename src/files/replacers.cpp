@@ -474,11 +474,20 @@ std::optional<KeptAccess> carriedAccess(const struct stat& now, const struct sta
                 return std::nullopt;
         }
         // The old group by name, but where its members are let what they had without it: by the
-        // others' due, which is no more than any group of the file lets.
+        // others' due, which is no more than any group of the file lets. Its members had whatever
+        // its own entry or one the old list gave it by name let them: one entry says both, as the
+        // system's tools take a list only where it names each group once.
+        unsigned oldGroupDue = groupClass;
+        if (const auto oldNamed = std::find_if(groups.begin(), groups.end(),
+                                               [&](const AclEntry& g) { return g.id == old.st_gid; });
+            oldNamed != groups.end()) {
+            oldGroupDue |= oldNamed->perms;
+            groups.erase(oldNamed);
+        }
         const bool byTheBits =
-            groupClass == other && (groupClass & ~leastInAnyGroup(groupObj, other, groups)) == 0;
+            oldGroupDue == other && (oldGroupDue & ~leastInAnyGroup(groupObj, other, groups)) == 0;
         if (!byTheBits)
-            groups.push_back({AclEntry::Kind::Group, old.st_gid, groupClass});
+            groups.push_back({AclEntry::Kind::Group, old.st_gid, oldGroupDue});
     }
     // The old owner by name, but where the file's classes let them what they had; root, whom no
     // permission binds, needs none.

@@ -120,9 +120,10 @@ struct KeptAccess {
 // list only where the file's classes would not give them what they had (whose groups a user is in,
 // the system's user database says; one it does not know is named), so that no entry outlasts its
 // reason: a member of the file's group who leaves it keeps nothing by a name. What the old list
-// named is kept as it stands. None where the others had what a group of the old file did not (the
-// new group's members who are in that group too would gain it), or `list` is in no form the system
-// keeps.
+// named is kept as it stands, but the old group, named once with what its own entry and its named
+// one gave it (the system's tools take no list that names a group twice). None where the others
+// had what a group of the old file did not (the new group's members who are in that group too
+// would gain it), or `list` is in no form the system keeps.
 std::optional<KeptAccess> carriedAccess(const struct stat& now, const struct stat& old,
                                         const std::vector<unsigned char>& list, unsigned persons);
 // Gives the file open as `fd` what carriedAccess says for it: 0, kAccessNotKept (the carried access

@@ -778,18 +778,6 @@ QLineEdit* makeTextField(QWidget* parent, const QString& name, int maxLength, bo
     return edit;
 }
 
-QComboBox* makeCountCombo(QWidget* parent, const QString& name, int from, int to) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    for (int i = from; i <= to; ++i)
-        combo->addItem(QString::number(i));
-    combo->setCurrentIndex(-1);
-    combo->setEditText(QString());
-    return combo;
-}
-
 void applyScreenLook(QWidget* screen, const AppContext& app) {
     QPalette pal = screen->palette();
     pal.setColor(QPalette::Window, labelGrey());

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-class QComboBox;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
@@ -88,10 +87,6 @@ class FieldConventions : public QObject {
 // may be longer, and then the user can shorten it but not lengthen it. Numeric fields are
 // right-aligned.
 QLineEdit* makeTextField(QWidget* parent, const QString& name, int maxLength, bool numeric, int index = -1);
-
-// An editable combo box of counts; its text counts, not its list position, and a choice from
-// the list adds nothing to the list.
-QComboBox* makeCountCombo(QWidget* parent, const QString& name, int from, int to);
 
 // A screen window's own look: the grey of the labels behind every control, and the program's
 // font size (applyProgramFont).

@@ -39,6 +39,10 @@ QLineEdit* makeLabelBox(const QString& objectName, const QString& text, QWidget*
     return box;
 }
 
+bool isLabelBox(const QWidget* widget) {
+    return dynamic_cast<const LabelBox*>(widget) != nullptr;
+}
+
 int boxWidthFor(const QLineEdit* box, const QString& text) {
     const QMargins margins = box->textMargins();
     const int frame =

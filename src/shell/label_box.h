@@ -8,6 +8,8 @@
 namespace quellsim {
 
 QLineEdit* makeLabelBox(const QString& objectName, const QString& text, QWidget* parent);
+// Whether `widget` is a label box: a caption, not a field the person types in.
+bool isLabelBox(const QWidget* widget);
 
 // The widest workload name (8 characters of the widest letter), and a model file path of a
 // usual length, for sizing the boxes that show them.

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "shell/app_context.h"
 #include "shell/drop_down.h"
 #include "shell/field_conventions.h"
+#include "shell/label_box.h"
 #include "shell/tool_window.h"
 
 namespace quellsim {
@@ -221,9 +223,10 @@ class ScreenPlace : public QObject {
     explicit ScreenPlace(QWidget* screen) : QObject(screen), screen_(screen) {
         setObjectName(kName);
         // Every control of the screen that gets the focus is the person's place: the ways a screen
-        // comes up put it on none but the one they mean (see addDefinitionWindow).
+        // comes up put it on none but the one they mean (see addDefinitionWindow). A caption clicked on
+        // the screen behind another is none: the screen comes forward to the place the person left.
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            if (now && now != screen_ && screen_->isAncestorOf(now)) {
+            if (now && now != screen_ && screen_->isAncestorOf(now) && !(isLabelBox(now) && behind())) {
                 place_ = now;
                 afresh_ = false;
             }
@@ -256,6 +259,11 @@ class ScreenPlace : public QObject {
     }
 
   private:
+    bool behind() const {
+        const QWidget* sub = screen_->parentWidget();
+        return sub && !sub->property(kInFront).toBool();
+    }
+
     QWidget* screen_;
     QPointer<QWidget> place_;
     bool afresh_ = true;
@@ -288,13 +296,74 @@ class ComingBack : public QObject {
     QMdiArea* area_;
 };
 
+// A click on a screen behind the one in front (the screens side by side) where no control takes the
+// focus from the click (its grey, its title bar, its frame) brings it forward as its menu item does,
+// to the place the person left there. Its child window takes no focus from a click: it passed the
+// focus on to a control of its choosing as it took it (a caption, or the field left there without its
+// text selected) before the area brought it forward, or kept it, where the keys went nowhere. A click
+// on one of its controls gives that control the focus, and the focus coming to it brings the window
+// forward before the click gets here.
+class ClickedForward : public QObject {
+  public:
+    static constexpr const char* kName = "quellsimClickedForward";
+    explicit ClickedForward(QMdiArea* area) : QObject(area), area_(area) {
+        setObjectName(kName);
+        qApp->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+            return false;
+        for (auto* w = static_cast<QWidget*>(watched); w && !w->isWindow(); w = w->parentWidget()) {
+            auto* sub = qobject_cast<QMdiSubWindow*>(w);
+            if (!sub)
+                continue;
+            if (sub->mdiArea() == area_ && ScreenPlace::of(sub->widget()) &&
+                !sub->property(kInFront).toBool())
+                area_->setActiveSubWindow(sub);
+            break;
+        }
+        return false;
+    }
+
+  private:
+    QMdiArea* area_;
+};
+
+// A definition screen's child window keeps the focus where it is as it is restored or maximised
+// (its title-bar buttons, the area bringing another forward): the toolkit hides it for a moment as
+// it changes its size, and a window hidden with the focus inside passes the focus on to its next
+// control, running the leaving rules of the field left and making the next one the person's place.
+// (Minimised, the child window takes the focus from its hidden screen itself.)
+class DefinitionWindow : public QMdiSubWindow {
+  protected:
+    void changeEvent(QEvent* event) override {
+        const QScopedValueRollback keeping(keepingFocus_, event->type() == QEvent::WindowStateChange);
+        QMdiSubWindow::changeEvent(event);
+    }
+    bool focusNextPrevChild(bool next) override {
+        return keepingFocus_ || QMdiSubWindow::focusNextPrevChild(next);
+    }
+
+  private:
+    bool keepingFocus_ = false;
+};
+
 } // namespace
 
 QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen) {
-    if (!area->findChild<QObject*>(ComingBack::kName, Qt::FindDirectChildrenOnly))
+    if (!area->findChild<QObject*>(ComingBack::kName, Qt::FindDirectChildrenOnly)) {
         new ComingBack(area);
+        new ClickedForward(area);
+    }
     new ScreenPlace(screen);
-    auto* sub = new QMdiSubWindow;
+    auto* sub = new DefinitionWindow;
+    // Never the focus of a click (ClickedForward): a click on the grey of the screen in front leaves
+    // the focus in the field the person was in, where the child window took it from the field (running
+    // the field's leaving rules) and gave it back. A Tab stop, through which Tab from the screen's last
+    // field comes round to its first rather than going on into a screen behind.
+    sub->setFocusPolicy(Qt::TabFocus);
     // As the area's own child windows: closed and accepted, it goes (a definition screen never
     // accepts its close).
     sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -328,24 +397,19 @@ QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen) {
             front->setEnabled(false);
             coming->heldBack = front;
         }
+        // A click into one of its controls gave that control the focus: it keeps it. A caption clicked
+        // is no place of the person's.
+        const QWidget* clicked = QApplication::focusWidget();
         coming->forward =
-            !sub->property(kInFront).toBool() && !sub->isAncestorOf(QApplication::focusWidget());
+            !sub->property(kInFront).toBool() && !(sub->isAncestorOf(clicked) && !isLabelBox(clicked));
         if (coming->forward)
             sub->setEnabled(false);
     });
-    // A click on the grey of the screen in front leaves the focus in the field the person was in:
-    // the child window, the first of the screen's holders that takes the focus from a click, took
-    // it from the field (running the field's leaving rules) and gave it back. It keeps its Tab stop,
-    // through which Tab from the screen's last field comes round to its first rather than going on
-    // into a screen behind. One behind comes forward by the focus a click gives it.
-    const Qt::FocusPolicy ownPolicy = sub->focusPolicy();
-    QObject::connect(area, &QMdiArea::subWindowActivated, sub, [sub, ownPolicy](QMdiSubWindow* now) {
+    QObject::connect(area, &QMdiArea::subWindowActivated, sub, [sub](QMdiSubWindow* now) {
         // Only another child window takes the place of the one in front: the area is left without
         // one while the main window is inactive.
-        if (now) {
+        if (now)
             sub->setProperty(kInFront, now == sub);
-            sub->setFocusPolicy(now == sub ? Qt::TabFocus : ownPolicy);
-        }
     });
     area->addSubWindow(sub);
     // Sent on every activation, after the area's answer to it.

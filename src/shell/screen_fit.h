@@ -47,9 +47,11 @@ void centreOnScreen(QWidget* window);
 void keepGrowingWindowsOnScreen();
 
 // Adds a definition screen to the main window's area as a child window of its own. Whenever it
-// comes forward (by whatever path: a menu item, a run's end, another screen hidden, Ctrl+Tab) it
-// comes up where the person left it, the text of the field there selected; on its first field, its
-// text selected, the first time and after it has shown another model (showAnotherModel).
+// comes forward (by whatever path: a menu item, a run's end, another screen hidden, Ctrl+Tab, a click
+// on it beside its controls) it comes up where the person left it, the text of the field there
+// selected; on its first field, its text selected, the first time and after it has shown another
+// model (showAnotherModel). A click into one of its controls puts the focus there. Restored or
+// maximised, it keeps the focus where it is.
 QMdiSubWindow* addDefinitionWindow(QMdiArea* area, QWidget* screen);
 
 // Shows a definition screen in front, maximised when asked: inside the main window its child

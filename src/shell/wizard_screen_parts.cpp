@@ -7,6 +7,7 @@
 
 #include "shell/field_conventions.h"
 #include "shell/helpform.h"
+#include "shell/list_combo.h"
 
 namespace quellsim {
 
@@ -20,11 +21,7 @@ std::function<HelpLines()> fixedHelp(HelpLines l) {
 
 GrowthChoiceBoxes makeGrowthChoiceBoxes(QWidget* screen, AppContext& app) {
     GrowthChoiceBoxes boxes;
-    boxes.period = new QComboBox(screen);
-    boxes.period->setObjectName("period");
-    boxes.period->setEditable(true);
-    boxes.period->setInsertPolicy(QComboBox::NoInsert);
-    boxes.period->addItems({"3 Mons", "6 Mons", "Yearly"});
+    boxes.period = makeListCombo(screen, "period", {"3 Mons", "6 Mons", "Yearly"});
     boxes.period->setEditText("Yearly");
     boxes.numyr = makeCountCombo(screen, "numyr", 0, 4);
     boxes.numyr->setEditText("0");

@@ -200,6 +200,11 @@ bool Engine::runTimeLoop() {
     const double total = pass.totalSteps;
     const bool calibrating = r.calibrationRun != 0;
     const double checkSeconds = calibration_->checkIntervalSeconds;
+    // Where the seconds per pass are no whole number of steps, or rounding keeps the steps'
+    // product short of them, the steps reach them only after the pass's last step: the check then
+    // falls due in that last step, on the steps the pass simulated, rather than the pass running
+    // out and ending the run as an ordinary one with nothing checked.
+    const double lastStep = std::floor(total);
     const bool capGeneral = c.lparCount >= 2;
     const bool capXeta = m.xeta.lparCount >= 2 && m.xeta.available != 0;
     const bool capYota = m.yota.lparCount >= 2 && m.yota.available != 0;
@@ -223,7 +228,7 @@ bool Engine::runTimeLoop() {
             RunCappingCycle(2);
         SetStepCapacities();
         if (calibrating) {
-            if (pass.stepsSinceCheck * c.timeInterval >= checkSeconds) {
+            if (pass.stepsSinceCheck * c.timeInterval >= checkSeconds || pass.stepNumber >= lastStep) {
                 CheckCalibrationTargets();
                 return true;
             }

@@ -152,8 +152,9 @@ class BlockedWriter {
             const int fd = ::open(fifo.c_str(), O_WRONLY);
             ::_exit(fd >= 0 ? 0 : 1);
         }
-        // Time to reach the open and wait in it: a reader that came before would not release it.
-        for (int i = 0; i < 100 && !waiting(); ++i)
+        // Time to reach the open and wait in it, however busy the machine (bounded only for a child
+        // that never gets there): a reader that came before would not release it.
+        for (int i = 0; i < 4000 && !waiting(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

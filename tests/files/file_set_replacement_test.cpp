@@ -37,6 +37,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long `work` takes.
+template <typename F> std::chrono::milliseconds timed(F&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
 // Every file and folder under `folder`, hidden ones included, with the text of each file and the
 // target of each link: what a run must leave as it was.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
@@ -235,13 +242,16 @@ TEST_F(FileSetTest, AJournalFoundInAFolderNeverTouchesFilesOutsideItsOwnSet) {
                 writeText(reads / name, text);
             const auto before = snapshot(precious);
             auto readsBefore = snapshot(reads);
-            const auto started = std::chrono::steady_clock::now();
             // A save, an extraction's set and the Build's read, each in the folder of the record.
-            EXPECT_FALSE(writeFileAtomically(reads / "model.sim", "model"));
-            EXPECT_FALSE(replaceSet({reads / "WKL.RPT", reads / "RWKL.RPT"}, "set"));
-            tidyBeforeReading(reads / "LPAR.RPT");
-            // None of them waits on a lock the record made it take twice (2 s each).
-            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+            // None of them waits on a lock the record made it take twice, which would cost it 2 s
+            // however quick the machine.
+            EXPECT_LT(timed([&] { EXPECT_FALSE(writeFileAtomically(reads / "model.sim", "model")); }),
+                      std::chrono::seconds(2));
+            EXPECT_LT(timed([&] {
+                          EXPECT_FALSE(replaceSet({reads / "WKL.RPT", reads / "RWKL.RPT"}, "set"));
+                      }),
+                      std::chrono::seconds(2));
+            EXPECT_LT(timed([&] { tidyBeforeReading(reads / "LPAR.RPT"); }), std::chrono::seconds(2));
             EXPECT_EQ(snapshot(precious), before);
             EXPECT_EQ(readWholeFile(reads / "LPAR.RPT").bytes, "extract");
             // Nothing of the folder's own went either, but what the runs wrote and a new file of
@@ -757,12 +767,6 @@ std::string textOf(const fs::path& path) {
     return readWholeFile(path).bytes;
 }
 
-template <typename F> std::chrono::milliseconds timed(F&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-}
-
 } // namespace
 
 // A set over two folders killed after its first rename, with one of its folders out of reach at
@@ -959,7 +963,8 @@ TEST_F(FileSetTest, HeldFoldersCostASetAtMostTheStatedWaitInAll) {
     EXPECT_NE(refused->text.find("is in use by another save"), std::string::npos) << refused->text;
     EXPECT_NE(refused->text.find("save into another folder"), std::string::npos) << refused->text;
     EXPECT_GE(waited, replacement::kLockWait - std::chrono::milliseconds(100));
-    EXPECT_LT(waited, replacement::kLockWait + std::chrono::milliseconds(1500));
+    // A wait for each folder would take the whole wait twice at least.
+    EXPECT_LT(waited, 2 * replacement::kLockWait);
     ASSERT_FALSE(host.folders.empty());
     // Folders are locked in the order of what they are: the first waited for is the one whose
     // inode number is lowest.
@@ -999,7 +1004,8 @@ TEST_F(FileSetTest, AJournalWhoseOtherFolderIsHeldIsNotWaitedForAtEverySave) {
     EXPECT_GE(firstSave, std::chrono::milliseconds(1500));
     for (int save = 2; save <= 3; ++save) {
         const auto later = timed([&] { EXPECT_FALSE(writeFileAtomically(dir / "a" / "model.sim", "2")); });
-        EXPECT_LT(later, std::chrono::milliseconds(500)) << "save " << save;
+        // Trying a journal for a while again would take as long as the first save's wait.
+        EXPECT_LT(later, std::chrono::milliseconds(1500)) << "save " << save;
     }
     holdB.reset();
     holdC.release();

@@ -457,7 +457,8 @@ TEST_F(FolderLockTest, ALockThatCannotBeHadIsDecidedAlikeAndNeverWaitedFor) {
         const auto started = std::chrono::steady_clock::now();
         const auto single = writeFileAtomically(a / "m.sim", "saved");
         const auto set = replaceSet({a / "x", b / "z"}, "new");
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "a refusal waited";
+        // A refusal that waited would wait the whole lock wait, however busy the machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, replacement::kLockWait) << "a refusal waited";
         if (c.singleGoesOn) {
             EXPECT_EQ(single, std::nullopt);
         } else {
@@ -922,7 +923,8 @@ TEST_F(FolderLockTest, ALockFileOthersMayWriteIsNeverHeldWhereItCannotBeNarrowed
             SCOPED_TRACE(f == original ? "the original" : "the hard-linked copy");
             const auto started = std::chrono::steady_clock::now();
             EXPECT_EQ(writeFileAtomically(f / "w.sim", "saved beside the outsider"), std::nullopt);
-            EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "the save waited for the outsider";
+            EXPECT_LT(std::chrono::steady_clock::now() - started, replacement::kLockWait)
+                << "the save waited for the outsider";
         }
     }
     const timespec after = changed();
@@ -1064,7 +1066,7 @@ TEST_F(FolderLockTest, ASetOverAFolderAndItsHardLinkedCopyIsRefusedAtOnce) {
                                                       : std::vector<fs::path>{original / "x", copy / "y"};
             const auto started = std::chrono::steady_clock::now();
             const auto refused = replaceSet(targets, "new");
-            EXPECT_LT(std::chrono::steady_clock::now() - started, replacement::kLockWait / 2)
+            EXPECT_LT(std::chrono::steady_clock::now() - started, replacement::kLockWait)
                 << "the set waited on its own lock";
             ASSERT_TRUE(refused);
             EXPECT_EQ(refused->text, refusal);

@@ -119,9 +119,10 @@ TEST_F(LockFileChangesTest, NothingOfALockFileAlreadyAsWantedIsChangedOrTried) {
             EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec) << "the lock file was changed";
             EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec) << "the lock file was changed";
             // A wait for the clock costs up to a second for each lock taken: five saves and reads take
-            // ten of them, and a set two.
+            // ten of them, and a set two, which would take nine seconds at least, however quick the
+            // machine; half of that is more than the saves take on a busy one.
             if (wholeSeconds) {
-                EXPECT_LT(took, 1500ms) << "the saves waited for the clock";
+                EXPECT_LT(took, 5s) << "the saves waited for the clock";
             }
         }
     }

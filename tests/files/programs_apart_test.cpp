@@ -525,7 +525,9 @@ TEST_F(ProgramsApartTest, AFolderReachedByTwoPathsNeverMakesTwoSetsWaitOnEachOth
         EXPECT_TRUE(s.done) << s.text;
         longest = std::max(longest, s.end - s.start);
     }
-    EXPECT_LT(longest, 2'000'000'000LL) << "a set waited " << longest / 1'000'000 << " ms";
+    // A set that waited on its own lock would wait the whole lock wait, however busy the machine.
+    EXPECT_LT(longest, std::chrono::nanoseconds(replacement::kLockWait).count())
+        << "a set waited " << longest / 1'000'000 << " ms";
     EXPECT_EQ(textOf(b / "z"), textOf(a / "x"));
     expectNothingLeft();
 }

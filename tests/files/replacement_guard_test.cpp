@@ -34,6 +34,7 @@
 #include "files/replacement_folder.h"
 #include "files/text_file.h"
 #include "held_in_child.h"
+#include "programs_at_work.h"
 #include "replacement_fixture.h"
 
 using namespace quellsim;
@@ -350,11 +351,26 @@ class SetWriter {
     bool ready_ = false;
 };
 
-// True when another holds the folder's lock.
-bool lockedByAnother(const fs::path& folder) {
-    return FolderLock(folder, 0ms).state() == FolderLock::State::Busy;
+// True when someone holds the folder's lock (byte 0 of its lock file), seen without taking it: a
+// look that took it, however briefly, would keep a writer from it meanwhile.
+bool lockHeld(const fs::path& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return false;
+    const int fd = ::open((folder / lockFileName(st)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
 }
 
+// Whether `done` comes true before `limit` has passed.
 bool within(std::chrono::milliseconds limit, const std::function<bool()>& done) {
     for (const auto until = std::chrono::steady_clock::now() + limit; !done();) {
         if (std::chrono::steady_clock::now() >= until)
@@ -369,34 +385,44 @@ bool within(std::chrono::milliseconds limit, const std::function<bool()>& done) 
 // Two writers commit sets over the same two folders at the same time, one naming them in the
 // opposite order of the other. Neither ever holds the lock the other waits for while it waits
 // for the other's: no commit is refused and none waits the whole lock wait. The moment where
-// that could happen is made to happen: the first writer holds folder `one` and waits for folder
-// `two`, which another save holds, and stops there; the second commits, folder `two` comes free;
-// then the first goes on.
+// that could happen is made to happen: the first writer holds the folder it takes first (the one
+// whose inode number is lower, whichever name the system gave it) and waits for the other, which
+// another save holds, and stops there; the second commits, the other folder comes free; then the
+// first goes on.
 TEST_F(ReplacementGuardTest, WritersNamingTwoFoldersInOppositeOrdersNeverWaitOnEachOther) {
     const fs::path one = dir / "one", two = dir / "two";
     fs::create_directories(one);
     fs::create_directories(two);
+    // Another program may free an inode between the two folders' making: `two` may come first.
+    const bool oneFirst = inodeOf(one) < inodeOf(two);
+    const fs::path& takenFirst = oneFirst ? one : two;
+    const fs::path& takenSecond = oneFirst ? two : one;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         SetWriter first({one / "A1.RPT", two / "B1.RPT"});
         SetWriter second({two / "B2.RPT", one / "A2.RPT"});
         ASSERT_TRUE(first.ready() && second.ready());
-        FolderLock save(two, kLockWait);
+        FolderLock save(takenSecond, kLockWait);
         ASSERT_TRUE(save.held());
         first.commit();
-        ASSERT_TRUE(within(5s, [&] { return lockedByAnother(one); })) << "the first writer never took one";
+        // However long a busy machine takes to run it; a writer that waited for the held folder
+        // first would never take the other before its whole wait was over.
+        ASSERT_TRUE(within(2 * kLockWait, [&] { return lockHeld(takenFirst); }))
+            << "the first writer never took " << takenFirst.filename();
         ::kill(first.pid(), SIGSTOP);
+        ASSERT_TRUE(waitForState(first.pid(), true)) << "the first writer could not be stopped";
         second.commit();
-        std::this_thread::sleep_for(20ms);
         save.release();
-        // A writer that takes `two` before `one` takes it now, and waits for `one`.
-        within(300ms, [&] { return lockedByAnother(two); });
+        // A writer that took the folders in the order it names them would take the freed one now,
+        // and wait for the first writer's: a while is given for that to show.
+        EXPECT_FALSE(within(300ms, [&] { return lockHeld(takenSecond); }))
+            << "the second writer took " << takenSecond.filename() << " before " << takenFirst.filename();
         ::kill(first.pid(), SIGCONT);
         const auto [firstRefused, firstMs] = first.outcome();
         const auto [secondRefused, secondMs] = second.outcome();
         EXPECT_EQ(firstRefused, 0);
         EXPECT_EQ(secondRefused, 0);
-        EXPECT_LT(std::max(firstMs, secondMs), (kLockWait / 2).count());
+        EXPECT_LT(std::max(firstMs, secondMs), kLockWait.count()) << "a commit waited the whole lock wait";
         if (firstRefused || secondRefused)
             break; // a wait of the whole lock wait is enough to tell
     }
@@ -627,7 +653,8 @@ TEST_F(ReplacementGuardTest, TheWaitForASetsOtherFolderIsChargedToTheOneAllowanc
     heldOther.release();
     heldSecond.release();
     EXPECT_GE(waited, 2900ms);
-    EXPECT_LT(waited, 3600ms);
+    // Not charged, the waits would take 2 s and 3 s, however quick the machine.
+    EXPECT_LT(waited, 5s);
 }
 
 // A copy of a folder in the middle of a set, made with hard links (every file of it another name

@@ -9,6 +9,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -692,6 +693,115 @@ TEST_F(SavedFileAccessTest, AGroupTheFileNamesWithLessThanTheOthersKeepsItFromAn
     }
 }
 
+// In a folder shared through its access control list alone (no set-group-ID bit), whose default
+// list names the team and a user outside it, a team member's file in the team's group names the team
+// as the default gave it, beside the group's own entry: with more than that entry (a 0660 file whose
+// group may read, the team read and write) or with less (a 0664 file whose group may read and write,
+// the team read). The outsider saves it, alone and as a set: the new file is theirs, in their own
+// group, and the team is named once with everything either of its entries gave. So is an old owner
+// whom the old list named, once they are out of the team. Everyone may read and write what they
+// could, and the list names each user and group once, as the system's tools require of a list they
+// take (setfacl refuses a file's list that names a group twice).
+TEST_F(SavedFileAccessTest, ASaveByAnotherNamesEachUserAndGroupOnce) {
+    UserDatabase people(root.parent_path() / (root.filename().string() + "_people"), knownPeople(),
+                        knownGroups());
+    if (!people.made())
+        GTEST_SKIP() << "the user database could not be bound over the system's";
+    const struct {
+        const char* what;
+        unsigned groupObj, team, other; // the folder's default list: its group's, the team's, the others'
+        mode_t fileMode;                // what the default list makes of a file made with 0664
+        bool ownerNamed; // the default list names the owner (reading), who then leaves the team
+        std::vector<replacement::AclEntry> named;
+    } cases[] = {
+        {"the team named with more than the file's group", 5, 7, 0, 0660, false, {{Kind::Group, kTeam, 6}}},
+        {"the team named with less than the file's group", 7, 5, 5, 0664, false, {{Kind::Group, kTeam, 6}}},
+        {"an old owner the old list names, out of the team",
+         5,
+         7,
+         0,
+         0660,
+         true,
+         {{Kind::User, kOwner.uid, 6}, {Kind::Group, kTeam, 6}}},
+    };
+    // Owner, person, member, groupmate, outsider, with the groups the database gives them.
+    const auto whoMayNow = [&](const fs::path& path, bool ownerInTeam) {
+        std::vector<std::string> may;
+        for (const User& user : {ownerInTeam ? kOwner : User{kOwner.uid, kOwner.gid, {}}, kPerson, kMember,
+                                 kGroupmate, kShutOut}) {
+            const int bits = mayAs(user, path);
+            may.push_back(std::string(bits & 4 ? "r" : "-") + (bits & 2 ? "w" : "-"));
+        }
+        return may;
+    };
+    // The users and groups the list of `path` names more than once.
+    const auto namedTwice = [](const fs::path& path) {
+        std::vector<std::string> twice;
+        const std::vector<replacement::AclEntry> named = namedIn(path);
+        for (std::size_t i = 0; i < named.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (named[j].kind == named[i].kind && named[j].id == named[i].id)
+                    twice.push_back(named[i].kind == Kind::User ? replacement::userName(named[i].id)
+                                                                : replacement::groupName(named[i].id));
+        return twice;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool asSet : {false, true}) {
+            SCOPED_TRACE(asSet ? "saved as a set" : "saved alone");
+            const fs::path folder = root / "listed";
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+            std::vector<replacement::AclEntry> shared = {{Kind::User, kShutOut.uid, 7},
+                                                         {Kind::Group, kTeam, 7}};
+            if (!setAcl(folder, aclBytes(5, shared, 7, 5)))
+                GTEST_SKIP() << "this file system keeps no access control lists";
+            shared.back().perms = c.team;
+            if (c.ownerNamed)
+                shared.insert(shared.begin(), {Kind::User, kOwner.uid, 5});
+            ASSERT_TRUE(setAcl(folder, aclBytes(c.groupObj, shared, 7, c.other), true));
+            const fs::path f = folder / "f", g = folder / "g";
+            for (const fs::path& file : {f, g}) {
+                ASSERT_EQ(finishedAs(kOwner,
+                                     [&] {
+                                         const int fd = ::open(file.c_str(),
+                                                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0664);
+                                         return fd >= 0 && ::write(fd, "old", 3) == 3 &&
+                                                        ::fchown(fd, -1, kTeam) == 0 && ::close(fd) == 0
+                                                    ? 0
+                                                    : 1;
+                                     }),
+                          0);
+                ASSERT_EQ(modeOf(file), c.fileMode);
+            }
+            if (c.ownerNamed)
+                people.leave("owner", "team");
+            const std::vector<std::string> before = whoMayNow(f, !c.ownerNamed);
+            ASSERT_EQ(before[4], "rw") << "the outsider may not write the file";
+
+            const int status = finishedAs(kShutOut, [&] {
+                const auto failure = asSet ? setRefusal({f, g}, "saved") : writeFileAtomically(f, "saved");
+                if (failure)
+                    std::fprintf(stderr, "%s\n", failure->c_str());
+                return failure ? 1 : 0;
+            });
+            EXPECT_EQ(status, 0) << "refused";
+            for (const fs::path& file : asSet ? std::vector<fs::path>{f, g} : std::vector<fs::path>{f}) {
+                SCOPED_TRACE(file.filename());
+                EXPECT_EQ(readWholeFile(file).bytes, "saved");
+                EXPECT_EQ(namedTwice(file), std::vector<std::string>{}) << "named twice";
+                EXPECT_EQ(namedIn(file), c.named);
+                EXPECT_EQ(whoMayNow(file, !c.ownerNamed), before)
+                    << "owner, person, member, groupmate, outsider";
+            }
+            EXPECT_TRUE(hiddenFiles(folder).empty()) << *hiddenFiles(folder).begin() << " was left";
+            if (c.ownerNamed)
+                people.join("owner", "team");
+        }
+    }
+}
+
 // A save refused before anything is written makes nothing in the folder, not even the lock file of
 // a person new to it: over another's file in a folder with the sticky bit (alone, as a set, and as
 // the question whether it would be refused), and over a read-only file of the person's own.
@@ -799,10 +909,10 @@ TEST_F(SavedFileAccessTest, AFileThatKeepsFromItsGroupWhatTheOthersMayIsNotSaved
 }
 
 // A file's tags that cannot be carried over are never dropped quietly: where one cannot be read
-// (an I/O error), or the new file's disk fails to take it (full), the save is refused and the file
-// stays as it was, its tags with it; a failed read is no tag removed meanwhile. A disk that refuses
-// the tags as it refuses every change of permissions (EPERM) has none to keep, and the save goes
-// on, alone or as one of a set.
+// (an I/O error, or the system refuses it to the person), or the new file's disk fails to take it (full), the
+// save is refused and the file stays as it was, its tags with it; a failed read is no tag removed meanwhile.
+// A disk that refuses the tags as it refuses every change of permissions (EPERM) has none to keep, and the
+// save goes on, alone or as one of a set.
 TEST(SavedFileAttributes, ATagThatCannotBeCarriedOverIsNeverDroppedQuietly) {
     const fs::path folder = fs::canonical(fs::temp_directory_path()) /
                             ("quellsim_attribute_failures_" + std::to_string(::getpid()));
@@ -817,6 +927,9 @@ TEST(SavedFileAttributes, ATagThatCannotBeCarriedOverIsNeverDroppedQuietly) {
         std::optional<std::string> refusal; // of a save alone; none: saved
     } cases[] = {
         {"a tag that cannot be read", true, EIO, "Device I/O error"},
+        {"a tag the person may not read", true, EACCES,
+         "The file carries a tag put on it by another program (user.xdg.comment), which you may not read: "
+         "saved, it would lose the tag. Make the file readable, or save it under another name"},
         {"a tag the new file's disk has no room for", false, ENOSPC, "Disk full"},
         {"a tag the new file's disk refuses as it refuses permission changes", false, EPERM, std::nullopt},
     };
@@ -861,4 +974,83 @@ TEST(SavedFileAttributes, ATagThatCannotBeCarriedOverIsNeverDroppedQuietly) {
             EXPECT_TRUE(hiddenFiles(folder).empty()) << *hiddenFiles(folder).begin() << " was left";
         }
     fs::remove_all(folder);
+}
+
+// A file the person may write but not read keeps its tags from them: the system lets only a file's
+// readers read its tags, and a save by them would drop every one. A member's save of another's file
+// whose group may only write it (0620), and the owner's own save of a file they may only write
+// (0200), each carrying a tag, are refused, alone and as a set: saying so, naming the tag and what
+// the person can do, and making nothing in the folder (not even the lock file of a person new to it).
+// The same file without a tag (its access control list its one attribute) is saved.
+TEST_F(SavedFileAccessTest, ASaveThatCouldNotCarryOverATagThePersonMayNotReadIsRefused) {
+    const std::string tag = "user.xdg.comment", value = "baseline for 2027";
+    const std::string anothers = "The file carries a tag put on it by another program (user.xdg.comment), "
+                                 "which you may not read: saved by you, it would lose the tag. Ask " +
+                                 replacement::userName(kOwner.uid) +
+                                 " to let you read the file, or save it under another name";
+    const std::string own = "The file carries a tag put on it by another program (user.xdg.comment), which "
+                            "you may not read: saved, it would lose the tag. Make the file readable, or save "
+                            "it under another name";
+    const struct {
+        const char* what;
+        const User* owner;
+        mode_t mode;
+        const User* saver;
+        bool tagged;
+        const std::string* refusal; // none: saved
+    } cases[] = {
+        {"another's file the member may only write", &kOwner, 0620, &kMember, true, &anothers},
+        {"the person's own file they may only write", &kPerson, 0200, &kPerson, true, &own},
+        {"another's file the member may only write, without a tag", &kOwner, 0620, &kMember, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool asSet : {false, true}) {
+            SCOPED_TRACE(asSet ? "saved as a set" : "saved alone");
+            const fs::path folder = root / "shared";
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            ASSERT_EQ(::chown(folder.c_str(), 0, kTeam), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), 02777), 0);
+            const fs::path f = folder / "f", g = folder / "g";
+            for (const fs::path& file : {f, g}) {
+                writeText(file, "old");
+                if (c.tagged && ::lsetxattr(file.c_str(), tag.c_str(), value.data(), value.size(), 0) != 0)
+                    GTEST_SKIP() << "this file system keeps no user attributes";
+                // The file without a tag has other attributes: its access control list, which keeps
+                // the groupmate out.
+                if (!c.tagged && !setAcl(file, aclBytes(2, {{Kind::User, kGroupmate.uid, 0}}, 2, 0)))
+                    GTEST_SKIP() << "this file system keeps no access control lists";
+                ASSERT_EQ(::chown(file.c_str(), c.owner->uid, kTeam), 0);
+                ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+            }
+            ASSERT_EQ(mayAs(*c.saver, f), 2) << "the saver may do more or less than write the file";
+            // 0: as the case says, 1: saved where it should not be, 2: refused otherwise.
+            const int status = finishedAs(*c.saver, [&] {
+                const auto failure = asSet ? setRefusal({f, g}, "saved") : writeFileAtomically(f, "saved");
+                if (failure == (c.refusal ? std::optional<std::string>(*c.refusal) : std::nullopt))
+                    return 0;
+                std::fprintf(stderr, "%s\n", failure.value_or("saved").c_str());
+                return failure ? 2 : 1;
+            });
+            EXPECT_EQ(status, 0) << "1: saved where it should not be, 2: refused otherwise";
+            if (!c.refusal) {
+                EXPECT_EQ(readWholeFile(f).bytes, "saved");
+                continue;
+            }
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(folder))
+                names.push_back(e.path().filename().string());
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, (std::vector<std::string>{"f", "g"})) << "the refused save made something";
+            for (const fs::path& file : {f, g}) {
+                SCOPED_TRACE(file.filename());
+                EXPECT_EQ(readWholeFile(file).bytes, "old");
+                std::string kept(64, '\0');
+                const ssize_t n = ::lgetxattr(file.c_str(), tag.c_str(), kept.data(), kept.size());
+                kept.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+                EXPECT_EQ(kept, value) << "the file lost its tag";
+            }
+        }
+    }
 }

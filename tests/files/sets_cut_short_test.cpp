@@ -276,7 +276,7 @@ TEST_F(SetsCutShortTest, AnotherPersonsSetCutShortInAStickyFolderIsNeverReadMixe
                     const auto started = std::chrono::steady_clock::now();
                     if (writeFileAtomically(f / "z", "saved") || replaceSet({f / "n1", f / "n2"}, "set"))
                         return 4;
-                    return std::chrono::steady_clock::now() - started < 2s ? 0 : 5;
+                    return std::chrono::steady_clock::now() - started < replacement::kLockWait ? 0 : 5;
                 }),
             0)
             << "1: a read of the third person's files was told otherwise, 2: the read of the person's own "
@@ -646,7 +646,8 @@ TEST_F(SetsCutShortTest, AHeldFileNamedLikeARecordIsNamedWithWhoseItIs) {
                              const auto started = std::chrono::steady_clock::now();
                              if (writeFileAtomically(f / "m.sim", "saved"))
                                  return 2;
-                             return std::chrono::steady_clock::now() - started < 2s ? 0 : 3;
+                             return std::chrono::steady_clock::now() - started < replacement::kLockWait ? 0
+                                                                                                        : 3;
                          }),
               0)
         << "1: the save was refused otherwise, 2: the save after the remedy was refused, 3: it waited";

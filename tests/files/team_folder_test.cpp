@@ -229,7 +229,7 @@ TEST_F(TeamFolderTest, ASetOfOnePersonCutShortKeepsNoOneElseOut) {
                          if (replaceSet({team / "x", team / "z"}, "second") ||
                              writeFileAtomically(team / "m.sim", "saved"))
                              return 3;
-                         if (std::chrono::steady_clock::now() - started > 2s)
+                         if (std::chrono::steady_clock::now() - started >= replacement::kLockWait)
                              return 4;
                          return tidyBeforeReading(team / "x").mayRead() ? 0 : 5;
                      }),

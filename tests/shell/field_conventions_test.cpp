@@ -3,10 +3,13 @@
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "screens/screens_fixture.h"
 #include "shell/field_conventions.h"
@@ -352,6 +355,86 @@ TEST(StartOnFirstField, TheFocusFromAnotherWindowPassesAsBetweenWindows) {
         if (!sameWindow) {
             EXPECT_EQ(factor->selectedText().toStdString(), "1.00");
         }
+    }
+}
+
+// A field keeps its selected text through a menu command given by its keys (Alt and the letter of a
+// menu, then the letter of its item; or Alt, then Return on the menu bar's item), which pass the
+// focus to the menu bar, where the toolkit's field drops its selection: the same part selected, the
+// cursor at the same end of it, so that the keys typed next replace what they replaced before. A
+// command that wrote another text into the field while the menu bar had the focus leaves it as it
+// wrote it: the selection was of a text no longer there.
+TEST(SelectionThroughMenus, AFieldKeepsItsSelectionThroughACommandByKeysUnlessItsTextChanged) {
+    useKeyboardRules();
+    const struct Case {
+        const char* what;
+        bool inMenu;         // the command is an item of a menu; else an item of the menu bar
+        int start, length;   // the selection made; a negative length selects backwards (Shift+Home)
+        const char* written; // what the command writes into the field; null: nothing
+        int cursor;          // where the cursor stands after the command
+    } cases[] = {
+        {"selected forwards, a menu's item", true, 2, 4, nullptr, 6},
+        {"selected backwards, a menu's item", true, 6, -4, nullptr, 2},
+        {"selected forwards, the menu bar's item", false, 2, 4, nullptr, 6},
+        {"selected backwards, the menu bar's item", false, 6, -4, nullptr, 2},
+        {"written into by the menu bar's item", false, 2, 4, "125.0000", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMainWindow window;
+        auto* field = new QLineEdit("1.2500");
+        window.setCentralWidget(field);
+        const auto command = [&] {
+            if (c.written)
+                field->setText(c.written);
+        };
+        QMenu* menu = nullptr;
+        if (c.inMenu) {
+            menu = window.menuBar()->addMenu("&Figures");
+            menu->addAction("&Scale", command);
+        } else {
+            QObject::connect(window.menuBar()->addAction("&Scale"), &QAction::triggered, command);
+        }
+        std::vector<Qt::FocusReason> left;
+        struct Filter : QObject {
+            std::vector<Qt::FocusReason>& reasons;
+            explicit Filter(std::vector<Qt::FocusReason>& r) : reasons(r) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::FocusOut)
+                    reasons.push_back(static_cast<QFocusEvent*>(e)->reason());
+                return false;
+            }
+        } filter(left);
+        field->installEventFilter(&filter);
+        window.show();
+        ASSERT_TRUE(makeActive(&window));
+        field->setFocus();
+        field->setSelection(c.start, c.length);
+
+        if (menu) {
+            QTest::keyClick(field, Qt::Key_F, Qt::AltModifier);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }))
+                << "the menu did not open";
+            QTest::keyClick(menu, Qt::Key_S);
+        } else {
+            QTest::keyClick(field, Qt::Key_Alt);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.menuBar()->hasFocus(); }))
+                << "Alt did not take the keys to the menu bar";
+            QTest::keyClick(window.menuBar(), Qt::Key_Return);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activePopupWidget() && field->hasFocus(); }))
+            << "the command did not end in the field";
+        // The keys took the focus to the menu bar, which drops the field's selection.
+        ASSERT_NE(std::find(left.begin(), left.end(), Qt::MenuBarFocusReason), left.end());
+
+        EXPECT_EQ(field->text().toStdString(), c.written ? c.written : "1.2500");
+        if (c.written) {
+            EXPECT_EQ(field->selectedText().toStdString(), "")
+                << "the text written came back selected in part";
+        } else {
+            EXPECT_EQ(field->selectedText().toStdString(), "2500");
+        }
+        EXPECT_EQ(field->cursorPosition(), c.cursor);
     }
 }
 

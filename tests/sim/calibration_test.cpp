@@ -246,6 +246,88 @@ TEST(CalibrationRun, GivesUpOnTargetsNoPassCanMeetAndRestoresThePathLengths) {
     }
 }
 
+// The check falls due at the latest in a pass's last step, whatever the time step: where the
+// seconds per pass are no whole number of steps (0.003, 0.006 or 0.0012 s) the steps reach them
+// only beyond that step, and where they are the product may still fall short of them by
+// rounding (30 s of 0.0012 s). Either way the run must calibrate as it does at 0.01 s, or give up
+// as it does there, never end as an ordinary run with nothing corrected. The model is the default
+// one with twice its transactions at half their length, so that a pass measures its busy closely:
+// 31.7 % of the one CP to begin with, against the targets 20 (met) or 150 and 20 without arrivals
+// (not met).
+TEST(CalibrationRun, ChecksInEveryPassWhateverTheTimeStep) {
+    struct Case {
+        double interval;
+        int seconds;
+        double target;
+        double arrivalRate;
+        const char* title;
+        const char* text; // the start of the message
+    };
+    const char* ended = "Calibration Ended";
+    const char* stopped = "Calibration Stopped";
+    const Case cases[] = {
+        {0.01, 30, 20, 40, ended, "Press OK To Continue"},
+        {0.01, 100, 20, 40, ended, "Press OK To Continue"},
+        {0.0025, 30, 20, 40, ended, "Press OK To Continue"},
+        {0.0025, 100, 20, 40, ended, "Press OK To Continue"},
+        {0.003, 50, 20, 40, ended, "Press OK To Continue"},
+        {0.003, 100, 20, 40, ended, "Press OK To Continue"},
+        {0.006, 50, 20, 40, ended, "Press OK To Continue"},
+        {0.006, 100, 20, 40, ended, "Press OK To Continue"},
+        {0.0012, 30, 20, 40, ended, "Press OK To Continue"},
+        {0.0012, 100, 20, 40, ended, "Press OK To Continue"},
+        {0.003, 1, 150, 40, stopped,
+         "Workload # 1 (WKL1) cannot reach its General CP % Busy Target of 150.00"},
+        {0.006, 1, 20, 0, stopped,
+         "Workload # 1 (WKL1) still misses its General CP % Busy Target of 20.00 after 100 passes"},
+    };
+    const double mips = 63;
+    const double path = 0.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.interval << " s steps, " << c.seconds << " s per pass, target "
+                                        << c.target << ", arrivals " << c.arrivalRate);
+        Model m = makeModel(1, mips, c.interval, 200);
+        addWorkload(m, {.type = "M", .pathLength = path, .arrivalRate = c.arrivalRate, .users = 400});
+        ScriptedUserPort port;
+        Bench b(std::move(m));
+        b.host = HeadlessHost(port);
+        b.host.firstScreenWorkload = {1, 0, 0};
+        b.run.calibrationRun = 1;
+        b.calibration.checkIntervalSeconds = c.seconds;
+        b.calibration.target[0][1] = c.target;
+        b.calibration.maxDifference[0][1] = 2;
+        b.simulate();
+
+        ASSERT_EQ(port.messages.size(), 1u)
+            << (port.messages.empty() ? "no message" : port.messages[0].title + ": " + port.messages[0].text);
+        EXPECT_EQ(port.messages[0].title, c.title);
+        EXPECT_EQ(port.messages[0].text.rfind(c.text, 0), 0u) << port.messages[0].text;
+        // Every pass sets the monitor up once; all but a met last one ended with a miss, and the
+        // monitor shows that count.
+        const int passes = b.host.monitorResets;
+        const int missed = c.title == ended ? passes - 1 : passes;
+        EXPECT_GE(missed, 1) << "31.7 % misses every target here at first";
+        EXPECT_LE(passes, kCalibrationPassLimit);
+        EXPECT_EQ(b.calibration.passCount, missed);
+        EXPECT_EQ(b.host.calibrationPassesText, " " + std::to_string(missed));
+        // The last pass simulated its seconds, short of them by less than one step.
+        EXPECT_LE(b.seconds(), c.seconds + 1e-9);
+        EXPECT_GT(b.seconds(), c.seconds - c.interval);
+        if (c.title != ended) {
+            EXPECT_EQ(b.model.workloads[1].pathLength, path) << "restored";
+            continue;
+        }
+        EXPECT_EQ(b.calibration.targetMet[0][1], 1);
+        EXPECT_NEAR(b.cpuPercent(1), c.target, 2);
+        // Busy = arrival rate x path length / effective speed, the speed raised by the
+        // multiprocessor factor at the busy reached: 0.3188 here, and the path found lies within
+        // 5 % of it, as at 0.01 s.
+        const double theory = c.target / 100 * mips * MultiprocessorSpeedRatio(1, c.target) / c.arrivalRate;
+        EXPECT_NEAR(b.model.workloads[1].pathLength, theory, theory * 0.05);
+        EXPECT_EQ(b.host.pathLengthFields[0][0], formatMask(b.model.workloads[1].pathLength, "#####.0000"));
+    }
+}
+
 // The first miss of a check is the one named, unless a later correction ran out of range.
 TEST(CalibrationCheck, NamesTheFirstMissUnlessACorrectionRunsOutOfRange) {
     Model m = makeModel(1, 100, 0.01, 1);

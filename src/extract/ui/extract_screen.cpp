@@ -26,6 +26,7 @@
 #include "shell/file_picker.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
+#include "shell/list_combo.h"
 #include "shell/program_commands.h"
 #include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
@@ -112,15 +113,12 @@ QLineEdit* makeField(const QString& name, const QString& tip, QWidget* parent, i
     return f;
 }
 
+// A count of CPs, "0" until the person gives one. The list holds the 0 the box starts with: no XETA
+// or YOTA CPs is a count a processor has, and the Run refuses a general count of 0 with its own
+// message rather than take a count the person never gave.
 QComboBox* makeCount(const QString& name, QWidget* parent) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setEditable(true);
-    for (int n = 1; n <= 64; ++n)
-        c->addItem(QString::number(n));
-    c->setCurrentIndex(-1);
+    QComboBox* c = makeCountCombo(parent, name, 0, 64);
     c->setEditText("0");
-    c->setInsertPolicy(QComboBox::NoInsert);
     return c;
 }
 

@@ -19,6 +19,7 @@
 #include "shell/file_picker.h"
 #include "shell/helpform.h"
 #include "shell/label_box.h"
+#include "shell/list_combo.h"
 #include "shell/screen_fit.h"
 #include "shell/screen_registry.h"
 #include "shell/screen_text.h"

@@ -10,6 +10,7 @@
 #include "screens/specialty/specialty_screens.h"
 #include "shell/field_conventions.h"
 #include "shell/label_box.h"
+#include "shell/list_combo.h"
 #include "shell/processor_grid.h"
 #include "shell/screen_registry.h"
 #include "shell/screen_text.h"

@@ -12,6 +12,7 @@
 #include "shell/app_context.h"
 #include "shell/field_conventions.h"
 #include "shell/label_box.h"
+#include "shell/list_combo.h"
 
 namespace quellsim {
 

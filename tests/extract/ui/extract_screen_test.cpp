@@ -90,11 +90,15 @@ TEST_F(ExtractScreenTest, TheMenuShowsItInItsDesignedState) {
     EXPECT_EQ(text("out1name"), inFolder(programFolder, "LPAR.RPT"));
     EXPECT_EQ(text("out2name"), inFolder(programFolder, "XETA.RPT"));
     EXPECT_EQ(text("out3name"), inFolder(programFolder, "YOTA.RPT"));
-    auto* count = control<QComboBox>("numcptext");
-    EXPECT_EQ(count->currentText(), "0");
-    ASSERT_EQ(count->count(), 64);
-    EXPECT_EQ(count->itemText(0), "1");
-    EXPECT_EQ(count->itemText(63), "64");
+    // The counts show "0" until the person gives one, and their lists hold it beside 1 to 64.
+    for (const char* name : {"numcptext", "numxetatext", "numyotatext"}) {
+        auto* count = control<QComboBox>(name);
+        EXPECT_EQ(count->currentText(), "0") << name;
+        ASSERT_EQ(count->count(), 65) << name;
+        EXPECT_EQ(count->itemText(0), "0") << name;
+        EXPECT_EQ(count->itemText(1), "1") << name;
+        EXPECT_EQ(count->itemText(64), "64") << name;
+    }
     EXPECT_EQ(FilePicker::joinPath("/", "LPAR.RPT"), "/LPAR.RPT"); // one separator at a root
 }
 

@@ -9,48 +9,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
-#include <algorithm>
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "screens_on_x.h"
 
 namespace quellsim::test {
 namespace {
-
-std::string controlName(const QWidget* w) {
-    return w->objectName().isEmpty() ? std::string(w->metaObject()->className())
-                                     : w->objectName().toStdString();
-}
-
-std::string focusText() {
-    const QWidget* f = QApplication::focusWidget();
-    return f ? controlName(f) + " has the focus" : "no control has the focus";
-}
-
-// A place of `screen` that no control covers, nor any within a few pixels of it, as near to `field`
-// as there is one: the grey beside the fields. A null point where the screen has none.
-QPoint emptyPlaceNear(QWidget* screen, const QWidget* field) {
-    constexpr int kStep = 4, kClear = 6;
-    const QPoint from = field->mapTo(screen, field->rect().center());
-    std::vector<QPoint> places;
-    for (int y = kClear; y < screen->height() - kClear; y += kStep)
-        for (int x = kClear; x < screen->width() - kClear; x += kStep)
-            places.emplace_back(x, y);
-    std::sort(places.begin(), places.end(), [&](const QPoint& a, const QPoint& b) {
-        return (a - from).manhattanLength() < (b - from).manhattanLength();
-    });
-    for (const QPoint& p : places) {
-        bool clear = true;
-        for (const QPoint& by :
-             {QPoint(0, 0), QPoint(-kClear, 0), QPoint(kClear, 0), QPoint(0, -kClear), QPoint(0, kClear)})
-            clear = clear && !screen->childAt(p + by);
-        if (clear)
-            return p;
-    }
-    return {};
-}
 
 struct BackgroundCase {
     const char* name;

@@ -1,0 +1,168 @@
+// The list of a combo box of the windows opens on the value the box shows, whatever form the
+// program wrote it in or the person typed, and whatever row was picked before; opening it and
+// folding it with Escape leave the box as it was, its selection included, and the keys step from
+// the shown value.
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "shell/list_combo.h"
+
+namespace quellsim {
+namespace {
+
+enum class List { Lpars, Cpus, IntervalType };
+
+// A shown window holding one box of the kind, with the keys.
+struct BoxInWindow {
+    explicit BoxInWindow(List list) {
+        auto* layout = new QVBoxLayout(&window);
+        box = list == List::Lpars  ? makeCountCombo(&window, "numlpars", 0, 60)
+              : list == List::Cpus ? makeCountCombo(&window, "numcpus", 1, 64)
+                                   : makeListCombo(&window, "period", {"3 Mons", "6 Mons", "Yearly"});
+        layout->addWidget(box);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        box->setFocus();
+    }
+    // The row the open list stands on, or -1 with no list open.
+    int openRow() const { return box->view()->isVisible() ? box->view()->currentIndex().row() : -1; }
+
+    QWidget window;
+    QComboBox* box = nullptr;
+};
+
+std::string rowText(const QComboBox* box, int row) {
+    return row < 0 ? "no row" : box->itemText(row).toStdString();
+}
+
+TEST(ListCombo, TheListOpensOnTheValueTheBoxShowsAndEscapeLeavesTheBoxAsItWas) {
+    const struct {
+        const char* what;
+        List list;
+        const char* before; // the row picked before the text came, the program's or the person's
+        const char* shown;
+        const char* opensOn;
+    } cases[] = {
+        {"a count written plainly", List::Lpars, "0", "2", "2"},
+        {"a count the program wrote with a leading blank", List::Lpars, "5", " 2", "2"},
+        {"the highest count", List::Lpars, "0", "60", "60"},
+        {"a count above the list, typed", List::Lpars, "0", "70", "60"},
+        {"a count below the list", List::Cpus, "9", "0", "1"},
+        {"a fraction, taken as the program takes a count", List::Lpars, "0", "2.6", "3"},
+        {"a half, to the even neighbour below", List::Lpars, "0", "2.5", "2"},
+        {"a half, to the even neighbour above", List::Lpars, "0", "3.5", "4"},
+        {"no number at all", List::Lpars, "9", "abc", "0"},
+        {"an empty box", List::Cpus, "9", "", "1"},
+        {"a choice in words", List::IntervalType, "3 Mons", "Yearly", "Yearly"},
+        {"a choice in words with a blank before it", List::IntervalType, "Yearly", " 6 Mons", "6 Mons"},
+        // A list of words has no nearest: it stays where it was.
+        {"words the list lacks", List::IntervalType, "6 Mons", "Monthly", "6 Mons"},
+    };
+    const struct {
+        const char* what;
+        std::function<void(QComboBox*)> open;
+    } openings[] = {
+        {"Alt+Down", [](QComboBox* box) { QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier); }},
+        {"F4", [](QComboBox* box) { QTest::keyClick(box, Qt::Key_F4); }},
+        {"a click on the arrow",
+         [](QComboBox* box) {
+             QStyleOptionComboBox option;
+             option.initFrom(box);
+             option.editable = true;
+             option.subControls = QStyle::SC_All;
+             QTest::mouseClick(
+                 box, Qt::LeftButton, {},
+                 box->style()
+                     ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box)
+                     .center());
+         }},
+    };
+    for (const auto& c : cases)
+        for (const auto& opening : openings) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(opening.what);
+            BoxInWindow w(c.list);
+            QComboBox* box = w.box;
+            box->setCurrentIndex(box->findText(c.before));
+            box->setEditText(c.shown);
+            box->lineEdit()->selectAll();
+            QSignalSpy boxText(box, &QComboBox::editTextChanged);
+            QSignalSpy editText(box->lineEdit(), &QLineEdit::textChanged);
+            QSignalSpy picks(box, &QComboBox::activated);
+
+            opening.open(box);
+            ASSERT_TRUE(box->view()->isVisible()) << "no list opened";
+            EXPECT_EQ(rowText(box, w.openRow()), c.opensOn);
+            EXPECT_TRUE(box->view()->selectionModel()->isSelected(box->view()->currentIndex()));
+            EXPECT_EQ(box->currentText().toStdString(), c.shown) << "the open list changed the box";
+
+            QTest::keyClick(box->view(), Qt::Key_Escape);
+            EXPECT_FALSE(box->view()->isVisible());
+            EXPECT_EQ(box->currentText().toStdString(), c.shown);
+            EXPECT_EQ(box->lineEdit()->selectedText().toStdString(), c.shown) << "the selection went";
+            EXPECT_EQ(boxText.count() + editText.count(), 0) << "a look at the list changed the text";
+            EXPECT_EQ(picks.count(), 0);
+        }
+}
+
+// Down and Return in the open list pick the value after the shown one, Up and Return the one
+// before; in the folded box Down and Up, and the wheel, step from the shown value too. The value
+// picked stands selected, to be typed over.
+TEST(ListCombo, TheKeysStepFromTheShownValue) {
+    enum class Where { OpenList, FoldedBox, Wheel };
+    const struct {
+        const char* what;
+        const char* shown;
+        Where where;
+        Qt::Key key; // for the wheel, Down turns it towards the person, Up away
+        const char* picked;
+    } cases[] = {
+        {"Down in the open list", " 2", Where::OpenList, Qt::Key_Down, "3"},
+        {"Up in the open list", " 2", Where::OpenList, Qt::Key_Up, "1"},
+        {"Down past the list's end", "70", Where::OpenList, Qt::Key_Down, "60"},
+        {"Down in the folded box", " 2", Where::FoldedBox, Qt::Key_Down, "3"},
+        {"Up in the folded box", "7", Where::FoldedBox, Qt::Key_Up, "6"},
+        {"the wheel turned towards the person", " 2", Where::Wheel, Qt::Key_Down, "3"},
+        {"the wheel turned away", "7", Where::Wheel, Qt::Key_Up, "6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoxInWindow w(List::Lpars);
+        QComboBox* box = w.box;
+        box->setCurrentIndex(box->findText("40"));
+        box->setEditText(c.shown);
+        QSignalSpy picks(box, &QComboBox::activated);
+        if (c.where == Where::OpenList) {
+            QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+            ASSERT_TRUE(box->view()->isVisible());
+            QTest::keyClick(box->view(), c.key);
+            QTest::keyClick(box->view(), Qt::Key_Return);
+            EXPECT_FALSE(box->view()->isVisible());
+        } else if (c.where == Where::FoldedBox) {
+            QTest::keyClick(box, c.key);
+        } else {
+            const QPoint at = box->rect().center();
+            QWheelEvent turn(at, box->mapToGlobal(at), {}, {0, c.key == Qt::Key_Down ? -120 : 120},
+                             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &turn);
+        }
+        EXPECT_EQ(box->currentText().toStdString(), c.picked);
+        EXPECT_EQ(box->lineEdit()->selectedText().toStdString(), c.picked) << "typing would not replace it";
+        EXPECT_EQ(picks.count(), 1) << "a pick the window's rules do not hear of";
+    }
+}
+
+} // namespace
+} // namespace quellsim
