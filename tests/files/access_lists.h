@@ -3,6 +3,7 @@
 // "system.posix_acl_access" and "system.posix_acl_default"), made by a test without setfacl: a
 // version, then entries of a tag, permissions and an id, little-endian.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
 
@@ -49,6 +50,27 @@ inline bool setAcl(const std::filesystem::path& path, const std::vector<unsigned
                    bool defaults = false) {
     return ::setxattr(path.c_str(), defaults ? "system.posix_acl_default" : "system.posix_acl_access",
                       bytes.data(), bytes.size(), 0) == 0;
+}
+
+// The access control list of `path` in the system's stored form; empty where it has none.
+inline std::vector<unsigned char> storedList(const std::filesystem::path& path) {
+    std::vector<unsigned char> bytes(1024);
+    const ssize_t n = ::lgetxattr(path.c_str(), "system.posix_acl_access", bytes.data(), bytes.size());
+    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return bytes;
+}
+
+// The users and groups the access control list of `path` names, with what each is let do.
+inline std::vector<replacement::AclEntry> namedIn(const std::filesystem::path& path) {
+    const std::vector<unsigned char> bytes = storedList(path);
+    const auto acl = replacement::aclFromBytes(bytes.data(), bytes.size());
+    return bytes.empty() || !acl ? std::vector<replacement::AclEntry>{} : acl->named;
+}
+
+// The mode bits of `path`, its set-ID and sticky bits among them (07777 where it cannot be looked at).
+inline mode_t modeOf(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
 }
 
 } // namespace quellsim::test

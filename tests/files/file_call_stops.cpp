@@ -41,6 +41,14 @@ struct MakingRule {
     bool ran = false;
 };
 
+// The list the reads at some names of a folder give, while a ShownList lives.
+struct ShownListRule {
+    std::string folder;
+    std::function<bool(const std::string&)> which;
+    std::vector<unsigned char> bytes;
+    int shown = 0;
+};
+
 // The name limit a folder is said to have, while a FolderNameLimit lives.
 struct NameLimitRule {
     std::string folder;
@@ -145,6 +153,27 @@ bool listingFails(int fd) {
     const std::string path = linkOf("/proc/self/fd/" + std::to_string(fd));
     inRule = false;
     return !path.empty() && failsAt(LookCall::List, AT_FDCWD, (path + "/.").c_str());
+}
+
+std::vector<ShownListRule*> shownListRules;
+
+// The rule that gives the list read at `path` (a file's own list), else nullptr.
+ShownListRule* shownListAt(const char* path, const char* name) {
+    if (inRule || !path || shownListRules.empty() || !name ||
+        std::string_view(name) != "system.posix_acl_access")
+        return nullptr;
+    inRule = true;
+    std::string full = path;
+    if (full.empty() || full.front() != '/')
+        full = linkOf("/proc/self/cwd") + "/" + full;
+    const std::size_t slash = full.rfind('/');
+    ShownListRule* found = nullptr;
+    for (ShownListRule* rule : shownListRules)
+        if (!found && full.compare(0, slash, rule->folder) == 0 && slash == rule->folder.size() &&
+            rule->which(full.substr(slash + 1)))
+            found = rule;
+    inRule = false;
+    return found;
 }
 
 std::vector<MakingRule*> makingRules;
@@ -379,6 +408,21 @@ bool BeforeMaking::ran() const {
     return rule_->ran;
 }
 
+ShownList::ShownList(std::filesystem::path folder, std::function<bool(const std::string& name)> which,
+                     std::vector<unsigned char> bytes) {
+    rule_ = new ShownListRule{folder.string(), std::move(which), std::move(bytes)};
+    shownListRules.push_back(rule_);
+}
+
+ShownList::~ShownList() {
+    shownListRules.erase(std::find(shownListRules.begin(), shownListRules.end(), rule_));
+    delete rule_;
+}
+
+int ShownList::shown() const {
+    return rule_->shown;
+}
+
 FolderNameLimit::FolderNameLimit(std::filesystem::path folder, long limit) {
     rule_ = new NameLimitRule{folder.string(), limit};
     nameLimitRules.push_back(rule_);
@@ -423,6 +467,8 @@ using quellsim::test::nameLimitOf;
 using quellsim::test::reached;
 using quellsim::test::readFails;
 using quellsim::test::real;
+using quellsim::test::shownListAt;
+using quellsim::test::ShownListRule;
 using quellsim::test::showOwner;
 using quellsim::test::unshareError;
 
@@ -602,6 +648,17 @@ ssize_t lgetxattr(const char* path, const char* name, void* value, size_t size) 
         return -1;
     if (isUserAttribute(name) && failsAt(LookCall::Attribute, AT_FDCWD, path))
         return -1;
+    if (ShownListRule* shown = shownListAt(path, name)) {
+        ++shown->shown;
+        if (size == 0)
+            return static_cast<ssize_t>(shown->bytes.size());
+        if (size < shown->bytes.size()) {
+            errno = ERANGE;
+            return -1;
+        }
+        std::copy(shown->bytes.begin(), shown->bytes.end(), static_cast<unsigned char*>(value));
+        return static_cast<ssize_t>(shown->bytes.size());
+    }
     return real<ssize_t (*)(const char*, const char*, void*, size_t)>("lgetxattr")(path, name, value, size);
 }
 
@@ -628,7 +685,7 @@ int fremovexattr(int fd, const char* name) noexcept {
 }
 
 int fchmod(int fd, mode_t mode) noexcept {
-    if (callFailsOn(LookCall::Change, fd))
+    if (callFailsOn(LookCall::Change, fd) || callFailsOn(LookCall::Mode, fd))
         return -1;
     return real<int (*)(int, mode_t)>("fchmod")(fd, mode);
 }

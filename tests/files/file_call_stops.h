@@ -41,9 +41,15 @@
 //                               LookCall::Attribute a read (lgetxattr) of a user.* extended
 //                               attribute at such a name, or a write of one (fsetxattr) on a file
 //                               open under such a name, as on a disk that fails or refuses a file's
-//                               tags while it keeps its access control list. Several may live at
-//                               once, each failing its own calls; a `which` that accepts nothing
-//                               sees every call
+//                               tags while it keeps its access control list; LookCall::Mode only
+//                               the changes of its mode (fchmod), as on a disk that refuses a new
+//                               file other permissions but gives it the group the system lets.
+//                               Several may live at once, each failing its own calls; a `which`
+//                               that accepts nothing sees every call
+//   ShownList s(folder, which, bytes)
+//                               while it lives, a read of the access control list (lgetxattr) at a
+//                               name in `folder` that `which` accepts gives `bytes`, as a disk that
+//                               answers with a list in a form of its own would
 //   OneOwner o(folder, owner)  while it lives, every file in `folder` (its real path), the folder
 //                               itself included, shows as `owner`'s to stat(), lstat(), fstatat()
 //                               and fstat(), as on a disk that gives every file one owner (FAT
@@ -65,6 +71,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quellsim::test {
 
@@ -76,7 +83,20 @@ struct FileCallKill {
 
 FileCallKill killedAtFileCall(int n, const std::function<void()>& work);
 
-enum class LookCall { Stat, Open, Read, Lock, List, ListCut, Acl, Change, Owner, ListChange, Attribute };
+enum class LookCall {
+    Stat,
+    Open,
+    Read,
+    Lock,
+    List,
+    ListCut,
+    Acl,
+    Change,
+    Owner,
+    ListChange,
+    Attribute,
+    Mode
+};
 
 struct LookRule;
 
@@ -91,6 +111,22 @@ class FailedLooks {
 
   private:
     LookRule* rule_;
+};
+
+struct ShownListRule;
+
+class ShownList {
+  public:
+    ShownList(std::filesystem::path folder, std::function<bool(const std::string& name)> which,
+              std::vector<unsigned char> bytes);
+    ~ShownList();
+    ShownList(const ShownList&) = delete;
+    ShownList& operator=(const ShownList&) = delete;
+    // How many reads it answered.
+    int shown() const;
+
+  private:
+    ShownListRule* rule_;
 };
 
 struct OwnerRule;

@@ -331,6 +331,12 @@ TEST_F(LockFileReplacedTest, ALockFileWhoseTextIsNotItsOwnWaitsForTheSetsCommitt
              return std::string("Quellsim keeps one user's saves into this folder apart");
          },
          Taken::AfterTheSets},
+        {"an earlier build's text, longer than this one's (its folder's number of twenty digits)",
+         [](const std::string&) {
+             return std::string("Quellsim keeps one user's saves into this folder apart by locks on this "
+                                "file.\nfolder 18446744073709551615\n");
+         },
+         Taken::AfterTheSets},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -97,6 +97,13 @@ inline int finishedAs(const std::optional<User>& user, const std::function<int()
     return finishProgram(startAs(user, work));
 }
 
+// What `test -r` and `test -w` say of `path` for `user`: read 4, write 2.
+inline int mayAs(const User& user, const std::filesystem::path& path) {
+    return finishedAs(user, [&] {
+        return (::access(path.c_str(), R_OK) == 0 ? 4 : 0) | (::access(path.c_str(), W_OK) == 0 ? 2 : 0);
+    });
+}
+
 // One set a program tried.
 struct SetTried {
     long long start = 0, end = 0;

@@ -154,6 +154,9 @@ TEST_F(RefusalTextsTest, EachRefusalNamesItsCauseAndARemedyItsReaderCanCarryOut)
          [&](const fs::path&, const fs::path&) { return replacement::notReplaced(EIO); },
          "the disk answered with an I/O error",
          "try again once the folder can be reached, or save into another folder"},
+        {"a read-only disk at a rename", false,
+         [&](const fs::path&, const fs::path&) { return replacement::notReplaced(EROFS); },
+         "the disk is read-only", "save into a folder on a disk that can be written"},
         {"an error the program has no words of its own for", false,
          [&](const fs::path& a, const fs::path&) {
              const FailedLooks failing(LookCall::Open, a, isNewFile, EXDEV);

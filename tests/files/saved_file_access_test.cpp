@@ -49,35 +49,8 @@ const User kMember{65533, 65533, {kTeam}};
 const User kGroupmate{65529, OrdinaryUser::kUid, {}};
 const User* const kEveryone[] = {&kOwner, &kPerson, &kMember, &kGroupmate, &kShutOut};
 
-// The access control list of `path` in the system's stored form; empty where it has none.
-std::vector<unsigned char> storedList(const fs::path& path) {
-    std::vector<unsigned char> bytes(1024);
-    const ssize_t n = ::lgetxattr(path.c_str(), "system.posix_acl_access", bytes.data(), bytes.size());
-    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return bytes;
-}
-
-// The users and groups the access control list of `path` names, with what each is let do.
-std::vector<replacement::AclEntry> namedIn(const fs::path& path) {
-    const std::vector<unsigned char> bytes = storedList(path);
-    const auto acl = replacement::aclFromBytes(bytes.data(), bytes.size());
-    return bytes.empty() || !acl ? std::vector<replacement::AclEntry>{} : acl->named;
-}
-
-mode_t modeOf(const fs::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
-}
-
 bool reads(const User& user, const fs::path& path) {
     return finishedAs(user, [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC) >= 0 ? 1 : 0; }) == 1;
-}
-
-// What `test -r` and `test -w` say of `path` for `user`: read 4, write 2.
-int mayAs(const User& user, const fs::path& path) {
-    return finishedAs(user, [&] {
-        return (::access(path.c_str(), R_OK) == 0 ? 4 : 0) | (::access(path.c_str(), W_OK) == 0 ? 2 : 0);
-    });
 }
 
 // The same for each of kEveryone, as "rw", "r-", "-w" or "--".

@@ -97,6 +97,30 @@ TEST(SetRecord, ARecordIsReadBackAsWrittenAndRefusedWithAnyFieldSpoilt) {
              r.folders[0].journalTag = newTag();
              return recordText(r);
          }},
+        {"a folder no target lies in",
+         [&] {
+             SetRecord r = valid;
+             r.entries.pop_back();
+             return recordText(r);
+         }},
+        {"an old file's stamp where there was no old file",
+         [&] {
+             SetRecord r = valid;
+             r.entries[1].old = r.entries[0].old;
+             return recordText(r);
+         }},
+        {"no old file's inode where there was an old file",
+         [&] {
+             SetRecord r = valid;
+             r.entries[0].old.ino = 0;
+             return recordText(r);
+         }},
+        {"a folder's path in another spelling than its plainest",
+         [&] {
+             SetRecord r = valid;
+             r.folders[1].path = "/data/./lpars";
+             return recordText(r);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

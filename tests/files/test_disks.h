@@ -92,6 +92,25 @@ class RefusingDisk {
     FailedLooks changes_, lists_;
 };
 
+// A disk that refuses every change of a file's permissions once the file is made (EPERM), but gives
+// it the owner and group the system lets, and keeps no access control lists (ENOTSUP), as a FUSE
+// mount made with bindfs --chmod-deny --xattr-none does: `folder` is on it, for the calls of this
+// process, while this object lives. tried() counts the changes it refused.
+class ModeRefusingDisk {
+  public:
+    explicit ModeRefusingDisk(const std::filesystem::path& folder)
+        : modes_(
+              LookCall::Mode, folder, [](const std::string&) { return true; }, EPERM),
+          lists_(
+              LookCall::Acl, folder, [](const std::string&) { return true; }, ENOTSUP),
+          listChanges_(
+              LookCall::ListChange, folder, [](const std::string&) { return true; }, ENOTSUP) {}
+    int tried() const { return modes_.failed(); }
+
+  private:
+    FailedLooks modes_, lists_, listChanges_;
+};
+
 // A disk that refuses every change of a file's permissions, owner or group once the file is made
 // (EPERM) and keeps its access control lists read-only: they can be read, and a change of one is
 // refused with EACCES, as a FUSE mount made with bindfs --chmod-deny --chown-deny --xattr-ro does:
