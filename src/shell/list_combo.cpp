@@ -20,8 +20,13 @@ ListCombo::ListCombo(QWidget* parent, const QString& name, const QStringList& it
     setCurrentIndex(-1);
     setEditText(QString());
     // A value picked, from the list or by a key in the folded box, stands selected: typed over, it
-    // goes, as the text of a field the person comes to does.
-    connect(this, &QComboBox::activated, this, [this] { lineEdit()->selectAll(); });
+    // goes, as the text of a field the person comes to does. The toolkit tells of a pick too as the
+    // person leaves a box whose typed text names an item: the box left keeps no selection, which
+    // would look like the focus still there.
+    connect(this, &QComboBox::activated, this, [this] {
+        if (hasFocus())
+            lineEdit()->selectAll();
+    });
 }
 
 int ListCombo::rowOfShownValue() const {

@@ -164,5 +164,46 @@ TEST(ListCombo, TheKeysStepFromTheShownValue) {
     }
 }
 
+// A box the person leaves shows no selection, whatever the toolkit makes of the text left in it (a
+// typed text that names an item counts as a pick): a selection drawn in a box without the focus
+// looks like the focus still there.
+TEST(ListCombo, ABoxLeftShowsNoSelection) {
+    const struct {
+        const char* what;
+        List list;
+        const char* before; // the row picked before the person came
+        std::function<void(QComboBox*)> act;
+    } cases[] = {
+        {"a count typed that the list holds", List::Lpars, "0",
+         [](QComboBox* box) { QTest::keyClicks(box->lineEdit(), "2"); }},
+        {"a count typed that the list lacks", List::Lpars, "0",
+         [](QComboBox* box) { QTest::keyClicks(box->lineEdit(), "70"); }},
+        {"a choice in words typed", List::IntervalType, "3 Mons",
+         [](QComboBox* box) { QTest::keyClicks(box->lineEdit(), "Yearly"); }},
+        {"a count picked from the list", List::Lpars, "0",
+         [](QComboBox* box) {
+             QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+             QTest::keyClick(box->view(), Qt::Key_Down);
+             QTest::keyClick(box->view(), Qt::Key_Return);
+         }},
+        {"a count stepped to in the folded box", List::Lpars, "0",
+         [](QComboBox* box) { QTest::keyClick(box, Qt::Key_Down); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoxInWindow w(c.list);
+        auto* next = new QLineEdit(&w.window);
+        w.window.layout()->addWidget(next);
+        next->show();
+        QComboBox* box = w.box;
+        box->setCurrentIndex(box->findText(c.before));
+        box->setEditText(QString());
+        c.act(box);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(next->hasFocus()) << "Tab did not leave the box";
+        EXPECT_EQ(box->lineEdit()->selectedText().toStdString(), "") << "the box left shows a selection";
+    }
+}
+
 } // namespace
 } // namespace quellsim
