@@ -139,8 +139,9 @@ class CmfGoalExtraction final : public GoalBlockPass {
         else if (col_.at(*period, 12, "PERIOD"))
             f = secondLayout(*period, row);
         else {
-            // The report was found: what is missing is this class's period line.
-            ShowCouldntFind(port_, "PERIOD Line");
+            // A service class without a period line of either layout is no goal-mode report as this
+            // extraction reads one, however well it began: it is refused as a report not found.
+            ShowCouldntFind(port_, "GOAL MODE REPORT");
             return Flow::Stop;
         }
         if (f)

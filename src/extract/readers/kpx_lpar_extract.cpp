@@ -223,10 +223,8 @@ class KpxLparExtraction {
             return Step::Failed;
         TypeScan& general = scan_[0];
         if (!duplicateMode_ && general.someDedicated) {
-            if (!choose(kGeneralType, general)) {
-                port_.message("Warning", "LPAR selection cancelled - no extract files were written");
+            if (!choose(kGeneralType, general))
                 return Step::Cancelled;
-            }
             if (general.allShared)
                 general.factor = toSingle(sharedPoolFactor(general.physicalCount, general.dedicatedCount));
         }
@@ -394,9 +392,6 @@ class KpxLparExtraction {
     void chooseSpecialty(ProcessorType type, TypeScan& scan) {
         if (!choose(type, scan)) {
             scan.chooserCancelled = true;
-            const char* which = type == kXetaType ? "xETA" : "yOTA";
-            port_.message("Warning",
-                          std::string("LPAR selection cancelled - no ") + which + " extract was written");
             return;
         }
         if (scan.allShared && scan.physicalCount != 0)

@@ -35,7 +35,7 @@ struct LparExtractOutputs {
 enum class ExtractionEnd {
     Completed, // every pass ran; the outputs are ready to be written
     Failed,    // a message said why; nothing is to be written
-    Cancelled, // the chooser for the general CPs was cancelled (a message said so)
+    Cancelled, // the chooser for the general CPs was cancelled; the analyst chose it, nothing is said
 };
 
 // The extraction over the report's lines. Every message but the closing "Processing Completed"

@@ -143,11 +143,15 @@ TEST_F(CmfGoalTest, ReportNotFoundOrWithoutPeriodLines) {
                  firstLayout("ONLINE", "2", " 30.0", "PRD1")}),
          "Couldn't Find GOAL MODE REPORT", "ERROR"},
         {report({{at({{48, "WORKLOAD MANAGER"}})}}), "Couldn't Find GOAL MODE REPORT", "ERROR"},
+        // The report is found and a class read, then a class has its period line in neither
+        // layout: the extraction stops there, with the rows already read left unwritten.
         {report({banner(),
                  kHead,
                  firstLayout("ONLINE", "2", " 30.0", "PRD1"),
                  {serviceHeader("BAD"), "NO PERIOD LINE"}}),
-         "Couldn't Find PERIOD Line", "ERROR"},
+         "Couldn't Find GOAL MODE REPORT", "ERROR"},
+        {report({banner(), kHead, {serviceHeader("BAD"), at({{2, "PERIOD"}, {13, "PERIOD"}})}}),
+         "Couldn't Find GOAL MODE REPORT", "ERROR"},
         {report({banner(), kHead, reportClass("RPT", "  5.0")}),
          "No records found that matched search criteria!", "Warning"},
     };
@@ -279,7 +283,7 @@ TEST(CmfGoalFiles, OldExtractsStayUntilAnExtractionCompletes) {
                                    {serviceHeader("BAD"), "NO PERIOD LINE"}}));
     ExtractCmfGoalModeWorkloadReport(o, port);
     ASSERT_EQ(port.messages.size(), 1u);
-    EXPECT_EQ(port.messages[0].text, "Couldn't Find PERIOD Line");
+    EXPECT_EQ(port.messages[0].text, "Couldn't Find GOAL MODE REPORT");
     EXPECT_EQ(slurpFile(o.output1FileName), "old");
     EXPECT_FALSE(std::filesystem::exists(o.output2FileName));
 

@@ -119,6 +119,8 @@ TEST_F(KpxLparMessages, AReportMissingAPartSaysWhatAndLeavesTheOldExtracts) {
         {"CPU figures never usable",
          head + at({{1, "CP   TOTAL/AVERAGE"}, {47, " 50.00"}}) + "\r\n",
          {"No records found that matched search criteria"}},
+        // The chooser (cancelled by the script's default) ends it, not a part missing: no word.
+        {"general chooser cancelled", slurpFile(kData / "kpx_dedicated.txt"), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,16 +171,16 @@ TEST_F(LparExtractionTest, FiltersPassOverIntervalsInEveryMode) {
     EXPECT_EQ(texts(), std::vector<std::string>{"No records found that matched search criteria"});
 }
 
-TEST_F(LparExtractionTest, CancellingTheGeneralChooserWritesNothingAndSaysSo) {
+// Cancel is the analyst's own choice: the extraction ends on it without a word.
+TEST_F(LparExtractionTest, CancellingTheGeneralChooserWritesNothingAndSaysNothing) {
     for (const char* name : kLparFiles)
         spill(dir->file(name), kOld);
     chooser.answers = {std::nullopt};
     result.sharedChosen = 1;
     result.chosenLparName = "EARLIER ";
     extract(slurpFile(kData / "kpx_dedicated.txt"));
-    ASSERT_EQ(port.messages.size(), 1u);
-    EXPECT_EQ(port.messages[0].title, "Warning");
-    EXPECT_EQ(port.messages[0].text, "LPAR selection cancelled - no extract files were written");
+    ASSERT_EQ(chooser.shown.size(), 1u);
+    EXPECT_EQ(texts(), std::vector<std::string>{});
     for (const char* name : kLparFiles)
         EXPECT_EQ(out(name), kOld) << name;
     // Cancel leaves the earlier choice in the result.
@@ -199,11 +201,11 @@ TEST_F(LparExtractionTest, TheChooserListsTheTypesLparsWithTheirMarks) {
     EXPECT_EQ(result.sharedChosen, 0);
 }
 
-TEST_F(LparExtractionTest, CancellingASpecialtyChooserLeavesThatTypeEmptyAndSaysSo) {
+TEST_F(LparExtractionTest, CancellingASpecialtyChooserLeavesThatTypeEmptyWithOnlyTheClosingMessage) {
     chooser.answers = {std::nullopt};
     extract(slurpFile(kData / "kpx_specialty.txt"));
-    EXPECT_EQ(texts(), (std::vector<std::string>{"LPAR selection cancelled - no xETA extract was written",
-                                                 "Processing Completed"}));
+    ASSERT_EQ(chooser.shown.size(), 1u);
+    EXPECT_EQ(texts(), std::vector<std::string>{"Processing Completed"});
     EXPECT_EQ(out("XETA.RPT"), "");
     EXPECT_EQ(out("XETA.LPR"), "");
     EXPECT_EQ(out("LPAR.RPT"), slurpFile(kData / "expected/specialty/LPAR.RPT"));
