@@ -439,6 +439,57 @@ TEST_F(ModelBuildTest, ABuildPressedWhileARunGoesOnIsRefused) {
     EXPECT_THAT(modelled, ::testing::Not(::testing::Contains("NIGHTLY")));
 }
 
+// Step 7 reads the workload report's rows of the date and time picked in Step 6 (within 30
+// seconds): a report of another date or time has none, and Step 7 ends with its message, showing
+// no selection. The system is not compared (the LPAR extract names LPARs, not systems): the rows of
+// another system measured at that time are taken.
+TEST_F(ModelBuildTest, StepSevenTakesTheWorkloadReportsRowsOfThePickedDateAndTime) {
+    const auto at = [](const char* date, const char* time, const char* sysid = "SYS1") {
+        std::vector<CompatibilityWorkloadRow> rows{workloadRow(time, "ONLINE", 1, 1, 250, 25, date),
+                                                   workloadRow(time, "NIGHTLY", 2, 1, 100, 10, date)};
+        for (auto& r : rows)
+            r.sysid = sysid;
+        return compatibilityExtract(rows);
+    };
+    const std::string none = "No Matches Found in Workload Report File!";
+    const struct {
+        const char* what;
+        std::string report;
+        std::string message; // empty: the selection comes up
+    } cases[] = {
+        {"another date", at("12/02/2026", "10.00.00"), none},
+        {"31 seconds later", at("12/01/2026", "10.00.31"), none},
+        {"31 seconds earlier", at("12/01/2026", "09.59.29"), none},
+        {"the interval before", at("12/01/2026", "09.45.00"), none},
+        {"30 seconds later", at("12/01/2026", "10.00.30"), ""},
+        {"another system at the picked time", at("12/01/2026", "10.00.00", "SYS9"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(extracts / "OTHER.RPT", c.report);
+        Build2* b = openBuild();
+        ASSERT_NE(b, nullptr);
+        typeProcessorAndExtracts(b, "OTHER.RPT");
+        click(b, "seldatim");
+        Datimsel* d = screens().find<Datimsel>();
+        ASSERT_NE(d, nullptr);
+        d->pick(2, 3); // PROD, 12/01/2026 10.00.00
+        port.messages.clear();
+        click(b, "selwkl");
+        Wkldsel* w = screens().find<Wkldsel>();
+        if (c.message.empty()) {
+            EXPECT_TRUE(port.messages.empty()) << port.messages[0].text;
+            EXPECT_TRUE(w && w->isVisible());
+        } else {
+            ASSERT_EQ(port.messages.size(), 1u);
+            EXPECT_EQ(port.messages[0].title, "Error");
+            EXPECT_EQ(port.messages[0].text, c.message);
+            EXPECT_TRUE(!w || !w->isVisible());
+        }
+        click(b, "cancel");
+    }
+}
+
 // With XETA CPs the XETA LPARs are reviewed after the general ones, capped at the XETA step's count.
 TEST_F(ModelBuildTest, XetaLparsAreReviewedAfterTheGeneralOnes) {
     writeFile(extracts / "XETA.RPT", lparExtract({"PROD", "TEST"}, {{"12/01/2026", "09.45.00", {5, 1, 6}},
