@@ -1,10 +1,13 @@
 #include "model/merge_files.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 
+#include "files/folder_lock.h"
 #include "files/text_file.h"
 #include "support/peak_memory.h"
 
@@ -77,6 +80,51 @@ TEST_F(MergeFiles, AMissingInputNamesItselfAndLeavesTheOldOutput) {
     EXPECT_EQ(r.status, MergeOutcome::Status::InputFailed);
     EXPECT_EQ(r.input, 1);
     EXPECT_EQ(read(out), "old\r\n");
+}
+
+// An input that cannot be read, met after lines of earlier inputs were merged (more of them than
+// the merge holds before it writes, so that they went to disk), leaves the output byte for byte as
+// it was and no other file in its folder; the input that failed is the one named.
+TEST_F(MergeFiles, AnInputThatFailsAfterLinesWereMergedLeavesTheOutputAsItWas) {
+    std::string large;
+    while (large.size() < (std::size_t{3} << 20))
+        large += "SYS1,12/01/2026,10.00.00,ONLINE,1,1,255,20.25\r\n";
+    const std::string first = file("first.txt", large);
+    const std::string second = file("second.txt", "two\r\n");
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    const std::string old = "old line 1\r\nold line 2";
+    const std::string out = file("out.txt", old);
+    const auto names = [this] {
+        std::vector<std::string> in;
+        // The folder's lock stays, as after every replacement made there.
+        for (const auto& e : fs::directory_iterator(dir))
+            if (!replacement::isLockFileName(e.path().filename().string()))
+                in.push_back(e.path().filename().string());
+        std::sort(in.begin(), in.end());
+        return in;
+    };
+    const std::vector<std::string> before = names();
+    const struct {
+        const char* what;
+        std::vector<std::string> inputs;
+        int failed;
+    } cases[] = {
+        {"a missing second input", {first, (dir / "missing.txt").string()}, 1},
+        {"a folder as the second input", {first, (dir / "folder").string()}, 1},
+        {"a FIFO as the third input", {first, second, (dir / "fifo").string()}, 2},
+        {"a missing last of four inputs", {first, second, first, (dir / "gone.txt").string()}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MergeOutcome r = mergeTextFiles(c.inputs, out);
+        EXPECT_EQ(r.status, MergeOutcome::Status::InputFailed);
+        EXPECT_EQ(r.input, c.failed);
+        const std::string now = read(out);
+        EXPECT_EQ(now.size(), old.size());
+        EXPECT_TRUE(now == old) << "the output is not as it was before the merge";
+        EXPECT_EQ(names(), before) << "the merge left a file beside its output";
+    }
 }
 
 TEST_F(MergeFiles, TheOutputMayNotBeOneOfTheInputs) {

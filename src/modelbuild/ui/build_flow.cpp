@@ -21,6 +21,7 @@
 #include "shell/app_context.h"
 #include "shell/program_commands.h"
 #include "shell/screen_registry.h"
+#include "shell/screen_text.h"
 #include "shell/tool_window.h"
 
 namespace quellsim {
@@ -129,6 +130,13 @@ void openWorkloadSelection(AppContext& app, Build2& buildScreen) {
 }
 
 void runModelBuild(AppContext& app, Wkldsel& selection) {
+    // Model Build stays open beside a run (its own calibration run among them), but a Build then
+    // would replace the model the run simulates, and the run's end would write its path lengths
+    // into the model built: refused, as the menu's commands that read or build a model are.
+    if (app.run.runsInProgress > 0) {
+        beep(app);
+        return;
+    }
     if (Build2* b = app.screens->find<Build2>())
         copyBuildScreenFields(app, *b);
     selection.setCursor(Qt::WaitCursor);

@@ -29,7 +29,7 @@ void openWorkloadSelection(AppContext& app, Build2& buildScreen);
 
 // The workload selection screen's Build: the core stages in turn (a stage that stops ends the
 // Build, what it wrote before stays), the LPAR review screens of the types in the model, and the
-// calibration screen with the measured targets.
+// calibration screen with the measured targets. Refused with a beep while a run goes on.
 void runModelBuild(AppContext& app, Wkldsel& selection);
 
 // The workload selection screen's Print: the workload analysis print options.

@@ -494,3 +494,49 @@ TEST_F(ExtractScreenTest, RunExtractsAGoalModeReportAndLeavesTheModelAlone) {
         EXPECT_EQ(app().model.changed, 0);
     }
 }
+
+// A report name typed in fills neither parameter file's name: Run with one of them left empty
+// stops the extraction at that file, on either monitor, as a file that cannot be opened does. No
+// name stands in the message, and the old extracts stay; with both named the same report is
+// extracted.
+TEST_F(ExtractScreenTest, AParameterFileLeftWithoutANameStopsTheExtraction) {
+    open();
+    const fs::path data = QUELLSIM_TEST_DATA "/extract/cmf";
+    const QString ips = QString::fromStdString((data / "cmf_ips.txt").string());
+    const QString ics = QString::fromStdString((data / "cmf_ics.txt").string());
+    const std::string noName = "Error while Opening  - Bad file name: no name given";
+    const struct {
+        int format;
+        QString ips, ics;
+        std::string title, text;
+    } cases[] = {
+        {0, "", ics, "ERROR", noName}, {0, ips, "", "ERROR", noName},
+        {1, "", ics, "ERROR", noName}, {1, ips, "", "ERROR", noName},
+        {1, "", "", "ERROR", noName},  {1, ips, ics, "", "Processing Completed"},
+    };
+    const fs::path out = root / "out";
+    fs::create_directories(out);
+    click("Option1", 1);
+    control<QComboBox>("numcptext")->setEditText("8");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << ", IPS \"" << c.ips.toStdString()
+                                        << "\", ICS \"" << c.ics.toStdString() << "\"");
+        for (const char* name : {"WKL.RPT", "RWKL.RPT"})
+            writeFile(out / name, "old extract\r\n");
+        click("optformat", c.format);
+        control<QLineEdit>("kpxinf")->setText(
+            QString::fromStdString((data / "cmf_workload_activity.txt").string()));
+        control<QLineEdit>("ipsfname")->setText(c.ips);
+        control<QLineEdit>("icsfname")->setText(c.ics);
+        control<QLineEdit>("out1name")->setText(inFolder(out, "WKL.RPT"));
+        control<QLineEdit>("out2name")->setText(inFolder(out, "RWKL.RPT"));
+        port.messages.clear();
+        click("run");
+        ASSERT_EQ(port.messages.size(), 1u);
+        EXPECT_EQ(port.messages[0].title, c.title);
+        EXPECT_EQ(port.messages[0].text, c.text);
+        const bool extracted = c.text == "Processing Completed";
+        for (const char* name : {"WKL.RPT", "RWKL.RPT"})
+            EXPECT_EQ(slurpFile(out / name) == "old extract\r\n", !extracted) << name;
+    }
+}

@@ -391,6 +391,105 @@ TEST_F(ModelBuildTest, TheCalibrationRunAtABuildsEndIsModelBuilds) {
     EXPECT_EQ(keptInFrontOf(monitor), b) << "restarted: kept in front of " << name(keptInFrontOf(monitor));
 }
 
+// Model Build stays open beside the calibration run at a Build's end, and its steps stay at the
+// person's hand; but a Build pressed while a run goes on would replace the model the run simulates
+// (and the run's end would write its path lengths into the model built): it is refused with a beep,
+// the selection stays open, and nothing is built or reviewed.
+TEST_F(ModelBuildTest, ABuildPressedWhileARunGoesOnIsRefused) {
+    Wkldsel* w = openStepSeven();
+    ASSERT_NE(w, nullptr);
+    Build2* b = screens().find<Build2>();
+    ASSERT_NE(b, nullptr);
+    markAs(w, "ONLINE", 1);
+    int reviews = 0;
+    ModalScript script;
+    answerReviews(script, [&](BuildLparScreen* review) {
+        ++reviews;
+        click(review, "Command1");
+    });
+    click(w, "Command1");
+    ASSERT_EQ(reviews, 1);
+    Calibrat* cal = screens().find<Calibrat>();
+    ASSERT_TRUE(cal && cal->isVisible());
+    child<QLineEdit>(cal, "numint")->setText("1");
+    port.messages.clear();
+    const int beepsBefore = port.beeps;
+    bool pressed = false;
+    // At the run's first turn for events: Step 7 again, a mark, and the Build pressed.
+    QTimer::singleShot(0, cal, [&] {
+        ASSERT_GT(app().run.runsInProgress, 0) << "the run was over before the Build was pressed";
+        click(b, "selwkl");
+        Wkldsel* again = screens().find<Wkldsel>();
+        ASSERT_TRUE(again && again->isVisible()) << "Step 7 did not come up during the run";
+        markAs(again, "NIGHTLY", 1);
+        click(again, "Command1");
+        pressed = true;
+        EXPECT_EQ(port.beeps, beepsBefore + 1);
+        EXPECT_TRUE(again->isVisible()) << "the selection closed as after a Build";
+    });
+    click(cal, "Command2");
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(reviews, 1) << "an LPAR review came up for a Build during the run";
+    for (const auto& m : port.messages)
+        EXPECT_NE(m.title, "Build") << m.text;
+    // The model is the one built before the run: ONLINE, not NIGHTLY.
+    std::vector<std::string> modelled;
+    for (int i = 1; i <= app().model.configuration.workloadCount; ++i)
+        modelled.push_back(app().model.workloads[i].name.trimmed());
+    EXPECT_THAT(modelled, ::testing::Not(::testing::Contains("NIGHTLY")));
+}
+
+// Step 7 reads the workload report's rows of the date and time picked in Step 6 (within 30
+// seconds): a report of another date or time has none, and Step 7 ends with its message, showing
+// no selection. The system is not compared (the LPAR extract names LPARs, not systems): the rows of
+// another system measured at that time are taken.
+TEST_F(ModelBuildTest, StepSevenTakesTheWorkloadReportsRowsOfThePickedDateAndTime) {
+    const auto at = [](const char* date, const char* time, const char* sysid = "SYS1") {
+        std::vector<CompatibilityWorkloadRow> rows{workloadRow(time, "ONLINE", 1, 1, 250, 25, date),
+                                                   workloadRow(time, "NIGHTLY", 2, 1, 100, 10, date)};
+        for (auto& r : rows)
+            r.sysid = sysid;
+        return compatibilityExtract(rows);
+    };
+    const std::string none = "No Matches Found in Workload Report File!";
+    const struct {
+        const char* what;
+        std::string report;
+        std::string message; // empty: the selection comes up
+    } cases[] = {
+        {"another date", at("12/02/2026", "10.00.00"), none},
+        {"31 seconds later", at("12/01/2026", "10.00.31"), none},
+        {"31 seconds earlier", at("12/01/2026", "09.59.29"), none},
+        {"the interval before", at("12/01/2026", "09.45.00"), none},
+        {"30 seconds later", at("12/01/2026", "10.00.30"), ""},
+        {"another system at the picked time", at("12/01/2026", "10.00.00", "SYS9"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(extracts / "OTHER.RPT", c.report);
+        Build2* b = openBuild();
+        ASSERT_NE(b, nullptr);
+        typeProcessorAndExtracts(b, "OTHER.RPT");
+        click(b, "seldatim");
+        Datimsel* d = screens().find<Datimsel>();
+        ASSERT_NE(d, nullptr);
+        d->pick(2, 3); // PROD, 12/01/2026 10.00.00
+        port.messages.clear();
+        click(b, "selwkl");
+        Wkldsel* w = screens().find<Wkldsel>();
+        if (c.message.empty()) {
+            EXPECT_TRUE(port.messages.empty()) << port.messages[0].text;
+            EXPECT_TRUE(w && w->isVisible());
+        } else {
+            ASSERT_EQ(port.messages.size(), 1u);
+            EXPECT_EQ(port.messages[0].title, "Error");
+            EXPECT_EQ(port.messages[0].text, c.message);
+            EXPECT_TRUE(!w || !w->isVisible());
+        }
+        click(b, "cancel");
+    }
+}
+
 // With XETA CPs the XETA LPARs are reviewed after the general ones, capped at the XETA step's count.
 TEST_F(ModelBuildTest, XetaLparsAreReviewedAfterTheGeneralOnes) {
     writeFile(extracts / "XETA.RPT", lparExtract({"PROD", "TEST"}, {{"12/01/2026", "09.45.00", {5, 1, 6}},
