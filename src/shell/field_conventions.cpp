@@ -834,6 +834,16 @@ QLabel* makeHeaderBox(QWidget* parent, const QString& name, const QString& text,
     return box;
 }
 
+QFrame* makeDividerLine(QWidget* parent, const QString& name, int index) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(name);
+    setArrayIndex(line, index);
+    line->setFrameShape(QFrame::HLine);
+    // One plain line, as a drawn line is: the style's sunken pair of lines reads as a groove.
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
 OptionPair::OptionPair(QWidget* parent, int index) : QFrame(parent) {
     setObjectName("Picture1");
     setArrayIndex(this, index);

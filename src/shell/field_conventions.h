@@ -159,6 +159,11 @@ void makeLetterButtonNarrow(QPushButton* button);
 // shell/label_box.h).
 QLabel* makeHeaderBox(QWidget* parent, const QString& name, const QString& text, int index = -1);
 
+// A line dividing a window's parts (its title, its steps, its buttons): a thin line in the window's
+// text colour across the whole width of the layout it is put in. `name` and `index` as a control
+// array element's (-1 for none).
+QFrame* makeDividerLine(QWidget* parent, const QString& name, int index = -1);
+
 // The Y/N option pair of a row (`Picture1` holding `Option1` "Y" and `Option2` "N"). A choice
 // by the program runs the same rule as a click: both raise chosen().
 class OptionPair : public QFrame {

@@ -57,6 +57,12 @@ void fitBoxToText(QLineEdit* box, const QString& text) {
     box->setMinimumWidth(boxWidthFor(box, text));
 }
 
+void setTextColour(QLineEdit* box, const QColor& colour) {
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Text, colour);
+    box->setPalette(pal);
+}
+
 void setTabStop(QWidget* widget, bool tabStop) {
     widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
 }

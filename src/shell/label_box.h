@@ -2,6 +2,7 @@
 // Label boxes: captions drawn as read-only, borderless text boxes, so that Expanded Tab
 // mode can make them Tab stops. Outside that mode Tab skips them, a click still focuses them.
 
+#include <QColor>
 #include <QLineEdit>
 #include <QString>
 
@@ -22,6 +23,11 @@ inline const QString kTypicalPath = QStringLiteral("/home/user/models/capacity/2
 int boxWidthFor(const QLineEdit* box, const QString& text);
 // Keeps the box at least that wide.
 void fitBoxToText(QLineEdit* box, const QString& text);
+
+// Draws the box's text in `colour`, whether its window is active or not and whether the box is
+// enabled or not: a caption the window's design draws red or blue, a read-only box of figures drawn
+// blue.
+void setTextColour(QLineEdit* box, const QColor& colour);
 
 // Makes a widget a Tab stop or not; it stays reachable by a click either way.
 void setTabStop(QWidget* widget, bool tabStop);

@@ -39,7 +39,11 @@ CandidateProcessorScreen::CandidateProcessorScreen(AppContext& app, int type, co
     setObjectName(name);
     setWindowTitle(title);
     setModal(true);
+    // On the grey of the program's screens, in bold; the grid keeps its plain font.
     applyScreenLook(this, app_);
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
     const bool general = type_ == kGeneralType;
     const bool expanded = app_.view.expandedTab == 1;
 
@@ -78,9 +82,7 @@ CandidateProcessorScreen::CandidateProcessorScreen(AppContext& app, int type, co
         row.cpunum = makeLabelBox("cpunum", QString::number(r + 1), this);
         setArrayIndex(row.cpunum, r);
         row.cpunum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        QPalette numberColours = row.cpunum->palette();
-        numberColours.setColor(QPalette::Text, Qt::red);
-        row.cpunum->setPalette(numberColours);
+        setTextColour(row.cpunum, Qt::red);
         row.cpunum->setMaximumWidth(boxWidthFor(row.cpunum, "00") + 4);
         setTabStop(row.cpunum, expanded);
         row.CPUDESCR = makeTextField(this, "CPUDESCR", 40, false, r);
@@ -208,12 +210,7 @@ namespace {
 QLineEdit* captionBox(QWidget* parent, int index, const QString& text, const QColor& colour, bool tabStop) {
     QLineEdit* box = makeLabelBox("label1", text, parent);
     setArrayIndex(box, index);
-    QFont f = box->font();
-    f.setBold(true);
-    box->setFont(f);
-    QPalette pal = box->palette();
-    pal.setColor(QPalette::Text, colour);
-    box->setPalette(pal);
+    setTextColour(box, colour);
     fitBoxToText(box, text);
     setTabStop(box, tabStop);
     return box;

@@ -36,15 +36,6 @@ std::function<HelpLines()> lines(HelpLines l) {
     return [l = std::move(l)] { return l; };
 }
 
-QFrame* dividerLine(QWidget* parent, int index) {
-    auto* line = new QFrame(parent);
-    line->setObjectName("Line2");
-    setArrayIndex(line, index);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
-
 } // namespace
 
 Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) {
@@ -66,7 +57,7 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(label(0, "Wizard for Generating Multiple Modeling Run Scenarios for Multiple Images"), 0,
                      Qt::AlignHCenter);
-    outer->addWidget(dividerLine(this, 0));
+    outer->addWidget(makeDividerLine(this, "Line2", 0));
 
     // Step 1: the image list.
     outer->addWidget(label(1, "Step 1: Select up to 10 Configuration Files for Combined Baseline Model"));
@@ -120,7 +111,7 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
         closePicker();
         box->setFocus(Qt::OtherFocusReason);
     });
-    outer->addWidget(dividerLine(this, 1));
+    outer->addWidget(makeDividerLine(this, "Line2", 1));
 
     // Step 2: how growth is projected, and the run time of every generated model.
     outer->addWidget(label(2, "Step 2: Select Interval Type and Growth Rates for each Interval"));
@@ -143,7 +134,7 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
     step2->addWidget(wruntime_, 1, 3);
     step2->setColumnStretch(4, 1);
     outer->addLayout(step2);
-    outer->addWidget(dividerLine(this, 2));
+    outer->addWidget(makeDividerLine(this, "Line2", 2));
 
     // Step 3: the candidate processors.
     outer->addWidget(label(7, "Step 3: Select up to 8 Processor Models for each analysis"));
@@ -160,7 +151,7 @@ Mirunwiz1::Mirunwiz1(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
         step3->addWidget(b);
     step3->addStretch(1);
     outer->addLayout(step3);
-    outer->addWidget(dividerLine(this, 3));
+    outer->addWidget(makeDividerLine(this, "Line2", 3));
     outer->addStretch(1);
 
     const RunCancelHelpButtons buttons = addRunCancelHelpRow(this, outer, app_, 4900);

@@ -50,13 +50,6 @@ QPushButton* makeStepButton(QWidget* parent, const char* name, const char* capti
     return b;
 }
 
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 } // namespace
 
 Build2::Build2(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) {
@@ -164,9 +157,12 @@ void Build2::build() {
     connect(picker_, &FilePicker::fileChosen, this, &Build2::fileChosen);
 
     // Layout: the heading; the processor fields with "S" and the grid beside them; the file
-    // names; the picker; the interval; the step buttons on the right.
+    // names; the picker; the interval; the step buttons; Help and Cancel. Eight dividers part the
+    // groups.
     auto* fields = new QGridLayout;
     int row = 0;
+    int dividers = 0;
+    auto divider = [&] { fields->addWidget(makeDividerLine(this, "divider", dividers++), row++, 0, 1, 3); };
     auto addRow = [&](QWidget* label, QWidget* field, QWidget* extra = nullptr) {
         fields->addWidget(label, row, 0);
         fields->addWidget(field, row, 1);
@@ -175,22 +171,23 @@ void Build2::build() {
         ++row;
     };
     fields->addWidget(label1_[0], row++, 0, 1, 3);
+    divider();
     addRow(label1_[1], cpudescr_, sel_);
     addRow(label1_[2], cpuspeed_);
     addRow(label1_[3], numcpus_);
-    fields->addWidget(divider(this), row++, 0, 1, 3);
+    divider();
     addRow(label1_[4], cputext_);
-    fields->addWidget(divider(this), row++, 0, 1, 3);
+    divider();
     addRow(label1_[9], xetatext_);
-    fields->addWidget(divider(this), row++, 0, 1, 3);
+    divider();
     addRow(label1_[10], yotatext_);
-    fields->addWidget(divider(this), row++, 0, 1, 3);
+    divider();
     addRow(label1_[5], wkltext_);
-    fields->addWidget(divider(this), row++, 0, 1, 3);
+    divider();
     addRow(label1_[6], lpnlab_);
     addRow(label1_[7], datlab_);
     addRow(label1_[8], timlab_);
-    fields->addWidget(divider(this), row++, 0, 1, 3);
+    divider();
     fields->setColumnStretch(1, 1);
 
     // The step buttons in two columns under the fields, in step order down each column.
@@ -202,16 +199,17 @@ void Build2::build() {
         steps->addWidget(button, i % 4, i / 4);
         ++i;
     }
-    steps->addWidget(help, 3, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(help);
     buttons->addWidget(cancelButton);
-    steps->addLayout(buttons, 4, 1);
 
     // The processor grid and the picker drop down over the fields from the buttons that open them.
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(steps);
+    layout->addWidget(makeDividerLine(this, "divider", dividers));
+    layout->addLayout(buttons);
 }
 
 void Build2::connectRules() {

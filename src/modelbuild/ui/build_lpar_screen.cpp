@@ -56,11 +56,11 @@ BuildLparScreen::BuildLparScreen(AppContext& app, int type, QWidget* parent)
     setObjectName(screenName(type));
     setWindowTitle(caption(type));
     setModal(true);
-    if (app_.scale.fontSize > 0) {
-        QFont f = font();
-        f.setPointSizeF(app_.scale.fontSize);
-        setFont(f);
-    }
+    // On the grey of the program's screens, every control bold but Back and Next.
+    applyScreenLook(this, app_);
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
     build();
     if (rowsInUse() == 0)
         rowsInUse() = 1;

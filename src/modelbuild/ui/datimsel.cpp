@@ -33,9 +33,7 @@ Datimsel::Datimsel(AppContext& app, QWidget* parent) : QWidget(parent), app_(app
     }
     auto* label1 = makeLabelBox(
         "label1", "Choose Date/Time and Image by selecting cell under LPAR to be modeled.", this);
-    QPalette red = label1->palette();
-    red.setColor(QPalette::Text, QColor(255, 0, 0));
-    label1->setPalette(red);
+    setTextColour(label1, Qt::red);
     fitBoxToText(label1, label1->text());
     setTabStop(label1, app_.view.expandedTab != 0);
 

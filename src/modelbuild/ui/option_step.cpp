@@ -130,9 +130,7 @@ void OptionStep::build() {
         setArrayIndex(label1_[i], i);
         fitBoxToText(label1_[i], captions[i]);
     }
-    QPalette red = label1_[5]->palette();
-    red.setColor(QPalette::Text, QColor(255, 0, 0));
-    label1_[5]->setPalette(red);
+    setTextColour(label1_[5], Qt::red);
 
     auto pair = [this](const char* frameName, int firstOption) {
         auto* frame = new QFrame(this);

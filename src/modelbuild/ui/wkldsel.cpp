@@ -71,9 +71,7 @@ Wkldsel::Wkldsel(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
         this);
     setArrayIndex(label2[4], 4);
     fitBoxToText(label2[4], label2[4]->text());
-    QPalette red = label2[4]->palette();
-    red.setColor(QPalette::Text, QColor(255, 0, 0));
-    label2[4]->setPalette(red);
+    setTextColour(label2[4], Qt::red);
     auto headerBox = [this](const char* name) {
         auto* box = new QLineEdit(this);
         box->setObjectName(name);
@@ -81,9 +79,7 @@ Wkldsel::Wkldsel(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
         QFont f = box->font();
         f.setBold(true);
         box->setFont(f);
-        QPalette blue = box->palette();
-        blue.setColor(QPalette::Text, QColor(0, 0, 255));
-        box->setPalette(blue);
+        setTextColour(box, Qt::blue);
         fitBoxToText(box, "0000-00-00 ");
         return box;
     };

@@ -15,16 +15,6 @@
 
 namespace quellsim {
 
-namespace {
-
-void setTextColour(QLineEdit* box, const QColor& colour) {
-    QPalette p = box->palette();
-    p.setColor(QPalette::Text, colour);
-    box->setPalette(p);
-}
-
-} // namespace
-
 Incllpar::Incllpar(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) {
     setObjectName("incllpar");
     setWindowTitle("Select LPARs ");

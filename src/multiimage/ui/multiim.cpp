@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -57,13 +58,22 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
         return l;
     };
 
+    // The column headings are drawn red, the title and the step headings black.
+    auto heading = [&](int index, const char* text) {
+        QLineEdit* l = label(index, text);
+        setTextColour(l, Qt::red);
+        return l;
+    };
+
+    // Dividers under the title, above Step 3 and above the buttons; Steps 1 and 2 stand side by side.
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(label(0, "Create Multi Image Models"), 0, Qt::AlignHCenter);
+    outer->addWidget(makeDividerLine(this, "Line2", 0));
     auto* steps = new QGridLayout;
     steps->addWidget(label(1, "Step 1: Select Input Images (1-10)"), 0, 0, 1, 5);
     steps->addWidget(label(3, "Step 2: Select Output Images (1-10)"), 0, 5, 1, 2);
-    steps->addWidget(label(6, "Del/Rep Image #  Input Filename"), 1, 0, 1, 5);
-    steps->addWidget(label(2, "Output Filename"), 1, 5, 1, 2);
+    steps->addWidget(heading(6, "Del/Rep Image #  Input Filename"), 1, 0, 1, 5);
+    steps->addWidget(heading(2, "Output Filename"), 1, 5, 1, 2);
     for (int k = 0; k < kRows; ++k) {
         imdel_[k] = makeScreenButton(this, "imdel", "D", k);
         imdel_[k]->setToolTip("Click or press Enter to Delete this row");
@@ -124,11 +134,12 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     connect(picker_, &FilePicker::folderChanged, this, &Multiim::hideGrids);
 
     // Step 3: the target processor complex.
+    outer->addWidget(makeDividerLine(this, "Line2", 1));
     outer->addWidget(label(5, "Step 3: Select Processor Models for Multi Image  Run"));
     auto* target = new QGridLayout;
-    target->addWidget(label(4, "CPU Description"), 0, 2);
-    target->addWidget(label(7, "CPU Speeds (mips)"), 0, 4);
-    target->addWidget(label(8, "# Of CPUs (1-64)"), 0, 5);
+    target->addWidget(heading(4, "CPU Description"), 0, 2);
+    target->addWidget(heading(7, "CPU Speeds (mips)"), 0, 4);
+    target->addWidget(heading(8, "# Of CPUs (1-64)"), 0, 5);
     const char* names[3][4] = {{"CPUDESCR", "CPUSPEED", "NUMCPUS", "sel"},
                                {"xcpud", "xcpuspeed", "xnumcpus", "xsel"},
                                {"ycpud", "ycpuspeed", "ynumcpus", "ysel"}};
@@ -231,6 +242,7 @@ Multiim::Multiim(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) 
     target->setColumnStretch(4, 1);
     outer->addLayout(target);
     outer->addStretch(1);
+    outer->addWidget(makeDividerLine(this, "Line2", 2));
 
     auto* buttons = new QHBoxLayout;
     QPushButton* run = makeScreenButton(this, "Run", "Run");

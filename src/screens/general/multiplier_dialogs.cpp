@@ -21,13 +21,6 @@ namespace quellsim {
 
 namespace {
 
-// The designed fonts are Arial 10.5 (caption) and 9.75 (factor) at the designed screen width.
-QFont scaledFont(const QFont& base, double points, double factor) {
-    QFont f = base;
-    f.setPointSizeF(points * (factor > 0 ? factor : 1.0));
-    return f;
-}
-
 QString factorText(double factor) {
     return masked(factor, "###.00");
 }
@@ -65,11 +58,12 @@ MultiplierDialog::MultiplierDialog(AppContext& app, QWidget* parent, const char*
     keepOwnEscape(this);
     setModal(false);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // The caption, the factor and both buttons at the program's font size, as every screen's controls.
+    applyProgramFont(this, app);
     const double factor = app.scale.horizontalFactor;
     const double twips = app.scale.twipsPerPixel > 0 ? app.scale.twipsPerPixel : 15.0;
 
     QLineEdit* caption = makeLabelBox("label1", label, this);
-    caption->setFont(scaledFont(font(), 10.5, factor));
     caption->setMinimumWidth(caption->fontMetrics().horizontalAdvance(caption->text()) + 12);
     setTabStop(caption, app.view.expandedTab == 1);
 
@@ -77,7 +71,6 @@ MultiplierDialog::MultiplierDialog(AppContext& app, QWidget* parent, const char*
     multfactor_->setObjectName("multfactor");
     multfactor_->setMaxLength(8);
     multfactor_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    multfactor_->setFont(scaledFont(font(), 9.75, factor));
     QPalette pal = multfactor_->palette();
     pal.setColor(QPalette::Base, QColor(224, 224, 224));
     pal.setColor(QPalette::Text, Qt::black);

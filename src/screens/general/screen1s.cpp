@@ -64,8 +64,15 @@ void Screen1s::build() {
         edit->setGeometry(scaledX(left), scaledY(top), scaledX(width), scaledY(height));
         return edit;
     };
+    // The count boxes and "S" are bold, as the captions and fields are.
+    auto bold = [](QWidget* w) {
+        QFont f = w->font();
+        f.setBold(true);
+        w->setFont(f);
+    };
     auto combo = [&](const char* name, int from, int to, int left, int top) {
         QComboBox* c = makeCountCombo(this, name, from, to);
+        bold(c);
         // Wide enough for two digits beside the list arrow whatever the style draws.
         c->setGeometry(scaledX(left), scaledY(top), std::max(scaledX(495), c->sizeHint().width()),
                        c->sizeHint().height());
@@ -84,6 +91,7 @@ void Screen1s::build() {
     label(5, "CPU Description:", 720, 2760);
     cpudescr_ = text("cpudescr", 40, false, 3600, 2760, 5055, 390);
     sel_ = makeScreenButton(this, "sel", "S");
+    bold(sel_);
     sel_->setGeometry(scaledX(8640), scaledY(2760), scaledX(375), scaledY(375));
     sel_->setToolTip("Click or press Enter to Select Processor from selection table");
     label(6, "CPU Speed (mips):", 720, 3360);

@@ -59,8 +59,15 @@ void SpecialtyConfigScreen::build() {
         box->setCursorPosition(0);
         label1_[i] = box;
     };
+    // The Y/N pairs, the count boxes and "S" are bold, as the captions and fields are.
+    auto bold = [](QWidget* w) {
+        QFont f = w->font();
+        f.setBold(true);
+        w->setFont(f);
+    };
     auto pair = [&](const char* frame, const char* yes, const char* no, int top) {
         auto* p = new OptionPair(this, -1);
+        bold(p);
         p->setObjectName(frame);
         p->yes()->setObjectName(yes);
         p->no()->setObjectName(no);
@@ -72,6 +79,7 @@ void SpecialtyConfigScreen::build() {
     };
     auto combo = [&](const char* name, int from, int to, int left, int top) {
         QComboBox* c = makeCountCombo(this, name, from, to);
+        bold(c);
         c->setGeometry(scaledX(left), scaledY(top), std::max(scaledX(495), c->sizeHint().width()),
                        c->sizeHint().height());
         return c;
@@ -84,6 +92,7 @@ void SpecialtyConfigScreen::build() {
     cpudescr_ = makeTextField(this, "cpudescr", 40, false);
     cpudescr_->setGeometry(scaledX(3360), scaledY(1920), scaledX(4692), scaledY(390));
     sel_ = makeScreenButton(this, "sel", "S");
+    bold(sel_);
     sel_->setGeometry(scaledX(8040), scaledY(1920), scaledX(375), scaledY(375));
     sel_->setToolTip("Click or press Enter to Select Processor from selection table");
     label(2, "CPU Speed (mips):", 720, 2520, 2295);

@@ -35,6 +35,7 @@ Lparwiz::Lparwiz(AppContext& app, const ProcessorRowText& processor, QWidget* pa
     setObjectName("lparwiz");
     setWindowTitle("LPAR Definition Screen for Run Wizard - Change LPAR Definitions for each processor");
     setModal(true);
+    applyProgramFont(this, app_);
 
     auto* outer = new QVBoxLayout(this);
     auto* header = new QGridLayout;

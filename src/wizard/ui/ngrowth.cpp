@@ -19,6 +19,7 @@ namespace quellsim {
 Ngrowth::Ngrowth(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) {
     setObjectName("ngrowth");
     setModal(true);
+    applyProgramFont(this, app_);
     auto* outer = new QVBoxLayout(this);
     QLineEdit* title = makeLabelBox("label1", "Enter Individual Growth Rates (%) for each LPAR", this);
     setArrayIndex(title, 0);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -70,6 +71,8 @@ Runwizard::Runwizard(AppContext& app, QWidget* parent) : QWidget(parent), app_(a
     setObjectName("runwizard");
     setWindowTitle("Run Wizard");
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Its captions on the grey of the program's screens, at the program's font size.
+    applyScreenLook(this, app_);
     build();
 }
 
@@ -87,7 +90,9 @@ void Runwizard::build() {
         ++labelIndex;
         return l;
     };
+    // Dividers between the title, the three steps and the buttons.
     outer->addWidget(label("Wizard for Generating Multiple Modeling Run Scenarios", 0));
+    outer->addWidget(makeDividerLine(this, "Line2", 0));
 
     // Step 1: the baseline and the run time.
     auto* left = new QGridLayout;
@@ -144,7 +149,8 @@ void Runwizard::build() {
     });
 
     // Step 2: interval type, intervals, growth rates.
-    left->addWidget(label("Step 2: Select Interval Type and Growth Rates for each Interval", 2), 3, 0, 1, 3);
+    left->addWidget(makeDividerLine(this, "Line2", 1), 3, 0, 1, 3);
+    left->addWidget(label("Step 2: Select Interval Type and Growth Rates for each Interval", 2), 4, 0, 1, 3);
     const GrowthChoiceBoxes growthBoxes = makeGrowthChoiceBoxes(this, app_);
     period_ = growthBoxes.period;
     numyr_ = growthBoxes.numyr;
@@ -152,19 +158,20 @@ void Runwizard::build() {
     connect(numgr_, &QComboBox::editTextChanged, this, &Runwizard::countTyped);
     connect(numgr_, &QComboBox::activated, this,
             [this] { app_.growth.rateCount = leadingInt16(numgr_->currentText().toStdString()); });
-    left->addWidget(label("Interval Type", 3), 4, 0);
-    left->addWidget(period_, 4, 1);
-    left->addWidget(label("# of Intervals (0-4)", 4), 5, 0);
-    left->addWidget(numyr_, 5, 1);
-    left->addWidget(label("# of Growth Rates (0-5)", 5), 6, 0);
-    left->addWidget(numgr_, 6, 1);
+    left->addWidget(label("Interval Type", 3), 5, 0);
+    left->addWidget(period_, 5, 1);
+    left->addWidget(label("# of Intervals (0-4)", 4), 6, 0);
+    left->addWidget(numyr_, 6, 1);
+    left->addWidget(label("# of Growth Rates (0-5)", 5), 7, 0);
+    left->addWidget(numgr_, 7, 1);
     auto* tabldspl = makeScreenButton(this, "tabldspl", "Display/Change Growth Rates");
     tabldspl->setToolTip("Displays and allows changes to Growth Rates");
     connect(tabldspl, &QPushButton::clicked, this, &Runwizard::showGrowthPages);
-    left->addWidget(tabldspl, 7, 0, 1, 2);
+    left->addWidget(tabldspl, 8, 0, 1, 2);
     outer->addLayout(left);
 
     // Step 3: the processor list with its grid.
+    outer->addWidget(makeDividerLine(this, "Line2", 2));
     outer->addWidget(label("Step 3: Select up to 8 Processors for Growth Scenarios", 6));
     auto* list = new QGridLayout;
     list->setVerticalSpacing(0);
@@ -258,6 +265,7 @@ void Runwizard::build() {
         &app_);
     connect(cputable_, &WizardProcessorGrid::picked, this, &Runwizard::pick);
     outer->addStretch(1);
+    outer->addWidget(makeDividerLine(this, "Line2", 3));
 
     const RunCancelHelpButtons buttons = addRunCancelHelpRow(this, outer, app_, 2900);
     connect(buttons.run, &QPushButton::clicked, this, &Runwizard::run);

@@ -44,6 +44,7 @@ SpecialtyLparStep::SpecialtyLparStep(AppContext& app, ProcessorType kind, const 
         xeta ? "XETA LPAR Definition Screen for Run Wizard- Change LPAR Definitions for each processor"
              : "YOTA LPAR Definition Screen for Run Wizard- Change LPAR Definitions for each processor");
     setModal(true);
+    applyProgramFont(this, app_);
     const QString type = xeta ? "XETA" : "YOTA";
 
     auto* outer = new QVBoxLayout(this);
