@@ -105,11 +105,13 @@ void ListCombo::hidePopup() {
 }
 
 void ListCombo::keyPressEvent(QKeyEvent* event) {
-    // The folded box steps from the value it shows, not from the last row picked (Alt with an
-    // arrow opens the list instead).
+    // The folded box steps from the value it shows, not from the last row picked. The toolkit steps
+    // with Up, Down and the page keys whatever modifier is held, Alt+Up among them; of these only
+    // Alt+Down (which opens the list) and Ctrl with an arrow (which goes to the text, as Home and
+    // End do) step nothing, and for them the look at the shown value's row changes nothing either.
     const bool step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ||
                       event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
-    if (step && !(event->modifiers() & Qt::AltModifier))
+    if (step)
         followShownValue();
     QComboBox::keyPressEvent(event);
 }

@@ -117,9 +117,30 @@ TEST(ListCombo, TheListOpensOnTheValueTheBoxShowsAndEscapeLeavesTheBoxAsItWas) {
         }
 }
 
+// Sends the box a turn of the wheel by one notch, away from the person (`away`) or towards them.
+void turnWheel(QComboBox* box, bool away) {
+    const QPoint at = box->rect().center();
+    QWheelEvent turn(at, box->mapToGlobal(at), {}, {0, away ? 120 : -120}, Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box, &turn);
+}
+
+// Picks the row `row` from the box's list, as a person does: the list opened, the row made current
+// and Return.
+void pickFromList(QComboBox* box, int row) {
+    QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(box->view()->isVisible()) << "no list opened";
+    box->view()->setCurrentIndex(box->model()->index(row, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    ASSERT_FALSE(box->view()->isVisible());
+    ASSERT_EQ(box->currentIndex(), row) << "the pick did not take";
+}
+
 // Down and Return in the open list pick the value after the shown one, Up and Return the one
-// before; in the folded box Down and Up, and the wheel, step from the shown value too. The value
-// picked stands selected, to be typed over.
+// before; in the folded box every key the toolkit steps with (the arrows and the page keys, with
+// or without a modifier held), and the wheel, step from the shown value too, whether the program
+// wrote it or the person typed it after a pick from the list. The value picked stands selected, to
+// be typed over.
 TEST(ListCombo, TheKeysStepFromTheShownValue) {
     enum class Where { OpenList, FoldedBox, Wheel };
     const struct {
@@ -127,41 +148,66 @@ TEST(ListCombo, TheKeysStepFromTheShownValue) {
         const char* shown;
         Where where;
         Qt::Key key; // for the wheel, Down turns it towards the person, Up away
+        Qt::KeyboardModifiers modifiers;
         const char* picked;
     } cases[] = {
-        {"Down in the open list", " 2", Where::OpenList, Qt::Key_Down, "3"},
-        {"Up in the open list", " 2", Where::OpenList, Qt::Key_Up, "1"},
-        {"Down past the list's end", "70", Where::OpenList, Qt::Key_Down, "60"},
-        {"Down in the folded box", " 2", Where::FoldedBox, Qt::Key_Down, "3"},
-        {"Up in the folded box", "7", Where::FoldedBox, Qt::Key_Up, "6"},
-        {"the wheel turned towards the person", " 2", Where::Wheel, Qt::Key_Down, "3"},
-        {"the wheel turned away", "7", Where::Wheel, Qt::Key_Up, "6"},
+        {"Down in the open list", " 2", Where::OpenList, Qt::Key_Down, {}, "3"},
+        {"Up in the open list", " 2", Where::OpenList, Qt::Key_Up, {}, "1"},
+        {"Down past the list's end", "70", Where::OpenList, Qt::Key_Down, {}, "60"},
+        {"Down in the folded box", " 2", Where::FoldedBox, Qt::Key_Down, {}, "3"},
+        {"Up in the folded box", "7", Where::FoldedBox, Qt::Key_Up, {}, "6"},
+        {"Alt+Up in the folded box", "6", Where::FoldedBox, Qt::Key_Up, Qt::AltModifier, "5"},
+        {"Shift+Up in the folded box", "6", Where::FoldedBox, Qt::Key_Up, Qt::ShiftModifier, "5"},
+        {"Shift+Down in the folded box", "6", Where::FoldedBox, Qt::Key_Down, Qt::ShiftModifier, "7"},
+        {"Up of the keypad in the folded box", "6", Where::FoldedBox, Qt::Key_Up, Qt::KeypadModifier, "5"},
+        {"Page Up in the folded box", " 2", Where::FoldedBox, Qt::Key_PageUp, {}, "1"},
+        {"Page Down in the folded box", " 2", Where::FoldedBox, Qt::Key_PageDown, {}, "3"},
+        {"Alt+Page Up in the folded box", "6", Where::FoldedBox, Qt::Key_PageUp, Qt::AltModifier, "5"},
+        {"Alt+Page Down in the folded box", "6", Where::FoldedBox, Qt::Key_PageDown, Qt::AltModifier, "7"},
+        {"Page Down from a fraction", "2.6", Where::FoldedBox, Qt::Key_PageDown, {}, "4"},
+        {"Up from a count above the list", "70", Where::FoldedBox, Qt::Key_Up, {}, "59"},
+        {"the wheel turned towards the person", " 2", Where::Wheel, Qt::Key_Down, {}, "3"},
+        {"the wheel turned away", "7", Where::Wheel, Qt::Key_Up, {}, "6"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        BoxInWindow w(List::Lpars);
-        QComboBox* box = w.box;
-        box->setCurrentIndex(box->findText("40"));
-        box->setEditText(c.shown);
-        QSignalSpy picks(box, &QComboBox::activated);
-        if (c.where == Where::OpenList) {
-            QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
-            ASSERT_TRUE(box->view()->isVisible());
-            QTest::keyClick(box->view(), c.key);
-            QTest::keyClick(box->view(), Qt::Key_Return);
-            EXPECT_FALSE(box->view()->isVisible());
-        } else if (c.where == Where::FoldedBox) {
-            QTest::keyClick(box, c.key);
-        } else {
-            const QPoint at = box->rect().center();
-            QWheelEvent turn(at, box->mapToGlobal(at), {}, {0, c.key == Qt::Key_Down ? -120 : 120},
-                             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(box, &turn);
+    // How the value came to the box, the row last picked far from it: written by the program, or
+    // typed by the person over a value picked from the list.
+    const struct {
+        const char* what;
+        bool typed;
+    } arrivals[] = {{"written by the program", false}, {"typed after a pick from the list", true}};
+    for (const auto& c : cases)
+        for (const auto& arrival : arrivals) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(arrival.what);
+            BoxInWindow w(List::Lpars);
+            QComboBox* box = w.box;
+            if (arrival.typed) {
+                ASSERT_NO_FATAL_FAILURE(pickFromList(box, box->findText("40")));
+                ASSERT_EQ(box->lineEdit()->selectedText().toStdString(), "40") << "the pick shows unselected";
+                QTest::keyClicks(box, c.shown);
+            } else {
+                box->setCurrentIndex(box->findText("40"));
+                box->setEditText(c.shown);
+            }
+            ASSERT_EQ(box->currentText().toStdString(), c.shown);
+            QSignalSpy picks(box, &QComboBox::activated);
+            if (c.where == Where::OpenList) {
+                QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+                ASSERT_TRUE(box->view()->isVisible());
+                QTest::keyClick(box->view(), c.key);
+                QTest::keyClick(box->view(), Qt::Key_Return);
+                EXPECT_FALSE(box->view()->isVisible());
+            } else if (c.where == Where::FoldedBox) {
+                QTest::keyClick(box, c.key, c.modifiers);
+                EXPECT_FALSE(box->view()->isVisible()) << "the key opened the list";
+            } else {
+                turnWheel(box, c.key == Qt::Key_Up);
+            }
+            EXPECT_EQ(box->currentText().toStdString(), c.picked);
+            EXPECT_EQ(box->lineEdit()->selectedText().toStdString(), c.picked)
+                << "typing would not replace it";
+            EXPECT_EQ(picks.count(), 1) << "a pick the window's rules do not hear of";
         }
-        EXPECT_EQ(box->currentText().toStdString(), c.picked);
-        EXPECT_EQ(box->lineEdit()->selectedText().toStdString(), c.picked) << "typing would not replace it";
-        EXPECT_EQ(picks.count(), 1) << "a pick the window's rules do not hear of";
-    }
 }
 
 // A box the person leaves shows no selection, whatever the toolkit makes of the text left in it (a
