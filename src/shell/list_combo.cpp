@@ -97,10 +97,13 @@ void ListCombo::showPopup() {
 }
 
 void ListCombo::hidePopup() {
+    // The toolkit folds the list also where none is open, as the box is hidden: the box as the list
+    // last found it would then show a selection long gone, in a box the person may have left.
+    const bool open = view()->isVisible();
     QComboBox::hidePopup();
     // Folded without a pick (Escape, F4, Alt+Up): the box as it was, ready for typing as it was. A
     // pick writes its value after the list has folded.
-    if (lineEdit()->text() == beforeList_.text)
+    if (open && lineEdit()->text() == beforeList_.text)
         showAgain(beforeList_);
 }
 

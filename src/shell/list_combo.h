@@ -6,7 +6,8 @@
 // the value the box shows, so that Down and Return pick the value after it; the keys that step the
 // folded box (the arrows and the page keys, Alt+Up included) and the wheel step from that value too.
 // Opening the list changes nothing the box shows, and Escape folds it with the box as it was, its
-// selection included; a value picked shows selected, so that what the person types next replaces it.
+// selection included; a value picked shows selected, so that what the person types next replaces it,
+// and a box the person has left shows none.
 
 #include <QComboBox>
 #include <QStringList>

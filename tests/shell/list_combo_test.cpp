@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -24,7 +25,8 @@ namespace {
 
 enum class List { Lpars, Cpus, IntervalType };
 
-// A shown window holding one box of the kind, with the keys.
+// A shown window holding one box of the kind, with the keys, and the controls after it that the
+// person may go on to: a field and two options.
 struct BoxInWindow {
     explicit BoxInWindow(List list) {
         auto* layout = new QVBoxLayout(&window);
@@ -32,6 +34,12 @@ struct BoxInWindow {
               : list == List::Cpus ? makeCountCombo(&window, "numcpus", 1, 64)
                                    : makeListCombo(&window, "period", {"3 Mons", "6 Mons", "Yearly"});
         layout->addWidget(box);
+        next = new QLineEdit(&window);
+        layout->addWidget(next);
+        for (QRadioButton*& option : options) {
+            option = new QRadioButton("Option", &window);
+            layout->addWidget(option);
+        }
         window.show();
         QApplication::setActiveWindow(&window);
         box->setFocus();
@@ -41,6 +49,8 @@ struct BoxInWindow {
 
     QWidget window;
     QComboBox* box = nullptr;
+    QLineEdit* next = nullptr;
+    QRadioButton* options[2] = {};
 };
 
 std::string rowText(const QComboBox* box, int row) {
@@ -210,9 +220,10 @@ TEST(ListCombo, TheKeysStepFromTheShownValue) {
         }
 }
 
-// A box the person leaves shows no selection, whatever the toolkit makes of the text left in it (a
-// typed text that names an item counts as a pick): a selection drawn in a box without the focus
-// looks like the focus still there.
+// A box the person leaves shows no selection, whatever gave it its value (a typed text that names
+// an item counts as a pick to the toolkit) and however they leave it, the box hidden and shown again
+// by the control they went to included: a selection drawn in a box without the focus looks like the
+// focus still there.
 TEST(ListCombo, ABoxLeftShowsNoSelection) {
     const struct {
         const char* what;
@@ -234,21 +245,65 @@ TEST(ListCombo, ABoxLeftShowsNoSelection) {
          }},
         {"a count stepped to in the folded box", List::Lpars, "0",
          [](QComboBox* box) { QTest::keyClick(box, Qt::Key_Down); }},
+        {"a count stepped to by Alt+Up", List::Lpars, "0",
+         [](QComboBox* box) {
+             QTest::keyClicks(box->lineEdit(), "6");
+             QTest::keyClick(box, Qt::Key_Up, Qt::AltModifier);
+         }},
+        {"a count stepped to by the wheel", List::Lpars, "0", [](QComboBox* box) { turnWheel(box, false); }},
+        {"the list folded by Escape over a value selected", List::Lpars, "0",
+         [](QComboBox* box) {
+             QTest::keyClicks(box->lineEdit(), "2");
+             box->lineEdit()->selectAll();
+             QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+             QTest::keyClick(box->view(), Qt::Key_Escape);
+         }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        BoxInWindow w(c.list);
-        auto* next = new QLineEdit(&w.window);
-        w.window.layout()->addWidget(next);
-        next->show();
-        QComboBox* box = w.box;
-        box->setCurrentIndex(box->findText(c.before));
-        box->setEditText(QString());
-        c.act(box);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        ASSERT_TRUE(next->hasFocus()) << "Tab did not leave the box";
-        EXPECT_EQ(box->lineEdit()->selectedText().toStdString(), "") << "the box left shows a selection";
-    }
+    enum class Leave { Tab, ClickOnAnOption, AnOptionThatHidesTheBoxThenOneThatShowsIt };
+    const struct {
+        const char* what;
+        Leave how;
+    } leavings[] = {
+        {"Tab", Leave::Tab},
+        {"a click on an option", Leave::ClickOnAnOption},
+        {"a click on an option that hides the box, then one that shows it",
+         Leave::AnOptionThatHidesTheBoxThenOneThatShowsIt},
+    };
+    for (const auto& c : cases)
+        for (const auto& leaving : leavings) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(leaving.what);
+            BoxInWindow w(c.list);
+            QComboBox* box = w.box;
+            QRadioButton* hide = w.options[0];
+            QRadioButton* show = w.options[1];
+            if (leaving.how == Leave::AnOptionThatHidesTheBoxThenOneThatShowsIt) {
+                QObject::connect(hide, &QRadioButton::clicked, box, &QWidget::hide);
+                QObject::connect(show, &QRadioButton::clicked, box, &QWidget::show);
+            }
+            box->setCurrentIndex(box->findText(c.before));
+            box->setEditText(QString());
+            c.act(box);
+            ASSERT_FALSE(box->view()->isVisible());
+            ASSERT_TRUE(box->hasFocus());
+            // On the option's caption, where a click takes.
+            const QPoint onCaption(hide->height() / 2, hide->height() / 2);
+            if (leaving.how == Leave::Tab) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_TRUE(w.next->hasFocus()) << "Tab did not leave the box";
+            } else {
+                QTest::mouseClick(hide, Qt::LeftButton, {}, onCaption);
+                ASSERT_TRUE(hide->isChecked()) << "the click missed the option";
+                if (leaving.how == Leave::AnOptionThatHidesTheBoxThenOneThatShowsIt) {
+                    ASSERT_FALSE(box->isVisible());
+                    QTest::mouseClick(show, Qt::LeftButton, {}, onCaption);
+                    ASSERT_TRUE(show->isChecked()) << "the click missed the option";
+                }
+                ASSERT_FALSE(box->hasFocus());
+            }
+            ASSERT_TRUE(box->isVisible());
+            EXPECT_EQ(box->lineEdit()->selectedText().toStdString(), "") << "the box left shows a selection";
+        }
 }
 
 } // namespace

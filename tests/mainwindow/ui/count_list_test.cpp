@@ -3,7 +3,7 @@
 // typed or picked. Opened by Alt+Down and by a click on its arrow, the list stands on the value the
 // box shows; Escape folds it with the box as it was; Down and Return pick the value after it; every
 // key that steps the folded box, and the wheel, steps from that value. No box ever shows a value its
-// list lacks.
+// list lacks, nor a selection once the person has left it.
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -166,6 +166,18 @@ class CountListTest : public BuildUiTest {
         }
         ASSERT_TRUE(typeWithKeyboard({QKeyCombination(modifiers, key)}));
         ASSERT_TRUE(toolkitCaughtUp(window.get())) << keysText();
+    }
+
+    // A person's click on `w` at `at`: on the X display with the X server's own pointer, through
+    // the window manager.
+    void clickOn(QWidget* w, QPoint at) {
+        if (!underWindowManager()) {
+            clickAsAPerson(w, at);
+            return;
+        }
+        ASSERT_TRUE(clickWithPointer(w->mapToGlobal(at)));
+        ASSERT_TRUE(windowManagerCaughtUp()) << keysText();
+        ASSERT_TRUE(toolkitCaughtUp(w)) << keysText();
     }
 
     void openList(QComboBox* box, Opening how) {
@@ -641,6 +653,77 @@ TEST_F(CountListTest, EveryBoxStepsFromTheValueItShows) {
                 ASSERT_FALSE(box->hasFocus()) << "Tab did not leave the box";
                 EXPECT_EQ(selectedWithoutFocus(window), "") << "a box left shows a selection";
             }
+        });
+        hideOtherWindows();
+        port.answers.clear();
+    }
+}
+
+// Whatever gave a box its value, a box the person has left shows no selection: one drawn in a box
+// without the focus looks like the focus still there.
+TEST_F(CountListTest, ABoxLeftShowsNoSelection) {
+    const struct {
+        const char* what;
+        InWindow place;
+        std::function<void(QWidget*)> act;
+    } cases[] = {
+        {"extraction: a count picked from its list, Tab on, another list opened and folded by Escape, "
+         "the report type changed and changed back",
+         extraction(),
+         [this](QWidget* w) {
+             auto* general = named<QComboBox>(w, "numcptext");
+             auto* xeta = named<QComboBox>(w, "numxetatext");
+             ASSERT_NO_FATAL_FAILURE(giveKeys(w));
+             general->setFocus(Qt::OtherFocusReason);
+             openList(general, Opening::AltDown);
+             typeKeyAt(general->view(), Qt::Key_Down);
+             typeKeyAt(general->view(), Qt::Key_Return);
+             typeKeyAt(general, Qt::Key_Tab);
+             ASSERT_TRUE(xeta->hasFocus()) << "Tab did not reach the next count";
+             openList(xeta, Opening::AltDown);
+             typeKeyAt(xeta->view(), Qt::Key_Escape);
+             ASSERT_FALSE(xeta->view()->isVisible());
+             // On the options' buttons, where a click takes.
+             for (int option : {0, 2}) {
+                 auto* type = named<QRadioButton>(w, "Option1", option);
+                 clickOn(type, {type->height() / 2, type->height() / 2});
+                 ASSERT_TRUE(type->isChecked()) << "the click missed the option";
+             }
+             ASSERT_TRUE(xeta->isVisible());
+         }},
+        {"configuration: a count typed that its list holds, stepped by Alt+Up, then a click into another box",
+         menuWindow("mnscr1", "screen1s"),
+         [this](QWidget* w) {
+             auto* lpars = named<QComboBox>(w, "numlpars");
+             auto* cpus = named<QComboBox>(w, "numcpus");
+             ASSERT_NO_FATAL_FAILURE(giveKeys(w->window()));
+             lpars->setFocus(Qt::TabFocusReason);
+             typeTextAt(lpars, "6");
+             typeKeyAt(lpars, Qt::Key_Up, Qt::AltModifier);
+             clickOn(cpus->lineEdit(), cpus->lineEdit()->rect().center());
+             ASSERT_TRUE(cpus->hasFocus()) << "the click did not reach the other box";
+         }},
+        {"configuration: a count picked from its list, then a model opened", menuWindow("mnscr1", "screen1s"),
+         [this](QWidget* w) {
+             auto* lpars = named<QComboBox>(w, "numlpars");
+             ASSERT_NO_FATAL_FAILURE(giveKeys(w->window()));
+             lpars->setFocus(Qt::TabFocusReason);
+             openList(lpars, Opening::AltDown);
+             typeKeyAt(lpars->view(), Qt::Key_Down);
+             typeKeyAt(lpars->view(), Qt::Key_Return);
+             port.answers = {Answer::No};
+             dialogs.answers = {countsPath().string()};
+             action("mnopen")->trigger();
+             ASSERT_EQ(lpars->currentText().toStdString(), "3") << "the model did not reach the screen";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The windows before it changed the model: it is not saved on the way.
+        port.answers = {Answer::No};
+        c.place([&](QWidget* w) {
+            ASSERT_NO_FATAL_FAILURE(c.act(w));
+            EXPECT_EQ(selectedWithoutFocus(w), "") << "a box left shows a selection";
         });
         hideOtherWindows();
         port.answers.clear();
