@@ -97,19 +97,24 @@ void ListCombo::showPopup() {
 }
 
 void ListCombo::hidePopup() {
+    // The toolkit folds the list also where none is open, as the box is hidden: the box as the list
+    // last found it would then show a selection long gone, in a box the person may have left.
+    const bool open = view()->isVisible();
     QComboBox::hidePopup();
     // Folded without a pick (Escape, F4, Alt+Up): the box as it was, ready for typing as it was. A
     // pick writes its value after the list has folded.
-    if (lineEdit()->text() == beforeList_.text)
+    if (open && lineEdit()->text() == beforeList_.text)
         showAgain(beforeList_);
 }
 
 void ListCombo::keyPressEvent(QKeyEvent* event) {
-    // The folded box steps from the value it shows, not from the last row picked (Alt with an
-    // arrow opens the list instead).
+    // The folded box steps from the value it shows, not from the last row picked. The toolkit steps
+    // with Up, Down and the page keys whatever modifier is held, Alt+Up among them; of these only
+    // Alt+Down (which opens the list) and Ctrl with an arrow (which goes to the text, as Home and
+    // End do) step nothing, and for them the look at the shown value's row changes nothing either.
     const bool step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ||
                       event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
-    if (step && !(event->modifiers() & Qt::AltModifier))
+    if (step)
         followShownValue();
     QComboBox::keyPressEvent(event);
 }

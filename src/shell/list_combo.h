@@ -3,10 +3,11 @@
 // growth rates, processors) and the interval type. Their text is what counts, typed by the person or
 // written by the program in its own forms (" 2" with the leading blank of a corrected count, "2"
 // plain), and the list follows it: opened by Alt+Down, F4 or a click on the arrow, the list stands on
-// the value the box shows, so that Down and Return pick the value after it; Up and Down in the folded
-// box step from that value too. Opening the list changes nothing the box shows, and Escape folds it
-// with the box as it was, its selection included; a value picked shows selected, so that what the
-// person types next replaces it.
+// the value the box shows, so that Down and Return pick the value after it; the keys that step the
+// folded box (the arrows and the page keys, Alt+Up included) and the wheel step from that value too.
+// Opening the list changes nothing the box shows, and Escape folds it with the box as it was, its
+// selection included; a value picked shows selected, so that what the person types next replaces it,
+// and a box the person has left shows none.
 
 #include <QComboBox>
 #include <QStringList>

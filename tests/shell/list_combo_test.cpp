@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -24,7 +25,8 @@ namespace {
 
 enum class List { Lpars, Cpus, IntervalType };
 
-// A shown window holding one box of the kind, with the keys.
+// A shown window holding one box of the kind, with the keys, and the controls after it that the
+// person may go on to: a field and two options.
 struct BoxInWindow {
     explicit BoxInWindow(List list) {
         auto* layout = new QVBoxLayout(&window);
@@ -32,6 +34,12 @@ struct BoxInWindow {
               : list == List::Cpus ? makeCountCombo(&window, "numcpus", 1, 64)
                                    : makeListCombo(&window, "period", {"3 Mons", "6 Mons", "Yearly"});
         layout->addWidget(box);
+        next = new QLineEdit(&window);
+        layout->addWidget(next);
+        for (QRadioButton*& option : options) {
+            option = new QRadioButton("Option", &window);
+            layout->addWidget(option);
+        }
         window.show();
         QApplication::setActiveWindow(&window);
         box->setFocus();
@@ -41,6 +49,8 @@ struct BoxInWindow {
 
     QWidget window;
     QComboBox* box = nullptr;
+    QLineEdit* next = nullptr;
+    QRadioButton* options[2] = {};
 };
 
 std::string rowText(const QComboBox* box, int row) {
@@ -117,9 +127,30 @@ TEST(ListCombo, TheListOpensOnTheValueTheBoxShowsAndEscapeLeavesTheBoxAsItWas) {
         }
 }
 
+// Sends the box a turn of the wheel by one notch, away from the person (`away`) or towards them.
+void turnWheel(QComboBox* box, bool away) {
+    const QPoint at = box->rect().center();
+    QWheelEvent turn(at, box->mapToGlobal(at), {}, {0, away ? 120 : -120}, Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box, &turn);
+}
+
+// Picks the row `row` from the box's list, as a person does: the list opened, the row made current
+// and Return.
+void pickFromList(QComboBox* box, int row) {
+    QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(box->view()->isVisible()) << "no list opened";
+    box->view()->setCurrentIndex(box->model()->index(row, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    ASSERT_FALSE(box->view()->isVisible());
+    ASSERT_EQ(box->currentIndex(), row) << "the pick did not take";
+}
+
 // Down and Return in the open list pick the value after the shown one, Up and Return the one
-// before; in the folded box Down and Up, and the wheel, step from the shown value too. The value
-// picked stands selected, to be typed over.
+// before; in the folded box every key the toolkit steps with (the arrows and the page keys, with
+// or without a modifier held), and the wheel, step from the shown value too, whether the program
+// wrote it or the person typed it after a pick from the list. The value picked stands selected, to
+// be typed over.
 TEST(ListCombo, TheKeysStepFromTheShownValue) {
     enum class Where { OpenList, FoldedBox, Wheel };
     const struct {
@@ -127,46 +158,72 @@ TEST(ListCombo, TheKeysStepFromTheShownValue) {
         const char* shown;
         Where where;
         Qt::Key key; // for the wheel, Down turns it towards the person, Up away
+        Qt::KeyboardModifiers modifiers;
         const char* picked;
     } cases[] = {
-        {"Down in the open list", " 2", Where::OpenList, Qt::Key_Down, "3"},
-        {"Up in the open list", " 2", Where::OpenList, Qt::Key_Up, "1"},
-        {"Down past the list's end", "70", Where::OpenList, Qt::Key_Down, "60"},
-        {"Down in the folded box", " 2", Where::FoldedBox, Qt::Key_Down, "3"},
-        {"Up in the folded box", "7", Where::FoldedBox, Qt::Key_Up, "6"},
-        {"the wheel turned towards the person", " 2", Where::Wheel, Qt::Key_Down, "3"},
-        {"the wheel turned away", "7", Where::Wheel, Qt::Key_Up, "6"},
+        {"Down in the open list", " 2", Where::OpenList, Qt::Key_Down, {}, "3"},
+        {"Up in the open list", " 2", Where::OpenList, Qt::Key_Up, {}, "1"},
+        {"Down past the list's end", "70", Where::OpenList, Qt::Key_Down, {}, "60"},
+        {"Down in the folded box", " 2", Where::FoldedBox, Qt::Key_Down, {}, "3"},
+        {"Up in the folded box", "7", Where::FoldedBox, Qt::Key_Up, {}, "6"},
+        {"Alt+Up in the folded box", "6", Where::FoldedBox, Qt::Key_Up, Qt::AltModifier, "5"},
+        {"Shift+Up in the folded box", "6", Where::FoldedBox, Qt::Key_Up, Qt::ShiftModifier, "5"},
+        {"Shift+Down in the folded box", "6", Where::FoldedBox, Qt::Key_Down, Qt::ShiftModifier, "7"},
+        {"Up of the keypad in the folded box", "6", Where::FoldedBox, Qt::Key_Up, Qt::KeypadModifier, "5"},
+        {"Page Up in the folded box", " 2", Where::FoldedBox, Qt::Key_PageUp, {}, "1"},
+        {"Page Down in the folded box", " 2", Where::FoldedBox, Qt::Key_PageDown, {}, "3"},
+        {"Alt+Page Up in the folded box", "6", Where::FoldedBox, Qt::Key_PageUp, Qt::AltModifier, "5"},
+        {"Alt+Page Down in the folded box", "6", Where::FoldedBox, Qt::Key_PageDown, Qt::AltModifier, "7"},
+        {"Page Down from a fraction", "2.6", Where::FoldedBox, Qt::Key_PageDown, {}, "4"},
+        {"Up from a count above the list", "70", Where::FoldedBox, Qt::Key_Up, {}, "59"},
+        {"the wheel turned towards the person", " 2", Where::Wheel, Qt::Key_Down, {}, "3"},
+        {"the wheel turned away", "7", Where::Wheel, Qt::Key_Up, {}, "6"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        BoxInWindow w(List::Lpars);
-        QComboBox* box = w.box;
-        box->setCurrentIndex(box->findText("40"));
-        box->setEditText(c.shown);
-        QSignalSpy picks(box, &QComboBox::activated);
-        if (c.where == Where::OpenList) {
-            QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
-            ASSERT_TRUE(box->view()->isVisible());
-            QTest::keyClick(box->view(), c.key);
-            QTest::keyClick(box->view(), Qt::Key_Return);
-            EXPECT_FALSE(box->view()->isVisible());
-        } else if (c.where == Where::FoldedBox) {
-            QTest::keyClick(box, c.key);
-        } else {
-            const QPoint at = box->rect().center();
-            QWheelEvent turn(at, box->mapToGlobal(at), {}, {0, c.key == Qt::Key_Down ? -120 : 120},
-                             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(box, &turn);
+    // How the value came to the box, the row last picked far from it: written by the program, or
+    // typed by the person over a value picked from the list.
+    const struct {
+        const char* what;
+        bool typed;
+    } arrivals[] = {{"written by the program", false}, {"typed after a pick from the list", true}};
+    for (const auto& c : cases)
+        for (const auto& arrival : arrivals) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(arrival.what);
+            BoxInWindow w(List::Lpars);
+            QComboBox* box = w.box;
+            if (arrival.typed) {
+                ASSERT_NO_FATAL_FAILURE(pickFromList(box, box->findText("40")));
+                ASSERT_EQ(box->lineEdit()->selectedText().toStdString(), "40") << "the pick shows unselected";
+                QTest::keyClicks(box, c.shown);
+            } else {
+                box->setCurrentIndex(box->findText("40"));
+                box->setEditText(c.shown);
+            }
+            ASSERT_EQ(box->currentText().toStdString(), c.shown);
+            QSignalSpy picks(box, &QComboBox::activated);
+            if (c.where == Where::OpenList) {
+                QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+                ASSERT_TRUE(box->view()->isVisible());
+                QTest::keyClick(box->view(), c.key);
+                QTest::keyClick(box->view(), Qt::Key_Return);
+                EXPECT_FALSE(box->view()->isVisible());
+            } else if (c.where == Where::FoldedBox) {
+                QTest::keyClick(box, c.key, c.modifiers);
+                EXPECT_FALSE(box->view()->isVisible()) << "the key opened the list";
+            } else {
+                turnWheel(box, c.key == Qt::Key_Up);
+            }
+            EXPECT_EQ(box->currentText().toStdString(), c.picked);
+            EXPECT_EQ(box->lineEdit()->selectedText().toStdString(), c.picked)
+                << "typing would not replace it";
+            EXPECT_EQ(picks.count(), 1) << "a pick the window's rules do not hear of";
         }
-        EXPECT_EQ(box->currentText().toStdString(), c.picked);
-        EXPECT_EQ(box->lineEdit()->selectedText().toStdString(), c.picked) << "typing would not replace it";
-        EXPECT_EQ(picks.count(), 1) << "a pick the window's rules do not hear of";
-    }
 }
 
-// A box the person leaves shows no selection, whatever the toolkit makes of the text left in it (a
-// typed text that names an item counts as a pick): a selection drawn in a box without the focus
-// looks like the focus still there.
+// A box the person leaves shows no selection, whatever gave it its value (a typed text that names
+// an item counts as a pick to the toolkit) and however they leave it, the box hidden and shown again
+// by the control they went to included: a selection drawn in a box without the focus looks like the
+// focus still there.
 TEST(ListCombo, ABoxLeftShowsNoSelection) {
     const struct {
         const char* what;
@@ -188,21 +245,65 @@ TEST(ListCombo, ABoxLeftShowsNoSelection) {
          }},
         {"a count stepped to in the folded box", List::Lpars, "0",
          [](QComboBox* box) { QTest::keyClick(box, Qt::Key_Down); }},
+        {"a count stepped to by Alt+Up", List::Lpars, "0",
+         [](QComboBox* box) {
+             QTest::keyClicks(box->lineEdit(), "6");
+             QTest::keyClick(box, Qt::Key_Up, Qt::AltModifier);
+         }},
+        {"a count stepped to by the wheel", List::Lpars, "0", [](QComboBox* box) { turnWheel(box, false); }},
+        {"the list folded by Escape over a value selected", List::Lpars, "0",
+         [](QComboBox* box) {
+             QTest::keyClicks(box->lineEdit(), "2");
+             box->lineEdit()->selectAll();
+             QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+             QTest::keyClick(box->view(), Qt::Key_Escape);
+         }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        BoxInWindow w(c.list);
-        auto* next = new QLineEdit(&w.window);
-        w.window.layout()->addWidget(next);
-        next->show();
-        QComboBox* box = w.box;
-        box->setCurrentIndex(box->findText(c.before));
-        box->setEditText(QString());
-        c.act(box);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        ASSERT_TRUE(next->hasFocus()) << "Tab did not leave the box";
-        EXPECT_EQ(box->lineEdit()->selectedText().toStdString(), "") << "the box left shows a selection";
-    }
+    enum class Leave { Tab, ClickOnAnOption, AnOptionThatHidesTheBoxThenOneThatShowsIt };
+    const struct {
+        const char* what;
+        Leave how;
+    } leavings[] = {
+        {"Tab", Leave::Tab},
+        {"a click on an option", Leave::ClickOnAnOption},
+        {"a click on an option that hides the box, then one that shows it",
+         Leave::AnOptionThatHidesTheBoxThenOneThatShowsIt},
+    };
+    for (const auto& c : cases)
+        for (const auto& leaving : leavings) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(leaving.what);
+            BoxInWindow w(c.list);
+            QComboBox* box = w.box;
+            QRadioButton* hide = w.options[0];
+            QRadioButton* show = w.options[1];
+            if (leaving.how == Leave::AnOptionThatHidesTheBoxThenOneThatShowsIt) {
+                QObject::connect(hide, &QRadioButton::clicked, box, &QWidget::hide);
+                QObject::connect(show, &QRadioButton::clicked, box, &QWidget::show);
+            }
+            box->setCurrentIndex(box->findText(c.before));
+            box->setEditText(QString());
+            c.act(box);
+            ASSERT_FALSE(box->view()->isVisible());
+            ASSERT_TRUE(box->hasFocus());
+            // On the option's caption, where a click takes.
+            const QPoint onCaption(hide->height() / 2, hide->height() / 2);
+            if (leaving.how == Leave::Tab) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_TRUE(w.next->hasFocus()) << "Tab did not leave the box";
+            } else {
+                QTest::mouseClick(hide, Qt::LeftButton, {}, onCaption);
+                ASSERT_TRUE(hide->isChecked()) << "the click missed the option";
+                if (leaving.how == Leave::AnOptionThatHidesTheBoxThenOneThatShowsIt) {
+                    ASSERT_FALSE(box->isVisible());
+                    QTest::mouseClick(show, Qt::LeftButton, {}, onCaption);
+                    ASSERT_TRUE(show->isChecked()) << "the click missed the option";
+                }
+                ASSERT_FALSE(box->hasFocus());
+            }
+            ASSERT_TRUE(box->isVisible());
+            EXPECT_EQ(box->lineEdit()->selectedText().toStdString(), "") << "the box left shows a selection";
+        }
 }
 
 } // namespace

@@ -308,6 +308,22 @@ bool clickWithPointer(const QPoint& global) {
     return done != nullptr;
 }
 
+bool turnWheelWithPointer(const QPoint& global, bool away) {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, rootWindow(c),
+                        static_cast<std::int16_t>(global.x()), static_cast<std::int16_t>(global.y()), 0);
+    // The X server's wheel is a pair of buttons: 4 turns it away from the person, 5 towards them.
+    const std::uint8_t button = away ? 4 : 5;
+    xcb_test_fake_input(c, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    // A round trip: the server has taken the turn when it answers.
+    auto done = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    QApplication::processEvents();
+    return done != nullptr;
+}
+
 bool dragWithPointer(const QPoint& from, const QPoint& to) {
     xcb_connection_t* c = connection();
     if (!c)
@@ -360,19 +376,27 @@ bool typeWithKeyboard(const std::vector<QKeyCombination>& keys) {
         return false;
     for (const QKeyCombination combination : keys) {
         const Qt::Key key = combination.key();
-        // X keysyms: Tab, Escape, space, Down, Return, and Shift for Shift+Tab.
-        // A digit's and the full stop's keysyms are their characters, as are the toolkit's keys; a
-        // letter's is its small letter, the toolkit's key its capital.
+        // X keysyms: Tab (Shift held for Shift+Tab), Escape, space, the arrows and the page keys,
+        // Home, End, Return. A digit's and the full stop's keysyms are their characters, as are the
+        // toolkit's keys; a letter's is its small letter, the toolkit's key its capital. A key
+        // without one here is refused rather than typed as another.
         const bool character = key == Qt::Key_Period || (key >= Qt::Key_0 && key <= Qt::Key_9);
         const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
-        const xcb_keysym_t sym = character               ? static_cast<xcb_keysym_t>(key)
-                                 : letter                ? static_cast<xcb_keysym_t>(key - Qt::Key_A + 'a')
-                                 : key == Qt::Key_Escape ? 0xff1b
-                                 : key == Qt::Key_Space  ? 0x20
-                                 : key == Qt::Key_Down   ? 0xff54
-                                 : key == Qt::Key_Return ? 0xff0d
-                                                         : 0xff09;
-        const xcb_keycode_t code = keycodeOf(c, sym);
+        const xcb_keysym_t sym = character                 ? static_cast<xcb_keysym_t>(key)
+                                 : letter                  ? static_cast<xcb_keysym_t>(key - Qt::Key_A + 'a')
+                                 : key == Qt::Key_Tab      ? 0xff09
+                                 : key == Qt::Key_Backtab  ? 0xff09
+                                 : key == Qt::Key_Escape   ? 0xff1b
+                                 : key == Qt::Key_Space    ? 0x20
+                                 : key == Qt::Key_Up       ? 0xff52
+                                 : key == Qt::Key_Down     ? 0xff54
+                                 : key == Qt::Key_PageUp   ? 0xff55
+                                 : key == Qt::Key_PageDown ? 0xff56
+                                 : key == Qt::Key_Home     ? 0xff50
+                                 : key == Qt::Key_End      ? 0xff57
+                                 : key == Qt::Key_Return   ? 0xff0d
+                                                           : 0;
+        const xcb_keycode_t code = sym ? keycodeOf(c, sym) : 0;
         if (!code)
             return false;
         // Shift_L and Alt_L, held down around the key.

@@ -71,11 +71,16 @@ bool clickWithPointer(const QPoint& global);
 // took it; what the drag does reaches the program later, through the window manager.
 bool dragWithPointer(const QPoint& from, const QPoint& to);
 
-// Types Tab, Shift+Tab (Qt::Key_Backtab), Escape, Space, Down, Return, a digit, a letter or the full
-// stop (Qt::Key_Period) on the X server's own keyboard, each alone or with Alt or Shift held down
-// (Qt::ALT | Qt::Key_F), one after another as fast as a person never types them, before the program
-// has seen any: the keys go to the window that has the X server's focus as each comes. Whether the X
-// server took them.
+// Turns the wheel of the X server's own pointer at `global` by one notch, away from the person
+// (`away`) or towards them, as a person turns it over a control. Whether the X server took it; the
+// turn reaches the program later: the caller waits for what it does.
+bool turnWheelWithPointer(const QPoint& global, bool away);
+
+// Types Tab, Shift+Tab (Qt::Key_Backtab), Escape, Space, Up, Down, Page Up, Page Down, Home, End,
+// Return, a digit, a letter or the full stop (Qt::Key_Period) on the X server's own keyboard, each
+// alone or with Alt or Shift held down (Qt::ALT | Qt::Key_F), one after another as fast as a person
+// never types them, before the program has seen any: the keys go to the window that has the X
+// server's focus as each comes. Whether the X server took them (a key not named here it refuses).
 bool typeWithKeyboard(const std::vector<QKeyCombination>& keys);
 
 // Presses Escape or Space down on the X server's own keyboard (`down`), or lets it go: held down, the

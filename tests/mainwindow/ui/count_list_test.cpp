@@ -1,8 +1,9 @@
 // Every combo box of the program's windows, the count boxes and the interval types, driven as a
 // person drives them after the value reaches the box: a model opened, a Build, a wizard, a value
 // typed or picked. Opened by Alt+Down and by a click on its arrow, the list stands on the value the
-// box shows; Escape folds it with the box as it was; Down and Return pick the value after it. And no
-// box ever shows a value its list lacks.
+// box shows; Escape folds it with the box as it was; Down and Return pick the value after it; every
+// key that steps the folded box, and the wheel, steps from that value. No box ever shows a value its
+// list lacks, nor a selection once the person has left it.
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <functional>
@@ -83,6 +85,16 @@ QPoint arrowOf(QComboBox* box) {
     option.editable = box->isEditable();
     option.subControls = QStyle::SC_All;
     return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box).center();
+}
+
+// The boxes of `window` shown without the focus whose text shows a selection, for a failure message.
+std::string selectedWithoutFocus(const QWidget* window) {
+    std::string found;
+    for (QComboBox* box : window->findChildren<QComboBox*>())
+        if (box->isEditable() && box->isVisible() && !box->hasFocus() && box->lineEdit()->hasSelectedText())
+            found += " " + box->objectName().toStdString() + " ('" +
+                     box->lineEdit()->selectedText().toStdString() + "')";
+    return found;
 }
 
 class CountListTest : public BuildUiTest {
@@ -154,6 +166,18 @@ class CountListTest : public BuildUiTest {
         }
         ASSERT_TRUE(typeWithKeyboard({QKeyCombination(modifiers, key)}));
         ASSERT_TRUE(toolkitCaughtUp(window.get())) << keysText();
+    }
+
+    // A person's click on `w` at `at`: on the X display with the X server's own pointer, through
+    // the window manager.
+    void clickOn(QWidget* w, QPoint at) {
+        if (!underWindowManager()) {
+            clickAsAPerson(w, at);
+            return;
+        }
+        ASSERT_TRUE(clickWithPointer(w->mapToGlobal(at)));
+        ASSERT_TRUE(windowManagerCaughtUp()) << keysText();
+        ASSERT_TRUE(toolkitCaughtUp(w)) << keysText();
     }
 
     void openList(QComboBox* box, Opening how) {
@@ -288,6 +312,74 @@ class CountListTest : public BuildUiTest {
                 inModal(wizard, "tabldspl", "ngrowth", inside);
             });
         };
+    }
+
+    // Every window with combo boxes of values, by the names of those boxes.
+    struct WindowWithBoxes {
+        const char* what;
+        InWindow place;
+        std::set<std::string> boxes;
+    };
+    std::vector<WindowWithBoxes> everyWindow() {
+        return {
+            {"configuration", menuWindow("mnscr1", "screen1s"), {"numcpus", "numwkl", "numlpars"}},
+            {"XETA configuration", menuWindow("mnxConfig", "xconfig"), {"numcpus", "numlpars"}},
+            {"YOTA configuration", menuWindow("mnYconfig", "yconfig"), {"numcpus", "numlpars"}},
+            {"extraction", extraction(), {"numcptext", "numxetatext", "numyotatext"}},
+            {"Build", menuWindow("mnbuild", "build2"), {"numcpus"}},
+            {"Build's XETA step", buildStep("xreport", "xetaopt"), {"numcpus"}},
+            {"Build's YOTA step", buildStep("yreport", "yotaopt"), {"numcpus"}},
+            {"run wizard", menuWindow("mnuwiz", "runwizard"), {"period", "numyr", "numgr"}},
+            {"growth page", growthPage(), {"numgr"}},
+            {"multi-image run wizard",
+             menuWindow("mnmiwiz", "mirunwiz1"),
+             {"period", "numyr", "numgr", "numprocs"}},
+            {"multi-image screen", menuWindow("mnumi", "multiim"), {}},
+        };
+    }
+
+    // Types `text` as a person does once the window of `target` has the keys: on the X display on
+    // the X server's own keyboard, a capital with Shift held.
+    void typeTextAt(QWidget* target, const QString& text) {
+        for (const QChar ch : text) {
+            const char c = ch.toLatin1();
+            if (!underWindowManager()) {
+                ASSERT_TRUE(waitUntil([target] {
+                    return QGuiApplication::focusWindow() == target->window()->windowHandle();
+                })) << keysText();
+                QTest::keyClick(QGuiApplication::focusWindow(), c);
+            } else if (c >= 'A' && c <= 'Z') {
+                typeKeyAt(target, static_cast<Qt::Key>(c), Qt::ShiftModifier);
+            } else if (c >= 'a' && c <= 'z') {
+                typeKeyAt(target, static_cast<Qt::Key>(c - 'a' + 'A'));
+            } else {
+                typeKeyAt(target, static_cast<Qt::Key>(c)); // a digit, the blank: their own keys
+            }
+        }
+    }
+
+    // Turns the wheel one notch over the box, away from the person (`away`) or towards them: on
+    // the X display with the X server's own pointer.
+    void turnWheelOver(QComboBox* box, bool away) {
+        const QPoint at = box->rect().center();
+        if (underWindowManager()) {
+            ASSERT_TRUE(turnWheelWithPointer(box->mapToGlobal(at), away));
+            ASSERT_TRUE(toolkitCaughtUp(box)) << keysText();
+            return;
+        }
+        QWheelEvent turn(at, box->mapToGlobal(at), {}, {0, away ? 120 : -120}, Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &turn);
+    }
+
+    // Picks the first or the last row (`key` Home or End) from the box's list by keys.
+    void pickEndOfList(QComboBox* box, Qt::Key key) {
+        openList(box, Opening::AltDown);
+        ASSERT_TRUE(box->view()->isVisible()) << "no list opened";
+        typeKeyAt(box->view(), key);
+        typeKeyAt(box->view(), Qt::Key_Return);
+        ASSERT_FALSE(box->view()->isVisible());
+        ASSERT_EQ(box->currentIndex(), key == Qt::Key_Home ? 0 : box->count() - 1) << "the pick did not take";
     }
 
     // Picks the first row of the processor grid that `sel` opens whose processor is `description`.
@@ -492,26 +584,7 @@ TEST_F(CountListTest, AfterAValueIsTypedOrPickedItsListOpensOnIt) {
 // are those of every editable combo box the window has, so that a box added to a window without a
 // place here fails.
 TEST_F(CountListTest, NoBoxShowsAValueItsListLacks) {
-    const struct {
-        const char* what;
-        InWindow place;
-        std::set<std::string> boxes;
-    } windows[] = {
-        {"configuration", menuWindow("mnscr1", "screen1s"), {"numcpus", "numwkl", "numlpars"}},
-        {"XETA configuration", menuWindow("mnxConfig", "xconfig"), {"numcpus", "numlpars"}},
-        {"YOTA configuration", menuWindow("mnYconfig", "yconfig"), {"numcpus", "numlpars"}},
-        {"extraction", extraction(), {"numcptext", "numxetatext", "numyotatext"}},
-        {"Build", menuWindow("mnbuild", "build2"), {"numcpus"}},
-        {"Build's XETA step", buildStep("xreport", "xetaopt"), {"numcpus"}},
-        {"Build's YOTA step", buildStep("yreport", "yotaopt"), {"numcpus"}},
-        {"run wizard", menuWindow("mnuwiz", "runwizard"), {"period", "numyr", "numgr"}},
-        {"growth page", growthPage(), {"numgr"}},
-        {"multi-image run wizard",
-         menuWindow("mnmiwiz", "mirunwiz1"),
-         {"period", "numyr", "numgr", "numprocs"}},
-        {"multi-image screen", menuWindow("mnumi", "multiim"), {}},
-    };
-    for (const auto& w : windows) {
+    for (const auto& w : everyWindow()) {
         SCOPED_TRACE(w.what);
         // The windows before it changed the model: it is not saved on the way.
         port.answers = {Answer::No};
@@ -526,6 +599,131 @@ TEST_F(CountListTest, NoBoxShowsAValueItsListLacks) {
                     << "', which its list lacks";
             }
             EXPECT_EQ(found, w.boxes);
+        });
+        hideOtherWindows();
+        port.answers.clear();
+    }
+}
+
+// Every count box of every window, a value picked from its list and another typed over it: each key
+// that steps a folded box, and the wheel, steps from the value typed, as the box's list opens on
+// it, and the value stepped to stands selected, to be typed over. Left, the box shows no selection.
+TEST_F(CountListTest, EveryBoxStepsFromTheValueItShows) {
+    const struct {
+        const char* what;
+        std::function<void(QComboBox*)> step;
+        int rows; // how far it goes down the list
+    } steps[] = {
+        {"Up", [this](QComboBox* box) { typeKeyAt(box, Qt::Key_Up); }, -1},
+        {"Down", [this](QComboBox* box) { typeKeyAt(box, Qt::Key_Down); }, 1},
+        {"Alt+Up", [this](QComboBox* box) { typeKeyAt(box, Qt::Key_Up, Qt::AltModifier); }, -1},
+        {"Page Up", [this](QComboBox* box) { typeKeyAt(box, Qt::Key_PageUp); }, -1},
+        {"Page Down", [this](QComboBox* box) { typeKeyAt(box, Qt::Key_PageDown); }, 1},
+        {"the wheel turned away", [this](QComboBox* box) { turnWheelOver(box, true); }, -1},
+        {"the wheel turned towards the person", [this](QComboBox* box) { turnWheelOver(box, false); }, 1},
+    };
+    for (const auto& w : everyWindow()) {
+        SCOPED_TRACE(w.what);
+        // The windows before it changed the model: it is not saved on the way.
+        port.answers = {Answer::No};
+        w.place([&](QWidget* window) {
+            for (const std::string& name : w.boxes) {
+                SCOPED_TRACE(name);
+                auto* box = named<QComboBox>(window, name.c_str());
+                ASSERT_NE(box, nullptr);
+                ASSERT_NO_FATAL_FAILURE(giveKeys(box->window()));
+                box->setFocus(Qt::TabFocusReason);
+                // A value in the middle of the list, typed over the pick of the end of the list
+                // farther from it.
+                const int row = box->count() / 2;
+                const QString value = box->itemText(row);
+                const Qt::Key farEnd = row < box->count() - 1 - row ? Qt::Key_End : Qt::Key_Home;
+                for (const auto& s : steps) {
+                    SCOPED_TRACE(s.what);
+                    ASSERT_NO_FATAL_FAILURE(pickEndOfList(box, farEnd));
+                    typeTextAt(box, value);
+                    ASSERT_EQ(box->currentText(), value) << "the value typed did not replace the pick";
+                    s.step(box);
+                    const std::string stepped = box->itemText(row + s.rows).toStdString();
+                    EXPECT_EQ(box->currentText().toStdString(), stepped);
+                    EXPECT_EQ(box->lineEdit()->selectedText().toStdString(), stepped)
+                        << "typing would not replace it";
+                }
+                typeKeyAt(box, Qt::Key_Tab);
+                ASSERT_FALSE(box->hasFocus()) << "Tab did not leave the box";
+                EXPECT_EQ(selectedWithoutFocus(window), "") << "a box left shows a selection";
+            }
+        });
+        hideOtherWindows();
+        port.answers.clear();
+    }
+}
+
+// Whatever gave a box its value, a box the person has left shows no selection: one drawn in a box
+// without the focus looks like the focus still there.
+TEST_F(CountListTest, ABoxLeftShowsNoSelection) {
+    const struct {
+        const char* what;
+        InWindow place;
+        std::function<void(QWidget*)> act;
+    } cases[] = {
+        {"extraction: a count picked from its list, Tab on, another list opened and folded by Escape, "
+         "the report type changed and changed back",
+         extraction(),
+         [this](QWidget* w) {
+             auto* general = named<QComboBox>(w, "numcptext");
+             auto* xeta = named<QComboBox>(w, "numxetatext");
+             ASSERT_NO_FATAL_FAILURE(giveKeys(w));
+             general->setFocus(Qt::OtherFocusReason);
+             openList(general, Opening::AltDown);
+             typeKeyAt(general->view(), Qt::Key_Down);
+             typeKeyAt(general->view(), Qt::Key_Return);
+             typeKeyAt(general, Qt::Key_Tab);
+             ASSERT_TRUE(xeta->hasFocus()) << "Tab did not reach the next count";
+             openList(xeta, Opening::AltDown);
+             typeKeyAt(xeta->view(), Qt::Key_Escape);
+             ASSERT_FALSE(xeta->view()->isVisible());
+             // On the options' buttons, where a click takes.
+             for (int option : {0, 2}) {
+                 auto* type = named<QRadioButton>(w, "Option1", option);
+                 clickOn(type, {type->height() / 2, type->height() / 2});
+                 ASSERT_TRUE(type->isChecked()) << "the click missed the option";
+             }
+             ASSERT_TRUE(xeta->isVisible());
+         }},
+        {"configuration: a count typed that its list holds, stepped by Alt+Up, then a click into another box",
+         menuWindow("mnscr1", "screen1s"),
+         [this](QWidget* w) {
+             auto* lpars = named<QComboBox>(w, "numlpars");
+             auto* cpus = named<QComboBox>(w, "numcpus");
+             ASSERT_NO_FATAL_FAILURE(giveKeys(w->window()));
+             lpars->setFocus(Qt::TabFocusReason);
+             typeTextAt(lpars, "6");
+             typeKeyAt(lpars, Qt::Key_Up, Qt::AltModifier);
+             clickOn(cpus->lineEdit(), cpus->lineEdit()->rect().center());
+             ASSERT_TRUE(cpus->hasFocus()) << "the click did not reach the other box";
+         }},
+        {"configuration: a count picked from its list, then a model opened", menuWindow("mnscr1", "screen1s"),
+         [this](QWidget* w) {
+             auto* lpars = named<QComboBox>(w, "numlpars");
+             ASSERT_NO_FATAL_FAILURE(giveKeys(w->window()));
+             lpars->setFocus(Qt::TabFocusReason);
+             openList(lpars, Opening::AltDown);
+             typeKeyAt(lpars->view(), Qt::Key_Down);
+             typeKeyAt(lpars->view(), Qt::Key_Return);
+             port.answers = {Answer::No};
+             dialogs.answers = {countsPath().string()};
+             action("mnopen")->trigger();
+             ASSERT_EQ(lpars->currentText().toStdString(), "3") << "the model did not reach the screen";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The windows before it changed the model: it is not saved on the way.
+        port.answers = {Answer::No};
+        c.place([&](QWidget* w) {
+            ASSERT_NO_FATAL_FAILURE(c.act(w));
+            EXPECT_EQ(selectedWithoutFocus(w), "") << "a box left shows a selection";
         });
         hideOtherWindows();
         port.answers.clear();
