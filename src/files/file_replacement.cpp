@@ -51,72 +51,102 @@ bool noAttributes(int error) {
 }
 
 constexpr std::string_view kUserAttribute = "user.";
+// The file's access control list, which a save gives the new file by its own rules (who may read
+// and write it may change with its owner), never as the old file's bytes.
+constexpr std::string_view kSystemAttribute = "system.";
+// The names of the system's security modules and file capabilities, which the system gives a new
+// file itself or keeps from the person: a module's refusal to set one (EACCES) cannot be told from
+// a disk's that keeps attributes read-only, and is the system's.
+constexpr std::string_view kSecurityAttribute = "security.";
 
-// Gives the new file open as `to` the user.* extended attributes of the file at `from` (its last
-// link not followed), as an editor keeps them: tags a person or another program put on the file.
-// One value at a time, as big as the system lets one be. 0, or the errno value of what failed, with
-// `unread` naming the tag where it was its read; a disk that keeps none, or refuses them on the new
-// file as it refuses permission changes, has nothing to keep.
-int copyUserAttributes(const char* from, int to, std::string& unread) {
+// The names of the extended attributes of the file at `path` (its last link not followed), one
+// after another, each ended by a nul; no value, with errno set, where they cannot be listed. As
+// many as the system lets the person see: the trusted.* names only root's programs are shown.
+std::optional<std::vector<char>> attributeNames(const char* path) {
     std::vector<char> names;
-    ssize_t listed = -1;
-    for (int round = 0; round < 4 && listed < 0; ++round) {
-        const ssize_t size = ::llistxattr(from, nullptr, 0);
+    for (int round = 0; round < 4; ++round) {
+        const ssize_t size = ::llistxattr(path, nullptr, 0);
         if (size < 0)
-            return noAttributes(errno) ? 0 : errno;
+            return std::nullopt;
         names.resize(static_cast<std::size_t>(size));
-        listed = size == 0 ? 0 : ::llistxattr(from, names.data(), names.size());
-        if (listed < 0 && errno != ERANGE) // ERANGE: the list grew meanwhile
-            return errno;
-    }
-    if (listed < 0)
-        return EIO;
-    std::vector<char> value;
-    for (std::size_t at = 0; at < static_cast<std::size_t>(listed);) {
-        const std::size_t end = std::find(names.begin() + at, names.begin() + listed, '\0') - names.begin();
-        const std::string name(names.data() + at, end - at);
-        at = end + 1;
-        if (!std::string_view(name).starts_with(kUserAttribute))
-            continue;
-        value.resize(XATTR_SIZE_MAX);
-        const ssize_t got = ::lgetxattr(from, name.c_str(), value.data(), value.size());
-        if (got < 0 && errno == ENODATA) // removed meanwhile
-            continue;
-        if (got < 0) {
-            unread = name;
-            return errno;
+        const ssize_t listed = size == 0 ? 0 : ::llistxattr(path, names.data(), names.size());
+        if (listed >= 0) {
+            names.resize(static_cast<std::size_t>(listed));
+            return names;
         }
-        if (::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0 &&
-            !noAttributes(errno) && errno != EPERM)
-            return errno;
+        if (errno != ERANGE) // ERANGE: the list grew meanwhile
+            return std::nullopt;
     }
-    return 0;
+    errno = EIO;
+    return std::nullopt;
 }
 
-// The first tag (user.* extended attribute) of the file at `path` (its last link not followed); none
-// where it has none, or they cannot be listed (the save's copy of them then meets the cause).
-std::optional<std::string> firstTag(const char* path) {
-    std::vector<char> names(4096);
-    for (int round = 0; round < 4; ++round) {
-        const ssize_t listed = ::llistxattr(path, names.data(), names.size());
-        if (listed < 0 && errno == ERANGE) {
-            const ssize_t size = ::llistxattr(path, nullptr, 0);
-            if (size < 0)
-                return std::nullopt;
-            names.resize(static_cast<std::size_t>(size) + 1);
-            continue;
-        }
-        if (listed < 0)
-            return std::nullopt;
-        for (std::size_t at = 0; at < static_cast<std::size_t>(listed);) {
-            const std::string name(names.data() + at);
-            at += name.size() + 1;
-            if (std::string_view(name).starts_with(kUserAttribute))
-                return name;
-        }
-        return std::nullopt;
+// Calls `each` with every name of `names` (as attributeNames gives them) until it returns true.
+template <typename Each> void forEachName(const std::vector<char>& names, const Each& each) {
+    for (std::size_t at = 0; at < names.size();) {
+        const std::size_t end = std::find(names.begin() + at, names.end(), '\0') - names.begin();
+        if (each(std::string(names.data() + at, end - at)))
+            return;
+        at = end + 1;
     }
-    return std::nullopt;
+}
+
+// Why the attributes of an old file could not all be carried over to its new file.
+struct AttributesNotCarried {
+    int error = 0;    // an errno value
+    std::string name; // the attribute whose read or write failed, where one did
+    bool atRead = false;
+};
+
+// Gives the new file open as `to` the extended attributes of the file at `from` (its last link not
+// followed), as an editor keeps them: tags a person or another program put on the file (user.*),
+// and every other the system shows the person and lets them set (trusted.* to root's saves alone).
+// One value at a time, as big as the system lets one be. None where every one was carried, or has
+// nothing to carry: a disk that keeps none, or refuses them as it refuses permission changes
+// (EPERM), one the system does not let the person set (EPERM: a security.* name to all but root)
+// or sets itself (a security.* name refused, where only the security modules' answer tells), one
+// removed meanwhile, which stays gone.
+std::optional<AttributesNotCarried> copyAttributes(const char* from, int to) {
+    const std::optional<std::vector<char>> names = attributeNames(from);
+    if (!names)
+        return noAttributes(errno) ? std::nullopt : std::optional(AttributesNotCarried{errno, {}, false});
+    std::optional<AttributesNotCarried> failure;
+    std::vector<char> value;
+    forEachName(*names, [&](const std::string& name) {
+        const std::string_view n(name);
+        if (n.starts_with(kSystemAttribute))
+            return false;
+        value.resize(XATTR_SIZE_MAX);
+        const ssize_t got = ::lgetxattr(from, name.c_str(), value.data(), value.size());
+        if (got < 0) {
+            if (errno == ENODATA) // removed meanwhile
+                return false;
+            failure = AttributesNotCarried{errno, name, true};
+            return true;
+        }
+        if (::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) == 0 ||
+            noAttributes(errno) || errno == EPERM || (errno == EACCES && n.starts_with(kSecurityAttribute)))
+            return false;
+        failure = AttributesNotCarried{errno, name, false};
+        return true;
+    });
+    return failure;
+}
+
+// The first tag (user.* extended attribute) of the file at `path` (its last link not followed) that
+// the system refuses the person to read; none where it reads every one, the file has none, or they
+// cannot be listed or read for another cause (the save's copy of them then meets it).
+std::optional<std::string> unreadableTag(const char* path) {
+    const std::optional<std::vector<char>> names = attributeNames(path);
+    std::optional<std::string> unread;
+    if (names)
+        forEachName(*names, [&](const std::string& name) {
+            if (std::string_view(name).starts_with(kUserAttribute) &&
+                ::lgetxattr(path, name.c_str(), nullptr, 0) < 0 && (errno == EACCES || errno == EPERM))
+                unread = name;
+            return unread.has_value();
+        });
+    return unread;
 }
 
 // The refusal of a save that would drop the file's tag `tag`, which the person may not read, from
@@ -129,6 +159,15 @@ std::string tagNotReadable(const std::string& tag, uid_t owner) {
     const std::string who = replacement::userName(owner);
     return head + " by you, it would lose the tag. Ask " + who +
            " to let you read the file, or save it under another name";
+}
+
+// The refusal of a save that would drop the file's tag `tag` (an extended attribute), which the
+// file's disk refuses to give a new file while it shows the old one's (one that keeps them
+// read-only).
+std::string tagRefusedByDisk(const std::string& tag) {
+    return "The file carries a tag put on it by another program (" + tag +
+           "), which this disk refuses to give a new file: saved, it would lose the tag. Save it into a "
+           "folder on another disk, or save it under another name";
 }
 
 // Why a new file could not be given what lets everyone do with it what they did with the old one.
@@ -325,9 +364,11 @@ std::optional<std::string> FileReplacement::check() {
         if (!S_ISREG(old.st_mode))
             return std::string(kNotARegularFile);
         // A file the user may not write stays as it is, even though the folder would allow a rename.
-        // Reading is asked at once: a file the person may read has no tag they may not.
-        const bool readable = ::access(target_.c_str(), R_OK | W_OK) == 0;
-        if (!readable && ::access(target_.c_str(), W_OK) != 0)
+        // Reading is asked at once, as most files let both or neither; where the system refuses the
+        // two together, each is judged apart, as it judges them: a list may let the person read by
+        // one entry and write by another.
+        const bool readsAndWrites = ::access(target_.c_str(), R_OK | W_OK) == 0;
+        if (!readsAndWrites && ::access(target_.c_str(), W_OK) != 0)
             return fileNotWritable(errno, old.st_uid);
         // The rename gives the name a new file, while the file's other hard links would go on
         // naming the old one: the names would silently part, the others keeping the old content.
@@ -336,8 +377,8 @@ std::optional<std::string> FileReplacement::check() {
             return "The file has other names (hard links) that would keep the old content: save it under "
                    "another name";
         // A tag the person may not read (a file they may write but not read) could not be carried
-        // over: the save would drop it.
-        if (const auto tag = readable ? std::nullopt : firstTag(target_.c_str()))
+        // over: the save would drop it. Its read is tried, for the system to judge.
+        if (const auto tag = readsAndWrites ? std::nullopt : unreadableTag(target_.c_str()))
             return tagNotReadable(*tag, old.st_uid);
         old_ = old;
         // A list that cannot be read may shut anyone out: never taken for none.
@@ -422,12 +463,13 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
         }
         writeError_ = given;
         failed_ = writeError_ != 0;
-        std::string unread;
-        if (const int error = copyUserAttributes(target_.c_str(), fd_, unread); error != 0) {
+        if (const auto notCarried = copyAttributes(target_.c_str(), fd_)) {
             abandon();
-            return !unread.empty() && (error == EACCES || error == EPERM)
-                       ? tagNotReadable(unread, old_.st_uid)
-                       : whatFailed(error);
+            const bool refused = notCarried->error == EACCES || notCarried->error == EPERM;
+            if (refused && notCarried->atRead)
+                return tagNotReadable(notCarried->name, old_.st_uid);
+            return refused && !notCarried->name.empty() ? tagRefusedByDisk(notCarried->name)
+                                                        : whatFailed(notCarried->error);
         }
     }
     return std::nullopt;

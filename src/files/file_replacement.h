@@ -20,8 +20,9 @@ namespace quellsim {
 // target's folder, and commit() renames it over the target, so the old file survives any failure
 // and an abandoned replacement (destroyed without commit) leaves no trace. A symbolic link is
 // saved through to the file it names, and a replaced file keeps its permission bits, its access
-// control list (or has none, whatever its folder hands new files), its user.* extended attributes
-// and, where the process may set them, its owner and group. Where it may not (someone other than
+// control list (or has none, whatever its folder hands new files), every extended attribute the
+// process may read and set (its user.* tags; trusted.* ones too where root saves it) and, where the
+// process may set them, its owner and group. Where it may not (someone other than
 // the owner saves it), the new file is the person's, and its list names the old owner and group
 // where its classes would not let them do what they did, so that everyone may read and write it as
 // before; on a disk without lists, where the bits alone cannot say that, the save is refused. On a
@@ -30,7 +31,8 @@ namespace quellsim {
 // file is replaced: a name that leads to a folder, a device, a FIFO or a socket is refused before anything is
 // written (kNotARegularFile), and so is a file with other hard links (the other names would keep the old
 // content). A file the person may not write, or a folder they may not save into, is refused saying whose it
-// is and what they can do.
+// is and what they can do; so is a file with a tag the person may not read, or one the disk refuses
+// to give the new file, which the save would lose.
 //
 // The folder's lock is held while the temporary file is made and while it is renamed into place
 // (folder_lock.h). Waiting for a folder another save holds takes at most kLockWait over the whole

@@ -911,8 +911,9 @@ TEST_F(SavedFileAccessTest, AFileThatKeepsFromItsGroupWhatTheOthersMayIsNotSaved
 // A file's tags that cannot be carried over are never dropped quietly: where one cannot be read
 // (an I/O error, or the system refuses it to the person), or the new file's disk fails to take it (full), the
 // save is refused and the file stays as it was, its tags with it; a failed read is no tag removed meanwhile.
-// A disk that refuses the tags as it refuses every change of permissions (EPERM) has none to keep, and the
-// save goes on, alone or as one of a set.
+// So is a save where the new file's disk keeps tags read-only (EACCES), saying so and what to do. A disk that
+// refuses the tags as it refuses every change of permissions (EPERM) has none to keep, and the save goes on,
+// alone or as one of a set.
 TEST(SavedFileAttributes, ATagThatCannotBeCarriedOverIsNeverDroppedQuietly) {
     const fs::path folder = fs::canonical(fs::temp_directory_path()) /
                             ("quellsim_attribute_failures_" + std::to_string(::getpid()));
@@ -931,6 +932,10 @@ TEST(SavedFileAttributes, ATagThatCannotBeCarriedOverIsNeverDroppedQuietly) {
          "The file carries a tag put on it by another program (user.xdg.comment), which you may not read: "
          "saved, it would lose the tag. Make the file readable, or save it under another name"},
         {"a tag the new file's disk has no room for", false, ENOSPC, "Disk full"},
+        {"a tag the new file's disk keeps read-only", false, EACCES,
+         "The file carries a tag put on it by another program (user.xdg.comment), which this disk refuses to "
+         "give a new file: saved, it would lose the tag. Save it into a folder on another disk, or save it "
+         "under another name"},
         {"a tag the new file's disk refuses as it refuses permission changes", false, EPERM, std::nullopt},
     };
     for (const auto& c : cases)
