@@ -470,3 +470,38 @@ TEST_F(SavedAccessKeptTest, ASaveKeepsTheSetIdBitsWhereverTheSaverMayGiveThem) {
     }
 }
 
+// A file of someone the user database does not know, whose list names two users and a group, saved
+// by one of the users it names: the new file is theirs, and its list names its old owner (whose
+// groups nobody knows) and, as before and each once, every other user and group the old one named
+// with what it let them do. The other user named, in no group of the file, still reads it.
+TEST_F(SavedAccessKeptTest, AnothersSaveKeepsEveryOtherUserAndGroupTheListNamed) {
+    const std::vector<replacement::AclEntry> listed = {
+        {Kind::User, kOutsider.uid, 6}, {Kind::User, kFormer.uid, 4}, {Kind::Group, kMember.gid, 4}};
+    for (const bool asSet : {false, true}) {
+        SCOPED_TRACE(asSet ? "saved as a set" : "saved alone");
+        const fs::path f = fileIn("f", 02777, nullptr, kStranger, kTeam, 0660, aclBytes(4, listed, 6, 0));
+        ASSERT_EQ(namedIn(f), listed);
+        ASSERT_EQ(mayAs(kFormer, f), 4);
+        const int status = finishedAs(kOutsider, [&] {
+            const auto refused = saveOf(f, asSet);
+            if (refused)
+                std::fprintf(stderr, "%s\n", refused->c_str());
+            return refused ? 1 : 0;
+        });
+        ASSERT_EQ(status, 0) << "refused";
+        EXPECT_EQ(readWholeFile(f).bytes, "saved");
+        const std::vector<replacement::AclEntry> named = namedIn(f);
+        for (const replacement::AclEntry& e : listed) {
+            if (e.kind == Kind::User && e.id == kOutsider.uid)
+                continue; // the saver, its owner now
+            SCOPED_TRACE((e.kind == Kind::User ? replacement::userName(e.id) : replacement::groupName(e.id)));
+            EXPECT_EQ(std::count(named.begin(), named.end(), e), 1)
+                << "not named once with what it was let do";
+        }
+        EXPECT_EQ(std::count(named.begin(), named.end(), replacement::AclEntry{Kind::User, kStranger.uid, 6}),
+                  1)
+            << "the old owner is not named once with reading and writing";
+        EXPECT_EQ(named.size(), listed.size() - 1 + 1) << "the list names someone else (the saver, say)";
+        EXPECT_EQ(mayAs(kFormer, f), 4) << "the other user named may no longer read it";
+    }
+}
