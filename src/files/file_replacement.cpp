@@ -210,6 +210,13 @@ std::string accessNotKept(const struct stat& old, NotKept why) {
            "Ask " + who + " to save it, or save it under another name";
 }
 
+// The set-ID bits among `bits` as a person reads them.
+std::string setIdNames(mode_t bits) {
+    if ((bits & S_ISUID) != 0 && (bits & S_ISGID) != 0)
+        return "set-user-ID and set-group-ID bits";
+    return (bits & S_ISUID) != 0 ? "set-user-ID bit" : "set-group-ID bit";
+}
+
 // What a disk that refuses to change a new file's access once it is made keeps from it.
 enum class Refused {
     List,        // the old file's own access control list
@@ -217,8 +224,9 @@ enum class Refused {
     Mode,        // the old file's permissions, which it could not be made with either
 };
 
-// The refusal of a save on such a disk, where the file's permissions are `mode`.
-std::string disksRefusal(Refused what, mode_t mode) {
+// The refusal of a save on such a disk, where the file's permissions are `mode`; where it keeps all
+// but the set-ID bits `lost`, it says so.
+std::string disksRefusal(Refused what, mode_t mode, mode_t lost = 0) {
     std::string head;
     switch (what) {
     case Refused::List:
@@ -236,9 +244,36 @@ std::string disksRefusal(Refused what, mode_t mode) {
         break;
     }
     }
-    return head +
-           ": saved, it would change who may read and write it. Save it into a folder on another disk, "
-           "or save it under another name";
+    return head + ": saved, it would " +
+           (lost != 0 ? "lose its " + setIdNames(lost) : std::string("change who may read and write it")) +
+           ". Save it into a folder on another disk, or save it under another name";
+}
+
+// The refusal of a save that would lose the set-ID bits `lost` of the file `old`, which the system
+// lets no one but its owner and group keep: the new file would be the person's (`groupLeft`: in
+// another group), or its group is one the person is not in, where the system gives the
+// set-group-ID bit to no one else but root.
+std::string setIdNotKept(const struct stat& old, mode_t lost, bool groupLeft) {
+    const std::string tail = " lose its " + setIdNames(lost) + ". ";
+    const std::string group = replacement::groupName(old.st_gid);
+    if (old.st_uid != ::geteuid()) {
+        const std::string who = replacement::userName(old.st_uid);
+        const std::string head = (lost & S_ISUID) != 0 || groupLeft
+                                     ? "The file is " + who + "'s, and saved by you it would become yours" +
+                                           (groupLeft ? ", in your group, and" : " and")
+                                     : "The file is " + who + "'s, in the " + group +
+                                           ", which you are not in, and saved by you it would";
+        return head + tail + "Ask " + who + " to save it, or save it under another name";
+    }
+    // The person's own file leaves its group where they are not in it, or where the disk refuses to
+    // give a new file the group they may give it.
+    if (groupLeft && replacement::mayGiveGroup(old.st_gid))
+        return "The file is in the " + group +
+               ", which this disk refuses to give a new file, and saved it would leave that group and" +
+               tail + "Save it into a folder on another disk, or save it under another name";
+    return "The file is in the " + group + ", which you are not in, and saved by you it would" +
+           (groupLeft ? " leave that group and" : "") + tail +
+           "Ask the system's administrator to put you in that group, or save it under another name";
 }
 
 // Why the file (whose owner is `owner`) may not be written, and what the person can do: never the
@@ -435,9 +470,20 @@ std::optional<std::string> FileReplacement::create(const FolderLock& lock, const
         replacement::KeptAccess wanted{list_, old_.st_mode & 07777};
         int given = 0;
         struct stat now {};
+        const bool looked = ::fstat(fd_, &now) == 0;
+        // A set-user-ID bit belongs to the file's owner and a set-group-ID bit to its group: on a
+        // file that could not be given them, neither would mean what it did, and neither is dropped
+        // from a save said to be done.
+        const mode_t setIdLost = looked ? (now.st_uid != old_.st_uid ? old_.st_mode & S_ISUID : 0) |
+                                              (now.st_gid != old_.st_gid ? old_.st_mode & S_ISGID : 0)
+                                        : 0;
+        if (setIdLost != 0) {
+            abandon();
+            return setIdNotKept(old_, setIdLost, now.st_gid != old_.st_gid);
+        }
         // Where it could not be given the old file's owner and group, everyone keeps what they were
         // let do, so that nobody gains or loses the file by the save.
-        if (::fstat(fd_, &now) == 0 && (now.st_uid != old_.st_uid || now.st_gid != old_.st_gid)) {
+        if (looked && (now.st_uid != old_.st_uid || now.st_gid != old_.st_gid)) {
             // What the system lets the person do with the old file, which the new one lets them as
             // its owner.
             unsigned persons = 0;
@@ -566,9 +612,32 @@ void FileReplacement::write(std::string_view bytes) {
     }
 }
 
+std::optional<std::string> FileReplacement::keepSetIdBits() {
+    const mode_t wanted = replacing_ ? old_.st_mode & (S_ISUID | S_ISGID) : 0;
+    struct stat st {};
+    if (wanted == 0 || failed_ || ::fstat(fd_, &st) != 0 || (st.st_mode & wanted) == wanted)
+        return std::nullopt;
+    const int error = ::fchmod(fd_, (st.st_mode & 07777) | wanted) == 0 && ::fstat(fd_, &st) == 0 ? 0 : errno;
+    const mode_t lost = wanted & ~st.st_mode;
+    if (error == 0 && lost == 0)
+        return std::nullopt;
+    // The system gives the set-group-ID bit only to a member of the file's group (and root).
+    if (error == 0 && lost == S_ISGID && !replacement::mayGiveGroup(st.st_gid))
+        return setIdNotKept(old_, lost, false);
+    // A disk that refuses every change of a file's permissions once it is made, or made it without
+    // them.
+    if (error == 0 || error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP)
+        return disksRefusal(Refused::Mode, old_.st_mode, lost);
+    return whatFailed(error);
+}
+
 std::optional<std::string> FileReplacement::finish() {
     if (fd_ < 0)
         return std::string(replacement::kNotWrittenCompletely);
+    if (auto refused = keepSetIdBits()) {
+        abandon();
+        return refused;
+    }
     struct stat st {};
     const bool written = !failed_ && replacement::syncFile(fd_) == 0 && ::fstat(fd_, &st) == 0;
     int error = failed_ ? writeError_ : written ? 0 : errno;

@@ -27,7 +27,10 @@ namespace quellsim {
 // where its classes would not let them do what they did, so that everyone may read and write it as
 // before; on a disk without lists, where the bits alone cannot say that, the save is refused. On a
 // disk that refuses to change a file's permissions once it is made, the new file is made with them;
-// where that cannot keep everyone's access, the save is refused before anything is replaced. Only a regular
+// where that cannot keep everyone's access, the save is refused before anything is replaced. The set-ID bits,
+// which a write takes off, are given once the content is written; where the new file cannot have them (it
+// would be another owner's or in another group, its group is not the person's, or the disk will not give
+// them), the save is refused before anything is replaced. Only a regular
 // file is replaced: a name that leads to a folder, a device, a FIFO or a socket is refused before anything is
 // written (kNotARegularFile), and so is a file with other hard links (the other names would keep the old
 // content). A file the person may not write, or a folder they may not save into, is refused saying whose it
@@ -84,7 +87,12 @@ class FileReplacement {
     // to give it them once it was made (create()'s own refusals).
     std::optional<std::string> makeAgain(const replacement::FolderLock& lock,
                                          const replacement::KeptAccess& wanted, bool set);
-    // Writes out and syncs the temporary file; it stays locked until it is renamed or removed.
+    // Gives the temporary file, once its content is written, the set-ID bits of the file it
+    // replaces, which a write by anyone but root takes off (the set-group-ID bit where its group may
+    // run it or the writer is not in it): no value where it has them, else why it cannot keep them.
+    std::optional<std::string> keepSetIdBits();
+    // Writes out and syncs the temporary file; it stays locked until it is renamed or removed. A
+    // file that cannot keep the set-ID bits of the one it replaces is not saved.
     std::optional<std::string> finish();
     // Renames the temporary file over the target, in the folder open as `folderFd` (by path where
     // it is -1). `set` words a refusal for a set of files.

@@ -258,6 +258,18 @@ bool isUserAttribute(const char* name) {
     return name && std::string_view(name).starts_with("user.");
 }
 
+// The mode a file made at `name` (relative to the folder open as `dirFd`) with `mode` is made with:
+// without its set-ID and sticky bits where a Plain rule holds there. The rule's match is no failure,
+// and the caller's errno stays as it was.
+mode_t plainWhereMade(int dirFd, const char* name, mode_t mode) {
+    if ((mode & 07000) == 0)
+        return mode;
+    const int error = errno;
+    const bool plain = failsAt(LookCall::Plain, dirFd, name);
+    errno = error;
+    return plain ? mode & 0777 : mode;
+}
+
 bool readFails(int fd) {
     if (inRule || !anyRuleFor(LookCall::Read))
         return false;
@@ -464,6 +476,7 @@ using quellsim::test::LookCall;
 using quellsim::test::LookRule;
 using quellsim::test::modeOf;
 using quellsim::test::nameLimitOf;
+using quellsim::test::plainWhereMade;
 using quellsim::test::reached;
 using quellsim::test::readFails;
 using quellsim::test::real;
@@ -575,7 +588,7 @@ int open(const char* path, int flags, ...) {
     if (failsAt(LookCall::Open, AT_FDCWD, path))
         return -1;
     beforeMaking(AT_FDCWD, path, flags);
-    return real<int (*)(const char*, int, ...)>("open")(path, flags, mode);
+    return real<int (*)(const char*, int, ...)>("open")(path, flags, plainWhereMade(AT_FDCWD, path, mode));
 }
 
 int openat(int fd, const char* name, int flags, ...) {
@@ -586,7 +599,8 @@ int openat(int fd, const char* name, int flags, ...) {
     if (failsAt(LookCall::Open, fd, name))
         return -1;
     beforeMaking(fd, name, flags);
-    return real<int (*)(int, const char*, int, ...)>("openat")(fd, name, flags, mode);
+    return real<int (*)(int, const char*, int, ...)>("openat")(fd, name, flags,
+                                                               plainWhereMade(fd, name, mode));
 }
 
 // The argument, when there is one, passed on as the C library's own fcntl() takes it.

@@ -43,7 +43,10 @@
 //                               open under such a name, as on a disk that fails or refuses a file's
 //                               tags while it keeps its access control list; LookCall::Mode only
 //                               the changes of its mode (fchmod), as on a disk that refuses a new
-//                               file other permissions but gives it the group the system lets.
+//                               file other permissions but gives it the group the system lets;
+//                               LookCall::Plain fails no call, but a file made (open(), openat())
+//                               at such a name, or without a name in `folder`, is made without its
+//                               set-ID and sticky bits, as bindfs makes every file.
 //                               Several may live at once, each failing its own calls; a `which`
 //                               that accepts nothing sees every call
 //   ShownList s(folder, which, bytes)
@@ -95,7 +98,8 @@ enum class LookCall {
     Owner,
     ListChange,
     Attribute,
-    Mode
+    Mode,
+    Plain
 };
 
 struct LookRule;

@@ -1,5 +1,6 @@
 // What each one may do with a file after a save is what they could do before: the owner's own save
-// keeps every bit of its mode and its group, and a save by someone else leaves the old owner what
+// keeps every bit of its mode (its set-ID bits too, which a write takes off) and its group, and a
+// save by someone else leaves the old owner what
 // their own bits gave them, whichever groups of the file they are in (one the user database does not
 // know may be in any), the saver what the system let them do, and every group what it had, naming
 // in the file's list only those the file's classes would not let in. The people are user ids of
@@ -9,6 +10,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +25,7 @@
 #include "files/text_file.h"
 #include "programs_at_work.h"
 #include "replacement_fixture.h"
+#include "test_disks.h"
 #include "user_database.h"
 
 using namespace quellsim;
@@ -55,6 +59,13 @@ std::vector<std::string> whoMay(const fs::path& path) {
 gid_t groupOf(const fs::path& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 ? st.st_gid : static_cast<gid_t>(-1);
+}
+
+// A file's mode bits as `chmod` takes them ("4664").
+std::string octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
 }
 
 // The save of `file` alone or as a set, as the person running it: its refusal, if any.
@@ -325,5 +336,172 @@ TEST_F(SavedAccessKeptTest, AListTheSystemDoesNotKeepRefusesAnothersSaveAsAFaile
             EXPECT_EQ(whoMay(f), before);
             EXPECT_TRUE(hiddenFiles(f.parent_path()).empty()) << *hiddenFiles(f.parent_path()).begin();
         }
+    }
+}
+
+// Saves of files with set-ID bits, alone and as a set of two, each checked with stat:
+//  - the owner's own files (4664, 4764, 2674, 6775, 2664), a team file a member may run (2774)
+//    saved by the member, and the owner's 6775 saved by root keep every bit, though a write by
+//    anyone but root takes set-ID bits off (the set-group-ID bit only with the group's execute bit);
+//  - on a disk that refuses every change of a file's permissions once it is made, and makes files
+//    without set-ID bits (bindfs), the owner's 2664 and 4664 and a member's save of a team's 2664
+//    could keep no bit: each is refused, saying so and what to do;
+//  - a member's save of the owner's 4664 would make it the member's and lose the bit; an outsider's
+//    save of a 2666 team file would lose the bit, which the system gives only a member of the team
+//    (in a folder handing the team's group down), or would leave the team's group: each is refused,
+//    saying whose file it is and to ask them;
+//  - the owner's own 2664 would leave its group, one they are not in, or the team's, which a disk
+//    refusing every change of permissions and owners will not give a new file: each is refused,
+//    saying so and what to do.
+// A file refused is left as it was, and nothing is left beside it.
+TEST_F(SavedAccessKeptTest, ASaveKeepsTheSetIdBitsWhereverTheSaverMayGiveThem) {
+    const std::string owner = replacement::userName(kOwner.uid);
+    const std::string becomesMember = "The file is " + owner +
+                                      "'s, and saved by you it would become yours and lose its "
+                                      "set-user-ID bit. Ask " +
+                                      owner + " to save it, or save it under another name";
+    const std::string notInTeam = "The file is " + owner + "'s, in the " + replacement::groupName(kTeam) +
+                                  ", which you are not in, and saved by you it would lose its set-group-ID "
+                                  "bit. Ask " +
+                                  owner + " to save it, or save it under another name";
+    const std::string leavesTeam = "The file is " + owner +
+                                   "'s, and saved by you it would become yours, in your group, and lose its "
+                                   "set-group-ID bit. Ask " +
+                                   owner + " to save it, or save it under another name";
+    const auto diskTakes = [](const std::string& mode, const std::string& bit) {
+        return "This disk refuses to give a new file the file's permissions (" + mode +
+               "): saved, it would lose its " + bit +
+               ". Save it into a folder on another disk, or save it under another name";
+    };
+    const std::string diskTakesUsers = diskTakes("4664", "set-user-ID bit");
+    const std::string diskTakesGroups = diskTakes("2664", "set-group-ID bit");
+    const std::string leavesOwnersGroup =
+        "The file is in the " + replacement::groupName(kMember.gid) +
+        ", which you are not in, and saved by you it would leave that group "
+        "and lose its set-group-ID bit. Ask the system's administrator to put "
+        "you in that group, or save it under another name";
+    const std::string diskKeepsFromTeam =
+        "The file is in the " + replacement::groupName(kTeam) +
+        ", which this disk refuses to give a new file, and saved it would "
+        "leave that group and lose its set-group-ID bit. Save it into a folder "
+        "on another disk, or save it under another name";
+    enum class Disk { Own, ModesRefused, ChangesRefused };
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        const User* folderOwner; // none: root's, in the team's group
+        gid_t group;
+        mode_t fileMode;
+        const User* saver;
+        const std::string* refusal; // none: saved with every bit
+        // A disk that refuses every change of a file's permissions once it is made, or of its
+        // permissions, owner and group.
+        Disk disk = Disk::Own;
+    } cases[] = {
+        {"the owner's own 4664", 0755, &kOwner, kOwner.gid, 04664, &kOwner, nullptr},
+        {"the owner's own 4764", 0755, &kOwner, kOwner.gid, 04764, &kOwner, nullptr},
+        {"the owner's own 2674", 0755, &kOwner, kOwner.gid, 02674, &kOwner, nullptr},
+        {"the owner's own 6775", 0755, &kOwner, kOwner.gid, 06775, &kOwner, nullptr},
+        {"the owner's own 2664", 0755, &kOwner, kOwner.gid, 02664, &kOwner, nullptr},
+        {"a team file 2774 saved by a member", 02775, nullptr, kTeam, 02774, &kMember, nullptr},
+        {"the owner's 6775 saved by root", 0755, &kOwner, kOwner.gid, 06775, &kRoot, nullptr},
+        {"the owner's own 2664 on a disk refusing changes", 0755, &kOwner, kOwner.gid, 02664, &kOwner,
+         &diskTakesGroups, Disk::ModesRefused},
+        {"a team file 2664 saved by a member on a disk refusing changes", 02775, nullptr, kTeam, 02664,
+         &kMember, &diskTakesGroups, Disk::ModesRefused},
+        {"the owner's own 4664 on a disk refusing changes", 0755, &kOwner, kOwner.gid, 04664, &kOwner,
+         &diskTakesUsers, Disk::ModesRefused},
+        {"the owner's own 2664 of the team, on a disk refusing it the team's group", 0755, &kOwner, kTeam,
+         02664, &kOwner, &diskKeepsFromTeam, Disk::ChangesRefused},
+        {"the owner's own 2664 in a group they are not in", 0755, &kOwner, kMember.gid, 02664, &kOwner,
+         &leavesOwnersGroup},
+        {"a team file 4664 saved by a member", 02775, nullptr, kTeam, 04664, &kMember, &becomesMember},
+        {"a team file 2666 saved by an outsider, in its group", 02777, nullptr, kTeam, 02666, &kOutsider,
+         &notInTeam},
+        {"a team file 2666 saved by an outsider, into their own group", 0777, nullptr, kTeam, 02666,
+         &kOutsider, &leavesTeam},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool asSet : {false, true}) {
+            SCOPED_TRACE(asSet ? "saved as a set" : "saved alone");
+            const fs::path f = fileIn("f", c.folderMode, c.folderOwner, kOwner, c.group, c.fileMode, {});
+            const fs::path g = f.parent_path() / "g";
+            writeText(g, "old");
+            ASSERT_EQ(::chown(g.c_str(), kOwner.uid, c.group), 0);
+            ASSERT_EQ(::chmod(g.c_str(), c.fileMode), 0);
+            const std::vector<fs::path> saved =
+                asSet ? std::vector<fs::path>{f, g} : std::vector<fs::path>{f};
+            // 0: as the case says, 1: saved where it should not be, 2: refused otherwise, 3: the disk
+            // was not asked.
+            const int status = finishedAs(*c.saver, [&] {
+                ::umask(022);
+                std::optional<ModeRefusingDisk> modesRefused;
+                std::optional<RefusingDisk> changesRefused;
+                if (c.disk == Disk::ModesRefused)
+                    modesRefused.emplace(f.parent_path());
+                if (c.disk == Disk::ChangesRefused)
+                    changesRefused.emplace(f.parent_path());
+                std::optional<std::string> refused;
+                if (asSet) {
+                    if (const auto failure = replaceSet(saved, "saved"))
+                        refused = failure->text;
+                } else {
+                    refused = writeFileAtomically(f, "saved");
+                }
+                if (refused != (c.refusal ? std::optional<std::string>(*c.refusal) : std::nullopt)) {
+                    std::fprintf(stderr, "%s\n", refused.value_or("saved").c_str());
+                    return refused ? 2 : 1;
+                }
+                const int tried = modesRefused     ? modesRefused->tried()
+                                  : changesRefused ? changesRefused->tried()
+                                                   : 1;
+                return tried == 0 ? 3 : 0;
+            });
+            EXPECT_EQ(status, 0) << "1: saved where it should not be, 2: refused otherwise, 3: the disk was "
+                                    "not asked";
+            for (const fs::path& file : saved) {
+                SCOPED_TRACE(file.filename());
+                EXPECT_EQ(readWholeFile(file).bytes, c.refusal ? "old" : "saved");
+                EXPECT_EQ(octal(modeOf(file)), octal(c.fileMode));
+            }
+            EXPECT_TRUE(hiddenFiles(f.parent_path()).empty()) << *hiddenFiles(f.parent_path()).begin();
+        }
+    }
+}
+
+// A file of someone the user database does not know, whose list names two users and a group, saved
+// by one of the users it names: the new file is theirs, and its list names its old owner (whose
+// groups nobody knows) and, as before and each once, every other user and group the old one named
+// with what it let them do. The other user named, in no group of the file, still reads it.
+TEST_F(SavedAccessKeptTest, AnothersSaveKeepsEveryOtherUserAndGroupTheListNamed) {
+    const std::vector<replacement::AclEntry> listed = {
+        {Kind::User, kOutsider.uid, 6}, {Kind::User, kFormer.uid, 4}, {Kind::Group, kMember.gid, 4}};
+    for (const bool asSet : {false, true}) {
+        SCOPED_TRACE(asSet ? "saved as a set" : "saved alone");
+        const fs::path f = fileIn("f", 02777, nullptr, kStranger, kTeam, 0660, aclBytes(4, listed, 6, 0));
+        ASSERT_EQ(namedIn(f), listed);
+        ASSERT_EQ(mayAs(kFormer, f), 4);
+        const int status = finishedAs(kOutsider, [&] {
+            const auto refused = saveOf(f, asSet);
+            if (refused)
+                std::fprintf(stderr, "%s\n", refused->c_str());
+            return refused ? 1 : 0;
+        });
+        ASSERT_EQ(status, 0) << "refused";
+        EXPECT_EQ(readWholeFile(f).bytes, "saved");
+        const std::vector<replacement::AclEntry> named = namedIn(f);
+        for (const replacement::AclEntry& e : listed) {
+            if (e.kind == Kind::User && e.id == kOutsider.uid)
+                continue; // the saver, its owner now
+            SCOPED_TRACE((e.kind == Kind::User ? replacement::userName(e.id) : replacement::groupName(e.id)));
+            EXPECT_EQ(std::count(named.begin(), named.end(), e), 1)
+                << "not named once with what it was let do";
+        }
+        EXPECT_EQ(std::count(named.begin(), named.end(), replacement::AclEntry{Kind::User, kStranger.uid, 6}),
+                  1)
+            << "the old owner is not named once with reading and writing";
+        EXPECT_EQ(named.size(), listed.size() - 1 + 1) << "the list names someone else (the saver, say)";
+        EXPECT_EQ(mayAs(kFormer, f), 4) << "the other user named may no longer read it";
     }
 }

@@ -93,9 +93,10 @@ class RefusingDisk {
 };
 
 // A disk that refuses every change of a file's permissions once the file is made (EPERM), but gives
-// it the owner and group the system lets, and keeps no access control lists (ENOTSUP), as a FUSE
-// mount made with bindfs --chmod-deny --xattr-none does: `folder` is on it, for the calls of this
-// process, while this object lives. tried() counts the changes it refused.
+// it the owner and group the system lets, keeps no access control lists (ENOTSUP) and makes every
+// file without its set-ID and sticky bits, as a FUSE mount made with bindfs --chmod-deny
+// --xattr-none does: `folder` is on it, for the calls of this process, while this object lives.
+// tried() counts the changes it refused.
 class ModeRefusingDisk {
   public:
     explicit ModeRefusingDisk(const std::filesystem::path& folder)
@@ -104,11 +105,13 @@ class ModeRefusingDisk {
           lists_(
               LookCall::Acl, folder, [](const std::string&) { return true; }, ENOTSUP),
           listChanges_(
-              LookCall::ListChange, folder, [](const std::string&) { return true; }, ENOTSUP) {}
+              LookCall::ListChange, folder, [](const std::string&) { return true; }, ENOTSUP),
+          plain_(
+              LookCall::Plain, folder, [](const std::string&) { return true; }, 0) {}
     int tried() const { return modes_.failed(); }
 
   private:
-    FailedLooks modes_, lists_, listChanges_;
+    FailedLooks modes_, lists_, listChanges_, plain_;
 };
 
 // A disk that refuses every change of a file's permissions, owner or group once the file is made
