@@ -706,20 +706,26 @@ bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until
             return true;
         while (!seenFree(held)) {
             if (std::chrono::steady_clock::now() >= until) {
+                // Whose save it is, its text says where it is a record (a disk may show every file as
+                // one user's); a record is never to be removed, which would leave its set mixed.
+                const auto text = readStart(held, kMaxRecordBytes + 1);
+                const std::optional<SetRecord> record = text ? readRecordText(*text) : std::nullopt;
                 ::close(held);
                 state_ = State::Busy;
                 why_ = Why::EarlierSave;
                 // Which file holds the folder, whose, and what ends it: the save's own end; else the
                 // program holding it, which stopped without ending; or, where it is no record of a
                 // save, its removal.
-                const std::string who = userName(heldOwner);
+                const std::string who = userName(record && record->writer ? *record->writer : heldOwner);
                 cause_ = "its record " + heldName + ", " + who + "'s, is held open";
-                remedy_ =
-                    "If no save of " + who +
-                    "'s is running there, a program that stopped without ending holds " + heldName +
-                    ": end it, or ask " + who + " to; if " + heldName + " is no record of a save, " +
-                    (mayRemoveHere(fd_, heldOwner) ? "remove it"
-                                                   : "ask " + who + " or the folder's owner to remove it");
+                remedy_ = "If no save of " + who +
+                          "'s is running there, a program that stopped without ending holds " + heldName +
+                          ": end it, or ask " + who + " to";
+                if (!record)
+                    remedy_ += "; if " + heldName + " is no record of a save, " +
+                               (mayRemoveHere(fd_, heldOwner)
+                                    ? "remove it"
+                                    : "ask " + who + " or the folder's owner to remove it");
                 dropLockFile();
                 return false;
             }

@@ -243,9 +243,14 @@ struct RecordLook {
 // ever holds a write lock on it, and only they may open it for writing. A read lock, which anyone
 // who may read the record can take (the owners of the files it names among them), is no writer's:
 // the program never takes one. Where only such locks keep the tidy from holding it, the writer is
-// gone all the same and the tidy goes on, the folder's lock keeping other tidies out.
+// gone all the same and the tidy goes on, the folder's lock keeping other tidies out. So it does where
+// the system lets the person only read their own record: a disk that shows every file as one user's
+// judges the record's writer as it judges everyone else who may replace files in the folder, who
+// read it.
 bool holdIfGone(int folderFd, const std::string& name, FoundRecord& r) {
     const int rw = ::openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (rw < 0 && (errno == EACCES || errno == EPERM))
+        return seenFree(r.fd);
     struct stat st {};
     if (rw < 0 || ::fstat(rw, &st) != 0 || !sameFile(st, r.st) || (!tryWriteLock(rw) && !seenFree(rw))) {
         if (rw >= 0)
@@ -937,16 +942,6 @@ void removeIfAbandoned(int folderFd, const std::string& name) {
     ::close(fd);
 }
 
-// Whether the person may save the file `name` of the folder open as `folderFd` (a new file there,
-// where none is there), as the system judges it: write it, and replace it there.
-bool maySaveHere(int folderFd, const std::string& name) {
-    const Found file = lookAt(folderFd, name);
-    if (!file.exists)
-        return file.absent && mayReplaceHere(folderFd);
-    return ::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0 &&
-           mayRemoveHere(folderFd, file.st.st_uid);
-}
-
 // Whether a record of a set of the person's, saved into this very folder, lies in it.
 bool holdsOwnSet(int folderFd) {
     const Names names = namesIn(folderFd);
@@ -1011,11 +1006,6 @@ BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock,
                 told.owner = s.owner;
                 told.changed = s.changed;
                 told.record = s.record;
-                // Another user's set names only files of this folder.
-                told.maySaveThem = s.why != BeforeReading::Why::AnotherUsers ||
-                                   std::all_of(s.files.begin(), s.files.end(), [&](const fs::path& file) {
-                                       return maySaveHere(folderFd, file.filename().string());
-                                   });
             }
         }
     // A listing cut short may hide any record: nothing is judged abandoned from it.
@@ -1040,7 +1030,6 @@ BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock,
             told.why = BeforeReading::Why::UnreadableRecord;
             told.record = record->name;
             told.owner = record->owner;
-            told.mayRemove = mayRemoveHere(folderFd, record->owner);
         } else if (told.unfinished.empty()) {
             told.error = names.error;
         }
@@ -1197,7 +1186,11 @@ std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string&
     const int folderFd = folder.fd();
     // Made without a name where the system can, and given one only once it is whole and readable by
     // everyone who meets the folder's lock: nobody ever finds it unreadable to them, or half written.
-    // Elsewhere it is made under a temporary name and given its group and permissions at once.
+    // Elsewhere it is made under a temporary name, with the bits the replacers read it by from the
+    // start as the lock file is (a disk that shows every file as one user's refuses its writer, whom
+    // it does not show as the owner, any later change: made the owner's alone, the record would be
+    // unreadable to everyone but the user the disk shows, its writer included), and given its group
+    // and the rest of its permissions at once.
     for (const bool unnamed : {true, false}) {
         std::string temp;
         int fd = unnamed ? makeShared(folderFd, folder.folder(), folder.folderAcl(), 4, nullptr,
@@ -1205,7 +1198,8 @@ std::optional<HeldFile> writeRecord(const FolderLock& folder, const std::string&
                          : -1;
         for (int attempt = 0; !unnamed && attempt < 8 && fd < 0; ++attempt) {
             temp = partialName(name, newTag());
-            fd = ::openat(folderFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            fd = makeShared(folderFd, folder.folder(), folder.folderAcl(), 4, temp.c_str(),
+                            O_RDWR | O_CLOEXEC);
             if (fd < 0 && errno != EEXIST)
                 break;
         }
@@ -1306,12 +1300,14 @@ std::string notCompleteChangedSince(const std::vector<fs::path>& files,
            " again, and the next read finishes the rest";
 }
 
-std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned owner, bool maySaveThem) {
-    const std::string who = userName(owner);
+std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned writer) {
+    // Only who completes the set and how: saving its files again would drop what that save left
+    // for them, which its writer has not seen written.
+    const std::string who = userName(writer);
     return "These files are not yet complete: a save of them by " + who + " was cut short: " + listOf(files) +
-           ". Nothing was read from them; " + who + "'s next save or read in their folder completes them" +
-           (maySaveThem ? ", or save each of them again to replace what that save left"
-                        : ": ask them to save or read there, then read again");
+           ". Nothing was read from them; " + who +
+           "'s next save or read in their folder completes them: ask them to save or read there, then read "
+           "again";
 }
 
 std::string notCompleteHeldOpen(const std::vector<fs::path>& files, const std::string& record,
@@ -1324,17 +1320,17 @@ std::string notCompleteHeldOpen(const std::vector<fs::path>& files, const std::s
            ": end it, or ask " + who + " to, then read again";
 }
 
-std::string maybeNamedByUnreadableRecord(const fs::path& file, const std::string& record, unsigned owner,
-                                         bool mayRemove) {
+std::string maybeNamedByUnreadableRecord(const fs::path& file, const std::string& record, unsigned owner) {
+    // Who wrote it only its text says (a disk may show every file as one user's), and what the
+    // person cannot read they are never told to remove: a record removed leaves its set mixed for
+    // good. Its owner, who may read it, can let them read it, and the read then names its writer.
     const std::string who = userName(owner);
-    return "The file " + file.string() + " was not read: " + record + " in its folder is " + who +
-           "'s, named like the record of a save, and you may not read it: it may be the record of a save "
-           "of " +
-           who + "'s that was cut short or is under way, naming this file. " + who +
-           "'s next save or read in that folder finishes what their save left, or ask " + who +
-           " to let you read " + record + "; if " + who + " has no save there, it is no record of one: " +
-           (mayRemove ? "remove it" : "ask " + who + " or the folder's owner to remove it") +
-           ", then read again";
+    return "The file " + file.string() + " was not read: " + record + " in its folder, " + who +
+           "'s, is named like the record of a save, and you may not read it: it may be the record of a save "
+           "that was cut short or is under way, naming this file, which only the writer it names completes, "
+           "by their next save or read in that folder. Ask " +
+           who + " to let you read " + record +
+           ", then read again: if it is a record, the read names its writer";
 }
 
 std::string recordNotShared(const fs::path& folder, unsigned group) {
@@ -1478,11 +1474,11 @@ std::string BeforeReading::refusal() const {
         case Why::Copy:
             return notCompleteInACopy(unfinished, original);
         case Why::AnotherUsers:
-            return notCompleteByAnotherUser(unfinished, owner, maySaveThem);
+            return notCompleteByAnotherUser(unfinished, owner);
         case Why::ChangedSince:
             return notCompleteChangedSince(unfinished, changed);
         case Why::UnreadableRecord:
-            return maybeNamedByUnreadableRecord(file, record, owner, mayRemove);
+            return maybeNamedByUnreadableRecord(file, record, owner);
         case Why::HeldOpen:
             return notCompleteHeldOpen(unfinished, record, owner);
         case Why::OutOfReach:

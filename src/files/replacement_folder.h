@@ -20,7 +20,9 @@
 //     drops a set holds the set's records itself first, so that no program that takes a lock file
 //     put there meanwhile acts on the set's folders before it is done; a read lock, which anyone
 //     who may read a record can take, is no writer's, and where only such locks keep the tidy from
-//     holding a record, it goes on without, under the folder's lock.
+//     holding a record, it goes on without, under the folder's lock; so it does where the system
+//     lets the person only read a record of their own (a disk that shows every file as one user's
+//     judges its writer as anyone else who may replace files there).
 //
 // A set over several folders commits by one durable event. Before it, each folder but the first
 // holds its new files and a journal; the first holds its new files only. The set commits when the
@@ -195,10 +197,10 @@ struct BeforeReading {
     Why why = Why::OutOfReach;
     std::vector<fs::path> changed; // where ChangedSince: the files changed where they stand
     fs::path original;             // a copy's: the folder the set was saved into
-    unsigned owner = 0;            // another user's, the unreadable or the held record's: who
-    std::string record;            // where UnreadableRecord or HeldOpen: its name
-    bool mayRemove = false;        // and whether the person may remove it
-    bool maySaveThem = true;       // where AnotherUsers: the person may save every file of it again
+    // Another user's set and a held record's: the writer the record names (its file's owner only
+    // where it names none, as the earlier build's); an unreadable record's: its file's owner.
+    unsigned owner = 0;
+    std::string record; // where UnreadableRecord or HeldOpen: its name
     int error = 0;
     bool mayRead() const { return unfinished.empty() && error == 0; }
     // What the reader shows instead of reading, when it may not.
@@ -213,21 +215,22 @@ BeforeReading tidyForReading(const fs::path& folder, const std::string& name, Wa
 
 // The refusal of a reader whose file belongs to a set that could not be completed; or not without
 // undoing a change made to the files `changed` since; in a copy of the folder `original` (the files
-// the copy's record still names there); or saved by another user, `owner` (the files here still
-// that set's), where `maySaveThem` the person may save each of them again.
+// the copy's record still names there); or saved by another user, `writer` as its record names
+// them (the files here still that set's), whose own save or read is the only one that completes it:
+// they are named, and nothing else is told.
 std::string notYetComplete(const std::vector<fs::path>& files);
 std::string notCompleteChangedSince(const std::vector<fs::path>& files, const std::vector<fs::path>& changed);
 std::string notCompleteInACopy(const std::vector<fs::path>& files, const fs::path& original);
-std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned owner,
-                                     bool maySaveThem = true);
+std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned writer);
 // The refusal of a reader whose files belong to a set whose record, `record`, a program of its
 // writer's, `owner`, holds open.
 std::string notCompleteHeldOpen(const std::vector<fs::path>& files, const std::string& record,
                                 unsigned owner);
 // The refusal of a reader of `file` where a file of `owner`'s named like a set's record, `record`,
-// stands in its folder and the person may not read it; `mayRemove`: the person may remove it.
-std::string maybeNamedByUnreadableRecord(const fs::path& file, const std::string& record, unsigned owner,
-                                         bool mayRemove);
+// stands in its folder and the person may not read it: who wrote it is not taken from its owner (a
+// disk may show every file as one user's), and it is never to be removed; its owner is asked to let
+// the person read it.
+std::string maybeNamedByUnreadableRecord(const fs::path& file, const std::string& record, unsigned owner);
 // The refusal of a save whose folder is not the one its new file was made in any more; where a set
 // had replaced some of its files before (`othersNew`), it says so.
 std::string folderLost(const fs::path& folder, bool set, bool othersNew = false);

@@ -335,7 +335,7 @@ TEST_F(OtherUsersTest, AnotherPersonsSetCutShortInAStickyFolderIsNoneOfThePerson
                              for (const char* file : {"z", "x"})
                                  if (tidyBeforeReading(shared / file).refusal() !=
                                      replacement::maybeNamedByUnreadableRecord(shared / file, *left.begin(),
-                                                                               kStranger.uid, false))
+                                                                               kStranger.uid))
                                      return 1;
                              if (writeFileAtomically(shared / "m.sim", "saved"))
                                  return 2;

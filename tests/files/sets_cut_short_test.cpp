@@ -36,6 +36,7 @@
 #include "replacement_fixture.h"
 #include "support/ordinary_user.h"
 #include "test_disks.h"
+#include "user_database.h"
 
 using namespace quellsim;
 using namespace quellsim::test;
@@ -163,7 +164,7 @@ TEST_F(SetsCutShortTest, ASetCutShortInAStickyFolderStopsNoOneItDoesNotName) {
                                      return 1;
                                  const auto named = tidyBeforeReading(f / "x");
                                  return named.refusal() == replacement::maybeNamedByUnreadableRecord(
-                                                               f / "x", record, writer.uid, false)
+                                                               f / "x", record, writer.uid)
                                             ? 0
                                             : 2;
                              }),
@@ -210,7 +211,7 @@ TEST_F(SetsCutShortTest, ASetCutShortThatNamesThePersonsFileTellsThemWhoseItIs) 
                                      const auto told = tidyBeforeReading(f / "x");
                                      // y, the writer's, the person may not save: they are asked.
                                      if (told.refusal() != replacement::notCompleteByAnotherUser(
-                                                               {f / "y", f / "x"}, writer.uid, false))
+                                                               {f / "y", f / "x"}, writer.uid))
                                          return 1;
                                      if (!writeFileAtomically(f / "y", "the person's"))
                                          return 2;
@@ -267,7 +268,7 @@ TEST_F(SetsCutShortTest, AnotherPersonsSetCutShortInAStickyFolderIsNeverReadMixe
                 [&] {
                     for (const char* file : {"x", "y"})
                         if (tidyBeforeReading(f / file).refusal() !=
-                            replacement::maybeNamedByUnreadableRecord(f / file, record, kThird.uid, false))
+                            replacement::maybeNamedByUnreadableRecord(f / file, record, kThird.uid))
                             return 1;
                     if (!tidyBeforeReading(f / "z").mayRead())
                         return 2;
@@ -368,22 +369,21 @@ TEST_F(SetsCutShortTest, InAStickyFolderAnotherPersonsSetNeverSpeaksForThePerson
                 });
                 ASSERT_EQ(holder->answer(), 1) << "the third person's program could not hold the record";
             }
-            EXPECT_EQ(finishedAs(kPerson,
-                                 [&] {
-                                     std::optional<FailedLooks> unseen;
-                                     if (r.wUnseen)
-                                         unseen.emplace(
-                                             LookCall::Stat, f, [](const std::string& n) { return n == "w"; },
-                                             EIO);
-                                     else if (!tidyBeforeReading(f / "w").mayRead())
-                                         return 1;
-                                     return tidyBeforeReading(f / "x").refusal() ==
-                                                    replacement::notCompleteByAnotherUser({f / "x"},
-                                                                                          kThird.uid, false)
-                                                ? 0
-                                                : 2;
-                                 }),
-                      0)
+            EXPECT_EQ(
+                finishedAs(kPerson,
+                           [&] {
+                               std::optional<FailedLooks> unseen;
+                               if (r.wUnseen)
+                                   unseen.emplace(
+                                       LookCall::Stat, f, [](const std::string& n) { return n == "w"; }, EIO);
+                               else if (!tidyBeforeReading(f / "w").mayRead())
+                                   return 1;
+                               return tidyBeforeReading(f / "x").refusal() ==
+                                              replacement::notCompleteByAnotherUser({f / "x"}, kThird.uid)
+                                          ? 0
+                                          : 2;
+                           }),
+                0)
                 << "1: the read of the person's w was refused, 2: the read of x was told otherwise";
             EXPECT_TRUE(fs::exists(f / name)) << "the person removed the third person's record";
             holder.reset();
@@ -483,7 +483,7 @@ TEST_F(SetsCutShortTest, AReaderOfARecordKeepsNoSetFromBeingCompleted) {
                              [&] {
                                  return tidyBeforeReading(f / "x").refusal() ==
                                                 replacement::notCompleteByAnotherUser({f / "x", f / "y"},
-                                                                                      kPerson.uid, false)
+                                                                                      kPerson.uid)
                                             ? 0
                                             : 1;
                              }),
@@ -552,7 +552,8 @@ TEST_F(SetsCutShortTest, ACopysRecordWrittenAnewStillLetsTheOwnersOfItsFilesRead
 // removed the lock file and left a file named like a record that nobody else may read: it is no
 // record of a save that meets the person's lock. The person's saves and sets go through each time,
 // a read of their own file is told nothing, and a read of another's file is told what stands in the
-// folder and, since the person may remove it there, to remove it, after which the read goes on.
+// folder and to ask its owner to let them read it, never to remove it (were it a record, that would
+// leave its set mixed for good): once they may, the read goes on.
 TEST_F(SetsCutShortTest, AFileNamedLikeARecordThatTheOthersMayNotReadIsToldAsWhatItIs) {
     if (::geteuid() != 0)
         GTEST_SKIP() << kNeedsRoot;
@@ -583,24 +584,26 @@ TEST_F(SetsCutShortTest, AFileNamedLikeARecordThatTheOthersMayNotReadIsToldAsWha
                              }),
                   0);
 
-        EXPECT_EQ(
-            finishedAs(kPerson,
-                       [&] {
-                           for (int round = 0; round < 2; ++round)
-                               if (writeFileAtomically(f / "x", "saved again") ||
-                                   replaceSet({f / "x", f / "w"}, "set"))
-                                   return 1;
-                           if (!tidyBeforeReading(f / "x").mayRead())
-                               return 2;
-                           if (tidyBeforeReading(f / "b").refusal() !=
-                               replacement::maybeNamedByUnreadableRecord(f / "b", record, kThird.uid, true))
-                               return 3;
-                           fs::remove(f / record);
-                           return tidyBeforeReading(f / "b").mayRead() ? 0 : 4;
-                       }),
-            0)
+        EXPECT_EQ(finishedAs(kPerson,
+                             [&] {
+                                 for (int round = 0; round < 2; ++round)
+                                     if (writeFileAtomically(f / "x", "saved again") ||
+                                         replaceSet({f / "x", f / "w"}, "set"))
+                                         return 1;
+                                 if (!tidyBeforeReading(f / "x").mayRead())
+                                     return 2;
+                                 return tidyBeforeReading(f / "b").refusal() ==
+                                                replacement::maybeNamedByUnreadableRecord(f / "b", record,
+                                                                                          kThird.uid)
+                                            ? 0
+                                            : 3;
+                             }),
+                  0)
             << "1: a save or a set was refused, 2: the read of the person's own file was told, 3: the read "
-               "of another's file was told otherwise, 4: the remedy did not end it";
+               "of another's file was told otherwise";
+        ASSERT_EQ(finishedAs(kThird, [&] { return ::chmod((f / record).c_str(), 0644); }), 0);
+        EXPECT_EQ(finishedAs(kPerson, [&] { return tidyBeforeReading(f / "b").mayRead() ? 0 : 1; }), 0)
+            << "the remedy did not end it";
         EXPECT_EQ(contentOf(f / "w"), "set");
     }
 }
@@ -756,6 +759,176 @@ TEST_F(SetsCutShortTest, OnADiskShowingEveryFileAsAnothersThatRefusesChangesEver
     EXPECT_EQ(onTheDisk(kPerson, [&] { return tidyBeforeReading(f / "z").mayRead() ? 0 : 1; }), 0);
     EXPECT_EQ(contentOf(f / "z"), "new");
     EXPECT_TRUE(recordNamesIn(f).empty()) << *recordNamesIn(f).begin() << " was left";
+}
+
+// On a disk that shows every file as one user's, a real bindfs --force-user mount (the system judges
+// everyone but that user by the group's and the others' bits there, a file's maker included, and lets
+// none of them change its permissions), another person's set of three files cut short after its first
+// rename: the read of a third person and that of the user the disk shows are each told the writer its
+// record names, and only who completes it and how. Where the record is one the third person may not
+// read (as the earlier build left it there: its writer's alone, which the disk shows as that user's),
+// they are told to ask that user to let them read it, never to remove it; once they may, they are told
+// the writer. Doing what they are told completes the set: the writer's next read there, or save.
+// Until then no read is given any of its files, and nothing of it is put in place.
+TEST_F(SetsCutShortTest, OnAOneOwnerDiskEveryReaderIsToldTheWriterWhoseReadOrSaveCompletesTheSet) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    const UserDatabase people(root.parent_path() / (root.filename().string() + "_people"),
+                              {{"shown", kOwner.uid, kOwner.gid},
+                               {"writer", kThird.uid, kThird.gid},
+                               {"reader", kPerson.uid, kPerson.gid}},
+                              {{"team", kTeam, {"shown", "writer", "reader"}}});
+    if (!people.made())
+        GTEST_SKIP() << "no user database of the test's own can be had here";
+    const struct {
+        const char* what;
+        bool save; // else the writer reads
+    } completions[] = {{"the writer's read", false}, {"the writer's save of another file there", true}};
+    const fs::path source = root / "source", m = root / "forced";
+    for (const auto& c : completions) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(source);
+        fs::create_directory(source);
+        ASSERT_EQ(::chown(source.c_str(), kOwner.uid, kTeam), 0);
+        ASSERT_EQ(::chmod(source.c_str(), 0777), 0);
+        for (const char* name : {"x", "y", "z"})
+            makeFile(source / name, kThird, 0666);
+        const ForcedOwnerDisk disk(source, m, kOwner.uid);
+        if (!disk.mounted())
+            GTEST_SKIP() << "no bindfs mount can be made here";
+        const std::vector<fs::path> files = {m / "x", m / "y", m / "z"};
+        {
+            const PausedWork killed([](const std::string& call) { return call.ends_with(" -> y"); },
+                                    [&] { return actAs(kThird) ? (replaceSet(files, "new") ? 1 : 0) : 121; });
+            ASSERT_TRUE(killed.paused()) << "the set never reached its second rename";
+        }
+        const auto asCutShort = [&] {
+            return contentOf(m / "x") == "new" && contentOf(m / "y") == "old" && contentOf(m / "z") == "old";
+        };
+        ASSERT_TRUE(asCutShort());
+        const std::set<std::string> records = recordNamesIn(m);
+        ASSERT_EQ(records.size(), 1u);
+        const std::string record = *records.begin();
+
+        const std::string told =
+            "These files are not yet complete: a save of them by writer was cut short: " + files[0].string() +
+            ", " + files[1].string() + ", " + files[2].string() +
+            ". Nothing was read from them; writer's next save or read in their folder "
+            "completes them: ask them to save or read there, then read again";
+        const auto readsTold = [&](const User& reader, const std::string& expected) {
+            return finishedAs(reader, [&] {
+                for (const fs::path& file : files)
+                    if (const std::string refusal = tidyBeforeReading(file).refusal(); refusal != expected) {
+                        std::fprintf(stderr, "%s\n", refusal.c_str());
+                        return 1;
+                    }
+                return 0;
+            });
+        };
+        EXPECT_EQ(readsTold(kPerson, told), 0) << "the third person's read was told otherwise";
+        EXPECT_EQ(readsTold(kOwner, told), 0) << "the read of the user the disk shows was told otherwise";
+        EXPECT_TRUE(asCutShort());
+
+        ASSERT_EQ(finishedAs(kOwner, [&] { return ::chmod((m / record).c_str(), 0600); }), 0);
+        const auto unreadable = [&](const fs::path& file) {
+            return "The file " + file.string() + " was not read: " + record +
+                   " in its folder, shown's, is named like the record of a save, and you may not read it: it "
+                   "may be the record of a save that was cut short or is under way, naming this file, which "
+                   "only the writer it names completes, by their next save or read in that folder. Ask shown "
+                   "to let you read " +
+                   record + ", then read again: if it is a record, the read names its writer";
+        };
+        EXPECT_EQ(finishedAs(kPerson,
+                             [&] {
+                                 for (const fs::path& file : files)
+                                     if (const std::string refusal = tidyBeforeReading(file).refusal();
+                                         refusal != unreadable(file)) {
+                                         std::fprintf(stderr, "%s\n", refusal.c_str());
+                                         return 1;
+                                     }
+                                 return 0;
+                             }),
+                  0)
+            << "the read of a record the third person may not read was told otherwise";
+        EXPECT_TRUE(asCutShort());
+        ASSERT_EQ(finishedAs(kOwner, [&] { return ::chmod((m / record).c_str(), 0644); }), 0);
+        EXPECT_EQ(readsTold(kPerson, told), 0) << "once let read the record, the read was told otherwise";
+        EXPECT_TRUE(asCutShort());
+
+        EXPECT_EQ(finishedAs(kThird,
+                             [&] {
+                                 if (c.save)
+                                     return writeFileAtomically(m / "m.sim", "writer's") ? 1 : 0;
+                                 return tidyBeforeReading(m / "y").mayRead() ? 0 : 1;
+                             }),
+                  0);
+        for (const fs::path& file : files)
+            EXPECT_EQ(contentOf(file), "new") << file;
+        EXPECT_TRUE(hiddenFiles(m).empty()) << *hiddenFiles(m).begin() << " was left";
+        EXPECT_EQ(finishedAs(kPerson,
+                             [&] {
+                                 for (const fs::path& file : files)
+                                     if (!tidyBeforeReading(file).mayRead())
+                                         return 1;
+                                 return 0;
+                             }),
+                  0)
+            << "the third person's read was still told once the set was complete";
+    }
+}
+
+// A record held open by a program of its writer's, under a lock file the person's save makes anew, on
+// a disk that shows every file as one user's (root's): the refusal names the writer the record names,
+// not the user the disk shows, and what ends it; never its removal, which would leave its set mixed.
+TEST_F(SetsCutShortTest, AHeldRecordOnADiskShowingEveryFileAsOneUsersIsToldByItsWriter) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    const fs::path f = root / "shared";
+    fs::create_directory(f);
+    ASSERT_EQ(::chmod(f.c_str(), 0777), 0);
+    makeFile(f / "x", kThird, 0666);
+    replacement::SetRecord record;
+    record.commitTag = replacement::newTag();
+    record.writer = kThird.uid;
+    record.folders = {{f, *replacement::folderIdOf(f), ""}};
+    replacement::SetEntry e;
+    e.name = "x";
+    e.tempTag = replacement::newTag();
+    e.temp = {1, 3, 1000000000, 0};
+    e.hadOld = true;
+    e.old = *replacement::stampOf(f / "x");
+    record.entries.push_back(e);
+    const std::string name = replacement::commitName(record.commitTag);
+    const HeldInChild held([&] {
+        if (!actAs(kThird))
+            return 0;
+        const int fd = ::open((f / name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        // Left to the child's end, which holds the lock until then.
+        const auto* lock = fd >= 0 ? new replacement::HeldFile(fd) : nullptr;
+        return lock && lock->held() && replacement::writeAll(fd, replacement::recordText(record)) ? 1 : 0;
+    });
+    ASSERT_EQ(held.answer(), 1);
+
+    const std::string who = replacement::userName(kThird.uid);
+    const std::string refusal =
+        "The folder " + f.string() +
+        " is in use by a save that began before its lock file .quellsim-lock was removed or replaced, and "
+        "that has not ended: its record " +
+        name + ", " + who +
+        "'s, is held open: the file was left as it was. Wait for that save to end, then save again. If no "
+        "save of " +
+        who + "'s is running there, a program that stopped without ending holds " + name +
+        ": end it, or ask " + who + " to";
+    EXPECT_EQ(finishedAs(kPerson,
+                         [&] {
+                             const OneOwner shown(f, 0);
+                             const auto refused = replacement::FolderLock(f, 200ms).refusal(f, false);
+                             if (refused != refusal)
+                                 std::fprintf(stderr, "%s\n", refused ? refused->c_str() : "no refusal");
+                             return refused == refusal ? 0 : 1;
+                         }),
+              0)
+        << "the save was refused otherwise";
 }
 
 // In a sticky folder the folder's owner and root may rename over the person's files: a record of

@@ -244,27 +244,32 @@ TEST_F(TeamFolderTest, ASetOfOnePersonCutShortKeepsNoOneElseOut) {
     }
 }
 
-// A member's read of a file of another's set cut short is told to save each of its files again only
-// where the member may: where every one of them can be looked at and written. Where one cannot be
-// looked at just then (an I/O error, too many open files) or written, they are asked to have its
-// writer save or read there instead.
-TEST_F(TeamFolderTest, AReaderIsToldToSaveAnothersFilesAgainOnlyWhereTheyMay) {
+// A member's read of a file of another's set cut short is told who completes it and how, and nothing
+// else: never to save its files again, which would drop what that save left for them, whether the
+// member may save every one of them (each seen and writable) or not (one out of reach of a look just
+// then, an I/O error or too many open files, or one the member may not write).
+TEST_F(TeamFolderTest, AReaderIsToldOnlyWhoCompletesAnothersSetWhetherOrNotTheyMaySaveItsFiles) {
     const struct {
         const char* what;
         int lookError; // what a look at x fails with; 0: none
         mode_t xMode;
-        bool maySaveThem;
     } cases[] = {
-        {"every file of it seen and writable", 0, 0664, true},
-        {"x out of reach of a look: an I/O error", EIO, 0664, false},
-        {"x out of reach of a look: too many open files", EMFILE, 0664, false},
-        {"x, which the member may not write", 0, 0644, false},
+        {"every file of it seen and writable", 0, 0664},
+        {"x out of reach of a look: an I/O error", EIO, 0664},
+        {"x out of reach of a look: too many open files", EMFILE, 0664},
+        {"x, which the member may not write", 0, 0644},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         makeTeamFolder(02775);
         cutShort(kFirst);
         ASSERT_EQ(::chmod((team / "x").c_str(), c.xMode), 0);
+        const std::string who = replacement::userName(kFirst.uid);
+        const std::string expected = "These files are not yet complete: a save of them by " + who +
+                                     " was cut short: " + (team / "x").string() + ", " +
+                                     (team / "z").string() + ". Nothing was read from them; " + who +
+                                     "'s next save or read in their folder completes them: ask them to save "
+                                     "or read there, then read again";
         EXPECT_EQ(as(kSecond,
                      [&] {
                          std::optional<FailedLooks> unseen;
@@ -272,11 +277,10 @@ TEST_F(TeamFolderTest, AReaderIsToldToSaveAnothersFilesAgainOnlyWhereTheyMay) {
                              unseen.emplace(
                                  LookCall::Stat, team, [](const std::string& name) { return name == "x"; },
                                  c.lookError);
-                         return tidyBeforeReading(team / "z").refusal() ==
-                                        replacement::notCompleteByAnotherUser({team / "x", team / "z"},
-                                                                              kFirst.uid, c.maySaveThem)
-                                    ? 0
-                                    : 1;
+                         const std::string refusal = tidyBeforeReading(team / "z").refusal();
+                         if (refusal != expected)
+                             std::fprintf(stderr, "%s\n", refusal.c_str());
+                         return refusal == expected ? 0 : 1;
                      }),
                   0)
             << "the read was told otherwise";
@@ -310,9 +314,8 @@ TEST_F(TeamFolderTest, ARecordTheOthersMayNotReadKeepsTheirReadsTold) {
                          const auto told = tidyBeforeReading(team / "z");
                          if (told.mayRead())
                              return 1;
-                         return told.refusal() ==
-                                        replacement::maybeNamedByUnreadableRecord(
-                                            team / "z", record.filename().string(), c.owner.uid, true)
+                         return told.refusal() == replacement::maybeNamedByUnreadableRecord(
+                                                      team / "z", record.filename().string(), c.owner.uid)
                                     ? 0
                                     : 2;
                      }),

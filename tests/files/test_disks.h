@@ -2,16 +2,23 @@
 // Disks of the test's own, as older and network file systems are: one that keeps change times in
 // whole seconds (what a change within a second looks like there, and what waiting for the clock
 // costs), one whose new files take their folder's group, one that keeps no access control lists,
-// and ones that refuse every change of a file's permissions once it is made.
+// ones that refuse every change of a file's permissions once it is made, and one that shows every
+// file as one user's.
 
+#include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "file_call_stops.h"
@@ -129,6 +136,73 @@ class ListsReadOnlyDisk {
 
   private:
     FailedLooks lists_, changes_;
+};
+
+// A disk that shows every file as one user's, `owner`'s, as a FUSE mount made with bindfs
+// --force-user does: the folder `source` seen at `at`, in a mount namespace of the test process's
+// own, while this object lives. The system judges everyone else by the group's and the others' bits
+// there, the user who made a file included, and lets none of them change its permissions, owner or
+// group. Not made (mounted() false) where the test is not root, or bindfs or FUSE is missing.
+class ForcedOwnerDisk {
+  public:
+    ForcedOwnerDisk(const std::filesystem::path& source, std::filesystem::path at, uid_t owner)
+        : at_(std::move(at)) {
+        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
+        std::error_code ec;
+        std::filesystem::create_directories(at_, ec);
+        struct stat before {};
+        if (ec || ::stat(at_.c_str(), &before) != 0)
+            return;
+        const std::string user = "--force-user=" + std::to_string(owner);
+        bindfs_ = ::fork();
+        if (bindfs_ == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, STDOUT_FILENO);
+            ::dup2(quiet, STDERR_FILENO);
+            // In the foreground, so that it stays this process's child, to be ended and reaped.
+            ::execlp("bindfs", "bindfs", "-f", user.c_str(), source.c_str(), at_.c_str(), nullptr);
+            ::_exit(127);
+        }
+        // Mounted once the folder at `at` is another disk's; a loaded machine may take a while.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (bindfs_ > 0 && std::chrono::steady_clock::now() < until) {
+            struct stat now {};
+            if (::stat(at_.c_str(), &now) == 0 && now.st_dev != before.st_dev) {
+                mounted_ = true;
+                return;
+            }
+            if (::waitpid(bindfs_, nullptr, WNOHANG) == bindfs_)
+                bindfs_ = -1; // it ended: no bindfs, or no FUSE
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~ForcedOwnerDisk() {
+        if (mounted_ && ::umount2(at_.c_str(), 0) != 0)
+            ::umount2(at_.c_str(), MNT_DETACH);
+        if (bindfs_ <= 0)
+            return;
+        // It ends at the signal, if the unmount has not ended it already; it is reaped either way.
+        ::kill(bindfs_, SIGTERM);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (::waitpid(bindfs_, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= until) {
+                ::kill(bindfs_, SIGKILL);
+                ::waitpid(bindfs_, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ForcedOwnerDisk(const ForcedOwnerDisk&) = delete;
+    ForcedOwnerDisk& operator=(const ForcedOwnerDisk&) = delete;
+    bool mounted() const { return mounted_; }
+
+  private:
+    std::filesystem::path at_;
+    pid_t bindfs_ = -1;
+    bool mounted_ = false;
 };
 
 } // namespace quellsim::test

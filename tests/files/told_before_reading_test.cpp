@@ -73,8 +73,7 @@ TEST_F(ToldBeforeReadingTest, AnotherUsersSetIsToldAsTheirsThoughAFileOfItChange
         ASSERT_TRUE(cutShort.paused()) << "the member's set never came to its renames";
     } // killed there
     std::ofstream(f / "z", std::ios::app) << " and more";
-    const std::string expected =
-        replacement::notCompleteByAnotherUser({f / "x", f / "z"}, kMember.uid, /*maySaveThem=*/true);
+    const std::string expected = replacement::notCompleteByAnotherUser({f / "x", f / "z"}, kMember.uid);
     const int told = finishedAs(kPerson, [&] {
         const std::string refusal = tidyBeforeReading(f / "x").refusal();
         if (refusal != expected)
