@@ -633,6 +633,86 @@ void selectFieldText(QWidget* field) {
         spin->selectAll();
 }
 
+// The colours of a field, one rule for every window of the program: red while it has the keys, blue
+// otherwise (reversed in a selected table row), greyed while it is switched off. Buttons,
+// option buttons and read-only caption boxes keep their own colours; only text fields and combo
+// boxes are coloured.
+class FocusColours : public QObject {
+  public:
+    explicit FocusColours(QWidget* field) : QObject(field), field_(field) {
+        field->setProperty(kFocusColoursProperty, true);
+        apply();
+    }
+
+    // Follows a focus event of the field.
+    void follow(const QEvent* event) {
+        if (event->type() == QEvent::FocusIn) {
+            drawnFocused_ = true;
+            apply();
+        } else if (event->type() == QEvent::FocusOut) {
+            // A menu opening leaves the focus where it is; any other loss, to another window too,
+            // ends the red, so that only one field of the program is ever red.
+            const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason) {
+                drawnFocused_ = false;
+                apply();
+            }
+        }
+    }
+
+    void setSelected(bool selected) {
+        selected_ = selected;
+        apply();
+    }
+    bool selected() const { return selected_; }
+
+    static bool has(const QWidget* field) { return field->property(kFocusColoursProperty).toBool(); }
+
+  protected:
+    // Where the colours stand alone (useFocusColours), they follow the field's focus themselves.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == field_)
+            follow(event);
+        return false;
+    }
+
+  private:
+    static constexpr const char* kFocusColoursProperty = "quellsimFocusColours";
+
+    void apply() {
+        auto* edit = qobject_cast<QLineEdit*>(field_);
+        if ((!edit || edit->isReadOnly()) && !qobject_cast<QComboBox*>(field_))
+            return;
+        QPalette pal = field_->palette();
+        const QColor window = QApplication::palette().color(QPalette::Active, QPalette::Base);
+        const QColor base = selected_ ? normalTextColour() : window;
+        const QColor text = drawnFocused_ ? focusTextColour() : selected_ ? window : normalTextColour();
+        // The blue on white is for a field that takes typing, in a window with the keys or without
+        // them. A field switched off is drawn greyed: given the same colours, it looked like one a
+        // person may type in, and the keys typed there went nowhere without a word.
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            pal.setColor(group, QPalette::Base, base);
+            pal.setColor(group, QPalette::Text, text);
+        }
+        pal.setColor(QPalette::Disabled, QPalette::Base, labelGrey());
+        pal.setColor(QPalette::Disabled, QPalette::Text, switchedOffTextColour());
+        field_->setPalette(pal);
+        if (auto* combo = qobject_cast<QComboBox*>(field_); combo && combo->lineEdit())
+            combo->lineEdit()->setPalette(pal);
+    }
+
+    QWidget* field_;
+    // Drawn red: the field has the keyboard focus.
+    bool drawnFocused_ = false;
+    bool selected_ = false;
+};
+
+void useFocusColours(QWidget* field) {
+    if (FieldConventions::of(field) || FocusColours::has(field))
+        return;
+    field->installEventFilter(new FocusColours(field));
+}
+
 FieldConventions::FieldConventions(QWidget* w, std::function<HelpLines()> help, const AppContext* app)
     : QObject(w), widget_(w), help_(std::move(help)), app_(app) {
     w->installEventFilter(this);
@@ -640,7 +720,9 @@ FieldConventions::FieldConventions(QWidget* w, std::function<HelpLines()> help, 
     if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
         combo->lineEdit()->installEventFilter(this);
     w->setProperty(kConventionsProperty, QVariant::fromValue<QObject*>(this));
-    applyColours();
+    // Followed from this object's own filter, so that the text is red before a GotFocus rule runs and
+    // blue before a LostFocus rule does.
+    colours_ = new FocusColours(w);
 }
 
 FieldConventions* FieldConventions::attach(QWidget* w, std::function<HelpLines()> help,
@@ -657,32 +739,11 @@ FieldConventions* FieldConventions::of(const QWidget* w) {
 }
 
 void FieldConventions::setRowSelected(bool selected) {
-    selected_ = selected;
-    applyColours();
+    colours_->setSelected(selected);
 }
 
-void FieldConventions::applyColours() {
-    // Buttons, option buttons and read-only caption boxes keep their own colours; only text
-    // fields and combo boxes are coloured.
-    auto* edit = qobject_cast<QLineEdit*>(widget_);
-    if ((!edit || edit->isReadOnly()) && !qobject_cast<QComboBox*>(widget_))
-        return;
-    QPalette pal = widget_->palette();
-    const QColor window = QApplication::palette().color(QPalette::Active, QPalette::Base);
-    const QColor base = selected_ ? normalTextColour() : window;
-    const QColor text = drawnFocused_ ? focusTextColour() : selected_ ? window : normalTextColour();
-    // The blue on white is for a field that takes typing, in a window with the keys or without
-    // them. A field switched off is drawn greyed: given the same colours, it looked like one a
-    // person may type in, and the keys typed there went nowhere without a word.
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        pal.setColor(group, QPalette::Base, base);
-        pal.setColor(group, QPalette::Text, text);
-    }
-    pal.setColor(QPalette::Disabled, QPalette::Base, labelGrey());
-    pal.setColor(QPalette::Disabled, QPalette::Text, switchedOffTextColour());
-    widget_->setPalette(pal);
-    if (auto* combo = qobject_cast<QComboBox*>(widget_); combo && combo->lineEdit())
-        combo->lineEdit()->setPalette(pal);
+bool FieldConventions::rowSelected() const {
+    return colours_->selected();
 }
 
 bool FieldConventions::eventFilter(QObject* watched, QEvent* event) {
@@ -691,8 +752,7 @@ bool FieldConventions::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::FocusIn: {
         auto* fe = static_cast<QFocusEvent*>(event);
-        drawnFocused_ = true;
-        applyColours();
+        colours_->follow(event);
         if (isPassingFocus(fe->reason()) && focused_)
             break;
         focused_ = true;
@@ -701,12 +761,8 @@ bool FieldConventions::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::FocusOut: {
         auto* fe = static_cast<QFocusEvent*>(event);
-        // A menu opening leaves the focus where it is; any other loss, to another window too,
-        // ends the red even when no LostFocus rule runs.
-        if (fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::MenuBarFocusReason) {
-            drawnFocused_ = false;
-            applyColours();
-        }
+        // The red ends even where no LostFocus rule runs (another window took the focus).
+        colours_->follow(event);
         if (isPassingFocus(fe->reason()))
             break;
         if (!focused_)

@@ -41,6 +41,8 @@ inline QColor switchedOffTextColour() {
     return QColor(128, 128, 128);
 }
 
+class FocusColours;
+
 class FieldConventions : public QObject {
     Q_OBJECT
   public:
@@ -55,7 +57,7 @@ class FieldConventions : public QObject {
     // A row of a table screen that is selected shows reversed: blue behind text in the window
     // colour. The focus still turns the text red.
     void setRowSelected(bool selected);
-    bool rowSelected() const { return selected_; }
+    bool rowSelected() const;
     bool hasFieldFocus() const { return focused_; }
 
   signals:
@@ -71,17 +73,19 @@ class FieldConventions : public QObject {
 
   private:
     FieldConventions(QWidget* w, std::function<HelpLines()> help, const AppContext* app);
-    void applyColours();
 
     QWidget* widget_;
     std::function<HelpLines()> help_;
     const AppContext* app_;
     bool focused_ = false;
-    // Drawn red: the field has the keyboard focus. Unlike focused_, another window taking the
-    // focus clears it, so only one field is ever red.
-    bool drawnFocused_ = false;
-    bool selected_ = false;
+    FocusColours* colours_;
 };
+
+// Gives a text field or an editable combo box of any other window of the program (a tool, a run or
+// report window, a dialog) the colours of the fields of the definition screens: red while it has the
+// focus, blue otherwise, greyed while switched off. Only the colours: the window keeps its own rules
+// for Enter, F1 and the focus. A field that has the conventions has them already.
+void useFocusColours(QWidget* field);
 
 // A text field of a definition screen. maxLength limits typing only: a text the program writes
 // may be longer, and then the user can shorten it but not lengthen it. Numeric fields are

@@ -110,6 +110,7 @@ QLineEdit* makeField(const QString& name, const QString& tip, QWidget* parent, i
     f->setToolTip(tip);
     if (maxLength > 0)
         f->setMaxLength(maxLength);
+    useFocusColours(f);
     return f;
 }
 
@@ -119,6 +120,7 @@ QLineEdit* makeField(const QString& name, const QString& tip, QWidget* parent, i
 QComboBox* makeCount(const QString& name, QWidget* parent) {
     QComboBox* c = makeCountCombo(parent, name, 0, 64);
     c->setEditText("0");
+    useFocusColours(c);
     return c;
 }
 

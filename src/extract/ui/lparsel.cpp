@@ -117,6 +117,8 @@ Lparsel::Lparsel(LparChooserResult& result, const ScreenScale* scale, const View
         lpnames_[i] = new QLineEdit(rows);
         lpnames_[i]->setObjectName(QString("lpnames_%1").arg(r));
         lpnames_[i]->installEventFilter(this);
+        // The name a person's Enter would choose is drawn red, as a field with the keys is.
+        useFocusColours(lpnames_[i]);
         label3_[i] = makeLabelBox(QString("label3_%1").arg(r), "1", rows);
         const int column = r < 30 ? 0 : 3;
         for (QLineEdit* box : {label2_[i], lpnames_[i], label3_[i]}) {

@@ -60,6 +60,7 @@ Merge::Merge(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) {
         mcnames_[k]->setObjectName(QString("mcnames_%1").arg(k));
         mcnames_[k]->setProperty("index", k);
         mcnames_[k]->installEventFilter(this);
+        useFocusColours(mcnames_[k]);
         fileptr_[k] = makeButton(QString("fileptr_%1").arg(k), "S", rows);
         fileptr_[k]->setProperty("index", k);
         fileptr_[k]->setToolTip(
@@ -78,6 +79,7 @@ Merge::Merge(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) {
     mcout_ = new QLineEdit(this);
     mcout_->setObjectName("mcout");
     mcout_->installEventFilter(this);
+    useFocusColours(mcout_);
     outptr_ = makeButton("outptr", "S", this);
     outptr_->installEventFilter(this);
     connect(outptr_, &QPushButton::clicked, this, [this] { openPicker(kOutputTarget); });

@@ -267,6 +267,10 @@ void OptionStep::build() {
         FieldConventions::attach(reporttext_, reportHelp, &app_);
         focusFields.append(reporttext_);
         keyFields.append(reporttext_);
+    } else {
+        // The YOTA report name has no help lines and no rules of its own, but it is drawn as every
+        // field is.
+        useFocusColours(reporttext_);
     }
     for (QWidget* w : focusFields)
         connect(FieldConventions::of(w), &FieldConventions::gotFocus, this, [this] {

@@ -59,6 +59,8 @@ PrintOptionScreen::PrintOptionScreen(AppContext& app, const PrintOptionScreenKin
     grid->addWidget(fnnumeric_, 2, 1);
     fntext_->installEventFilter(this);
     fnnumeric_->installEventFilter(this);
+    useFocusColours(fntext_);
+    useFocusColours(fnnumeric_);
     proption_[kind.optionAtLoad]->setChecked(true);
     fillNames(kind.optionAtLoad);
 

@@ -29,12 +29,6 @@ QLineEdit* box(QWidget* parent, const char* name, int index) {
     return b;
 }
 
-void setColour(QLineEdit* b, const QColor& c) {
-    QPalette p = b->palette();
-    p.setColor(QPalette::Text, c);
-    b->setPalette(p);
-}
-
 void setText(QLineEdit* b, const std::string& text) {
     const QString t = QString::fromStdString(text);
     if (b->text() != t)
@@ -118,8 +112,8 @@ Calibrat::Calibrat(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
     numint_->installEventFilter(this);
     for (auto& set : {ctarg_, maxd_})
         for (QLineEdit* b : set)
-            setColour(b, QColor(0, 0, 255));
-    setColour(numint_, QColor(0, 0, 255));
+            useFocusColours(b);
+    useFocusColours(numint_);
 
     // Tab order: row 1's four fields, the seconds, then rows 2 to 20.
     QWidget* previous = nullptr;
@@ -255,10 +249,6 @@ void Calibrat::cancel() {
 
 bool Calibrat::eventFilter(QObject* watched, QEvent* event) {
     auto* b = qobject_cast<QLineEdit*>(watched);
-    if (b && event->type() == QEvent::FocusIn)
-        setColour(b, QColor(255, 0, 0));
-    if (b && event->type() == QEvent::FocusOut)
-        setColour(b, QColor(0, 0, 255));
     if (b && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
         const QVariant index = b->property("index");
         const auto lines = calibrationFieldHelp(

@@ -66,6 +66,7 @@ Smultiru::Smultiru(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
         mcnames_[r]->setObjectName(QString("mcnames_%1").arg(r));
         mcnames_[r]->setProperty("index", r);
         mcnames_[r]->installEventFilter(this);
+        useFocusColours(mcnames_[r]);
         fileptr_[r] = new QPushButton("S", this);
         fileptr_[r]->setObjectName(QString("fileptr_%1").arg(r));
         fileptr_[r]->setProperty("index", r);

@@ -65,6 +65,7 @@ Ngrowth::Ngrowth(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) 
     setArrayIndex(countLabel, 2);
     numgr_ = makeCountCombo(this, "numgr", 0, 5);
     numgr_->setEditText(QString::number(app_.growth.rateCount));
+    useFocusColours(numgr_);
     connect(numgr_, &QComboBox::editTextChanged, this, &Ngrowth::countTyped);
     connect(numgr_, &QComboBox::activated, this, [this] {
         app_.growth.rateCount = leadingInt16(numgr_->currentText().toStdString());

@@ -1,8 +1,9 @@
 // How every window of the program is drawn, read from its picture as a person sees it: the colour
 // each caption and column heading draws its text in (and the grey behind it where the window is
-// grey), the dividers each window shows between its parts, and the bold fonts and the program's
-// font size where the windows are drawn so. The windows come up as a person opens them: by their
-// menu items and their parents' buttons.
+// grey), the fields of the tools, run and report windows and dialogs drawn blue and red while they
+// have the focus, the dividers each window shows between its parts, and the bold fonts and the
+// program's font size where the windows are drawn so. The windows come up as a person opens them:
+// by their menu items and their parents' buttons.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -133,6 +134,50 @@ const CaptionLook kCaptions[] = {
     {"yblparscr", "label1_0", kBlack, kGrey},
 };
 
+// A field a person types in, outside the definition screens (whose fields have tests of their own):
+// its text drawn blue, and red while it has the focus. A row is looked at where its field is shown.
+struct FieldLook {
+    const char* window;
+    const char* field;
+};
+
+const FieldLook kFields[] = {
+    // The merge tool and the multiple-run screen: the file names.
+    {"merge", "mcnames_0"},
+    {"merge", "mcout"},
+    {"smultiru", "mcnames_0"},
+    // The calibration screen: targets, differences and the seconds of a pass.
+    {"calibrat", "ctarg_0"},
+    {"calibrat", "maxd_0"},
+    {"calibrat", "numint"},
+    // The extraction screen: the file names, the filters and the CP counts, each where its report
+    // type or filter shows it.
+    {"extract", "kpxinf"},
+    {"extract", "ipsfname"},
+    {"extract", "icsfname"},
+    {"extract", "out1name"},
+    {"extract", "out2name"},
+    {"extract", "out3name"},
+    {"extract", "sysidtext"},
+    {"extract", "tim1hh"},
+    {"extract", "tim1mm"},
+    {"extract", "tim2hh"},
+    {"extract", "tim2mm"},
+    {"extract", "numcptext"},
+    {"extract", "numxetatext"},
+    {"extract", "numyotatext"},
+    // The print option screens of a run and of the build's workload analysis.
+    {"printquest", "fntext"},
+    {"printquest", "fnnumeric"},
+    {"wprintquest", "fntext"},
+    {"wprintquest", "fnnumeric"},
+    // The LPAR chooser's names, the wizards' growth screen's rate count and the build's YOTA step's
+    // report name.
+    {"lparsel", "lpnames_0"},
+    {"ngrowth", "numgr"},
+    {"yotaopt", "yotatext"},
+};
+
 // The dividers a window shows: `name`, elements 0.. in order from the top, each across the window
 // between the two controls of its pair.
 struct DividerLook {
@@ -217,20 +262,23 @@ bool near(const QColor& a, const QColor& b) {
 
 // The colours a control is drawn in, read from its window's picture where the control lies: the
 // colour most of it has (what lies behind its text), and its text's: of the colours there, the one
-// farthest from that (the core of the strokes; their edges blend into what is behind).
+// farthest from that (the core of the strokes; their edges blend into what is behind). `leaveOut`,
+// in the control's own coordinates, is no part of the text (a field's text cursor, which the style
+// draws in a colour of its own).
 struct Drawn {
     QColor behind;
     QColor ink;
 };
 
-Drawn drawnColours(QWidget* control) {
+Drawn drawnColours(QWidget* control, const QRect& leaveOut = {}) {
     QWidget* window = control->window();
     const QImage picture =
         window->grab(QRect(control->mapTo(window, QPoint(0, 0)), control->size())).toImage();
     std::map<QRgb, int> counts;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
-            ++counts[picture.pixel(x, y)];
+            if (!leaveOut.contains(x, y))
+                ++counts[picture.pixel(x, y)];
     Drawn drawn;
     int most = -1;
     for (const auto& [rgb, n] : counts)
@@ -300,6 +348,20 @@ class WindowLookTest : public ShellTest {
                 EXPECT_EQ(name(drawn.behind), name(*c.behind)) << where << ": behind " << c.control;
             }
         }
+        for (std::size_t i = 0; i < std::size(kFields); ++i) {
+            const FieldLook& f = kFields[i];
+            if (window != f.window)
+                continue;
+            auto* field = named(w, f.field);
+            if (!field) {
+                ADD_FAILURE() << where << ": no " << f.field;
+                continue;
+            }
+            if (!field->isVisible())
+                continue;
+            seenFields.insert(i);
+            checkFocusColours(w, field, where + ": " + f.field);
+        }
         for (std::size_t i = 0; i < std::size(kDividers); ++i) {
             const DividerLook& d = kDividers[i];
             if (window != d.window)
@@ -325,6 +387,35 @@ class WindowLookTest : public ShellTest {
                     << where << ": " << f.control << " at the program's font size";
             }
         }
+    }
+
+    // The field's text drawn blue without the focus and red with it, the window having the keys.
+    void checkFocusColours(QWidget* w, QWidget* field, const std::string& where) {
+        auto* combo = qobject_cast<QComboBox*>(field);
+        auto* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(field);
+        ASSERT_NE(edit, nullptr) << where << ": a text field";
+        // Something to draw: an empty field shows no colour.
+        if (edit->text().isEmpty())
+            edit->setText("HIM 12");
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, 10000)) << where;
+        field->clearFocus();
+        QApplication::processEvents();
+        const Drawn left = drawnColours(edit);
+        EXPECT_TRUE(near(left.ink, kBlue)) << where << " without the focus drawn in " << name(left.ink);
+        field->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(field->hasFocus()) << where;
+        // Selected text is drawn in the selection's colours, not the field's; the blinking cursor
+        // (put after the text) in the style's. The field reports a band around the cursor: its
+        // middle is the cursor's line.
+        edit->deselect();
+        edit->end(false);
+        const QRect around = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QRect cursor(around.center().x() - 2, 0, 5, edit->height());
+        const Drawn focused = drawnColours(edit, cursor);
+        EXPECT_TRUE(near(focused.ink, kRed)) << where << " with the focus drawn in " << name(focused.ink);
+        field->clearFocus();
     }
 
     // The window's dividers of the row's name: as many as the row has pairs, each a drawn line across
@@ -380,10 +471,10 @@ class WindowLookTest : public ShellTest {
         });
     }
 
-    std::set<std::size_t> seenCaptions, seenDividers, seenFonts;
+    std::set<std::size_t> seenCaptions, seenFields, seenDividers, seenFonts;
 };
 
-TEST_F(WindowLookTest, EveryWindowDrawsItsCaptionsDividersAndFontsAsDesigned) {
+TEST_F(WindowLookTest, EveryWindowDrawsItsCaptionsFieldsDividersAndFontsAsDesigned) {
     // A model with XETA and YOTA CPs, so that every definition screen is in reach.
     const auto model = root / "two.sim";
     Model specialty = specialtyImageModel("PROD", "TEST");
@@ -448,6 +539,13 @@ TEST_F(WindowLookTest, EveryWindowDrawsItsCaptionsDividersAndFontsAsDesigned) {
     action("mnextract")->trigger();
     QWidget* extract = shownWindow("extract");
     ASSERT_NE(extract, nullptr);
+    // The fields the filters and the workload report types show.
+    named<QRadioButton>(extract, "Option3_0")->click();
+    named<QRadioButton>(extract, "Option5_0")->click();
+    for (const char* type : {"Option1_1", "Option1_2"}) {
+        named<QRadioButton>(extract, type)->click();
+        look(extract);
+    }
     QtLparChooser chooser(&app().scale, app().view, extract);
     LparChooserResult chosen;
     ModalScript chooserScript;
@@ -533,7 +631,13 @@ TEST_F(WindowLookTest, EveryWindowDrawsItsCaptionsDividersAndFontsAsDesigned) {
     for (const auto& [step, dialog] : {std::pair{"xreport", "xetaopt"}, std::pair{"yreport", "yotaopt"}})
         whileModal([&, step = step] { named<QPushButton>(b, step)->click(); }, dialog,
                    [&](QWidget* modal) {
+                       // The YOTA step's fields switched on for a look ("Y"), and off again.
+                       const bool yota = modal->objectName() == "yotaopt";
+                       if (yota)
+                           named<QRadioButton>(modal, "Option1")->click();
                        look(modal);
+                       if (yota)
+                           named<QRadioButton>(modal, "Option2")->click();
                        named<QPushButton>(modal, "OK")->click();
                    });
     named<QPushButton>(b, "seldatim")->click();
@@ -545,6 +649,11 @@ TEST_F(WindowLookTest, EveryWindowDrawsItsCaptionsDividersAndFontsAsDesigned) {
     Wkldsel* w = app().screens->find<Wkldsel>();
     ASSERT_TRUE(w && w->isVisible());
     look(w);
+    named<QPushButton>(w, "Command3")->click();
+    QWidget* print = shownWindow("wprintquest");
+    look(print);
+    if (print)
+        print->close();
     whileModal([&] { w->toggleMark(1); }, "seltype",
                [&](QWidget* modal) {
                    named<QRadioButton>(modal, "Option1")->click();
@@ -571,6 +680,8 @@ TEST_F(WindowLookTest, EveryWindowDrawsItsCaptionsDividersAndFontsAsDesigned) {
     for (std::size_t i = 0; i < std::size(kCaptions); ++i)
         EXPECT_TRUE(seenCaptions.count(i))
             << kCaptions[i].window << " " << kCaptions[i].control << " not seen";
+    for (std::size_t i = 0; i < std::size(kFields); ++i)
+        EXPECT_TRUE(seenFields.count(i)) << kFields[i].window << " " << kFields[i].field << " not seen";
     for (std::size_t i = 0; i < std::size(kDividers); ++i)
         EXPECT_TRUE(seenDividers.count(i)) << kDividers[i].window << " not seen";
     for (std::size_t i = 0; i < std::size(kFonts); ++i)
