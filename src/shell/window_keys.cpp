@@ -11,6 +11,8 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <xcb/xcb.h>
 
 #include "shell/tool_window.h"
@@ -32,6 +34,20 @@ xcb_window_t xServerFocus(xcb_connection_t* c) {
     return window;
 }
 
+// What a test of the hand-over does while the X server is held for it, if anything.
+std::function<void()>& whileHeld() {
+    static std::function<void()> call;
+    return call;
+}
+
+// Has the X server carry out the program's requests alone, nothing of another client's between
+// them, until it is let go (xcb_ungrab_server).
+void holdXServer(xcb_connection_t* c) {
+    xcb_grab_server(c);
+    if (const std::function<void()>& call = whileHeld())
+        call();
+}
+
 // Where the X server has the keys in `going`, a window of the program about to leave the screen,
 // hands them to `to` and takes `going` off the screen, as one step: whether they were in `going`.
 // The window manager acts on a click on a window (the keys to it, in front) in its own time and as
@@ -44,7 +60,7 @@ xcb_window_t xServerFocus(xcb_connection_t* c) {
 // it off the screen and is refused. The toolkit takes the window off the screen again after, which
 // changes nothing, and tells the window manager it was withdrawn.
 bool handKeysOnAndUnmap(xcb_connection_t* c, xcb_window_t going, xcb_window_t to) {
-    xcb_grab_server(c);
+    holdXServer(c);
     const bool had = xServerFocus(c) == going;
     // Asked with an answer, so that a window the X server does not yet show (the window manager
     // has still to map it) is no error of the toolkit's: the keys then go where the X server drops
@@ -297,6 +313,10 @@ void giveKeysBackAsWindowsClose() {
         return;
     keysBack = new KeysBack(app);
     app->installEventFilter(keysBack);
+}
+
+void whileXServerHeldForKeys(std::function<void()> call) {
+    whileHeld() = std::move(call);
 }
 
 } // namespace quellsim

@@ -5,6 +5,8 @@
 // person used one in between); the program hands them itself where those rules would take them out
 // of the program, or hand them over only once the toolkit has given up on them.
 
+#include <functional>
+
 class QWindow;
 
 namespace quellsim {
@@ -37,5 +39,10 @@ void giveKeysOnX(QWindow* window);
 // Installed once for the application (the keyboard rules ask for it); on X only, where the window
 // manager would choose otherwise.
 void giveKeysBackAsWindowsClose();
+
+// For the tests of the hand-over of the keys as a window closes: `call` is called each time the
+// program has asked the X server to hold everything but the program's requests for a hand-over,
+// before it looks where the keys are; an empty one for none.
+void whileXServerHeldForKeys(std::function<void()> call);
 
 } // namespace quellsim

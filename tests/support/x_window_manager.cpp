@@ -14,7 +14,10 @@
 #include <cstring>
 #include <memory>
 #include <sys/types.h>
+#include <utility>
+#include <xcb/sync.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #include <xcb/xtest.h>
 
 // After xcb: the toolkit's native interface names xcb's connection type.
@@ -636,6 +639,13 @@ bool giveKeysAsOfNow(const QWidget* window) {
     return focus && focus->focus == w;
 }
 
+bool programsRequestsCarriedOut() {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return true;
+    return reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) != nullptr;
+}
+
 bool sendToolkitsOwnActivation(const QWidget* window) {
     xcb_connection_t* c = connection();
     const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;
@@ -779,6 +789,9 @@ bool LateFocusIn::waitUntilHandedOver(const QWidget* window, int milliseconds) {
         milliseconds);
 }
 
+// A priority of the X server's scheduling above the program's (0, every client's unless set).
+constexpr std::int32_t kAheadOfTheProgram = 100;
+
 struct OtherApplication::Connection {
     xcb_connection_t* c = nullptr;
     xcb_window_t root = XCB_NONE;
@@ -825,6 +838,13 @@ OtherApplication::OtherApplication(const QRect& place) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, x_->window, XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, 18, size);
     xcb_map_window(c, x_->window);
+    // Served before the program wherever both have requests waiting (the X server picks the client of
+    // the highest priority among those ready): a request it asked for while the program held the X
+    // server is carried out, once the X server is let go, before any the program sends after that
+    // (askKeysFor). Set by the X server's SYNC extension, made ready for this client first.
+    std::free(xcb_sync_initialize_reply(
+        c, xcb_sync_initialize(c, XCB_SYNC_MAJOR_VERSION, XCB_SYNC_MINOR_VERSION), nullptr));
+    xcb_sync_set_priority(c, XCB_NONE, kAheadOfTheProgram);
     xcb_flush(c);
     shown_ = waitUntil([this] {
         readEvents();
@@ -893,6 +913,48 @@ bool OtherApplication::below(const QWidget* window) const {
 int OtherApplication::keysTyped() {
     readEvents();
     return keys_;
+}
+
+bool OtherApplication::askKeysFor(const QWidget* window) {
+    const xcb_window_t w = xWindow(window);
+    if (!shown_ || !w)
+        return false;
+    const xcb_void_cookie_t request =
+        xcb_set_input_focus_checked(x_->c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+    // A request with an answer after it: once that answer is here, the request was carried out.
+    const xcb_get_input_focus_cookie_t after = xcb_get_input_focus(x_->c);
+    xcb_flush(x_->c);
+    asked_ = std::pair(request.sequence, after.sequence);
+    return true;
+}
+
+std::optional<bool> OtherApplication::keysAskedGiven(int milliseconds) {
+    if (!shown_ || !asked_)
+        return std::nullopt;
+    const auto [request, after] = *std::exchange(asked_, std::nullopt);
+    void* answer = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    // Polled, never waited for: a request the X server holds back does not hold the test up past
+    // the bound.
+    if (!waitUntil([&] { return xcb_poll_for_reply(x_->c, after, &answer, &error) != 0; }, milliseconds))
+        return std::nullopt;
+    std::free(answer);
+    std::free(error);
+    // Carried out by now: the request's error, if any, is known without a word to the X server.
+    error = xcb_request_check(x_->c, xcb_void_cookie_t{request});
+    const bool given = error == nullptr;
+    std::free(error);
+    return given;
+}
+
+bool OtherApplication::takeKeysInProgramsTurn() {
+    xcb_connection_t* c = connection();
+    if (!shown_ || !c)
+        return false;
+    std::free(xcb_request_check(
+        c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_POINTER_ROOT, x_->window, XCB_CURRENT_TIME)));
+    auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return focus && focus->focus == x_->window;
 }
 
 bool OtherApplication::grabKeyboard() {

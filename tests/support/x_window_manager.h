@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QByteArray;
@@ -124,6 +125,10 @@ bool activateByWindowManager(QWidget* window, int milliseconds = kWaitDeadline);
 // a time the toolkit has not yet heard of. Whether the server took it (a window off the screen
 // refuses it). Offscreen false.
 bool giveKeysAsOfNow(const QWidget* window);
+// Waits until the X server has carried out every request the program sent it so far (a hold of the
+// X server included): an answer asked on the program's own connection, which a hold by the program
+// does not stop. Whether it came. Offscreen at once true.
+bool programsRequestsCarriedOut();
 // Sends the program the copy of a request of its own to the window manager to make `window` (a
 // modal window) active, as the X server hands it back to the program that sent it: the toolkit asks
 // so as the keys leave a window the modal one blocks and as it maps the modal window, and takes the
@@ -206,6 +211,22 @@ class OtherApplication {
     bool below(const QWidget* window) const;
     // The keys the X server has handed it (pressed down) since it was shown.
     int keysTyped();
+    // Asks the X server, from its own connection, to hand the keys to `window` (a window of the
+    // program's) as of now, as a window manager late with a click on the window does, and waits for
+    // nothing: where the program holds the X server meanwhile, the X server carries the request out
+    // only once it is let go. Whether it was sent.
+    bool askKeysFor(const QWidget* window);
+    // The X server's answer to the last askKeysFor(), once it came (within the bound): whether it
+    // handed the keys over (a window off the screen refuses them). None where no request was sent
+    // or no answer came.
+    std::optional<bool> keysAskedGiven(int milliseconds = kWaitDeadline);
+    // Hands it the keys as of now through the program's own connection to the X server, and waits
+    // until they are here: the request comes in the program's order, after everything the program
+    // sent before it, a hold of the X server included (which does not stop the program's own
+    // requests). Sent while the program holds the X server, before it has looked at anything, it
+    // stands for another client's request that the X server carried out just before the hold took
+    // effect. Whether the X server handed them over.
+    bool takeKeysInProgramsTurn();
     // Takes the keyboard for its own window by a grab, as a screen locker or another application's
     // open menu does: the X server hands it every key, wherever its keyboard focus stays. Whether the
     // grab was had.
@@ -220,6 +241,8 @@ class OtherApplication {
     std::unique_ptr<Connection> x_;
     bool shown_ = false;
     int keys_ = 0;
+    // The last askKeysFor()'s request, and the one after it that tells it was carried out.
+    std::optional<std::pair<unsigned int, unsigned int>> asked_;
 };
 
 } // namespace quellsim::test
