@@ -79,6 +79,12 @@ bool dragWithPointer(const QPoint& from, const QPoint& to);
 // server took them.
 bool typeWithKeyboard(const std::vector<QKeyCombination>& keys);
 
+// Alt+Tab (with `backwards`, Alt+Shift+Tab) on the X server's own keyboard, as a person switches
+// windows with it: Alt (and Shift) held down until the window manager has taken the Tab, then let
+// go, which has it hand the keys to the window it switched to. Whether the X server took the keys;
+// what the window manager does reaches the program later.
+bool switchWindowsWithKeyboard(bool backwards = false);
+
 // Presses Escape or Space down on the X server's own keyboard (`down`), or lets it go: held down, the
 // X server repeats it as it repeats a key a person holds down, to whichever window has its focus at
 // each repeat. Whether the X server took it.
@@ -99,6 +105,15 @@ bool hasKeyboardFocus(const QWidget* window);
 // Where the keys are now, for a failure message: the window the X server has them in (one of the
 // program's by name, another application's, none), and the toolkit's active window and focus.
 std::string keysText();
+
+// Where the keys are in the program as the X server has them, if a window of the program covers
+// what they type into there: empty where they are in a window the person sees (or in none of the
+// program's windows); else which window has them, its field with the focus and the window of the
+// program over it, for a failure message. What the keys type into is the window's field with the
+// focus, where the X server places the window; for a window without one, the whole window. What
+// covers it, a window of the program the window manager stacks above that window, shown, with its
+// frame: a drop-down the window manager leaves alone is a part of its window.
+std::string keysOutOfSight();
 
 // Whether the window manager has taken the shown window in hand, now: the window is mapped, framed,
 // maximised where it was shown so, and stands where the toolkit has it.
@@ -211,6 +226,13 @@ class OtherApplication {
     bool below(const QWidget* window) const;
     // The keys the X server has handed it (pressed down) since it was shown.
     int keysTyped();
+    // Picks `window`, a window of the program's, as a person picks a window in a task bar or a pager
+    // (another application): the window manager is asked to make it active (source 2, a person's
+    // act). Whether the request was sent; what it does reaches the program later.
+    bool pickInTaskBar(const QWidget* window);
+    // Minimised, as a person minimises it by its title bar (the window manager hands the keys it
+    // had to another window). Whether the request was sent; use() brings it back.
+    bool minimise();
     // Asks the X server, from its own connection, to hand the keys to `window` (a window of the
     // program's) as of now, as a window manager late with a click on the window does, and waits for
     // nothing: where the program holds the X server meanwhile, the X server carries the request out
