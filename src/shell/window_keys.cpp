@@ -38,18 +38,32 @@ xcb_window_t xServerFocus(xcb_connection_t* c) {
     return window;
 }
 
-// What a test of the hand-over does while the X server is held for it, if anything.
-std::function<void()>& whileHeld() {
-    static std::function<void()> call;
-    return call;
+// What a test of the hand-over does while the X server is held for it, and as soon as it is let go,
+// if anything.
+struct HoldCalls {
+    std::function<void()> held;
+    std::function<void()> letGo;
+};
+HoldCalls& holdCalls() {
+    static HoldCalls calls;
+    return calls;
 }
 
 // Has the X server carry out the program's requests alone, nothing of another client's between
-// them, until it is let go (xcb_ungrab_server).
+// them, until it is let go (letGoXServer).
 void holdXServer(xcb_connection_t* c) {
     xcb_grab_server(c);
-    if (const std::function<void()>& call = whileHeld())
+    if (const std::function<void()>& call = holdCalls().held)
         call();
+}
+
+// Lets the X server go back to every client's requests.
+void letGoXServer(xcb_connection_t* c) {
+    xcb_ungrab_server(c);
+    if (const std::function<void()>& call = holdCalls().letGo) {
+        xcb_flush(c);
+        call();
+    }
 }
 
 // Where the X server has the keys in `going`, a window of the program about to leave the screen,
@@ -74,7 +88,7 @@ bool handKeysOnAndUnmap(xcb_connection_t* c, xcb_window_t going, xcb_window_t to
         given = xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, to, XCB_TIME_CURRENT_TIME);
         xcb_unmap_window(c, going);
     }
-    xcb_ungrab_server(c);
+    letGoXServer(c);
     xcb_flush(c);
     if (had)
         std::free(xcb_request_check(c, given));
@@ -538,8 +552,8 @@ void keepKeysInSight() {
     app->installNativeEventFilter(keysInSight);
 }
 
-void whileXServerHeldForKeys(std::function<void()> call) {
-    whileHeld() = std::move(call);
+void whileXServerHeldForKeys(std::function<void()> held, std::function<void()> letGo) {
+    holdCalls() = {std::move(held), std::move(letGo)};
 }
 
 } // namespace quellsim

@@ -50,9 +50,10 @@ void giveKeysBackAsWindowsClose();
 // for it); on X only.
 void keepKeysInSight();
 
-// For the tests of the hand-over of the keys as a window closes: `call` is called each time the
+// For the tests of the hand-over of the keys as a window closes: `held` is called each time the
 // program has asked the X server to hold everything but the program's requests for a hand-over,
-// before it looks where the keys are; an empty one for none.
-void whileXServerHeldForKeys(std::function<void()> call);
+// before it looks where the keys are, and `letGo` as soon as it has asked the X server to let go
+// (sent), before it asks anything more of it; empty ones for none.
+void whileXServerHeldForKeys(std::function<void()> held, std::function<void()> letGo = {});
 
 } // namespace quellsim
