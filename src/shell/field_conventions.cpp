@@ -868,6 +868,7 @@ void useKeyboardRules() {
     rules = new KeyboardRules(app);
     app->installEventFilter(rules);
     giveKeysBackAsWindowsClose();
+    keepKeysInSight();
 }
 
 void makeLetterButtonNarrow(QPushButton* button) {

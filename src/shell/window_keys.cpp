@@ -2,15 +2,21 @@
 // keys handed back as a window of the program closes.
 #include "shell/window_keys.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <xcb/xcb.h>
 
 #include "shell/tool_window.h"
@@ -32,6 +38,34 @@ xcb_window_t xServerFocus(xcb_connection_t* c) {
     return window;
 }
 
+// What a test of the hand-over does while the X server is held for it, and as soon as it is let go,
+// if anything.
+struct HoldCalls {
+    std::function<void()> held;
+    std::function<void()> letGo;
+};
+HoldCalls& holdCalls() {
+    static HoldCalls calls;
+    return calls;
+}
+
+// Has the X server carry out the program's requests alone, nothing of another client's between
+// them, until it is let go (letGoXServer).
+void holdXServer(xcb_connection_t* c) {
+    xcb_grab_server(c);
+    if (const std::function<void()>& call = holdCalls().held)
+        call();
+}
+
+// Lets the X server go back to every client's requests.
+void letGoXServer(xcb_connection_t* c) {
+    xcb_ungrab_server(c);
+    if (const std::function<void()>& call = holdCalls().letGo) {
+        xcb_flush(c);
+        call();
+    }
+}
+
 // Where the X server has the keys in `going`, a window of the program about to leave the screen,
 // hands them to `to` and takes `going` off the screen, as one step: whether they were in `going`.
 // The window manager acts on a click on a window (the keys to it, in front) in its own time and as
@@ -44,7 +78,7 @@ xcb_window_t xServerFocus(xcb_connection_t* c) {
 // it off the screen and is refused. The toolkit takes the window off the screen again after, which
 // changes nothing, and tells the window manager it was withdrawn.
 bool handKeysOnAndUnmap(xcb_connection_t* c, xcb_window_t going, xcb_window_t to) {
-    xcb_grab_server(c);
+    holdXServer(c);
     const bool had = xServerFocus(c) == going;
     // Asked with an answer, so that a window the X server does not yet show (the window manager
     // has still to map it) is no error of the toolkit's: the keys then go where the X server drops
@@ -54,7 +88,7 @@ bool handKeysOnAndUnmap(xcb_connection_t* c, xcb_window_t going, xcb_window_t to
         given = xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, to, XCB_TIME_CURRENT_TIME);
         xcb_unmap_window(c, going);
     }
-    xcb_ungrab_server(c);
+    letGoXServer(c);
     xcb_flush(c);
     if (had)
         std::free(xcb_request_check(c, given));
@@ -267,6 +301,215 @@ class KeysBack : public QObject {
     }
 };
 
+// The root window of the screen `window` is on; none where it cannot be had.
+xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t window) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+    const xcb_window_t root = tree ? tree->root : xcb_window_t{XCB_NONE};
+    std::free(tree);
+    return root;
+}
+
+// The child of `root` that holds `window`: the frame the window manager put round it, or the window
+// itself where it has none; none where it cannot be had.
+xcb_window_t frameOf(xcb_connection_t* c, xcb_window_t window, xcb_window_t root) {
+    for (int depth = 0; window != XCB_NONE && depth < kDeepest; ++depth) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        const xcb_window_t parent = tree ? tree->parent : xcb_window_t{XCB_NONE};
+        std::free(tree);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+    return XCB_NONE;
+}
+
+// A window of the program the window manager stacks, and where its frame lies on the screen as the X
+// server has it.
+struct Stacked {
+    QWidget* window;
+    QRect place;
+};
+
+// The program's windows shown over `w` (with their frames, the part of the screen each hides), bottom
+// to top, as the X server stacks them now: the windows the window manager stacks (a drop-down it
+// leaves alone is a part of its window), shown and not minimised.
+std::vector<Stacked> shownOver(xcb_connection_t* c, const QWidget* w, xcb_window_t root) {
+    std::vector<Stacked> over;
+    const xcb_window_t own = frameOf(c, static_cast<xcb_window_t>(w->winId()), root);
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree || own == XCB_NONE) {
+        std::free(tree);
+        return over;
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    const int count = xcb_query_tree_children_length(tree);
+    const int ownAt = static_cast<int>(std::find(children, children + count, own) - children);
+    std::vector<std::pair<int, QWidget*>> above;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == w || !top->isVisible() || !top->windowHandle() || !top->windowHandle()->handle() ||
+            leftAloneByWindowManager(top))
+            continue;
+        const xcb_window_t frame = frameOf(c, static_cast<xcb_window_t>(top->winId()), root);
+        const int at = static_cast<int>(std::find(children, children + count, frame) - children);
+        if (frame != XCB_NONE && at < count && at > ownAt)
+            above.emplace_back(at, top);
+    }
+    std::sort(above.begin(), above.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [at, top] : above) {
+        const xcb_window_t frame = children[at];
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, frame), nullptr);
+        // A minimised window's frame is off the screen.
+        const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr);
+        if (shown && geometry)
+            over.push_back({top, QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                                       geometry->height + 2 * geometry->border_width)});
+        std::free(geometry);
+    }
+    std::free(tree);
+    return over;
+}
+
+// What the keys type into in `w`, on the screen as the X server places the window: the field with
+// the focus; for a window with none, the whole window (`whole`). None where it cannot be had.
+std::optional<QRect> keysPlace(xcb_connection_t* c, const QWidget* w, xcb_window_t root, bool& whole) {
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(w->winId()), root, 0, 0), nullptr);
+    if (!origin)
+        return std::nullopt;
+    const QPoint at(origin->dst_x, origin->dst_y);
+    std::free(origin);
+    const qreal ratio = w->devicePixelRatioF();
+    const QWidget* field = w->focusWidget();
+    whole = !field || !field->isVisible() || field->window() != w;
+    const QRect inside = whole ? w->rect() : QRect(field->mapTo(w, QPoint(0, 0)), field->size());
+    return QRect(at + inside.topLeft() * ratio, inside.size() * ratio);
+}
+
+// Whether `over`, a window of the program, is kept in front of `w` by the window manager, directly or
+// through the windows it is kept in front of: then no act of the person's brings `w` over it.
+bool keptInFrontOfLine(const QWidget* over, const QWidget* w) {
+    const QWindow* handle = over->windowHandle();
+    return handle && handle->transientParent() && inLineOf(handle->transientParent(), w->windowHandle());
+}
+
+// Whether a modal window other than `w` (and other than one kept in front of it) is up: it blocks
+// `w`, which the window manager then keeps under it.
+bool blockedByModal(const QWidget* w) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != w && !keptInFrontOfLine(w, modal);
+}
+
+// Keeps the keys in a window of the program that the person sees: never in one whose field with the
+// focus (or, for a window without one, the whole window) another window of the program covers,
+// whatever the window manager did to hand them there (Alt+Tab, a task bar, a click beside the field,
+// a window closed or minimised). A window kept in front of the one with the keys (its tool window, its
+// step, its dialog) stays in front of it whatever the person does, so the keys go to the topmost of
+// those that cover the field: the window the person sees there. A window of the program covering it
+// but not kept in front of it (another tool window of the main window, say) goes behind it as it
+// comes forward, which the program asks for where the window manager handed it the keys without
+// bringing it forward (to the window used last, as another application closes).
+// A click on a field of a window whose keys went on so (the window manager hands a window the keys as
+// it is clicked, before the click reaches the field) gives them back to it, on that field, where the
+// person sees it.
+// Asked of the X server each time the keys come to a window of the program (its FocusIn), once the
+// toolkit has handled what came with them, and as a click reaches a window of the program.
+class KeysInSight : public QObject, public QAbstractNativeEventFilter {
+  public:
+    explicit KeysInSight(QObject* parent) : QObject(parent) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* in = static_cast<const xcb_focus_in_event_t*>(message);
+        // The keys going to the window under the pointer are no window's.
+        if ((in->response_type & 0x7f) == XCB_FOCUS_IN && in->detail != XCB_NOTIFY_DETAIL_POINTER &&
+            in->detail != XCB_NOTIFY_DETAIL_POINTER_ROOT && in->detail != XCB_NOTIFY_DETAIL_NONE)
+            lookSoon(nullptr);
+        return false;
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A person's click on a control of a window (the second of a double click comes as one of its
+        // own), looked at once the control has taken the focus.
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
+            event->spontaneous() && watched->isWidgetType())
+            lookSoon(static_cast<QWidget*>(watched)->window());
+        return false;
+    }
+
+  private:
+    // Looks once the toolkit has handled the events that came with the keys or the click.
+    void lookSoon(QWidget* clicked) {
+        if (clicked)
+            clicked_ = clicked;
+        if (due_)
+            return;
+        due_ = true;
+        QTimer::singleShot(0, this, [this] {
+            due_ = false;
+            const QPointer<QWidget> clicked = std::exchange(clicked_, nullptr);
+            xcb_connection_t* c = xConnection();
+            if (!c || QCoreApplication::closingDown() || QApplication::activePopupWidget())
+                return;
+            if (clicked)
+                keysToClickedWindow(c, clicked);
+            keysToWindowInSight(c);
+        });
+    }
+
+    // The keys go on from a window of the program whose field another window of the program covers.
+    static void keysToWindowInSight(xcb_connection_t* c) {
+        QWidget* w = widgetOf(windowWithKeysOnX());
+        if (!w || !canTakeKeys(w) || leftAloneByWindowManager(w))
+            return;
+        const xcb_window_t root = rootOf(c, static_cast<xcb_window_t>(w->winId()));
+        bool whole = false;
+        const std::optional<QRect> place = keysPlace(c, w, root, whole);
+        if (!place)
+            return;
+        QWidget* front = nullptr;
+        bool coveredByAnother = false;
+        for (const Stacked& over : shownOver(c, w, root)) {
+            if (whole ? !over.place.contains(*place) : !over.place.intersects(*place))
+                continue;
+            if (keptInFrontOfLine(over.window, w))
+                front = over.window;
+            else
+                coveredByAnother = true;
+        }
+        if (front)
+            giveKeysOnX(front->windowHandle());
+        else if (coveredByAnother && !blockedByModal(w))
+            w->raise();
+    }
+
+    // A window of the program clicked while the keys are in another of its windows takes them, where
+    // the field the click left the focus on is seen.
+    static void keysToClickedWindow(xcb_connection_t* c, QWidget* clicked) {
+        QWidget* w = widgetOf(windowWithKeysOnX());
+        if (!w || w == clicked || !canTakeKeys(clicked) || leftAloneByWindowManager(clicked) ||
+            blockedByModal(clicked))
+            return;
+        const xcb_window_t root = rootOf(c, static_cast<xcb_window_t>(clicked->winId()));
+        bool whole = false;
+        const std::optional<QRect> place = keysPlace(c, clicked, root, whole);
+        if (!place || whole)
+            return;
+        for (const Stacked& over : shownOver(c, clicked, root))
+            if (over.place.intersects(*place) && keptInFrontOfLine(over.window, clicked))
+                return;
+        giveKeysOnX(clicked->windowHandle());
+    }
+
+    bool due_ = false;
+    QPointer<QWidget> clicked_;
+};
+
 } // namespace
 
 bool onX() {
@@ -297,6 +540,20 @@ void giveKeysBackAsWindowsClose() {
         return;
     keysBack = new KeysBack(app);
     app->installEventFilter(keysBack);
+}
+
+void keepKeysInSight() {
+    static QPointer<KeysInSight> keysInSight;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (keysInSight || !app || !onX())
+        return;
+    keysInSight = new KeysInSight(app);
+    app->installEventFilter(keysInSight);
+    app->installNativeEventFilter(keysInSight);
+}
+
+void whileXServerHeldForKeys(std::function<void()> held, std::function<void()> letGo) {
+    holdCalls() = {std::move(held), std::move(letGo)};
 }
 
 } // namespace quellsim

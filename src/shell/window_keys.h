@@ -5,6 +5,8 @@
 // person used one in between); the program hands them itself where those rules would take them out
 // of the program, or hand them over only once the toolkit has given up on them.
 
+#include <functional>
+
 class QWindow;
 
 namespace quellsim {
@@ -37,5 +39,21 @@ void giveKeysOnX(QWindow* window);
 // Installed once for the application (the keyboard rules ask for it); on X only, where the window
 // manager would choose otherwise.
 void giveKeysBackAsWindowsClose();
+
+// The keys are always in a window of the program the person sees: where the window manager hands
+// them to one whose field with the focus (the whole window, for one without) another window of the
+// program covers (by Alt+Tab, a task bar, a click beside the field, a window closed or minimised),
+// they go on to the window in front there that is kept in front of it (its tool window, its step,
+// its dialog: the window manager keeps those in front of it whatever the person does); covered only
+// by windows not kept in front of it, it comes in front of them. A click on a field of such a window
+// gives it the keys back, on that field. Installed once for the application (the keyboard rules ask
+// for it); on X only.
+void keepKeysInSight();
+
+// For the tests of the hand-over of the keys as a window closes: `held` is called each time the
+// program has asked the X server to hold everything but the program's requests for a hand-over,
+// before it looks where the keys are, and `letGo` as soon as it has asked the X server to let go
+// (sent), before it asks anything more of it; empty ones for none.
+void whileXServerHeldForKeys(std::function<void()> held, std::function<void()> letGo = {});
 
 } // namespace quellsim

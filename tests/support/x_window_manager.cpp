@@ -14,7 +14,10 @@
 #include <cstring>
 #include <memory>
 #include <sys/types.h>
+#include <utility>
+#include <xcb/sync.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #include <xcb/xtest.h>
 
 // After xcb: the toolkit's native interface names xcb's connection type.
@@ -421,6 +424,37 @@ bool typeWithKeyboard(const std::vector<QKeyCombination>& keys) {
     return done != nullptr;
 }
 
+bool switchWindowsWithKeyboard(bool backwards) {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const xcb_keycode_t alt = keycodeOf(c, 0xffe9);
+    const xcb_keycode_t shift = keycodeOf(c, 0xffe1);
+    const xcb_keycode_t tab = keycodeOf(c, 0xff09);
+    if (!alt || !shift || !tab)
+        return false;
+    const auto key = [c](std::uint8_t type, xcb_keycode_t code) {
+        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    };
+    key(XCB_KEY_PRESS, alt);
+    if (backwards)
+        key(XCB_KEY_PRESS, shift);
+    key(XCB_KEY_PRESS, tab);
+    key(XCB_KEY_RELEASE, tab);
+    xcb_flush(c);
+    // The window manager takes the keyboard for itself as Tab goes down, and hands the keys on as
+    // the modifiers come up: let go before it took the keyboard, they would reach the window with
+    // the keys instead, and it would go on switching.
+    const bool taken = windowManagerCaughtUp();
+    if (backwards)
+        key(XCB_KEY_RELEASE, shift);
+    key(XCB_KEY_RELEASE, alt);
+    // A round trip: the server has taken the keys when it answers.
+    auto done = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    QApplication::processEvents();
+    return taken && done != nullptr;
+}
+
 bool toolkitCaughtUp(const QWidget* window, int milliseconds) {
     return caughtUpWithXServer(window ? window->window() : nullptr, milliseconds);
 }
@@ -472,6 +506,58 @@ std::string keysText() {
     const QWidget* focused = QApplication::focusWidget();
     return text + "; the toolkit has " + (active ? nameOf(active) : std::string("no window")) + " active, " +
            (focused ? nameOf(focused) : std::string("nothing")) + " with the focus";
+}
+
+std::string keysOutOfSight() {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return {};
+    auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    QWidget* keys = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (focus && w->isVisible() && xWindow(w) == focus->focus)
+            keys = w;
+    if (!keys || bypassesWindowManager(keys))
+        return {};
+    const xcb_window_t root = rootWindow(c);
+    const xcb_window_t own = topOf(c, xWindow(keys));
+    auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!tree || !own)
+        return "the stacking of " + nameOf(keys) + " is not to be had";
+    const QWidget* field = keys->focusWidget();
+    const bool whole = !field || !field->isVisible() || field->window() != keys;
+    const QRect inside = whole ? keys->rect() : QRect(field->mapTo(keys, QPoint(0, 0)), field->size());
+    const QRect at = clientGeometry(c, xWindow(keys));
+    const QRect place = inside.translated(at.topLeft());
+    // The root's children, bottom to top: every one above the window's own.
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    bool aboveOwn = false;
+    for (int i = 0; i < count; ++i) {
+        if (children[i] == own) {
+            aboveOwn = true;
+            continue;
+        }
+        if (!aboveOwn)
+            continue;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == keys || !w->isVisible() || !xWindow(w) || bypassesWindowManager(w) ||
+                topOf(c, xWindow(w)) != children[i])
+                continue;
+            auto attributes =
+                reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
+            auto geometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr));
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !geometry)
+                continue;
+            const QRect frame(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                              geometry->height + 2 * geometry->border_width);
+            if (whole ? frame.contains(place) : frame.intersects(place))
+                return "the keys are in " + nameOf(keys) +
+                       (whole ? "" : ", on " + nameOf(field) + " at " + rectText(place)) + ", under " +
+                       nameOf(w) + " at " + rectText(frame);
+        }
+    }
+    return {};
 }
 
 bool placedByWindowManager(const QWidget* window) {
@@ -660,6 +746,13 @@ bool giveKeysAsOfNow(const QWidget* window) {
     return focus && focus->focus == w;
 }
 
+bool programsRequestsCarriedOut() {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return true;
+    return reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) != nullptr;
+}
+
 bool sendToolkitsOwnActivation(const QWidget* window) {
     xcb_connection_t* c = connection();
     const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;
@@ -803,6 +896,9 @@ bool LateFocusIn::waitUntilHandedOver(const QWidget* window, int milliseconds) {
         milliseconds);
 }
 
+// A priority of the X server's scheduling above the program's (0, every client's unless set).
+constexpr std::int32_t kAheadOfTheProgram = 100;
+
 struct OtherApplication::Connection {
     xcb_connection_t* c = nullptr;
     xcb_window_t root = XCB_NONE;
@@ -849,6 +945,13 @@ OtherApplication::OtherApplication(const QRect& place) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, x_->window, XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, 18, size);
     xcb_map_window(c, x_->window);
+    // Served before the program wherever both have requests waiting (the X server picks the client of
+    // the highest priority among those ready): a request it asked for while the program held the X
+    // server is carried out, once the X server is let go, before any the program sends after that
+    // (askKeysFor). Set by the X server's SYNC extension, made ready for this client first.
+    std::free(xcb_sync_initialize_reply(
+        c, xcb_sync_initialize(c, XCB_SYNC_MAJOR_VERSION, XCB_SYNC_MINOR_VERSION), nullptr));
+    xcb_sync_set_priority(c, XCB_NONE, kAheadOfTheProgram);
     xcb_flush(c);
     shown_ = waitUntil([this] {
         readEvents();
@@ -917,6 +1020,83 @@ bool OtherApplication::below(const QWidget* window) const {
 int OtherApplication::keysTyped() {
     readEvents();
     return keys_;
+}
+
+bool OtherApplication::pickInTaskBar(const QWidget* window) {
+    const xcb_window_t w = xWindow(window);
+    if (!shown_ || !w)
+        return false;
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = w;
+    request.type = atom(x_->c, "_NET_ACTIVE_WINDOW");
+    request.data.data32[0] = 2;
+    request.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x_->c, 0, x_->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(x_->c);
+    return true;
+}
+
+bool OtherApplication::minimise() {
+    if (!shown_)
+        return false;
+    // The request of the window's own program (ICCCM's WM_CHANGE_STATE to IconicState).
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = x_->window;
+    request.type = atom(x_->c, "WM_CHANGE_STATE");
+    request.data.data32[0] = 3;
+    xcb_send_event(x_->c, 0, x_->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(x_->c);
+    return true;
+}
+
+bool OtherApplication::askKeysFor(const QWidget* window) {
+    const xcb_window_t w = xWindow(window);
+    if (!shown_ || !w)
+        return false;
+    const xcb_void_cookie_t request =
+        xcb_set_input_focus_checked(x_->c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+    // A request with an answer after it: once that answer is here, the request was carried out.
+    const xcb_get_input_focus_cookie_t after = xcb_get_input_focus(x_->c);
+    xcb_flush(x_->c);
+    asked_ = std::pair(request.sequence, after.sequence);
+    return true;
+}
+
+std::optional<bool> OtherApplication::keysAskedGiven(int milliseconds) {
+    if (!shown_ || !asked_)
+        return std::nullopt;
+    const auto [request, after] = *std::exchange(asked_, std::nullopt);
+    void* answer = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    // Polled, never waited for: a request the X server holds back does not hold the test up past
+    // the bound.
+    if (!waitUntil([&] { return xcb_poll_for_reply(x_->c, after, &answer, &error) != 0; }, milliseconds))
+        return std::nullopt;
+    std::free(answer);
+    std::free(error);
+    // Carried out by now: the request's error, if any, is known without a word to the X server.
+    error = xcb_request_check(x_->c, xcb_void_cookie_t{request});
+    const bool given = error == nullptr;
+    std::free(error);
+    return given;
+}
+
+bool OtherApplication::takeKeysInProgramsTurn() {
+    xcb_connection_t* c = connection();
+    if (!shown_ || !c)
+        return false;
+    std::free(xcb_request_check(
+        c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_POINTER_ROOT, x_->window, XCB_CURRENT_TIME)));
+    auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return focus && focus->focus == x_->window;
 }
 
 bool OtherApplication::grabKeyboard() {

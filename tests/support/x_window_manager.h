@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QByteArray;
@@ -83,6 +84,12 @@ bool turnWheelWithPointer(const QPoint& global, bool away);
 // server's focus as each comes. Whether the X server took them (a key not named here it refuses).
 bool typeWithKeyboard(const std::vector<QKeyCombination>& keys);
 
+// Alt+Tab (with `backwards`, Alt+Shift+Tab) on the X server's own keyboard, as a person switches
+// windows with it: Alt (and Shift) held down until the window manager has taken the Tab, then let
+// go, which has it hand the keys to the window it switched to. Whether the X server took the keys;
+// what the window manager does reaches the program later.
+bool switchWindowsWithKeyboard(bool backwards = false);
+
 // Presses Escape or Space down on the X server's own keyboard (`down`), or lets it go: held down, the
 // X server repeats it as it repeats a key a person holds down, to whichever window has its focus at
 // each repeat. Whether the X server took it.
@@ -103,6 +110,15 @@ bool hasKeyboardFocus(const QWidget* window);
 // Where the keys are now, for a failure message: the window the X server has them in (one of the
 // program's by name, another application's, none), and the toolkit's active window and focus.
 std::string keysText();
+
+// Where the keys are in the program as the X server has them, if a window of the program covers
+// what they type into there: empty where they are in a window the person sees (or in none of the
+// program's windows); else which window has them, its field with the focus and the window of the
+// program over it, for a failure message. What the keys type into is the window's field with the
+// focus, where the X server places the window; for a window without one, the whole window. What
+// covers it, a window of the program the window manager stacks above that window, shown, with its
+// frame: a drop-down the window manager leaves alone is a part of its window.
+std::string keysOutOfSight();
 
 // Whether the window manager has taken the shown window in hand, now: the window is mapped, framed,
 // maximised where it was shown so, and stands where the toolkit has it.
@@ -129,6 +145,10 @@ bool activateByWindowManager(QWidget* window, int milliseconds = kWaitDeadline);
 // a time the toolkit has not yet heard of. Whether the server took it (a window off the screen
 // refuses it). Offscreen false.
 bool giveKeysAsOfNow(const QWidget* window);
+// Waits until the X server has carried out every request the program sent it so far (a hold of the
+// X server included): an answer asked on the program's own connection, which a hold by the program
+// does not stop. Whether it came. Offscreen at once true.
+bool programsRequestsCarriedOut();
 // Sends the program the copy of a request of its own to the window manager to make `window` (a
 // modal window) active, as the X server hands it back to the program that sent it: the toolkit asks
 // so as the keys leave a window the modal one blocks and as it maps the modal window, and takes the
@@ -211,6 +231,29 @@ class OtherApplication {
     bool below(const QWidget* window) const;
     // The keys the X server has handed it (pressed down) since it was shown.
     int keysTyped();
+    // Picks `window`, a window of the program's, as a person picks a window in a task bar or a pager
+    // (another application): the window manager is asked to make it active (source 2, a person's
+    // act). Whether the request was sent; what it does reaches the program later.
+    bool pickInTaskBar(const QWidget* window);
+    // Minimised, as a person minimises it by its title bar (the window manager hands the keys it
+    // had to another window). Whether the request was sent; use() brings it back.
+    bool minimise();
+    // Asks the X server, from its own connection, to hand the keys to `window` (a window of the
+    // program's) as of now, as a window manager late with a click on the window does, and waits for
+    // nothing: where the program holds the X server meanwhile, the X server carries the request out
+    // only once it is let go. Whether it was sent.
+    bool askKeysFor(const QWidget* window);
+    // The X server's answer to the last askKeysFor(), once it came (within the bound): whether it
+    // handed the keys over (a window off the screen refuses them). None where no request was sent
+    // or no answer came.
+    std::optional<bool> keysAskedGiven(int milliseconds = kWaitDeadline);
+    // Hands it the keys as of now through the program's own connection to the X server, and waits
+    // until they are here: the request comes in the program's order, after everything the program
+    // sent before it, a hold of the X server included (which does not stop the program's own
+    // requests). Sent while the program holds the X server, before it has looked at anything, it
+    // stands for another client's request that the X server carried out just before the hold took
+    // effect. Whether the X server handed them over.
+    bool takeKeysInProgramsTurn();
     // Takes the keyboard for its own window by a grab, as a screen locker or another application's
     // open menu does: the X server hands it every key, wherever its keyboard focus stays. Whether the
     // grab was had.
@@ -225,6 +268,8 @@ class OtherApplication {
     std::unique_ptr<Connection> x_;
     bool shown_ = false;
     int keys_ = 0;
+    // The last askKeysFor()'s request, and the one after it that tells it was carried out.
+    std::optional<std::pair<unsigned int, unsigned int>> asked_;
 };
 
 } // namespace quellsim::test

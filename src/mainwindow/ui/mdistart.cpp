@@ -333,6 +333,10 @@ void Mdistart::showExtract() {
         extract = app_->screens->get<Extract>();
         // In front of the main window while the analyst works in it.
         makeToolWindow(extract, *app_, true);
+        // Restored from maximised, it stands within the screen, below the menu bar where it fits
+        // there: its design is larger than a screen.
+        fitWindowToScreen(extract, app_->scale);
+        placeBelowMenuBar(extract);
         extract->showMaximized();
     }
     bringForward(extract);

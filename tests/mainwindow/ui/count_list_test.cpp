@@ -431,6 +431,9 @@ TEST_F(CountListTest, AfterAModelIsOpenedEveryCountListOpensOnTheCountShown) {
 
 TEST_F(CountListTest, AfterABuildTheConfigurationCountListsOpenOnTheCountsBuilt) {
     ASSERT_NO_FATAL_FAILURE(build("6"));
+    // The Build's windows left up (the Build screen, its calibration screen) lie over the main
+    // window's fields, which take no keys while covered: the person closes them first.
+    hideOtherWindows();
     QWidget* config = fromMenu("mnscr1", "screen1s");
     ASSERT_NE(config, nullptr);
     for (const Shown& b : std::vector<Shown>{{"numcpus", "6"}, {"numwkl", "3"}, {"numlpars", "5"}})

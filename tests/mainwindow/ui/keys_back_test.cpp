@@ -34,6 +34,7 @@
 #include "shell/qt_user_port.h"
 #include "shell/screen_registry.h"
 #include "shell/tool_window.h"
+#include "shell/window_keys.h"
 #include "shell_fixture.h"
 #include "sim/sim_fixtures.h"
 #include "support/modal_script.h"
@@ -505,6 +506,76 @@ TEST_F(KeysBackTest, TheKeysGoWhereTheRulesSayAsTheProgramClosesAWindow) {
             EXPECT_EQ(received.count, 0) << "a key meant for the other application went to the program";
             EXPECT_EQ(other.keysTyped(), otherBefore + 1);
         }
+    }
+}
+
+// The keys handed on as a window of the program closes with them, and the window's leaving the screen,
+// are one step for the X server: made while it holds every other client off, with the look at where
+// the keys are. What another client asks meanwhile (a window manager late with a click on the
+// window, say) the X server carries out as soon as it is let go, the window off the screen by then,
+// and it is refused: the window never ends with the keys, which stay in the program. Where the keys
+// went to another application just before the hold, the program takes nothing from there. Each case
+// acts as the program holds the X server for the hand-over, before it has looked at anything; the
+// other client's answer is waited for as the program lets the X server go, before it asks anything
+// more of it.
+TEST_F(KeysBackTest, TheKeysGoOnAndTheWindowLeavesTheScreenInOneStepOfTheXServer) {
+    const QRect screen = window->screen()->availableGeometry();
+    OtherApplication other(QRect(screen.right() - 180, screen.bottom() - 120, 140, 80));
+    ASSERT_TRUE(other.shown()) << "the other application's window did not come up";
+    const auto noMoreCalls = qScopeGuard([] { whileXServerHeldForKeys({}); });
+    const struct {
+        const char* what;
+        // Done while the X server is held for the hand-over.
+        std::function<void(QWidget* closing)> whileHeld;
+        // Whether another client asked for the keys for the closing window meanwhile.
+        bool asked;
+    } cases[] = {
+        {"another client asks for the keys for the window meanwhile",
+         [&](QWidget* closing) {
+             // The hold is in force once the X server has carried out the program's requests.
+             ASSERT_TRUE(programsRequestsCarriedOut());
+             ASSERT_TRUE(other.askKeysFor(closing));
+         },
+         true},
+        {"another application took the keys just before the hold",
+         [&](QWidget*) { ASSERT_TRUE(other.takeKeysInProgramsTurn()); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!hasKeyboardFocus(window.get())) {
+            ASSERT_TRUE(turnBackTo(window.get())) << keysText(other);
+        }
+        CaseWindows made;
+        QDialog* closing = made.dialog("closing", window.get());
+        ASSERT_TRUE(shownAndActive(closing));
+        int held = 0;
+        int letGo = 0;
+        std::optional<bool> given;
+        whileXServerHeldForKeys(
+            [&] {
+                ++held;
+                c.whileHeld(closing);
+            },
+            [&] {
+                ++letGo;
+                if (c.asked)
+                    given = other.keysAskedGiven();
+            });
+        closing->hide();
+        whileXServerHeldForKeys({});
+        ASSERT_EQ(held, 1) << "the keys were not handed on under a hold of the X server";
+        ASSERT_EQ(letGo, 1) << "the X server was not let go after the hand-over";
+        if (HasFatalFailure())
+            return;
+        if (c.asked) {
+            EXPECT_EQ(given, std::optional<bool>(false))
+                << "the X server handed the keys to the window as it was let go (or did not answer)";
+        }
+        // Where the keys are then: the main window the person came from, or the other application.
+        const auto keysWhereTheyBelong = [&] { return c.asked ? hasKeyboardFocus(window.get()) : other.hasKeys(); };
+        EXPECT_TRUE(keysWhereTheyBelong()) << "as it closed, " << keysText(other);
+        ASSERT_TRUE(windowManagerCaughtUp());
+        EXPECT_TRUE(keysWhereTheyBelong()) << keysText(other);
     }
 }
 

@@ -143,8 +143,14 @@ TEST_F(WindowManagerTest, TheRunMonitorStaysInFrontOfTheMultiImageScreenClickedD
         const std::optional<QPoint> beside = uncoveredPoint(s, monitor);
         ASSERT_TRUE(beside) << "the monitor " << text(framedGeometry(monitor)) << " covers the screen";
         ASSERT_TRUE(clickWithPointer(*beside));
-        // The window manager activates the window clicked, and stacks it as it keeps it.
-        EXPECT_TRUE(waitUntil([&] { return activeIs(s); })) << "the click did not reach the screen";
+        // The window manager activates the window clicked, and stacks it as it keeps it. The keys stay
+        // in a window the person sees: the screen's, or the monitor's where the screen's field with
+        // the focus (its Run, clicked) lies under the monitor.
+        EXPECT_TRUE(windowManagerCaughtUp() && toolkitCaughtUp(s));
+        EXPECT_TRUE(waitUntil([&] {
+            return (hasKeyboardFocus(s) || hasKeyboardFocus(monitor)) && keysOutOfSight().empty();
+        })) << keysText()
+            << "; " << keysOutOfSight();
         EXPECT_TRUE(waitForWindowManager(s)) << placeText(s);
         EXPECT_TRUE(stackedAbove(monitor, s)) << stackingText();
         stacking = stackingText();
@@ -216,8 +222,14 @@ TEST_F(WindowManagerTest, TheRunMonitorStaysInFrontOfTheMultiImageWizardClickedD
         const std::optional<QPoint> beside = uncoveredPoint(w, monitor);
         ASSERT_TRUE(beside) << "the monitor " << text(framedGeometry(monitor)) << " covers the wizard";
         ASSERT_TRUE(clickWithPointer(*beside));
-        // The window manager activates the window clicked, and stacks it as it keeps it.
-        EXPECT_TRUE(waitUntil([&] { return activeIs(w); })) << "the click did not reach the wizard";
+        // The window manager activates the window clicked, and stacks it as it keeps it. The keys stay
+        // in a window the person sees: the wizard's, or the monitor's where the wizard's field with
+        // the focus (its Run, clicked) lies under the monitor.
+        EXPECT_TRUE(windowManagerCaughtUp() && toolkitCaughtUp(w));
+        EXPECT_TRUE(waitUntil([&] {
+            return (hasKeyboardFocus(w) || hasKeyboardFocus(monitor)) && keysOutOfSight().empty();
+        })) << keysText()
+            << "; " << keysOutOfSight();
         waitForWindowManager(w);
         EXPECT_TRUE(stackedAbove(monitor, w)) << stackingText();
     });

@@ -1,0 +1,495 @@
+// The keys are always in a window of the program the person sees, whatever they do with the window
+// manager: Alt+Tab and its reverse, a window picked in a task bar, a click on a window, another
+// application closed or minimised while it has the keys. Each window of the program's own that can
+// cover the main window is up over it, maximised and restored, with another application beside: the
+// keys never go to the main window underneath, whose field a person could not see, and typing there
+// changes nothing of it. A click on a field of the main window that the person sees takes them there.
+// On the test X display only, where the window manager's Alt+Tab, stacking and keys are real (openbox's
+// own bindings: Alt+Tab, Alt+Shift+Tab); where the keys are and which window is over which are asked
+// of the X server.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/model_file.h"
+#include "modelbuild/build_fixtures.h"
+#include "modelbuild/ui/build2.h"
+#include "modelbuild/ui/build_lpar_screen.h"
+#include "modelbuild/ui/datimsel.h"
+#include "run/ui/run_control.h"
+#include "run/ui/srunfrmm.h"
+#include "shell/program_commands.h"
+#include "shell_fixture.h"
+#include "sim/sim_fixtures.h"
+#include "support/modal_script.h"
+#include "support/shown_window.h"
+#include "support/widget_lookup.h"
+#include "support/x_window_manager.h"
+
+namespace quellsim::test {
+namespace {
+
+using Inside = std::function<void(QWidget*)>;
+
+std::string nameOfWindow(const QWidget* w) {
+    return w ? w->objectName().toStdString() : "none";
+}
+
+// The fields of `window` a person types into, shown, where a key typed changes what they show.
+std::vector<QWidget*> fieldsOf(QWidget* window) {
+    std::vector<QWidget*> fields;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const auto* line = qobject_cast<QLineEdit*>(w);
+        const auto* box = qobject_cast<QComboBox*>(w);
+        if (w->window() == window && w->isVisible() && w->isEnabled() &&
+            ((line && !line->isReadOnly() && !qobject_cast<QComboBox*>(w->parentWidget())) ||
+             (box && box->isEditable())))
+            fields.push_back(w);
+    }
+    return fields;
+}
+
+// Whether the X server has the keys in a window of the program.
+bool keysInProgram() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget* w) { return w->isVisible() && hasKeyboardFocus(w); });
+}
+
+// What a field shows.
+QString fieldText(const QWidget* field) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(field))
+        return line->text();
+    if (const auto* box = qobject_cast<const QComboBox*>(field))
+        return box->currentText();
+    return {};
+}
+
+// Where `w` lies on the screen, as the X server places its window.
+QRect onScreen(const QWidget* w) {
+    const QRect window = framedGeometry(w->window());
+    const std::optional<QMargins> frame = frameExtents(w->window());
+    const QPoint inside = window.topLeft() + (frame ? QPoint(frame->left(), frame->top()) : QPoint());
+    return QRect(inside + w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+class KeysInSightTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(underWindowManager()) << "these tests need an X display with a window manager";
+        // A start-up model the Build's calibration can run: one CP of 100 MIPS with an online workload.
+        Model startUp = makeModel(1, 100, 0.01, 2);
+        addWorkload(startUp, {.type = "S", .pathLength = 1.0, .arrivalRate = 10, .users = 400});
+        ASSERT_FALSE(writeModelFile(startUp, defaultSim()).has_value());
+        // The Build's two extracts: an interval of two LPARs and its workloads.
+        extracts = root / "extracts";
+        std::filesystem::create_directories(extracts);
+        writeFile(extracts / "LPAR.RPT",
+                  lparExtract({"PROD", "TEST"}, {{"12/01/2026", "09.45.00", {30, 10, 40}},
+                                                 {"12/01/2026", "10.00.00", {40, 10, 50}}}));
+        writeFile(extracts / "WKL.RPT",
+                  compatibilityExtract({workloadRow("09.45.00", "ONLINE", 1, 1, 250, 20),
+                                        workloadRow("10.00.00", "ONLINE", 1, 1, 250, 25)}));
+        startMaximised();
+        ASSERT_TRUE(waitForWindowManager(window.get())) << placeText(window.get());
+        const QRect screen = window->screen()->availableGeometry();
+        corner = QRect(screen.right() - 180, screen.bottom() - 120, 140, 80);
+    }
+    void TearDown() override {
+        hideOtherWindows();
+        ShellTest::TearDown();
+    }
+
+    // Where the keys are, for a failure message.
+    std::string keysNow() const {
+        return other && other->hasKeys() ? "the keys are in the other application" : keysText();
+    }
+
+    // The other application beside the program, shown anew where it went.
+    void otherBeside() {
+        if (!other)
+            other = std::make_unique<OtherApplication>(corner);
+        ASSERT_TRUE(other->shown()) << "the other application's window did not come up";
+    }
+
+    // The Build's own window, its processor and extracts filled in.
+    QWidget* buildScreen() {
+        app().model.changed = 0;
+        action("mnbuild")->trigger();
+        auto* build = qobject_cast<Build2*>(shownWindow("build2"));
+        if (!build)
+            return nullptr;
+        build->cpudescr()->setText("Q900-A4");
+        build->cpuspeed()->setText("150.00");
+        build->numcpus()->setEditText("4");
+        named<QLineEdit>(build, "cputext")->setText(QString::fromStdString((extracts / "LPAR.RPT").string()));
+        named<QLineEdit>(build, "wkltext")->setText(QString::fromStdString((extracts / "WKL.RPT").string()));
+        return build;
+    }
+
+    // Waits until the window manager and the program are done with what the person did, and the
+    // keys are where `settled` says.
+    bool settledWith(const std::function<bool()>& settled) {
+        return windowManagerCaughtUp() && toolkitCaughtUp(window.get()) &&
+               waitUntil([&] { return settled(); }) && windowManagerCaughtUp() &&
+               toolkitCaughtUp(window.get()) && settled();
+    }
+
+    std::filesystem::path extracts;
+    QRect corner;
+    std::unique_ptr<OtherApplication> other;
+};
+
+// What a person does with the window manager, one after another, while they work in `w`, a window of
+// the program's own over the main window. openbox hands the keys on by its own rules: Alt+Tab to the
+// window that had them before, Alt+Shift+Tab to the one that had them longest ago, a window closed or
+// minimised to the one that had them last; each act follows the one before it, which leaves the
+// windows in that order.
+struct PersonsAct {
+    // Where the keys are after it.
+    enum Landing {
+        // In a window of the program the person sees, not the main window (whose field is under `w`).
+        NotInTheMainWindow,
+        // In the main window, on the field clicked.
+        OnTheFieldClicked,
+        // Wherever the window manager chose; where that is a window of the program, one they see.
+        Anywhere,
+    };
+    const char* what;
+    // Only where the main window shows beside `w` (not under it maximised).
+    bool besideOnly;
+    std::function<void(QWidget* fieldBeside)> act;
+    Landing landing;
+    // The key typed next lands where the person sees it, never in the main window's field under `w`.
+    bool typeNext = false;
+};
+
+// Each window of its own that can cover the main window, maximised and restored (where its title
+// bar lets the person change that; else as it opens), the person working in it, the field with the
+// focus of the main window under it: whatever the person does with the window manager, the keys are
+// in a window they see, never in the main window underneath, and the key they type next changes
+// nothing there. A click on a field of the main window they see takes the keys there, on that field.
+TEST_F(KeysInSightTest, WhateverThePersonDoesWithTheWindowManagerTheKeysAreInAWindowTheySee) {
+    otherBeside();
+    const struct {
+        const char* what;
+        std::function<void(const Inside&)> open;
+    } cases[] = {
+        {"the extraction screen",
+         [&](const Inside& in) {
+             action("mnextract")->trigger();
+             in(shownWindow("extract"));
+         }},
+        {"the multi-image screen",
+         [&](const Inside& in) {
+             action("mnumi")->trigger();
+             in(shownWindow("multiim"));
+         }},
+        {"the Run Wizard",
+         [&](const Inside& in) {
+             action("mnuwiz")->trigger();
+             in(shownWindow("runwizard"));
+         }},
+        {"the Multi Image Run Wizard",
+         [&](const Inside& in) {
+             action("mnmiwiz")->trigger();
+             in(shownWindow("mirunwiz1"));
+         }},
+        {"Merge",
+         [&](const Inside& in) {
+             action("mnmerge")->trigger();
+             in(shownWindow("merge"));
+         }},
+        {"Multiple Run",
+         [&](const Inside& in) { whileModal([&] { action("mnmrun")->trigger(); }, "smultiru", in); }},
+        {"the Model Build screen", [&](const Inside& in) { in(buildScreen()); }},
+        {"the Build's interval selection",
+         [&](const Inside& in) {
+             QWidget* build = buildScreen();
+             ASSERT_NE(build, nullptr);
+             named<QPushButton>(build, "seldatim")->click();
+             in(shownWindow("datimsel"));
+         }},
+        {"the Build's workload selection",
+         [&](const Inside& in) {
+             QWidget* build = buildScreen();
+             ASSERT_NE(build, nullptr);
+             named<QPushButton>(build, "seldatim")->click();
+             auto* interval = app().screens->find<Datimsel>();
+             ASSERT_NE(interval, nullptr);
+             interval->pick(2, 3);
+             named<QPushButton>(build, "selwkl")->click();
+             in(shownWindow("WKLDSEL"));
+         }},
+        {"the Build's XETA option step",
+         [&](const Inside& in) {
+             QWidget* build = buildScreen();
+             ASSERT_NE(build, nullptr);
+             ASSERT_TRUE(waitForWindowManager(build));
+             whileModal([&] { named<QPushButton>(build, "xreport")->click(); }, "xetaopt", in);
+         }},
+        {"the Build's XETA LPAR review",
+         [&](const Inside& in) {
+             QWidget* build = buildScreen();
+             ASSERT_NE(build, nullptr);
+             BuildLparScreen review(app(), kXetaType, build);
+             whileModal([&] { review.exec(); }, "xblparscr", in);
+         }},
+        {"the Build's calibration screen",
+         [&](const Inside& in) {
+             QWidget* build = buildScreen();
+             ASSERT_NE(build, nullptr);
+             ASSERT_TRUE(waitForWindowManager(build));
+             app().commands->openCalibrationFromBuild(build);
+             in(shownWindow("calibrat"));
+         }},
+        {"the run monitor",
+         [&](const Inside& in) {
+             ResetRunMonitor(app());
+             Srunfrmm* monitor = runMonitor(app());
+             monitor->view().enabled[kReturnButton] = true;
+             monitor->render();
+             monitor->show();
+             in(monitor);
+         }},
+    };
+    const PersonsAct acts[] = {
+        // The main window came up last before the window, the other application before that.
+        {"the main window picked in a task bar", false,
+         [&](QWidget*) {
+             EXPECT_TRUE(other->use()) << "the other application did not get the keys";
+             EXPECT_TRUE(other->pickInTaskBar(window.get()));
+         },
+         PersonsAct::NotInTheMainWindow},
+        {"Alt+Tab", false, [&](QWidget*) { EXPECT_TRUE(switchWindowsWithKeyboard()); },
+         PersonsAct::NotInTheMainWindow, true},
+        {"Alt+Shift+Tab from the other application", false,
+         [&](QWidget*) {
+             EXPECT_TRUE(other->use()) << "the other application did not get the keys";
+             EXPECT_TRUE(switchWindowsWithKeyboard(true));
+         },
+         PersonsAct::NotInTheMainWindow, true},
+        {"a click on the main window's title bar", true,
+         [&](QWidget*) {
+             const QRect frame = framedGeometry(window.get());
+             const std::optional<QMargins> edges = frameExtents(window.get());
+             EXPECT_TRUE(edges) << "the main window is not framed";
+             if (edges) {
+                 EXPECT_TRUE(clickWithPointer(QPoint(frame.left() + 40, frame.top() + edges->top() / 2)));
+             }
+         },
+         PersonsAct::NotInTheMainWindow},
+        {"a click on a field of the main window beside the window", true,
+         [&](QWidget* beside) { EXPECT_TRUE(clickWithPointer(onScreen(beside).center())); },
+         PersonsAct::OnTheFieldClicked},
+        {"a click on a field of the main window beside the window, handed to the program after the "
+         "window manager's handing of the keys (as a busy machine may)",
+         true,
+         [&](QWidget* beside) {
+             // The window manager hands the main window the keys as it is clicked: they go on to the
+             // window over its field with the focus.
+             EXPECT_TRUE(giveKeysAsOfNow(window.get()));
+             EXPECT_TRUE(settledWith([&] { return keysInProgram() && !hasKeyboardFocus(window.get()); }))
+                 << keysNow();
+             QTest::mouseClick(beside, Qt::LeftButton, {}, beside->rect().center());
+         },
+         PersonsAct::OnTheFieldClicked},
+        {"the other application closed while it has the keys", false,
+         [&](QWidget*) {
+             EXPECT_TRUE(other->use()) << "the other application did not get the keys";
+             other.reset();
+         },
+         PersonsAct::Anywhere},
+        {"the other application minimised while it has the keys", false,
+         [&](QWidget*) {
+             otherBeside();
+             EXPECT_TRUE(other->use()) << "the other application did not get the keys";
+             EXPECT_TRUE(other->minimise());
+         },
+         PersonsAct::Anywhere},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app().model.changed = 0;
+        c.open([&](QWidget* w) {
+            ASSERT_NE(w, nullptr) << "it did not come up";
+            // Closed whatever the checks find: a modal window left up would be answered again.
+            const QPointer<QWidget> up = w;
+            const auto closing = qScopeGuard([&up] {
+                if (up && up->isVisible() && up->isModal())
+                    closeModal(up);
+            });
+            ASSERT_TRUE(waitForWindowManager(w)) << placeText(w);
+            const bool resizable = w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
+            std::vector<bool> states{w->isMaximized()};
+            if (resizable)
+                states.push_back(!w->isMaximized());
+            for (const bool maximised : states) {
+                SCOPED_TRACE(maximised ? "maximised" : "restored");
+                maximised ? w->showMaximized() : w->showNormal();
+                ASSERT_TRUE(waitForWindowManager(w)) << placeText(w);
+                ASSERT_TRUE(waitForWindowManager(window.get())) << placeText(window.get());
+                // Maximised or restored, it stands wholly on the screen, where the person sees it.
+                EXPECT_TRUE(w->screen()->availableGeometry().contains(framedGeometry(w))) << placeText(w);
+                // The main window's field with the focus lies under the window, as a person leaves it
+                // when they open the window from there.
+                const QRect over = framedGeometry(w);
+                const std::vector<QWidget*> fields = fieldsOf(window.get());
+                QWidget* under = nullptr;
+                QWidget* beside = nullptr;
+                const QRect otherFrame = other ? other->frame() : QRect();
+                for (QWidget* f : fields) {
+                    const QRect at = onScreen(f);
+                    if (!under && over.contains(at))
+                        under = f;
+                    if (!beside && !over.intersects(at) && !otherFrame.intersects(at))
+                        beside = f;
+                }
+                ASSERT_NE(under, nullptr) << "no field of the main window lies under it";
+                for (const PersonsAct& a : acts) {
+                    if (a.besideOnly && (maximised || !beside))
+                        continue;
+                    SCOPED_TRACE(a.what);
+                    otherBeside();
+                    // The person left the main window on its field under the window (Tab took them
+                    // there from a field they clicked beside it, where there is one), and works in the
+                    // window.
+                    if (beside && !w->isModal()) {
+                        ASSERT_TRUE(clickWithPointer(onScreen(beside).center()));
+                        ASSERT_TRUE(settledWith([&] {
+                            return hasKeyboardFocus(window.get()) && QApplication::focusWidget() == beside;
+                        })) << keysNow();
+                    }
+                    under->setFocus(Qt::TabFocusReason);
+                    ASSERT_TRUE(activateByWindowManager(w)) << keysNow();
+                    a.act(beside);
+                    // A modal window's window manager hands the keys to it or to another application.
+                    const PersonsAct::Landing landing = w->isModal() ? PersonsAct::Anywhere : a.landing;
+                    const auto landed = [&] {
+                        const bool inMain = hasKeyboardFocus(window.get());
+                        switch (landing) {
+                        case PersonsAct::NotInTheMainWindow:
+                            return keysInProgram() && !inMain && keysOutOfSight().empty();
+                        case PersonsAct::OnTheFieldClicked:
+                            return inMain && QApplication::focusWidget() == beside;
+                        case PersonsAct::Anywhere:
+                            break;
+                        }
+                        return keysOutOfSight().empty();
+                    };
+                    EXPECT_TRUE(settledWith(landed)) << keysNow();
+                    EXPECT_EQ(keysOutOfSight(), "");
+                    if (a.typeNext) {
+                        const QString before = fieldText(under);
+                        ASSERT_TRUE(typeWithKeyboard({Qt::Key_X}));
+                        EXPECT_TRUE(toolkitCaughtUp(w));
+                        EXPECT_EQ(fieldText(under).toStdString(), before.toStdString())
+                            << "a key typed went to the main window's field under " << nameOfWindow(w);
+                    }
+                    if (HasFatalFailure())
+                        return;
+                }
+            }
+        });
+        hideOtherWindows();
+        if (window->isMinimized())
+            window->showMaximized();
+    }
+}
+
+// Two windows of the program's own up over the main window (Merge and the Run Wizard, each a window
+// of the main window): where the keys come to a window whose field with the focus lies under the other
+// one, they never stay there. The main window, given them back as the window the person came from
+// closes, hands them on to the window over its field; a window of the two handed them by the window
+// manager without being brought forward (the window used before another application that closes) comes
+// in front of the other, with them.
+TEST_F(KeysInSightTest, AWindowGivenTheKeysUnderAnotherWindowOfTheProgramNeverKeepsThemThere) {
+    app().model.changed = 0;
+    const struct {
+        const char* what;
+        // Done with Merge and the Run Wizard up; the window that then has the keys.
+        std::function<QWidget*(QWidget* merge, QWidget* wizard)> act;
+    } cases[] = {
+        {"the Run Wizard closes, the main window's field under Merge",
+         [&](QWidget* merge, QWidget* wizard) {
+             // The person was on a field of the main window that Merge covers and the wizard does not
+             // as they opened both.
+             QWidget* under = nullptr;
+             for (QWidget* f : fieldsOf(window.get())) {
+                 const QRect at = onScreen(f);
+                 if (!under && framedGeometry(merge).contains(at) && !framedGeometry(wizard).intersects(at))
+                     under = f;
+             }
+             EXPECT_NE(under, nullptr) << "no field of the main window lies under Merge alone";
+             if (!under)
+                 return static_cast<QWidget*>(nullptr);
+             hideOtherWindows();
+             EXPECT_TRUE(settledWith([&] { return hasKeyboardFocus(window.get()); })) << keysNow();
+             under->setFocus(Qt::TabFocusReason);
+             action("mnmerge")->trigger();
+             action("mnuwiz")->trigger();
+             EXPECT_TRUE(waitForWindowManager(merge)) << placeText(merge);
+             EXPECT_TRUE(waitForWindowManager(wizard)) << placeText(wizard);
+             EXPECT_TRUE(activateByWindowManager(wizard)) << keysNow();
+             EXPECT_TRUE(framedGeometry(merge).contains(onScreen(under))) << "Merge came up elsewhere";
+             wizard->hide();
+             return merge;
+         }},
+        {"the other application closes, the window used before it under the other window",
+         [&](QWidget* merge, QWidget* wizard) {
+             EXPECT_TRUE(activateByWindowManager(merge)) << keysNow();
+             // Raised over Merge's field without the keys, as the program raises a window it shows.
+             QWidget* field = merge->focusWidget();
+             EXPECT_NE(field, nullptr);
+             if (!field)
+                 return static_cast<QWidget*>(nullptr);
+             const QRect at = onScreen(field);
+             wizard->move(wizard->pos() + at.center() - framedGeometry(wizard).center());
+             wizard->raise();
+             EXPECT_TRUE(waitForWindowManager(wizard)) << placeText(wizard);
+             EXPECT_TRUE(settledWith([&] { return stackedAbove(wizard, merge); })) << stackingText();
+             EXPECT_TRUE(framedGeometry(wizard).intersects(onScreen(field)))
+                 << "the wizard is not over Merge's field";
+             otherBeside();
+             EXPECT_TRUE(other->use()) << "the other application did not get the keys";
+             other.reset();
+             return merge;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        action("mnmerge")->trigger();
+        QWidget* merge = shownWindow("merge");
+        action("mnuwiz")->trigger();
+        QWidget* wizard = shownWindow("runwizard");
+        ASSERT_TRUE(merge && wizard);
+        ASSERT_TRUE(waitForWindowManager(merge)) << placeText(merge);
+        ASSERT_TRUE(waitForWindowManager(wizard)) << placeText(wizard);
+        QWidget* expected = c.act(merge, wizard);
+        if (HasFatalFailure() || !expected)
+            return;
+        EXPECT_TRUE(settledWith([&] { return hasKeyboardFocus(expected) && keysOutOfSight().empty(); }))
+            << keysNow() << "; expected in " << nameOfWindow(expected);
+        EXPECT_EQ(keysOutOfSight(), "");
+        if (wizard->isVisible()) {
+            EXPECT_TRUE(stackedAbove(expected, wizard)) << stackingText();
+        }
+        hideOtherWindows();
+    }
+}
+
+} // namespace
+} // namespace quellsim::test
