@@ -488,12 +488,13 @@ class KeysInSight : public QObject, public QAbstractNativeEventFilter {
             w->raise();
     }
 
-    // A window of the program clicked while the keys are in another of its windows takes them, where
-    // the field the click left the focus on is seen.
+    // A window of the program clicked while the keys are in a window kept in front of it (where they
+    // went on from it) takes them, where the field the click left the focus on is seen. A drop-down
+    // the click opened keeps them: it opened before this look on a busy machine.
     static void keysToClickedWindow(xcb_connection_t* c, QWidget* clicked) {
         QWidget* w = widgetOf(windowWithKeysOnX());
-        if (!w || w == clicked || !canTakeKeys(clicked) || leftAloneByWindowManager(clicked) ||
-            blockedByModal(clicked))
+        if (!w || w == clicked || leftAloneByWindowManager(w) || !keptInFrontOfLine(w, clicked) ||
+            !canTakeKeys(clicked) || leftAloneByWindowManager(clicked) || blockedByModal(clicked))
             return;
         const xcb_window_t root = rootOf(c, static_cast<xcb_window_t>(clicked->winId()));
         bool whole = false;

@@ -282,7 +282,8 @@ TEST_F(WindowManagerTest, AGridOpenOnADefinitionScreenFoldsWhenAnotherApplicatio
         }
         ASSERT_TRUE(waitUntil([&] { return grid->isVisible() && grid->hasFocus(); }))
             << "the grid did not open";
-        ASSERT_TRUE(other.use()) << "the other application did not get the keys";
+        ASSERT_TRUE(other.use()) << "the other application did not get the keys: " << keysText()
+                                 << (grid->isVisible() ? "; the grid is open" : "; the grid folded");
         EXPECT_TRUE(waitUntil([&] { return !grid->isVisible(); }))
             << "the grid stayed open with the keys in the other application";
         ASSERT_TRUE(activateByWindowManager(window.get()));
