@@ -1073,7 +1073,9 @@ bool OtherApplication::askKeysFor(const QWidget* window) {
 std::optional<bool> OtherApplication::keysAskedGiven(int milliseconds) {
     if (!shown_ || !asked_)
         return std::nullopt;
-    const auto [request, after] = *std::exchange(asked_, std::nullopt);
+    const std::pair<unsigned int, unsigned int> asked = *std::exchange(asked_, std::nullopt);
+    const unsigned int request = asked.first;
+    const unsigned int after = asked.second;
     void* answer = nullptr;
     xcb_generic_error_t* error = nullptr;
     // Polled, never waited for: a request the X server holds back does not hold the test up past
