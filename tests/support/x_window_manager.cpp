@@ -50,6 +50,22 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
+// Sends the window manager the request `type` about `window`, with its first two values, as a
+// client message to the root window (the way a program or a task bar asks it), and flushes it.
+void askWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, const char* type,
+                      std::uint32_t first = 0, std::uint32_t second = 0) {
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = atom(c, type);
+    request.data.data32[0] = first;
+    request.data.data32[1] = second;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(c);
+}
+
 // The 32-bit values of a property of a window (windows, cardinals, atoms).
 std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t window, const char* name) {
     const xcb_atom_t a = atom(c, name);
@@ -680,15 +696,7 @@ bool windowManagerCaughtUp(int milliseconds) {
     const int before = mark.answered();
     // The window manager answers a request for the frame a window would have by setting it on the
     // window, in its turn after every request and event that came before.
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = mark.window;
-    request.type = atom(mark.c, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(mark.c, 0, mark.root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&request));
-    xcb_flush(mark.c);
+    askWindowManager(mark.c, mark.root, mark.window, "_NET_REQUEST_FRAME_EXTENTS");
     return waitUntil([before] { return mark.answered() > before; }, milliseconds);
 }
 
@@ -987,17 +995,7 @@ bool OtherApplication::use() {
         return false;
     // Asked of the window manager as a task bar asks it for the window a person picks there (source
     // 2): in front, with the keys, wherever the program's windows stand over it.
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = x_->window;
-    request.type = atom(x_->c, "_NET_ACTIVE_WINDOW");
-    request.data.data32[0] = 2;
-    request.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(x_->c, 0, x_->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&request));
-    xcb_flush(x_->c);
+    askWindowManager(x_->c, x_->root, x_->window, "_NET_ACTIVE_WINDOW", 2, XCB_CURRENT_TIME);
     return waitUntil([this] { return hasKeys(); });
 }
 
@@ -1026,17 +1024,7 @@ bool OtherApplication::pickInTaskBar(const QWidget* window) {
     const xcb_window_t w = xWindow(window);
     if (!shown_ || !w)
         return false;
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = w;
-    request.type = atom(x_->c, "_NET_ACTIVE_WINDOW");
-    request.data.data32[0] = 2;
-    request.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(x_->c, 0, x_->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&request));
-    xcb_flush(x_->c);
+    askWindowManager(x_->c, x_->root, w, "_NET_ACTIVE_WINDOW", 2, XCB_CURRENT_TIME);
     return true;
 }
 
@@ -1044,16 +1032,7 @@ bool OtherApplication::minimise() {
     if (!shown_)
         return false;
     // The request of the window's own program (ICCCM's WM_CHANGE_STATE to IconicState).
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = x_->window;
-    request.type = atom(x_->c, "WM_CHANGE_STATE");
-    request.data.data32[0] = 3;
-    xcb_send_event(x_->c, 0, x_->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&request));
-    xcb_flush(x_->c);
+    askWindowManager(x_->c, x_->root, x_->window, "WM_CHANGE_STATE", 3);
     return true;
 }
 
