@@ -247,6 +247,33 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
         }
         record.entries.push_back(std::move(e));
     }
+    // The sets before it that are not yet whole may still put their new files over its targets,
+    // whichever is completed first: this one comes after them, and takes any of those files in place
+    // for a target still to be replaced.
+    for (std::size_t j = 0; j < record.folders.size(); ++j) {
+        std::vector<std::string> names;
+        std::vector<std::size_t> indices;
+        for (std::size_t i = 0; i < record.entries.size(); ++i)
+            if (record.entries[i].folder == j) {
+                names.push_back(record.entries[i].name);
+                indices.push_back(i);
+            }
+        const auto earlier = replacement::earlierSetsOver(*folderLocks[j], record.folders[j].path, names);
+        if (earlier.refusal) {
+            abandon();
+            return Failure{indices[earlier.refused], *earlier.refusal};
+        }
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            replacement::SetEntry& e = record.entries[indices[k]];
+            for (const replacement::FileStamp& waiting : earlier.newFiles[k])
+                if (!(e.hadOld && waiting == e.old))
+                    e.earlier.push_back(waiting);
+            if (e.earlier.size() > replacement::kMaxEarlierNewFiles) {
+                abandon();
+                return Failure{indices[k], replacement::tooManyEarlierSets(files_[indices[k]]->target_)};
+            }
+        }
+    }
     // The record is read back by the reader that judges it after a kill: a record it would refuse
     // would be ignored then, and the set's new files taken for abandoned ones.
     const std::string text = replacement::recordText(record);

@@ -457,12 +457,18 @@ EntryLook look(int fd, const SetEntry& e, const struct timespec& recorded) {
     l.temp = lookAt(fd, temp);
     const Found target = lookAt(fd, e.name);
     l.tempOurs = l.temp.exists && stampOf(l.temp.st) == e.temp && ourTemporary(fd, temp, l.temp.st);
-    l.isNew = target.exists && S_ISREG(target.st.st_mode) && stampOf(target.st) == e.temp;
-    l.isOld = e.hadOld ? target.exists && stampOf(target.st) == e.old : target.absent;
-    // The old file's inode, another content or time: the old file changed where it stands, where it
-    // was there before the set was recorded; a new file given its number, made since, was saved
-    // since. Where that cannot be told, nothing is taken for saved.
-    if (e.hadOld && !l.isOld && target.exists && S_ISREG(target.st.st_mode) && target.st.st_ino == e.old.ino)
+    const FileStamp now = target.exists ? stampOf(target.st) : FileStamp{};
+    const bool regular = target.exists && S_ISREG(target.st.st_mode);
+    l.isNew = regular && now == e.temp;
+    // An earlier set's new file, put in place since, is still to be replaced: this set came after it.
+    const bool earlierNew = regular && std::find(e.earlier.begin(), e.earlier.end(), now) != e.earlier.end();
+    l.isOld = earlierNew || (e.hadOld ? target.exists && now == e.old : target.absent);
+    // The old file's inode (or an earlier set's new file's), another content or time: that file
+    // changed where it stands, where it was there before the set was recorded; a new file given its
+    // number, made since, was saved since. Where that cannot be told, nothing is taken for saved.
+    const auto sameInode = [&](const FileStamp& s) { return s.ino == target.st.st_ino; };
+    if (!l.isOld && regular &&
+        ((e.hadOld && sameInode(e.old)) || std::any_of(e.earlier.begin(), e.earlier.end(), sameInode)))
         l.changed = bornBefore(fd, e.name, recorded).value_or(true);
     l.reached = l.temp.seen() != Seen::OutOfReach && target.seen() != Seen::OutOfReach;
     return l;
@@ -1396,6 +1402,83 @@ CopiedRecords tidyLockedFolder(const fs::path& folder, const FolderLock& lock, W
     Reach reach{budget, held};
     tidy(folder, lock.fd(), &lock, &reach, nullptr, &copied);
     return copied;
+}
+
+EarlierSets earlierSetsOver(const FolderLock& lock, const fs::path& folder,
+                            const std::vector<std::string>& names) {
+    EarlierSets found;
+    found.newFiles.resize(names.size());
+    const int fd = lock.fd();
+    const Names listed = namesIn(fd);
+    if (listed.error != 0) {
+        // A listing cut short may hide any record.
+        found.refusal = notReplaced(listed.error) + "; the files were left as they were";
+        return found;
+    }
+    const std::size_t nameMax = nameMaxOf(fd);
+    for (const bool commit : {true, false})
+        for (const std::string& name : commit ? listed.commits : listed.journals) {
+            const SetLook look = readSet(fd, nullptr, name, commit);
+            if (look.seen == Seen::OutOfReach) {
+                // Whom it may speak of, as a reader judges it: one of another user's that the person
+                // may not read names none of the person's own files (its writer lets the owners of the
+                // files it names read it), nor a file not there, whose reader there is none to tell;
+                // one that speaks only of its owner's files none of anyone else's.
+                for (std::size_t i = 0; i < names.size(); ++i) {
+                    const Found file = lookAt(fd, names[i]);
+                    const bool speaks = !look.unreadableOf ||
+                                        (file.exists && file.st.st_uid != ::geteuid() &&
+                                         (!look.ownersFilesOnly || file.st.st_uid == *look.unreadableOf));
+                    if (speaks) {
+                        found.refusal = recordUnseen(folder, name, look.unreadableOf);
+                        found.refused = i;
+                        return found;
+                    }
+                }
+                continue;
+            }
+            // A copy's record never acts, here or anywhere.
+            if (!look.set || !look.set->here)
+                continue;
+            const SetHere& set = *look.set;
+            for (const std::size_t i : set.entriesOf(set.claimed)) {
+                const SetEntry& e = set.set.entries[i];
+                const auto at = std::find(names.begin(), names.end(), e.name);
+                if (at == names.end())
+                    continue;
+                // A new file seen gone (or another file at its name) can never be put in place; one
+                // that cannot be looked at now may still be.
+                const Found temp = lookAt(fd, partialName(e.name, e.tempTag, nameMax));
+                if (temp.absent || (temp.exists && stampOf(temp.st) != e.temp))
+                    continue;
+                std::vector<FileStamp>& waiting =
+                    found.newFiles[static_cast<std::size_t>(at - names.begin())];
+                if (std::find(waiting.begin(), waiting.end(), e.temp) == waiting.end())
+                    waiting.push_back(e.temp);
+            }
+        }
+    return found;
+}
+
+std::string recordUnseen(const fs::path& folder, const std::string& record, std::optional<uid_t> owner) {
+    const std::string head = "The files could not be replaced: " + record + " in " + folder.string();
+    const std::string risk = "it may be the record of a save of them that was cut short, and saved over it "
+                             "unseen they could be read mixed once both saves are complete; the files were "
+                             "left as they were. ";
+    if (!owner)
+        return head + ", the record of a save, cannot be read now: " + risk +
+               "Save again once it can be read";
+    const std::string who = userName(*owner);
+    return head + ", " + who + "'s, is named like the record of a save, and you may not read it: " + risk +
+           "Ask " + who + " to let you read " + record + ", then save again";
+}
+
+std::string tooManyEarlierSets(const fs::path& file) {
+    return "The files could not be replaced: more than " + std::to_string(kMaxEarlierNewFiles) +
+           " saves of " + file.string() +
+           " that were cut short wait in its folder for the people who made them (each one's next save or "
+           "read "
+           "there completes theirs); the files were left as they were. Save again once fewer wait";
 }
 
 void supersedeCopies(const FolderLock& lock, const CopiedRecords& copied,

@@ -164,6 +164,22 @@ using CopiedRecords = std::vector<CopiedRecord>;
 void supersedeCopies(const FolderLock& lock, const CopiedRecords& copied,
                      const std::vector<std::string>& saved);
 
+// What a set about to be committed into the folder `folder`, whose lock `lock` holds, finds there
+// of the sets committed before it that are not yet whole, for its targets there, `names`: the new
+// files of those sets that still wait for each of them (SetEntry::earlier), of every writer's set
+// whose record lies in that very folder. The set comes after those: whichever of them is completed
+// later, the target holding its new file is still this set's to replace. A file named like a record
+// that may name one of `names` but cannot be read now (out of reach, or another user's that the
+// person may not read), or a listing of the folder that cannot be read to its end, refuses the set:
+// saved over such a set unseen, the files could be read mixed once both are completed.
+struct EarlierSets {
+    std::vector<std::vector<FileStamp>> newFiles; // by name
+    std::optional<std::string> refusal;
+    std::size_t refused = 0; // the index in `names` the refusal concerns
+};
+EarlierSets earlierSetsOver(const FolderLock& lock, const fs::path& folder,
+                            const std::vector<std::string>& names);
+
 // Tidies a folder whose lock the caller holds (`folder` given by its real path), when the lock
 // tidies() there: settles the sets whose records lie there and whose writers are gone (see above),
 // then removes the temporary files of writers that are gone and of no set still waiting. Never
@@ -241,6 +257,13 @@ bool folderGone(int folderFd, const fs::path& folder);
 // The refusal of a set whose records cannot be let read by the group `group` of the folder
 // `folder`, whose members may replace files there (writeRecord's kNotInTheFoldersGroup).
 std::string recordNotShared(const fs::path& folder, unsigned group);
+// The refusal of a set whose folder `folder` holds `record`, a file named like a set's record that
+// may name one of its files and that cannot be read now, or, of `owner`'s, that the person may not
+// read.
+std::string recordUnseen(const fs::path& folder, const std::string& record, std::optional<uid_t> owner);
+// The refusal of a set one of whose files, `file`, has more than kMaxEarlierNewFiles sets cut short
+// waiting for it.
+std::string tooManyEarlierSets(const fs::path& file);
 // A rename refused by the system.
 std::string notReplaced(int error);
 

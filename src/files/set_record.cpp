@@ -14,8 +14,11 @@ namespace quellsim::replacement {
 
 namespace {
 
+// A record whose entries name new files of earlier sets; one that names none is written as the
+// earlier build wrote it, so that a record of a set nobody overtook reads the same in either.
+constexpr std::string_view kOvertakingHead = "quellsim file set 6\n";
 constexpr std::string_view kRecordHead = "quellsim file set 5\n";
-// The earlier build's: the same fields but the writer.
+// The build before that: the same fields but the writer.
 constexpr std::string_view kEarlierRecordHead = "quellsim file set 4\n";
 
 // A number as std::to_chars writes it: no sign but a minus, no leading zero, no "-0".
@@ -83,6 +86,12 @@ template <typename Number> void addNumber(std::string& text, Number n) {
     add(text, std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
+// Whether an entry of the record names new files of earlier sets.
+bool overtakes(const SetRecord& record) {
+    return std::any_of(record.entries.begin(), record.entries.end(),
+                       [](const SetEntry& e) { return !e.earlier.empty(); });
+}
+
 void addStamp(std::string& text, const FileStamp& s) {
     addNumber(text, s.ino);
     addNumber(text, s.size);
@@ -116,7 +125,8 @@ std::optional<FileStamp> stampOf(const fs::path& path) {
 }
 
 std::string recordText(const SetRecord& record) {
-    std::string text(record.writer ? kRecordHead : kEarlierRecordHead);
+    const bool overtaking = record.writer && overtakes(record);
+    std::string text(overtaking ? kOvertakingHead : record.writer ? kRecordHead : kEarlierRecordHead);
     if (record.writer)
         addNumber(text, *record.writer);
     add(text, record.commitTag);
@@ -135,15 +145,23 @@ std::string recordText(const SetRecord& record) {
         addStamp(text, e.temp);
         addNumber(text, e.hadOld ? 1 : 0);
         addStamp(text, e.old);
+        if (overtaking) {
+            addNumber(text, e.earlier.size());
+            for (const FileStamp& s : e.earlier)
+                addStamp(text, s);
+        }
     }
     return text;
 }
 
 std::optional<SetRecord> readRecordText(std::string_view text) {
-    const bool earlier = text.starts_with(kEarlierRecordHead);
-    if (text.size() > kMaxRecordBytes || (!earlier && !text.starts_with(kRecordHead)))
+    const bool earlier = text.starts_with(kEarlierRecordHead), overtaking = text.starts_with(kOvertakingHead);
+    if (text.size() > kMaxRecordBytes || (!earlier && !overtaking && !text.starts_with(kRecordHead)))
         return std::nullopt;
-    Fields fields(text.substr((earlier ? kEarlierRecordHead : kRecordHead).size()));
+    Fields fields(text.substr((earlier      ? kEarlierRecordHead
+                               : overtaking ? kOvertakingHead
+                                            : kRecordHead)
+                                  .size()));
     SetRecord record;
     if (!earlier && !fields.next(record.writer.emplace()))
         return std::nullopt;
@@ -192,14 +210,27 @@ std::optional<SetRecord> readRecordText(std::string_view text) {
         e.hadOld = hadOld == 1;
         if (e.temp.ino == 0 || (e.hadOld ? e.old.ino == 0 : e.old != FileStamp{}))
             return std::nullopt;
+        std::size_t earlierFiles = 0;
+        if (overtaking && (!fields.next(earlierFiles) || earlierFiles > kMaxEarlierNewFiles))
+            return std::nullopt;
+        for (std::size_t k = 0; k < earlierFiles; ++k) {
+            FileStamp s;
+            // Each a new file, other than the set's own and the old file, named once.
+            if (!fields.stamp(s) || s.ino == 0 || s == e.temp || (e.hadOld && s == e.old) ||
+                std::find(e.earlier.begin(), e.earlier.end(), s) != e.earlier.end())
+                return std::nullopt;
+            e.earlier.push_back(s);
+        }
         for (const SetEntry& before : record.entries)
             if (before.folder == e.folder && before.name == e.name)
                 return std::nullopt;
         used[e.folder] = true;
         record.entries.push_back(std::move(e));
     }
-    // Every folder is in the set for a target of its own.
-    if (!fields.empty() || std::find(used.begin(), used.end(), false) != used.end())
+    // Every folder is in the set for a target of its own; a record that overtakes no set is written
+    // in the other layout.
+    if (!fields.empty() || std::find(used.begin(), used.end(), false) != used.end() ||
+        (overtaking && !overtakes(record)))
         return std::nullopt;
     return record;
 }

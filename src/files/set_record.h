@@ -12,7 +12,8 @@
 //
 // A record is outside input when it is found again: readRecordText takes only the text
 // recordText writes (bounded, every field in its one spelling), so that a text it takes is
-// written back byte for byte; the earlier build's text too, which names no writer.
+// written back byte for byte; the earlier builds' texts too, which name no writer, or no new files
+// of earlier sets (the text names them only where an entry has some).
 
 #include <sys/stat.h>
 
@@ -62,6 +63,11 @@ struct SetEntry {
     FileStamp temp;         // the new file when its writing ended (a rename keeps it)
     bool hadOld = false;    // the target existed when the set was committed
     FileStamp old;          // the target then (all zero when it did not exist)
+    // The new files of earlier sets, not yet whole, that were waiting for the target when this set
+    // was committed. Each of those sets may still put its file in place before this one is
+    // completed: this set came after them, so the target holding one of them is still to be
+    // replaced, and is never taken for a file saved since.
+    std::vector<FileStamp> earlier;
 };
 
 struct SetRecord {
@@ -77,6 +83,9 @@ struct SetRecord {
 // The most entries and bytes a record may hold: a set is an extraction's few outputs, each folder
 // named once (a set whose record would be longer is refused before anything is replaced).
 inline constexpr std::size_t kMaxSetEntries = 64;
+// The most new files of earlier sets an entry names: sets cut short over one file wait for their
+// writers, and a save overtakes no more than these (a set that would have to is refused).
+inline constexpr std::size_t kMaxEarlierNewFiles = 16;
 inline constexpr std::size_t kMaxRecordBytes = 64 * 1024;
 
 std::string recordText(const SetRecord& record);

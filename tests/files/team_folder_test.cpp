@@ -750,3 +750,66 @@ TEST_F(TeamFolderTest, AnotherMembersLinkOrSocketAtARecordsNameHoldsNoReadBack) 
         EXPECT_EQ(st.st_uid, kSecond.uid);
     }
 }
+
+// Two people's sets over the same two files, each cut short once its record is written: the earlier
+// once x is new, the later before anything of it is renamed, so that both records stand. Whichever
+// writer's read (or save of another file of the folder) comes first, members or root, a read that
+// is told nothing never finds the pair mixed, and once both writers have read there the pair is
+// wholly the later set's, with no record left: the later set overtook the earlier one whole.
+TEST_F(TeamFolderTest, TwoPeoplesSetsCutShortOverTheSameFilesEndWholeWhoeverCompletesFirst) {
+    const std::optional<User> root;
+    const struct {
+        const char* what;
+        std::optional<User> earlier, later;
+    } writers[] = {
+        {"a member, then root", kFirst, root},
+        {"root, then a member", root, kFirst},
+        {"a member, then another member", kFirst, kSecond},
+    };
+    for (const auto& w : writers)
+        for (const bool laterFirst : {false, true})
+            for (const bool bySave : {false, true}) {
+                SCOPED_TRACE(std::string(w.what) + (laterFirst ? ", the later completing first" : "") +
+                             (bySave ? ", by a save of another file" : ", by a read"));
+                makeTeamFolder(02775);
+                const auto cut = [&](const std::optional<User>& who, const char* text, const char* before) {
+                    PausedWork killed([&](const std::string& call) { return call.ends_with(before); },
+                                      [&] {
+                                          if (who && !actAs(*who))
+                                              return 121;
+                                          return replaceSet({team / "x", team / "z"}, text) ? 1 : 0;
+                                      });
+                    ASSERT_TRUE(killed.paused()) << text << " never reached its rename";
+                };
+                cut(w.earlier, "earlier", " -> z");
+                cut(w.later, "later", " -> x");
+                ASSERT_EQ(recordNamesIn(team).size(), 2u);
+                // Someone who only reads the folder: told, or the pair whole.
+                const auto readWhole = [&] {
+                    return finishedAs(kReader, [&] {
+                        if (!tidyBeforeReading(team / "x").mayRead() ||
+                            !tidyBeforeReading(team / "z").mayRead())
+                            return 0;
+                        return textOf(team / "x") == textOf(team / "z") ? 0 : 1;
+                    });
+                };
+                // Each writer saves a file of their own, which the other may not write.
+                const auto complete = [&](const std::optional<User>& who, const char* file) {
+                    return finishedAs(who, [&] {
+                        if (bySave)
+                            return writeFileAtomically(team / file, "saved") ? 1 : 0;
+                        tidyBeforeReading(team / "x");
+                        return 0;
+                    });
+                };
+                EXPECT_EQ(complete(laterFirst ? w.later : w.earlier, "m1.sim"), 0);
+                EXPECT_EQ(readWhole(), 0) << "read mixed after one writer's " << (bySave ? "save" : "read")
+                                          << ": x " << textOf(team / "x") << ", z " << textOf(team / "z");
+                EXPECT_EQ(complete(laterFirst ? w.earlier : w.later, "m2.sim"), 0);
+                EXPECT_EQ(readWhole(), 0)
+                    << "read mixed after both: x " << textOf(team / "x") << ", z " << textOf(team / "z");
+                EXPECT_EQ(textOf(team / "x"), "later");
+                EXPECT_EQ(textOf(team / "z"), "later");
+                EXPECT_TRUE(recordNamesIn(team).empty()) << *recordNamesIn(team).begin() << " was left";
+            }
+}
