@@ -1316,6 +1316,20 @@ std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigne
            "again";
 }
 
+std::string notCompleteByAnotherUserChangedSince(const std::vector<fs::path>& files,
+                                                 const std::vector<fs::path>& changed, unsigned writer) {
+    // A read of the writer's cannot finish a set over a file changed where it stands: only a save of
+    // that file ends it, after which the writer's next save or read finishes the rest.
+    const std::string who = userName(writer);
+    const std::string these = listOf(changed);
+    return "These files are not yet complete: a save of them by " + who + " was cut short, and since then " +
+           these + (changed.size() == 1 ? " was" : " were") +
+           " changed where it stands (its times or its content) without being saved again, which finishing "
+           "that save would undo: " +
+           listOf(files) + ". Nothing was read from them; ask " + who + " to save " + these +
+           " again: their next save or read in that folder after it completes them; then read again";
+}
+
 std::string notCompleteHeldOpen(const std::vector<fs::path>& files, const std::string& record,
                                 unsigned owner) {
     const std::string who = userName(owner);
@@ -1557,7 +1571,8 @@ std::string BeforeReading::refusal() const {
         case Why::Copy:
             return notCompleteInACopy(unfinished, original);
         case Why::AnotherUsers:
-            return notCompleteByAnotherUser(unfinished, owner);
+            return changed.empty() ? notCompleteByAnotherUser(unfinished, owner)
+                                   : notCompleteByAnotherUserChangedSince(unfinished, changed, owner);
         case Why::ChangedSince:
             return notCompleteChangedSince(unfinished, changed);
         case Why::UnreadableRecord:

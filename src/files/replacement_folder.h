@@ -211,7 +211,7 @@ struct BeforeReading {
     fs::path file;
     std::vector<fs::path> unfinished;
     Why why = Why::OutOfReach;
-    std::vector<fs::path> changed; // where ChangedSince: the files changed where they stand
+    std::vector<fs::path> changed; // where ChangedSince or AnotherUsers: the files changed where they stand
     fs::path original;             // a copy's: the folder the set was saved into
     // Another user's set and a held record's: the writer the record names (its file's owner only
     // where it names none, as the earlier build's); an unreadable record's: its file's owner.
@@ -238,6 +238,10 @@ std::string notYetComplete(const std::vector<fs::path>& files);
 std::string notCompleteChangedSince(const std::vector<fs::path>& files, const std::vector<fs::path>& changed);
 std::string notCompleteInACopy(const std::vector<fs::path>& files, const fs::path& original);
 std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned writer);
+// The same where the files `changed` of that set were changed where they stand since, which no read
+// of the writer's finishes: a save of them does.
+std::string notCompleteByAnotherUserChangedSince(const std::vector<fs::path>& files,
+                                                 const std::vector<fs::path>& changed, unsigned writer);
 // The refusal of a reader whose files belong to a set whose record, `record`, a program of its
 // writer's, `owner`, holds open.
 std::string notCompleteHeldOpen(const std::vector<fs::path>& files, const std::string& record,

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -812,4 +813,57 @@ TEST_F(TeamFolderTest, TwoPeoplesSetsCutShortOverTheSameFilesEndWholeWhoeverComp
                 EXPECT_EQ(textOf(team / "z"), "later");
                 EXPECT_TRUE(recordNamesIn(team).empty()) << *recordNamesIn(team).begin() << " was left";
             }
+}
+
+// A member's set cut short once its record is written, before any rename, and then x touched: no
+// read of the writer's can finish it over x. Each reader is told what ends it, the writer to save x
+// again, anyone else to ask the writer to; the writer's read alone ends nothing, and doing what the
+// text says ends the wait for that reader.
+TEST_F(TeamFolderTest, ASetCutShortWithAFileTouchedSinceTellsEachReaderWhatEndsIt) {
+    const struct {
+        const char* what;
+        std::optional<User> reader; // none: root
+    } readers[] = {{"the writer", kFirst}, {"another member", kSecond}, {"root", std::nullopt}};
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.what);
+        makeTeamFolder(02775);
+        {
+            PausedWork killed(
+                [](const std::string& call) { return call.ends_with(" -> x"); },
+                [&] {
+                    return actAs(kFirst) ? (replaceSet({team / "x", team / "z"}, "first") ? 1 : 0) : 121;
+                });
+            ASSERT_TRUE(killed.paused()) << "the set never reached its first rename";
+        }
+        ASSERT_EQ(::utimes((team / "x").c_str(), nullptr), 0);
+        const bool writer = r.reader && r.reader->uid == kFirst.uid;
+        const std::string expected =
+            writer ? replacement::notCompleteChangedSince({team / "x", team / "z"}, {team / "x"})
+                   : replacement::notCompleteByAnotherUserChangedSince({team / "x", team / "z"}, {team / "x"},
+                                                                       kFirst.uid);
+        const auto told = [&] {
+            return finishedAs(r.reader, [&] {
+                const auto seen = tidyBeforeReading(team / "z");
+                if (seen.mayRead())
+                    return 0;
+                const std::string refusal = seen.refusal();
+                if (refusal != expected)
+                    std::fprintf(stderr, "%s\n", refusal.c_str());
+                return refusal == expected ? 1 : 2;
+            });
+        };
+        EXPECT_EQ(told(), 1) << "0: the read went on, 2: it was told otherwise";
+        // The writer's read finishes z, but not the set.
+        EXPECT_EQ(finishedAs(kFirst, [&] { return tidyBeforeReading(team / "m.sim").mayRead() ? 0 : 1; }), 0);
+        EXPECT_EQ(textOf(team / "z"), "first");
+        EXPECT_EQ(told(), 1) << "0: the writer's read ended it, 2: it was then told otherwise";
+        // What the text says: the writer saves x again, and their next save or read then completes it.
+        EXPECT_EQ(finishedAs(kFirst, [&] { return writeFileAtomically(team / "x", "again") ? 1 : 0; }), 0);
+        if (!writer) {
+            EXPECT_EQ(finishedAs(kFirst, [&] { return tidyBeforeReading(team / "m.sim").mayRead() ? 0 : 1; }),
+                      0);
+        }
+        EXPECT_EQ(told(), 0) << "doing what the text says did not end it";
+        EXPECT_TRUE(recordNamesIn(team).empty()) << *recordNamesIn(team).begin() << " was left";
+    }
 }
