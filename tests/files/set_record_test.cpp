@@ -129,3 +129,61 @@ TEST(SetRecord, ARecordIsReadBackAsWrittenAndRefusedWithAnyFieldSpoilt) {
         EXPECT_FALSE(readRecordText(spoilt));
     }
 }
+
+// A set committed over files that earlier sets cut short still wait to replace names their new files
+// in its record: read back as written, and refused where one of them is no other set's new file (the
+// set's own, or the old file), is named twice, or there are more than a record may name. A record
+// that names none is written in the earlier layout, which the earlier build reads too, and the later
+// layout naming none is refused: each record has one spelling.
+TEST(SetRecord, TheNewFilesOfEarlierSetsAreReadBackAsWrittenAndRefusedWhereNoneCouldBeSo) {
+    SetRecord valid = twoFolders();
+    valid.writer = 1003;
+    const std::string plain = recordText(valid);
+    EXPECT_TRUE(plain.starts_with("quellsim file set 5\n"));
+    valid.entries[0].earlier = {{611, 70, 1700000002, 7}, {612, 71, 1700000003, 0}};
+    const std::string text = recordText(valid);
+    const auto read = readRecordText(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->entries[0].earlier, valid.entries[0].earlier);
+    EXPECT_TRUE(read->entries[1].earlier.empty());
+    EXPECT_EQ(recordText(*read), text);
+
+    const auto with = [&](const std::function<void(SetEntry&)>& change) {
+        SetRecord r = valid;
+        change(r.entries[0]);
+        return recordText(r);
+    };
+    const struct {
+        const char* what;
+        std::string spoilt;
+    } cases[] = {
+        {"the set's own new file", with([](SetEntry& e) { e.earlier.push_back(e.temp); })},
+        {"the old file", with([](SetEntry& e) { e.earlier.push_back(e.old); })},
+        {"one named twice", with([](SetEntry& e) { e.earlier.push_back(e.earlier.front()); })},
+        {"no inode", with([](SetEntry& e) {
+             e.earlier.push_back({0, 1, 2, 3});
+         })},
+        {"more than a record names", with([](SetEntry& e) {
+             for (unsigned long long ino = 700; e.earlier.size() <= kMaxEarlierNewFiles; ++ino)
+                 e.earlier.push_back({ino, 1, 2, 3});
+         })},
+        {"the later layout naming none",
+         [&] {
+             std::string six = plain;
+             six.replace(six.find('5'), 1, "6");
+             // Each entry's count of earlier new files, 0, after its old file's stamp.
+             for (const std::string& last : {std::string("999999999"), std::string("0\0"
+                                                                                   "0\0"
+                                                                                   "0\0"
+                                                                                   "0",
+                                                                                   7)})
+                 six.insert(six.rfind('\0' + last + '\0') + last.size() + 2, std::string("0\0", 2));
+             return six;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(c.spoilt, text);
+        EXPECT_FALSE(readRecordText(c.spoilt));
+    }
+}
