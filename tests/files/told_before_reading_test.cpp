@@ -55,9 +55,9 @@ class ToldBeforeReadingTest : public ReplacementFolderTest {
 } // namespace
 
 // A member's set over the person's x and z in the team's folder, cut short before its renames; z is
-// then written into where it stands. The person, reading x, is told that the save was the member's
-// and that they may save the files again, not that z changed: finishing the set is the member's,
-// whatever became of z since.
+// then written into where it stands. The person, reading x, is told that the save was the member's,
+// that z changed since, and what ends it: finishing the set is the member's, which no read of theirs
+// can do over z, but their next save or read once z is saved again.
 TEST_F(ToldBeforeReadingTest, AnotherUsersSetIsToldAsTheirsThoughAFileOfItChangedSince) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "other users need user ids of their own: only root may act as them";
@@ -73,7 +73,8 @@ TEST_F(ToldBeforeReadingTest, AnotherUsersSetIsToldAsTheirsThoughAFileOfItChange
         ASSERT_TRUE(cutShort.paused()) << "the member's set never came to its renames";
     } // killed there
     std::ofstream(f / "z", std::ios::app) << " and more";
-    const std::string expected = replacement::notCompleteByAnotherUser({f / "x", f / "z"}, kMember.uid);
+    const std::string expected =
+        replacement::notCompleteByAnotherUserChangedSince({f / "x", f / "z"}, {f / "z"}, kMember.uid);
     const int told = finishedAs(kPerson, [&] {
         const std::string refusal = tidyBeforeReading(f / "x").refusal();
         if (refusal != expected)
