@@ -937,13 +937,16 @@ Names namesIn(int folderFd) {
 }
 
 // A temporary file of the person's whose writer is gone (no write lock held on it) and that no set
-// still needs goes. Another user's stays theirs.
+// still needs goes. Another user's stays theirs, but for root, whose saves make their new files in
+// the name of the files' owners: none of them tells root's from its owner's, and either may remove it.
 void removeIfAbandoned(int folderFd, const std::string& name) {
     const int fd = openFound(folderFd, name);
     if (fd < 0)
         return;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ourTemporary(folderFd, name, st) && seenFree(fd))
+    const uid_t me = ::geteuid();
+    if (::fstat(fd, &st) == 0 && (st.st_uid == me || me == 0) && ourTemporary(folderFd, name, st) &&
+        seenFree(fd))
         removeJudged(folderFd, name, st);
     ::close(fd);
 }

@@ -867,3 +867,51 @@ TEST_F(TeamFolderTest, ASetCutShortWithAFileTouchedSinceTellsEachReaderWhatEndsI
         EXPECT_TRUE(recordNamesIn(team).empty()) << *recordNamesIn(team).begin() << " was left";
     }
 }
+
+// Root's save of a member's file, and root's set over the member's files, killed before anything of
+// them is in place: the new files they leave are the member's, as the saved files would have been.
+// Root's next read or save in the folder removes them, as the member's would; another member's
+// leaves them to those two.
+TEST_F(TeamFolderTest, TheNewFilesOfRootsKilledSaveGoAtRootsNextReadOrSave) {
+    const struct {
+        const char* what;
+        std::function<int()> save;
+        const char* killedBefore; // a part of the call it is killed before
+    } saves[] = {
+        {"a save", [&] { return writeFileAtomically(team / "x", "root's") ? 1 : 0; }, " -> x"},
+        {"a set, before its record",
+         [&] {
+             return replaceSet({team / "x", team / "z"}, "root's") ? 1 : 0;
+         },
+         "quellsim-set."},
+    };
+    for (const auto& s : saves)
+        for (const bool bySave : {false, true}) {
+            SCOPED_TRACE(std::string(s.what) + (bySave ? ", then root's save" : ", then root's read"));
+            makeTeamFolder(02775);
+            {
+                PausedWork killed(
+                    [&](const std::string& call) { return call.find(s.killedBefore) != std::string::npos; },
+                    s.save);
+                ASSERT_TRUE(killed.paused()) << "it never reached " << s.killedBefore;
+            }
+            const std::set<std::string> left = hiddenFiles(team);
+            ASSERT_FALSE(left.empty());
+            for (const std::string& name : left) {
+                struct stat st {};
+                ASSERT_EQ(::lstat((team / name).c_str(), &st), 0);
+                EXPECT_EQ(st.st_uid, kFirst.uid) << name;
+            }
+            EXPECT_EQ(as(kSecond, [&] { return tidyBeforeReading(team / "x").mayRead() ? 0 : 1; }), 0);
+            EXPECT_EQ(hiddenFiles(team), left) << "another member removed them";
+            EXPECT_EQ(finishedAs(std::nullopt,
+                                 [&] {
+                                     if (bySave)
+                                         return writeFileAtomically(team / "m.sim", "root's") ? 1 : 0;
+                                     return tidyBeforeReading(team / "x").mayRead() ? 0 : 1;
+                                 }),
+                      0);
+            EXPECT_TRUE(hiddenFiles(team).empty()) << *hiddenFiles(team).begin() << " was left";
+            EXPECT_EQ(textOf(team / "x"), "old");
+        }
+}
