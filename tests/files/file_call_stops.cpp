@@ -65,6 +65,8 @@ int linkError = 0;
 int unshareError = 0;
 // Set in a paused child only: the calls it stops before, until it has stopped once.
 std::function<bool(const std::string&)>* pauseAt = nullptr;
+// Set while a DyingAtFileCalls lives: the calls the process dies before.
+std::function<bool(const std::string&)>* dieAt = nullptr;
 
 template <typename F> F real(const char* name) {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
@@ -281,10 +283,15 @@ bool readFails(int fd) {
 
 // Called before every rename, link and removal: stops the process before the chosen one.
 void reached(const char* what, const char* from, const char* to) {
+    const auto callOf = [&] {
+        return std::string(what) + " " + from + (to ? std::string(" -> ") + to : std::string());
+    };
+    if (dieAt && (*dieAt)(callOf()))
+        ::raise(SIGKILL);
     const bool pause = pauseAt != nullptr;
     if (!pause && (stopAt < 0 || counted++ != stopAt))
         return;
-    std::string call = std::string(what) + " " + from + (to ? std::string(" -> ") + to : std::string());
+    std::string call = callOf();
     if (pause) {
         if (!(*pauseAt)(call))
             return;
@@ -349,6 +356,15 @@ FailedLooks::~FailedLooks() {
 
 int FailedLooks::failed() const {
     return rule_->failed;
+}
+
+DyingAtFileCalls::DyingAtFileCalls(std::function<bool(const std::string& call)> at)
+    : at_(std::move(at)) {
+    dieAt = &at_;
+}
+
+DyingAtFileCalls::~DyingAtFileCalls() {
+    dieAt = nullptr;
 }
 
 PausedWork::PausedWork(std::function<bool(const std::string& call)> at, const std::function<int()>& work) {

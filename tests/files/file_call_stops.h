@@ -13,6 +13,8 @@
 //                               no thread of the program gets a umask of its own
 //   PausedWork paused(at, work) runs `work` in a child process that stops just before the first
 //                               such call `at` accepts, until paused.goOn() lets it finish
+//   DyingAtFileCalls dying(at)  while it lives, the process (a child of the test's) kills itself
+//                               with SIGKILL just before any such call `at` accepts
 // It also puts its own stat(), lstat(), fstatat(), open(), openat(), read(), fcntl(), fdopendir(),
 // fgetxattr(), lgetxattr(), fpathconf(), fchmod(), fchown(), fsetxattr() and fremovexattr() in
 // front, so that a look can fail as on a disk or a network folder that answers with an error, a lock
@@ -159,6 +161,18 @@ class BeforeMaking {
 
   private:
     MakingRule* rule_;
+};
+
+class DyingAtFileCalls {
+  public:
+    // `at` is given each call as PausedWork's is.
+    explicit DyingAtFileCalls(std::function<bool(const std::string& call)> at);
+    ~DyingAtFileCalls();
+    DyingAtFileCalls(const DyingAtFileCalls&) = delete;
+    DyingAtFileCalls& operator=(const DyingAtFileCalls&) = delete;
+
+  private:
+    std::function<bool(const std::string&)> at_;
 };
 
 class PausedWork {
