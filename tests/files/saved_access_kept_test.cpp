@@ -369,7 +369,7 @@ TEST_F(SavedAccessKeptTest, ASaveKeepsTheSetIdBitsWhereverTheSaverMayGiveThem) {
                                    "set-group-ID bit. Ask " +
                                    owner + " to save it, or save it under another name";
     const auto diskTakes = [](const std::string& mode, const std::string& bit) {
-        return "This disk refuses to give a new file the file's permissions (" + mode +
+        return "This disk does not give a new file the file's permissions (" + mode +
                "): saved, it would lose its " + bit +
                ". Save it into a folder on another disk, or save it under another name";
     };
