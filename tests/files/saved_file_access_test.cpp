@@ -346,6 +346,9 @@ TEST_F(SavedFileAccessTest, ADiskThatRefusesPermissionChangesLeavesEveryoneTheir
 //  - another member's file 0660 in a folder whose default list lets an outsider read and write every
 //    new file: the disk takes that list off, but a new file made with its bits would let the outsider
 //    in meanwhile; the save is refused, saying so.
+// On a disk that also shows every file with one mode (0666), as FAT mounted with `quiet` does,
+// another member's save goes through as on any disk that keeps no permissions: the new file shows
+// what the old one did.
 // No save is reported done with other bits; everyone may do with the file what they did before, and
 // a refused save leaves it as it was, and nothing of its own behind.
 TEST_F(SavedFileAccessTest, ADiskThatIgnoresPermissionChangesNeverHasASaveDoneWithOtherBits) {
@@ -353,11 +356,12 @@ TEST_F(SavedFileAccessTest, ADiskThatIgnoresPermissionChangesNeverHasASaveDoneWi
                               knownGroups());
     if (!people.made())
         GTEST_SKIP() << "the user database could not be bound over the system's";
-    const fs::path source = root / "source", m = root / "ignoring";
+    const fs::path source = root / "source", m = root / "ignoring", oneMode = root / "one_mode";
     fs::create_directory(source);
     fs::permissions(source, fs::perms::all);
     const ModeIgnoringDisk disk(source, m);
-    if (!disk.mounted())
+    const BindfsDisk oneModeDisk(source, oneMode, {"--perms=af=rw:ad=rwx", "--chmod-ignore"});
+    if (!disk.mounted() || !oneModeDisk.mounted())
         GTEST_SKIP() << "no bindfs mount can be made here";
     {
         writeText(m / "probe", "");
@@ -384,6 +388,7 @@ TEST_F(SavedFileAccessTest, ADiskThatIgnoresPermissionChangesNeverHasASaveDoneWi
         const std::string* refusal; // none: saved
         bool sandbox = false;       // no thread of the program may have a umask of its own
         bool folderList = false;    // the folder's default list lets the outsider in
+        bool everyFile0666 = false; // on the disk that shows every file with one mode
     } cases[] = {
         {"another member's file", &kOwner, 0660, nullptr},
         {"the person's own file", &kPerson, 0660, nullptr},
@@ -391,6 +396,8 @@ TEST_F(SavedFileAccessTest, ADiskThatIgnoresPermissionChangesNeverHasASaveDoneWi
         {"the person's own file with the set-group-ID bit", &kPerson, 02660, &setGroupIdNotGiven},
         {"another member's file, in a folder whose default list lets the outsider in", &kOwner, 0660,
          &defaultListLetsIn, false, true},
+        {"another member's file, on a disk that shows every file 0666", &kOwner, 0660, nullptr, false, false,
+         true},
     };
     // Each save in a folder of its own, made where the disk's files are: the mount may go on showing
     // a name it looked up as it was for a while.
@@ -400,7 +407,8 @@ TEST_F(SavedFileAccessTest, ADiskThatIgnoresPermissionChangesNeverHasASaveDoneWi
         for (const bool asSet : {false, true}) {
             SCOPED_TRACE(asSet ? "saved as a set" : "saved alone");
             const std::string name = "team" + std::to_string(++folders);
-            const fs::path team = source / name, f = m / name, file = f / "m.sim";
+            const fs::path team = source / name, f = (c.everyFile0666 ? oneMode : m) / name,
+                           file = f / "m.sim";
             fs::create_directory(team);
             ASSERT_EQ(::chown(team.c_str(), 0, kTeam), 0);
             ASSERT_EQ(::chmod(team.c_str(), 02775), 0);
@@ -411,7 +419,8 @@ TEST_F(SavedFileAccessTest, ADiskThatIgnoresPermissionChangesNeverHasASaveDoneWi
             ::removexattr((team / "m.sim").c_str(), "system.posix_acl_access");
             ASSERT_EQ(::chown((team / "m.sim").c_str(), c.fileOwner->uid, kTeam), 0);
             ASSERT_EQ(::chmod((team / "m.sim").c_str(), c.fileMode), 0);
-            ASSERT_EQ(modeOf(file), c.fileMode);
+            const mode_t shown = c.everyFile0666 ? 0666 : c.fileMode;
+            ASSERT_EQ(modeOf(file), shown);
             const std::vector<std::string> before = whoMay(file);
             // 0: as the case says, 1: saved where it should not be, 2: refused otherwise.
             const int status = finishedAs(kPerson, [&] {
@@ -428,7 +437,7 @@ TEST_F(SavedFileAccessTest, ADiskThatIgnoresPermissionChangesNeverHasASaveDoneWi
             });
             EXPECT_EQ(status, 0) << "1: saved where it should not be, 2: refused otherwise";
             EXPECT_EQ(readWholeFile(file).bytes, c.refusal ? "old" : "saved");
-            EXPECT_EQ(modeOf(file), c.fileMode) << "the file did not keep its bits";
+            EXPECT_EQ(modeOf(file), shown) << "the file did not keep its bits";
             EXPECT_EQ(whoMay(file), before) << "owner, person, member, groupmate, outsider";
             EXPECT_TRUE(hiddenFiles(f).empty()) << *hiddenFiles(f).begin() << " was left";
         }
