@@ -339,6 +339,8 @@ TEST_F(SavedFileAccessTest, ADiskThatRefusesPermissionChangesLeavesEveryoneTheir
 //  - another member's file 0660, which becomes the person's: it keeps 0660, and its owner still
 //    reads and writes it;
 //  - the person's own file 0660: it keeps 0660;
+//  - another member's file 0660 whose own list lets an outsider read it: the disk gives the new file
+//    the list, which says its bits too, and the outsider still reads it;
 //  - another member's file 0660 where no thread of the program may have a umask of its own (a
 //    sandbox): the new file cannot be made with its bits, and the save is refused, saying so;
 //  - the person's own file 2660: the disk makes every file without its set-ID bits and ignores their
@@ -389,6 +391,7 @@ TEST_F(SavedFileAccessTest, ADiskThatIgnoresPermissionChangesNeverHasASaveDoneWi
         bool sandbox = false;       // no thread of the program may have a umask of its own
         bool folderList = false;    // the folder's default list lets the outsider in
         bool everyFile0666 = false; // on the disk that shows every file with one mode
+        bool fileList = false;      // the file's own list lets the outsider read it
     } cases[] = {
         {"another member's file", &kOwner, 0660, nullptr},
         {"the person's own file", &kPerson, 0660, nullptr},
@@ -398,6 +401,8 @@ TEST_F(SavedFileAccessTest, ADiskThatIgnoresPermissionChangesNeverHasASaveDoneWi
          &defaultListLetsIn, false, true},
         {"another member's file, on a disk that shows every file 0666", &kOwner, 0660, nullptr, false, false,
          true},
+        {"another member's file whose list lets the outsider read it", &kOwner, 0660, nullptr, false, false,
+         false, true},
     };
     // Each save in a folder of its own, made where the disk's files are: the mount may go on showing
     // a name it looked up as it was for a while.
@@ -418,7 +423,10 @@ TEST_F(SavedFileAccessTest, ADiskThatIgnoresPermissionChangesNeverHasASaveDoneWi
             writeText(team / "m.sim", "old");
             ::removexattr((team / "m.sim").c_str(), "system.posix_acl_access");
             ASSERT_EQ(::chown((team / "m.sim").c_str(), c.fileOwner->uid, kTeam), 0);
-            ASSERT_EQ(::chmod((team / "m.sim").c_str(), c.fileMode), 0);
+            if (c.fileList) {
+                ASSERT_TRUE(setAcl(team / "m.sim", aclBytes(6, {{Kind::User, kShutOut.uid, 4}}, 6, 0)));
+            }
+            ASSERT_EQ(::chmod((team / "m.sim").c_str(), c.fileMode), 0); // with a list: its owner and mask
             const mode_t shown = c.everyFile0666 ? 0666 : c.fileMode;
             ASSERT_EQ(modeOf(file), shown);
             const std::vector<std::string> before = whoMay(file);
