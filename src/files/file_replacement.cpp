@@ -576,8 +576,8 @@ std::optional<std::string> FileReplacement::makeAgain(const FolderLock& lock,
         return disksRefusal(what, wanted.mode);
     }
     // The disk keeps a file's bits as it is made, but refuses or ignores a change of them: it is made
-    // again with them from the start, as the lock file is there. Until it is held as this writer's, those the
-    // bits let in could open it and hold a lock on it, which only refuses the save.
+    // again with them from the start, as the lock file is there. Until it is held as this writer's,
+    // those the bits let in could open it and hold a lock on it, which only refuses the save.
     abandon();
     fd_ = replacement::makeWithMode(AT_FDCWD, temp_.c_str(), O_WRONLY | O_CLOEXEC, wanted.mode);
     if (fd_ < 0)

@@ -27,8 +27,8 @@ namespace quellsim {
 // where its classes would not let them do what they did, so that everyone may read and write it as
 // before; on a disk without lists, where the bits alone cannot say that, the save is refused. On a
 // disk that refuses or ignores a change of a file's permissions once it is made, the new file is made
-// with them;
-// where that cannot keep everyone's access, the save is refused before anything is replaced. The set-ID bits,
+// with them; where that cannot keep everyone's access, the save is refused before anything is
+// replaced. The set-ID bits,
 // which a write takes off, are given once the content is written; where the new file cannot have them (it
 // would be another owner's or in another group, its group is not the person's, or the disk will not give
 // them), the save is refused before anything is replaced. Only a regular

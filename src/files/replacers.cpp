@@ -170,9 +170,10 @@ int makeFile(int folderFd, const char* name, int flags, mode_t mode) {
     if (fd < 0 || ::fstat(fd, &st) != 0 || (st.st_mode & 07777) == mode || changeMode(fd, mode) == 0)
         return fd;
     // The umask took some of the bits, and the disk refuses or ignores every change of them once a
-    // file is made (a FUSE mount that denies or ignores chmod): the file is made again, by a thread with a
-    // umask of its own that takes nothing; the umask belongs to the whole process, and no other thread of it
-    // is to make a file without its own meanwhile. Where no such thread can be had, the file stays as made.
+    // file is made (a FUSE mount that denies or ignores chmod): the file is made again, by a thread
+    // with a umask of its own that takes nothing; the umask belongs to the whole process, and no other
+    // thread of it is to make a file without its own meanwhile. Where no such thread can be had, the
+    // file stays as made.
     int error = 0;
     try {
         std::thread([&] {
