@@ -1,6 +1,6 @@
 // The model runner: reads a model file, runs it once with the headless host and prints every
 // workload's results and the utilisation of each processor type as a plain aligned table.
-// A developer and test tool: quellsim_model_runner <model file>
+// A developer and test tool: quellsim_model_runner <model file>. The model file is only read.
 
 #include <cstdio>
 #include <string>
@@ -39,7 +39,10 @@ int main(int argc, char** argv) {
     AcceptingUserPort port;
     HeadlessHost host(port);
     model.fileName = argv[1];
-    if (!ReadModelFile(model, port).ok) {
+    // Only read: a model of an older layout, or one without a part the current layout has, is run
+    // as it stands and never written back, so that a run changes nothing beside the model (no lock
+    // file either) and the same file can be run again as it was.
+    if (!ReadModelFile(model, port, false).ok) {
         for (const auto& m : port.messages)
             std::fprintf(stderr, "%s: %s\n", m.title.c_str(), m.text.c_str());
         return 1;

@@ -217,12 +217,22 @@ std::string setIdNames(mode_t bits) {
     return (bits & S_ISUID) != 0 ? "set-user-ID bit" : "set-group-ID bit";
 }
 
-// What a disk that refuses to change a new file's access once it is made keeps from it.
+// What a disk that refuses or ignores a change of a new file's access once it is made keeps from it.
 enum class Refused {
     List,        // the old file's own access control list
     DefaultList, // the removal of the list the folder's default gives every new file
-    Mode,        // the old file's permissions, which it could not be made with either
+    // The old file's permissions, which a new file made with them would open to those the folder's
+    // default list names until that list is taken off.
+    ModeUnderDefaultList,
+    Mode, // the old file's permissions, which it could not be made with either
 };
+
+// `mode`'s permission, set-ID and sticky bits as `chmod` takes them ("0660").
+std::string octalMode(mode_t mode) {
+    std::string bits(8, '0');
+    const auto end = std::to_chars(bits.data() + 4, bits.data() + bits.size(), mode & 07777, 8).ptr;
+    return std::string(end - 4, end);
+}
 
 // The refusal of a save on such a disk, where the file's permissions are `mode`; where it keeps all
 // but the set-ID bits `lost`, it says so.
@@ -236,13 +246,18 @@ std::string disksRefusal(Refused what, mode_t mode, mode_t lost = 0) {
         head = "The folder gives every new file its default access control list, which this disk refuses to "
                "take away";
         break;
-    case Refused::Mode: {
-        std::string bits(8, '0');
-        const auto end = std::to_chars(bits.data() + 4, bits.data() + bits.size(), mode & 07777, 8).ptr;
+    case Refused::ModeUnderDefaultList:
         head =
-            "This disk refuses to give a new file the file's permissions (" + std::string(end - 4, end) + ")";
+            "This disk does not change a new file's permissions once it is made, and this folder gives every "
+            "new file its default access control list, which would let those it names into a new file made "
+            "with the file's permissions (" +
+            octalMode(mode) + ")";
         break;
-    }
+    case Refused::Mode:
+        // Whether the disk refuses the change or answers it as done and ignores it, the new file does not
+        // have them.
+        head = "This disk does not give a new file the file's permissions (" + octalMode(mode) + ")";
+        break;
     }
     return head + ": saved, it would " +
            (lost != 0 ? "lose its " + setIdNames(lost) : std::string("change who may read and write it")) +
@@ -549,12 +564,20 @@ std::optional<std::string> FileReplacement::makeAgain(const FolderLock& lock,
     if (folderFd >= 0 && folderFd != lock.fd())
         ::close(folderFd);
     if (!wanted.list.empty() || defaultList) {
+        // Where the disk took the folder's default list off the file but kept its bits as made, it is
+        // the bits it does not change: made with them from the start, the file would let in those that
+        // list names until it is taken off.
+        const std::optional<replacement::Acl> left =
+            wanted.list.empty() ? replacement::aclOf(fd_) : std::nullopt;
+        const Refused what = !wanted.list.empty()     ? Refused::List
+                             : left && !left->present ? Refused::ModeUnderDefaultList
+                                                      : Refused::DefaultList;
         abandon();
-        return disksRefusal(wanted.list.empty() ? Refused::DefaultList : Refused::List, wanted.mode);
+        return disksRefusal(what, wanted.mode);
     }
-    // The disk keeps a file's bits as it is made, but refuses to change them: it is made again with
-    // them from the start, as the lock file is there. Until it is held as this writer's, those the
-    // bits let in could open it and hold a lock on it, which only refuses the save.
+    // The disk keeps a file's bits as it is made, but refuses or ignores a change of them: it is made
+    // again with them from the start, as the lock file is there. Until it is held as this writer's,
+    // those the bits let in could open it and hold a lock on it, which only refuses the save.
     abandon();
     fd_ = replacement::makeWithMode(AT_FDCWD, temp_.c_str(), O_WRONLY | O_CLOEXEC, wanted.mode);
     if (fd_ < 0)
@@ -624,8 +647,8 @@ std::optional<std::string> FileReplacement::keepSetIdBits() {
     // The system gives the set-group-ID bit only to a member of the file's group (and root).
     if (error == 0 && lost == S_ISGID && !replacement::mayGiveGroup(st.st_gid))
         return setIdNotKept(old_, lost, false);
-    // A disk that refuses every change of a file's permissions once it is made, or made it without
-    // them.
+    // A disk that refuses or ignores every change of a file's permissions once it is made, or made it
+    // without them.
     if (error == 0 || error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP)
         return disksRefusal(Refused::Mode, old_.st_mode, lost);
     return whatFailed(error);

@@ -26,8 +26,9 @@ namespace quellsim {
 // the owner saves it), the new file is the person's, and its list names the old owner and group
 // where its classes would not let them do what they did, so that everyone may read and write it as
 // before; on a disk without lists, where the bits alone cannot say that, the save is refused. On a
-// disk that refuses to change a file's permissions once it is made, the new file is made with them;
-// where that cannot keep everyone's access, the save is refused before anything is replaced. The set-ID bits,
+// disk that refuses or ignores a change of a file's permissions once it is made, the new file is made
+// with them; where that cannot keep everyone's access, the save is refused before anything is
+// replaced. The set-ID bits,
 // which a write takes off, are given once the content is written; where the new file cannot have them (it
 // would be another owner's or in another group, its group is not the person's, or the disk will not give
 // them), the save is refused before anything is replaced. Only a regular
@@ -84,7 +85,7 @@ class FileReplacement {
     // words a refusal for a set of files.
     std::optional<std::string> holdNewFile(const replacement::FolderLock& lock, bool set);
     // Makes the temporary file again with the bits `wanted` from the start, on a disk that refused
-    // to give it them once it was made (create()'s own refusals).
+    // or ignored giving it them once it was made (create()'s own refusals).
     std::optional<std::string> makeAgain(const replacement::FolderLock& lock,
                                          const replacement::KeptAccess& wanted, bool set);
     // Gives the temporary file, once its content is written, the set-ID bits of the file it

@@ -144,6 +144,21 @@ gid_t groupOfNewFile(const struct stat& folder) {
     return (folder.st_mode & S_ISGID) != 0 ? folder.st_gid : ::getegid();
 }
 
+// Changes the mode of the file open as `fd` to `mode`: 0 where its permission bits are `mode`'s
+// now, else an errno value. A disk that ignores every change of a file's permissions (a bindfs
+// --chmod-ignore mount) answers the change as done and leaves the file as it was: the bits are looked
+// at again, and such a disk is answered for as one that refuses the change (EPERM). The set-ID bits
+// are not looked at: the system itself takes the set-group-ID bit off where the person is not in the
+// file's group, and a save judges them on their own (FileReplacement::keepSetIdBits).
+int changeMode(int fd, mode_t mode) {
+    if (::fchmod(fd, mode) != 0)
+        return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    return (st.st_mode & 0777) == (mode & 0777) ? 0 : EPERM;
+}
+
 // Makes a file in the folder open as `folderFd` with the permission bits `mode` from the moment it
 // is made, whatever the umask: at `name`, never over another file, or without a name where `name`
 // is null (O_TMPFILE), opened with `flags`. The descriptor, or -1 with errno set.
@@ -152,12 +167,13 @@ int makeFile(int folderFd, const char* name, int flags, mode_t mode) {
     const int how = name ? flags | O_CREAT | O_EXCL : flags | O_TMPFILE;
     int fd = ::openat(folderFd, at, how, mode);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || (st.st_mode & 07777) == mode || ::fchmod(fd, mode) == 0)
+    if (fd < 0 || ::fstat(fd, &st) != 0 || (st.st_mode & 07777) == mode || changeMode(fd, mode) == 0)
         return fd;
-    // The umask took some of the bits, and the disk refuses every change of them once a file is made
-    // (a FUSE mount that denies chmod): the file is made again, by a thread with a umask of its own
-    // that takes nothing; the umask belongs to the whole process, and no other thread of it is to
-    // make a file without its own meanwhile. Where no such thread can be had, the file stays as made.
+    // The umask took some of the bits, and the disk refuses or ignores every change of them once a
+    // file is made (a FUSE mount that denies or ignores chmod): the file is made again, by a thread
+    // with a umask of its own that takes nothing; the umask belongs to the whole process, and no other
+    // thread of it is to make a file without its own meanwhile. Where no such thread can be had, the
+    // file stays as made.
     int error = 0;
     try {
         std::thread([&] {
@@ -355,9 +371,11 @@ int giveAccess(int fd, const Access& now, const Access& wanted, bool listsKept) 
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return errno;
-    if ((st.st_mode & 0777) != modeOf(wanted) && ::fchmod(fd, modeOf(wanted)) != 0) {
-        // A disk that keeps no permissions (FAT) refuses even a file's owner.
-        return unsupported(errno) || refused(errno) ? kNoModes : errno;
+    if ((st.st_mode & 0777) != modeOf(wanted)) {
+        // A disk that keeps no permissions (FAT) refuses even a file's owner; one that ignores their
+        // changes keeps none given after a file is made.
+        if (const int error = changeMode(fd, modeOf(wanted)); error != 0)
+            return unsupported(error) || refused(error) ? kNoModes : error;
     }
     return wanted.named.empty() ? 0 : kNoLists;
 }
@@ -376,13 +394,15 @@ int keepAccess(int fd, const std::vector<unsigned char>& list, mode_t mode) {
             return refused(errno) ? kChangeRefused : errno;
     }
     // Then the bits, set-ID and sticky bits included, where they are others and the disk keeps them:
-    // one that keeps none (FAT) never kept them, and a save there goes on without.
+    // one that keeps none (FAT) never kept them, and a save there goes on without. One that answers
+    // their change as done but ignores it refuses it as much as one that says so.
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return errno;
-    if ((st.st_mode & 07777) == (mode & 07777) || ::fchmod(fd, mode & 07777) == 0)
+    if ((st.st_mode & 07777) == (mode & 07777))
         return 0;
-    return unsupported(errno) ? 0 : refused(errno) ? kChangeRefused : errno;
+    const int error = changeMode(fd, mode & 07777);
+    return error == 0 || unsupported(error) ? 0 : refused(error) ? kChangeRefused : error;
 }
 
 namespace {

@@ -79,7 +79,8 @@ bool onlyReplacersReach(const struct stat& folder, const Acl& folderAcl);
 
 // What giveAccess gives back besides 0 and an errno value: the disk keeps no access control lists,
 // so only the bits were given and the users and groups the list would name have the others' due;
-// or it keeps no permissions at all (a FAT disk), so nothing could be given, nor was ever kept.
+// or it keeps no permissions at all (a FAT disk), so nothing could be given, nor was ever kept, or
+// refuses or ignores every change of them once a file is made, which keeps what it was made with.
 inline constexpr int kNoLists = -1;
 inline constexpr int kNoModes = -2;
 // Gives the file open as `fd` the access `wanted` where it has `now`: nothing where they are the
@@ -92,7 +93,8 @@ Access withoutLists(Access wanted);
 
 // What keepAccess gives back besides 0 and an errno value: the disk refuses to change the new file's
 // list or bits once it is made (EPERM, or EACCES where its lists are read-only, as a FUSE mount that
-// denies chmod or shows every file as one user's does), and the file is left as it was made.
+// denies chmod or shows every file as one user's does), or answers a change of its bits as done and
+// ignores it (a FUSE mount that ignores chmod), and the file is left as it was made.
 inline constexpr int kChangeRefused = -4;
 // Gives the file open as `fd`, the person's own, just made to replace another, the other's access
 // control list `list` in the stored form (empty: none beyond its bits, so that whatever list the
@@ -154,7 +156,7 @@ bool handsDownAList(int folderFd);
 // Makes a file at `name` in the folder open as `folderFd` (a path of its own where that is
 // AT_FDCWD), never over another file, with the mode bits `mode` (permissions, set-ID and sticky
 // bits) from the moment it is made, whatever the umask, for a disk that refuses every later change
-// of them; opened with `flags`. The descriptor, or -1 with errno set.
+// of them, or ignores it; opened with `flags`. The descriptor, or -1 with errno set.
 int makeWithMode(int folderFd, const char* name, int flags, mode_t mode);
 
 // Whether shareWithReplacers gives the file `file`, of the program's, the group of the folder

@@ -197,7 +197,7 @@ TEST_F(FileMadeAgainTest, AFileMadeAgainKeepsItsGroup) {
 // (a sandbox) and the disk refuses every later change: the file made again would let the others only
 // read it. The save is refused, saying why, and the file is left as it was; alone and as a set.
 TEST_F(FileMadeAgainTest, AFileMadeAgainWithoutTheOthersBitsIsNotSaved) {
-    const std::string refusal = "This disk refuses to give a new file the file's permissions (0666): saved, "
+    const std::string refusal = "This disk does not give a new file the file's permissions (0666): saved, "
                                 "it would change who may read and write it. Save it into a folder on another "
                                 "disk, or save it under another name";
     for (const bool asSet : {false, true}) {

@@ -19,6 +19,7 @@
 #include "files/replacers.h"
 #include "programs_at_work.h"
 #include "support/ordinary_user.h"
+#include "test_disks.h"
 
 using namespace quellsim::replacement;
 using quellsim::test::aclBytes;
@@ -217,6 +218,40 @@ TEST(ReplacersTest, AFileIsGivenItsAccessOnlyWhereItHasAnother) {
     EXPECT_EQ(now().second.st_mode & 0777, 0644u);
     ::close(fd);
     fs::remove(file);
+}
+
+// On a real disk that answers every change of a file's permissions as done and keeps the file as it
+// was (a bindfs --chmod-ignore mount), with a umask that takes the group's writing away: a file made
+// with its bits has them all the same; a change of a save's new file to other bits is told as one
+// the disk refused, as is a change of a file of the program's, and the file keeps the bits it had.
+TEST(ReplacersTest, AChangeOfBitsADiskIgnoresIsNeverTakenForDone) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may mount a disk";
+    const fs::path root = fs::temp_directory_path() / ("quellsim_ignored_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "source");
+    {
+        const quellsim::test::ModeIgnoringDisk disk(root / "source", root / "disk");
+        if (!disk.mounted()) {
+            fs::remove_all(root);
+            GTEST_SKIP() << "no bindfs mount can be made here";
+        }
+        const mode_t umask = ::umask(022);
+        const int fd = makeWithMode(AT_FDCWD, (root / "disk" / "f").c_str(), O_WRONLY | O_CLOEXEC, 0660);
+        ::umask(umask);
+        ASSERT_GE(fd, 0);
+        const auto bits = [fd] {
+            struct stat st {};
+            return ::fstat(fd, &st) == 0 ? st.st_mode & 07777 : 07777;
+        };
+        EXPECT_EQ(bits(), 0660u) << "made without the bits the umask took";
+        EXPECT_EQ(keepAccess(fd, {}, 0640), kChangeRefused);
+        EXPECT_EQ(bits(), 0660u);
+        EXPECT_EQ(giveAccess(fd, Access{6, 6, 0, {}}, Access{6, 4, 0, {}}, false), kNoModes);
+        EXPECT_EQ(bits(), 0660u);
+        ::close(fd);
+    }
+    fs::remove_all(root);
 }
 
 // The person may replace files only in a folder they may both write and search, as the system says.

@@ -340,9 +340,10 @@ TEST_F(SavedAccessKeptTest, AListTheSystemDoesNotKeepRefusesAnothersSaveAsAFaile
 }
 
 // Saves of files with set-ID bits, alone and as a set of two, each checked with stat:
-//  - the owner's own files (4664, 4764, 2674, 6775, 2664), a team file a member may run (2774)
+//  - the owner's own files (4664, 4764, 2674, 6775, 6664, 2664), a team file a member may run (2774)
 //    saved by the member, and the owner's 6775 saved by root keep every bit, though a write by
-//    anyone but root takes set-ID bits off (the set-group-ID bit only with the group's execute bit);
+//    anyone but root takes set-ID bits off (the set-group-ID bit only with the group's execute bit:
+//    the owner's write of a 6664 file leaves it one bit of two);
 //  - on a disk that refuses every change of a file's permissions once it is made, and makes files
 //    without set-ID bits (bindfs), the owner's 2664 and 4664 and a member's save of a team's 2664
 //    could keep no bit: each is refused, saying so and what to do;
@@ -369,7 +370,7 @@ TEST_F(SavedAccessKeptTest, ASaveKeepsTheSetIdBitsWhereverTheSaverMayGiveThem) {
                                    "set-group-ID bit. Ask " +
                                    owner + " to save it, or save it under another name";
     const auto diskTakes = [](const std::string& mode, const std::string& bit) {
-        return "This disk refuses to give a new file the file's permissions (" + mode +
+        return "This disk does not give a new file the file's permissions (" + mode +
                "): saved, it would lose its " + bit +
                ". Save it into a folder on another disk, or save it under another name";
     };
@@ -402,6 +403,7 @@ TEST_F(SavedAccessKeptTest, ASaveKeepsTheSetIdBitsWhereverTheSaverMayGiveThem) {
         {"the owner's own 4764", 0755, &kOwner, kOwner.gid, 04764, &kOwner, nullptr},
         {"the owner's own 2674", 0755, &kOwner, kOwner.gid, 02674, &kOwner, nullptr},
         {"the owner's own 6775", 0755, &kOwner, kOwner.gid, 06775, &kOwner, nullptr},
+        {"the owner's own 6664", 0755, &kOwner, kOwner.gid, 06664, &kOwner, nullptr},
         {"the owner's own 2664", 0755, &kOwner, kOwner.gid, 02664, &kOwner, nullptr},
         {"a team file 2774 saved by a member", 02775, nullptr, kTeam, 02774, &kMember, nullptr},
         {"the owner's 6775 saved by root", 0755, &kOwner, kOwner.gid, 06775, &kRoot, nullptr},

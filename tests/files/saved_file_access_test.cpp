@@ -234,7 +234,7 @@ TEST_F(SavedFileAccessTest, ADiskThatRefusesPermissionChangesLeavesEveryoneTheir
         "change who may read and write it. Ask " +
         outsider + " to save it, or save it under another name";
     const std::string modeRefused =
-        "This disk refuses to give a new file the file's permissions (0664): saved, "
+        "This disk does not give a new file the file's permissions (0664): saved, "
         "it would change who may read and write it. Save it into a folder on "
         "another disk, or save it under another name";
     const std::string defaultListRefused = "The folder gives every new file its default access control list, "
@@ -328,6 +328,125 @@ TEST_F(SavedFileAccessTest, ADiskThatRefusesPermissionChangesLeavesEveryoneTheir
             EXPECT_EQ(readWholeFile(m).bytes, c.refusal ? "old" : "saved");
             EXPECT_EQ(modeOf(m), c.fileMode) << "the file did not keep its bits";
             EXPECT_EQ(whoMay(m), before) << "owner, person, member, groupmate, outsider";
+            EXPECT_TRUE(hiddenFiles(f).empty()) << *hiddenFiles(f).begin() << " was left";
+        }
+    }
+}
+
+// On a real disk that answers every change of a file's permissions as done and keeps the file as it
+// was (a bindfs --chmod-ignore mount), in a team's folder (2775, of the team's group), the person, a
+// member whose umask takes the group's writing away, saves alone and as a set:
+//  - another member's file 0660, which becomes the person's: it keeps 0660, and its owner still
+//    reads and writes it;
+//  - the person's own file 0660: it keeps 0660;
+//  - another member's file 0660 whose own list lets an outsider read it: the disk gives the new file
+//    the list, which says its bits too, and the outsider still reads it;
+//  - another member's file 0660 where no thread of the program may have a umask of its own (a
+//    sandbox): the new file cannot be made with its bits, and the save is refused, saying so;
+//  - the person's own file 2660: the disk makes every file without its set-ID bits and ignores their
+//    change, and the save is refused, saying so;
+//  - another member's file 0660 in a folder whose default list lets an outsider read and write every
+//    new file: the disk takes that list off, but a new file made with its bits would let the outsider
+//    in meanwhile; the save is refused, saying so.
+// On a disk that also shows every file with one mode (0666), as FAT mounted with `quiet` does,
+// another member's save goes through as on any disk that keeps no permissions: the new file shows
+// what the old one did.
+// No save is reported done with other bits; everyone may do with the file what they did before, and
+// a refused save leaves it as it was, and nothing of its own behind.
+TEST_F(SavedFileAccessTest, ADiskThatIgnoresPermissionChangesNeverHasASaveDoneWithOtherBits) {
+    const UserDatabase people(root.parent_path() / (root.filename().string() + "_people"), knownPeople(),
+                              knownGroups());
+    if (!people.made())
+        GTEST_SKIP() << "the user database could not be bound over the system's";
+    const fs::path source = root / "source", m = root / "ignoring", oneMode = root / "one_mode";
+    fs::create_directory(source);
+    fs::permissions(source, fs::perms::all);
+    const ModeIgnoringDisk disk(source, m);
+    const BindfsDisk oneModeDisk(source, oneMode, {"--perms=af=rw:ad=rwx", "--chmod-ignore"});
+    if (!disk.mounted() || !oneModeDisk.mounted())
+        GTEST_SKIP() << "no bindfs mount can be made here";
+    {
+        writeText(m / "probe", "");
+        EXPECT_EQ(::chmod((m / "probe").c_str(), 0600), 0);
+        ASSERT_EQ(modeOf(m / "probe"), modeOf(source / "probe")) << "the disk gave a change of the bits";
+        ASSERT_NE(modeOf(m / "probe"), 0600u) << "the disk gave a change of the bits";
+        fs::remove(source / "probe");
+    }
+    const auto notGiven = [](const std::string& mode, const std::string& lost) {
+        return "This disk does not give a new file the file's permissions (" + mode + "): saved, it would " +
+               lost + ". Save it into a folder on another disk, or save it under another name";
+    };
+    const std::string bitsNotGiven = notGiven("0660", "change who may read and write it");
+    const std::string setGroupIdNotGiven = notGiven("2660", "lose its set-group-ID bit");
+    const std::string defaultListLetsIn =
+        "This disk does not change a new file's permissions once it is made, and this folder gives every new "
+        "file its default access control list, which would let those it names into a new file made with the "
+        "file's permissions (0660): saved, it would change who may read and write it. Save it into a folder "
+        "on another disk, or save it under another name";
+    const struct {
+        const char* what;
+        const User* fileOwner;
+        mode_t fileMode;
+        const std::string* refusal; // none: saved
+        bool sandbox = false;       // no thread of the program may have a umask of its own
+        bool folderList = false;    // the folder's default list lets the outsider in
+        bool everyFile0666 = false; // on the disk that shows every file with one mode
+        bool fileList = false;      // the file's own list lets the outsider read it
+    } cases[] = {
+        {"another member's file", &kOwner, 0660, nullptr},
+        {"the person's own file", &kPerson, 0660, nullptr},
+        {"another member's file, in a sandbox", &kOwner, 0660, &bitsNotGiven, true},
+        {"the person's own file with the set-group-ID bit", &kPerson, 02660, &setGroupIdNotGiven},
+        {"another member's file, in a folder whose default list lets the outsider in", &kOwner, 0660,
+         &defaultListLetsIn, false, true},
+        {"another member's file, on a disk that shows every file 0666", &kOwner, 0660, nullptr, false, false,
+         true},
+        {"another member's file whose list lets the outsider read it", &kOwner, 0660, nullptr, false, false,
+         false, true},
+    };
+    // Each save in a folder of its own, made where the disk's files are: the mount may go on showing
+    // a name it looked up as it was for a while.
+    int folders = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool asSet : {false, true}) {
+            SCOPED_TRACE(asSet ? "saved as a set" : "saved alone");
+            const std::string name = "team" + std::to_string(++folders);
+            const fs::path team = source / name, f = (c.everyFile0666 ? oneMode : m) / name,
+                           file = f / "m.sim";
+            fs::create_directory(team);
+            ASSERT_EQ(::chown(team.c_str(), 0, kTeam), 0);
+            ASSERT_EQ(::chmod(team.c_str(), 02775), 0);
+            if (c.folderList) {
+                ASSERT_TRUE(setAcl(team, aclBytes(7, {{Kind::User, kShutOut.uid, 6}}, 7), true));
+            }
+            writeText(team / "m.sim", "old");
+            ::removexattr((team / "m.sim").c_str(), "system.posix_acl_access");
+            ASSERT_EQ(::chown((team / "m.sim").c_str(), c.fileOwner->uid, kTeam), 0);
+            if (c.fileList) {
+                ASSERT_TRUE(setAcl(team / "m.sim", aclBytes(6, {{Kind::User, kShutOut.uid, 4}}, 6, 0)));
+            }
+            ASSERT_EQ(::chmod((team / "m.sim").c_str(), c.fileMode), 0); // with a list: its owner and mask
+            const mode_t shown = c.everyFile0666 ? 0666 : c.fileMode;
+            ASSERT_EQ(modeOf(file), shown);
+            const std::vector<std::string> before = whoMay(file);
+            // 0: as the case says, 1: saved where it should not be, 2: refused otherwise.
+            const int status = finishedAs(kPerson, [&] {
+                ::umask(022); // as most people's, which would take the group's writing away
+                std::optional<RefusedUnshare> sandbox;
+                if (c.sandbox)
+                    sandbox.emplace(EPERM);
+                const auto failure = asSet ? setRefusal({file}, "saved") : writeFileAtomically(file, "saved");
+                if (failure != (c.refusal ? std::optional<std::string>(*c.refusal) : std::nullopt)) {
+                    std::fprintf(stderr, "%s\n", failure.value_or("saved").c_str());
+                    return failure ? 2 : 1;
+                }
+                return 0;
+            });
+            EXPECT_EQ(status, 0) << "1: saved where it should not be, 2: refused otherwise";
+            EXPECT_EQ(readWholeFile(file).bytes, c.refusal ? "old" : "saved");
+            EXPECT_EQ(modeOf(file), shown) << "the file did not keep its bits";
+            EXPECT_EQ(whoMay(file), before) << "owner, person, member, groupmate, outsider";
             EXPECT_TRUE(hiddenFiles(f).empty()) << *hiddenFiles(f).begin() << " was left";
         }
     }

@@ -2,8 +2,8 @@
 // Disks of the test's own, as older and network file systems are: one that keeps change times in
 // whole seconds (what a change within a second looks like there, and what waiting for the clock
 // costs), one whose new files take their folder's group, one that keeps no access control lists,
-// ones that refuse every change of a file's permissions once it is made, and one that shows every
-// file as one user's.
+// ones that refuse every change of a file's permissions once it is made, one that ignores every such
+// change, and one that shows every file as one user's.
 
 #include <fcntl.h>
 #include <sched.h>
@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "file_call_stops.h"
 
@@ -138,14 +139,13 @@ class ListsReadOnlyDisk {
     FailedLooks lists_, changes_;
 };
 
-// A disk that shows every file as one user's, `owner`'s, as a FUSE mount made with bindfs
-// --force-user does: the folder `source` seen at `at`, in a mount namespace of the test process's
-// own, while this object lives. The system judges everyone else by the group's and the others' bits
-// there, the user who made a file included, and lets none of them change its permissions, owner or
-// group. Not made (mounted() false) where the test is not root, or bindfs or FUSE is missing.
-class ForcedOwnerDisk {
+// A FUSE mount made with bindfs and `options`: the folder `source` seen at `at`, in a mount
+// namespace of the test process's own, while this object lives. Not made (mounted() false) where the
+// test is not root, or bindfs or FUSE is missing.
+class BindfsDisk {
   public:
-    ForcedOwnerDisk(const std::filesystem::path& source, std::filesystem::path at, uid_t owner)
+    BindfsDisk(const std::filesystem::path& source, std::filesystem::path at,
+               const std::vector<std::string>& options)
         : at_(std::move(at)) {
         if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
@@ -155,14 +155,21 @@ class ForcedOwnerDisk {
         struct stat before {};
         if (ec || ::stat(at_.c_str(), &before) != 0)
             return;
-        const std::string user = "--force-user=" + std::to_string(owner);
+        // In the foreground, so that it stays this process's child, to be ended and reaped.
+        std::vector<std::string> words = {"bindfs", "-f"};
+        words.insert(words.end(), options.begin(), options.end());
+        words.push_back(source.string());
+        words.push_back(at_.string());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
         bindfs_ = ::fork();
         if (bindfs_ == 0) {
             const int quiet = ::open("/dev/null", O_WRONLY);
             ::dup2(quiet, STDOUT_FILENO);
             ::dup2(quiet, STDERR_FILENO);
-            // In the foreground, so that it stays this process's child, to be ended and reaped.
-            ::execlp("bindfs", "bindfs", "-f", user.c_str(), source.c_str(), at_.c_str(), nullptr);
+            ::execvp("bindfs", argv.data());
             ::_exit(127);
         }
         // Mounted once the folder at `at` is another disk's; a loaded machine may take a while.
@@ -178,7 +185,7 @@ class ForcedOwnerDisk {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    ~ForcedOwnerDisk() {
+    ~BindfsDisk() {
         if (mounted_ && ::umount2(at_.c_str(), 0) != 0)
             ::umount2(at_.c_str(), MNT_DETACH);
         if (bindfs_ <= 0)
@@ -195,14 +202,34 @@ class ForcedOwnerDisk {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    ForcedOwnerDisk(const ForcedOwnerDisk&) = delete;
-    ForcedOwnerDisk& operator=(const ForcedOwnerDisk&) = delete;
+    BindfsDisk(const BindfsDisk&) = delete;
+    BindfsDisk& operator=(const BindfsDisk&) = delete;
     bool mounted() const { return mounted_; }
 
   private:
     std::filesystem::path at_;
     pid_t bindfs_ = -1;
     bool mounted_ = false;
+};
+
+// A disk that shows every file as one user's, `owner`'s, as a FUSE mount made with bindfs
+// --force-user does: the folder `source` seen at `at`, as BindfsDisk. The system judges everyone
+// else by the group's and the others' bits there, the user who made a file included, and lets none
+// of them change its permissions, owner or group.
+class ForcedOwnerDisk : public BindfsDisk {
+  public:
+    ForcedOwnerDisk(const std::filesystem::path& source, std::filesystem::path at, uid_t owner)
+        : BindfsDisk(source, std::move(at), {"--force-user=" + std::to_string(owner)}) {}
+};
+
+// A disk that answers every change of a file's permissions as done and keeps them as they were (a
+// file keeps the bits it was made with, after the umask), as a FUSE mount made with bindfs
+// --chmod-ignore does: the folder `source` seen at `at`, as BindfsDisk. It makes every file without
+// its set-ID bits, and keeps owners, groups and access control lists as its folder's disk does.
+class ModeIgnoringDisk : public BindfsDisk {
+  public:
+    ModeIgnoringDisk(const std::filesystem::path& source, std::filesystem::path at)
+        : BindfsDisk(source, std::move(at), {"--chmod-ignore"}) {}
 };
 
 } // namespace quellsim::test
