@@ -33,7 +33,12 @@ namespace quellsim {
 //                     completes it. A folder removed under the commit is told as gone, with what
 //                     became of the files. A set whose records the folder's group could not read
 //                     (its writer is not in that group, which may replace files there) is refused
-//                     before anything is renamed, leaving no record. Once every file is in place,
+//                     before anything is renamed, leaving no record. The new files of sets cut
+//                     short before it that still wait to replace its files are named in its record,
+//                     so that whichever is completed first it ends after them
+//                     (earlierSetsOver, replacement_folder.h); where a file named like a record that
+//                     may name them cannot be read, or more than kMaxEarlierNewFiles wait for one
+//                     file, the set is refused before any record is written. Once every file is in place,
 //                     what the person's copied records in its folders said of them is superseded
 //                     (replacement_folder.h).
 //

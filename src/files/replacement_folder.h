@@ -37,10 +37,12 @@
 //     committed when that folder is reached and holds none (the record goes only after every
 //     journal): the new files are then dropped. When the first folder cannot be reached (moved,
 //     not mounted, replaced by another folder at its path, removed, held), the journal waits;
-//   - a target that is neither the old file the record stamped nor the set's new file was saved
-//     since: that save stays, and the set's new file for it is dropped. One that is still the old
-//     file (its inode, made before the record) with other times or content was changed where it
-//     stands, which is no save: nothing is decided from it, and a reader is told to save it again;
+//   - a target that is neither the old file the record stamped, nor the new file of an earlier set
+//     the record names (SetEntry::earlier: that set, committed before this one, put it in place
+//     since), nor the set's new file was saved since: that save stays, and the set's new file for
+//     it is dropped. One that is still the old file (or such an earlier new file: its inode, made
+//     before the record) with other times or content was changed where it stands, which is no save:
+//     nothing is decided from it, and a reader is told to save it again;
 //   - a record speaks only for the folder whose identity it names: a copy of a folder (however
 //     its files were copied) never acts, neither there nor on the folders it names; a reader there
 //     is told of every file of the copy the record still names, whatever it looks like (copied

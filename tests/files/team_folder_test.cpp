@@ -915,3 +915,46 @@ TEST_F(TeamFolderTest, TheNewFilesOfRootsKilledSaveGoAtRootsNextReadOrSave) {
             EXPECT_EQ(textOf(team / "x"), "old");
         }
 }
+
+// A member's set cut short, whose record the others cannot read: an earlier build's (0600, in its
+// writer's own group), or one a look fails at just then. Another member's set over the same files
+// would be saved over it unseen, and is refused before anything is replaced, saying what stands in
+// the way and what to do; doing that, the set goes through.
+TEST_F(TeamFolderTest, ASetOverFilesARecordNoOneCanReadMayNameIsRefusedUntilItCanBeRead) {
+    for (const bool lookFails : {false, true}) {
+        SCOPED_TRACE(lookFails ? "a record a look fails at" : "a record the member may not read");
+        makeTeamFolder(02775);
+        cutShort(kFirst);
+        const std::set<std::string> records = recordNamesIn(team);
+        ASSERT_EQ(records.size(), 1u);
+        const std::string record = *records.begin();
+        if (!lookFails) {
+            ASSERT_EQ(::chmod((team / record).c_str(), 0600), 0);
+        }
+        const std::string expected = replacement::recordUnseen(
+            team, record, lookFails ? std::nullopt : std::optional<uid_t>(kFirst.uid));
+        EXPECT_EQ(as(kSecond,
+                     [&] {
+                         std::optional<FailedLooks> unreadable;
+                         if (lookFails)
+                             unreadable.emplace(
+                                 LookCall::Open, team,
+                                 [&](const std::string& name) { return name == record; }, EIO);
+                         const auto refused = replaceSet({team / "x", team / "z"}, "second");
+                         if (!refused)
+                             return 1;
+                         if (refused->text != expected)
+                             std::fprintf(stderr, "%s\n", refused->text.c_str());
+                         return refused->text == expected ? 0 : 2;
+                     }),
+                  0)
+            << "1: the set went through, 2: it was refused otherwise";
+        EXPECT_EQ(textOf(team / "x"), "first");
+        EXPECT_EQ(textOf(team / "z"), "old");
+        // What the refusal says: the record's owner lets the member read it, or the look succeeds.
+        ASSERT_EQ(::chmod((team / record).c_str(), 0660), 0);
+        EXPECT_EQ(as(kSecond, [&] { return replaceSet({team / "x", team / "z"}, "second") ? 1 : 0; }), 0);
+        EXPECT_EQ(textOf(team / "x"), "second");
+        EXPECT_EQ(textOf(team / "z"), "second");
+    }
+}
