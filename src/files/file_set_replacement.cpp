@@ -77,6 +77,30 @@ std::vector<fs::path> FileSetReplacement::folders() const {
     return folders;
 }
 
+std::vector<std::string> FileSetReplacement::namesIn(const fs::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& f : files_)
+        if (f->folder() == folder)
+            names.push_back(f->target_.filename().string());
+    return names;
+}
+
+replacement::EarlierSets FileSetReplacement::earlierSetsNow(const fs::path& folder,
+                                                            const std::vector<std::string>& names,
+                                                            const replacement::FolderLock& lock) {
+    const auto all = folders();
+    const std::size_t at = static_cast<std::size_t>(std::find(all.begin(), all.end(), folder) - all.begin());
+    // What begin() found for the same names, and the records made since, where every name made there
+    // could be told; else the whole folder is read again.
+    if (at < watches_.size() && watches_[at] && at < earlier_.size() && namesIn(folder) == names)
+        if (const auto made = watches_[at]->namesMade()) {
+            replacement::EarlierSets found = earlier_[at];
+            found.add(replacement::earlierSetsIn(lock, folder, names, *made));
+            return found;
+        }
+    return replacement::earlierSetsOver(lock, folder, names);
+}
+
 void FileSetReplacement::abandon() {
     for (auto& f : files_)
         f->abandon();
@@ -115,9 +139,23 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
     if (locks.busy())
         return Failure{indexIn(locks.busyFolder()), locks.refusal()};
     copied_.clear();
-    for (const fs::path& folder : folders)
-        copied_.push_back(
-            replacement::tidyLockedFolder(folder, *locks.lockOf(folder), budget_, locks.heldLocks()));
+    earlier_.clear();
+    watches_.clear();
+    for (const fs::path& folder : folders) {
+        const std::vector<std::string> names = namesIn(folder);
+        replacement::EarlierSets earlier;
+        copied_.push_back(replacement::tidyLockedFolder(folder, *locks.lockOf(folder), budget_,
+                                                        locks.heldLocks(), &names, &earlier));
+        if (earlier.refusal) {
+            // The target the refusal names: the refused-th of the folder's.
+            std::size_t index = 0;
+            for (std::size_t i = 0, seen = 0; i < files_.size(); ++i)
+                if (files_[i]->folder() == folder && seen++ == earlier.refused)
+                    index = i;
+            return Failure{index, *earlier.refusal};
+        }
+        earlier_.push_back(std::move(earlier));
+    }
     // Every target is checked before any temporary file is made, so that a refusal leaves no trace.
     for (std::size_t i = 0; i < files_.size(); ++i)
         if (auto problem = files_[i]->check())
@@ -139,6 +177,13 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
             return Failure{i, problem.value_or("Permission denied")};
         }
     }
+    // Watched from before the locks go: a set committed into a folder of this one meanwhile makes its
+    // records there only under its lock.
+    // Only where the tidy read the folder under them: elsewhere the commit reads it whole.
+    for (const fs::path& folder : folders)
+        watches_.push_back(locks.lockOf(folder)->tidies()
+                               ? std::make_unique<replacement::FolderWatch>(locks.fdOf(folder))
+                               : nullptr);
     begun_ = true;
     return std::nullopt;
 }
@@ -258,7 +303,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
                 names.push_back(record.entries[i].name);
                 indices.push_back(i);
             }
-        const auto earlier = replacement::earlierSetsOver(*folderLocks[j], record.folders[j].path, names);
+        const auto earlier = earlierSetsNow(record.folders[j].path, names, *folderLocks[j]);
         if (earlier.refusal) {
             abandon();
             return Failure{indices[earlier.refused], *earlier.refusal};

@@ -4,6 +4,7 @@
 // process is killed part way.
 
 #include "files/file_replacement.h"
+#include "files/folder_watch.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -84,10 +85,21 @@ class FileSetReplacement {
   private:
     // The targets' folders, each once, in the order of the targets.
     std::vector<std::filesystem::path> folders() const;
+    // The names of the targets in `folder`, in the order of the targets.
+    std::vector<std::string> namesIn(const std::filesystem::path& folder) const;
+    // The earlier sets waiting for the targets `names` of the folder `folder` as they stand now, under
+    // its lock `lock`.
+    replacement::EarlierSets earlierSetsNow(const std::filesystem::path& folder,
+                                            const std::vector<std::string>& names,
+                                            const replacement::FolderLock& lock);
     void abandon();
     std::vector<std::unique_ptr<FileReplacement>> files_;
     std::vector<replacement::FolderId> folderIds_;   // each file's folder, as begin() found it
     std::vector<replacement::CopiedRecords> copied_; // each folder's, as begin()'s tidy found them
+    // Each folder's sets cut short before this one, as begin()'s tidy left them, and what has been
+    // made there since.
+    std::vector<replacement::EarlierSets> earlier_;
+    std::vector<std::unique_ptr<replacement::FolderWatch>> watches_;
     bool begun_ = false;
     replacement::WaitBudget budget_; // what begin() and commit() may still wait, together
 };

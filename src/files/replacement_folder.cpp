@@ -967,8 +967,10 @@ bool holdsOwnSet(int folderFd) {
 // them), then removes the temporary files nobody needs; gives what a reader of `reading` is told,
 // and gathers the person's copied records into `copied`, when given.
 BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock, Reach* reach,
-                   const std::string* reading, CopiedRecords* copied = nullptr) {
+                   const std::string* reading, CopiedRecords* copied = nullptr, Names* listed = nullptr) {
     const Names names = namesIn(folderFd);
+    if (listed)
+        *listed = names;
     // A file listed was made before the listing: where the lock file is still the one held after
     // it, any file listed whose writer lives was made under this lock or an earlier one, and holds
     // its writer's lock by now. Else nothing is acted on: a writer under a lock file put there
@@ -1411,70 +1413,111 @@ void setSyncForTesting(SyncFunction sync) {
     syncFunction = sync;
 }
 
+namespace {
+
+// From the records of a listing of the folder. A listing cut short may hide any record; one the
+// person may not read at all never showed them any, to their saves and reads alike (a reader there
+// is refused), and a set goes on there as ever.
+EarlierSets earlierSetsListed(const FolderLock& lock, const fs::path& folder,
+                              const std::vector<std::string>& names, const Names& listed) {
+    if (listed.error != 0 && listed.error != EACCES && listed.error != EPERM) {
+        EarlierSets refused;
+        refused.newFiles.resize(names.size());
+        refused.refusal = notReplaced(listed.error) + "; the files were left as they were";
+        return refused;
+    }
+    std::vector<std::string> records = listed.commits;
+    records.insert(records.end(), listed.journals.begin(), listed.journals.end());
+    return earlierSetsIn(lock, folder, names, records);
+}
+
+} // namespace
+
 CopiedRecords tidyLockedFolder(const fs::path& folder, const FolderLock& lock, WaitBudget& budget,
-                               const std::vector<const FolderLock*>& held) {
+                               const std::vector<const FolderLock*>& held,
+                               const std::vector<std::string>* names, EarlierSets* earlier) {
     CopiedRecords copied;
+    // Where the lock does not tidy, nothing is looked for: the commit, which holds it, reads the folder.
+    if (names && earlier)
+        *earlier = EarlierSets{std::vector<std::vector<FileStamp>>(names->size()), std::nullopt, 0};
     if (!lock.tidies())
         return copied;
     Reach reach{budget, held};
-    tidy(folder, lock.fd(), &lock, &reach, nullptr, &copied);
+    Names listed;
+    tidy(folder, lock.fd(), &lock, &reach, nullptr, &copied, &listed);
+    if (names && earlier) {
+        // The records the tidy listed, as they stand once it has settled what it could: the sets that
+        // still wait.
+        *earlier = earlierSetsListed(lock, folder, *names, listed);
+    }
     return copied;
+}
+
+EarlierSets earlierSetsIn(const FolderLock& lock, const fs::path& folder,
+                          const std::vector<std::string>& names, const std::vector<std::string>& records) {
+    EarlierSets found;
+    found.newFiles.resize(names.size());
+    const int fd = lock.fd();
+    const std::size_t nameMax = nameMaxOf(fd);
+    for (const std::string& name : records) {
+        const bool commit = !recordTag(name, kCommitSuffix).empty();
+        if (!commit && recordTag(name, kJournalSuffix).empty())
+            continue; // no record's name
+        const SetLook look = readSet(fd, nullptr, name, commit);
+        if (look.seen == Seen::OutOfReach) {
+            // Whom it may speak of, as a reader judges it: one of another user's that the person may
+            // not read names none of the person's own files (its writer lets the owners of the files
+            // it names read it), nor a file not there, whose reader there is none to tell; one that
+            // speaks only of its owner's files none of anyone else's.
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const Found file = lookAt(fd, names[i]);
+                const bool speaks =
+                    !look.unreadableOf || (file.exists && file.st.st_uid != ::geteuid() &&
+                                           (!look.ownersFilesOnly || file.st.st_uid == *look.unreadableOf));
+                if (speaks) {
+                    found.refusal = recordUnseen(folder, name, look.unreadableOf);
+                    found.refused = i;
+                    return found;
+                }
+            }
+            continue;
+        }
+        // A copy's record never acts, here or anywhere.
+        if (!look.set || !look.set->here)
+            continue;
+        const SetHere& set = *look.set;
+        for (const std::size_t i : set.entriesOf(set.claimed)) {
+            const SetEntry& e = set.set.entries[i];
+            const auto at = std::find(names.begin(), names.end(), e.name);
+            if (at == names.end())
+                continue;
+            // A new file seen gone (or another file at its name) can never be put in place; one that
+            // cannot be looked at now may still be.
+            const Found temp = lookAt(fd, partialName(e.name, e.tempTag, nameMax));
+            if (temp.absent || (temp.exists && stampOf(temp.st) != e.temp))
+                continue;
+            std::vector<FileStamp>& waiting = found.newFiles[static_cast<std::size_t>(at - names.begin())];
+            if (std::find(waiting.begin(), waiting.end(), e.temp) == waiting.end())
+                waiting.push_back(e.temp);
+        }
+    }
+    return found;
 }
 
 EarlierSets earlierSetsOver(const FolderLock& lock, const fs::path& folder,
                             const std::vector<std::string>& names) {
-    EarlierSets found;
-    found.newFiles.resize(names.size());
-    const int fd = lock.fd();
-    const Names listed = namesIn(fd);
-    if (listed.error != 0) {
-        // A listing cut short may hide any record.
-        found.refusal = notReplaced(listed.error) + "; the files were left as they were";
-        return found;
+    return earlierSetsListed(lock, folder, names, namesIn(lock.fd()));
+}
+
+void EarlierSets::add(const EarlierSets& more) {
+    if (!refusal && more.refusal) {
+        refusal = more.refusal;
+        refused = more.refused;
     }
-    const std::size_t nameMax = nameMaxOf(fd);
-    for (const bool commit : {true, false})
-        for (const std::string& name : commit ? listed.commits : listed.journals) {
-            const SetLook look = readSet(fd, nullptr, name, commit);
-            if (look.seen == Seen::OutOfReach) {
-                // Whom it may speak of, as a reader judges it: one of another user's that the person
-                // may not read names none of the person's own files (its writer lets the owners of the
-                // files it names read it), nor a file not there, whose reader there is none to tell;
-                // one that speaks only of its owner's files none of anyone else's.
-                for (std::size_t i = 0; i < names.size(); ++i) {
-                    const Found file = lookAt(fd, names[i]);
-                    const bool speaks = !look.unreadableOf ||
-                                        (file.exists && file.st.st_uid != ::geteuid() &&
-                                         (!look.ownersFilesOnly || file.st.st_uid == *look.unreadableOf));
-                    if (speaks) {
-                        found.refusal = recordUnseen(folder, name, look.unreadableOf);
-                        found.refused = i;
-                        return found;
-                    }
-                }
-                continue;
-            }
-            // A copy's record never acts, here or anywhere.
-            if (!look.set || !look.set->here)
-                continue;
-            const SetHere& set = *look.set;
-            for (const std::size_t i : set.entriesOf(set.claimed)) {
-                const SetEntry& e = set.set.entries[i];
-                const auto at = std::find(names.begin(), names.end(), e.name);
-                if (at == names.end())
-                    continue;
-                // A new file seen gone (or another file at its name) can never be put in place; one
-                // that cannot be looked at now may still be.
-                const Found temp = lookAt(fd, partialName(e.name, e.tempTag, nameMax));
-                if (temp.absent || (temp.exists && stampOf(temp.st) != e.temp))
-                    continue;
-                std::vector<FileStamp>& waiting =
-                    found.newFiles[static_cast<std::size_t>(at - names.begin())];
-                if (std::find(waiting.begin(), waiting.end(), e.temp) == waiting.end())
-                    waiting.push_back(e.temp);
-            }
-        }
-    return found;
+    for (std::size_t i = 0; i < more.newFiles.size() && i < newFiles.size(); ++i)
+        for (const FileStamp& s : more.newFiles[i])
+            if (std::find(newFiles[i].begin(), newFiles[i].end(), s) == newFiles[i].end())
+                newFiles[i].push_back(s);
 }
 
 std::string recordUnseen(const fs::path& folder, const std::string& record, std::optional<uid_t> owner) {

@@ -178,9 +178,16 @@ struct EarlierSets {
     std::vector<std::vector<FileStamp>> newFiles; // by name
     std::optional<std::string> refusal;
     std::size_t refused = 0; // the index in `names` the refusal concerns
+    // What `more`, found for the same names, adds: its new files, and its refusal where this has none.
+    void add(const EarlierSets& more);
 };
+// From the folder's whole listing. A folder the person may not list shows them no record, and no
+// set of theirs is refused for it.
 EarlierSets earlierSetsOver(const FolderLock& lock, const fs::path& folder,
                             const std::vector<std::string>& names);
+// From the records among `records`, names in the folder (those made there since a listing, say).
+EarlierSets earlierSetsIn(const FolderLock& lock, const fs::path& folder,
+                          const std::vector<std::string>& names, const std::vector<std::string>& records);
 
 // Tidies a folder whose lock the caller holds (`folder` given by its real path), when the lock
 // tidies() there: settles the sets whose records lie there and whose writers are gone (see above),
@@ -189,9 +196,12 @@ EarlierSets earlierSetsOver(const FolderLock& lock, const fs::path& folder,
 // a set's other folders are waited for out of `budget`, except those the caller holds already
 // (`held`); a set given up for a folder held by another is not waited for again in this run of the
 // program, only tried. Gives the person's copied records found there, for the save that follows to
-// supersede (supersedeCopies).
+// supersede (supersedeCopies); and, with `names` (a set's targets there) and `earlier` given, sets
+// `earlier` to what earlierSetsOver finds for them once the tidy is done, from its own listing.
 CopiedRecords tidyLockedFolder(const fs::path& folder, const FolderLock& lock, WaitBudget& budget,
-                               const std::vector<const FolderLock*>& held);
+                               const std::vector<const FolderLock*>& held,
+                               const std::vector<std::string>* names = nullptr,
+                               EarlierSets* earlier = nullptr);
 
 // Takes the folder's lock (waiting at most `wait`) and tidies it; nothing when it cannot be had.
 void tidyFolder(const fs::path& folder, std::chrono::milliseconds wait = kLockWait);

@@ -25,6 +25,7 @@
 #include "access_lists.h"
 #include "file_call_stops.h"
 #include "files/file_replacement.h"
+#include "files/file_set_replacement.h"
 #include "files/text_file.h"
 #include "programs_at_work.h"
 #include "replacement_fixture.h"
@@ -165,10 +166,10 @@ std::string whoIs(std::size_t writer) {
     return kWriters[writer] ? std::to_string(kWriters[writer]->uid) : "root";
 }
 
-// A writer's program: sets over every file, each with a text of its own, until it is killed, by the
-// test wherever it stands, or by itself, now and then, just before one of its renames or removals
-// (most often once a set's record is written, before a file of it is put in place), where a kill at
-// a moment of chance seldom falls.
+// A writer's program: sets over every file, each with a text of its own and written a while, until it
+// is killed, by the test wherever it stands, or by itself, now and then, just before one of its
+// renames or removals (most often once a set's record is written, before a file of it is put in
+// place), where a kill at a moment of chance seldom falls.
 pid_t startWriter(std::size_t writer, const std::vector<fs::path>& files, int generation, unsigned seed,
                   SetsGoneThrough* goneThrough) {
     const std::string who = whoIs(writer) + " " + std::to_string(generation) + ".";
@@ -178,9 +179,19 @@ pid_t startWriter(std::size_t writer, const std::vector<fs::path>& files, int ge
             const bool putInPlace = call.starts_with("rename ") && call.ends_with(".sim");
             return chance() % (putInPlace ? 3 : 40) == 0;
         });
-        for (int round = 0;; ++round)
-            if (!replaceSet(files, who + std::to_string(round)))
+        for (int round = 0;; ++round) {
+            FileSetReplacement set;
+            for (const fs::path& f : files)
+                set.add(f);
+            if (set.begin())
+                continue;
+            for (std::size_t i = 0; i < files.size(); ++i)
+                set.write(i, who + std::to_string(round));
+            // Written a while, as an extraction's outputs are, while the others' sets go on.
+            std::this_thread::sleep_for(std::chrono::microseconds(chance() % 4000));
+            if (!set.commit())
                 goneThrough->count.fetch_add(1);
+        }
         return 0;
     });
 }
