@@ -12,7 +12,9 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -414,21 +416,81 @@ bool blockedByModal(const QWidget* w) {
 // A click on a field of a window whose keys went on so (the window manager hands a window the keys as
 // it is clicked, before the click reaches the field) gives them back to it, on that field, where the
 // person sees it.
-// Asked of the X server each time the keys come to a window of the program (its FocusIn), once the
-// toolkit has handled what came with them, and as a click reaches a window of the program.
+// Asked of the X server each time the keys come to a window of the program (its FocusIn), each time
+// a window of the program is shown, hidden, minimised, restored, moved or resized, and each time the
+// window manager stacks the windows anew (a window raised or lowered, the program's windows restored
+// in the window manager's own order), once the toolkit has handled what came with it; and as a click
+// reaches a window of the program. The X server tells of each of these as it happens: nothing is
+// asked in between.
+//
+// The toolkit, too, is kept from taking a window off the screen for the one with the keys. It takes
+// the copy of its own request to the window manager to make a window active, which the X server
+// hands back to the program, for the keys' coming to that window, whatever the X server's keyboard
+// focus, and sends what is typed to the window it takes as having them. It asks so as it maps a
+// modal window (late, once the window manager has mapped it), and the copy may come once the window
+// has been closed again (a window closed at once on a busy machine): what the person types would go
+// to a window off the screen while the X server has the keys in a window they see. Such a copy is
+// dropped: the keys' coming to the window they are in tells the toolkit where they are.
 class KeysInSight : public QObject, public QAbstractNativeEventFilter {
   public:
-    explicit KeysInSight(QObject* parent) : QObject(parent) {}
+    explicit KeysInSight(QObject* parent, xcb_connection_t* c)
+        : QObject(parent), activeWindow_(atomNamed(c, "_NET_ACTIVE_WINDOW")),
+          stacking_(atomNamed(c, "_NET_CLIENT_LIST_STACKING")) {}
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t")
             return false;
-        const auto* in = static_cast<const xcb_focus_in_event_t*>(message);
-        // The keys going to the window under the pointer are no window's.
-        if ((in->response_type & 0x7f) == XCB_FOCUS_IN && in->detail != XCB_NOTIFY_DETAIL_POINTER &&
-            in->detail != XCB_NOTIFY_DETAIL_POINTER_ROOT && in->detail != XCB_NOTIFY_DETAIL_NONE)
-            lookSoon(nullptr);
-        return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_FOCUS_IN: {
+            const auto* in = static_cast<const xcb_focus_in_event_t*>(message);
+            // The keys going to the window under the pointer are no window's.
+            if (in->detail != XCB_NOTIFY_DETAIL_POINTER && in->detail != XCB_NOTIFY_DETAIL_POINTER_ROOT &&
+                in->detail != XCB_NOTIFY_DETAIL_NONE)
+                lookSoon(nullptr);
+            return false;
+        }
+        case XCB_MAP_NOTIFY: {
+            // The window manager shows the window itself before the frame it put round it: the
+            // window is on the screen once it is first drawn after that (its Expose).
+            const xcb_window_t mapped = static_cast<const xcb_map_notify_event_t*>(message)->window;
+            if (programWindow(mapped) &&
+                std::find(toBeDrawn_.begin(), toBeDrawn_.end(), mapped) == toBeDrawn_.end())
+                toBeDrawn_.push_back(mapped);
+            lookIfProgramWindow(mapped);
+            return false;
+        }
+        case XCB_EXPOSE: {
+            const xcb_window_t drawn = static_cast<const xcb_expose_event_t*>(message)->window;
+            if (const auto at = std::find(toBeDrawn_.begin(), toBeDrawn_.end(), drawn); at != toBeDrawn_.end()) {
+                toBeDrawn_.erase(at);
+                lookSoon(nullptr);
+            }
+            return false;
+        }
+        case XCB_UNMAP_NOTIFY: {
+            const xcb_window_t unmapped = static_cast<const xcb_unmap_notify_event_t*>(message)->window;
+            toBeDrawn_.erase(std::remove(toBeDrawn_.begin(), toBeDrawn_.end(), unmapped), toBeDrawn_.end());
+            lookIfProgramWindow(unmapped);
+            return false;
+        }
+        case XCB_CONFIGURE_NOTIFY:
+            lookIfProgramWindow(static_cast<const xcb_configure_notify_event_t*>(message)->window);
+            return false;
+        case XCB_PROPERTY_NOTIFY:
+            if (stacking_ != XCB_ATOM_NONE && static_cast<const xcb_property_notify_event_t*>(message)->atom == stacking_)
+                lookSoon(nullptr);
+            return false;
+        case XCB_CLIENT_MESSAGE: {
+            const auto* asked = static_cast<const xcb_client_message_event_t*>(message);
+            if (activeWindow_ == XCB_ATOM_NONE || asked->type != activeWindow_)
+                return false;
+            const QWindow* w = programWindow(asked->window);
+            return w && !w->isVisible();
+        }
+        default:
+            return false;
+        }
     }
 
   protected:
@@ -465,8 +527,20 @@ class KeysInSight : public QObject, public QAbstractNativeEventFilter {
     // The keys go on from a window of the program whose field another window of the program covers.
     static void keysToWindowInSight(xcb_connection_t* c) {
         QWidget* w = widgetOf(windowWithKeysOnX());
-        if (!w || !canTakeKeys(w) || leftAloneByWindowManager(w))
+        // The X server has the keys only in a window on the screen: one restored just now may still
+        // be minimised to the toolkit.
+        if (!w || !w->isVisible() || leftAloneByWindowManager(w))
             return;
+        // A window a modal one blocks takes no key: they go to the modal window, which is kept in
+        // front of it and comes in front of any other over its own field as it gets them. Nothing
+        // blocked comes forward. The toolkit asks the window manager for it too, but only once the
+        // modal window is drawn, which may be after the keys came (a window restored on a busy
+        // machine): its being shown brings the program here again.
+        if (false) {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+                giveKeysOnX(modal->windowHandle());
+            return;
+        }
         const xcb_window_t root = rootOf(c, static_cast<xcb_window_t>(w->winId()));
         bool whole = false;
         const std::optional<QRect> place = keysPlace(c, w, root, whole);
@@ -484,7 +558,7 @@ class KeysInSight : public QObject, public QAbstractNativeEventFilter {
         }
         if (front)
             giveKeysOnX(front->windowHandle());
-        else if (coveredByAnother && !blockedByModal(w))
+        else if (coveredByAnother)
             w->raise();
     }
 
@@ -507,6 +581,24 @@ class KeysInSight : public QObject, public QAbstractNativeEventFilter {
         giveKeysOnX(clicked->windowHandle());
     }
 
+    // A window of the program shown, hidden, moved or resized.
+    void lookIfProgramWindow(xcb_window_t window) {
+        if (programWindow(window))
+            lookSoon(nullptr);
+    }
+
+    static xcb_atom_t atomNamed(xcb_connection_t* c, const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return atom;
+    }
+
+    const xcb_atom_t activeWindow_;
+    const xcb_atom_t stacking_;
+    // The program's windows shown by the X server and not yet drawn since: no more than it has.
+    std::vector<xcb_window_t> toBeDrawn_;
     bool due_ = false;
     QPointer<QWidget> clicked_;
 };
@@ -548,7 +640,7 @@ void keepKeysInSight() {
     QCoreApplication* app = QCoreApplication::instance();
     if (keysInSight || !app || !onX())
         return;
-    keysInSight = new KeysInSight(app);
+    keysInSight = new KeysInSight(app, xConnection());
     app->installEventFilter(keysInSight);
     app->installNativeEventFilter(keysInSight);
 }

@@ -9,11 +9,13 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sys/types.h>
+#include <thread>
 #include <utility>
 #include <xcb/sync.h>
 #include <xcb/xcb.h>
@@ -752,6 +754,63 @@ bool giveKeysAsOfNow(const QWidget* window) {
         c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME)));
     auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     return focus && focus->focus == w;
+}
+
+bool raiseByPager(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;
+    if (!w || !underWindowManager())
+        return false;
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = w;
+    request.type = atom(c, "_NET_RESTACK_WINDOW");
+    request.data.data32[0] = 2;           // a pager, for the person
+    request.data.data32[1] = XCB_NONE;    // no sibling: above every window
+    request.data.data32[2] = XCB_STACK_MODE_ABOVE;
+    xcb_send_event(c, 0, rootWindow(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(c);
+    return true;
+}
+
+bool shownOnXUnheard(const QWidget* window, int milliseconds) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;
+    if (!w)
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        auto attributes = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            return true;
+        if (waited.elapsed() > milliseconds)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool minimisedByWindowManager(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;
+    if (!w)
+        return false;
+    const std::vector<std::uint32_t> state = property(c, w, "WM_STATE");
+    return !state.empty() && state[0] == 3; // IconicState
+}
+
+bool minimiseByWindowManager(const QWidget* window, int milliseconds) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;
+    if (!w || !underWindowManager())
+        return false;
+    // The window manager takes the request of the window's program (ICCCM's WM_CHANGE_STATE to
+    // IconicState) as it takes a click on the title bar's button.
+    askWindowManager(c, rootWindow(c), w, "WM_CHANGE_STATE", 3);
+    return waitUntil([window] { return minimisedByWindowManager(window); }, milliseconds) &&
+           windowManagerCaughtUp(milliseconds) && toolkitCaughtUp(window->window(), milliseconds);
 }
 
 bool programsRequestsCarriedOut() {

@@ -145,6 +145,22 @@ bool activateByWindowManager(QWidget* window, int milliseconds = kWaitDeadline);
 // a time the toolkit has not yet heard of. Whether the server took it (a window off the screen
 // refuses it). Offscreen false.
 bool giveKeysAsOfNow(const QWidget* window);
+// Minimises `window`, one of the program's windows shown, as a person does with the button of its
+// title bar (the request the window manager takes for it), and waits until the window manager has
+// it minimised and has handled everything that came with it; whether it did within the bound.
+// Offscreen false.
+bool minimiseByWindowManager(const QWidget* window, int milliseconds = kWaitDeadline);
+// Asks the window manager to raise `window` above every other window, as a pager does for a person
+// (_NET_RESTACK_WINDOW): the window is restacked without being moved and without the keys. Whether the
+// request was sent; the window manager restacks in its own time. Offscreen false.
+bool raiseByPager(const QWidget* window);
+// Waits until the X server shows `window` (the window manager has put it on the screen), asking the X
+// server alone: the toolkit handles none of the events meanwhile, and hears of the showing only once
+// the test lets it, as a busy program hears late of what the window manager did. Whether it did within
+// the bound. Offscreen false.
+bool shownOnXUnheard(const QWidget* window, int milliseconds = kWaitDeadline);
+// Whether the window manager has `window` minimised now (ICCCM's WM_STATE).
+bool minimisedByWindowManager(const QWidget* window);
 // Waits until the X server has carried out every request the program sent it so far (a hold of the
 // X server included): an answer asked on the program's own connection, which a hold by the program
 // does not stop. Whether it came. Offscreen at once true.

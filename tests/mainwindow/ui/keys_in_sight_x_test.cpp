@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -28,6 +29,8 @@
 #include "modelbuild/ui/build2.h"
 #include "modelbuild/ui/build_lpar_screen.h"
 #include "modelbuild/ui/datimsel.h"
+#include "run/ui/calibrat.h"
+#include "run/ui/graphs.h"
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
 #include "shell/program_commands.h"
@@ -140,6 +143,13 @@ class KeysInSightTest : public ShellTest {
         return build;
     }
 
+    // The run monitor once a Single Run of the start-up model has ended.
+    QWidget* ranMonitor() {
+        action("mnsrun")->trigger();
+        Srunfrmm* monitor = runMonitor(app());
+        return monitor && monitor->isVisible() ? monitor : nullptr;
+    }
+
     // Waits until the window manager and the program are done with what the person did, and the
     // keys are where `settled` says.
     bool settledWith(const std::function<bool()>& settled) {
@@ -171,7 +181,8 @@ struct PersonsAct {
     const char* what;
     // Only where the main window shows beside `w` (not under it maximised).
     bool besideOnly;
-    std::function<void(QWidget* fieldBeside)> act;
+    // `w` the window the person works in, `fieldBeside` a field of the main window beside it, if any.
+    std::function<void(QWidget* w, QWidget* fieldBeside)> act;
     Landing landing;
     // The key typed next lands where the person sees it, never in the main window's field under `w`.
     bool typeNext = false;
@@ -265,25 +276,67 @@ TEST_F(KeysInSightTest, WhateverThePersonDoesWithTheWindowManagerTheKeysAreInAWi
              monitor->show();
              in(monitor);
          }},
+        {"the performance graph's selection",
+         [&](const Inside& in) {
+             QWidget* monitor = ranMonitor();
+             ASSERT_NE(monitor, nullptr);
+             whileModal([&] { openPerformanceGraph(app(), monitor); }, "sgraphin", in);
+         }},
+        {"the performance graph",
+         [&](const Inside& in) {
+             QWidget* monitor = ranMonitor();
+             ASSERT_NE(monitor, nullptr);
+             ModalScript selection;
+             selection.answers["sgraphin"] = [](QWidget* d) { named<QPushButton>(d, "Command2")->click(); };
+             openPerformanceGraph(app(), monitor);
+             in(shownWindow("sgraphou"));
+         }},
+        {"the utilisation graph",
+         [&](const Inside& in) {
+             QWidget* monitor = ranMonitor();
+             ASSERT_NE(monitor, nullptr);
+             openUtilizationGraph(app(), monitor);
+             in(shownWindow("sgrapho2"));
+         }},
+        {"the results' print options",
+         [&](const Inside& in) {
+             auto* monitor = static_cast<Srunfrmm*>(ranMonitor());
+             ASSERT_NE(monitor, nullptr);
+             whileModal([&] { monitor->button(kPrintButton)->click(); }, "printquest", in);
+         }},
+        {"the workload analysis' print options",
+         [&](const Inside& in) {
+             QWidget* build = buildScreen();
+             ASSERT_NE(build, nullptr);
+             named<QPushButton>(build, "seldatim")->click();
+             auto* interval = app().screens->find<Datimsel>();
+             ASSERT_NE(interval, nullptr);
+             interval->pick(2, 3);
+             named<QPushButton>(build, "selwkl")->click();
+             QWidget* selection = shownWindow("WKLDSEL");
+             ASSERT_NE(selection, nullptr);
+             named<QPushButton>(selection, "Command3")->click();
+             in(shownWindow("wprintquest"));
+         }},
     };
     const PersonsAct acts[] = {
         // The main window came up last before the window, the other application before that.
         {"the main window picked in a task bar", false,
-         [&](QWidget*) {
+         [&](QWidget*, QWidget*) {
              EXPECT_TRUE(other->use()) << "the other application did not get the keys";
              EXPECT_TRUE(other->pickInTaskBar(window.get()));
          },
          PersonsAct::NotInTheMainWindow},
-        {"Alt+Tab", false, [&](QWidget*) { EXPECT_TRUE(switchWindowsWithKeyboard()); },
+        {"Alt+Tab", false, [&](QWidget*, QWidget*) { EXPECT_TRUE(switchWindowsWithKeyboard()); },
          PersonsAct::NotInTheMainWindow, true},
         {"Alt+Shift+Tab from the other application", false,
-         [&](QWidget*) {
+         [&](QWidget*, QWidget*) {
              EXPECT_TRUE(other->use()) << "the other application did not get the keys";
              EXPECT_TRUE(switchWindowsWithKeyboard(true));
          },
          PersonsAct::NotInTheMainWindow, true},
         {"a click on the main window's title bar", true,
-         [&](QWidget*) {
+         [&](QWidget*, QWidget*) {
              const QRect frame = framedGeometry(window.get());
              const std::optional<QMargins> edges = frameExtents(window.get());
              EXPECT_TRUE(edges) << "the main window is not framed";
@@ -293,12 +346,12 @@ TEST_F(KeysInSightTest, WhateverThePersonDoesWithTheWindowManagerTheKeysAreInAWi
          },
          PersonsAct::NotInTheMainWindow},
         {"a click on a field of the main window beside the window", true,
-         [&](QWidget* beside) { EXPECT_TRUE(clickWithPointer(onScreen(beside).center())); },
+         [&](QWidget*, QWidget* beside) { EXPECT_TRUE(clickWithPointer(onScreen(beside).center())); },
          PersonsAct::OnTheFieldClicked},
         {"a click on a field of the main window beside the window, handed to the program after the "
          "window manager's handing of the keys (as a busy machine may)",
          true,
-         [&](QWidget* beside) {
+         [&](QWidget*, QWidget* beside) {
              // The window manager hands the main window the keys as it is clicked: they go on to the
              // window over its field with the focus.
              EXPECT_TRUE(giveKeysAsOfNow(window.get()));
@@ -308,18 +361,35 @@ TEST_F(KeysInSightTest, WhateverThePersonDoesWithTheWindowManagerTheKeysAreInAWi
          },
          PersonsAct::OnTheFieldClicked},
         {"the other application closed while it has the keys", false,
-         [&](QWidget*) {
+         [&](QWidget*, QWidget*) {
              EXPECT_TRUE(other->use()) << "the other application did not get the keys";
              other.reset();
          },
          PersonsAct::Anywhere},
         {"the other application minimised while it has the keys", false,
-         [&](QWidget*) {
+         [&](QWidget*, QWidget*) {
              otherBeside();
              EXPECT_TRUE(other->use()) << "the other application did not get the keys";
              EXPECT_TRUE(other->minimise());
          },
          PersonsAct::Anywhere},
+        // The window manager takes a window down with the window it belongs to (the main window) and
+        // brings it back with it, in its own order.
+        {"the window minimised (the main window goes with it), then the main window picked in a task bar",
+         false,
+         [&](QWidget* w, QWidget*) {
+             EXPECT_TRUE(minimiseByWindowManager(w)) << placeText(w);
+             EXPECT_TRUE(minimisedByWindowManager(window.get())) << "the main window stayed up";
+             EXPECT_TRUE(other->pickInTaskBar(window.get()));
+         },
+         PersonsAct::NotInTheMainWindow, true},
+        {"the main window minimised by its own button, then picked in a task bar", false,
+         [&](QWidget* w, QWidget*) {
+             EXPECT_TRUE(minimiseByWindowManager(window.get())) << placeText(window.get());
+             EXPECT_TRUE(minimisedByWindowManager(w)) << "the window stayed up";
+             EXPECT_TRUE(other->pickInTaskBar(window.get()));
+         },
+         PersonsAct::NotInTheMainWindow, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -338,6 +408,8 @@ TEST_F(KeysInSightTest, WhateverThePersonDoesWithTheWindowManagerTheKeysAreInAWi
             if (resizable)
                 states.push_back(!w->isMaximized());
             for (const bool maximised : states) {
+                if (!up)
+                    break;
                 SCOPED_TRACE(maximised ? "maximised" : "restored");
                 maximised ? w->showMaximized() : w->showNormal();
                 ASSERT_TRUE(waitForWindowManager(w)) << placeText(w);
@@ -351,15 +423,28 @@ TEST_F(KeysInSightTest, WhateverThePersonDoesWithTheWindowManagerTheKeysAreInAWi
                 QWidget* under = nullptr;
                 QWidget* beside = nullptr;
                 const QRect otherFrame = other ? other->frame() : QRect();
+                // Beside it, where no other window covers the field (the window it was opened from).
+                const auto uncovered = [&](const QRect& at) {
+                    if (over.intersects(at) || otherFrame.intersects(at))
+                        return false;
+                    const QWidgetList tops = QApplication::topLevelWidgets();
+                    return std::none_of(tops.begin(), tops.end(), [&](const QWidget* top) {
+                        return top != window.get() && top != w && top->isVisible() &&
+                               framedGeometry(top).intersects(at);
+                    });
+                };
                 for (QWidget* f : fields) {
                     const QRect at = onScreen(f);
                     if (!under && over.contains(at))
                         under = f;
-                    if (!beside && !over.intersects(at) && !otherFrame.intersects(at))
+                    if (!beside && uncovered(at))
                         beside = f;
                 }
                 ASSERT_NE(under, nullptr) << "no field of the main window lies under it";
                 for (const PersonsAct& a : acts) {
+                    // The utilisation graph leaves as another window of the program takes the keys.
+                    if (!up)
+                        break;
                     if (a.besideOnly && (maximised || !beside))
                         continue;
                     SCOPED_TRACE(a.what);
@@ -375,7 +460,7 @@ TEST_F(KeysInSightTest, WhateverThePersonDoesWithTheWindowManagerTheKeysAreInAWi
                     }
                     under->setFocus(Qt::TabFocusReason);
                     ASSERT_TRUE(activateByWindowManager(w)) << keysNow();
-                    a.act(beside);
+                    a.act(w, beside);
                     // A modal window's window manager hands the keys to it or to another application.
                     const PersonsAct::Landing landing = w->isModal() ? PersonsAct::Anywhere : a.landing;
                     const auto landed = [&] {
@@ -393,11 +478,28 @@ TEST_F(KeysInSightTest, WhateverThePersonDoesWithTheWindowManagerTheKeysAreInAWi
                     EXPECT_TRUE(settledWith(landed)) << keysNow();
                     EXPECT_EQ(keysOutOfSight(), "");
                     if (a.typeNext) {
+                        // Where the X server has the keys, a field that shows what is typed, if that
+                        // is what has the focus there.
+                        QWidget* seen = nullptr;
+                        for (QWidget* top : QApplication::topLevelWidgets())
+                            if (top->isVisible() && hasKeyboardFocus(top))
+                                seen = top;
+                        QWidget* typedInto = nullptr;
+                        if (seen)
+                            for (QWidget* f : fieldsOf(seen))
+                                if (f == seen->focusWidget() || f->isAncestorOf(seen->focusWidget()))
+                                    typedInto = f;
                         const QString before = fieldText(under);
+                        const QString seenBefore = typedInto ? fieldText(typedInto) : QString();
                         ASSERT_TRUE(typeWithKeyboard({Qt::Key_X}));
                         EXPECT_TRUE(toolkitCaughtUp(w));
                         EXPECT_EQ(fieldText(under).toStdString(), before.toStdString())
                             << "a key typed went to the main window's field under " << nameOfWindow(w);
+                        if (typedInto) {
+                            EXPECT_NE(fieldText(typedInto).toStdString(), seenBefore.toStdString())
+                                << "the key typed did not show in " << nameOfWindow(seen) << "'s field "
+                                << typedInto->objectName().toStdString() << ", where the keys are";
+                        }
                     }
                     if (HasFatalFailure())
                         return;
@@ -415,7 +517,8 @@ TEST_F(KeysInSightTest, WhateverThePersonDoesWithTheWindowManagerTheKeysAreInAWi
 // one, they never stay there. The main window, given them back as the window the person came from
 // closes, hands them on to the window over its field; a window of the two handed them by the window
 // manager without being brought forward (the window used before another application that closes) comes
-// in front of the other, with them.
+// in front of the other, with them; so does a window with the keys that the other one comes over,
+// raised or moved there.
 TEST_F(KeysInSightTest, AWindowGivenTheKeysUnderAnotherWindowOfTheProgramNeverKeepsThemThere) {
     app().model.changed = 0;
     const struct {
@@ -451,7 +554,11 @@ TEST_F(KeysInSightTest, AWindowGivenTheKeysUnderAnotherWindowOfTheProgramNeverKe
         {"the other application closes, the window used before it under the other window",
          [&](QWidget* merge, QWidget* wizard) {
              EXPECT_TRUE(activateByWindowManager(merge)) << keysNow();
-             // Raised over Merge's field without the keys, as the program raises a window it shows.
+             // The person goes to the other application; meanwhile the wizard comes over Merge's
+             // field without the keys, as the program raises a window it shows. (Raised while Merge
+             // has the keys, Merge would come in front of it at once.)
+             otherBeside();
+             EXPECT_TRUE(other->use()) << "the other application did not get the keys";
              QWidget* field = merge->focusWidget();
              EXPECT_NE(field, nullptr);
              if (!field)
@@ -463,9 +570,61 @@ TEST_F(KeysInSightTest, AWindowGivenTheKeysUnderAnotherWindowOfTheProgramNeverKe
              EXPECT_TRUE(settledWith([&] { return stackedAbove(wizard, merge); })) << stackingText();
              EXPECT_TRUE(framedGeometry(wizard).intersects(onScreen(field)))
                  << "the wizard is not over Merge's field";
+             other.reset();
+             return merge;
+         }},
+        {"the Run Wizard raised over Merge's field while Merge has the keys",
+         [&](QWidget* merge, QWidget* wizard) {
+             EXPECT_TRUE(activateByWindowManager(merge)) << keysNow();
+             QWidget* field = merge->focusWidget();
+             EXPECT_NE(field, nullptr);
+             if (!field)
+                 return static_cast<QWidget*>(nullptr);
+             // Under Merge as it is moved there, then raised, as the program raises a window it shows.
+             wizard->move(wizard->pos() + onScreen(field).center() - framedGeometry(wizard).center());
+             EXPECT_TRUE(waitForWindowManager(wizard)) << placeText(wizard);
+             EXPECT_TRUE(framedGeometry(wizard).intersects(onScreen(field)))
+                 << "the wizard is not over Merge's field";
+             wizard->raise();
+             return merge;
+         }},
+        {"the Run Wizard raised over Merge's field by a pager while Merge has the keys",
+         [&](QWidget* merge, QWidget* wizard) {
+             EXPECT_TRUE(activateByWindowManager(merge)) << keysNow();
+             QWidget* field = merge->focusWidget();
+             EXPECT_NE(field, nullptr);
+             if (!field)
+                 return static_cast<QWidget*>(nullptr);
+             wizard->move(wizard->pos() + onScreen(field).center() - framedGeometry(wizard).center());
+             EXPECT_TRUE(waitForWindowManager(wizard)) << placeText(wizard);
+             EXPECT_TRUE(settledWith([&] { return stackedAbove(merge, wizard); })) << stackingText();
+             // Raised once the window manager has handled the request.
+             EXPECT_TRUE(raiseByPager(wizard));
+             EXPECT_TRUE(windowManagerCaughtUp());
+             return merge;
+         }},
+        {"the Run Wizard moved over Merge's field while Merge has the keys",
+         [&](QWidget* merge, QWidget* wizard) {
+             EXPECT_TRUE(activateByWindowManager(merge)) << keysNow();
+             QWidget* field = merge->focusWidget();
+             EXPECT_NE(field, nullptr);
+             if (!field)
+                 return static_cast<QWidget*>(nullptr);
+             // The wizard in front of Merge, beside its field, while Merge keeps the keys: the person
+             // went to the other application meanwhile, and the window manager handed the keys back
+             // without bringing Merge forward.
              otherBeside();
              EXPECT_TRUE(other->use()) << "the other application did not get the keys";
-             other.reset();
+             const QRect at = onScreen(field);
+             const QRect frame = framedGeometry(wizard);
+             wizard->move(wizard->pos() + QPoint(at.right() + 20 - frame.left(), 0));
+             wizard->raise();
+             EXPECT_TRUE(waitForWindowManager(wizard)) << placeText(wizard);
+             EXPECT_TRUE(settledWith([&] { return stackedAbove(wizard, merge); })) << stackingText();
+             EXPECT_FALSE(framedGeometry(wizard).intersects(at)) << "the wizard is over Merge's field";
+             EXPECT_TRUE(giveKeysAsOfNow(merge));
+             EXPECT_TRUE(settledWith([&] { return hasKeyboardFocus(merge); })) << keysNow();
+             wizard->move(wizard->pos() + at.center() - framedGeometry(wizard).center());
              return merge;
          }},
     };
@@ -488,6 +647,122 @@ TEST_F(KeysInSightTest, AWindowGivenTheKeysUnderAnotherWindowOfTheProgramNeverKe
             EXPECT_TRUE(stackedAbove(expected, wizard)) << stackingText();
         }
         hideOtherWindows();
+    }
+}
+
+// A message up over the main window, which blocks every other window of the program, and Merge and
+// the Run Wizard up beside it, the wizard over Merge's field with the focus: whichever window of the
+// program the keys come back to, the message takes them and stays in front of every window it blocks.
+TEST_F(KeysInSightTest, AMessageUpTakesTheKeysAndStaysInFrontWhereverTheyComeBack) {
+    app().model.changed = 0;
+    const struct {
+        const char* what;
+        std::function<void(QWidget* merge)> act;
+    } cases[] = {
+        {"the main window picked in a task bar",
+         [&](QWidget*) { EXPECT_TRUE(other->pickInTaskBar(window.get())); }},
+        {"the main window minimised by its own button, then picked in a task bar",
+         [&](QWidget*) {
+             EXPECT_TRUE(minimiseByWindowManager(window.get())) << placeText(window.get());
+             EXPECT_TRUE(other->pickInTaskBar(window.get()));
+         }},
+        {"the keys handed to Merge without its coming forward (the window used before an application "
+         "that closed)",
+         [&](QWidget* merge) { EXPECT_TRUE(giveKeysAsOfNow(merge)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        action("mnmerge")->trigger();
+        QWidget* merge = shownWindow("merge");
+        action("mnuwiz")->trigger();
+        QWidget* wizard = shownWindow("runwizard");
+        ASSERT_TRUE(merge && wizard);
+        ASSERT_TRUE(waitForWindowManager(merge)) << placeText(merge);
+        ASSERT_TRUE(waitForWindowManager(wizard)) << placeText(wizard);
+        ASSERT_TRUE(activateByWindowManager(merge)) << keysNow();
+        QWidget* field = merge->focusWidget();
+        ASSERT_NE(field, nullptr);
+        // The wizard comes over Merge's field while the person is in the other application.
+        otherBeside();
+        ASSERT_TRUE(other->use()) << "the other application did not get the keys";
+        wizard->move(wizard->pos() + onScreen(field).center() - framedGeometry(wizard).center());
+        wizard->raise();
+        ASSERT_TRUE(waitForWindowManager(wizard)) << placeText(wizard);
+        ASSERT_TRUE(settledWith([&] { return stackedAbove(wizard, merge); })) << stackingText();
+        QMessageBox message(QMessageBox::Warning, "Warning", "A message over the main window", QMessageBox::Ok,
+                            window.get());
+        message.setObjectName("message");
+        message.setModal(true);
+        message.show();
+        ASSERT_TRUE(waitForWindowManager(&message)) << placeText(&message);
+        ASSERT_TRUE(settledWith([&] { return hasKeyboardFocus(&message); })) << keysNow();
+        ASSERT_TRUE(other->use()) << "the other application did not get the keys";
+        c.act(merge);
+        EXPECT_TRUE(settledWith([&] {
+            return hasKeyboardFocus(&message) && stackedAbove(&message, merge) && stackedAbove(&message, wizard);
+        })) << keysNow() << "; " << stackingText();
+        EXPECT_EQ(keysOutOfSight(), "");
+        message.hide();
+        hideOtherWindows();
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// On a busy machine a person may close a window of the program before the program has heard that the
+// window manager showed it (a message answered at once, the Build's windows closed as its calibration
+// screen comes up, keys typed ahead): the toolkit then asks the window manager late to make the window
+// active, and takes the copy of its own request for the window's having the keys. The keys stay where
+// the person sees them, and what they type next shows there, not in the window that went.
+TEST_F(KeysInSightTest, AWindowClosedBeforeTheWindowManagerShowedItTakesNoKeyTyped) {
+    app().model.changed = 0;
+    const struct {
+        const char* what;
+        // Opens the window and closes it (or them) again, the window manager held up meanwhile.
+        std::function<void()> openAndClose;
+    } cases[] = {
+        {"a message over the main window, answered at once",
+         [&] {
+             QMessageBox message(QMessageBox::Warning, "Warning", "A message", QMessageBox::Ok, window.get());
+             message.setModal(true);
+             message.show();
+             EXPECT_TRUE(shownOnXUnheard(&message));
+             message.hide();
+             EXPECT_TRUE(toolkitCaughtUp(window.get()));
+         }},
+        {"the Build's screen and its calibration screen, closed as the calibration screen comes up",
+         [&] {
+             QWidget* build = buildScreen();
+             ASSERT_NE(build, nullptr);
+             ASSERT_TRUE(waitForWindowManager(build));
+             app().commands->openCalibrationFromBuild(build);
+             QWidget* calibration = app().screens->find<Calibrat>();
+             ASSERT_NE(calibration, nullptr);
+             EXPECT_TRUE(shownOnXUnheard(calibration));
+             calibration->hide();
+             build->hide();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hideOtherWindows();
+        ASSERT_TRUE(activateByWindowManager(window.get())) << keysNow();
+        const std::vector<QWidget*> fields = fieldsOf(window.get());
+        ASSERT_FALSE(fields.empty());
+        QWidget* field = fields.front();
+        field->setFocus(Qt::TabFocusReason);
+        c.openAndClose();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(settledWith([&] {
+            return hasKeyboardFocus(window.get()) && QGuiApplication::focusWindow() == window->windowHandle();
+        })) << keysNow() << "; the toolkit sends what is typed to "
+            << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString()
+                                               : std::string("no window"));
+        const QString before = fieldText(field);
+        ASSERT_TRUE(typeWithKeyboard({Qt::Key_X}));
+        EXPECT_TRUE(toolkitCaughtUp(window.get()));
+        EXPECT_NE(fieldText(field).toStdString(), before.toStdString())
+            << "the key typed did not show in the main window's " << field->objectName().toStdString();
     }
 }
 
