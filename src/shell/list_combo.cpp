@@ -3,10 +3,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "shell/label_box.h"
 #include "shell/screen_text.h"
 
 namespace quellsim {
@@ -107,6 +111,42 @@ void ListCombo::hidePopup() {
         showAgain(beforeList_);
 }
 
+void ListCombo::keepRoomFor(const QStringList& texts) {
+    alsoShown_ = texts;
+    updateGeometry();
+}
+
+QSize ListCombo::sizeHint() const {
+    return withRoomForShownTexts(QComboBox::sizeHint());
+}
+
+QSize ListCombo::minimumSizeHint() const {
+    return withRoomForShownTexts(QComboBox::minimumSizeHint());
+}
+
+QSize ListCombo::withRoomForShownTexts(QSize size) const {
+    // The toolkit sizes a box to the ink of its widest item and the room its style draws around
+    // it, a few pixels whatever the font: too little for a text wider than the items, and at a
+    // large font too little even for the cursor after an item. Measured here in the box's own font,
+    // which the box takes from its window whenever the window sets one.
+    const QLineEdit* edit = lineEdit();
+    if (!edit)
+        return size;
+    int needed = 0;
+    for (int row = 0; row < count(); ++row)
+        needed = std::max(needed, boxWidthFor(edit, itemText(row)));
+    for (const QString& text : alsoShown_)
+        needed = std::max(needed, boxWidthFor(edit, text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.rect = QRect(QPoint(0, 0), size);
+    const int field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+    if (field < needed)
+        size.rwidth() += needed - field;
+    return size;
+}
+
 void ListCombo::keyPressEvent(QKeyEvent* event) {
     // The folded box steps from the value it shows, not from the last row picked. The toolkit steps
     // with Up, Down and the page keys whatever modifier is held, Alt+Up among them; of these only
@@ -126,9 +166,14 @@ void ListCombo::wheelEvent(QWheelEvent* event) {
 
 QComboBox* makeCountCombo(QWidget* parent, const QString& name, int from, int to) {
     QStringList items;
-    for (int i = from; i <= to; ++i)
+    QStringList blankLed;
+    for (int i = from; i <= to; ++i) {
         items << QString::number(i);
-    return new ListCombo(parent, name, items);
+        blankLed << " " + QString::number(i);
+    }
+    auto* box = new ListCombo(parent, name, items);
+    box->keepRoomFor(blankLed);
+    return box;
 }
 
 QComboBox* makeListCombo(QWidget* parent, const QString& name, const QStringList& items) {

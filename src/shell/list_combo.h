@@ -33,6 +33,15 @@ class ListCombo : public QComboBox {
     void showPopup() override;
     void hidePopup() override;
 
+    // Texts the box shows besides the items of its list (a count written with the blank of its
+    // sign): the box keeps room for them whole, as for its items.
+    void keepRoomFor(const QStringList& texts);
+    // The toolkit's size with room in the text field for every item and text kept room for, whole
+    // and with the cursor after it, measured in the box's font of the moment: the font its window
+    // gives it (the program's font size) sizes it, whenever the window sets it.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -50,13 +59,17 @@ class ListCombo : public QComboBox {
     void showAgain(const Shown& was);
     // Makes the row of the shown value the list's current row, the text left as it is.
     void followShownValue();
+    // `size` widened where its text field would be too narrow for a text the box shows.
+    QSize withRoomForShownTexts(QSize size) const;
 
     // The box as the list found it when it opened.
     Shown beforeList_;
+    QStringList alsoShown_;
 };
 
 // A count box: the whole numbers from..to, each written plainly ("#0"), the box empty until the
-// window writes its value.
+// window writes its value, and wide enough for each of them also with the blank of its sign (" 1"),
+// the form of a count the program corrects.
 QComboBox* makeCountCombo(QWidget* parent, const QString& name, int from, int to);
 
 // A box of choices in words, the box empty until the window writes its value.

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/list_combo.h"
+#include "support/fit_checks.h"
 
 namespace quellsim {
 namespace {
@@ -304,6 +306,37 @@ TEST(ListCombo, ABoxLeftShowsNoSelection) {
             ASSERT_TRUE(box->isVisible());
             EXPECT_EQ(box->lineEdit()->selectedText().toStdString(), "") << "the box left shows a selection";
         }
+}
+
+// A count or choice box shows each of its values whole, a count also with the blank of its sign,
+// at whatever font size its window gives it: set before the box is made or after, as the screen
+// scale sets the program's font size.
+TEST(ListCombo, EveryValueShowsWholeAtTheFontItsWindowGives) {
+    test::ShippedFont font;
+    for (List list : {List::Lpars, List::Cpus, List::IntervalType})
+        for (double size : {9.0, 11.25, 15.8203125, 24.0})
+            for (bool fontFirst : {true, false}) {
+                SCOPED_TRACE(std::to_string(size) +
+                             (fontFirst ? " pt, the window's font first" : " pt, the box first"));
+                QWidget window;
+                QFont windowFont = window.font();
+                windowFont.setPointSizeF(size);
+                if (fontFirst)
+                    window.setFont(windowFont);
+                auto* layout = new QHBoxLayout(&window);
+                QComboBox* box = list == List::Lpars ? makeCountCombo(&window, "numgr", 0, 5)
+                                 : list == List::Cpus
+                                     ? makeCountCombo(&window, "numcpus", 1, 64)
+                                     : makeListCombo(&window, "period", {"3 Mons", "6 Mons", "Yearly"});
+                layout->addWidget(box);
+                layout->addStretch(1);
+                if (!fontFirst)
+                    window.setFont(windowFont);
+                window.show();
+                QApplication::processEvents();
+                ASSERT_EQ(box->lineEdit()->font().pointSizeF(), size);
+                EXPECT_TRUE(test::showsEveryValueWhole(box));
+            }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the application font, and the screens people use most, 4:3 and 16:9.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -19,6 +20,7 @@
 #include "files/text_file.h"
 #include "model/processor_table.h"
 #include "shell/screen_scale.h"
+#include "support/text_room.h"
 
 namespace quellsim::test {
 
@@ -85,6 +87,23 @@ inline ::testing::AssertionResult columnsShowTheirTexts(const QTableWidget* grid
     if (columns > grid->viewport()->width())
         return ::testing::AssertionFailure() << grid->objectName().toStdString() << ": its columns need "
                                              << columns << " px, it shows " << grid->viewport()->width();
+    return ::testing::AssertionSuccess();
+}
+
+// An editable combo box shows whole each value of its list, and a count also with the blank of its
+// sign before it (" 1"), as the program writes a count it corrects.
+inline ::testing::AssertionResult showsEveryValueWhole(const QComboBox* box) {
+    for (int row = 0; row < box->count(); ++row) {
+        const QString item = box->itemText(row);
+        QStringList values{item};
+        bool count = false;
+        item.toInt(&count);
+        if (count)
+            values << " " + item;
+        for (const QString& value : values)
+            if (::testing::AssertionResult fit = fits(box->lineEdit(), value); !fit)
+                return fit << " (" << box->objectName().toStdString() << ", " << box->width() << " px wide)";
+    }
     return ::testing::AssertionSuccess();
 }
 

@@ -253,7 +253,8 @@ TEST(RunWizardScreen, EachWayOfChoosingTheBaselineKeepsOrDropsTheGrowthPlan) {
 }
 
 // The wizard's windows on each common screen, their processor grid open: they fit the screen's
-// width, and every caption and the widest processor name of the shipped table show whole.
+// width, and every caption, the widest processor name of the shipped table and every value of their
+// count and choice boxes show whole.
 TEST(RunWizardScreen, WindowsFitTheScreenAndShowCaptionsAndProcessorNamesWhole) {
     test::ShippedFont font;
     for (const ScreenArea& area : test::kCommonScreens) {
@@ -265,11 +266,13 @@ TEST(RunWizardScreen, WindowsFitTheScreenAndShowCaptionsAndProcessorNamesWhole) 
         Ngrowth* growth = f.registry.get<Ngrowth>();
         SpecialtyLparStep xeta(f.app, kXetaType, {"Q510-Z75", "100", "4"}, nullptr);
         SpecialtyLparStep yota(f.app, kYotaType, {"Q510-Z75", "100", "4"}, nullptr);
+        Lparwiz general(f.app, {"Q510-Z75", "100", "4"}, nullptr);
         struct Window {
             QWidget* window;
             std::vector<const char*> processorNames; // boxes that show a processor's name
         } windows[] = {{wizard, {"cpudescr_0"}},
                        {growth, {}},
+                       {&general, {"lcpunm"}},
                        {&xeta, {"lcpunm", "cpudescr"}},
                        {&yota, {"lcpunm", "cpudescr"}}};
         for (const Window& w : windows) {
@@ -292,6 +295,10 @@ TEST(RunWizardScreen, WindowsFitTheScreenAndShowCaptionsAndProcessorNamesWhole) 
                 EXPECT_TRUE(test::fits(field, test::widestShippedProcessorName(field->fontMetrics())))
                     << name << " " << box;
             }
+            for (QComboBox* box : w.window->findChildren<QComboBox*>())
+                if (box->isVisible()) {
+                    EXPECT_TRUE(test::showsEveryValueWhole(box)) << name;
+                }
             w.window->hide();
         }
     }
