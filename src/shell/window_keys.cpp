@@ -536,7 +536,7 @@ class KeysInSight : public QObject, public QAbstractNativeEventFilter {
         // blocked comes forward. The toolkit asks the window manager for it too, but only once the
         // modal window is drawn, which may be after the keys came (a window restored on a busy
         // machine): its being shown brings the program here again.
-        if (false) {
+        if (blockedByModal(w)) {
             if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
                 giveKeysOnX(modal->windowHandle());
             return;

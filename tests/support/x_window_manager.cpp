@@ -55,7 +55,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 // Sends the window manager the request `type` about `window`, with its first two values, as a
 // client message to the root window (the way a program or a task bar asks it), and flushes it.
 void askWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, const char* type,
-                      std::uint32_t first = 0, std::uint32_t second = 0) {
+                      std::uint32_t first = 0, std::uint32_t second = 0, std::uint32_t third = 0) {
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
@@ -63,6 +63,7 @@ void askWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t windo
     request.type = atom(c, type);
     request.data.data32[0] = first;
     request.data.data32[1] = second;
+    request.data.data32[2] = third;
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&request));
     xcb_flush(c);
@@ -761,17 +762,8 @@ bool raiseByPager(const QWidget* window) {
     const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;
     if (!w || !underWindowManager())
         return false;
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = w;
-    request.type = atom(c, "_NET_RESTACK_WINDOW");
-    request.data.data32[0] = 2;           // a pager, for the person
-    request.data.data32[1] = XCB_NONE;    // no sibling: above every window
-    request.data.data32[2] = XCB_STACK_MODE_ABOVE;
-    xcb_send_event(c, 0, rootWindow(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&request));
-    xcb_flush(c);
+    // Source 2 (a pager, for the person), no sibling: above every window.
+    askWindowManager(c, rootWindow(c), w, "_NET_RESTACK_WINDOW", 2, XCB_NONE, XCB_STACK_MODE_ABOVE);
     return true;
 }
 

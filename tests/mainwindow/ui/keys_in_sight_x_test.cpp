@@ -521,6 +521,19 @@ TEST_F(KeysInSightTest, WhateverThePersonDoesWithTheWindowManagerTheKeysAreInAWi
 // raised or moved there.
 TEST_F(KeysInSightTest, AWindowGivenTheKeysUnderAnotherWindowOfTheProgramNeverKeepsThemThere) {
     app().model.changed = 0;
+    // The person works in Merge: its field with the focus, null (a failure) without one.
+    const auto workInMerge = [&](QWidget* merge) {
+        EXPECT_TRUE(activateByWindowManager(merge)) << keysNow();
+        QWidget* field = merge->focusWidget();
+        EXPECT_NE(field, nullptr);
+        return field;
+    };
+    // The wizard moved to stand over `field`.
+    const auto moveOver = [&](QWidget* wizard, const QWidget* field) {
+        wizard->move(wizard->pos() + onScreen(field).center() - framedGeometry(wizard).center());
+        EXPECT_TRUE(waitForWindowManager(wizard)) << placeText(wizard);
+        EXPECT_TRUE(framedGeometry(wizard).intersects(onScreen(field))) << "the wizard is not over the field";
+    };
     const struct {
         const char* what;
         // Done with Merge and the Run Wizard up; the window that then has the keys.
@@ -553,50 +566,36 @@ TEST_F(KeysInSightTest, AWindowGivenTheKeysUnderAnotherWindowOfTheProgramNeverKe
          }},
         {"the other application closes, the window used before it under the other window",
          [&](QWidget* merge, QWidget* wizard) {
-             EXPECT_TRUE(activateByWindowManager(merge)) << keysNow();
+             QWidget* field = workInMerge(merge);
+             if (!field)
+                 return static_cast<QWidget*>(nullptr);
              // The person goes to the other application; meanwhile the wizard comes over Merge's
              // field without the keys, as the program raises a window it shows. (Raised while Merge
              // has the keys, Merge would come in front of it at once.)
              otherBeside();
              EXPECT_TRUE(other->use()) << "the other application did not get the keys";
-             QWidget* field = merge->focusWidget();
-             EXPECT_NE(field, nullptr);
-             if (!field)
-                 return static_cast<QWidget*>(nullptr);
-             const QRect at = onScreen(field);
-             wizard->move(wizard->pos() + at.center() - framedGeometry(wizard).center());
+             moveOver(wizard, field);
              wizard->raise();
-             EXPECT_TRUE(waitForWindowManager(wizard)) << placeText(wizard);
              EXPECT_TRUE(settledWith([&] { return stackedAbove(wizard, merge); })) << stackingText();
-             EXPECT_TRUE(framedGeometry(wizard).intersects(onScreen(field)))
-                 << "the wizard is not over Merge's field";
              other.reset();
              return merge;
          }},
         {"the Run Wizard raised over Merge's field while Merge has the keys",
          [&](QWidget* merge, QWidget* wizard) {
-             EXPECT_TRUE(activateByWindowManager(merge)) << keysNow();
-             QWidget* field = merge->focusWidget();
-             EXPECT_NE(field, nullptr);
+             QWidget* field = workInMerge(merge);
              if (!field)
                  return static_cast<QWidget*>(nullptr);
              // Under Merge as it is moved there, then raised, as the program raises a window it shows.
-             wizard->move(wizard->pos() + onScreen(field).center() - framedGeometry(wizard).center());
-             EXPECT_TRUE(waitForWindowManager(wizard)) << placeText(wizard);
-             EXPECT_TRUE(framedGeometry(wizard).intersects(onScreen(field)))
-                 << "the wizard is not over Merge's field";
+             moveOver(wizard, field);
              wizard->raise();
              return merge;
          }},
         {"the Run Wizard raised over Merge's field by a pager while Merge has the keys",
          [&](QWidget* merge, QWidget* wizard) {
-             EXPECT_TRUE(activateByWindowManager(merge)) << keysNow();
-             QWidget* field = merge->focusWidget();
-             EXPECT_NE(field, nullptr);
+             QWidget* field = workInMerge(merge);
              if (!field)
                  return static_cast<QWidget*>(nullptr);
-             wizard->move(wizard->pos() + onScreen(field).center() - framedGeometry(wizard).center());
-             EXPECT_TRUE(waitForWindowManager(wizard)) << placeText(wizard);
+             moveOver(wizard, field);
              EXPECT_TRUE(settledWith([&] { return stackedAbove(merge, wizard); })) << stackingText();
              // Raised once the window manager has handled the request.
              EXPECT_TRUE(raiseByPager(wizard));
@@ -605,9 +604,7 @@ TEST_F(KeysInSightTest, AWindowGivenTheKeysUnderAnotherWindowOfTheProgramNeverKe
          }},
         {"the Run Wizard moved over Merge's field while Merge has the keys",
          [&](QWidget* merge, QWidget* wizard) {
-             EXPECT_TRUE(activateByWindowManager(merge)) << keysNow();
-             QWidget* field = merge->focusWidget();
-             EXPECT_NE(field, nullptr);
+             QWidget* field = workInMerge(merge);
              if (!field)
                  return static_cast<QWidget*>(nullptr);
              // The wizard in front of Merge, beside its field, while Merge keeps the keys: the person
@@ -652,23 +649,28 @@ TEST_F(KeysInSightTest, AWindowGivenTheKeysUnderAnotherWindowOfTheProgramNeverKe
 
 // A message up over the main window, which blocks every other window of the program, and Merge and
 // the Run Wizard up beside it, the wizard over Merge's field with the focus: whichever window of the
-// program the keys come back to, the message takes them and stays in front of every window it blocks.
+// program the keys come back to, the message takes them and stays in front of every window it blocks,
+// and none of those comes forward (Merge over the wizard).
 TEST_F(KeysInSightTest, AMessageUpTakesTheKeysAndStaysInFrontWhereverTheyComeBack) {
     app().model.changed = 0;
     const struct {
         const char* what;
         std::function<void(QWidget* merge)> act;
+        // The windows under the message stay in their order: no window it blocks comes forward. (The
+        // window manager brings minimised windows back in an order of its own.)
+        bool orderKept;
     } cases[] = {
         {"the main window picked in a task bar",
-         [&](QWidget*) { EXPECT_TRUE(other->pickInTaskBar(window.get())); }},
+         [&](QWidget*) { EXPECT_TRUE(other->pickInTaskBar(window.get())); }, true},
         {"the main window minimised by its own button, then picked in a task bar",
          [&](QWidget*) {
              EXPECT_TRUE(minimiseByWindowManager(window.get())) << placeText(window.get());
              EXPECT_TRUE(other->pickInTaskBar(window.get()));
-         }},
+         },
+         false},
         {"the keys handed to Merge without its coming forward (the window used before an application "
          "that closed)",
-         [&](QWidget* merge) { EXPECT_TRUE(giveKeysAsOfNow(merge)); }},
+         [&](QWidget* merge) { EXPECT_TRUE(giveKeysAsOfNow(merge)); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -699,7 +701,8 @@ TEST_F(KeysInSightTest, AMessageUpTakesTheKeysAndStaysInFrontWhereverTheyComeBac
         ASSERT_TRUE(other->use()) << "the other application did not get the keys";
         c.act(merge);
         EXPECT_TRUE(settledWith([&] {
-            return hasKeyboardFocus(&message) && stackedAbove(&message, merge) && stackedAbove(&message, wizard);
+            return hasKeyboardFocus(&message) && stackedAbove(&message, merge) && stackedAbove(&message, wizard) &&
+                   (!c.orderKept || stackedAbove(wizard, merge));
         })) << keysNow() << "; " << stackingText();
         EXPECT_EQ(keysOutOfSight(), "");
         message.hide();
