@@ -43,11 +43,13 @@ void giveKeysBackAsWindowsClose();
 // The keys are always in a window of the program the person sees: where the window manager hands
 // them to one whose field with the focus (the whole window, for one without) another window of the
 // program covers (by Alt+Tab, a task bar, a click beside the field, a window closed or minimised),
-// they go on to the window in front there that is kept in front of it (its tool window, its step,
-// its dialog: the window manager keeps those in front of it whatever the person does); covered only
-// by windows not kept in front of it, it comes in front of them. A click on a field of such a window
-// gives it the keys back, on that field. Installed once for the application (the keyboard rules ask
-// for it); on X only.
+// or where a window of the program is shown, restored, raised, lowered, moved or resized over that
+// field, they go on to the window in front there that is kept in front of it (its tool window, its
+// step, its dialog: the window manager keeps those in front of it whatever the person does); covered
+// only by windows not kept in front of it, it comes in front of them. A window a modal one blocks
+// hands them to the modal window. A click on a field of such a window gives it the keys back, on that
+// field. The toolkit never takes a window off the screen for the one with the keys. Installed once
+// for the application (the keyboard rules ask for it); on X only.
 void keepKeysInSight();
 
 // For the tests of the hand-over of the keys as a window closes: `held` is called each time the
