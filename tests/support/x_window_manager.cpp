@@ -52,7 +52,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-// Sends the window manager the request `type` about `window`, with its first two values, as a
+// Sends the window manager the request `type` about `window`, with its first values, as a
 // client message to the root window (the way a program or a task bar asks it), and flushes it.
 void askWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, const char* type,
                       std::uint32_t first = 0, std::uint32_t second = 0, std::uint32_t third = 0) {
