@@ -450,33 +450,27 @@ class KeysInSight : public QObject, public QAbstractNativeEventFilter {
                 lookSoon(nullptr);
             return false;
         }
-        case XCB_MAP_NOTIFY: {
-            // The window manager shows the window itself before the frame it put round it: the
-            // window is on the screen once it is first drawn after that (its Expose).
-            const xcb_window_t mapped = static_cast<const xcb_map_notify_event_t*>(message)->window;
-            if (programWindow(mapped) &&
-                std::find(toBeDrawn_.begin(), toBeDrawn_.end(), mapped) == toBeDrawn_.end())
-                toBeDrawn_.push_back(mapped);
-            lookIfProgramWindow(mapped);
+        case XCB_REPARENT_NOTIFY: {
+            const auto* framed = static_cast<const xcb_reparent_notify_event_t*>(message);
+            if (programWindow(framed->window))
+                watchFrameOf(framed->window);
+            lookIfProgramWindow(framed->window);
             return false;
         }
-        case XCB_EXPOSE: {
-            const xcb_window_t drawn = static_cast<const xcb_expose_event_t*>(message)->window;
-            if (const auto at = std::find(toBeDrawn_.begin(), toBeDrawn_.end(), drawn); at != toBeDrawn_.end()) {
-                toBeDrawn_.erase(at);
-                lookSoon(nullptr);
-            }
+        case XCB_MAP_NOTIFY:
+            lookIfOurs(static_cast<const xcb_map_notify_event_t*>(message)->window);
             return false;
-        }
-        case XCB_UNMAP_NOTIFY: {
-            const xcb_window_t unmapped = static_cast<const xcb_unmap_notify_event_t*>(message)->window;
-            toBeDrawn_.erase(std::remove(toBeDrawn_.begin(), toBeDrawn_.end(), unmapped), toBeDrawn_.end());
-            lookIfProgramWindow(unmapped);
+        case XCB_UNMAP_NOTIFY:
+            lookIfOurs(static_cast<const xcb_unmap_notify_event_t*>(message)->window);
             return false;
-        }
         case XCB_CONFIGURE_NOTIFY:
-            lookIfProgramWindow(static_cast<const xcb_configure_notify_event_t*>(message)->window);
+            lookIfOurs(static_cast<const xcb_configure_notify_event_t*>(message)->window);
             return false;
+        case XCB_DESTROY_NOTIFY: {
+            const xcb_window_t gone = static_cast<const xcb_destroy_notify_event_t*>(message)->window;
+            frames_.erase(std::remove(frames_.begin(), frames_.end(), gone), frames_.end());
+            return false;
+        }
         case XCB_PROPERTY_NOTIFY:
             if (stacking_ != XCB_ATOM_NONE && static_cast<const xcb_property_notify_event_t*>(message)->atom == stacking_)
                 lookSoon(nullptr);
@@ -587,6 +581,32 @@ class KeysInSight : public QObject, public QAbstractNativeEventFilter {
             lookSoon(nullptr);
     }
 
+    // A window of the program, or the frame the window manager put round one, shown, hidden, moved,
+    // resized or restacked.
+    void lookIfOurs(xcb_window_t window) {
+        if (std::find(frames_.begin(), frames_.end(), window) != frames_.end())
+            lookSoon(nullptr);
+        else
+            lookIfProgramWindow(window);
+    }
+
+    // The window manager puts a frame round a window of the program and shows, moves and resizes the
+    // frame, not the window: it restores a minimised window by growing its frame from the task bar
+    // (openbox draws it so), and the window learns nothing of that. The program asks the X server to
+    // tell it of the frame's changes too.
+    void watchFrameOf(xcb_window_t window) {
+        xcb_connection_t* c = xConnection();
+        const xcb_window_t root = c ? rootOf(c, window) : xcb_window_t{XCB_NONE};
+        const xcb_window_t frame = root != XCB_NONE ? frameOf(c, window, root) : xcb_window_t{XCB_NONE};
+        if (frame == XCB_NONE || frame == window ||
+            std::find(frames_.begin(), frames_.end(), frame) != frames_.end())
+            return;
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, frame, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+        frames_.push_back(frame);
+    }
+
     static xcb_atom_t atomNamed(xcb_connection_t* c, const char* name) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
             c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
@@ -597,8 +617,9 @@ class KeysInSight : public QObject, public QAbstractNativeEventFilter {
 
     const xcb_atom_t activeWindow_;
     const xcb_atom_t stacking_;
-    // The program's windows shown by the X server and not yet drawn since: no more than it has.
-    std::vector<xcb_window_t> toBeDrawn_;
+    // The frames round the program's windows that the X server tells it of: one a window, as long as
+    // the frame is there.
+    std::vector<xcb_window_t> frames_;
     bool due_ = false;
     QPointer<QWidget> clicked_;
 };
