@@ -784,6 +784,26 @@ bool shownOnXUnheard(const QWidget* window, int milliseconds) {
     }
 }
 
+bool frameDrawnWhole(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;
+    if (!w)
+        return true;
+    // A window off the screen (minimised) is drawn nowhere.
+    auto attributes = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return true;
+    const xcb_window_t frame = topOf(c, w);
+    if (!frame || frame == w)
+        return true;
+    auto geometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr));
+    if (!geometry)
+        return false;
+    const QRect drawn(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                      geometry->height + 2 * geometry->border_width);
+    return drawn.contains(clientGeometry(c, w));
+}
+
 bool minimisedByWindowManager(const QWidget* window) {
     xcb_connection_t* c = connection();
     const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;

@@ -159,6 +159,11 @@ bool raiseByPager(const QWidget* window);
 // the test lets it, as a busy program hears late of what the window manager did. Whether it did within
 // the bound. Offscreen false.
 bool shownOnXUnheard(const QWidget* window, int milliseconds = kWaitDeadline);
+// Whether the frame the window manager put round `window`, a shown window of the program, stands
+// whole round it now: openbox restores a minimised window by growing its frame from the task bar, and
+// the window covers what lies under it only once that is done. True for a window without a frame or
+// off the screen (minimised); offscreen true.
+bool frameDrawnWhole(const QWidget* window);
 // Whether the window manager has `window` minimised now (ICCCM's WM_STATE).
 bool minimisedByWindowManager(const QWidget* window);
 // Waits until the X server has carried out every request the program sent it so far (a hold of the

@@ -154,8 +154,16 @@ class KeysInSightTest : public ShellTest {
     // keys are where `settled` says.
     bool settledWith(const std::function<bool()>& settled) {
         return windowManagerCaughtUp() && toolkitCaughtUp(window.get()) &&
-               waitUntil([&] { return settled(); }) && windowManagerCaughtUp() &&
+               waitUntil([&] { return programDrawnWhole() && settled(); }) && windowManagerCaughtUp() &&
                toolkitCaughtUp(window.get()) && settled();
+    }
+    // Whether every shown window of the program stands whole in its frame: the window manager may
+    // still be drawing windows it restored.
+    static bool programDrawnWhole() {
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        return std::all_of(tops.begin(), tops.end(), [](const QWidget* top) {
+            return !top->isVisible() || !top->windowHandle() || frameDrawnWhole(top);
+        });
     }
 
     std::filesystem::path extracts;
