@@ -143,6 +143,20 @@ class KeysInSightTest : public ShellTest {
         return build;
     }
 
+    // The Build's workload selection, the Build's interval picked; null where it did not come up.
+    QWidget* workloadSelection() {
+        QWidget* build = buildScreen();
+        if (!build)
+            return nullptr;
+        named<QPushButton>(build, "seldatim")->click();
+        auto* interval = app().screens->find<Datimsel>();
+        if (!interval)
+            return nullptr;
+        interval->pick(2, 3);
+        named<QPushButton>(build, "selwkl")->click();
+        return shownWindow("WKLDSEL");
+    }
+
     // The run monitor once a Single Run of the start-up model has ended.
     QWidget* ranMonitor() {
         action("mnsrun")->trigger();
@@ -242,17 +256,7 @@ TEST_F(KeysInSightTest, WhateverThePersonDoesWithTheWindowManagerTheKeysAreInAWi
              named<QPushButton>(build, "seldatim")->click();
              in(shownWindow("datimsel"));
          }},
-        {"the Build's workload selection",
-         [&](const Inside& in) {
-             QWidget* build = buildScreen();
-             ASSERT_NE(build, nullptr);
-             named<QPushButton>(build, "seldatim")->click();
-             auto* interval = app().screens->find<Datimsel>();
-             ASSERT_NE(interval, nullptr);
-             interval->pick(2, 3);
-             named<QPushButton>(build, "selwkl")->click();
-             in(shownWindow("WKLDSEL"));
-         }},
+        {"the Build's workload selection", [&](const Inside& in) { in(workloadSelection()); }},
         {"the Build's XETA option step",
          [&](const Inside& in) {
              QWidget* build = buildScreen();
@@ -314,14 +318,7 @@ TEST_F(KeysInSightTest, WhateverThePersonDoesWithTheWindowManagerTheKeysAreInAWi
          }},
         {"the workload analysis' print options",
          [&](const Inside& in) {
-             QWidget* build = buildScreen();
-             ASSERT_NE(build, nullptr);
-             named<QPushButton>(build, "seldatim")->click();
-             auto* interval = app().screens->find<Datimsel>();
-             ASSERT_NE(interval, nullptr);
-             interval->pick(2, 3);
-             named<QPushButton>(build, "selwkl")->click();
-             QWidget* selection = shownWindow("WKLDSEL");
+             QWidget* selection = workloadSelection();
              ASSERT_NE(selection, nullptr);
              named<QPushButton>(selection, "Command3")->click();
              in(shownWindow("wprintquest"));
