@@ -77,28 +77,47 @@ std::vector<fs::path> FileSetReplacement::folders() const {
     return folders;
 }
 
-std::vector<std::string> FileSetReplacement::namesIn(const fs::path& folder) const {
-    std::vector<std::string> names;
-    for (const auto& f : files_)
-        if (f->folder() == folder)
-            names.push_back(f->target_.filename().string());
-    return names;
+std::optional<FileSetReplacement::Failure> FileSetReplacement::takeGuards(std::vector<Guard>& guards) {
+    if (files_.size() < 2)
+        return std::nullopt; // one rename, which no other set can come between
+    const uid_t me = ::geteuid();
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        const FileReplacement& f = *files_[i];
+        struct stat folder {
+        }, target{};
+        if (::stat(f.folder().c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0 ||
+            ::lstat(f.target_.c_str(), &target) != 0 || target.st_uid == me)
+            continue;
+        if (std::any_of(guards.begin(), guards.end(),
+                        [&](const Guard& g) { return g.folder == f.folder() && g.person == target.st_uid; }))
+            continue;
+        Guard g{i, f.folder(), target.st_uid, replacement::FolderLock(f.folder(), budget_, target.st_uid),
+                replacement::lockFileName(folder, target.st_uid)};
+        if (g.lock.held() ||
+            (g.lock.state() == replacement::FolderLock::State::NotNeeded && g.lock.lockFileAbsent())) {
+            guards.push_back(std::move(g));
+            continue;
+        }
+        if (g.lock.state() == replacement::FolderLock::State::Busy)
+            return Failure{i, replacement::folderInUse(f.folder(), g.name, true)};
+        return Failure{i,
+                       replacement::folderLockOutOfReach(f.folder(), g.lock.cause(), g.lock.remedy(), true)};
+    }
+    return std::nullopt;
 }
 
-replacement::EarlierSets FileSetReplacement::earlierSetsNow(const fs::path& folder,
-                                                            const std::vector<std::string>& names,
-                                                            const replacement::FolderLock& lock) {
-    const auto all = folders();
-    const std::size_t at = static_cast<std::size_t>(std::find(all.begin(), all.end(), folder) - all.begin());
-    // What begin() found for the same names, and the records made since, where every name made there
-    // could be told; else the whole folder is read again.
-    if (at < watches_.size() && watches_[at] && at < earlier_.size() && namesIn(folder) == names)
-        if (const auto made = watches_[at]->namesMade()) {
-            replacement::EarlierSets found = earlier_[at];
-            found.add(replacement::earlierSetsIn(lock, folder, names, *made));
-            return found;
-        }
-    return replacement::earlierSetsOver(lock, folder, names);
+std::optional<std::string> FileSetReplacement::Guard::moved() const {
+    if (lock.held())
+        return lock.stillAtName() ? std::nullopt
+                                  : std::optional<std::string>(
+                                        replacement::lockFileReplaced(folder, name, true, lock.atName()));
+    struct stat st {};
+    if (::lstat((folder / name).c_str(), &st) != 0 && errno == ENOENT)
+        return std::nullopt;
+    return "The file could not be replaced: " + replacement::userName(person) + " began a save in " +
+           folder.string() +
+           " while this one was being written, which may be over the same files; the files " +
+           "were left as they were. Save again";
 }
 
 void FileSetReplacement::abandon() {
@@ -126,40 +145,25 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
         return std::size_t{0};
     };
     // A set refused makes nothing: where the person has no lock file in a folder of it yet, its
-    // targets there are judged before one is made, and again once what killed saves left there is
-    // settled.
+    // targets there are judged before one is made.
     for (const fs::path& folder : folders)
         if (replacement::lockFileMissing(folder))
             for (std::size_t i = 0; i < files_.size(); ++i)
                 if (files_[i]->folder() == folder)
                     if (auto problem = files_[i]->check())
                         return Failure{i, *problem};
-    // Tidied, checked and made under the folders' locks, taken once for all of it.
+    // Checked and made under the folders' locks, taken once for all of it. What killed saves left
+    // there is settled at the commit, under the same locks as the records that follow.
     FolderLocks locks(folders, budget_);
     if (locks.busy())
         return Failure{indexIn(locks.busyFolder()), locks.refusal()};
-    copied_.clear();
-    earlier_.clear();
-    watches_.clear();
-    for (const fs::path& folder : folders) {
-        const std::vector<std::string> names = namesIn(folder);
-        replacement::EarlierSets earlier;
-        copied_.push_back(replacement::tidyLockedFolder(folder, *locks.lockOf(folder), budget_,
-                                                        locks.heldLocks(), &names, &earlier));
-        if (earlier.refusal) {
-            // The target the refusal names: the refused-th of the folder's.
-            std::size_t index = 0;
-            for (std::size_t i = 0, seen = 0; i < files_.size(); ++i)
-                if (files_[i]->folder() == folder && seen++ == earlier.refused)
-                    index = i;
-            return Failure{index, *earlier.refusal};
-        }
-        earlier_.push_back(std::move(earlier));
-    }
     // Every target is checked before any temporary file is made, so that a refusal leaves no trace.
     for (std::size_t i = 0; i < files_.size(); ++i)
         if (auto problem = files_[i]->check())
             return Failure{i, *problem};
+    std::vector<Guard> guards;
+    if (auto refused = takeGuards(guards))
+        return refused;
     folderIds_.clear();
     for (auto& f : files_) {
         const auto id = idOf(locks.fdOf(f->folder()));
@@ -177,13 +181,6 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
             return Failure{i, problem.value_or("Permission denied")};
         }
     }
-    // Watched from before the locks go: a set committed into a folder of this one meanwhile makes its
-    // records there only under its lock.
-    // Only where the tidy read the folder under them: elsewhere the commit reads it whole.
-    for (const fs::path& folder : folders)
-        watches_.push_back(locks.lockOf(folder)->tidies()
-                               ? std::make_unique<replacement::FolderWatch>(locks.fdOf(folder))
-                               : nullptr);
     begun_ = true;
     return std::nullopt;
 }
@@ -230,6 +227,38 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
             return Failure{i, replacement::folderLockOutOfReach(files_[i]->folder(), lock->cause(),
                                                                 lock->remedy(), true)};
         }
+    std::vector<Guard> guards;
+    if (auto refused = takeGuards(guards)) {
+        abandon();
+        return refused;
+    }
+    // What killed saves left in each folder is settled, as every save does before it replaces
+    // anything there; the sets before this one that are not yet whole, found in the same listing
+    // under the locks its records are written under, may still put their new files over its targets,
+    // whichever is completed first: this one comes after them, and takes any of those files in
+    // place for a target still to be replaced.
+    std::vector<replacement::CopiedRecords> copied;
+    std::vector<std::vector<replacement::FileStamp>> earlierOf(files_.size());
+    for (const fs::path& folder : folders) {
+        std::vector<std::string> names;
+        std::vector<std::size_t> indices;
+        for (std::size_t i = 0; i < files_.size(); ++i)
+            if (files_[i]->folder() == folder) {
+                names.push_back(files_[i]->target_.filename().string());
+                indices.push_back(i);
+            }
+        replacement::EarlierSets earlier;
+        copied.push_back(replacement::tidyLockedFolder(folder, *locks.lockOf(folder), budget_,
+                                                       locks.heldLocks(), &names, &earlier));
+        if (files_.size() == 1)
+            continue; // one rename, which no earlier set can come between
+        if (earlier.refusal) {
+            abandon();
+            return Failure{indices[earlier.refused], *earlier.refusal};
+        }
+        for (std::size_t k = 0; k < indices.size(); ++k)
+            earlierOf[indices[k]] = std::move(earlier.newFiles[k]);
+    }
     // What the person's copied records found in each folder say of the files renamed there is
     // superseded once they are in place.
     const auto supersede = [&](const fs::path& folder) {
@@ -239,8 +268,8 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
                 saved.push_back(f->target_.filename().string());
         const std::size_t at =
             static_cast<std::size_t>(std::find(folders.begin(), folders.end(), folder) - folders.begin());
-        if (at < copied_.size())
-            replacement::supersedeCopies(*locks.lockOf(folder), copied_[at], saved);
+        if (at < copied.size())
+            replacement::supersedeCopies(*locks.lockOf(folder), copied[at], saved);
     };
     // One file is replaced by one rename: nothing to record.
     if (files_.size() == 1) {
@@ -292,31 +321,14 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
         }
         record.entries.push_back(std::move(e));
     }
-    // The sets before it that are not yet whole may still put their new files over its targets,
-    // whichever is completed first: this one comes after them, and takes any of those files in place
-    // for a target still to be replaced.
-    for (std::size_t j = 0; j < record.folders.size(); ++j) {
-        std::vector<std::string> names;
-        std::vector<std::size_t> indices;
-        for (std::size_t i = 0; i < record.entries.size(); ++i)
-            if (record.entries[i].folder == j) {
-                names.push_back(record.entries[i].name);
-                indices.push_back(i);
-            }
-        const auto earlier = earlierSetsNow(record.folders[j].path, names, *folderLocks[j]);
-        if (earlier.refusal) {
+    for (std::size_t i = 0; i < record.entries.size(); ++i) {
+        replacement::SetEntry& e = record.entries[i];
+        for (const replacement::FileStamp& waiting : earlierOf[i])
+            if (!(e.hadOld && waiting == e.old))
+                e.earlier.push_back(waiting);
+        if (e.earlier.size() > replacement::kMaxEarlierNewFiles) {
             abandon();
-            return Failure{indices[earlier.refused], *earlier.refusal};
-        }
-        for (std::size_t k = 0; k < names.size(); ++k) {
-            replacement::SetEntry& e = record.entries[indices[k]];
-            for (const replacement::FileStamp& waiting : earlier.newFiles[k])
-                if (!(e.hadOld && waiting == e.old))
-                    e.earlier.push_back(waiting);
-            if (e.earlier.size() > replacement::kMaxEarlierNewFiles) {
-                abandon();
-                return Failure{indices[k], replacement::tooManyEarlierSets(files_[indices[k]]->target_)};
-            }
+            return Failure{i, replacement::tooManyEarlierSets(files_[i]->target_)};
         }
     }
     // The record is read back by the reader that judges it after a kill: a record it would refuse
@@ -377,6 +389,14 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
             takeBack(written);
             abandon();
             return Failure{indexIn(j), replaced(j)};
+        }
+    // So is every other person's lock it meets in a sticky folder; where they had none, they have
+    // begun no save there since, whose records would have waited for these.
+    for (const Guard& g : guards)
+        if (auto moved = g.moved()) {
+            takeBack(written);
+            abandon();
+            return Failure{g.index, *moved};
         }
 
     std::optional<Failure> failure;

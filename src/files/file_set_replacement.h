@@ -4,7 +4,6 @@
 // process is killed part way.
 
 #include "files/file_replacement.h"
-#include "files/folder_watch.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -17,12 +16,15 @@
 namespace quellsim {
 
 //   FileSetReplacement set;  set.add(a); set.add(b);
-//   set.begin()       every folder of the set tidied, then every target checked as
-//                     FileReplacement checks it, then every temporary made; a refusal names the
-//                     target (its index) and makes nothing
+//   set.begin()       every target checked as FileReplacement checks it, then every temporary
+//                     made, under the folders' locks; a refusal names the target (its index) and
+//                     makes nothing. In a folder with the sticky bit, where each person's saves
+//                     keep apart by a lock of their own, a set over another person's file (root's,
+//                     or the folder owner's) holds that person's lock too, here and at the commit
 //   set.write(i, s)   appends to target i's temporary file
-//   set.commit()      every temporary written out and synced, then the set's records written
-//                     (replacement_folder.h): a journal in each folder but the first, then the
+//   set.commit()      every temporary written out and synced; then, under the folders' locks, every
+//                     folder tidied (what killed saves left there settled), and the set's records
+//                     written (replacement_folder.h): a journal in each folder but the first, then the
 //                     commit record in the first, from which moment the set is new; then every
 //                     new file renamed over its target, and the records removed. A failure before
 //                     the commit record leaves every old file; so does a record that would not be
@@ -35,11 +37,12 @@ namespace quellsim {
 //                     became of the files. A set whose records the folder's group could not read
 //                     (its writer is not in that group, which may replace files there) is refused
 //                     before anything is renamed, leaving no record. The new files of sets cut
-//                     short before it that still wait to replace its files are named in its record,
-//                     so that whichever is completed first it ends after them
-//                     (earlierSetsOver, replacement_folder.h); where a file named like a record that
-//                     may name them cannot be read, or more than kMaxEarlierNewFiles wait for one
-//                     file, the set is refused before any record is written. Once every file is in place,
+//                     short before it that may still replace its files are named in its record, so
+//                     that whichever is completed first it ends after them (EarlierSets,
+//                     replacement_folder.h), found in the tidy's own listing: one listing of each
+//                     folder a commit, on every disk. Where a file named like a record that may name
+//                     them cannot be read, or more than kMaxEarlierNewFiles wait for one file, the
+//                     set is refused before any record is written. Once every file is in place,
 //                     what the person's copied records in its folders said of them is superseded
 //                     (replacement_folder.h).
 //
@@ -85,21 +88,27 @@ class FileSetReplacement {
   private:
     // The targets' folders, each once, in the order of the targets.
     std::vector<std::filesystem::path> folders() const;
-    // The names of the targets in `folder`, in the order of the targets.
-    std::vector<std::string> namesIn(const std::filesystem::path& folder) const;
-    // The earlier sets waiting for the targets `names` of the folder `folder` as they stand now, under
-    // its lock `lock`.
-    replacement::EarlierSets earlierSetsNow(const std::filesystem::path& folder,
-                                            const std::vector<std::string>& names,
-                                            const replacement::FolderLock& lock);
+    // The lock of another person whose file the set replaces in a sticky folder (root's set, or the
+    // folder owner's): their own sets over it keep apart by it. Where they have no lock file there, it
+    // is only looked for.
+    struct Guard {
+        std::size_t index; // the first target of theirs
+        std::filesystem::path folder;
+        uid_t person;
+        replacement::FolderLock lock;
+        std::string name; // the lock file's name
+        // Why the set cannot go on once its records are written: the lock file held is not at its
+        // name any more, or the person, who had none, has one now.
+        std::optional<std::string> moved() const;
+    };
+    // Takes the locks of the other people whose files the set replaces in sticky folders, as they
+    // stand now, into `guards`; the refusal where one cannot be had.
+    std::optional<Failure> takeGuards(std::vector<Guard>& guards);
+    // The target `index` checked as FileReplacement checks it, and as one of a set.
+    std::optional<std::string> check(std::size_t index);
     void abandon();
     std::vector<std::unique_ptr<FileReplacement>> files_;
-    std::vector<replacement::FolderId> folderIds_;   // each file's folder, as begin() found it
-    std::vector<replacement::CopiedRecords> copied_; // each folder's, as begin()'s tidy found them
-    // Each folder's sets cut short before this one, as begin()'s tidy left them, and what has been
-    // made there since.
-    std::vector<replacement::EarlierSets> earlier_;
-    std::vector<std::unique_ptr<replacement::FolderWatch>> watches_;
+    std::vector<replacement::FolderId> folderIds_; // each file's folder, as begin() found it
     bool begun_ = false;
     replacement::WaitBudget budget_; // what begin() and commit() may still wait, together
 };

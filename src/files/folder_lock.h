@@ -112,6 +112,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -130,6 +131,8 @@ namespace fs = std::filesystem;
 std::string lockFileName();
 // The lock file's name in the folder `folder` describes: the person's own in a sticky folder.
 std::string lockFileName(const struct stat& folder);
+// The same for the saves of `person`: in a sticky folder, theirs.
+std::string lockFileName(const struct stat& folder, uid_t person);
 // Whether `name` is a lock file's name, anyone's.
 bool isLockFileName(std::string_view name);
 // Whether the folder `folder` has no lock file of the person's yet, as the system says (ENOENT):
@@ -237,6 +240,10 @@ class FolderLock {
     // The lock of a folder already open as `fd`, which it takes over (-1, with errno set, for one
     // that could not be opened).
     FolderLock(int fd, const fs::path& folder, WaitBudget& budget, Use use = Use::Save);
+    // In a sticky folder, the lock of `person`'s saves, which root and the folder's owner meet when
+    // they replace that person's files there as one of a set; only looked for (NotNeeded, with
+    // lockFileAbsent(), where the person has none).
+    FolderLock(const fs::path& folder, WaitBudget& budget, uid_t person);
     FolderLock(FolderLock&& other) noexcept;
     FolderLock& operator=(FolderLock&& other) noexcept;
     FolderLock(const FolderLock&) = delete;
@@ -312,9 +319,10 @@ class FolderLock {
     int lockFd_ = -1; // the lock file while it is open
     struct stat folder_ {};
     Acl folderAcl_;
-    struct stat opened_ {};   // the lock file as it was opened
-    struct stat lockFile_ {}; // and as it was when the lock was taken: what stillAtName() compares
-    bool change_ = false;     // a lock file of the person's to be given the folder's group and permissions
+    struct stat opened_ {};      // the lock file as it was opened
+    struct stat lockFile_ {};    // and as it was when the lock was taken: what stillAtName() compares
+    bool change_ = false;        // a lock file of the person's to be given the folder's group and permissions
+    uid_t person_ = ::geteuid(); // whose saves the lock keeps apart (in a sticky folder, its name says)
     std::string name_;
     State state_ = State::NotNeeded;
     Why why_ = Why::None;

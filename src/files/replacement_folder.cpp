@@ -226,9 +226,9 @@ struct FoundRecord {
 };
 
 // A record of the program's name as it was looked at: read; not there; no record of this
-// program's (another kind of file, another user's, longer than any record); a file of another
-// user's that the person may not read, which may be one; or out of reach for now (it cannot be
-// opened, looked at or read), when it may still be one.
+// program's (another kind of file, another user's, longer than any record); a file that the person
+// may not read (another user's, or their own whose permissions shut them out), which may be one; or
+// out of reach for now (it cannot be opened, looked at or read), when it may still be one.
 struct RecordLook {
     enum class Kind { Read, Absent, NotOurs, Unreadable, OutOfReach } kind = Kind::OutOfReach;
     std::optional<FoundRecord> record; // when Read
@@ -277,9 +277,9 @@ std::optional<bool> mayBeARecord(int folderFd, uid_t owner) {
 // Without it, only whether its writer lives is told. A file counts where its owner could rename over
 // the person's files, whose set its text says; in a sticky folder, another person's counts only for
 // their own files, which only they may replace there, and is never the person's, whatever its text
-// says. One of another user's that the person may not read is unreadable: it may describe any file
-// here it counts for but the person's (the writer of a set lets the owners of the files it names read
-// its records).
+// says. One the person may not read is unreadable: another user's may describe any file here it
+// counts for but the person's (the writer of a set lets the owners of the files it names read its
+// records); the person's own, any file here.
 RecordLook openRecord(int folderFd, const std::string& name, const FolderLock* lock) {
     using Kind = RecordLook::Kind;
     RecordLook look;
@@ -299,7 +299,7 @@ RecordLook openRecord(int folderFd, const std::string& name, const FolderLock* l
             const bool shut = error == EACCES || error == EPERM;
             if (counts == false && !shut) {
                 look.kind = Kind::NotOurs; // whatever it holds, none of the person's files
-            } else if (counts && shut && f.st.st_uid != ::geteuid()) {
+            } else if (counts && shut) {
                 look.kind = Kind::Unreadable;
                 look.owner = f.st.st_uid;
                 look.ownersFilesOnly = !*counts;
@@ -427,6 +427,9 @@ enum class EntryState {
     Changed, // the target is the old file, changed where it stands (its times or its content) but
              // not saved over: nothing is decided from it, neither completing it (which would undo
              // the change) nor taking it for saved (a touch is no save)
+    Taken,   // the new file waits, and the target is a file made since by someone who may not
+             // replace the writer's files there (a folder with the sticky bit: it was not there when
+             // the set was recorded): no save over the set's, and not the set's either
     Unknown, // a look at the target or its new file failed: nothing is decided from it for now
 };
 
@@ -434,7 +437,9 @@ struct EntryLook {
     std::string tempName; // the new file's name in its folder
     Found temp;
     bool tempOurs = false, isNew = false, isOld = false, changed = false;
-    bool reached = false; // every look answered
+    bool changedUnsure = false;   // changed, or saved again into its freed number: no birth time tells
+    std::optional<uid_t> takenBy; // where Taken: who made the target
+    bool reached = false;         // every look answered
 };
 
 // Whether the file found as `name` in the folder open as `folderFd` was made before `made`: the
@@ -449,8 +454,9 @@ std::optional<bool> bornBefore(int folderFd, const std::string& name, const stru
            std::pair<long long, long long>(made.tv_sec, made.tv_nsec);
 }
 
-// Looks at a target of a set whose record was written at `recorded`.
-EntryLook look(int fd, const SetEntry& e, const struct timespec& recorded) {
+// Looks at a target of the set `set`.
+EntryLook look(int fd, const SetEntry& e, const SetHere& set) {
+    const struct timespec& recorded = set.record.st.st_mtim;
     EntryLook l;
     l.tempName = partialName(e.name, e.tempTag, nameMaxOf(fd));
     const std::string& temp = l.tempName;
@@ -468,8 +474,20 @@ EntryLook look(int fd, const SetEntry& e, const struct timespec& recorded) {
     // number, made since, was saved since. Where that cannot be told, nothing is taken for saved.
     const auto sameInode = [&](const FileStamp& s) { return s.ino == target.st.st_ino; };
     if (!l.isOld && regular &&
-        ((e.hadOld && sameInode(e.old)) || std::any_of(e.earlier.begin(), e.earlier.end(), sameInode)))
-        l.changed = bornBefore(fd, e.name, recorded).value_or(true);
+        ((e.hadOld && sameInode(e.old)) || std::any_of(e.earlier.begin(), e.earlier.end(), sameInode))) {
+        const std::optional<bool> before = bornBefore(fd, e.name, recorded);
+        l.changed = before.value_or(true);
+        l.changedUnsure = !before;
+    }
+    // A file made since at a name that was not there, where the set's new file still waits: a save
+    // over the set's only where its maker may replace the writer's files there (whose the record's
+    // file is, as the disk shows both). In a folder with the sticky bit anyone may make a file at a
+    // name that is not there.
+    struct stat folder {};
+    if (l.tempOurs && !e.hadOld && !l.isNew && !l.isOld && !l.changed && target.exists &&
+        target.st.st_uid != set.record.st.st_uid && ::fstat(fd, &folder) == 0 &&
+        !mayReplaceFilesOf(target.st.st_uid, set.record.st.st_uid, folder))
+        l.takenBy = target.st.st_uid;
     l.reached = l.temp.seen() != Seen::OutOfReach && target.seen() != Seen::OutOfReach;
     return l;
 }
@@ -481,6 +499,8 @@ EntryState stateOf(const EntryLook& l) {
         return EntryState::Unknown;
     if (l.changed)
         return EntryState::Changed;
+    if (l.takenBy)
+        return EntryState::Taken;
     if (l.tempOurs)
         return l.isOld ? EntryState::Pending : EntryState::Moot;
     return l.isOld ? EntryState::Lost : EntryState::Moot;
@@ -494,6 +514,10 @@ struct Settled {
     unsigned owner = 0; // another user's set: who
     std::vector<fs::path> files;
     std::vector<fs::path> changed;         // files of the set changed where they stand since
+    bool changedUnsure = false;            // or saved again into their freed numbers: no birth time tells
+    std::vector<fs::path> taken;           // files made since by someone who may not replace the writer's
+    unsigned maker = 0;                    // who made them
+    unsigned writer = 0;                   // who saved the set
     std::string record;                    // where its record is held open: its name here
     std::vector<std::string> stillTheSets; // names here whose file is still the set's
     std::vector<std::string> keptTemps;    // temporary names here that the set may still need
@@ -508,12 +532,19 @@ class Telling {
         settled_.keptTemps = set.tempsHere(folderFd);
     }
 
-    // Where a target of the set's folder j stands now: only this folder's count, but a file changed
-    // where it stands is told wherever it is. A record that speaks only of its owner's files counts
-    // for no other file.
-    void note(std::size_t j, const SetEntry& e, EntryState s) {
-        if (s == EntryState::Changed)
+    // Where a target of the set's folder j stands now, as `l` found it where it was looked at: only
+    // this folder's count, but a file changed where it stands, or made since by someone who may not
+    // replace the writer's files, is told wherever it is. A record that speaks only of its owner's
+    // files counts for no other file.
+    void note(std::size_t j, const SetEntry& e, EntryState s, const EntryLook* l = nullptr) {
+        if (s == EntryState::Changed) {
             settled_.changed.push_back(pathOf(j) / e.name);
+            settled_.changedUnsure = settled_.changedUnsure || (l && l->changedUnsure);
+        }
+        if (s == EntryState::Taken && l) {
+            settled_.taken.push_back(pathOf(j) / e.name);
+            settled_.maker = static_cast<unsigned>(*l->takenBy);
+        }
         if (j != set_.claimed)
             return;
         if (set_.record.ownersFilesOnly) {
@@ -555,6 +586,12 @@ class Telling {
     // which saving them again here replaces.
     void end(bool waiting) {
         settled_.waiting = waiting;
+        settled_.writer = static_cast<unsigned>(set_.writer());
+        // A file made since by someone who may not replace the writer's: only its maker, or the
+        // folder's owner, can end the wait, and it is told first.
+        if (!settled_.taken.empty() && (settled_.why == BeforeReading::Why::OutOfReach ||
+                                        settled_.why == BeforeReading::Why::AnotherUsers))
+            settled_.why = BeforeReading::Why::MadeSince;
         if (!settled_.changed.empty() && settled_.why == BeforeReading::Why::OutOfReach)
             settled_.why = BeforeReading::Why::ChangedSince;
         const auto& still = settled_.stillTheSets;
@@ -584,11 +621,11 @@ class Telling {
 void tellHere(const SetHere& set, int folderFd, bool dropMoot, Telling& telling) {
     for (const std::size_t i : set.entriesOf(set.claimed)) {
         const SetEntry& e = set.set.entries[i];
-        const EntryLook l = look(folderFd, e, set.record.st.st_mtim);
+        const EntryLook l = look(folderFd, e, set);
         const EntryState s = stateOf(l);
         if (dropMoot && s == EntryState::Moot && l.tempOurs)
             removeJudged(folderFd, l.tempName, l.temp.st);
-        telling.note(set.claimed, e, s);
+        telling.note(set.claimed, e, s, &l);
     }
     telling.end(/*waiting=*/true);
 }
@@ -789,11 +826,11 @@ bool completeFolder(const SetHere& set, SetFolders& folders, std::size_t j, Tell
     bool renamed = false;
     for (const std::size_t i : set.entriesOf(j)) {
         const SetEntry& e = set.set.entries[i];
-        const EntryLook l = look(part.fd, e, set.record.st.st_mtim);
+        const EntryLook l = look(part.fd, e, set);
         EntryState s = stateOf(l);
         const std::string& temp = l.tempName;
         if (!mayAct) {
-            telling.note(j, e, s);
+            telling.note(j, e, s, &l);
             continue;
         }
         if (s == EntryState::Pending && ::renameat(part.fd, temp.c_str(), part.fd, e.name.c_str()) == 0) {
@@ -803,7 +840,7 @@ bool completeFolder(const SetHere& set, SetFolders& folders, std::size_t j, Tell
             removeJudged(part.fd, temp, l.temp.st);
         }
         part.settled = part.settled && (s == EntryState::Done || s == EntryState::Moot);
-        telling.note(j, e, s);
+        telling.note(j, e, s, &l);
     }
     if (renamed)
         syncFile(part.fd); // every rename on the disk before the record that describes it goes
@@ -831,7 +868,7 @@ void drop(const SetHere& set, SetFolders& folders, Telling& telling) {
             continue;
         for (const std::size_t i : set.entriesOf(j)) {
             const SetEntry& e = set.set.entries[i];
-            const EntryLook l = look(part.fd, e, set.record.st.st_mtim);
+            const EntryLook l = look(part.fd, e, set);
             if (l.tempOurs)
                 removeJudged(part.fd, l.tempName, l.temp.st);
         }
@@ -856,6 +893,10 @@ Settled settle(const SetHere& set, int folderFd, const fs::path& folder, const F
     }
     if (set.record.foreign) {
         telling.anotherUsers(static_cast<unsigned>(set.writer()));
+        // A program of the writer's holds it (at work, or stopped without ending): their own reads
+        // and saves wait for it too, and it is told as such.
+        if (!seenFree(set.record.fd))
+            telling.heldOpen(set.name, static_cast<unsigned>(set.writer()));
         tellHere(set, folderFd, /*dropMoot=*/false, telling);
         // Once every file of it here was saved since and nobody holds it, it speaks of nothing and
         // goes, so that it does not stay for good where its owner may never save again (someone who
@@ -939,13 +980,17 @@ Names namesIn(int folderFd) {
 // A temporary file of the person's whose writer is gone (no write lock held on it) and that no set
 // still needs goes. Another user's stays theirs, but for root, whose saves make their new files in
 // the name of the files' owners: none of them tells root's from its owner's, and either may remove it.
+// Not in a folder with the sticky bit, where each person's saves meet a lock of their own, which
+// root's tidy does not hold: a file another person has just made there is not yet marked as theirs.
 void removeIfAbandoned(int folderFd, const std::string& name) {
     const int fd = openFound(folderFd, name);
     if (fd < 0)
         return;
-    struct stat st {};
+    struct stat st {
+    }, folder{};
     const uid_t me = ::geteuid();
-    if (::fstat(fd, &st) == 0 && (st.st_uid == me || me == 0) && ourTemporary(folderFd, name, st) &&
+    const bool anyones = me == 0 && ::fstat(folderFd, &folder) == 0 && (folder.st_mode & S_ISVTX) == 0;
+    if (::fstat(fd, &st) == 0 && (st.st_uid == me || anyones) && ourTemporary(folderFd, name, st) &&
         seenFree(fd))
         removeJudged(folderFd, name, st);
     ::close(fd);
@@ -990,6 +1035,16 @@ BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock,
         bool ownersFilesOnly;
     };
     std::vector<Unreadable> unreadable;
+    // The sets a reader of `reading` may be told of, as the first look at each found it.
+    struct WaitingSet {
+        std::string record;
+        bool commit;
+        Settled settled;
+    };
+    std::vector<WaitingSet> waiting;
+    const auto namesFile = [](const Settled& s, const std::string& file) {
+        return std::find(s.stillTheSets.begin(), s.stillTheSets.end(), file) != s.stillTheSets.end();
+    };
     // Commit records first: a set they complete needs the new files that wait beside them.
     for (const bool commit : {true, false})
         for (const std::string& name : commit ? names.commits : names.journals) {
@@ -1007,18 +1062,37 @@ BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock,
                     c.files.push_back(found.set->set.entries[i].name);
                 copied->push_back(std::move(c));
             }
-            const Settled s = settle(*found.set, folderFd, folder, reach ? lock : nullptr, reach);
+            Settled s = settle(*found.set, folderFd, folder, reach ? lock : nullptr, reach);
             kept.insert(kept.end(), s.keptTemps.begin(), s.keptTemps.end());
-            if (reading && s.waiting && told.unfinished.empty() &&
-                std::find(s.stillTheSets.begin(), s.stillTheSets.end(), *reading) != s.stillTheSets.end()) {
-                told.unfinished = s.files;
-                told.why = s.why;
-                told.original = s.original;
-                told.owner = s.owner;
-                told.changed = s.changed;
-                told.record = s.record;
-            }
+            if (reading && s.waiting && namesFile(s, *reading))
+                waiting.push_back({name, commit, std::move(s)});
         }
+    // What the reader is told of is what stands once every set here was settled: a set settled later
+    // in the listing may have completed over a file an earlier one was still waiting for.
+    for (const WaitingSet& w : waiting) {
+        const SetLook again = readSet(folderFd, nullptr, w.record, w.commit);
+        if (!again.set)
+            continue;
+        Settled s = settle(*again.set, folderFd, folder, nullptr, nullptr);
+        if (!s.waiting || !namesFile(s, *reading))
+            continue;
+        if (w.settled.why == BeforeReading::Why::HeldOpen) {
+            s.why = w.settled.why;
+            s.record = w.settled.record;
+            s.owner = w.settled.owner;
+        }
+        told.unfinished = s.files;
+        told.why = s.why;
+        told.original = s.original;
+        told.owner = s.owner;
+        told.changed = s.changed;
+        told.changedUnsure = s.changedUnsure;
+        told.taken = s.taken;
+        told.maker = s.maker;
+        told.writer = s.writer;
+        told.record = s.record;
+        break;
+    }
     // A listing cut short may hide any record: nothing is judged abandoned from it.
     if (reach && lock && !unread && names.error == 0)
         for (const std::string& name : names.partials)
@@ -1030,8 +1104,9 @@ BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock,
         // which is the reader's own cause.
         const Found file = lookAt(folderFd, *reading);
         const auto speaksOf = [&](const Unreadable& u) {
-            return !(file.exists && file.st.st_uid == ::geteuid()) &&
-                   (!u.ownersFilesOnly || (file.exists && file.st.st_uid == u.owner));
+            return u.owner == ::geteuid() ||
+                   (!(file.exists && file.st.st_uid == ::geteuid()) &&
+                    (!u.ownersFilesOnly || (file.exists && file.st.st_uid == u.owner)));
         };
         const auto record = std::find_if(unreadable.begin(), unreadable.end(), speaksOf);
         if (told.unfinished.empty() && outOfReach) {
@@ -1301,14 +1376,25 @@ std::string notCompleteInACopy(const std::vector<fs::path>& files, const fs::pat
            original.string() + " succeeds, the files there are complete)";
 }
 
-std::string notCompleteChangedSince(const std::vector<fs::path>& files,
-                                    const std::vector<fs::path>& changed) {
+namespace {
+
+// What became of files of a set changed since, as far as their disk tells.
+std::string changedWhereTheyStand(const std::vector<fs::path>& changed, bool unsure) {
+    return listOf(changed) + (changed.size() == 1 ? " was" : " were") +
+           (unsure ? " changed where it stands (its times or its content), or saved again and given its old "
+                     "number back (its disk keeps no birth times to tell the two apart), which finishing "
+                     "that save could undo: "
+                   : " changed where it stands (its times or its content) without being saved again, which "
+                     "finishing that save would undo: ");
+}
+
+} // namespace
+
+std::string notCompleteChangedSince(const std::vector<fs::path>& files, const std::vector<fs::path>& changed,
+                                    bool unsure) {
     return "These files are not yet complete: a save of them was cut short, and since then " +
-           listOf(changed) + (changed.size() == 1 ? " was" : " were") +
-           " changed where it stands (its times or its content) without being saved again, which finishing "
-           "that save would undo: " +
-           listOf(files) + ". Nothing was read from them; save " + listOf(changed) +
-           " again, and the next read finishes the rest";
+           changedWhereTheyStand(changed, unsure) + listOf(files) + ". Nothing was read from them; save " +
+           listOf(changed) + " again, and the next read finishes the rest";
 }
 
 std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned writer) {
@@ -1322,17 +1408,34 @@ std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigne
 }
 
 std::string notCompleteByAnotherUserChangedSince(const std::vector<fs::path>& files,
-                                                 const std::vector<fs::path>& changed, unsigned writer) {
+                                                 const std::vector<fs::path>& changed, unsigned writer,
+                                                 bool unsure) {
     // A read of the writer's cannot finish a set over a file changed where it stands: only a save of
     // that file ends it, after which the writer's next save or read finishes the rest.
     const std::string who = userName(writer);
-    const std::string these = listOf(changed);
     return "These files are not yet complete: a save of them by " + who + " was cut short, and since then " +
-           these + (changed.size() == 1 ? " was" : " were") +
-           " changed where it stands (its times or its content) without being saved again, which finishing "
-           "that save would undo: " +
-           listOf(files) + ". Nothing was read from them; ask " + who + " to save " + these +
+           changedWhereTheyStand(changed, unsure) + listOf(files) + ". Nothing was read from them; ask " +
+           who + " to save " + listOf(changed) +
            " again: their next save or read in that folder after it completes them; then read again";
+}
+
+std::string notCompleteMadeSince(const std::vector<fs::path>& files, const std::vector<fs::path>& made,
+                                 unsigned maker, unsigned writer) {
+    // Only the file's maker (or the folder's owner) can end it: the set does not put its file in place
+    // over a file of someone who may not replace the writer's, nor take it for a save over its own.
+    const bool own = writer == ::geteuid();
+    const std::string who = userName(maker), these = listOf(made);
+    return "These files are not yet complete: a save of them" +
+           (own ? std::string() : " by " + userName(writer)) + " was cut short, and since then " + who +
+           ", who may not replace " + (own ? std::string("your") : userName(writer) + "'s") +
+           " files in that folder, made " + these + ", which is no save of " +
+           (own ? std::string("yours") : "theirs") + " and which that save does not " +
+           "replace: " + listOf(files) + ". Nothing was read from them; ask " + who +
+           " or the folder's owner to remove " + these +
+           (own ? std::string(", then read again")
+                : ": " + userName(writer) +
+                      "'s next save or read in that folder then completes them; then "
+                      "read again");
 }
 
 std::string notCompleteHeldOpen(const std::vector<fs::path>& files, const std::string& record,
@@ -1349,6 +1452,12 @@ std::string maybeNamedByUnreadableRecord(const fs::path& file, const std::string
     // Who wrote it only its text says (a disk may show every file as one user's), and what the
     // person cannot read they are never told to remove: a record removed leaves its set mixed for
     // good. Its owner, who may read it, can let them read it, and the read then names its writer.
+    if (owner == ::geteuid())
+        return "The file " + file.string() + " was not read: " + record +
+               " in its folder, yours, is named like the record of a save, and its permissions keep you from "
+               "reading it: it may be the record of a save that was cut short or is under way, naming this "
+               "file. Give yourself leave to read it (chmod u+r " +
+               (file.parent_path() / record).string() + "), then read again";
     const std::string who = userName(owner);
     return "The file " + file.string() + " was not read: " + record + " in its folder, " + who +
            "'s, is named like the record of a save, and you may not read it: it may be the record of a save "
@@ -1415,6 +1524,79 @@ void setSyncForTesting(SyncFunction sync) {
 
 namespace {
 
+// Whether the set whose journal `set` is was never committed: the first folder, reached with its
+// identity, holds no commit record of it, and nobody holds the journal (a writer at work writes its
+// commit record last). Its new files are then never put in place.
+bool neverCommitted(const SetHere& set) {
+    if (set.commit || !seenFree(set.record.fd))
+        return false;
+    const SetFolder& first = set.set.folders[0];
+    const int fd = ::open(first.path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    const bool never = fd >= 0 && ::fstat(fd, &st) == 0 && folderIdOf(st) == first.id &&
+                       lookAt(fd, commitName(set.set.commitTag)).absent;
+    if (fd >= 0)
+        ::close(fd);
+    return never;
+}
+
+// What the records among `records`, names in the folder open under `lock`, say of the new files
+// that still wait for `names` there. A new file counts only where its set may still put it in place
+// (it waits, and its target is still the file the set would replace, or nothing can be told of it
+// now), and only where its writer could have made that set as a save of the file: a record that
+// speaks only of its owner's files (another person's in a sticky folder) counts for their files
+// alone, and a copy's for none.
+EarlierSets earlierSetsIn(const FolderLock& lock, const fs::path& folder,
+                          const std::vector<std::string>& names, const std::vector<std::string>& records) {
+    EarlierSets found;
+    found.newFiles.resize(names.size());
+    const int fd = lock.fd();
+    for (const std::string& name : records) {
+        const bool commit = !recordTag(name, kCommitSuffix).empty();
+        const SetLook read = readSet(fd, nullptr, name, commit);
+        if (read.seen == Seen::OutOfReach) {
+            // Whom it may speak of, as a reader judges it: one of another user's that the person may
+            // not read names none of the person's own files (its writer lets the owners of the files
+            // it names read it), nor a file not there, whose reader there is none to tell; one that
+            // speaks only of its owner's files none of anyone else's.
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const Found file = lookAt(fd, names[i]);
+                const bool speaks = !read.unreadableOf || *read.unreadableOf == ::geteuid() ||
+                                    (file.exists && file.st.st_uid != ::geteuid() &&
+                                     (!read.ownersFilesOnly || file.st.st_uid == *read.unreadableOf));
+                if (speaks) {
+                    found.refusal = recordUnseen(folder, name, read.unreadableOf);
+                    found.refused = i;
+                    return found;
+                }
+            }
+            continue;
+        }
+        if (!read.set || !read.set->here || neverCommitted(*read.set))
+            continue;
+        const SetHere& set = *read.set;
+        for (const std::size_t i : set.entriesOf(set.claimed)) {
+            const SetEntry& e = set.set.entries[i];
+            const auto at = std::find(names.begin(), names.end(), e.name);
+            if (at == names.end())
+                continue;
+            if (set.record.ownersFilesOnly) {
+                const Found file = lookAt(fd, e.name);
+                if (!file.exists || file.st.st_uid != set.record.st.st_uid)
+                    continue;
+            }
+            const EntryState state = stateOf(look(fd, e, set));
+            if (state != EntryState::Pending && state != EntryState::Changed && state != EntryState::Taken &&
+                state != EntryState::Unknown)
+                continue;
+            std::vector<FileStamp>& waiting = found.newFiles[static_cast<std::size_t>(at - names.begin())];
+            if (std::find(waiting.begin(), waiting.end(), e.temp) == waiting.end())
+                waiting.push_back(e.temp);
+        }
+    }
+    return found;
+}
+
 // From the records of a listing of the folder. A listing cut short may hide any record; one the
 // person may not read at all never showed them any, to their saves and reads alike (a reader there
 // is refused), and a set goes on there as ever.
@@ -1437,11 +1619,15 @@ CopiedRecords tidyLockedFolder(const fs::path& folder, const FolderLock& lock, W
                                const std::vector<const FolderLock*>& held,
                                const std::vector<std::string>* names, EarlierSets* earlier) {
     CopiedRecords copied;
-    // Where the lock does not tidy, nothing is looked for: the commit, which holds it, reads the folder.
     if (names && earlier)
         *earlier = EarlierSets{std::vector<std::vector<FileStamp>>(names->size()), std::nullopt, 0};
-    if (!lock.tidies())
+    // A lock held on a lock file that names another folder tidies nothing: the sets there are only
+    // read.
+    if (!lock.tidies()) {
+        if (names && earlier && lock.held())
+            *earlier = earlierSetsListed(lock, folder, *names, namesIn(lock.fd()));
         return copied;
+    }
     Reach reach{budget, held};
     Names listed;
     tidy(folder, lock.fd(), &lock, &reach, nullptr, &copied, &listed);
@@ -1453,73 +1639,6 @@ CopiedRecords tidyLockedFolder(const fs::path& folder, const FolderLock& lock, W
     return copied;
 }
 
-EarlierSets earlierSetsIn(const FolderLock& lock, const fs::path& folder,
-                          const std::vector<std::string>& names, const std::vector<std::string>& records) {
-    EarlierSets found;
-    found.newFiles.resize(names.size());
-    const int fd = lock.fd();
-    const std::size_t nameMax = nameMaxOf(fd);
-    for (const std::string& name : records) {
-        const bool commit = !recordTag(name, kCommitSuffix).empty();
-        if (!commit && recordTag(name, kJournalSuffix).empty())
-            continue; // no record's name
-        const SetLook look = readSet(fd, nullptr, name, commit);
-        if (look.seen == Seen::OutOfReach) {
-            // Whom it may speak of, as a reader judges it: one of another user's that the person may
-            // not read names none of the person's own files (its writer lets the owners of the files
-            // it names read it), nor a file not there, whose reader there is none to tell; one that
-            // speaks only of its owner's files none of anyone else's.
-            for (std::size_t i = 0; i < names.size(); ++i) {
-                const Found file = lookAt(fd, names[i]);
-                const bool speaks =
-                    !look.unreadableOf || (file.exists && file.st.st_uid != ::geteuid() &&
-                                           (!look.ownersFilesOnly || file.st.st_uid == *look.unreadableOf));
-                if (speaks) {
-                    found.refusal = recordUnseen(folder, name, look.unreadableOf);
-                    found.refused = i;
-                    return found;
-                }
-            }
-            continue;
-        }
-        // A copy's record never acts, here or anywhere.
-        if (!look.set || !look.set->here)
-            continue;
-        const SetHere& set = *look.set;
-        for (const std::size_t i : set.entriesOf(set.claimed)) {
-            const SetEntry& e = set.set.entries[i];
-            const auto at = std::find(names.begin(), names.end(), e.name);
-            if (at == names.end())
-                continue;
-            // A new file seen gone (or another file at its name) can never be put in place; one that
-            // cannot be looked at now may still be.
-            const Found temp = lookAt(fd, partialName(e.name, e.tempTag, nameMax));
-            if (temp.absent || (temp.exists && stampOf(temp.st) != e.temp))
-                continue;
-            std::vector<FileStamp>& waiting = found.newFiles[static_cast<std::size_t>(at - names.begin())];
-            if (std::find(waiting.begin(), waiting.end(), e.temp) == waiting.end())
-                waiting.push_back(e.temp);
-        }
-    }
-    return found;
-}
-
-EarlierSets earlierSetsOver(const FolderLock& lock, const fs::path& folder,
-                            const std::vector<std::string>& names) {
-    return earlierSetsListed(lock, folder, names, namesIn(lock.fd()));
-}
-
-void EarlierSets::add(const EarlierSets& more) {
-    if (!refusal && more.refusal) {
-        refusal = more.refusal;
-        refused = more.refused;
-    }
-    for (std::size_t i = 0; i < more.newFiles.size() && i < newFiles.size(); ++i)
-        for (const FileStamp& s : more.newFiles[i])
-            if (std::find(newFiles[i].begin(), newFiles[i].end(), s) == newFiles[i].end())
-                newFiles[i].push_back(s);
-}
-
 std::string recordUnseen(const fs::path& folder, const std::string& record, std::optional<uid_t> owner) {
     const std::string head = "The files could not be replaced: " + record + " in " + folder.string();
     const std::string risk = "it may be the record of a save of them that was cut short, and saved over it "
@@ -1528,17 +1647,25 @@ std::string recordUnseen(const fs::path& folder, const std::string& record, std:
     if (!owner)
         return head + ", the record of a save, cannot be read now: " + risk +
                "Save again once it can be read";
+    if (*owner == ::geteuid())
+        return head +
+               ", yours, is named like the record of a save, and its permissions keep you from "
+               "reading it: " +
+               risk + "Give yourself leave to read it (chmod u+r " + (folder / record).string() +
+               "), then save again";
     const std::string who = userName(*owner);
     return head + ", " + who + "'s, is named like the record of a save, and you may not read it: " + risk +
            "Ask " + who + " to let you read " + record + ", then save again";
 }
 
 std::string tooManyEarlierSets(const fs::path& file) {
+    const std::string f = file.string();
     return "The files could not be replaced: more than " + std::to_string(kMaxEarlierNewFiles) +
-           " saves of " + file.string() +
-           " that were cut short wait in its folder for the people who made them (each one's next save or "
-           "read "
-           "there completes theirs); the files were left as they were. Save again once fewer wait";
+           " saves of " + f +
+           " that were cut short still wait to put their new files in its place, more than a save can " +
+           "come after; the files were left as they were. Saving " + f +
+           " by itself (not as one of a set of files) or removing it ends that wait for all of them, as the "
+           "completion of each by its writer ends its own: then save again";
 }
 
 void supersedeCopies(const FolderLock& lock, const CopiedRecords& copied,
@@ -1617,10 +1744,13 @@ std::string BeforeReading::refusal() const {
         case Why::Copy:
             return notCompleteInACopy(unfinished, original);
         case Why::AnotherUsers:
-            return changed.empty() ? notCompleteByAnotherUser(unfinished, owner)
-                                   : notCompleteByAnotherUserChangedSince(unfinished, changed, owner);
+            return changed.empty()
+                       ? notCompleteByAnotherUser(unfinished, owner)
+                       : notCompleteByAnotherUserChangedSince(unfinished, changed, owner, changedUnsure);
         case Why::ChangedSince:
-            return notCompleteChangedSince(unfinished, changed);
+            return notCompleteChangedSince(unfinished, changed, changedUnsure);
+        case Why::MadeSince:
+            return notCompleteMadeSince(unfinished, taken, maker, writer);
         case Why::UnreadableRecord:
             return maybeNamedByUnreadableRecord(file, record, owner);
         case Why::HeldOpen:

@@ -166,28 +166,23 @@ using CopiedRecords = std::vector<CopiedRecord>;
 void supersedeCopies(const FolderLock& lock, const CopiedRecords& copied,
                      const std::vector<std::string>& saved);
 
-// What a set about to be committed into the folder `folder`, whose lock `lock` holds, finds there
-// of the sets committed before it that are not yet whole, for its targets there, `names`: the new
-// files of those sets that still wait for each of them (SetEntry::earlier), of every writer's set
-// whose record lies in that very folder. The set comes after those: whichever of them is completed
-// later, the target holding its new file is still this set's to replace. A file named like a record
-// that may name one of `names` but cannot be read now (out of reach, or another user's that the
-// person may not read), or a listing of the folder that cannot be read to its end, refuses the set:
-// saved over such a set unseen, the files could be read mixed once both are completed.
+// What a set about to be committed into a folder finds there of the sets committed before it that
+// are not yet whole, for its targets there: the new files of those sets that may still be put in
+// place over each of them (SetEntry::earlier). The set comes after those: whichever of them is
+// completed later, the target holding its new file is still this set's to replace. Only what could
+// have been saved counts: a record that speaks only of its owner's files (another person's in a
+// sticky folder) for their files alone, a copy's for none, and a new file only where its set may
+// still put it in place (it waits, and its target is still the file that set replaces), never a
+// journal's whose set was never committed. A file named like a record that may name one of the
+// targets but cannot be read now (out of reach, another user's that the person may not read, or the
+// person's own whose permissions shut them out), or a listing of the folder that cannot be read to
+// its end, refuses the set: saved over such a set unseen, the files could be read mixed once both
+// are completed.
 struct EarlierSets {
     std::vector<std::vector<FileStamp>> newFiles; // by name
     std::optional<std::string> refusal;
-    std::size_t refused = 0; // the index in `names` the refusal concerns
-    // What `more`, found for the same names, adds: its new files, and its refusal where this has none.
-    void add(const EarlierSets& more);
+    std::size_t refused = 0; // the index in the names the refusal concerns
 };
-// From the folder's whole listing. A folder the person may not list shows them no record, and no
-// set of theirs is refused for it.
-EarlierSets earlierSetsOver(const FolderLock& lock, const fs::path& folder,
-                            const std::vector<std::string>& names);
-// From the records among `records`, names in the folder (those made there since a listing, say).
-EarlierSets earlierSetsIn(const FolderLock& lock, const fs::path& folder,
-                          const std::vector<std::string>& names, const std::vector<std::string>& records);
 
 // Tidies a folder whose lock the caller holds (`folder` given by its real path), when the lock
 // tidies() there: settles the sets whose records lie there and whose writers are gone (see above),
@@ -197,7 +192,9 @@ EarlierSets earlierSetsIn(const FolderLock& lock, const fs::path& folder,
 // (`held`); a set given up for a folder held by another is not waited for again in this run of the
 // program, only tried. Gives the person's copied records found there, for the save that follows to
 // supersede (supersedeCopies); and, with `names` (a set's targets there) and `earlier` given, sets
-// `earlier` to what earlierSetsOver finds for them once the tidy is done, from its own listing.
+// `earlier` to the sets still waiting for them once the tidy is done (EarlierSets), from its own
+// listing: a folder is listed once. A lock held that does not tidy (its lock file names another
+// folder) has the folder listed for `earlier` alone.
 CopiedRecords tidyLockedFolder(const fs::path& folder, const FolderLock& lock, WaitBudget& budget,
                                const std::vector<const FolderLock*>& held,
                                const std::vector<std::string>* names = nullptr,
@@ -218,12 +215,18 @@ struct BeforeReading {
     // it would undo; the folder is a copy, which is never completed; the set is another user's,
     // whom only their own saves complete; or a file of another user's named like a record, which
     // the person may not read, may be the record of a set that names the file; or a program of the
-    // set's writer holds its record open (at work on it, or stopped without ending).
-    enum class Why { OutOfReach, ChangedSince, Copy, AnotherUsers, UnreadableRecord, HeldOpen };
+    // set's writer holds its record open (at work on it, or stopped without ending); or files of it
+    // were made since by someone who may not replace the writer's files there (a folder with the
+    // sticky bit), which the set does not replace, nor take for saves over its own.
+    enum class Why { OutOfReach, ChangedSince, Copy, AnotherUsers, UnreadableRecord, HeldOpen, MadeSince };
     fs::path file;
     std::vector<fs::path> unfinished;
     Why why = Why::OutOfReach;
     std::vector<fs::path> changed; // where ChangedSince or AnotherUsers: the files changed where they stand
+    bool changedUnsure = false;    // or saved again into their old numbers, which their disk cannot tell
+    std::vector<fs::path> taken;   // where MadeSince: the files made since
+    unsigned maker = 0;            // and who made them
+    unsigned writer = 0;           // who saved the set
     fs::path original;             // a copy's: the folder the set was saved into
     // Another user's set and a held record's: the writer the record names (its file's owner only
     // where it names none, as the earlier build's); an unreadable record's: its file's owner.
@@ -247,13 +250,21 @@ BeforeReading tidyForReading(const fs::path& folder, const std::string& name, Wa
 // them (the files here still that set's), whose own save or read is the only one that completes it:
 // they are named, and nothing else is told.
 std::string notYetComplete(const std::vector<fs::path>& files);
-std::string notCompleteChangedSince(const std::vector<fs::path>& files, const std::vector<fs::path>& changed);
+// `unsure` where the disk keeps no birth times, which would tell those files from new ones given
+// their old numbers.
+std::string notCompleteChangedSince(const std::vector<fs::path>& files, const std::vector<fs::path>& changed,
+                                    bool unsure = false);
 std::string notCompleteInACopy(const std::vector<fs::path>& files, const fs::path& original);
 std::string notCompleteByAnotherUser(const std::vector<fs::path>& files, unsigned writer);
 // The same where the files `changed` of that set were changed where they stand since, which no read
 // of the writer's finishes: a save of them does.
 std::string notCompleteByAnotherUserChangedSince(const std::vector<fs::path>& files,
-                                                 const std::vector<fs::path>& changed, unsigned writer);
+                                                 const std::vector<fs::path>& changed, unsigned writer,
+                                                 bool unsure = false);
+// The refusal of a reader whose files belong to a set of `writer`'s cut short, where `maker`, who may
+// not replace the writer's files in that folder, made the files `made` since.
+std::string notCompleteMadeSince(const std::vector<fs::path>& files, const std::vector<fs::path>& made,
+                                 unsigned maker, unsigned writer);
 // The refusal of a reader whose files belong to a set whose record, `record`, a program of its
 // writer's, `owner`, holds open.
 std::string notCompleteHeldOpen(const std::vector<fs::path>& files, const std::string& record,

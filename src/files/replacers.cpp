@@ -283,9 +283,15 @@ Access replacersAccess(const struct stat& folder, const Acl& folderAcl, uid_t ow
                        unsigned perms) {
     Access a;
     a.owner = kReadWrite;
-    if (sticky(folder))
-        return a;
     const auto due = [perms](bool replaces) { return replaces ? perms & kReadWrite : 0u; };
+    if (sticky(folder)) {
+        // Only the owner's saves replace the owner's files there, and the folder's owner's and
+        // root's: the folder's owner is named where it is someone else (root needs no entry).
+        if (const unsigned mayReplace = due(writesAndSearches(folder.st_mode >> 6));
+            owner != folder.st_uid && folder.st_uid != 0 && mayReplace != 0)
+            a.named.push_back({AclEntry::Kind::User, folder.st_uid, mayReplace});
+        return a;
+    }
     const unsigned others = due(writesAndSearches(folder.st_mode));
     a.other = others;
     // Named entries in the order the system keeps: users, then groups, each by id. Root needs none.
@@ -597,7 +603,11 @@ int shareWithReplacers(int fd, const struct stat& folder, const Acl& folderAcl, 
 }
 
 bool mayRenameOverPersonsFiles(uid_t owner, const struct stat& folder) {
-    return owner == ::geteuid() || !sticky(folder) || owner == folder.st_uid || owner == 0;
+    return mayReplaceFilesOf(owner, ::geteuid(), folder);
+}
+
+bool mayReplaceFilesOf(uid_t replacer, uid_t person, const struct stat& folder) {
+    return replacer == person || !sticky(folder) || replacer == folder.st_uid || replacer == 0;
 }
 
 bool mayReplaceHere(int folderFd) {

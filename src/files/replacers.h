@@ -62,8 +62,8 @@ Access accessOf(const struct stat& file, const Acl& acl);
 // else who may replace files in the folder (write and search it) and nothing for anyone else. The
 // folder's owner and group, where they are not the file's, are named in its list, each user and
 // group once and only where the bits alone would let them do otherwise (root, whom no permission
-// binds, never). In a folder with the sticky bit nobody but the owner may replace the owner's files,
-// and the file is the owner's alone.
+// binds, never). In a folder with the sticky bit nobody but the owner, the folder's owner and root
+// may replace the owner's files: the file is the owner's and the folder owner's alone.
 Access replacersAccess(const struct stat& folder, const Acl& folderAcl, uid_t owner, gid_t group,
                        unsigned perms);
 // Whether the folder's owning group (its group class) may replace files there.
@@ -176,6 +176,8 @@ int shareWithReplacers(int fd, const struct stat& folder, const Acl& folderAcl, 
 // person's, and in a folder without the sticky bit anyone's (whoever could make a file there could
 // rename over the person's files); in a sticky folder only the folder's owner and root may besides.
 bool mayRenameOverPersonsFiles(uid_t owner, const struct stat& folder);
+// The same for the files of `person`: whether `replacer` may replace them in the folder.
+bool mayReplaceFilesOf(uid_t replacer, uid_t person, const struct stat& folder);
 
 // Whether the person may replace files in the folder open as `folderFd`, as the system says: false
 // with errno set (EACCES, EROFS...) when not.

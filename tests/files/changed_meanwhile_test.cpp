@@ -3,6 +3,7 @@
 // killed save's new file replaced as a tidy judges it, the folder moved away while a save goes on or
 // removed as a set renames its files, a file replaced by a FIFO between the reader's look at it and
 // its opening. Each is met as what it is.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -85,15 +86,16 @@ TEST_F(ChangedMeanwhileTest, ATagRemovedAsTheSaveReadsItIsLeftGone) {
     }
 }
 
-// Another program makes a file at the very name the save chose for its new file, just before the
-// save makes it: the save makes its file under another name and goes through, alone and as a set,
-// and leaves the other program's file as it is.
+// Another program at work makes a file at the very name the save chose for its new file, just
+// before the save makes it: the save makes its file under another name and goes through, alone and
+// as a set, and leaves the other program's file as it is.
 TEST_F(ChangedMeanwhileTest, ANameTakenAsTheSaveMakesItsFileIsLeftToItsMaker) {
     for (const bool asSet : {false, true}) {
         SCOPED_TRACE(asSet ? "saved as a set" : "saved alone");
         writeText(m, "old");
         std::string taken;
         std::optional<std::string> refused;
+        std::optional<replacement::HeldFile> writer; // the other program's mark on its file
         {
             const BeforeMaking another(
                 folder,
@@ -101,14 +103,19 @@ TEST_F(ChangedMeanwhileTest, ANameTakenAsTheSaveMakesItsFileIsLeftToItsMaker) {
                     taken = name;
                     return name.ends_with(".partial");
                 },
-                [&] { writeText(folder / taken, "another program's"); });
+                [&] {
+                    writeText(folder / taken, "another program's");
+                    writer.emplace(::open((folder / taken).c_str(), O_WRONLY | O_CLOEXEC));
+                });
             refused = save(asSet);
             ASSERT_TRUE(another.ran()) << "no new file was made";
         }
+        ASSERT_TRUE(writer->held());
         EXPECT_EQ(refused, std::nullopt);
         EXPECT_EQ(readWholeFile(m).bytes, "saved");
         EXPECT_EQ(readWholeFile(folder / taken).bytes, "another program's");
         EXPECT_EQ(hiddenFiles(folder), std::set<std::string>{taken});
+        writer.reset();
         fs::remove(folder / taken);
     }
 }

@@ -706,8 +706,8 @@ bool noteSyncs(std::size_t index) {
 
 } // namespace
 
-// Every new file of a set is on the disk before the first old one is replaced; and a set that
-// begins tidies every one of its folders, not only the first.
+// Every new file of a set is on the disk before the first old one is replaced; and a set tidies
+// every one of its folders as it commits, not only the first.
 TEST_F(FileSetTest, EveryNewFileIsSyncedBeforeTheFirstRenameAndEveryFolderIsTidied) {
     fs::create_directories(dir / "one");
     fs::create_directories(dir / "two");
@@ -722,12 +722,11 @@ TEST_F(FileSetTest, EveryNewFileIsSyncedBeforeTheFirstRenameAndEveryFolderIsTidi
     for (const fs::path& t : targets)
         set.add(t);
     ASSERT_FALSE(set.begin());
-    for (const fs::path& p : left)
-        EXPECT_FALSE(fs::exists(p)) << p;
     std::set<unsigned long long> temporaries;
     for (const fs::path& folder : {dir / "one", dir / "two"})
         for (const auto& e : fs::directory_iterator(folder))
-            if (e.path().extension() == ".partial")
+            if (e.path().extension() == ".partial" &&
+                std::find(std::begin(left), std::end(left), e.path()) == std::end(left))
                 temporaries.insert(inodeOf(e.path()));
     ASSERT_EQ(temporaries.size(), targets.size());
     for (std::size_t i = 0; i < targets.size(); ++i)
@@ -737,6 +736,8 @@ TEST_F(FileSetTest, EveryNewFileIsSyncedBeforeTheFirstRenameAndEveryFolderIsTidi
     ASSERT_FALSE(set.commit());
     for (unsigned long long inode : temporaries)
         EXPECT_TRUE(syncedAtFirstRename.count(inode)) << "a new file was not synced before the first rename";
+    for (const fs::path& p : left)
+        EXPECT_FALSE(fs::exists(p)) << p;
 }
 
 namespace {

@@ -296,8 +296,8 @@ TEST_F(SetsCutShortTest, AnotherPersonsSetCutShortInAStickyFolderIsNeverReadMixe
 // over their x and w is refused before anything is made, as is a save of w alone, saying whose file
 // it is. A record of theirs that names w all the same (one they wrote themselves, readable by all)
 // speaks of their own x alone: the person's read of w goes on, and a read of x is told whose save
-// it may be; and so where its text names the person as its writer, whether a program of the third
-// person's holds it open or not (the record is theirs, whatever it says), and where w cannot be
+// it may be (and which program holds it, where one of the third person's does); and so where its
+// text names the person as its writer (the record is theirs, whatever it says), and where w cannot be
 // looked at (an I/O error), which may then be anyone's: the record is not taken to speak of it. The
 // person never removes it.
 TEST_F(SetsCutShortTest, InAStickyFolderAnotherPersonsSetNeverSpeaksForThePersonsFiles) {
@@ -370,19 +370,23 @@ TEST_F(SetsCutShortTest, InAStickyFolderAnotherPersonsSetNeverSpeaksForThePerson
                 ASSERT_EQ(holder->answer(), 1) << "the third person's program could not hold the record";
             }
             EXPECT_EQ(
-                finishedAs(kPerson,
-                           [&] {
-                               std::optional<FailedLooks> unseen;
-                               if (r.wUnseen)
-                                   unseen.emplace(
-                                       LookCall::Stat, f, [](const std::string& n) { return n == "w"; }, EIO);
-                               else if (!tidyBeforeReading(f / "w").mayRead())
-                                   return 1;
-                               return tidyBeforeReading(f / "x").refusal() ==
-                                              replacement::notCompleteByAnotherUser({f / "x"}, kThird.uid)
-                                          ? 0
-                                          : 2;
-                           }),
+                finishedAs(
+                    kPerson,
+                    [&] {
+                        std::optional<FailedLooks> unseen;
+                        if (r.wUnseen)
+                            unseen.emplace(
+                                LookCall::Stat, f, [](const std::string& n) { return n == "w"; }, EIO);
+                        else if (!tidyBeforeReading(f / "w").mayRead())
+                            return 1;
+                        // Held, it keeps the third person's own reads and saves waiting too:
+                        // who holds it is told, not that their next read completes it.
+                        return tidyBeforeReading(f / "x").refusal() ==
+                                       (r.held ? replacement::notCompleteHeldOpen({f / "x"}, name, kThird.uid)
+                                               : replacement::notCompleteByAnotherUser({f / "x"}, kThird.uid))
+                                   ? 0
+                                   : 2;
+                    }),
                 0)
                 << "1: the read of the person's w was refused, 2: the read of x was told otherwise";
             EXPECT_TRUE(fs::exists(f / name)) << "the person removed the third person's record";
@@ -1083,30 +1087,53 @@ TEST_F(SetsCutShortTest, ARecordEveryoneMayReadNamesNoOwnerOfItsFiles) {
 }
 
 // On a disk that keeps no birth times (ext4 with inodes of 128 bytes), a set over x and z cut short
-// once x was renamed, z touched since: whether z is the old file changed where it stands or a new
-// file given its inode number cannot be told, so z is not taken for saved: a read is told, and
-// nothing is finished over it.
+// once x was renamed, z then touched, or saved twice (the second save's new file given the inode
+// number the first one freed): whether z is the old file changed where it stands or a new file given
+// its number cannot be told, so z is not taken for saved, nothing is finished over it, and a read is
+// told both ways. Doing what the text says (z saved again), the next read finishes the rest.
 TEST_F(SetsCutShortTest, OnADiskWithoutBirthTimesATouchedFileOfASetCutShortIsNotTakenForSaved) {
     const WholeSecondsDisk disk(root / "disk");
     if (!disk.mounted())
         GTEST_SKIP() << "no disk of the test's own can be mounted here";
     const fs::path a = root / "disk" / "a";
-    fs::create_directory(a);
-    writeText(a / "x", "old x");
-    writeText(a / "z", "old z");
-    struct statx sx {};
-    ASSERT_EQ(::statx(AT_FDCWD, (a / "z").c_str(), 0, STATX_BTIME, &sx), 0);
-    if (sx.stx_mask & STATX_BTIME)
-        GTEST_SKIP() << "this disk keeps birth times";
-    const replacement::SetRecord record = leaveKilledSet({a / "x", a / "z"}, /*committed=*/true);
-    fs::rename(a / replacement::partialName("x", record.entries[0].tempTag), a / "x");
-    const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (a / "z").c_str(), times, 0), 0);
+    for (const bool savedTwice : {false, true}) {
+        SCOPED_TRACE(savedTwice ? "z saved twice" : "z touched");
+        fs::remove_all(a);
+        fs::create_directory(a);
+        writeText(a / "x", "old x");
+        writeText(a / "z", "old z");
+        struct statx sx {};
+        ASSERT_EQ(::statx(AT_FDCWD, (a / "z").c_str(), 0, STATX_BTIME, &sx), 0);
+        if (sx.stx_mask & STATX_BTIME)
+            GTEST_SKIP() << "this disk keeps birth times";
+        const unsigned long long oldInode = inodeOf(a / "z");
+        const replacement::SetRecord record = leaveKilledSet({a / "x", a / "z"}, /*committed=*/true);
+        fs::rename(a / replacement::partialName("x", record.entries[0].tempTag), a / "x");
+        if (savedTwice) {
+            // Saved by a program that knows nothing of the set, as a script would: twice, by renames.
+            for (const char* text : {"saved once", "saved twice"}) {
+                writeText(a / "z.new", text);
+                fs::rename(a / "z.new", a / "z");
+            }
+            if (inodeOf(a / "z") != oldInode)
+                GTEST_SKIP() << "this disk gave the second save another inode number";
+        } else {
+            const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, (a / "z").c_str(), times, 0), 0);
+        }
+        const std::string before = contentOf(a / "z");
 
-    EXPECT_EQ(tidyBeforeReading(a / "z").refusal(),
-              replacement::notCompleteChangedSince({a / "x", a / "z"}, {a / "z"}));
-    EXPECT_EQ(contentOf(a / "z"), "old z");
-    EXPECT_EQ(recordNamesIn(a).size(), 1u);
+        EXPECT_EQ(tidyBeforeReading(a / "z").refusal(),
+                  replacement::notCompleteChangedSince({a / "x", a / "z"}, {a / "z"}, /*unsure=*/true));
+        EXPECT_EQ(contentOf(a / "z"), before);
+        EXPECT_EQ(recordNamesIn(a).size(), 1u);
+
+        ASSERT_FALSE(writeFileAtomically(a / "z", "saved again"));
+        EXPECT_TRUE(tidyBeforeReading(a / "z").mayRead());
+        EXPECT_EQ(contentOf(a / "x"), "new x");
+        EXPECT_EQ(contentOf(a / "z"), "saved again");
+        EXPECT_TRUE(recordNamesIn(a).empty());
+    }
 }
 
 // A set over a and b cut short after its commit, b's target saved since by another program and a

@@ -30,7 +30,6 @@
 #include "file_call_stops.h"
 #include "files/file_replacement.h"
 #include "files/file_set_replacement.h"
-#include "files/folder_watch.h"
 #include "files/replacement_folder.h"
 #include "files/text_file.h"
 #include "held_in_child.h"
@@ -963,65 +962,58 @@ TEST_F(TeamFolderTest, ASetOverFilesARecordNoOneCanReadMayNameIsRefusedUntilItCa
 // A member's set begun (its new files being written) while another member's set over the same files
 // is committed and cut short once x is in place; the first set is then committed and cut short once
 // its record is written. The writer cut short first reads first, then the other: the pair ends
-// wholly the later set's, never read mixed, whether the later set learned of the earlier from what
-// the system told it was made in the folder meanwhile, or by reading the folder again (on a disk of
-// another machine's, where the system cannot tell it).
+// wholly the later set's, never read mixed: the later set learns of the earlier one as its commit
+// reads the folder.
 TEST_F(TeamFolderTest, ASetCommittedWhileAnotherWasBeingWrittenEndsBeforeIt) {
-    for (const bool watched : {true, false}) {
-        SCOPED_TRACE(watched ? "the folder watched" : "the folder read again");
-        makeTeamFolder(02775);
-        replacement::FolderWatch::setUnwatchedForTesting(!watched);
-        int begun[2], goOn[2];
-        ASSERT_EQ(::pipe(begun), 0);
-        ASSERT_EQ(::pipe(goOn), 0);
-        const pid_t later = startAs(kSecond, [&] {
-            FileSetReplacement set;
-            set.add(team / "x");
-            set.add(team / "z");
-            if (set.begin())
-                return 1;
-            set.write(0, "later");
-            set.write(1, "later");
-            char c = 0;
-            if (::write(begun[1], "b", 1) != 1 || ::read(goOn[0], &c, 1) != 1)
-                return 2;
-            const DyingAtFileCalls dying([](const std::string& call) { return call.ends_with(" -> x"); });
-            set.commit();
-            return 3;
-        });
+    makeTeamFolder(02775);
+    int begun[2], goOn[2];
+    ASSERT_EQ(::pipe(begun), 0);
+    ASSERT_EQ(::pipe(goOn), 0);
+    const pid_t later = startAs(kSecond, [&] {
+        FileSetReplacement set;
+        set.add(team / "x");
+        set.add(team / "z");
+        if (set.begin())
+            return 1;
+        set.write(0, "later");
+        set.write(1, "later");
         char c = 0;
-        ASSERT_EQ(::read(begun[0], &c, 1), 1) << "the later set did not begin";
-        {
-            PausedWork earlier(
-                [](const std::string& call) { return call.ends_with(" -> z"); },
-                [&] {
-                    return actAs(kFirst) ? (replaceSet({team / "x", team / "z"}, "earlier") ? 1 : 0) : 121;
-                });
-            ASSERT_TRUE(earlier.paused()) << "the earlier set never reached its second rename";
-        }
-        ASSERT_EQ(::write(goOn[1], "g", 1), 1);
-        EXPECT_EQ(finishProgram(later), 128 + SIGKILL) << "the later set was not cut short once committed";
-        for (const int fd : {begun[0], begun[1], goOn[0], goOn[1]})
-            ::close(fd);
-        replacement::FolderWatch::setUnwatchedForTesting(false);
-        ASSERT_EQ(recordNamesIn(team).size(), 2u);
-        ASSERT_EQ(textOf(team / "x"), "earlier");
-        ASSERT_EQ(textOf(team / "z"), "old");
-
-        const auto readWhole = [&] {
-            return as(kReader, [&] {
-                if (!tidyBeforeReading(team / "x").mayRead() || !tidyBeforeReading(team / "z").mayRead())
-                    return 0;
-                return textOf(team / "x") == textOf(team / "z") ? 0 : 1;
+        if (::write(begun[1], "b", 1) != 1 || ::read(goOn[0], &c, 1) != 1)
+            return 2;
+        const DyingAtFileCalls dying([](const std::string& call) { return call.ends_with(" -> x"); });
+        set.commit();
+        return 3;
+    });
+    char c = 0;
+    ASSERT_EQ(::read(begun[0], &c, 1), 1) << "the later set did not begin";
+    {
+        PausedWork earlier(
+            [](const std::string& call) { return call.ends_with(" -> z"); },
+            [&] {
+                return actAs(kFirst) ? (replaceSet({team / "x", team / "z"}, "earlier") ? 1 : 0) : 121;
             });
-        };
-        for (const User& writer : {kFirst, kSecond}) {
-            EXPECT_EQ(as(writer, [&] { return tidyBeforeReading(team / "m.sim").error; }), 0);
-            EXPECT_EQ(readWhole(), 0)
-                << "read mixed: x " << textOf(team / "x") << ", z " << textOf(team / "z");
-        }
-        EXPECT_EQ(textOf(team / "x"), "later");
-        EXPECT_EQ(textOf(team / "z"), "later");
-        EXPECT_TRUE(recordNamesIn(team).empty()) << *recordNamesIn(team).begin() << " was left";
+        ASSERT_TRUE(earlier.paused()) << "the earlier set never reached its second rename";
     }
+    ASSERT_EQ(::write(goOn[1], "g", 1), 1);
+    EXPECT_EQ(finishProgram(later), 128 + SIGKILL) << "the later set was not cut short once committed";
+    for (const int fd : {begun[0], begun[1], goOn[0], goOn[1]})
+        ::close(fd);
+    ASSERT_EQ(recordNamesIn(team).size(), 2u);
+    ASSERT_EQ(textOf(team / "x"), "earlier");
+    ASSERT_EQ(textOf(team / "z"), "old");
+
+    const auto readWhole = [&] {
+        return as(kReader, [&] {
+            if (!tidyBeforeReading(team / "x").mayRead() || !tidyBeforeReading(team / "z").mayRead())
+                return 0;
+            return textOf(team / "x") == textOf(team / "z") ? 0 : 1;
+        });
+    };
+    for (const User& writer : {kFirst, kSecond}) {
+        EXPECT_EQ(as(writer, [&] { return tidyBeforeReading(team / "m.sim").error; }), 0);
+        EXPECT_EQ(readWhole(), 0) << "read mixed: x " << textOf(team / "x") << ", z " << textOf(team / "z");
+    }
+    EXPECT_EQ(textOf(team / "x"), "later");
+    EXPECT_EQ(textOf(team / "z"), "later");
+    EXPECT_TRUE(recordNamesIn(team).empty()) << *recordNamesIn(team).begin() << " was left";
 }
