@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -227,6 +228,135 @@ TEST_F(SetsCutShortTest, ASetCutShortThatNamesThePersonsFileTellsThemWhoseItIs) 
             EXPECT_EQ(contentOf(f / "y"), "new");
         });
     }
+}
+
+// In a sticky folder, the person's set over their a, b and c, stopped between its renames (a new, b
+// and c still old), while the folder's owner (root, or a team's owner) saves a set over the same
+// files: that set waits for the person's, whose lock it meets, then goes through after it, and both are
+// reported done with the files whole, the later set's. On a disk without access control lists a
+// team's owner cannot be let open the person's lock: their set is refused, saying so, and the
+// person's ends whole.
+TEST_F(SetsCutShortTest, InAStickyFolderTheOwnersSetAndTheFolderOwnersNeverComeBetweenEachOther) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    std::vector<StickyFolder> folders(std::begin(kStickyFolders), std::end(kStickyFolders));
+    folders.push_back({"a team's folder of mode 1770, its owner's, on a disk without access control lists",
+                       &kOwner, 01770, true});
+    for (const StickyFolder& c : folders) {
+        SCOPED_TRACE(c.what);
+        const auto f = folder(c);
+        if (!f)
+            continue; // no disk without lists can be had on this machine
+        const bool refused = c.withoutLists && c.owner->uid != 0;
+        const std::vector<fs::path> files = {*f / "a", *f / "b", *f / "c"};
+        for (const fs::path& file : files)
+            makeFile(file, kPerson, 0666); // the folder's owner may write them
+        PausedWork person([](const std::string& call) { return call.ends_with(" -> b"); },
+                          [&] { return actAs(kPerson) ? (replaceSet(files, "person's") ? 1 : 0) : 121; });
+        ASSERT_TRUE(person.paused()) << "the person's set never reached its second rename";
+        int waits[2];
+        ASSERT_EQ(::pipe(waits), 0);
+        const pid_t other = startAs(*c.owner, [&] {
+            ::close(waits[0]);
+            struct Told : replacement::LockWaitHost {
+                int fd;
+                explicit Told(int to) : fd(to) {}
+                void waitBegins(const fs::path&) override { (void)!::write(fd, "w", 1); }
+                void stillWaiting() override {}
+                void waitEnds() override {}
+            } told(waits[1]);
+            replacement::setLockWaitHost(&told);
+            const auto failure = replaceSet(files, "owner's");
+            if (!failure)
+                return 0;
+            const std::string lock = ".quellsim-lock." + std::to_string(kPerson.uid);
+            if (failure->text.find(lock) != std::string::npos &&
+                failure->text.find("you may not open it") != std::string::npos)
+                return 2;
+            std::fprintf(stderr, "%s\n", failure->text.c_str());
+            return 1;
+        });
+        ::close(waits[1]);
+        // Until the other set waits, or ends without waiting.
+        char byte = 0;
+        const bool waited = ::read(waits[0], &byte, 1) == 1;
+        ::close(waits[0]);
+        if (!refused) {
+            EXPECT_TRUE(waited) << "the folder owner's set did not wait for the person's";
+        }
+        EXPECT_EQ(person.goOn(), 0) << "the person's set was not done";
+        EXPECT_EQ(finishProgram(other), refused ? 2 : 0) << "1: the folder owner's set was refused otherwise";
+        const std::string whole = refused ? "person's" : "owner's";
+        for (const fs::path& file : files)
+            EXPECT_EQ(contentOf(file), whole) << file;
+        EXPECT_TRUE(recordNamesIn(*f).empty()) << *recordNamesIn(*f).begin() << " was left";
+    }
+}
+
+// In a sticky folder where anyone may make a file, the person's set over their a and a b not yet
+// there, cut short once a is in place, its new b still waiting; a third person, who may replace none
+// of the person's files there, then makes b. That b is no save over the set's, nor one the set may
+// replace: the person's read of a or b, and root's, is refused, saying who made b and that it is to be
+// removed; nothing is finished. Once the third person removes it, the person's next read completes
+// the set.
+TEST_F(SetsCutShortTest, AFileMadeWhereASetsNewFileWaitsByOneWhoMayNotReplaceTheWritersIsNeverTheSets) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    eachStickyFolder([&](const fs::path& f, const User& folderOwner) {
+        if (folderOwner.uid != 0)
+            return; // only the team may make files in a team's folder
+        makeFile(f / "a", kPerson, 0644);
+        cutShort(kPerson, {f / "a", f / "b"});
+        ASSERT_EQ(contentOf(f / "a"), "new");
+        ASSERT_FALSE(fs::exists(f / "b"));
+        ASSERT_EQ(finishedAs(kThird, [&] { return writeFileAtomically(f / "b", "third's") ? 1 : 0; }), 0);
+        // The person is told of both files; root, for whom the person's set speaks only of the
+        // person's own files, of a, and reads b as the third person's file it is.
+        const auto told = [&](const std::optional<User>& reader, const std::vector<fs::path>& named) {
+            return finishedAs(reader, [&] {
+                const std::string expected =
+                    replacement::notCompleteMadeSince(named, {f / "b"}, kThird.uid, kPerson.uid);
+                for (const char* file : {"a", "b"}) {
+                    const auto seen = tidyBeforeReading(f / file);
+                    const bool told = std::find(named.begin(), named.end(), f / file) != named.end();
+                    if (told ? seen.refusal() != expected : !seen.mayRead()) {
+                        std::fprintf(stderr, "%s\n", seen.refusal().c_str());
+                        return 1;
+                    }
+                }
+                return 0;
+            });
+        };
+        EXPECT_EQ(told(kPerson, {f / "a", f / "b"}), 0) << "the person's read was not told so";
+        EXPECT_EQ(told(std::nullopt, {f / "a"}), 0) << "root's read was not told so";
+        EXPECT_EQ(contentOf(f / "b"), "third's");
+        EXPECT_EQ(recordNamesIn(f).size(), 1u);
+
+        ASSERT_EQ(finishedAs(kThird, [&] { return ::unlink((f / "b").c_str()); }), 0);
+        EXPECT_EQ(finishedAs(kPerson, [&] { return tidyBeforeReading(f / "b").mayRead() ? 0 : 1; }), 0);
+        EXPECT_EQ(contentOf(f / "a"), "new");
+        EXPECT_EQ(contentOf(f / "b"), "new");
+        EXPECT_TRUE(recordNamesIn(f).empty()) << *recordNamesIn(f).begin() << " was left";
+    });
+}
+
+// In a sticky folder, a new file of the person's that nobody holds, as one just made before its
+// writer marks it as theirs: root's reads and saves there, which meet no lock of the person's, leave
+// it; the person's next save there, under their own lock, removes it as abandoned.
+TEST_F(SetsCutShortTest, RootLeavesThePersonsNewFilesInAStickyFolderToThem) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    eachStickyFolder([&](const fs::path& f, const User&) {
+        makeFile(f / "m.sim", kPerson, 0644);
+        const fs::path made = f / replacement::partialName("m.sim", replacement::newTag());
+        makeFile(made, kPerson, 0600, "being written");
+        EXPECT_TRUE(tidyBeforeReading(f / "m.sim").mayRead());
+        EXPECT_FALSE(writeFileAtomically(f / "root.sim", "root's"));
+        EXPECT_TRUE(fs::exists(made)) << "root removed the person's new file";
+        EXPECT_EQ(finishedAs(kPerson, [&] { return writeFileAtomically(f / "m.sim", "person's") ? 1 : 0; }),
+                  0);
+        EXPECT_FALSE(fs::exists(made)) << "the person's save left their abandoned new file";
+    });
 }
 
 // A third person's set over their own x and y in a sticky folder, cut short between its renames:

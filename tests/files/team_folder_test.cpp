@@ -815,6 +815,95 @@ TEST_F(TeamFolderTest, TwoPeoplesSetsCutShortOverTheSameFilesEndWholeWhoeverComp
             }
 }
 
+// A member's set over x and z stopped between its renames, its program stopped without ending and
+// holding its record: another member's read is told which program of whose holds which record and
+// what ends it, not that the writer's next save or read completes it (theirs would wait too). Once the
+// program goes on, the set ends whole and the read goes through.
+TEST_F(TeamFolderTest, AReaderOfASetWhoseWritersProgramStoppedIsToldWhoHoldsIt) {
+    std::optional<PausedWork> stopped;
+    pauseBetweenRenames(kFirst, stopped);
+    const std::set<std::string> records = recordNamesIn(team);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(as(kSecond,
+                 [&] {
+                     // The stopped program holds the folder's lock too: not waited for here.
+                     replacement::WaitBudget noWait(std::chrono::milliseconds{0});
+                     const std::string refusal = tidyBeforeReading(team / "z", noWait).refusal();
+                     if (refusal == replacement::notCompleteHeldOpen({team / "x", team / "z"},
+                                                                     *records.begin(), kFirst.uid))
+                         return 0;
+                     std::fprintf(stderr, "%s\n", refusal.c_str());
+                     return 1;
+                 }),
+              0)
+        << "the read was told otherwise";
+    EXPECT_EQ(stopped->goOn(), 0);
+    EXPECT_EQ(as(kSecond, [&] { return tidyBeforeReading(team / "z").mayRead() ? 0 : 1; }), 0);
+    EXPECT_EQ(textOf(team / "z"), "first");
+}
+
+// A member's set over x and z cut short once x is in place, then another member's set over z and x cut
+// short once its record is written: that member's read of x completes their own set, which came after
+// the first, and goes on, the pair whole and theirs, however the folder happens to list the two
+// records (tried a dozen times).
+TEST_F(TeamFolderTest, AReadIsToldOfWhatStandsOnceEverySetItsFolderHoldsIsSettled) {
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        makeTeamFolder(02775);
+        cutShort(kFirst);
+        {
+            PausedWork killed(
+                [](const std::string& call) { return call.ends_with(" -> z"); },
+                [&] {
+                    return actAs(kSecond) ? (replaceSet({team / "z", team / "x"}, "second") ? 1 : 0) : 121;
+                });
+            ASSERT_TRUE(killed.paused()) << "the second set never reached its first rename";
+        }
+        ASSERT_EQ(recordNamesIn(team).size(), 2u);
+        EXPECT_EQ(as(kSecond,
+                     [&] {
+                         const auto told = tidyBeforeReading(team / "x");
+                         if (told.mayRead())
+                             return 0;
+                         std::fprintf(stderr, "%s\n", told.refusal().c_str());
+                         return 1;
+                     }),
+                  0)
+            << "the read of x was refused";
+        EXPECT_EQ(textOf(team / "x"), "second");
+        EXPECT_EQ(textOf(team / "z"), "second");
+    }
+}
+
+// A set of the person's own cut short, its record then shut to them (mode 0): their set over the same
+// files is refused and their read told, each saying that the record is theirs and how they may read it
+// again, never that someone else is to be asked; doing that, the read completes the set.
+TEST_F(TeamFolderTest, ARecordOfThePersonsOwnTheyMayNotReadIsToldAsTheirs) {
+    cutShort(kFirst);
+    const std::set<std::string> records = recordNamesIn(team);
+    ASSERT_EQ(records.size(), 1u);
+    const std::string record = *records.begin();
+    ASSERT_EQ(::chmod((team / record).c_str(), 0), 0);
+    EXPECT_EQ(as(kFirst,
+                 [&] {
+                     const auto refused = replaceSet({team / "x", team / "z"}, "again");
+                     if (!refused || refused->text != replacement::recordUnseen(team, record, kFirst.uid))
+                         return 1;
+                     const std::string told = tidyBeforeReading(team / "x").refusal();
+                     if (told != replacement::maybeNamedByUnreadableRecord(team / "x", record, kFirst.uid)) {
+                         std::fprintf(stderr, "%s\n", told.c_str());
+                         return 2;
+                     }
+                     return told.find("chmod u+r") != std::string::npos ? 0 : 3;
+                 }),
+              0)
+        << "1: the set was not refused so, 2: the read was told otherwise, 3: not how to read it";
+    ASSERT_EQ(::chmod((team / record).c_str(), 0440), 0); // what chmod u+r gives it back, and the group
+    EXPECT_EQ(as(kFirst, [&] { return tidyBeforeReading(team / "x").mayRead() ? 0 : 1; }), 0);
+    EXPECT_EQ(textOf(team / "x"), "first");
+    EXPECT_EQ(textOf(team / "z"), "first");
+}
+
 // A member's set cut short once its record is written, before any rename, and then x touched: no
 // read of the writer's can finish it over x. Each reader is told what ends it, the writer to save x
 // again, anyone else to ask the writer to; the writer's read alone ends nothing, and doing what the
