@@ -347,7 +347,11 @@ TEST_F(SavedFileAccessTest, ADiskThatRefusesPermissionChangesLeavesEveryoneTheir
 //    change, and the save is refused, saying so;
 //  - another member's file 0660 in a folder whose default list lets an outsider read and write every
 //    new file: the disk takes that list off, but a new file made with its bits would let the outsider
-//    in meanwhile; the save is refused, saying so.
+//    in meanwhile; the save is refused, saying so;
+//  - the person's own file 0664, saved with a umask that takes the others' bits away (007): it keeps
+//    0664, and the others still read it;
+//  - another member's file 0664, saved with that umask in a sandbox: the new file cannot be made
+//    with the others' reading, and the save is refused, saying so.
 // On a disk that also shows every file with one mode (0666), as FAT mounted with `quiet` does,
 // another member's save goes through as on any disk that keeps no permissions: the new file shows
 // what the old one did.
@@ -377,6 +381,7 @@ TEST_F(SavedFileAccessTest, ADiskThatIgnoresPermissionChangesNeverHasASaveDoneWi
                lost + ". Save it into a folder on another disk, or save it under another name";
     };
     const std::string bitsNotGiven = notGiven("0660", "change who may read and write it");
+    const std::string othersBitsNotGiven = notGiven("0664", "change who may read and write it");
     const std::string setGroupIdNotGiven = notGiven("2660", "lose its set-group-ID bit");
     const std::string defaultListLetsIn =
         "This disk does not change a new file's permissions once it is made, and this folder gives every new "
@@ -392,6 +397,7 @@ TEST_F(SavedFileAccessTest, ADiskThatIgnoresPermissionChangesNeverHasASaveDoneWi
         bool folderList = false;    // the folder's default list lets the outsider in
         bool everyFile0666 = false; // on the disk that shows every file with one mode
         bool fileList = false;      // the file's own list lets the outsider read it
+        mode_t umask = 022;         // the saver's: most people's, which takes the group's writing away
     } cases[] = {
         {"another member's file", &kOwner, 0660, nullptr},
         {"the person's own file", &kPerson, 0660, nullptr},
@@ -403,6 +409,10 @@ TEST_F(SavedFileAccessTest, ADiskThatIgnoresPermissionChangesNeverHasASaveDoneWi
          true},
         {"another member's file whose list lets the outsider read it", &kOwner, 0660, nullptr, false, false,
          false, true},
+        {"the person's own file others may read, by a umask that takes the others' bits", &kPerson, 0664,
+         nullptr, false, false, false, false, 007},
+        {"another member's file others may read, by a umask that takes the others' bits, in a sandbox",
+         &kOwner, 0664, &othersBitsNotGiven, true, false, false, false, 007},
     };
     // Each save in a folder of its own, made where the disk's files are: the mount may go on showing
     // a name it looked up as it was for a while.
@@ -432,7 +442,7 @@ TEST_F(SavedFileAccessTest, ADiskThatIgnoresPermissionChangesNeverHasASaveDoneWi
             const std::vector<std::string> before = whoMay(file);
             // 0: as the case says, 1: saved where it should not be, 2: refused otherwise.
             const int status = finishedAs(kPerson, [&] {
-                ::umask(022); // as most people's, which would take the group's writing away
+                ::umask(c.umask);
                 std::optional<RefusedUnshare> sandbox;
                 if (c.sandbox)
                     sandbox.emplace(EPERM);

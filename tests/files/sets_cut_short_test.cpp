@@ -17,11 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "access_lists.h"
@@ -1262,6 +1264,72 @@ TEST_F(SetsCutShortTest, OnADiskWithoutBirthTimesATouchedFileOfASetCutShortIsNot
         EXPECT_TRUE(tidyBeforeReading(a / "z").mayRead());
         EXPECT_EQ(contentOf(a / "x"), "new x");
         EXPECT_EQ(contentOf(a / "z"), "saved again");
+        EXPECT_TRUE(recordNamesIn(a).empty());
+    }
+}
+
+// A set over x and z cut short after its commit, whose record names, for x, the new file of an
+// earlier set that still waited for it then; that earlier set has put its file in place as x since,
+// and x was then touched, or written into where it stands. x is still the earlier set's file, but
+// changed: neither one this set is to replace nor one saved since. A read of z is told that x
+// changed where it stands, nothing is finished over x, which keeps what was done to it, and the
+// record stays. Doing what the text says (x saved again), the next read finishes the rest.
+TEST_F(SetsCutShortTest, AnEarlierSetsFileChangedWhereItStandsIsNotTakenForSaved) {
+    const fs::path a = root / "a";
+    const struct {
+        const char* what;
+        std::function<bool(const fs::path&)> change;
+        const char* changed; // what x holds then
+    } changes[] = {
+        {"x touched",
+         [](const fs::path& x) {
+             const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+             return ::utimensat(AT_FDCWD, x.c_str(), times, 0) == 0;
+         },
+         "earlier x"},
+        {"x written into",
+         [](const fs::path& x) {
+             std::ofstream out(x, std::ios::binary | std::ios::app);
+             out << ", written into";
+             out.close();
+             return !out.fail();
+         },
+         "earlier x, written into"},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(a);
+        fs::create_directory(a);
+        writeText(a / "x", "old x");
+        writeText(a / "z", "old z");
+        const fs::path earlier = a / replacement::partialName("x", replacement::newTag());
+        writeText(earlier, "earlier x");
+        // This set is recorded on a later tick of the disk's clock than the earlier set's file was made.
+        std::this_thread::sleep_for(20ms);
+        replacement::SetRecord record = leaveKilledSet({a / "x", a / "z"}, /*committed=*/true);
+        record.writer = ::geteuid();
+        record.entries[0].earlier = {*replacement::stampOf(earlier)};
+        plantRecords(record, /*committed=*/true);
+        fs::rename(earlier, a / "x");
+        ASSERT_TRUE(c.change(a / "x"));
+        const auto changed = replacement::stampOf(a / "x");
+        // Where the disk keeps no birth times, x may as well be a new file given its number.
+        struct statx sx {};
+        ASSERT_EQ(::statx(AT_FDCWD, (a / "x").c_str(), 0, STATX_BTIME, &sx), 0);
+        const bool unsure = !(sx.stx_mask & STATX_BTIME);
+
+        const replacement::BeforeReading told = tidyBeforeReading(a / "z");
+        ASSERT_FALSE(told.mayRead()) << "the set was finished over x: z " << contentOf(a / "z");
+        EXPECT_EQ(told.refusal(),
+                  replacement::notCompleteChangedSince({a / "x", a / "z"}, {a / "x"}, unsure));
+        EXPECT_EQ(contentOf(a / "x"), c.changed);
+        EXPECT_EQ(replacement::stampOf(a / "x"), changed) << "x was replaced or touched again";
+        EXPECT_EQ(recordNamesIn(a).size(), 1u);
+
+        ASSERT_FALSE(writeFileAtomically(a / "x", "saved again"));
+        EXPECT_TRUE(tidyBeforeReading(a / "z").mayRead());
+        EXPECT_EQ(contentOf(a / "x"), "saved again");
+        EXPECT_EQ(contentOf(a / "z"), "new z");
         EXPECT_TRUE(recordNamesIn(a).empty());
     }
 }
