@@ -77,16 +77,21 @@ std::vector<fs::path> FileSetReplacement::folders() const {
     return folders;
 }
 
-std::optional<FileSetReplacement::Failure> FileSetReplacement::takeGuards(std::vector<Guard>& guards) {
+std::optional<FileSetReplacement::Failure> FileSetReplacement::takeGuards(const FolderLocks& locks,
+                                                                          std::vector<Guard>& guards) {
     if (files_.size() < 2)
         return std::nullopt; // one rename, which no other set can come between
     const uid_t me = ::geteuid();
     for (std::size_t i = 0; i < files_.size(); ++i) {
         const FileReplacement& f = *files_[i];
-        struct stat folder {
-        }, target{};
-        if (::stat(f.folder().c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0 ||
-            ::lstat(f.target_.c_str(), &target) != 0 || target.st_uid == me)
+        // The folder as its lock opened it (every folder of the set is open under its lock by now).
+        const replacement::FolderLock* lock = locks.lockOf(f.folder());
+        if (!lock || lock->fd() < 0)
+            continue;
+        const struct stat& folder = lock->folder();
+        struct stat target {};
+        if ((folder.st_mode & S_ISVTX) == 0 || ::lstat(f.target_.c_str(), &target) != 0 ||
+            target.st_uid == me)
             continue;
         if (std::any_of(guards.begin(), guards.end(),
                         [&](const Guard& g) { return g.folder == f.folder() && g.person == target.st_uid; }))
@@ -162,7 +167,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
         if (auto problem = files_[i]->check())
             return Failure{i, *problem};
     std::vector<Guard> guards;
-    if (auto refused = takeGuards(guards))
+    if (auto refused = takeGuards(locks, guards))
         return refused;
     folderIds_.clear();
     for (auto& f : files_) {
@@ -228,7 +233,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
                                                                 lock->remedy(), true)};
         }
     std::vector<Guard> guards;
-    if (auto refused = takeGuards(guards)) {
+    if (auto refused = takeGuards(locks, guards)) {
         abandon();
         return refused;
     }

@@ -103,7 +103,7 @@ class FileSetReplacement {
     };
     // Takes the locks of the other people whose files the set replaces in sticky folders, as they
     // stand now, into `guards`; the refusal where one cannot be had.
-    std::optional<Failure> takeGuards(std::vector<Guard>& guards);
+    std::optional<Failure> takeGuards(const replacement::FolderLocks& locks, std::vector<Guard>& guards);
     // The target `index` checked as FileReplacement checks it, and as one of a set.
     std::optional<std::string> check(std::size_t index);
     void abandon();

@@ -10,7 +10,9 @@
 // exactly those who may replace files there: the folder's own judgement of who may write and search
 // it, copied onto the lock file as bits or a list (replacersAccess), so that the system lets no one
 // else open or hold it. In a folder where others may add files but not replace the person's (the
-// sticky bit, as /tmp has), the person's own lock is enough: ".quellsim-lock.<uid>", 0600. Whoever
+// sticky bit, as /tmp has), the person's own lock is enough: ".quellsim-lock.<uid>", 0600, its list
+// naming the folder's owner, who with root may replace the person's files there besides them (a set
+// of theirs over those files takes it too: FileSetReplacement). Whoever
 // makes it, it gets these permissions, whatever the umask or a folder's default list would give
 // it: root saving into a person's folder makes it the folder owner's. It is made with the bits
 // from the first, so that a disk which refuses every later change of them still lets the others
