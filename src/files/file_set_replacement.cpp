@@ -245,16 +245,17 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
     std::vector<replacement::CopiedRecords> copied;
     std::vector<std::vector<replacement::FileStamp>> earlierOf(files_.size());
     for (const fs::path& folder : folders) {
-        std::vector<std::string> names;
+        std::vector<std::string> names, made;
         std::vector<std::size_t> indices;
         for (std::size_t i = 0; i < files_.size(); ++i)
             if (files_[i]->folder() == folder) {
                 names.push_back(files_[i]->target_.filename().string());
+                made.push_back(files_[i]->temp_.filename().string());
                 indices.push_back(i);
             }
         replacement::EarlierSets earlier;
         copied.push_back(replacement::tidyLockedFolder(folder, *locks.lockOf(folder), budget_,
-                                                       locks.heldLocks(), &names, &earlier));
+                                                       locks.heldLocks(), &names, &earlier, &made));
         if (files_.size() == 1)
             continue; // one rename, which no earlier set can come between
         if (earlier.refusal) {

@@ -989,8 +989,10 @@ void removeIfAbandoned(int folderFd, const std::string& name) {
     struct stat st {
     }, folder{};
     const uid_t me = ::geteuid();
-    const bool anyones = me == 0 && ::fstat(folderFd, &folder) == 0 && (folder.st_mode & S_ISVTX) == 0;
-    if (::fstat(fd, &st) == 0 && (st.st_uid == me || anyones) && ourTemporary(folderFd, name, st) &&
+    const auto anyones = [&] {
+        return me == 0 && ::fstat(folderFd, &folder) == 0 && (folder.st_mode & S_ISVTX) == 0;
+    };
+    if (::fstat(fd, &st) == 0 && (st.st_uid == me || anyones()) && ourTemporary(folderFd, name, st) &&
         seenFree(fd))
         removeJudged(folderFd, name, st);
     ::close(fd);
@@ -1012,7 +1014,8 @@ bool holdsOwnSet(int folderFd) {
 // them), then removes the temporary files nobody needs; gives what a reader of `reading` is told,
 // and gathers the person's copied records into `copied`, when given.
 BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock, Reach* reach,
-                   const std::string* reading, CopiedRecords* copied = nullptr, Names* listed = nullptr) {
+                   const std::string* reading, CopiedRecords* copied = nullptr, Names* listed = nullptr,
+                   const std::vector<std::string>* ownNewFiles = nullptr) {
     const Names names = namesIn(folderFd);
     if (listed)
         *listed = names;
@@ -1022,7 +1025,8 @@ BeforeReading tidy(const fs::path& folder, int folderFd, const FolderLock* lock,
     // since may be between making its file and locking it.
     if (lock && reach && !lock->stillAtName())
         lock = nullptr;
-    std::vector<std::string> kept;
+    // The caller's own new files, which it holds: nothing to look at.
+    std::vector<std::string> kept = ownNewFiles ? *ownNewFiles : std::vector<std::string>{};
     BeforeReading told;
     // A record that cannot be read now may be of a set that is not yet whole, naming any file here:
     // until it can be read, every temporary file here stays and a reader is told. One of another
@@ -1617,7 +1621,8 @@ EarlierSets earlierSetsListed(const FolderLock& lock, const fs::path& folder,
 
 CopiedRecords tidyLockedFolder(const fs::path& folder, const FolderLock& lock, WaitBudget& budget,
                                const std::vector<const FolderLock*>& held,
-                               const std::vector<std::string>* names, EarlierSets* earlier) {
+                               const std::vector<std::string>* names, EarlierSets* earlier,
+                               const std::vector<std::string>* ownNewFiles) {
     CopiedRecords copied;
     if (names && earlier)
         *earlier = EarlierSets{std::vector<std::vector<FileStamp>>(names->size()), std::nullopt, 0};
@@ -1630,7 +1635,7 @@ CopiedRecords tidyLockedFolder(const fs::path& folder, const FolderLock& lock, W
     }
     Reach reach{budget, held};
     Names listed;
-    tidy(folder, lock.fd(), &lock, &reach, nullptr, &copied, &listed);
+    tidy(folder, lock.fd(), &lock, &reach, nullptr, &copied, &listed, ownNewFiles);
     if (names && earlier) {
         // The records the tidy listed, as they stand once it has settled what it could: the sets that
         // still wait.

@@ -194,11 +194,13 @@ struct EarlierSets {
 // supersede (supersedeCopies); and, with `names` (a set's targets there) and `earlier` given, sets
 // `earlier` to the sets still waiting for them once the tidy is done (EarlierSets), from its own
 // listing: a folder is listed once. A lock held that does not tidy (its lock file names another
-// folder) has the folder listed for `earlier` alone.
+// folder) has the folder listed for `earlier` alone. `ownNewFiles` names the caller's own new files
+// there, which it holds, and which the tidy passes by.
 CopiedRecords tidyLockedFolder(const fs::path& folder, const FolderLock& lock, WaitBudget& budget,
                                const std::vector<const FolderLock*>& held,
                                const std::vector<std::string>* names = nullptr,
-                               EarlierSets* earlier = nullptr);
+                               EarlierSets* earlier = nullptr,
+                               const std::vector<std::string>* ownNewFiles = nullptr);
 
 // Takes the folder's lock (waiting at most `wait`) and tidies it; nothing when it cannot be had.
 void tidyFolder(const fs::path& folder, std::chrono::milliseconds wait = kLockWait);
