@@ -205,6 +205,21 @@ pid_t startWriter(std::size_t writer, const std::vector<fs::path>& files, int ge
 TEST_F(TeamSetsKilledTest, ProgramsKilledAtRandomWithChangesBesideThemNeverLeaveASetReadMixed) {
     SetsGoneThrough* const goneThrough = SetsGoneThrough::shared();
     ASSERT_NE(goneThrough, nullptr);
+    // A turn lasts a few milliseconds, about as long as a set takes in the program as it ships: a build
+    // that takes longer over one (the sanitizers') has its turns as much longer. Measured on the
+    // second of two sets of one program's, the first making the lock file.
+    const int oneSet = finishedAs(kWriters.front(), [&] {
+        if (replaceSet(files, "first") || replaceSet(files, "second"))
+            return 255;
+        const auto set = std::chrono::steady_clock::now();
+        if (replaceSet(files, "measured"))
+            return 255;
+        const auto took = std::chrono::steady_clock::now() - set;
+        return static_cast<int>(
+            std::min<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 200));
+    });
+    ASSERT_LT(oneSet, 255) << "a set of the writer's alone did not go through";
+    const long long slower = std::clamp<long long>(oneSet / 4, 1, 8);
     // Each writer's program, stopped; -1 where none is.
     std::vector<pid_t> programs(kWriters.size(), -1);
     std::vector<int> generations(kWriters.size(), 0);
@@ -216,8 +231,12 @@ TEST_F(TeamSetsKilledTest, ProgramsKilledAtRandomWithChangesBesideThemNeverLeave
     for (std::size_t w = 0; w < kWriters.size(); ++w)
         start(w);
     int kills = 0, turns = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    while (std::chrono::steady_clock::now() < until) {
+    // Eight seconds of chance, and on a slow build (the sanitizers' on a busy machine) as many more
+    // as it takes a set to go through at all, within a bound.
+    const auto begun = std::chrono::steady_clock::now();
+    const auto until = begun + std::chrono::seconds(8), atTheLatest = begun + std::chrono::seconds(45);
+    for (auto now = begun; now < until || (goneThrough->count.load() == 0 && now < atTheLatest);
+         now = std::chrono::steady_clock::now()) {
         const std::size_t what = below(12), w = below(kWriters.size());
         if (what < 5) {
             // A turn: some programs run a while, then stand stopped wherever they are.
@@ -227,7 +246,7 @@ TEST_F(TeamSetsKilledTest, ProgramsKilledAtRandomWithChangesBesideThemNeverLeave
                     running.push_back(programs[p]);
             for (const pid_t p : running)
                 ::kill(p, SIGCONT);
-            std::this_thread::sleep_for(std::chrono::microseconds(200 + below(15000)));
+            std::this_thread::sleep_for(std::chrono::microseconds(slower * (200 + below(15000))));
             for (const pid_t p : running)
                 ::kill(p, SIGSTOP);
             for (const pid_t p : running)
@@ -257,8 +276,9 @@ TEST_F(TeamSetsKilledTest, ProgramsKilledAtRandomWithChangesBesideThemNeverLeave
             finishProgram(p);
         }
     EXPECT_GT(goneThrough->count.load(), 0) << "no set went through";
-    std::printf("%d turns, %d programs killed, %d sets went through\n", turns, kills,
-                goneThrough->count.load());
+    std::printf(
+        "%d turns of up to %lld ms (a set alone took %d ms), %d programs killed, %d sets went through\n",
+        turns, slower * 15, oneSet, kills, goneThrough->count.load());
     endWithEveryWritersRead();
 }
 
