@@ -757,6 +757,21 @@ bool giveKeysAsOfNow(const QWidget* window) {
     return focus && focus->focus == w;
 }
 
+bool showDesktop(int milliseconds) {
+    xcb_connection_t* c = connection();
+    if (!c || !underWindowManager())
+        return false;
+    const xcb_window_t root = rootWindow(c);
+    askWindowManager(c, root, root, "_NET_SHOWING_DESKTOP", 1);
+    return waitUntil(
+               [c, root] {
+                   const std::vector<std::uint32_t> showing = property(c, root, "_NET_SHOWING_DESKTOP");
+                   return !showing.empty() && showing.front() == 1;
+               },
+               milliseconds) &&
+           windowManagerCaughtUp(milliseconds);
+}
+
 bool raiseByPager(const QWidget* window) {
     xcb_connection_t* c = connection();
     const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;
@@ -823,6 +838,15 @@ bool minimiseByWindowManager(const QWidget* window, int milliseconds) {
     askWindowManager(c, rootWindow(c), w, "WM_CHANGE_STATE", 3);
     return waitUntil([window] { return minimisedByWindowManager(window); }, milliseconds) &&
            windowManagerCaughtUp(milliseconds) && toolkitCaughtUp(window->window(), milliseconds);
+}
+
+bool askToMinimise(const QWidget* window, int milliseconds) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;
+    if (!w || !underWindowManager())
+        return false;
+    askWindowManager(c, rootWindow(c), w, "WM_CHANGE_STATE", 3);
+    return windowManagerCaughtUp(milliseconds) && toolkitCaughtUp(window->window(), milliseconds);
 }
 
 bool programsRequestsCarriedOut() {

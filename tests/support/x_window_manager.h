@@ -150,6 +150,17 @@ bool giveKeysAsOfNow(const QWidget* window);
 // it minimised and has handled everything that came with it; whether it did within the bound.
 // Offscreen false.
 bool minimiseByWindowManager(const QWidget* window, int milliseconds = kWaitDeadline);
+// Hides every window on the screen at once, as a desktop's "show desktop" does for a person
+// (_NET_SHOWING_DESKTOP), and waits until the window manager has them hidden and has handled everything
+// that came with it; whether it did within the bound. The window manager shows windows again as one is
+// made active. Offscreen false.
+bool showDesktop(int milliseconds = kWaitDeadline);
+// Asks the window manager to minimise `window`, one of the program's windows shown, as a person does
+// with the button of its title bar, and waits until the window manager has handled the request and the
+// toolkit all that came of it, whatever stands then (the program may bring a window back at once, as
+// the window manager hands the keys to a window of the program left up). Whether it did within the
+// bound. Offscreen false.
+bool askToMinimise(const QWidget* window, int milliseconds = kWaitDeadline);
 // Asks the window manager to raise `window` above every other window, as a pager does for a person
 // (_NET_RESTACK_WINDOW): the window is restacked without being moved and without the keys. Whether the
 // request was sent; the window manager restacks in its own time. Offscreen false.
