@@ -34,6 +34,7 @@
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
 #include "shell/program_commands.h"
+#include "shell/qt_user_port.h"
 #include "shell_fixture.h"
 #include "sim/sim_fixtures.h"
 #include "support/modal_script.h"
@@ -713,6 +714,171 @@ TEST_F(KeysInSightTest, AMessageUpTakesTheKeysAndStaysInFrontWhereverTheyComeBac
         message.hide();
         hideOtherWindows();
         if (HasFatalFailure())
+            return;
+    }
+}
+
+// A modal window up (the print options, a message, the save question on Quit), the person takes the
+// program off the screen and brings it back, as a person at the keyboard does with another application
+// beside: down by the modal window's own minimise (as they work in it, or from a task bar as they work
+// in the other application), by the main window's, or with every window at once (a desktop's "show
+// desktop"); then, from the other application, back through the main window picked in a task bar, the
+// modal window picked, the window it was opened from picked, or Alt+Tab. Each time the modal window is
+// back shown, in front of every window of the program, with the keys, also where the window it belongs
+// to is hidden by then (the Multiple Run screen, the run wizard, a window closed), which the window
+// manager does not bring back; a key typed then (Escape) answers it.
+TEST_F(KeysInSightTest, AModalWindowComesBackInFrontWithTheKeysHoweverTheProgramIsBroughtBack) {
+    otherBeside();
+    // The program's own message boxes where the case asks for one; the scripted answers elsewhere.
+    QtUserPort boxes(window.get());
+    const auto scriptedAgain = qScopeGuard([this] { app().port = &port; });
+    const QString startUp = QString::fromStdString(defaultSim().string());
+    // Called with the modal window while it is up, and the window it was opened from where that is
+    // shown (null where it is hidden, or is the main window).
+    using Up = std::function<void(QWidget * modal, QWidget * openedFrom)>;
+    const struct {
+        const char* what;
+        std::function<void(const Up&)> open;
+    } modals[] = {
+        {"the print options of a Multiple Run, the Multiple Run screen hidden",
+         [&](const Up& up) {
+             whileModal([&] { action("mnmrun")->trigger(); }, "smultiru",
+                        [&](QWidget* multiple) {
+                            named<QLineEdit>(multiple, "mcnames_0")->setText(startUp);
+                            whileModal([&] { named<QPushButton>(multiple, "Command1")->click(); },
+                                       "printquest", [&](QWidget* options) { up(options, nullptr); });
+                            if (multiple->isVisible())
+                                closeModal(multiple);
+                        });
+         }},
+        {"the print options of the run monitor",
+         [&](const Up& up) {
+             auto* monitor = static_cast<Srunfrmm*>(ranMonitor());
+             ASSERT_NE(monitor, nullptr);
+             whileModal([&] { monitor->button(kPrintButton)->click(); }, "printquest",
+                        [&](QWidget* options) { up(options, monitor); });
+         }},
+        {"the print options of the Run Wizard, the wizard hidden",
+         [&](const Up& up) {
+             action("mnuwiz")->trigger();
+             QWidget* wizard = shownWindow("runwizard");
+             ASSERT_NE(wizard, nullptr);
+             named<QLineEdit>(wizard, "basename")->setText(startUp);
+             ModalScript steps;
+             steps.answers["lparwiz"] = [](QWidget* step) { named<QPushButton>(step, "OK")->click(); };
+             whileModal([&] { named<QPushButton>(wizard, "Run")->click(); }, "printquest",
+                        [&](QWidget* options) { up(options, nullptr); });
+         }},
+        {"a message over the Multiple Run screen (the model changed)",
+         [&](const Up& up) {
+             app().model.changed = 1;
+             app().port = &boxes;
+             whileModal([&] { action("mnmrun")->trigger(); }, "smultiru",
+                        [&](QWidget* multiple) {
+                            named<QLineEdit>(multiple, "mcnames_0")->setText(startUp);
+                            whileModal([&] { named<QPushButton>(multiple, "Command1")->click(); },
+                                       "messageBox", [&](QWidget* message) { up(message, multiple); });
+                            closeModal(multiple);
+                        });
+             app().port = &port;
+             app().model.changed = 0;
+         }},
+        {"a message over a window closed meanwhile",
+         [&](const Up& up) {
+             action("mnmerge")->trigger();
+             QWidget* merge = shownWindow("merge");
+             ASSERT_NE(merge, nullptr);
+             ASSERT_TRUE(waitForWindowManager(merge)) << placeText(merge);
+             merge->hide();
+             QMessageBox message(QMessageBox::Warning, "Warning", "A message over a window closed",
+                                 QMessageBox::Ok, merge);
+             message.setObjectName("messageBox");
+             whileModal([&] { message.exec(); }, "messageBox", [&](QWidget* shown) { up(shown, nullptr); });
+         }},
+        {"the save question on Quit",
+         [&](const Up& up) {
+             app().model.changed = 1;
+             app().port = &boxes;
+             whileModal([&] { action("mnquit")->trigger(); }, "messageBox",
+                        [&](QWidget* question) { up(question, nullptr); });
+             app().port = &port;
+             app().model.changed = 0;
+         }},
+    };
+    const struct {
+        const char* what;
+        std::function<bool(QWidget* modal)> down;
+    } downs[] = {
+        // The window manager hands the keys on to a window of the program left up, if any.
+        {"minimised by its own button as the person works in it",
+         [](QWidget* modal) { return askToMinimise(modal); }},
+        {"minimised from a task bar as the person works in the other application",
+         [&](QWidget* modal) { return other->use() && minimiseByWindowManager(modal); }},
+        {"the main window minimised by its own button",
+         [&](QWidget*) { return minimiseByWindowManager(window.get()); }},
+        {"every window hidden at once (show desktop)", [](QWidget*) { return showDesktop(); }},
+    };
+    const struct {
+        const char* what;
+        // Only where the window the modal window was opened from is shown.
+        bool openedFromOnly;
+        std::function<bool(QWidget* modal, QWidget* openedFrom)> back;
+    } backs[] = {
+        {"the main window picked in a task bar", false,
+         [&](QWidget*, QWidget*) { return other->pickInTaskBar(window.get()); }},
+        {"the modal window picked in a task bar", false,
+         [&](QWidget* modal, QWidget*) { return other->pickInTaskBar(modal); }},
+        {"the window it was opened from picked in a task bar", true,
+         [&](QWidget*, QWidget* from) { return other->pickInTaskBar(from); }},
+        {"Alt+Tab from the other application", false,
+         [](QWidget*, QWidget*) { return switchWindowsWithKeyboard(); }},
+    };
+    // Shown, in front of every other window of the program (each of which it blocks), with the keys as
+    // the X server and the toolkit have them.
+    const auto backInFront = [](QWidget* modal) {
+        const std::vector<QWidget*> order = stackingOrder();
+        return !minimisedByWindowManager(modal) && hasKeyboardFocus(modal) &&
+               QGuiApplication::focusWindow() == modal->windowHandle() && !order.empty() &&
+               order.back() == modal && keysOutOfSight().empty();
+    };
+    for (const auto& m : modals) {
+        SCOPED_TRACE(m.what);
+        app().model.changed = 0;
+        m.open([&](QWidget* modal, QWidget* from) {
+            ASSERT_NE(modal, nullptr) << "it did not come up";
+            // Closed whatever the checks find: a modal window left up would be answered again.
+            const QPointer<QWidget> up = modal;
+            const auto closing = qScopeGuard([&up] {
+                if (up && up->isVisible())
+                    closeModal(up);
+            });
+            ASSERT_TRUE(waitForWindowManager(modal)) << placeText(modal);
+            ASSERT_TRUE(settledWith([&] { return backInFront(modal); }))
+                << keysNow() << "; " << stackingText();
+            for (const auto& d : downs)
+                for (const auto& b : backs) {
+                    if (b.openedFromOnly && !from)
+                        continue;
+                    SCOPED_TRACE(std::string(d.what) + ", then " + b.what);
+                    // The person works in the modal window, takes the program down, uses the other
+                    // application and comes back.
+                    ASSERT_TRUE(d.down(modal)) << placeText(modal);
+                    // The program answers what the window manager did before the person goes on.
+                    ASSERT_TRUE(settledWith([] { return true; }));
+                    ASSERT_TRUE(other->use()) << "the other application did not get the keys";
+                    ASSERT_TRUE(b.back(modal, from));
+                    EXPECT_TRUE(settledWith([&] { return backInFront(modal); }))
+                        << keysNow() << "; " << stackingText() << "; " << placeText(modal);
+                    if (HasFailure())
+                        return;
+                }
+            // What the person types goes to it: Escape answers it, as its Cancel does.
+            ASSERT_TRUE(typeWithKeyboard({Qt::Key_Escape}));
+            EXPECT_TRUE(waitUntil([&up] { return !up || !up->isVisible(); }))
+                << "Escape did not answer it: " << keysNow();
+        });
+        hideOtherWindows();
+        if (HasFailure())
             return;
     }
 }
