@@ -735,7 +735,7 @@ TEST_F(KeysInSightTest, AModalWindowComesBackInFrontWithTheKeysHoweverTheProgram
     const QString startUp = QString::fromStdString(defaultSim().string());
     // Called with the modal window while it is up, and the window it was opened from where that is
     // shown (null where it is hidden, or is the main window).
-    using Up = std::function<void(QWidget * modal, QWidget * openedFrom)>;
+    using Up = std::function<void(QWidget*, QWidget*)>;
     const struct {
         const char* what;
         std::function<void(const Up&)> open;
@@ -876,6 +876,119 @@ TEST_F(KeysInSightTest, AModalWindowComesBackInFrontWithTheKeysHoweverTheProgram
             ASSERT_TRUE(typeWithKeyboard({Qt::Key_Escape}));
             EXPECT_TRUE(waitUntil([&up] { return !up || !up->isVisible(); }))
                 << "Escape did not answer it: " << keysNow();
+        });
+        hideOtherWindows();
+        if (HasFailure())
+            return;
+    }
+}
+
+// A window that belongs to another (the Build's calibration screen and its LPAR review, a run wizard's
+// growth rates page) stays in front of it however the person brings that window forward: a click on
+// its title bar, or minimised by its own button (the window manager takes the program down with it)
+// and brought back through itself picked in a task bar, the main window picked or Alt+Tab. It is never
+// left under it, and the keys are where the person sees them: in it, where it is modal. The Build
+// screen gone, its calibration screen stays in front of the main window.
+TEST_F(KeysInSightTest, AWindowThatBelongsToAnotherStaysInFrontOfItAsThatOneComesForward) {
+    otherBeside();
+    // Called with the window while it is up and the window it belongs to.
+    using Up = std::function<void(QWidget*, QWidget*)>;
+    const struct {
+        const char* what;
+        std::function<void(const Up&)> open;
+    } cases[] = {
+        {"the Build's calibration screen",
+         [&](const Up& up) {
+             QWidget* build = buildScreen();
+             ASSERT_NE(build, nullptr);
+             ASSERT_TRUE(waitForWindowManager(build)) << placeText(build);
+             app().commands->openCalibrationFromBuild(build);
+             QWidget* calibration = shownWindow("calibrat");
+             up(calibration, build);
+             if (!calibration)
+                 return;
+             // The Build screen gone (its Cancel), the calibration screen stays in front of the main
+             // window, clicked or not.
+             const QPointer<QWidget> gone = build;
+             named<QPushButton>(build, "cancel")->click();
+             ASSERT_TRUE(waitUntil([&] { return !gone; })) << "the Build screen stayed";
+             ASSERT_TRUE(calibration->isVisible());
+             ASSERT_TRUE(waitForWindowManager(calibration)) << placeText(calibration);
+             EXPECT_EQ(transientForText(calibration), nameOfWindow(window.get()));
+             const QRect frame = framedGeometry(window.get());
+             const std::optional<QMargins> edges = frameExtents(window.get());
+             ASSERT_TRUE(edges) << "the main window is not framed";
+             ASSERT_TRUE(clickWithPointer(QPoint(frame.left() + 40, frame.top() + edges->top() / 2)));
+             EXPECT_TRUE(settledWith([&] { return stackedAbove(calibration, window.get()); }))
+                 << stackingText();
+         }},
+        {"the Build's XETA LPAR review",
+         [&](const Up& up) {
+             QWidget* build = buildScreen();
+             ASSERT_NE(build, nullptr);
+             ASSERT_TRUE(waitForWindowManager(build)) << placeText(build);
+             BuildLparScreen review(app(), kXetaType, build);
+             whileModal([&] { review.exec(); }, "xblparscr", [&](QWidget* shown) { up(shown, build); });
+         }},
+        {"the Run Wizard's growth rates page",
+         [&](const Up& up) {
+             action("mnuwiz")->trigger();
+             QWidget* wizard = shownWindow("runwizard");
+             ASSERT_NE(wizard, nullptr);
+             ASSERT_TRUE(waitForWindowManager(wizard)) << placeText(wizard);
+             whileModal([&] { named<QPushButton>(wizard, "tabldspl")->click(); }, "ngrowth",
+                        [&](QWidget* page) { up(page, wizard); });
+         }},
+    };
+    const struct {
+        const char* what;
+        std::function<bool(QWidget* owner)> act;
+    } acts[] = {
+        {"a click on the title bar of the window it belongs to",
+         [](QWidget* owner) {
+             const QRect frame = framedGeometry(owner);
+             const std::optional<QMargins> edges = frameExtents(owner);
+             return edges && clickWithPointer(QPoint(frame.left() + 40, frame.top() + edges->top() / 2));
+         }},
+        {"the window it belongs to minimised by its own button, then picked in a task bar",
+         [&](QWidget* owner) {
+             return minimiseByWindowManager(owner) && other->use() && other->pickInTaskBar(owner);
+         }},
+        {"the window it belongs to minimised by its own button, then the main window picked in a task bar",
+         [&](QWidget* owner) {
+             return minimiseByWindowManager(owner) && other->use() && other->pickInTaskBar(window.get());
+         }},
+        {"the window it belongs to minimised by its own button, then Alt+Tab from the other application",
+         [&](QWidget* owner) {
+             return minimiseByWindowManager(owner) && other->use() && switchWindowsWithKeyboard();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app().model.changed = 0;
+        c.open([&](QWidget* w, QWidget* owner) {
+            ASSERT_NE(w, nullptr) << "it did not come up";
+            // Closed whatever the checks find: a modal window left up would be answered again.
+            const QPointer<QWidget> up = w;
+            const auto closing = qScopeGuard([&up] {
+                if (up && up->isVisible() && up->isModal())
+                    closeModal(up);
+            });
+            ASSERT_TRUE(waitForWindowManager(w)) << placeText(w);
+            for (const auto& a : acts) {
+                SCOPED_TRACE(a.what);
+                // The person works in the window, then in the other application.
+                ASSERT_TRUE(activateByWindowManager(w)) << keysNow();
+                ASSERT_TRUE(other->use()) << "the other application did not get the keys";
+                ASSERT_TRUE(a.act(owner)) << placeText(owner);
+                EXPECT_TRUE(settledWith([&] {
+                    return stackedAbove(w, owner) && keysInProgram() && keysOutOfSight().empty() &&
+                           (!w->isModal() || hasKeyboardFocus(w));
+                })) << keysNow()
+                    << "; " << stackingText();
+                if (HasFailure())
+                    return;
+            }
         });
         hideOtherWindows();
         if (HasFailure())
