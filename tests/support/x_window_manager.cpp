@@ -55,7 +55,8 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 // Sends the window manager the request `type` about `window`, with its first values, as a
 // client message to the root window (the way a program or a task bar asks it), and flushes it.
 void askWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, const char* type,
-                      std::uint32_t first = 0, std::uint32_t second = 0, std::uint32_t third = 0) {
+                      std::uint32_t first = 0, std::uint32_t second = 0, std::uint32_t third = 0,
+                      std::uint32_t fourth = 0) {
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
@@ -64,6 +65,7 @@ void askWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t windo
     request.data.data32[0] = first;
     request.data.data32[1] = second;
     request.data.data32[2] = third;
+    request.data.data32[3] = fourth;
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&request));
     xcb_flush(c);
@@ -755,6 +757,23 @@ bool giveKeysAsOfNow(const QWidget* window) {
         c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME)));
     auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     return focus && focus->focus == w;
+}
+
+bool rollUpByPager(const QWidget* window, bool up, int milliseconds) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;
+    if (!w || !underWindowManager())
+        return false;
+    const xcb_atom_t shaded = atom(c, "_NET_WM_STATE_SHADED");
+    // Added (1) or removed (0), for a pager (source 2).
+    askWindowManager(c, rootWindow(c), w, "_NET_WM_STATE", up ? 1 : 0, shaded, 0, 2);
+    return waitUntil(
+               [c, w, shaded, up] {
+                   const std::vector<std::uint32_t> state = property(c, w, "_NET_WM_STATE");
+                   return (std::find(state.begin(), state.end(), shaded) != state.end()) == up;
+               },
+               milliseconds) &&
+           windowManagerCaughtUp(milliseconds);
 }
 
 bool showDesktop(int milliseconds) {

@@ -150,6 +150,11 @@ bool giveKeysAsOfNow(const QWidget* window);
 // it minimised and has handled everything that came with it; whether it did within the bound.
 // Offscreen false.
 bool minimiseByWindowManager(const QWidget* window, int milliseconds = kWaitDeadline);
+// Rolls `window` up to its title bar (`up`), or down again, as a pager or a task bar's window menu does
+// for a person (_NET_WM_STATE_SHADED), and waits until the window manager has done so and has handled
+// everything that came with it; whether it did within the bound. The window manager changes the frame
+// round the window alone: the window itself learns of nothing but its state. Offscreen false.
+bool rollUpByPager(const QWidget* window, bool up, int milliseconds = kWaitDeadline);
 // Hides every window on the screen at once, as a desktop's "show desktop" does for a person
 // (_NET_SHOWING_DESKTOP), and waits until the window manager has them hidden and has handled everything
 // that came with it; whether it did within the bound. The window manager shows windows again as one is
