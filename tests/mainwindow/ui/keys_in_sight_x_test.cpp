@@ -524,7 +524,7 @@ TEST_F(KeysInSightTest, WhateverThePersonDoesWithTheWindowManagerTheKeysAreInAWi
 // closes, hands them on to the window over its field; a window of the two handed them by the window
 // manager without being brought forward (the window used before another application that closes) comes
 // in front of the other, with them; so does a window with the keys that the other one comes over,
-// raised or moved there.
+// raised, moved or rolled down there.
 TEST_F(KeysInSightTest, AWindowGivenTheKeysUnderAnotherWindowOfTheProgramNeverKeepsThemThere) {
     app().model.changed = 0;
     // The person works in Merge: its field with the focus, null (a failure) without one.
@@ -606,6 +606,24 @@ TEST_F(KeysInSightTest, AWindowGivenTheKeysUnderAnotherWindowOfTheProgramNeverKe
              // Raised once the window manager has handled the request.
              EXPECT_TRUE(raiseByPager(wizard));
              EXPECT_TRUE(windowManagerCaughtUp());
+             return merge;
+         }},
+        {"the Run Wizard rolled down by a pager over Merge's field while Merge has the keys",
+         [&](QWidget* merge, QWidget* wizard) {
+             QWidget* field = workInMerge(merge);
+             if (!field)
+                 return static_cast<QWidget*>(nullptr);
+             // Rolled up to its title bar, the wizard stands over Merge's field in front of Merge, and
+             // covers nothing of it: Merge keeps the keys. Rolled down, it changes nothing but the frame
+             // round it.
+             moveOver(wizard, field);
+             EXPECT_TRUE(rollUpByPager(wizard, true));
+             EXPECT_TRUE(raiseByPager(wizard));
+             // (A window rolled up never stands whole in its frame.)
+             EXPECT_TRUE(windowManagerCaughtUp() && toolkitCaughtUp(merge) &&
+                         waitUntil([&] { return stackedAbove(wizard, merge) && hasKeyboardFocus(merge); }))
+                 << keysNow() << "; " << stackingText();
+             EXPECT_TRUE(rollUpByPager(wizard, false));
              return merge;
          }},
         {"the Run Wizard moved over Merge's field while Merge has the keys",
@@ -990,6 +1008,71 @@ TEST_F(KeysInSightTest, AWindowThatBelongsToAnotherStaysInFrontOfItAsThatOneCome
                     return;
             }
         });
+        hideOtherWindows();
+        if (HasFailure())
+            return;
+    }
+}
+
+// On a busy machine the window manager may hand the keys to a window a modal window blocks (clicked, or
+// picked by Alt+Tab) and get to nothing more for a while: the program hands them on to the modal window
+// itself, and a key the person types then (Escape) answers it. The window blocked would drop it.
+TEST_F(KeysInSightTest, AKeyTypedAsAWindowAModalOneBlocksGetsTheKeysAnswersTheModalWindow) {
+    // The window the keys are handed to, once the modal window is up.
+    using Blocked = std::function<QWidget*()>;
+    Srunfrmm* monitor = nullptr;
+    const struct {
+        const char* what;
+        std::function<void(const Inside&)> open;
+        Blocked blocked;
+    } cases[] = {
+        {"a message over the main window, the keys handed to the main window",
+         [&](const Inside& in) {
+             QMessageBox message(QMessageBox::Warning, "Warning", "A message over the main window",
+                                 QMessageBox::Ok, window.get());
+             message.setObjectName("message");
+             whileModal([&] { message.exec(); }, "message", in);
+         },
+         [&] { return window.get(); }},
+        {"the print options of the run monitor, the keys handed to the monitor",
+         [&](const Inside& in) {
+             monitor = static_cast<Srunfrmm*>(ranMonitor());
+             ASSERT_NE(monitor, nullptr);
+             whileModal([&] { monitor->button(kPrintButton)->click(); }, "printquest", in);
+         },
+         [&]() -> QWidget* { return monitor; }},
+        {"the print options of the run monitor, the keys handed to the main window",
+         [&](const Inside& in) {
+             monitor = static_cast<Srunfrmm*>(ranMonitor());
+             ASSERT_NE(monitor, nullptr);
+             whileModal([&] { monitor->button(kPrintButton)->click(); }, "printquest", in);
+         },
+         [&] { return window.get(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app().model.changed = 0;
+        c.open(
+            [&](QWidget* modal) {
+                ASSERT_NE(modal, nullptr) << "it did not come up";
+                const QPointer<QWidget> up = modal;
+                const auto closing = qScopeGuard([&up] {
+                    if (up && up->isVisible())
+                        closeModal(up);
+                });
+                ASSERT_TRUE(waitForWindowManager(modal)) << placeText(modal);
+                ASSERT_TRUE(settledWith([&] { return hasKeyboardFocus(modal); })) << keysNow();
+                QWidget* blocked = c.blocked();
+                ASSERT_NE(blocked, nullptr);
+                HeldWindowManager held;
+                ASSERT_TRUE(held.held())
+                    << "the window manager's process is not known: run the test through CTest";
+                ASSERT_TRUE(giveKeysAsOfNow(blocked)) << keysNow();
+                EXPECT_TRUE(waitUntil([&] { return hasKeyboardFocus(modal); })) << keysNow();
+                ASSERT_TRUE(typeWithKeyboard({Qt::Key_Escape}));
+                EXPECT_TRUE(waitUntil([&up] { return !up || !up->isVisible(); }))
+                    << "the key typed did not reach it: " << keysNow();
+            });
         hideOtherWindows();
         if (HasFailure())
             return;
