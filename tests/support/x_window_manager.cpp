@@ -401,9 +401,9 @@ bool typeWithKeyboard(const std::vector<QKeyCombination>& keys) {
     for (const QKeyCombination combination : keys) {
         const Qt::Key key = combination.key();
         // X keysyms: Tab (Shift held for Shift+Tab), Escape, space, the arrows and the page keys,
-        // Home, End, Return. A digit's and the full stop's keysyms are their characters, as are the
-        // toolkit's keys; a letter's is its small letter, the toolkit's key its capital. A key
-        // without one here is refused rather than typed as another.
+        // Home, End, Return, the left Alt key alone. A digit's and the full stop's keysyms are their
+        // characters, as are the toolkit's keys; a letter's is its small letter, the toolkit's key its
+        // capital. A key without one here is refused rather than typed as another.
         const bool character = key == Qt::Key_Period || (key >= Qt::Key_0 && key <= Qt::Key_9);
         const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
         const xcb_keysym_t sym = character                 ? static_cast<xcb_keysym_t>(key)
@@ -419,6 +419,7 @@ bool typeWithKeyboard(const std::vector<QKeyCombination>& keys) {
                                  : key == Qt::Key_Home     ? 0xff50
                                  : key == Qt::Key_End      ? 0xff57
                                  : key == Qt::Key_Return   ? 0xff0d
+                                 : key == Qt::Key_Alt      ? 0xffe9
                                                            : 0;
         const xcb_keycode_t code = sym ? keycodeOf(c, sym) : 0;
         if (!code)

@@ -78,7 +78,7 @@ bool dragWithPointer(const QPoint& from, const QPoint& to);
 bool turnWheelWithPointer(const QPoint& global, bool away);
 
 // Types Tab, Shift+Tab (Qt::Key_Backtab), Escape, Space, Up, Down, Page Up, Page Down, Home, End,
-// Return, a digit, a letter or the full stop (Qt::Key_Period) on the X server's own keyboard, each
+// Return, Alt, a digit, a letter or the full stop (Qt::Key_Period) on the X server's own keyboard, each
 // alone or with Alt or Shift held down (Qt::ALT | Qt::Key_F), one after another as fast as a person
 // never types them, before the program has seen any: the keys go to the window that has the X
 // server's focus as each comes. Whether the X server took them (a key not named here it refuses).
