@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "miwizard/ui/mirunwiz1.h"
 #include "model/model_file.h"
 #include "modelbuild/build_fixtures.h"
 #include "modelbuild/ui/build2.h"
@@ -37,6 +38,7 @@
 #include "shell/qt_user_port.h"
 #include "shell_fixture.h"
 #include "sim/sim_fixtures.h"
+#include "support/image_model.h"
 #include "support/modal_script.h"
 #include "support/shown_window.h"
 #include "support/widget_lookup.h"
@@ -784,6 +786,23 @@ TEST_F(KeysInSightTest, AModalWindowComesBackInFrontWithTheKeysHoweverTheProgram
              named<QLineEdit>(wizard, "basename")->setText(startUp);
              ModalScript steps;
              steps.answers["lparwiz"] = [](QWidget* step) { named<QPushButton>(step, "OK")->click(); };
+             whileModal([&] { named<QPushButton>(wizard, "Run")->click(); }, "printquest",
+                        [&](QWidget* options) { up(options, nullptr); });
+         }},
+        {"the print options of the Multi Image Run Wizard, the wizard hidden",
+         [&](const Up& up) {
+             action("mnmiwiz")->trigger();
+             auto* wizard = app().screens->find<Mirunwiz1>();
+             ASSERT_TRUE(wizard && wizard->isVisible());
+             wizard->inpimage(0)->setText(
+                 QString::fromStdString(writeImageModel(root / "a.sim", "SYSA", "SYSB", 10)));
+             wizard->inpimage(1)->setText(
+                 QString::fromStdString(writeImageModel(root / "b.sim", "SYSB", "SYSA", 5)));
+             wizard->wruntime()->setText("10");
+             ModalScript steps;
+             for (const char* step : {"incllpar", "milpar"})
+                 steps.answers[step] = [](QWidget* s) { named<QPushButton>(s, "Command1")->click(); };
+             steps.answers["ngrowth"] = [](QWidget* g) { named<QPushButton>(g, "OK")->click(); };
              whileModal([&] { named<QPushButton>(wizard, "Run")->click(); }, "printquest",
                         [&](QWidget* options) { up(options, nullptr); });
          }},
