@@ -4,6 +4,8 @@
 // cover the main window is up over it, maximised and restored, with another application beside: the
 // keys never go to the main window underneath, whose field a person could not see, and typing there
 // changes nothing of it. A click on a field of the main window that the person sees takes them there.
+// However the program is taken down and brought back, a modal window up comes back with the keys,
+// in front, and a window that belongs to another stays in front of it.
 // On the test X display only, where the window manager's Alt+Tab, stacking and keys are real (openbox's
 // own bindings: Alt+Tab, Alt+Shift+Tab); where the keys are and which window is over which are asked
 // of the X server.
