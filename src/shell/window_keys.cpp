@@ -519,7 +519,7 @@ class KeysInSight : public QObject, public QAbstractNativeEventFilter {
     }
 
     // The keys go on from a window of the program whose field another window of the program covers.
-    static void keysToWindowInSight(xcb_connection_t* c) {
+    void keysToWindowInSight(xcb_connection_t* c) const {
         QWidget* w = widgetOf(windowWithKeysOnX());
         // The X server has the keys only in a window on the screen: one restored just now may still
         // be minimised to the toolkit.
@@ -529,10 +529,15 @@ class KeysInSight : public QObject, public QAbstractNativeEventFilter {
         // front of it and comes in front of any other over its own field as it gets them. Nothing
         // blocked comes forward. The toolkit asks the window manager for it too, but only once the
         // modal window is drawn, which may be after the keys came (a window restored on a busy
-        // machine): its being shown brings the program here again.
+        // machine): its being shown brings the program here again. A modal window the window manager
+        // left off the screen as the program came back is brought back first.
         if (blockedByModal(w)) {
-            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
-                giveKeysOnX(modal->windowHandle());
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+                if (onScreen(c, modal))
+                    giveKeysOnX(modal->windowHandle());
+                else
+                    bringBack(c, modal);
+            }
             return;
         }
         const xcb_window_t root = rootOf(c, static_cast<xcb_window_t>(w->winId()));
@@ -554,6 +559,42 @@ class KeysInSight : public QObject, public QAbstractNativeEventFilter {
             giveKeysOnX(front->windowHandle());
         else if (coveredByAnother)
             w->raise();
+    }
+
+    // Whether the X server shows `w` now: a window the window manager minimised, or hid with every
+    // other (a desktop shown), is off the screen while the toolkit still has it shown.
+    static bool onScreen(xcb_connection_t* c, const QWidget* w) {
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(w->winId())), nullptr);
+        const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return shown;
+    }
+
+    // Asks the window manager to show `modal` again, in front, and make it the active window. A window
+    // manager brings a window back with the window it belongs to: a modal window that belongs to a
+    // window not shown (the print options of a Multiple Run, whose screen hides as its list starts), or
+    // that the window manager takes down with the window it belongs to but not with the main window
+    // (icewm, the run monitor minimised under its print options), would stay off the screen as the
+    // window it blocks comes back, and the program would take no key nor click. The toolkit asks for
+    // nothing while the window is off the screen; its being shown again brings the program here, and
+    // it takes the keys then.
+    void bringBack(xcb_connection_t* c, const QWidget* modal) const {
+        const xcb_window_t window = static_cast<xcb_window_t>(modal->winId());
+        const xcb_window_t root = rootOf(c, window);
+        if (activeWindow_ == XCB_ATOM_NONE || root == XCB_NONE)
+            return;
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = window;
+        request.type = activeWindow_;
+        // Source 1, an application's request, as of now.
+        request.data.data32[0] = 1;
+        request.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&request));
+        xcb_flush(c);
     }
 
     // A window of the program clicked while the keys are in a window kept in front of it (where they

@@ -47,9 +47,11 @@ void giveKeysBackAsWindowsClose();
 // field, they go on to the window in front there that is kept in front of it (its tool window, its
 // step, its dialog: the window manager keeps those in front of it whatever the person does); covered
 // only by windows not kept in front of it, it comes in front of them. A window a modal one blocks
-// hands them to the modal window. A click on a field of such a window gives it the keys back, on that
-// field. The toolkit never takes a window off the screen for the one with the keys. Installed once
-// for the application (the keyboard rules ask for it); on X only.
+// hands them to the modal window, which the window manager is asked to show again first where it
+// left it off the screen (minimised, or hidden with every window) as the program came back. A click
+// on a field of such a window gives it the keys back, on that field. The toolkit never takes a window
+// off the screen for the one with the keys. Installed once for the application (the keyboard rules
+// ask for it); on X only.
 void keepKeysInSight();
 
 // For the tests of the hand-over of the keys as a window closes: `held` is called each time the

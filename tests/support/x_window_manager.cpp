@@ -55,7 +55,8 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 // Sends the window manager the request `type` about `window`, with its first values, as a
 // client message to the root window (the way a program or a task bar asks it), and flushes it.
 void askWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, const char* type,
-                      std::uint32_t first = 0, std::uint32_t second = 0, std::uint32_t third = 0) {
+                      std::uint32_t first = 0, std::uint32_t second = 0, std::uint32_t third = 0,
+                      std::uint32_t fourth = 0) {
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
@@ -64,6 +65,7 @@ void askWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t windo
     request.data.data32[0] = first;
     request.data.data32[1] = second;
     request.data.data32[2] = third;
+    request.data.data32[3] = fourth;
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&request));
     xcb_flush(c);
@@ -399,9 +401,9 @@ bool typeWithKeyboard(const std::vector<QKeyCombination>& keys) {
     for (const QKeyCombination combination : keys) {
         const Qt::Key key = combination.key();
         // X keysyms: Tab (Shift held for Shift+Tab), Escape, space, the arrows and the page keys,
-        // Home, End, Return. A digit's and the full stop's keysyms are their characters, as are the
-        // toolkit's keys; a letter's is its small letter, the toolkit's key its capital. A key
-        // without one here is refused rather than typed as another.
+        // Home, End, Return, the left Alt key alone. A digit's and the full stop's keysyms are their
+        // characters, as are the toolkit's keys; a letter's is its small letter, the toolkit's key its
+        // capital. A key without one here is refused rather than typed as another.
         const bool character = key == Qt::Key_Period || (key >= Qt::Key_0 && key <= Qt::Key_9);
         const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
         const xcb_keysym_t sym = character                 ? static_cast<xcb_keysym_t>(key)
@@ -417,6 +419,7 @@ bool typeWithKeyboard(const std::vector<QKeyCombination>& keys) {
                                  : key == Qt::Key_Home     ? 0xff50
                                  : key == Qt::Key_End      ? 0xff57
                                  : key == Qt::Key_Return   ? 0xff0d
+                                 : key == Qt::Key_Alt      ? 0xffe9
                                                            : 0;
         const xcb_keycode_t code = sym ? keycodeOf(c, sym) : 0;
         if (!code)
@@ -757,6 +760,38 @@ bool giveKeysAsOfNow(const QWidget* window) {
     return focus && focus->focus == w;
 }
 
+bool rollUpByPager(const QWidget* window, bool up, int milliseconds) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;
+    if (!w || !underWindowManager())
+        return false;
+    const xcb_atom_t shaded = atom(c, "_NET_WM_STATE_SHADED");
+    // Added (1) or removed (0), for a pager (source 2).
+    askWindowManager(c, rootWindow(c), w, "_NET_WM_STATE", up ? 1 : 0, shaded, 0, 2);
+    return waitUntil(
+               [c, w, shaded, up] {
+                   const std::vector<std::uint32_t> state = property(c, w, "_NET_WM_STATE");
+                   return (std::find(state.begin(), state.end(), shaded) != state.end()) == up;
+               },
+               milliseconds) &&
+           windowManagerCaughtUp(milliseconds);
+}
+
+bool showDesktop(int milliseconds) {
+    xcb_connection_t* c = connection();
+    if (!c || !underWindowManager())
+        return false;
+    const xcb_window_t root = rootWindow(c);
+    askWindowManager(c, root, root, "_NET_SHOWING_DESKTOP", 1);
+    return waitUntil(
+               [c, root] {
+                   const std::vector<std::uint32_t> showing = property(c, root, "_NET_SHOWING_DESKTOP");
+                   return !showing.empty() && showing.front() == 1;
+               },
+               milliseconds) &&
+           windowManagerCaughtUp(milliseconds);
+}
+
 bool raiseByPager(const QWidget* window) {
     xcb_connection_t* c = connection();
     const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;
@@ -823,6 +858,15 @@ bool minimiseByWindowManager(const QWidget* window, int milliseconds) {
     askWindowManager(c, rootWindow(c), w, "WM_CHANGE_STATE", 3);
     return waitUntil([window] { return minimisedByWindowManager(window); }, milliseconds) &&
            windowManagerCaughtUp(milliseconds) && toolkitCaughtUp(window->window(), milliseconds);
+}
+
+bool askToMinimise(const QWidget* window, int milliseconds) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c && window ? xWindow(window->window()) : XCB_NONE;
+    if (!w || !underWindowManager())
+        return false;
+    askWindowManager(c, rootWindow(c), w, "WM_CHANGE_STATE", 3);
+    return windowManagerCaughtUp(milliseconds) && toolkitCaughtUp(window->window(), milliseconds);
 }
 
 bool programsRequestsCarriedOut() {

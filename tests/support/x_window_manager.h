@@ -78,7 +78,7 @@ bool dragWithPointer(const QPoint& from, const QPoint& to);
 bool turnWheelWithPointer(const QPoint& global, bool away);
 
 // Types Tab, Shift+Tab (Qt::Key_Backtab), Escape, Space, Up, Down, Page Up, Page Down, Home, End,
-// Return, a digit, a letter or the full stop (Qt::Key_Period) on the X server's own keyboard, each
+// Return, Alt, a digit, a letter or the full stop (Qt::Key_Period) on the X server's own keyboard, each
 // alone or with Alt or Shift held down (Qt::ALT | Qt::Key_F), one after another as fast as a person
 // never types them, before the program has seen any: the keys go to the window that has the X
 // server's focus as each comes. Whether the X server took them (a key not named here it refuses).
@@ -150,6 +150,22 @@ bool giveKeysAsOfNow(const QWidget* window);
 // it minimised and has handled everything that came with it; whether it did within the bound.
 // Offscreen false.
 bool minimiseByWindowManager(const QWidget* window, int milliseconds = kWaitDeadline);
+// Rolls `window` up to its title bar (`up`), or down again, as a pager or a task bar's window menu does
+// for a person (_NET_WM_STATE_SHADED), and waits until the window manager has done so and has handled
+// everything that came with it; whether it did within the bound. The window manager changes the frame
+// round the window alone: the window itself learns of nothing but its state. Offscreen false.
+bool rollUpByPager(const QWidget* window, bool up, int milliseconds = kWaitDeadline);
+// Hides every window on the screen at once, as a desktop's "show desktop" does for a person
+// (_NET_SHOWING_DESKTOP), and waits until the window manager has them hidden and has handled everything
+// that came with it; whether it did within the bound. The window manager shows windows again as one is
+// made active. Offscreen false.
+bool showDesktop(int milliseconds = kWaitDeadline);
+// Asks the window manager to minimise `window`, one of the program's windows shown, as a person does
+// with the button of its title bar, and waits until the window manager has handled the request and the
+// toolkit all that came of it, whatever stands then (the program may bring a window back at once, as
+// the window manager hands the keys to a window of the program left up). Whether it did within the
+// bound. Offscreen false.
+bool askToMinimise(const QWidget* window, int milliseconds = kWaitDeadline);
 // Asks the window manager to raise `window` above every other window, as a pager does for a person
 // (_NET_RESTACK_WINDOW): the window is restacked without being moved and without the keys. Whether the
 // request was sent; the window manager restacks in its own time. Offscreen false.

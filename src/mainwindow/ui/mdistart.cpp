@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <algorithm>
+#include <utility>
 
 #include "extract/ui/extract_screen.h"
 #include "mainwindow/ui/about_box.h"
@@ -76,6 +79,55 @@ QAction* addItem(QWidget* menu, const char* name, const char* caption, bool enab
     menu->addAction(action);
     return action;
 }
+
+// Edit and Extract share their Alt letter, E. The toolkit, left to itself, goes from one of the two to
+// the other at each Alt+E, whatever came in between but another Alt letter: the Edit menu closed by
+// Escape or by Copy, the next Alt+E opened the extraction screen, and Enter typed after it went there.
+// Alt+E opens the Edit menu; with that menu open, however it was opened, or switched off (the
+// configuration screen in front), the extraction screen. The menu closes as Alt goes down, before the
+// E comes: it was open as Alt went down, unless Alt has come up since.
+class EditOrExtractKey : public QObject {
+  public:
+    EditOrExtractKey(QMenuBar* bar, QMenu* edit, QAction* extract)
+        : QObject(bar), bar_(bar), edit_(edit), extract_(extract) {
+        bar->installEventFilter(this);
+        edit->installEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress && watched == edit_ &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt)
+            altWithMenuOpen_ = true;
+        else if (type == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt)
+            altWithMenuOpen_ = false;
+        if (type != QEvent::Shortcut || watched != bar_ ||
+            static_cast<QShortcutEvent*>(event)->key() != QKeySequence(Qt::ALT | Qt::Key_E))
+            return false;
+        const bool altWithMenuOpen = std::exchange(altWithMenuOpen_, false);
+        if (edit_->isVisible() || altWithMenuOpen || !edit_->menuAction()->isEnabled()) {
+            edit_->hide();
+            extract_->trigger();
+            return true;
+        }
+        // As the menu's own Alt letter opens it: its first command chosen, for Enter.
+        bar_->setActiveAction(edit_->menuAction());
+        const QList<QAction*> commands = edit_->actions();
+        const auto first = std::find_if(commands.begin(), commands.end(),
+                                        [](const QAction* a) { return a->isEnabled() && !a->isSeparator(); });
+        if (first != commands.end())
+            edit_->setActiveAction(*first);
+        return true;
+    }
+
+  private:
+    QMenuBar* bar_;
+    QMenu* edit_;
+    QAction* extract_;
+    bool altWithMenuOpen_ = false;
+};
 
 fs::path executableFolder() {
     return fs::path(QCoreApplication::applicationDirPath().toStdString());
@@ -225,7 +277,9 @@ void Mdistart::buildMenus() {
         });
     }
 
-    connect(addItem(bar, "mnextract", "&Extract"), &QAction::triggered, this, &Mdistart::showExtract);
+    QAction* extract = addItem(bar, "mnextract", "&Extract");
+    connect(extract, &QAction::triggered, this, &Mdistart::showExtract);
+    new EditOrExtractKey(bar, edit, extract);
     QAction* build = addItem(bar, "mnbuild", "&Build");
     lockedByRun.push_back(build);
     connect(build, &QAction::triggered, this, [this] { runBuildCommand(*app_); });

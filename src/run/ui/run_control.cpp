@@ -338,7 +338,12 @@ static void showCalibrationScreen(AppContext& app, QWidget* runsFrom) {
     screen->open();
     // A window of the main window, whichever window was active when it opened: left without an
     // owner, it took the Build screen that opens it at a Build's end as its owner and went behind
-    // the main window at the first click there once the Build screen had gone.
+    // the main window at the first click there once the Build screen had gone. Kept in front of the
+    // window it was opened from: at a Build's end the Build screen, whose last step it is, so that the
+    // Build brought forward (clicked, or minimised and brought back) never covers it; the main window
+    // again once the Build screen has gone.
+    makeToolWindow(screen, app);
+    keepInFrontOf(screen, runsFrom ? runsFrom : screen->parentWidget());
     showToolWindow(screen, app);
 }
 

@@ -4,6 +4,8 @@
 // cover the main window is up over it, maximised and restored, with another application beside: the
 // keys never go to the main window underneath, whose field a person could not see, and typing there
 // changes nothing of it. A click on a field of the main window that the person sees takes them there.
+// However the program is taken down and brought back, a modal window up comes back with the keys,
+// in front, and a window that belongs to another stays in front of it.
 // On the test X display only, where the window manager's Alt+Tab, stacking and keys are real (openbox's
 // own bindings: Alt+Tab, Alt+Shift+Tab); where the keys are and which window is over which are asked
 // of the X server.
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "miwizard/ui/mirunwiz1.h"
 #include "model/model_file.h"
 #include "modelbuild/build_fixtures.h"
 #include "modelbuild/ui/build2.h"
@@ -34,8 +37,10 @@
 #include "run/ui/run_control.h"
 #include "run/ui/srunfrmm.h"
 #include "shell/program_commands.h"
+#include "shell/qt_user_port.h"
 #include "shell_fixture.h"
 #include "sim/sim_fixtures.h"
+#include "support/image_model.h"
 #include "support/modal_script.h"
 #include "support/shown_window.h"
 #include "support/widget_lookup.h"
@@ -523,7 +528,7 @@ TEST_F(KeysInSightTest, WhateverThePersonDoesWithTheWindowManagerTheKeysAreInAWi
 // closes, hands them on to the window over its field; a window of the two handed them by the window
 // manager without being brought forward (the window used before another application that closes) comes
 // in front of the other, with them; so does a window with the keys that the other one comes over,
-// raised or moved there.
+// raised, moved or rolled down there.
 TEST_F(KeysInSightTest, AWindowGivenTheKeysUnderAnotherWindowOfTheProgramNeverKeepsThemThere) {
     app().model.changed = 0;
     // The person works in Merge: its field with the focus, null (a failure) without one.
@@ -605,6 +610,24 @@ TEST_F(KeysInSightTest, AWindowGivenTheKeysUnderAnotherWindowOfTheProgramNeverKe
              // Raised once the window manager has handled the request.
              EXPECT_TRUE(raiseByPager(wizard));
              EXPECT_TRUE(windowManagerCaughtUp());
+             return merge;
+         }},
+        {"the Run Wizard rolled down by a pager over Merge's field while Merge has the keys",
+         [&](QWidget* merge, QWidget* wizard) {
+             QWidget* field = workInMerge(merge);
+             if (!field)
+                 return static_cast<QWidget*>(nullptr);
+             // Rolled up to its title bar, the wizard stands over Merge's field in front of Merge, and
+             // covers nothing of it: Merge keeps the keys. Rolled down, it changes nothing but the frame
+             // round it.
+             moveOver(wizard, field);
+             EXPECT_TRUE(rollUpByPager(wizard, true));
+             EXPECT_TRUE(raiseByPager(wizard));
+             // (A window rolled up never stands whole in its frame.)
+             EXPECT_TRUE(windowManagerCaughtUp() && toolkitCaughtUp(merge) &&
+                         waitUntil([&] { return stackedAbove(wizard, merge) && hasKeyboardFocus(merge); }))
+                 << keysNow() << "; " << stackingText();
+             EXPECT_TRUE(rollUpByPager(wizard, false));
              return merge;
          }},
         {"the Run Wizard moved over Merge's field while Merge has the keys",
@@ -713,6 +736,366 @@ TEST_F(KeysInSightTest, AMessageUpTakesTheKeysAndStaysInFrontWhereverTheyComeBac
         message.hide();
         hideOtherWindows();
         if (HasFatalFailure())
+            return;
+    }
+}
+
+// A modal window up (the print options, a message, the save question on Quit), the person takes the
+// program off the screen and brings it back, as a person at the keyboard does with another application
+// beside: down by the modal window's own minimise (as they work in it, or from a task bar as they work
+// in the other application), by the main window's, or with every window at once (a desktop's "show
+// desktop"); then, from the other application, back through the main window picked in a task bar, the
+// modal window picked, the window it was opened from picked, or Alt+Tab. Each time the modal window is
+// back shown, in front of every window of the program, with the keys, also where the window it belongs
+// to is hidden by then (the Multiple Run screen, the run wizard, a window closed), which the window
+// manager does not bring back; a key typed then (Escape) answers it.
+TEST_F(KeysInSightTest, AModalWindowComesBackInFrontWithTheKeysHoweverTheProgramIsBroughtBack) {
+    otherBeside();
+    // The program's own message boxes where the case asks for one; the scripted answers elsewhere.
+    QtUserPort boxes(window.get());
+    const auto scriptedAgain = qScopeGuard([this] { app().port = &port; });
+    const QString startUp = QString::fromStdString(defaultSim().string());
+    // Called with the modal window while it is up, and the window it was opened from where that is
+    // shown (null where it is hidden, or is the main window).
+    using Up = std::function<void(QWidget*, QWidget*)>;
+    const struct {
+        const char* what;
+        std::function<void(const Up&)> open;
+    } modals[] = {
+        {"the print options of a Multiple Run, the Multiple Run screen hidden",
+         [&](const Up& up) {
+             whileModal([&] { action("mnmrun")->trigger(); }, "smultiru",
+                        [&](QWidget* multiple) {
+                            named<QLineEdit>(multiple, "mcnames_0")->setText(startUp);
+                            whileModal([&] { named<QPushButton>(multiple, "Command1")->click(); },
+                                       "printquest", [&](QWidget* options) { up(options, nullptr); });
+                            if (multiple->isVisible())
+                                closeModal(multiple);
+                        });
+         }},
+        {"the print options of the run monitor",
+         [&](const Up& up) {
+             auto* monitor = static_cast<Srunfrmm*>(ranMonitor());
+             ASSERT_NE(monitor, nullptr);
+             whileModal([&] { monitor->button(kPrintButton)->click(); }, "printquest",
+                        [&](QWidget* options) { up(options, monitor); });
+         }},
+        {"the print options of the Run Wizard, the wizard hidden",
+         [&](const Up& up) {
+             action("mnuwiz")->trigger();
+             QWidget* wizard = shownWindow("runwizard");
+             ASSERT_NE(wizard, nullptr);
+             named<QLineEdit>(wizard, "basename")->setText(startUp);
+             ModalScript steps;
+             steps.answers["lparwiz"] = [](QWidget* step) { named<QPushButton>(step, "OK")->click(); };
+             whileModal([&] { named<QPushButton>(wizard, "Run")->click(); }, "printquest",
+                        [&](QWidget* options) { up(options, nullptr); });
+         }},
+        {"the print options of the Multi Image Run Wizard, the wizard hidden",
+         [&](const Up& up) {
+             action("mnmiwiz")->trigger();
+             auto* wizard = app().screens->find<Mirunwiz1>();
+             ASSERT_TRUE(wizard && wizard->isVisible());
+             wizard->inpimage(0)->setText(
+                 QString::fromStdString(writeImageModel(root / "a.sim", "SYSA", "SYSB", 10)));
+             wizard->inpimage(1)->setText(
+                 QString::fromStdString(writeImageModel(root / "b.sim", "SYSB", "SYSA", 5)));
+             wizard->wruntime()->setText("10");
+             ModalScript steps;
+             for (const char* step : {"incllpar", "milpar"})
+                 steps.answers[step] = [](QWidget* s) { named<QPushButton>(s, "Command1")->click(); };
+             steps.answers["ngrowth"] = [](QWidget* g) { named<QPushButton>(g, "OK")->click(); };
+             whileModal([&] { named<QPushButton>(wizard, "Run")->click(); }, "printquest",
+                        [&](QWidget* options) { up(options, nullptr); });
+         }},
+        {"a message over the Multiple Run screen (the model changed)",
+         [&](const Up& up) {
+             app().model.changed = 1;
+             app().port = &boxes;
+             whileModal([&] { action("mnmrun")->trigger(); }, "smultiru",
+                        [&](QWidget* multiple) {
+                            named<QLineEdit>(multiple, "mcnames_0")->setText(startUp);
+                            whileModal([&] { named<QPushButton>(multiple, "Command1")->click(); },
+                                       "messageBox", [&](QWidget* message) { up(message, multiple); });
+                            closeModal(multiple);
+                        });
+             app().port = &port;
+             app().model.changed = 0;
+         }},
+        {"a message over a window closed meanwhile",
+         [&](const Up& up) {
+             action("mnmerge")->trigger();
+             QWidget* merge = shownWindow("merge");
+             ASSERT_NE(merge, nullptr);
+             ASSERT_TRUE(waitForWindowManager(merge)) << placeText(merge);
+             merge->hide();
+             QMessageBox message(QMessageBox::Warning, "Warning", "A message over a window closed",
+                                 QMessageBox::Ok, merge);
+             message.setObjectName("messageBox");
+             whileModal([&] { message.exec(); }, "messageBox", [&](QWidget* shown) { up(shown, nullptr); });
+         }},
+        {"the save question on Quit",
+         [&](const Up& up) {
+             app().model.changed = 1;
+             app().port = &boxes;
+             whileModal([&] { action("mnquit")->trigger(); }, "messageBox",
+                        [&](QWidget* question) { up(question, nullptr); });
+             app().port = &port;
+             app().model.changed = 0;
+         }},
+    };
+    const struct {
+        const char* what;
+        std::function<bool(QWidget* modal)> down;
+    } downs[] = {
+        // The window manager hands the keys on to a window of the program left up, if any.
+        {"minimised by its own button as the person works in it",
+         [](QWidget* modal) { return askToMinimise(modal); }},
+        {"minimised from a task bar as the person works in the other application",
+         [&](QWidget* modal) { return other->use() && minimiseByWindowManager(modal); }},
+        {"the main window minimised by its own button",
+         [&](QWidget*) { return minimiseByWindowManager(window.get()); }},
+        {"every window hidden at once (show desktop)", [](QWidget*) { return showDesktop(); }},
+    };
+    const struct {
+        const char* what;
+        // Only where the window the modal window was opened from is shown.
+        bool openedFromOnly;
+        std::function<bool(QWidget* modal, QWidget* openedFrom)> back;
+    } backs[] = {
+        {"the main window picked in a task bar", false,
+         [&](QWidget*, QWidget*) { return other->pickInTaskBar(window.get()); }},
+        {"the modal window picked in a task bar", false,
+         [&](QWidget* modal, QWidget*) { return other->pickInTaskBar(modal); }},
+        {"the window it was opened from picked in a task bar", true,
+         [&](QWidget*, QWidget* from) { return other->pickInTaskBar(from); }},
+        {"Alt+Tab from the other application", false,
+         [](QWidget*, QWidget*) { return switchWindowsWithKeyboard(); }},
+    };
+    // Shown, in front of every other window of the program (each of which it blocks), with the keys as
+    // the X server and the toolkit have them.
+    const auto backInFront = [](QWidget* modal) {
+        const std::vector<QWidget*> order = stackingOrder();
+        return !minimisedByWindowManager(modal) && hasKeyboardFocus(modal) &&
+               QGuiApplication::focusWindow() == modal->windowHandle() && !order.empty() &&
+               order.back() == modal && keysOutOfSight().empty();
+    };
+    for (const auto& m : modals) {
+        SCOPED_TRACE(m.what);
+        app().model.changed = 0;
+        m.open([&](QWidget* modal, QWidget* from) {
+            ASSERT_NE(modal, nullptr) << "it did not come up";
+            // Closed whatever the checks find: a modal window left up would be answered again.
+            const QPointer<QWidget> up = modal;
+            const auto closing = qScopeGuard([&up] {
+                if (up && up->isVisible())
+                    closeModal(up);
+            });
+            ASSERT_TRUE(waitForWindowManager(modal)) << placeText(modal);
+            ASSERT_TRUE(settledWith([&] { return backInFront(modal); }))
+                << keysNow() << "; " << stackingText();
+            for (const auto& d : downs)
+                for (const auto& b : backs) {
+                    if (b.openedFromOnly && !from)
+                        continue;
+                    SCOPED_TRACE(std::string(d.what) + ", then " + b.what);
+                    // The person works in the modal window, takes the program down, uses the other
+                    // application and comes back.
+                    ASSERT_TRUE(d.down(modal)) << placeText(modal);
+                    // The program answers what the window manager did before the person goes on.
+                    ASSERT_TRUE(settledWith([] { return true; }));
+                    ASSERT_TRUE(other->use()) << "the other application did not get the keys";
+                    ASSERT_TRUE(b.back(modal, from));
+                    EXPECT_TRUE(settledWith([&] { return backInFront(modal); }))
+                        << keysNow() << "; " << stackingText() << "; " << placeText(modal);
+                    if (HasFailure())
+                        return;
+                }
+            // What the person types goes to it: Escape answers it, as its Cancel does.
+            ASSERT_TRUE(typeWithKeyboard({Qt::Key_Escape}));
+            EXPECT_TRUE(waitUntil([&up] { return !up || !up->isVisible(); }))
+                << "Escape did not answer it: " << keysNow();
+        });
+        hideOtherWindows();
+        if (HasFailure())
+            return;
+    }
+}
+
+// A window that belongs to another (the Build's calibration screen and its LPAR review, a run wizard's
+// growth rates page) stays in front of it however the person brings that window forward: a click on
+// its title bar, or minimised by its own button (the window manager takes the program down with it)
+// and brought back through itself picked in a task bar, the main window picked or Alt+Tab. It is never
+// left under it, and the keys are where the person sees them: in it, where it is modal. The Build
+// screen gone, its calibration screen stays in front of the main window.
+TEST_F(KeysInSightTest, AWindowThatBelongsToAnotherStaysInFrontOfItAsThatOneComesForward) {
+    otherBeside();
+    // Called with the window while it is up and the window it belongs to.
+    using Up = std::function<void(QWidget*, QWidget*)>;
+    const struct {
+        const char* what;
+        std::function<void(const Up&)> open;
+    } cases[] = {
+        {"the Build's calibration screen",
+         [&](const Up& up) {
+             QWidget* build = buildScreen();
+             ASSERT_NE(build, nullptr);
+             ASSERT_TRUE(waitForWindowManager(build)) << placeText(build);
+             app().commands->openCalibrationFromBuild(build);
+             QWidget* calibration = shownWindow("calibrat");
+             up(calibration, build);
+             if (!calibration)
+                 return;
+             // The Build screen gone (its Cancel), the calibration screen stays in front of the main
+             // window, clicked or not.
+             const QPointer<QWidget> gone = build;
+             named<QPushButton>(build, "cancel")->click();
+             ASSERT_TRUE(waitUntil([&] { return !gone; })) << "the Build screen stayed";
+             ASSERT_TRUE(calibration->isVisible());
+             ASSERT_TRUE(waitForWindowManager(calibration)) << placeText(calibration);
+             EXPECT_EQ(transientForText(calibration), nameOfWindow(window.get()));
+             const QRect frame = framedGeometry(window.get());
+             const std::optional<QMargins> edges = frameExtents(window.get());
+             ASSERT_TRUE(edges) << "the main window is not framed";
+             ASSERT_TRUE(clickWithPointer(QPoint(frame.left() + 40, frame.top() + edges->top() / 2)));
+             EXPECT_TRUE(settledWith([&] { return stackedAbove(calibration, window.get()); }))
+                 << stackingText();
+         }},
+        {"the Build's XETA LPAR review",
+         [&](const Up& up) {
+             QWidget* build = buildScreen();
+             ASSERT_NE(build, nullptr);
+             ASSERT_TRUE(waitForWindowManager(build)) << placeText(build);
+             BuildLparScreen review(app(), kXetaType, build);
+             whileModal([&] { review.exec(); }, "xblparscr", [&](QWidget* shown) { up(shown, build); });
+         }},
+        {"the Run Wizard's growth rates page",
+         [&](const Up& up) {
+             action("mnuwiz")->trigger();
+             QWidget* wizard = shownWindow("runwizard");
+             ASSERT_NE(wizard, nullptr);
+             ASSERT_TRUE(waitForWindowManager(wizard)) << placeText(wizard);
+             whileModal([&] { named<QPushButton>(wizard, "tabldspl")->click(); }, "ngrowth",
+                        [&](QWidget* page) { up(page, wizard); });
+         }},
+    };
+    const struct {
+        const char* what;
+        std::function<bool(QWidget* owner)> act;
+    } acts[] = {
+        {"a click on the title bar of the window it belongs to",
+         [](QWidget* owner) {
+             const QRect frame = framedGeometry(owner);
+             const std::optional<QMargins> edges = frameExtents(owner);
+             return edges && clickWithPointer(QPoint(frame.left() + 40, frame.top() + edges->top() / 2));
+         }},
+        {"the window it belongs to minimised by its own button, then picked in a task bar",
+         [&](QWidget* owner) {
+             return minimiseByWindowManager(owner) && other->use() && other->pickInTaskBar(owner);
+         }},
+        {"the window it belongs to minimised by its own button, then the main window picked in a task bar",
+         [&](QWidget* owner) {
+             return minimiseByWindowManager(owner) && other->use() && other->pickInTaskBar(window.get());
+         }},
+        {"the window it belongs to minimised by its own button, then Alt+Tab from the other application",
+         [&](QWidget* owner) {
+             return minimiseByWindowManager(owner) && other->use() && switchWindowsWithKeyboard();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app().model.changed = 0;
+        c.open([&](QWidget* w, QWidget* owner) {
+            ASSERT_NE(w, nullptr) << "it did not come up";
+            // Closed whatever the checks find: a modal window left up would be answered again.
+            const QPointer<QWidget> up = w;
+            const auto closing = qScopeGuard([&up] {
+                if (up && up->isVisible() && up->isModal())
+                    closeModal(up);
+            });
+            ASSERT_TRUE(waitForWindowManager(w)) << placeText(w);
+            for (const auto& a : acts) {
+                SCOPED_TRACE(a.what);
+                // The person works in the window, then in the other application.
+                ASSERT_TRUE(activateByWindowManager(w)) << keysNow();
+                ASSERT_TRUE(other->use()) << "the other application did not get the keys";
+                ASSERT_TRUE(a.act(owner)) << placeText(owner);
+                EXPECT_TRUE(settledWith([&] {
+                    return stackedAbove(w, owner) && keysInProgram() && keysOutOfSight().empty() &&
+                           (!w->isModal() || hasKeyboardFocus(w));
+                })) << keysNow()
+                    << "; " << stackingText();
+                if (HasFailure())
+                    return;
+            }
+        });
+        hideOtherWindows();
+        if (HasFailure())
+            return;
+    }
+}
+
+// On a busy machine the window manager may hand the keys to a window a modal window blocks (clicked, or
+// picked by Alt+Tab) and get to nothing more for a while: the program hands them on to the modal window
+// itself, and a key the person types then (Escape) answers it. The window blocked would drop it.
+TEST_F(KeysInSightTest, AKeyTypedAsAWindowAModalOneBlocksGetsTheKeysAnswersTheModalWindow) {
+    // The window the keys are handed to, once the modal window is up.
+    using Blocked = std::function<QWidget*()>;
+    Srunfrmm* monitor = nullptr;
+    const struct {
+        const char* what;
+        std::function<void(const Inside&)> open;
+        Blocked blocked;
+    } cases[] = {
+        {"a message over the main window, the keys handed to the main window",
+         [&](const Inside& in) {
+             QMessageBox message(QMessageBox::Warning, "Warning", "A message over the main window",
+                                 QMessageBox::Ok, window.get());
+             message.setObjectName("message");
+             whileModal([&] { message.exec(); }, "message", in);
+         },
+         [&] { return window.get(); }},
+        {"the print options of the run monitor, the keys handed to the monitor",
+         [&](const Inside& in) {
+             monitor = static_cast<Srunfrmm*>(ranMonitor());
+             ASSERT_NE(monitor, nullptr);
+             whileModal([&] { monitor->button(kPrintButton)->click(); }, "printquest", in);
+         },
+         [&]() -> QWidget* { return monitor; }},
+        {"the print options of the run monitor, the keys handed to the main window",
+         [&](const Inside& in) {
+             monitor = static_cast<Srunfrmm*>(ranMonitor());
+             ASSERT_NE(monitor, nullptr);
+             whileModal([&] { monitor->button(kPrintButton)->click(); }, "printquest", in);
+         },
+         [&] { return window.get(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app().model.changed = 0;
+        c.open(
+            [&](QWidget* modal) {
+                ASSERT_NE(modal, nullptr) << "it did not come up";
+                const QPointer<QWidget> up = modal;
+                const auto closing = qScopeGuard([&up] {
+                    if (up && up->isVisible())
+                        closeModal(up);
+                });
+                ASSERT_TRUE(waitForWindowManager(modal)) << placeText(modal);
+                ASSERT_TRUE(settledWith([&] { return hasKeyboardFocus(modal); })) << keysNow();
+                QWidget* blocked = c.blocked();
+                ASSERT_NE(blocked, nullptr);
+                HeldWindowManager held;
+                ASSERT_TRUE(held.held())
+                    << "the window manager's process is not known: run the test through CTest";
+                ASSERT_TRUE(giveKeysAsOfNow(blocked)) << keysNow();
+                EXPECT_TRUE(waitUntil([&] { return hasKeyboardFocus(modal); })) << keysNow();
+                ASSERT_TRUE(typeWithKeyboard({Qt::Key_Escape}));
+                EXPECT_TRUE(waitUntil([&up] { return !up || !up->isVisible(); }))
+                    << "the key typed did not reach it: " << keysNow();
+            });
+        hideOtherWindows();
+        if (HasFailure())
             return;
     }
 }

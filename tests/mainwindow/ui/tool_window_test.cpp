@@ -183,8 +183,9 @@ TEST_F(ToolWindowTest, TheToolWindowsAreDialogsOfTheMainWindowBelowItsMenuBar) {
 
 // The windows of their own that the analyst works in beside the main window or that a run shows
 // (the extraction, the multi-image Run, the run monitor and its graphs, the calibration screen
-// from the menu and at a Build's end) belong to the main window as its dialogs do; all but the
-// calibration screen keep their minimise and maximise buttons.
+// from the menu and at a Build's end) belong to the main window as its dialogs do, and are kept in
+// front of it; the calibration screen at a Build's end, the Build's last step, in front of the Build
+// screen. All but the calibration screen keep their minimise and maximise buttons.
 TEST_F(ToolWindowTest, TheProgramsOtherWindowsStayInFrontOfTheMainWindow) {
     action("mnsrun")->trigger();
     Srunfrmm* monitor = runMonitor(app());
@@ -196,6 +197,8 @@ TEST_F(ToolWindowTest, TheProgramsOtherWindowsStayInFrontOfTheMainWindow) {
         const char* window;
         std::function<void()> open;
         bool sizeButtons = true;
+        // The window it is kept in front of, where not the main window.
+        const char* keptInFrontOf = nullptr;
     } cases[] = {
         {"extract", [&] { action("mnextract")->trigger(); }},
         {"multiim", [&] { action("mnumi")->trigger(); }},
@@ -209,7 +212,7 @@ TEST_F(ToolWindowTest, TheProgramsOtherWindowsStayInFrontOfTheMainWindow) {
              QApplication::processEvents();
              openCalibrationFromBuild(app(), shownWindow("build2"));
          },
-         false},
+         false, "build2"},
         {"calibrat", [&] { action("mnucalib")->trigger(); }, false},
     };
     for (const auto& c : cases) {
@@ -221,7 +224,9 @@ TEST_F(ToolWindowTest, TheProgramsOtherWindowsStayInFrontOfTheMainWindow) {
         EXPECT_EQ(w->windowType(), Qt::Dialog);
         EXPECT_EQ(w->parentWidget(), window.get());
         ASSERT_NE(w->windowHandle(), nullptr);
-        EXPECT_EQ(w->windowHandle()->transientParent(), window->windowHandle());
+        QWidget* owner = c.keptInFrontOf ? shownWindow(c.keptInFrontOf) : window.get();
+        ASSERT_NE(owner, nullptr);
+        EXPECT_EQ(w->windowHandle()->transientParent(), owner->windowHandle());
         if (c.sizeButtons) {
             EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
             EXPECT_TRUE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
