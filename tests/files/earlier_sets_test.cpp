@@ -37,10 +37,6 @@ const User kMember{65533, 65533, {kTeam}};
 // Someone who may add files to a sticky folder but replace no one else's there.
 const User kStranger{65532, 65532, {}};
 
-std::string textOf(const fs::path& path) {
-    return readWholeFile(path).bytes;
-}
-
 class EarlierSetsTest : public ReplacementFolderTest {
   protected:
     EarlierSetsTest() : ReplacementFolderTest("quellsim_earlier_sets_") {}

@@ -764,10 +764,6 @@ struct RecordingWaitHost : replacement::LockWaitHost {
     void waitEnds() override { ++ends; }
 };
 
-std::string textOf(const fs::path& path) {
-    return readWholeFile(path).bytes;
-}
-
 } // namespace
 
 // A set over two folders killed after its first rename, with one of its folders out of reach at

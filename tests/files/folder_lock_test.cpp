@@ -45,10 +45,6 @@ namespace {
 // A user of the machine other than the person: "nobody" on most systems.
 constexpr uid_t kOtherUser = 65534;
 
-std::string textOf(const fs::path& path) {
-    return readWholeFile(path).bytes;
-}
-
 // Every wait for a folder the program begins.
 struct RecordingWaitHost : replacement::LockWaitHost {
     std::vector<fs::path> folders;

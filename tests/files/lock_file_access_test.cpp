@@ -58,10 +58,6 @@ const User kOther{65532, 65532, {}};
 // The owner of a folder others save into.
 const User kOwner{65531, 65531, {}};
 
-std::string textOf(const fs::path& path) {
-    return readWholeFile(path).bytes;
-}
-
 struct stat statOf(const fs::path& path) {
     struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;

@@ -41,10 +41,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string textOf(const fs::path& path) {
-    return readWholeFile(path).bytes;
-}
-
 // What can become of a lock file under a program that holds it: gone or replaced, or the same file
 // changed (given the permissions it has, touched, given a second name by a backup tool, or cut to
 // nothing), which cannot be told from one moved away and back.

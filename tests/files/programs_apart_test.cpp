@@ -51,10 +51,6 @@ void giveToThePerson(const fs::path& p) {
     ASSERT_TRUE(OrdinaryUser::handOver(p)) << p;
 }
 
-std::string textOf(const fs::path& path) {
-    return readWholeFile(path).bytes;
-}
-
 // Where a program of the person's is started: what it finds in its environment.
 struct Environment {
     const char* what;

@@ -22,12 +22,18 @@
 #include "files/file_set_replacement.h"
 #include "files/replacement_folder.h"
 #include "files/set_record.h"
+#include "files/text_file.h"
 #include "held_in_child.h"
 
 namespace quellsim::test {
 
 inline void writeText(const std::filesystem::path& path, std::string_view text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// What `path` holds, as the program reads it; empty where it cannot be read.
+inline std::string textOf(const std::filesystem::path& path) {
+    return readWholeFile(path).bytes;
 }
 
 // Binds a socket at `name` in the current folder (a socket's path is short), leaving it there as a

@@ -45,10 +45,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string textOf(const fs::path& path) {
-    return readWholeFile(path).bytes;
-}
-
 // The name is there, whatever it names (a link is not followed).
 bool named(const fs::path& path) {
     struct stat st {};

@@ -70,10 +70,6 @@ class WaitTold : public replacement::LockWaitHost {
     int fd_;
 };
 
-std::string textOf(const fs::path& path) {
-    return readWholeFile(path).bytes;
-}
-
 class TeamFolderTest : public ReplacementFolderTest {
   protected:
     TeamFolderTest() : ReplacementFolderTest("quellsim_team_folder_") {}
