@@ -475,6 +475,20 @@ class KeysInSight : public QObject, public QAbstractNativeEventFilter {
             if (stacking_ != XCB_ATOM_NONE && static_cast<const xcb_property_notify_event_t*>(message)->atom == stacking_)
                 lookSoon(nullptr);
             return false;
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE: {
+            // A key the X server still sent to a window the program has closed since: a menu that Alt
+            // closes as it goes down, the key typed with Alt (or Alt let go) reaching the X server while
+            // the menu still held the keyboard there. The toolkit drops what comes to a window it no
+            // longer has; the key goes to the window the X server has the keys in now, as it would
+            // have a moment later.
+            auto* key = static_cast<xcb_key_press_event_t*>(message);
+            if (!programWindow(key->event))
+                if (xcb_connection_t* c = xConnection())
+                    if (const QWindow* to = programWindow(xServerFocus(c)))
+                        key->event = static_cast<xcb_window_t>(to->winId());
+            return false;
+        }
         case XCB_CLIENT_MESSAGE: {
             const auto* asked = static_cast<const xcb_client_message_event_t*>(message);
             if (activeWindow_ == XCB_ATOM_NONE || asked->type != activeWindow_)

@@ -896,6 +896,46 @@ bool sendToolkitsOwnActivation(const QWidget* window) {
     return focus != nullptr;
 }
 
+bool sendKeyAsSentTo(const QWidget* through, unsigned long sentTo, QKeyCombination key) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c && through ? xWindow(through->window()) : XCB_NONE;
+    const Qt::Key letter = key.key();
+    if (!w || letter < Qt::Key_A || letter > Qt::Key_Z ||
+        (key.keyboardModifiers() & ~Qt::KeyboardModifiers(Qt::AltModifier)))
+        return false;
+    const xcb_keycode_t code = keycodeOf(c, static_cast<xcb_keysym_t>(letter - Qt::Key_A + 'a'));
+    if (!code)
+        return false;
+    for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+        xcb_key_press_event_t event{};
+        event.response_type = type;
+        event.detail = code;
+        event.time = XCB_CURRENT_TIME;
+        event.root = rootWindow(c);
+        event.event = static_cast<xcb_window_t>(sentTo);
+        event.same_screen = 1;
+        // Mod1, where Alt lies on the X server's keyboard.
+        event.state = key.keyboardModifiers().testFlag(Qt::AltModifier) ? XCB_MOD_MASK_1 : 0;
+        xcb_send_event(c, 0, w, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char*>(&event));
+    }
+    // A round trip: the server has sent them when it answers.
+    auto done = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    QApplication::processEvents();
+    return done != nullptr;
+}
+
+unsigned long xWindowOf(const QWidget* window) {
+    return connection() ? xWindow(window) : 0;
+}
+
+bool programHasWindow(unsigned long window) {
+    const QWindowList windows = QGuiApplication::allWindows();
+    return window && std::any_of(windows.begin(), windows.end(), [window](const QWindow* w) {
+               return w->handle() && w->winId() == window;
+           });
+}
+
 std::string placeText(const QWidget* window) {
     xcb_connection_t* c = connection();
     const xcb_window_t w = xWindow(window);

@@ -192,6 +192,15 @@ bool programsRequestsCarriedOut();
 // copy as the window's getting the keys, whatever the X server's keyboard focus. Whether it was sent.
 // Offscreen false.
 bool sendToolkitsOwnActivation(const QWidget* window);
+// Sends the program, through `through` (one of its windows shown), the key `key` (a letter, alone or
+// with Alt held) pressed and let go, as the X server sends a key to the window `sentTo`: a window the
+// program had when the key was typed and has closed since, as a menu that Alt closes as it goes down.
+// Whether the X server took them. Offscreen false.
+bool sendKeyAsSentTo(const QWidget* through, unsigned long sentTo, QKeyCombination key);
+// The window `window` is on the X server now: 0 where it has none there. Offscreen 0.
+unsigned long xWindowOf(const QWidget* window);
+// Whether `window` (an X window) is a window of the program's own now.
+bool programHasWindow(unsigned long window);
 // Where the toolkit and the X server have the window, for a failure message.
 std::string placeText(const QWidget* window);
 

@@ -111,5 +111,29 @@ TEST_F(MenuKeysTest, AltEOpensTheEditMenuAndWithThatMenuOpenTheExtractionScreen)
     edit->hide();
 }
 
+// Alt closes an open menu as it goes down. Typed quickly on a busy machine, the key typed with it (or
+// Alt let go) reaches the X server while the menu still holds the keyboard there, and comes to the
+// program for the menu, closed by then: it is not lost, but goes to the window with the keys.
+TEST_F(MenuKeysTest, AKeyComingForAMenuClosedSinceGoesToTheWindowWithTheKeys) {
+    auto* file = window->findChild<QMenu*>("mnfile");
+    auto* edit = window->findChild<QMenu*>("mnedit");
+    ASSERT_TRUE(file && edit);
+    hideOtherWindows();
+    setEditMenuEnabled(app(), true);
+    ASSERT_TRUE(activateByWindowManager(window.get())) << keysText();
+    ASSERT_TRUE(typeWithKeyboard({Qt::ALT | Qt::Key_F}) && toolkitCaughtUp(window.get()));
+    ASSERT_TRUE(file->isVisible());
+    const unsigned long closed = xWindowOf(file);
+    ASSERT_NE(closed, 0UL);
+    ASSERT_TRUE(typeWithKeyboard({Qt::Key_Escape}) && toolkitCaughtUp(window.get()));
+    ASSERT_FALSE(file->isVisible());
+    // The window the menu stood in is gone with it.
+    ASSERT_FALSE(programHasWindow(closed));
+    ASSERT_TRUE(sendKeyAsSentTo(window.get(), closed, Qt::ALT | Qt::Key_E) && toolkitCaughtUp(window.get()));
+    EXPECT_TRUE(edit->isVisible()) << "Alt+E did not open the Edit menu: " << keysText();
+    EXPECT_EQ(shownWindow("extract"), nullptr);
+    edit->hide();
+}
+
 } // namespace
 } // namespace quellsim::test
