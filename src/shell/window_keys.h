@@ -50,8 +50,9 @@ void giveKeysBackAsWindowsClose();
 // hands them to the modal window, which the window manager is asked to show again first where it
 // left it off the screen (minimised, or hidden with every window) as the program came back. A click
 // on a field of such a window gives it the keys back, on that field. The toolkit never takes a window
-// off the screen for the one with the keys. Installed once for the application (the keyboard rules
-// ask for it); on X only.
+// off the screen for the one with the keys, and a key the X server sent to a window the program has
+// closed since (a menu Alt closed) goes to the window with the keys. Installed once for the
+// application (the keyboard rules ask for it); on X only.
 void keepKeysInSight();
 
 // For the tests of the hand-over of the keys as a window closes: `held` is called each time the
