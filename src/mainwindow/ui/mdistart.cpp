@@ -90,8 +90,7 @@ class EditOrExtractKey : public QObject {
   public:
     EditOrExtractKey(QMenuBar* bar, QMenu* edit, QAction* extract)
         : QObject(bar), bar_(bar), edit_(edit), extract_(extract) {
-        bar->installEventFilter(this);
-        edit->installEventFilter(this);
+        // On the application: it sees the menu bar's and the menu's events, and Alt let go anywhere.
         QCoreApplication::instance()->installEventFilter(this);
     }
 
