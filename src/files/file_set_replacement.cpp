@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -29,6 +30,30 @@ constexpr std::string_view kCompletedLater =
     "in place";
 
 bool (*renameCheck)(std::size_t) = nullptr;
+
+bool sticky(const struct stat& folder) {
+    return (folder.st_mode & S_ISVTX) != 0;
+}
+
+// In a folder with the sticky bit each person's saves keep apart by a lock of their own, which no
+// one else's set meets: a set there replaces only its saver's files, and is completed by them alone.
+// The refusal of root's or the folder owner's set over files of others there (`theirs`: "FILE is
+// NAME's").
+std::string othersFilesInSticky(const std::string& theirs) {
+    return "The files could not be replaced: in a folder with the sticky bit a set of files replaces only "
+           "files of your own, and " +
+           theirs + "; nothing was made. Save each of them by itself, or ask its owner to save it";
+}
+
+// The refusal of a set one of whose files, `file`, in a folder with the sticky bit, `maker` made (or
+// saved) while the set was being written.
+std::string madeMeanwhile(const fs::path& file, uid_t maker) {
+    const std::string who = replacement::userName(maker);
+    return "The files could not be replaced: " + who + " made " + file.string() +
+           " while they were being saved, and in a folder with the sticky bit a set of files replaces only "
+           "files of your own; the files were left as they were. Ask " +
+           who + " to remove it, or save it under another name";
+}
 
 std::optional<replacement::FolderId> idOf(int fd) {
     struct stat st {};
@@ -77,54 +102,6 @@ std::vector<fs::path> FileSetReplacement::folders() const {
     return folders;
 }
 
-std::optional<FileSetReplacement::Failure> FileSetReplacement::takeGuards(const FolderLocks& locks,
-                                                                          std::vector<Guard>& guards) {
-    if (files_.size() < 2)
-        return std::nullopt; // one rename, which no other set can come between
-    const uid_t me = ::geteuid();
-    for (std::size_t i = 0; i < files_.size(); ++i) {
-        const FileReplacement& f = *files_[i];
-        // The folder as its lock opened it (every folder of the set is open under its lock by now).
-        const replacement::FolderLock* lock = locks.lockOf(f.folder());
-        if (!lock || lock->fd() < 0)
-            continue;
-        const struct stat& folder = lock->folder();
-        struct stat target {};
-        if ((folder.st_mode & S_ISVTX) == 0 || ::lstat(f.target_.c_str(), &target) != 0 ||
-            target.st_uid == me)
-            continue;
-        if (std::any_of(guards.begin(), guards.end(),
-                        [&](const Guard& g) { return g.folder == f.folder() && g.person == target.st_uid; }))
-            continue;
-        Guard g{i, f.folder(), target.st_uid, replacement::FolderLock(f.folder(), budget_, target.st_uid),
-                replacement::lockFileName(folder, target.st_uid)};
-        if (g.lock.held() ||
-            (g.lock.state() == replacement::FolderLock::State::NotNeeded && g.lock.lockFileAbsent())) {
-            guards.push_back(std::move(g));
-            continue;
-        }
-        if (g.lock.state() == replacement::FolderLock::State::Busy)
-            return Failure{i, replacement::folderInUse(f.folder(), g.name, true)};
-        return Failure{i,
-                       replacement::folderLockOutOfReach(f.folder(), g.lock.cause(), g.lock.remedy(), true)};
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> FileSetReplacement::Guard::moved() const {
-    if (lock.held())
-        return lock.stillAtName() ? std::nullopt
-                                  : std::optional<std::string>(
-                                        replacement::lockFileReplaced(folder, name, true, lock.atName()));
-    struct stat st {};
-    if (::lstat((folder / name).c_str(), &st) != 0 && errno == ENOENT)
-        return std::nullopt;
-    return "The file could not be replaced: " + replacement::userName(person) + " began a save in " +
-           folder.string() +
-           " while this one was being written, which may be over the same files; the files " +
-           "were left as they were. Save again";
-}
-
 void FileSetReplacement::abandon() {
     for (auto& f : files_)
         f->abandon();
@@ -142,6 +119,24 @@ std::size_t FileSetReplacement::add(fs::path path) {
 std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
     for (auto& f : files_)
         f->fixTarget();
+    // Root's or the folder owner's set over others' files in a sticky folder (anyone else is refused
+    // such a file by check()).
+    const uid_t me = ::geteuid();
+    std::string theirs;
+    std::optional<std::size_t> first;
+    for (std::size_t i = 0; files_.size() > 1 && i < files_.size(); ++i) {
+        struct stat folder {
+        }, target{};
+        if (::stat(files_[i]->folder().c_str(), &folder) == 0 && sticky(folder) &&
+            (me == 0 || folder.st_uid == me) && ::lstat(files_[i]->target_.c_str(), &target) == 0 &&
+            target.st_uid != me) {
+            theirs += (first ? ", " : "") + files_[i]->target_.string() + " is " +
+                      replacement::userName(target.st_uid) + "'s";
+            first = first.value_or(i);
+        }
+    }
+    if (first)
+        return Failure{*first, othersFilesInSticky(theirs)};
     const auto folders = this->folders();
     auto indexIn = [this](const fs::path& folder) {
         for (std::size_t i = 0; i < files_.size(); ++i)
@@ -166,9 +161,6 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
     for (std::size_t i = 0; i < files_.size(); ++i)
         if (auto problem = files_[i]->check())
             return Failure{i, *problem};
-    std::vector<Guard> guards;
-    if (auto refused = takeGuards(locks, guards))
-        return refused;
     folderIds_.clear();
     for (auto& f : files_) {
         const auto id = idOf(locks.fdOf(f->folder()));
@@ -232,11 +224,6 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
             return Failure{i, replacement::folderLockOutOfReach(files_[i]->folder(), lock->cause(),
                                                                 lock->remedy(), true)};
         }
-    std::vector<Guard> guards;
-    if (auto refused = takeGuards(locks, guards)) {
-        abandon();
-        return refused;
-    }
     // What killed saves left in each folder is settled, as every save does before it replaces
     // anything there; the sets before this one that are not yet whole, found in the same listing
     // under the locks its records are written under, may still put their new files over its targets,
@@ -321,6 +308,12 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
             return Failure{i, "The file could not be replaced: " + whatFailed(error) +
                                   std::string(kLeftAsTheyWere)};
         }
+        // In a folder with the sticky bit the set replaces only the person's own files: one someone
+        // else made or saved there since it began is theirs, and none of it is replaced.
+        if (e.hadOld && old.st_uid != ::geteuid() && sticky(folderLocks[e.folder]->folder())) {
+            abandon();
+            return Failure{i, madeMeanwhile(files_[i]->target_, old.st_uid)};
+        }
         if (e.hadOld) {
             e.old = replacement::stampOf(old);
             owners[e.folder].push_back(old.st_uid);
@@ -396,39 +389,84 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
             abandon();
             return Failure{indexIn(j), replaced(j)};
         }
-    // So is every other person's lock it meets in a sticky folder; where they had none, they have
-    // begun no save there since, whose records would have waited for these.
-    for (const Guard& g : guards)
-        if (auto moved = g.moved()) {
-            takeBack(written);
-            abandon();
-            return Failure{g.index, *moved};
-        }
 
+    // The new files at names nothing stood at go first: until an old file is replaced, a name someone
+    // took meanwhile (in a sticky folder, a file the person may not replace) takes the commit back,
+    // those new files going back to the names they waited under, so that every old file stays.
+    std::vector<std::size_t> order, atFreeNames;
+    for (const bool hadOld : {false, true})
+        for (std::size_t i = 0; i < files_.size(); ++i)
+            if (record.entries[i].hadOld == hadOld)
+                order.push_back(i);
+    const auto putBack = [&] {
+        while (!atFreeNames.empty()) {
+            FileReplacement& f = *files_[atFreeNames.back()];
+            const int fd = folderFds[folderOf[atFreeNames.back()]];
+            const std::string name = f.target_.filename().string();
+            const auto now = replacement::stampOf(f.target_);
+            if (!now || *now != f.tempStamp_ ||
+                ::renameat(fd, name.c_str(), fd, f.temp_.filename().c_str()) != 0)
+                return false;
+            f.tempMade_ = true;
+            atFreeNames.pop_back();
+        }
+        return true;
+    };
+    // In a sticky folder a file someone else made at a free name since the record was written is
+    // theirs: it is not renamed over (where the disk can refuse to), as one made before was not.
+    const auto putInPlace = [&](std::size_t i, const std::string& temp, const std::string& name) {
+        const int fd = folderFds[folderOf[i]];
+        if (!record.entries[i].hadOld && sticky(folderLocks[folderOf[i]]->folder())) {
+            if (::renameat2(fd, temp.c_str(), fd, name.c_str(), RENAME_NOREPLACE) == 0)
+                return true;
+            // Renamed over only where the disk cannot refuse to (EINVAL), or it is the person's own.
+            const int error = errno;
+            struct stat taken {};
+            if (error != EINVAL &&
+                (error != EEXIST || ::fstatat(fd, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0 ||
+                 taken.st_uid != ::geteuid())) {
+                errno = error;
+                return false;
+            }
+        }
+        return ::renameat(fd, temp.c_str(), fd, name.c_str()) == 0;
+    };
     std::optional<Failure> failure;
     std::vector<bool> renamedIn(record.folders.size(), false);
-    bool anyRenamed = false;
-    for (std::size_t i = 0; i < files_.size(); ++i) {
+    bool committed = false; // an old file was replaced: the set can only be completed
+    for (const std::size_t i : order) {
         FileReplacement& f = *files_[i];
         const int fd = folderFds[folderOf[i]];
         const std::string temp = f.temp_.filename().string(), name = f.target_.filename().string();
         const bool allowed = !renameCheck || renameCheck(i);
-        if (allowed && ::renameat(fd, temp.c_str(), fd, name.c_str()) == 0) {
+        if (allowed && putInPlace(i, temp, name)) {
             f.tempMade_ = false;
-            renamedIn[folderOf[i]] = anyRenamed = true;
+            renamedIn[folderOf[i]] = true;
+            if (record.entries[i].hadOld)
+                committed = true;
+            else
+                atFreeNames.push_back(i);
             continue;
         }
         const int error = allowed ? errno : EIO;
         // A folder removed since its lock was taken took the new file with it.
         const fs::path& folder = record.folders[folderOf[i]].path;
         const bool lost = error == ENOENT && replacement::folderGone(fd, folder);
-        if (!anyRenamed) {
+        if (!committed && putBack()) {
             // Nothing was replaced: the commit is taken back, and every old file stays.
+            for (std::size_t j = 0; j < record.folders.size(); ++j)
+                if (renamedIn[j])
+                    replacement::syncFile(folderFds[j]);
             takeBack(written);
             abandon();
+            struct stat taken {};
+            if (::fstatat(fd, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0 &&
+                taken.st_uid != ::geteuid() && sticky(folderLocks[folderOf[i]]->folder()))
+                return Failure{i, madeMeanwhile(f.target_, taken.st_uid)};
             return Failure{i, lost ? replacement::folderLost(folder, true)
                                    : replacement::notReplaced(error) + std::string(kLeftAsTheyWere)};
         }
+        committed = true;
         if (!failure)
             failure = Failure{i, lost ? replacement::folderLost(folder, true, true)
                                       : replacement::notReplaced(error) + std::string(kCompletedLater)};

@@ -19,20 +19,22 @@ namespace quellsim {
 //   set.begin()       every target checked as FileReplacement checks it, then every temporary
 //                     made, under the folders' locks; a refusal names the target (its index) and
 //                     makes nothing. In a folder with the sticky bit, where each person's saves
-//                     keep apart by a lock of their own, a set over another person's file (root's,
-//                     or the folder owner's) holds that person's lock too, here and at the commit
+//                     keep apart by a lock of their own, a set replaces only its saver's files:
+//                     root's or the folder owner's set over another person's file there is refused
 //   set.write(i, s)   appends to target i's temporary file
 //   set.commit()      every temporary written out and synced; then, under the folders' locks, every
 //                     folder tidied (what killed saves left there settled), and the set's records
 //                     written (replacement_folder.h): a journal in each folder but the first, then the
 //                     commit record in the first, from which moment the set is new; then every
-//                     new file renamed over its target, and the records removed. A failure before
-//                     the commit record leaves every old file; so does a record that would not be
-//                     read back (one file named twice, through two names of its folder), which
-//                     refuses the set before any record is written. A rename refused before any other
-//                     was made takes the commit back, so every old file stays; one refused after
-//                     others were made cannot be undone (no old file is kept): the set stays
-//                     committed, the failure says so, and the next save or read in its folders
+//                     new file renamed over its target (those at names nothing stood at first), and
+//                     the records removed. A failure before the commit record leaves every old file;
+//                     so does a record that would not be read back (one file named twice, through
+//                     two names of its folder), which refuses the set before any record is written,
+//                     and so does a file of someone else's found at a target in a sticky folder. A
+//                     rename refused before any old file was replaced takes the commit back (the new
+//                     files already at free names go back to their temporary names), so every old
+//                     file stays; one refused after cannot be undone (no old file is kept): the set
+//                     stays committed, the failure says so, and the next save or read in its folders
 //                     completes it. A folder removed under the commit is told as gone, with what
 //                     became of the files. A set whose records the folder's group could not read
 //                     (its writer is not in that group, which may replace files there) is refused
@@ -88,22 +90,6 @@ class FileSetReplacement {
   private:
     // The targets' folders, each once, in the order of the targets.
     std::vector<std::filesystem::path> folders() const;
-    // The lock of another person whose file the set replaces in a sticky folder (root's set, or the
-    // folder owner's): their own sets over it keep apart by it. Where they have no lock file there, it
-    // is only looked for.
-    struct Guard {
-        std::size_t index; // the first target of theirs
-        std::filesystem::path folder;
-        uid_t person;
-        replacement::FolderLock lock;
-        std::string name; // the lock file's name
-        // Why the set cannot go on once its records are written: the lock file held is not at its
-        // name any more, or the person, who had none, has one now.
-        std::optional<std::string> moved() const;
-    };
-    // Takes the locks of the other people whose files the set replaces in sticky folders, as they
-    // stand now, into `guards`; the refusal where one cannot be had.
-    std::optional<Failure> takeGuards(const replacement::FolderLocks& locks, std::vector<Guard>& guards);
     // The target `index` checked as FileReplacement checks it, and as one of a set.
     std::optional<std::string> check(std::size_t index);
     void abandon();

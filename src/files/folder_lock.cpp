@@ -230,11 +230,7 @@ std::string lockFileName() {
 }
 
 std::string lockFileName(const struct stat& folder) {
-    return lockFileName(folder, ::geteuid());
-}
-
-std::string lockFileName(const struct stat& folder, uid_t person) {
-    return sticky(folder) ? std::string(kSharedName) + "." + std::to_string(person) : lockFileName();
+    return sticky(folder) ? std::string(kSharedName) + "." + std::to_string(::geteuid()) : lockFileName();
 }
 
 bool lockFileMissing(const fs::path& folder) {
@@ -347,11 +343,6 @@ FolderLock::FolderLock(const fs::path& folder, WaitBudget& budget, Use use) {
 
 FolderLock::FolderLock(int fd, const fs::path& folder, WaitBudget& budget, Use use) : fd_(fd) {
     take(folder, budget, use, {});
-}
-
-FolderLock::FolderLock(const fs::path& folder, WaitBudget& budget, uid_t person) : person_(person) {
-    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    take(folder, budget, Use::Look, {});
 }
 
 FolderLock::FolderLock(int fd, const fs::path& folder, WaitBudget& budget, Use use,
@@ -503,14 +494,7 @@ bool FolderLock::openLockFile(Use use, const std::vector<HeldLockFile>& heldForO
                 refuse(State::NotNeeded, lockErrorText(error), "");
             else
                 refuse(State::OutOfReach, lockErrorText(lookError), remedyFor(lookError));
-        } else if (person_ != ::geteuid() && st.st_uid == person_) {
-            refuse(State::Refused,
-                   itsFile(name_, "is " + userName(person_) +
-                                      "'s lock, which keeps their saves apart from others' over their files, "
-                                      "and you may not open it"),
-                   "Ask " + userName(person_) +
-                       " to save the files, or save them under other names, or one at a time");
-        } else if (st.st_uid != person_ && sticky(folder_)) {
+        } else if (st.st_uid != ::geteuid() && sticky(folder_)) {
             refuseOthersInSticky(st);
         } else if (st.st_uid != ::geteuid()) {
             refuse(State::Refused, itsFile(name_, "is " + userName(st.st_uid) + "'s and you may not open it"),
@@ -554,7 +538,7 @@ bool FolderLock::acceptable(const std::vector<HeldLockFile>& heldForOthers) {
         refuse(State::Refused, itsFile(name_, "is not a regular file"), removal(st, false));
         return false;
     }
-    if (sticky(folder_) && st.st_uid != person_) {
+    if (sticky(folder_) && st.st_uid != ::geteuid()) {
         refuseOthersInSticky(st);
         return false;
     }
@@ -658,7 +642,7 @@ void FolderLock::pause(const fs::path& folder) {
 // have a name. False, with the state set, when one still is held by `until`, or the folder cannot be
 // listed or a record looked at.
 bool FolderLock::waitForEarlierSaves(std::chrono::steady_clock::time_point until, const fs::path& folder) {
-    const auto counts = [&](uid_t owner) { return mayReplaceFilesOf(owner, person_, folder_); };
+    const auto counts = [&](uid_t owner) { return mayRenameOverPersonsFiles(owner, folder_); };
     // One record held at a time is waited for, then the folder is looked through again: however many
     // records it holds, the wait keeps one of them open.
     for (;;) {
@@ -855,7 +839,7 @@ void FolderLock::take(const fs::path& folder, WaitBudget& budget, Use use,
         return;
     }
     folderAcl_ = std::move(*acl);
-    name_ = lockFileName(folder_, person_);
+    name_ = lockFileName(folder_);
     const auto start = std::chrono::steady_clock::now();
     const auto until = start + budget.left();
     for (int round = 0;; ++round) {
@@ -906,7 +890,7 @@ void FolderLock::dropLockFile() {
 
 FolderLock::FolderLock(FolderLock&& other) noexcept
     : fd_(other.fd_), lockFd_(other.lockFd_), folder_(other.folder_), folderAcl_(std::move(other.folderAcl_)),
-      opened_(other.opened_), lockFile_(other.lockFile_), change_(other.change_), person_(other.person_),
+      opened_(other.opened_), lockFile_(other.lockFile_), change_(other.change_),
       name_(std::move(other.name_)), state_(other.state_), why_(other.why_), ownFolder_(other.ownFolder_),
       absent_(other.absent_), cause_(std::move(other.cause_)), remedy_(std::move(other.remedy_)) {
     other.fd_ = other.lockFd_ = -1;
@@ -925,7 +909,6 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
         std::swap(opened_, other.opened_);
         std::swap(lockFile_, other.lockFile_);
         std::swap(change_, other.change_);
-        std::swap(person_, other.person_);
         std::swap(name_, other.name_);
         std::swap(state_, other.state_);
         std::swap(why_, other.why_);

@@ -10,10 +10,9 @@
 // exactly those who may replace files there: the folder's own judgement of who may write and search
 // it, copied onto the lock file as bits or a list (replacersAccess), so that the system lets no one
 // else open or hold it. In a folder where others may add files but not replace the person's (the
-// sticky bit, as /tmp has), the person's own lock is enough: ".quellsim-lock.<uid>", 0600, its list
-// naming the folder's owner, who with root may replace the person's files there besides them (a set
-// of theirs over those files takes it too: FileSetReplacement). Whoever
-// makes it, it gets these permissions, whatever the umask or a folder's default list would give
+// sticky bit, as /tmp has), the person's own lock is enough: ".quellsim-lock.<uid>", 0600, theirs
+// alone, since only their own sets replace their files there (FileSetReplacement). Whoever makes it,
+// it gets these permissions, whatever the umask or a folder's default list would give
 // it: root saving into a person's folder makes it the folder owner's. It is made with the bits
 // from the first, so that a disk which refuses every later change of them still lets the others
 // who may replace files there open it. The lock file is opened
@@ -133,8 +132,6 @@ namespace fs = std::filesystem;
 std::string lockFileName();
 // The lock file's name in the folder `folder` describes: the person's own in a sticky folder.
 std::string lockFileName(const struct stat& folder);
-// The same for the saves of `person`: in a sticky folder, theirs.
-std::string lockFileName(const struct stat& folder, uid_t person);
 // Whether `name` is a lock file's name, anyone's.
 bool isLockFileName(std::string_view name);
 // Whether the folder `folder` has no lock file of the person's yet, as the system says (ENOENT):
@@ -242,10 +239,6 @@ class FolderLock {
     // The lock of a folder already open as `fd`, which it takes over (-1, with errno set, for one
     // that could not be opened).
     FolderLock(int fd, const fs::path& folder, WaitBudget& budget, Use use = Use::Save);
-    // In a sticky folder, the lock of `person`'s saves, which root and the folder's owner meet when
-    // they replace that person's files there as one of a set; only looked for (NotNeeded, with
-    // lockFileAbsent(), where the person has none).
-    FolderLock(const fs::path& folder, WaitBudget& budget, uid_t person);
     FolderLock(FolderLock&& other) noexcept;
     FolderLock& operator=(FolderLock&& other) noexcept;
     FolderLock(const FolderLock&) = delete;
@@ -324,7 +317,6 @@ class FolderLock {
     struct stat opened_ {};      // the lock file as it was opened
     struct stat lockFile_ {};    // and as it was when the lock was taken: what stillAtName() compares
     bool change_ = false;        // a lock file of the person's to be given the folder's group and permissions
-    uid_t person_ = ::geteuid(); // whose saves the lock keeps apart (in a sticky folder, its name says)
     std::string name_;
     State state_ = State::NotNeeded;
     Why why_ = Why::None;

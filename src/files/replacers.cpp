@@ -285,11 +285,12 @@ Access replacersAccess(const struct stat& folder, const Acl& folderAcl, uid_t ow
     a.owner = kReadWrite;
     const auto due = [perms](bool replaces) { return replaces ? perms & kReadWrite : 0u; };
     if (sticky(folder)) {
-        // Only the owner's saves replace the owner's files there, and the folder's owner's and
-        // root's: the folder's owner is named where it is someone else (root needs no entry).
-        if (const unsigned mayReplace = due(writesAndSearches(folder.st_mode >> 6));
-            owner != folder.st_uid && folder.st_uid != 0 && mayReplace != 0)
-            a.named.push_back({AclEntry::Kind::User, folder.st_uid, mayReplace});
+        // Only the owner's sets replace the owner's files there: their lock is theirs alone. The
+        // folder's owner, whose saves of one file may replace them too, reads their records (root
+        // needs no entry).
+        if (perms == 4 && owner != folder.st_uid && folder.st_uid != 0 &&
+            writesAndSearches(folder.st_mode >> 6))
+            a.named.push_back({AclEntry::Kind::User, folder.st_uid, 4});
         return a;
     }
     const unsigned others = due(writesAndSearches(folder.st_mode));

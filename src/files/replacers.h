@@ -62,8 +62,9 @@ Access accessOf(const struct stat& file, const Acl& acl);
 // else who may replace files in the folder (write and search it) and nothing for anyone else. The
 // folder's owner and group, where they are not the file's, are named in its list, each user and
 // group once and only where the bits alone would let them do otherwise (root, whom no permission
-// binds, never). In a folder with the sticky bit nobody but the owner, the folder's owner and root
-// may replace the owner's files: the file is the owner's and the folder owner's alone.
+// binds, never). In a folder with the sticky bit only the owner's sets replace the owner's files:
+// the file is the owner's alone, but that the folder's owner, whose saves of one file may replace
+// them too, reads it where `perms` is reading alone (a set's record).
 Access replacersAccess(const struct stat& folder, const Acl& folderAcl, uid_t owner, gid_t group,
                        unsigned perms);
 // Whether the folder's owning group (its group class) may replace files there.

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,19 +105,20 @@ std::string refusalOf(const std::optional<FileSetReplacement::Failure>& failure)
 } // namespace
 
 // In a folder with the sticky bit a stranger, who may add files there but replace none of the
-// person's, leaves more sets "cut short" over the person's a and b than a set may come after, each
-// with new files of its own, their records readable by all or by the stranger alone: none is a save
-// the stranger could have made, so the person's set over a and b goes through, then root's, and the
-// person's reads are told of nothing. The stranger's records stay theirs.
+// person's, leaves more sets "cut short" over the person's a and b and root's c than a set may come
+// after, each with new files of its own, their records readable by all or by the stranger alone: none
+// is a save the stranger could have made, so the person's set over a and b goes through, then root's
+// over c and a new d, and the person's reads are told of nothing. The stranger's records stay theirs.
 TEST_F(EarlierSetsTest, AStrangersSetsInAStickyFolderKeepNoOneElsesSetWaiting) {
     for (const mode_t recordMode : {0644, 0600}) {
         SCOPED_TRACE(recordMode == 0644 ? "records everyone may read" : "records only the stranger may read");
         const fs::path f = folder("shared", 01777);
         makeFile(f / "a", kPerson, 0644);
         makeFile(f / "b", kPerson, 0644);
+        makeFile(f / "c", User{0, 0, {}}, 0644);
         const auto records =
-            leaveSetsOf(kStranger, {f / "a", f / "b"}, static_cast<int>(replacement::kMaxEarlierNewFiles) + 1,
-                        true, recordMode);
+            leaveSetsOf(kStranger, {f / "a", f / "b", f / "c"},
+                        static_cast<int>(replacement::kMaxEarlierNewFiles) + 1, true, recordMode);
         EXPECT_EQ(finishedAs(kPerson,
                              [&] {
                                  if (!tidyBeforeReading(f / "a").mayRead())
@@ -126,9 +128,9 @@ TEST_F(EarlierSetsTest, AStrangersSetsInAStickyFolderKeepNoOneElsesSetWaiting) {
                   0)
             << "1: the person's read was told, 2: the person's set was refused";
         EXPECT_EQ(textOf(f / "a"), "person's");
-        EXPECT_EQ(refusalOf(replaceSet({f / "a", f / "b"}, "root's")), "");
-        EXPECT_EQ(textOf(f / "a"), "root's");
-        EXPECT_EQ(textOf(f / "b"), "root's");
+        EXPECT_EQ(refusalOf(replaceSet({f / "c", f / "d"}, "root's")), "");
+        EXPECT_EQ(textOf(f / "c"), "root's");
+        EXPECT_EQ(textOf(f / "d"), "root's");
         for (const fs::path& r : records)
             EXPECT_TRUE(fs::exists(r)) << r << ", the stranger's, was removed";
     }
@@ -160,42 +162,67 @@ TEST_F(EarlierSetsTest, SetsWhoseFileWasSavedSinceKeepNoSetOverItWaiting) {
     EXPECT_EQ(textOf(f / "c"), "new c");
 }
 
-// As many sets of a member's cut short over b as a set may come after, b still the file they replace:
-// another member's set over a and b goes through, after them (its record names every one). One more,
-// and that set is refused before anything is replaced, naming b, the second of its files, and saying
-// what ends the wait; doing what it says (b saved by itself), the set goes through.
+// As many sets of a member's cut short over b as a set may come after, b still the file they replace
+// (or touched since, which is no save, or with their new files out of reach of a look, which may
+// still be put in place): another member's set over a and b goes through, after them (its record
+// names every one). One more, and that set is refused before anything is replaced, naming b, the
+// second of its files, and saying what ends the wait; doing what it says (b saved by itself, once
+// their new files can be looked at), the set goes through.
 TEST_F(EarlierSetsTest, AsManySetsAsASetMayComeAfterLetItThroughAndOneMoreRefusesIt) {
-    for (const std::size_t waiting :
-         {replacement::kMaxEarlierNewFiles, replacement::kMaxEarlierNewFiles + 1}) {
-        SCOPED_TRACE(std::to_string(waiting) + " sets waiting");
-        const fs::path f = folder("team", 02775);
-        makeFile(f / "a", kPerson);
-        makeFile(f / "b", kPerson);
-        leaveSetsOf(kPerson, {f / "b"}, static_cast<int>(waiting));
-        const bool goesThrough = waiting == replacement::kMaxEarlierNewFiles;
-        const std::string refusal = replacement::tooManyEarlierSets(f / "b");
-        EXPECT_EQ(finishedAs(kMember,
-                             [&] {
-                                 const auto refused = replaceSet({f / "a", f / "b"}, "member's");
-                                 if (goesThrough)
-                                     return refused ? 1 : 0;
-                                 if (!refused || refused->text != refusal)
-                                     return 2;
-                                 if (refused->index != 1)
-                                     return 3;
-                                 if (textOf(f / "a") != "old" || textOf(f / "b") != "old")
-                                     return 4;
-                                 if (writeFileAtomically(f / "b", "b by itself"))
-                                     return 5;
-                                 return replaceSet({f / "a", f / "b"}, "member's") ? 6 : 0;
-                             }),
-                  0)
-            << "1: the set was refused, 2: it was not refused so, 3: the refusal named another file, 4: a "
-               "file "
-               "was replaced, 5: b was not saved by itself, 6: the set was then refused";
-        EXPECT_EQ(textOf(f / "a"), "member's");
-        EXPECT_EQ(textOf(f / "b"), "member's");
-    }
+    const struct {
+        const char* what;
+        bool touched;
+        bool unseen;
+    } states[] = {
+        {"b as they left it", false, false},
+        {"b touched since", true, false},
+        {"their new files out of reach of a look", false, true},
+    };
+    for (const auto& state : states)
+        for (const std::size_t waiting :
+             {replacement::kMaxEarlierNewFiles, replacement::kMaxEarlierNewFiles + 1}) {
+            SCOPED_TRACE(std::string(state.what) + ", " + std::to_string(waiting) + " sets waiting");
+            const fs::path f = folder("team", 02775);
+            makeFile(f / "a", kPerson);
+            makeFile(f / "b", kPerson);
+            leaveSetsOf(kPerson, {f / "b"}, static_cast<int>(waiting));
+            if (state.touched) {
+                ASSERT_EQ(::utimes((f / "b").c_str(), nullptr), 0);
+            }
+            const std::set<std::string> theirs = hiddenFiles(f);
+            const bool goesThrough = waiting == replacement::kMaxEarlierNewFiles;
+            const std::string refusal = replacement::tooManyEarlierSets(f / "b");
+            EXPECT_EQ(finishedAs(kMember,
+                                 [&] {
+                                     std::optional<FailedLooks> unseen;
+                                     if (state.unseen)
+                                         unseen.emplace(
+                                             LookCall::Stat, f,
+                                             [&](const std::string& name) {
+                                                 return name.starts_with(".b.") && theirs.count(name) != 0;
+                                             },
+                                             EIO);
+                                     const auto refused = replaceSet({f / "a", f / "b"}, "member's");
+                                     if (goesThrough)
+                                         return refused ? 1 : 0;
+                                     if (!refused || refused->text != refusal)
+                                         return 2;
+                                     if (refused->index != 1)
+                                         return 3;
+                                     if (textOf(f / "a") != "old" || textOf(f / "b") != "old")
+                                         return 4;
+                                     unseen.reset();
+                                     if (writeFileAtomically(f / "b", "b by itself"))
+                                         return 5;
+                                     return replaceSet({f / "a", f / "b"}, "member's") ? 6 : 0;
+                                 }),
+                      0)
+                << "1: the set was refused, 2: it was not refused so, 3: the refusal named another file, 4: "
+                   "a "
+                   "file was replaced, 5: b was not saved by itself, 6: the set was then refused";
+            EXPECT_EQ(textOf(f / "a"), "member's");
+            EXPECT_EQ(textOf(f / "b"), "member's");
+        }
 }
 
 // A member's sets over d1/x and d2/b, more than a set may come after, each cut short before its commit

@@ -624,8 +624,8 @@ bool failTheChosenRename(std::size_t index) {
 } // namespace
 
 // A set needs no second name of any file: on a file system without hard links (a FAT stick) it is
-// replaced as anywhere else. A rename refused before any other keeps the whole old set; one refused
-// after others were made cannot be undone (no old file is kept): the failure says so, and the next
+// replaced as anywhere else. A rename refused before an old file was replaced keeps the whole old
+// set; one refused after cannot be undone (no old file is kept): the failure says so, and the next
 // read in the folder puts the rest in place. A kill between renames is completed.
 TEST_F(FileSetTest, WithoutHardLinksTheOldSetIsStillKept) {
     const std::vector<fs::path> targets = {dir / "A.RPT", dir / "B.RPT", dir / "NEW.RPT", dir / "C.LPR"};
@@ -650,7 +650,9 @@ TEST_F(FileSetTest, WithoutHardLinksTheOldSetIsStillKept) {
             FileSetReplacement::setRenameCheckForTesting(nullptr);
             ASSERT_TRUE(failed);
             EXPECT_EQ(failed->index, failing);
-            if (failing == 0) {
+            // NEW.RPT, at a name nothing stood at, is renamed first, then A.RPT: until an old file
+            // is replaced, nothing is, and NEW.RPT goes again.
+            if (failing == 0 || failing == 2) {
                 EXPECT_EQ(
                     failed->text,
                     "The file could not be replaced: the disk answered with an I/O error (try again once the "
@@ -663,7 +665,7 @@ TEST_F(FileSetTest, WithoutHardLinksTheOldSetIsStillKept) {
             EXPECT_NE(failed->text.find("the next save or read in their folders puts the rest in place"),
                       std::string::npos)
                 << failed->text;
-            for (std::size_t i = 0; i < failing; ++i)
+            for (std::size_t i : {0u, 2u})
                 EXPECT_EQ(readWholeFile(targets[i]).bytes, "new") << targets[i];
             EXPECT_TRUE(tidyBeforeReading(targets[0]).mayRead());
             for (const fs::path& t : targets)

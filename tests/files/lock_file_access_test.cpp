@@ -442,9 +442,9 @@ TEST_F(LockFileAccessTest, RootsSavesLeaveTheLockFileWhoseTheFolderSays) {
             ASSERT_EQ(::chown(f.c_str(), c.owner, c.group), 0);
         }
         EXPECT_EQ(writeFileAtomically(f / "m.sim", "root's"), std::nullopt);
-        const auto set = replaceSet({f / "x", other / "z"}, "root's set");
+        const auto set = replaceSet({f / "root.rpt", other / "z"}, "root's set");
         EXPECT_EQ(set, std::nullopt) << set->text;
-        EXPECT_EQ(textOf(f / "x"), "root's set");
+        EXPECT_EQ(textOf(f / "root.rpt"), "root's set");
         const fs::path lock = f / c.lockName;
         const struct stat st = statOf(lock);
         EXPECT_EQ(st.st_uid, c.lockOwner);
@@ -471,6 +471,38 @@ TEST_F(LockFileAccessTest, ALockFileWhoseMaskShutsTheTeamOutIsOpenedToItAgain) {
               0);
     EXPECT_TRUE(opensForLocking(kMember, lock)) << "the lock file was not opened to the team again";
     EXPECT_EQ(finishedAs(kMember, [&] { return replaceSet({f / "x", f / "z"}, "member's") ? 1 : 0; }), 0);
+}
+
+// The person's lock file in a sticky folder as the earlier build left it, its list letting the
+// folder's owner open it too: the person's next read there leaves it theirs alone, and their sets go
+// on as before. The folder owner's set over the person's files there is refused, naming them, whether
+// or not the person's lock file has been narrowed yet; their save of one of them goes on.
+TEST_F(LockFileAccessTest, AnEarlierBuildsLockFileInAStickyFolderIsLeftThePersonsAlone) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    const fs::path f = folder("sticky", 01777, kOwner.uid, kOwner.gid);
+    ASSERT_EQ(finishedAs(kPerson, [&] { return writeFileAtomically(f / "m.sim", "saved") ? 1 : 0; }), 0);
+    const fs::path lock = f / (".quellsim-lock." + std::to_string(kPerson.uid));
+    using Kind = replacement::AclEntry::Kind;
+    if (!setAcl(lock, aclBytes(0, {{Kind::User, kOwner.uid, 6}}, 6, 0)))
+        GTEST_SKIP() << "this file system keeps no access control lists";
+    ASSERT_TRUE(opensForLocking(kOwner, lock));
+    EXPECT_EQ(finishedAs(kOwner,
+                         [&] {
+                             const auto refused = replaceSet({f / "x", f / "z"}, "owner's");
+                             if (!refused || refused->text.find(" is " + replacement::userName(kPerson.uid) +
+                                                                "'s") == std::string::npos)
+                                 return 1;
+                             return writeFileAtomically(f / "x", "owner's") ? 2 : 0;
+                         }),
+              0)
+        << "1: the folder owner's set was not refused so, 2: their save of x was";
+    EXPECT_EQ(finishedAs(kPerson, [&] { return tidyBeforeReading(f / "z").mayRead() ? 0 : 1; }), 0);
+    EXPECT_FALSE(opensForLocking(kOwner, lock)) << "the folder's owner may still open the person's lock";
+    EXPECT_EQ(namedIn(lock), std::vector<replacement::AclEntry>{});
+    EXPECT_EQ(finishedAs(kPerson, [&] { return replaceSet({f / "z", f / "n"}, "person's") ? 1 : 0; }), 0);
+    EXPECT_EQ(textOf(f / "z"), "person's");
+    EXPECT_EQ(textOf(f / "x"), "owner's");
 }
 
 // Another user's file at the person's own lock file name in a sticky folder, whether the person may

@@ -78,12 +78,7 @@ TEST(ReplacersTest, AFileOfTheProgramsLetsInWhomTheFolderLetsReplaceFiles) {
          kOwnGroup,
          {6, 6, 6, none}},
         {"a group whose class may not write where others may", 0757, {}, kOwner, kTeam, {6, 0, 6, none}},
-        {"a sticky folder: a member's file lets in the folder's owner, who may replace it",
-         01777,
-         {},
-         kMember,
-         kOwnGroup,
-         {6, 0, 0, {{Kind::User, kOwner, 6}}}},
+        {"a sticky folder: a member's file is theirs alone", 01777, {}, kMember, kOwnGroup, {6, 0, 0, none}},
         {"a sticky folder: the folder owner's own file", 01777, {}, kOwner, kTeam, {6, 0, 0, none}},
         {"a sticky folder its owner may not write", 01577, {}, kMember, kOwnGroup, {6, 0, 0, none}},
         {"a user the folder's list lets write",
@@ -129,6 +124,11 @@ TEST(ReplacersTest, AFileOfTheProgramsLetsInWhomTheFolderLetsReplaceFiles) {
         EXPECT_EQ(replacersAccess(folderStat(c.mode), c.list.value_or(Acl{}), c.owner, c.group, 4).other,
                   c.wanted.other & 4);
     }
+    // In a sticky folder a member's lock is theirs alone (only their own sets replace their files
+    // there), while their records let in the folder's owner, whose saves of one file may replace them.
+    EXPECT_EQ(replacersAccess(folderStat(01777), Acl{}, kMember, kOwnGroup, 4).named,
+              (std::vector<AclEntry>{{Kind::User, kOwner, 4}}));
+    EXPECT_EQ(replacersAccess(folderStat(01777), Acl{}, kOwner, kTeam, 4).named, std::vector<AclEntry>{});
 }
 
 // What a file lets each one do is read off its list where it has one: the owning group's class is

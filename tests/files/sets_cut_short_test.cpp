@@ -94,6 +94,60 @@ const StickyFolder kStickyFolders[] = {
     {"root's folder of mode 1777 on a disk without access control lists", &kRoot, 01777, true},
 };
 
+// The refusal of root's or the folder owner's set over files of others in a sticky folder, each named
+// with its owner ("FILE is NAME's").
+std::string othersFilesRefused(const std::vector<std::pair<fs::path, const User*>>& theirs) {
+    std::string named;
+    for (const auto& [file, owner] : theirs)
+        named +=
+            (named.empty() ? "" : ", ") + file.string() + " is " + replacement::userName(owner->uid) + "'s";
+    return "The files could not be replaced: in a folder with the sticky bit a set of files replaces only "
+           "files of your own, and " +
+           named + "; nothing was made. Save each of them by itself, or ask its owner to save it";
+}
+
+// A program of `user`'s, started beforehand, that makes `file` when asked (make()), from whichever
+// process: another person's work at the very moment a test picks.
+class MakesWhenAsked {
+  public:
+    MakesWhenAsked(const User& user, const fs::path& file) {
+        if (::pipe(ask_) != 0 || ::pipe(done_) != 0)
+            return;
+        pid_ = startAs(user, [&] {
+            char c = 0;
+            if (::read(ask_[0], &c, 1) != 1)
+                return 1;
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            const bool made = fd >= 0 && ::write(fd, "maker's", 7) == 7 && ::close(fd) == 0;
+            return ::write(done_[1], "d", 1) == 1 && made ? 0 : 1;
+        });
+    }
+    ~MakesWhenAsked() {
+        for (const int fd : {ask_[0], ask_[1], done_[0], done_[1]})
+            if (fd >= 0)
+                ::close(fd);
+        finish();
+    }
+    MakesWhenAsked(const MakesWhenAsked&) = delete;
+    MakesWhenAsked& operator=(const MakesWhenAsked&) = delete;
+    // Returns once the file is made.
+    void make() const {
+        char c = 'm';
+        if (::write(ask_[1], &c, 1) == 1)
+            (void)!::read(done_[0], &c, 1);
+    }
+    // Its exit status: 0 where it made the file.
+    int finish() {
+        const int status = finishProgram(pid_);
+        pid_ = -1;
+        return status;
+    }
+
+  private:
+    int ask_[2] = {-1, -1}, done_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
 class SetsCutShortTest : public ReplacementFolderTest {
   protected:
     SetsCutShortTest() : ReplacementFolderTest("quellsim_sets_cut_short_") {}
@@ -189,56 +243,51 @@ TEST_F(SetsCutShortTest, ASetCutShortInAStickyFolderStopsNoOneItDoesNotName) {
     });
 }
 
-// The same sets over the person's own x (which the writer may write) as well as the writer's y, cut
-// short before x was renamed: their record names x, and its writer lets x's owner read it (on a disk
-// without lists, everyone who may reach the folder). The person's read of x is told whose save was cut
-// short and what ends it, which the person cannot do by saving y, the writer's, whether they may not
-// write y or may write it but, in the sticky folder, not replace it; saving x again ends it for them.
-TEST_F(SetsCutShortTest, ASetCutShortThatNamesThePersonsFileTellsThemWhoseItIs) {
+// In a sticky folder a set replaces only its saver's files: root's or the folder owner's set over
+// its own y, the person's x and a third person's w, every one of which the system would let it rename
+// over, is refused before anything is made, naming x and w and whose they are: no new file, no
+// record, not even a lock file of its own. What it says works: each saved by itself goes through. The
+// person's own set over their z and a new file goes through as ever, and so does the writer's over y
+// and a new file.
+TEST_F(SetsCutShortTest, InAStickyFolderASetOverOthersFilesIsRefusedBeforeAnythingIsMade) {
     if (::geteuid() != 0)
         GTEST_SKIP() << kNeedsRoot;
-    const struct {
-        const char* what;
-        mode_t mode;
-    } ys[] = {{"y, which the person may not write", 0664}, {"y, which the person may write", 0666}};
-    for (const auto& y : ys) {
-        SCOPED_TRACE(y.what);
-        eachStickyFolder([&](const fs::path& f, const User& writer) {
-            makeFile(f / "x", kPerson, 0666);
-            makeFile(f / "y", writer, y.mode);
-            cutShort(writer, {f / "y", f / "x"});
-            ASSERT_EQ(contentOf(f / "x"), "old");
-
-            EXPECT_EQ(finishedAs(kPerson,
-                                 [&] {
-                                     const auto told = tidyBeforeReading(f / "x");
-                                     // y, the writer's, the person may not save: they are asked.
-                                     if (told.refusal() != replacement::notCompleteByAnotherUser(
-                                                               {f / "y", f / "x"}, writer.uid))
-                                         return 1;
-                                     if (!writeFileAtomically(f / "y", "the person's"))
+    eachStickyFolder([&](const fs::path& f, const User& writer) {
+        makeFile(f / "x", kPerson, 0666);
+        makeFile(f / "y", writer, 0664);
+        makeFile(f / "w", kThird, 0666);
+        makeFile(f / "z", kPerson, 0644);
+        const std::string refusal = othersFilesRefused({{f / "x", &kPerson}, {f / "w", &kThird}});
+        EXPECT_EQ(finishedAs(writer,
+                             [&] {
+                                 const auto set = replaceSet({f / "y", f / "x", f / "w"}, "writer's");
+                                 if (!set || set->text != refusal || set->index != 1) {
+                                     std::fprintf(stderr, "%s\n", set ? set->text.c_str() : "done");
+                                     return 1;
+                                 }
+                                 for (const auto& e : fs::directory_iterator(f))
+                                     if (e.path().filename().string().front() == '.')
                                          return 2;
-                                     if (writeFileAtomically(f / "x", "the person's"))
+                                 for (const char* file : {"x", "w"})
+                                     if (writeFileAtomically(f / file, "writer's"))
                                          return 3;
-                                     return tidyBeforeReading(f / "x").mayRead() ? 0 : 4;
-                                 }),
-                      0)
-                << "1: the read was told otherwise, 2: the person saved y, 3: the save of x was refused, 4: "
-                   "a "
-                   "read of x saved again was told";
-            EXPECT_EQ(contentOf(f / "x"), "the person's");
-            EXPECT_EQ(contentOf(f / "y"), "new");
-        });
-    }
+                                 return replaceSet({f / "y", f / "new"}, "writer's set") ? 4 : 0;
+                             }),
+                  0)
+            << "1: the set was not refused so, 2: it made a file, 3: a save of one of them was refused, "
+               "4: the writer's set over its own file was refused";
+        EXPECT_EQ(contentOf(f / "y"), "writer's set");
+        EXPECT_EQ(contentOf(f / "w"), "writer's");
+        EXPECT_EQ(finishedAs(kPerson, [&] { return replaceSet({f / "z", f / "n"}, "person's") ? 1 : 0; }), 0);
+        EXPECT_EQ(contentOf(f / "z"), "person's");
+    });
 }
 
-// In a sticky folder, the person's set over their a, b and c, stopped between its renames (a new, b
-// and c still old), while the folder's owner (root, or a team's owner) saves a set over the same
-// files: that set waits for the person's, whose lock it meets, then goes through after it, and both are
-// reported done with the files whole, the later set's. On a disk without access control lists a
-// team's owner cannot be let open the person's lock: their set is refused, saying so, and the
-// person's ends whole.
-TEST_F(SetsCutShortTest, InAStickyFolderTheOwnersSetAndTheFolderOwnersNeverComeBetweenEachOther) {
+// In a sticky folder, the person's set over their a, b and c stopped between its renames (a new, b
+// and c still old), while the folder's owner (root, or a team's owner) tries a set over the same
+// files: that set is refused at once, without waiting for the person's, and the person's ends whole;
+// so on a disk without access control lists.
+TEST_F(SetsCutShortTest, InAStickyFolderTheFolderOwnersSetNeverComesBetweenThePersonsRenames) {
     if (::geteuid() != 0)
         GTEST_SKIP() << kNeedsRoot;
     std::vector<StickyFolder> folders(std::begin(kStickyFolders), std::end(kStickyFolders));
@@ -249,115 +298,337 @@ TEST_F(SetsCutShortTest, InAStickyFolderTheOwnersSetAndTheFolderOwnersNeverComeB
         const auto f = folder(c);
         if (!f)
             continue; // no disk without lists can be had on this machine
-        const bool refused = c.withoutLists && c.owner->uid != 0;
         const std::vector<fs::path> files = {*f / "a", *f / "b", *f / "c"};
         for (const fs::path& file : files)
             makeFile(file, kPerson, 0666); // the folder's owner may write them
         PausedWork person([](const std::string& call) { return call.ends_with(" -> b"); },
                           [&] { return actAs(kPerson) ? (replaceSet(files, "person's") ? 1 : 0) : 121; });
         ASSERT_TRUE(person.paused()) << "the person's set never reached its second rename";
-        int waits[2];
-        ASSERT_EQ(::pipe(waits), 0);
-        const pid_t other = startAs(*c.owner, [&] {
-            ::close(waits[0]);
-            struct Told : replacement::LockWaitHost {
-                int fd;
-                explicit Told(int to) : fd(to) {}
-                void waitBegins(const fs::path&) override { (void)!::write(fd, "w", 1); }
-                void stillWaiting() override {}
-                void waitEnds() override {}
-            } told(waits[1]);
-            replacement::setLockWaitHost(&told);
-            const auto failure = replaceSet(files, "owner's");
-            if (!failure)
-                return 0;
-            const std::string lock = ".quellsim-lock." + std::to_string(kPerson.uid);
-            if (failure->text.find(lock) != std::string::npos &&
-                failure->text.find("you may not open it") != std::string::npos)
-                return 2;
-            std::fprintf(stderr, "%s\n", failure->text.c_str());
-            return 1;
-        });
-        ::close(waits[1]);
-        // Until the other set waits, or ends without waiting.
-        char byte = 0;
-        const bool waited = ::read(waits[0], &byte, 1) == 1;
-        ::close(waits[0]);
-        if (!refused) {
-            EXPECT_TRUE(waited) << "the folder owner's set did not wait for the person's";
-        }
+        const std::string refusal =
+            othersFilesRefused({{files[0], &kPerson}, {files[1], &kPerson}, {files[2], &kPerson}});
+        EXPECT_EQ(finishedAs(*c.owner,
+                             [&] {
+                                 const auto started = std::chrono::steady_clock::now();
+                                 const auto failure = replaceSet(files, "owner's");
+                                 if (!failure || failure->text != refusal) {
+                                     std::fprintf(stderr, "%s\n", failure ? failure->text.c_str() : "done");
+                                     return 1;
+                                 }
+                                 return std::chrono::steady_clock::now() - started <
+                                                replacement::kLockWait / 2
+                                            ? 0
+                                            : 2;
+                             }),
+                  0)
+            << "1: the folder owner's set was not refused so, 2: it waited";
         EXPECT_EQ(person.goOn(), 0) << "the person's set was not done";
-        EXPECT_EQ(finishProgram(other), refused ? 2 : 0) << "1: the folder owner's set was refused otherwise";
-        const std::string whole = refused ? "person's" : "owner's";
         for (const fs::path& file : files)
-            EXPECT_EQ(contentOf(file), whole) << file;
+            EXPECT_EQ(contentOf(file), "person's") << file;
         EXPECT_TRUE(recordNamesIn(*f).empty()) << *recordNamesIn(*f).begin() << " was left";
     }
 }
 
-// In a sticky folder where anyone may make a file, the person's set over their a and a b not yet
-// there, cut short once a is in place, its new b still waiting; a third person, who may replace none
-// of the person's files there, then makes b. That b is no save over the set's, nor one the set may
-// replace: the person's read of a or b, and root's, is refused, saying who made b and that it is to be
-// removed; nothing is finished. Once the third person removes it, the person's next read completes
-// the set.
+// In a /tmp-like folder, root's set over the person's a and b, stopped (and killed) after its first
+// rename where it goes that far; then root's next read there, stopped before it puts root's b in
+// place where it completes that set, while the person saves a set over a and b, reported done; then
+// root's read goes on. Both files hold the person's set, for good: no completion of root's ever puts
+// an earlier save over it. Root's set is refused before it begins, naming the files and whose they
+// are.
+TEST_F(SetsCutShortTest, InAStickyFolderNoCompletionOfRootsPutsAnEarlierSaveOverThePersonsSet) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    const auto f = folder(kStickyFolders[0]);
+    ASSERT_TRUE(f);
+    const std::vector<fs::path> files = {*f / "a", *f / "b"};
+    for (const fs::path& file : files)
+        makeFile(file, kPerson, 0644);
+    {
+        PausedWork roots([](const std::string& call) { return call.ends_with(" -> b"); },
+                         [&] {
+                             const auto refused = replaceSet(files, "root's");
+                             return refused && refused->text == othersFilesRefused({{files[0], &kPerson},
+                                                                                    {files[1], &kPerson}})
+                                        ? 0
+                                        : 1;
+                         });
+        if (!roots.paused()) {
+            EXPECT_EQ(roots.goOn(), 0) << "root's set was not refused so";
+        }
+    } // killed where it was stopped
+    PausedWork completion([](const std::string& call) { return call.ends_with(" -> b"); },
+                          [&] { return tidyBeforeReading(files[0]).mayRead() ? 0 : 1; });
+    EXPECT_EQ(finishedAs(kPerson, [&] { return replaceSet(files, "person's") ? 1 : 0; }), 0)
+        << "the person's set was refused";
+    completion.goOn();
+    for (const fs::path& file : files)
+        EXPECT_EQ(contentOf(file), "person's") << file;
+    EXPECT_TRUE(tidyBeforeReading(files[1]).mayRead());
+    EXPECT_EQ(contentOf(files[1]), "person's");
+}
+
+// In a team's sticky folder (1770, its owner's), the owner's program at work on a set over its own o
+// and a new n, stopped between its renames and so holding the owner's lock, and root's set over o and
+// root's r; then the same the other way round, root's set over r and a new s stopped between its
+// renames, and the owner's set over o and r. Neither set over the other's file waits for the lock the
+// other holds (each holding its own, they would wait on each other): it is refused at once, naming
+// the file and whose it is, never telling anyone to remove a lock file a live program holds; the
+// stopped set then ends whole.
+TEST_F(SetsCutShortTest, InAStickyFolderRootsSetsAndTheFolderOwnersNeverWaitForEachOther) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    const struct {
+        const char* what;
+        const User* working; // whose set is stopped between its renames
+        std::vector<std::string> itsFiles;
+        const User* other; // whose set over both files is refused
+        const char* othersFile;
+    } cases[] = {
+        {"the owner's set at work, root's tried", &kOwner, {"n", "o"}, &kRoot, "o"},
+        {"root's set at work, the owner's tried", &kRoot, {"s", "r"}, &kOwner, "r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto f = folder(kStickyFolders[1]);
+        ASSERT_TRUE(f);
+        makeFile(*f / "o", kOwner, 0664);
+        makeFile(*f / "r", kRoot, 0664);
+        std::vector<fs::path> working;
+        for (const std::string& name : c.itsFiles)
+            working.push_back(*f / name);
+        PausedWork work([&](const std::string& call) { return call.ends_with(" -> " + c.itsFiles.back()); },
+                        [&] { return actAs(*c.working) ? (replaceSet(working, "at work") ? 1 : 0) : 121; });
+        ASSERT_TRUE(work.paused()) << "the set at work never reached its second rename";
+        const std::string refusal = othersFilesRefused({{*f / c.othersFile, c.working}});
+        EXPECT_EQ(finishedAs(*c.other,
+                             [&] {
+                                 const auto started = std::chrono::steady_clock::now();
+                                 const auto failure = replaceSet({*f / "o", *f / "r"}, "tried");
+                                 if (!failure || failure->text != refusal) {
+                                     std::fprintf(stderr, "%s\n", failure ? failure->text.c_str() : "done");
+                                     return 1;
+                                 }
+                                 return std::chrono::steady_clock::now() - started <
+                                                replacement::kLockWait / 2
+                                            ? 0
+                                            : 2;
+                             }),
+                  0)
+            << "1: the set was not refused so, 2: it waited";
+        EXPECT_EQ(work.goOn(), 0) << "the set at work was not done";
+        for (const fs::path& file : working)
+            EXPECT_EQ(contentOf(file), "at work") << file;
+        EXPECT_TRUE(recordNamesIn(*f).empty()) << *recordNamesIn(*f).begin() << " was left";
+    }
+}
+
+// In a team's sticky folder (1770, its owner's), the owner's set over a member's a, b and c, stopped
+// after a where it goes that far; the member's later set over c and b, cut short after c; the owner's
+// read there. The member's set is never stranded: the member's next read completes it, their save of
+// b alone goes through, and every file holds the member's saves. The owner's set is refused before
+// it begins.
+TEST_F(SetsCutShortTest, InAStickyFolderTheFolderOwnersSetNeverStrandsAMembersSet) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    const auto f = folder(kStickyFolders[1]);
+    ASSERT_TRUE(f);
+    const std::vector<fs::path> files = {*f / "a", *f / "b", *f / "c"};
+    for (const fs::path& file : files)
+        makeFile(file, kPerson, 0666);
+    {
+        PausedWork owners([](const std::string& call) { return call.ends_with(" -> b"); },
+                          [&] {
+                              if (!actAs(kOwner))
+                                  return 121;
+                              const auto refused = replaceSet(files, "owner's");
+                              return refused && refused->text == othersFilesRefused({{files[0], &kPerson},
+                                                                                     {files[1], &kPerson},
+                                                                                     {files[2], &kPerson}})
+                                         ? 0
+                                         : 1;
+                          });
+        if (!owners.paused()) {
+            EXPECT_EQ(owners.goOn(), 0) << "the owner's set was not refused so";
+        }
+    }
+    cutShort(kPerson, {files[2], files[1]});
+    ASSERT_EQ(contentOf(files[2]), "new");
+    EXPECT_EQ(finishedAs(kOwner, [&] { return tidyBeforeReading(files[0]).mayRead() ? 0 : 1; }), 0);
+    EXPECT_EQ(finishedAs(kPerson,
+                         [&] {
+                             if (!tidyBeforeReading(files[1]).mayRead())
+                                 return 1;
+                             return writeFileAtomically(files[1], "member's") ? 2 : 0;
+                         }),
+              0)
+        << "1: the member's read was refused, 2: their save of b";
+    EXPECT_EQ(contentOf(files[0]), "old");
+    EXPECT_EQ(contentOf(files[1]), "member's");
+    EXPECT_EQ(contentOf(files[2]), "new");
+    EXPECT_TRUE(recordNamesIn(*f).empty()) << *recordNamesIn(*f).begin() << " was left";
+}
+
+// In a sticky folder where anyone may make a file, the person's set over their a and a b and c not
+// yet there, cut short once b is in place (the new files at free names go first), its new c and a
+// still waiting; then someone else makes c. A third person, who may replace none of the person's
+// files there: that c is no save over the set's, nor one the set may replace. The person's read of a,
+// b or c, and root's of a or b, is refused, saying who made c, who may not replace whose files (the
+// person's "your files") and that it is to be removed; nothing is finished. Once the third person
+// removes it, the person's next read completes the set. Root, who may replace the person's files
+// there: that c is a save after the set's, and the person's next read completes the rest, telling
+// nothing.
 TEST_F(SetsCutShortTest, AFileMadeWhereASetsNewFileWaitsByOneWhoMayNotReplaceTheWritersIsNeverTheSets) {
     if (::geteuid() != 0)
         GTEST_SKIP() << kNeedsRoot;
     eachStickyFolder([&](const fs::path& f, const User& folderOwner) {
         if (folderOwner.uid != 0)
             return; // only the team may make files in a team's folder
-        makeFile(f / "a", kPerson, 0644);
-        cutShort(kPerson, {f / "a", f / "b"});
-        ASSERT_EQ(contentOf(f / "a"), "new");
-        ASSERT_FALSE(fs::exists(f / "b"));
-        ASSERT_EQ(finishedAs(kThird, [&] { return writeFileAtomically(f / "b", "third's") ? 1 : 0; }), 0);
-        // The person is told of both files; root, for whom the person's set speaks only of the
-        // person's own files, of a, and reads b as the third person's file it is.
-        const auto told = [&](const std::optional<User>& reader, const std::vector<fs::path>& named) {
-            return finishedAs(reader, [&] {
-                const std::string expected =
-                    replacement::notCompleteMadeSince(named, {f / "b"}, kThird.uid, kPerson.uid);
-                for (const char* file : {"a", "b"}) {
-                    const auto seen = tidyBeforeReading(f / file);
-                    const bool told = std::find(named.begin(), named.end(), f / file) != named.end();
-                    if (told ? seen.refusal() != expected : !seen.mayRead()) {
-                        std::fprintf(stderr, "%s\n", seen.refusal().c_str());
-                        return 1;
+        for (const User* maker : {&kThird, &kRoot}) {
+            SCOPED_TRACE(maker == &kRoot ? "root made c" : "a third person made c");
+            for (const char* name : {"a", "b", "c"})
+                fs::remove(f / name);
+            makeFile(f / "a", kPerson, 0644);
+            cutShort(kPerson, {f / "a", f / "b", f / "c"});
+            ASSERT_EQ(contentOf(f / "a"), "old");
+            ASSERT_EQ(contentOf(f / "b"), "new");
+            ASSERT_FALSE(fs::exists(f / "c"));
+            ASSERT_EQ(finishedAs(*maker, [&] { return writeFileAtomically(f / "c", "maker's") ? 1 : 0; }), 0);
+            if (maker == &kRoot) {
+                EXPECT_EQ(finishedAs(kPerson, [&] { return tidyBeforeReading(f / "a").mayRead() ? 0 : 1; }),
+                          0)
+                    << "the person's read was told";
+                EXPECT_EQ(contentOf(f / "a"), "new");
+                EXPECT_EQ(contentOf(f / "c"), "maker's");
+                EXPECT_TRUE(recordNamesIn(f).empty()) << *recordNamesIn(f).begin() << " was left";
+                continue;
+            }
+            // The person is told of all three files; root, for whom the person's set speaks only of the
+            // person's own files, of a and b, and reads c as the third person's file it is.
+            const auto told = [&](const std::optional<User>& reader, const std::vector<fs::path>& named,
+                                  const std::string& whose) {
+                return finishedAs(reader, [&] {
+                    const std::string expected =
+                        replacement::notCompleteMadeSince(named, {f / "c"}, kThird.uid, kPerson.uid);
+                    for (const char* file : {"a", "b", "c"}) {
+                        const auto seen = tidyBeforeReading(f / file);
+                        const bool told = std::find(named.begin(), named.end(), f / file) != named.end();
+                        if (told ? seen.refusal() != expected ||
+                                       seen.refusal().find(", who may not replace " + whose + " files") ==
+                                           std::string::npos
+                                 : !seen.mayRead()) {
+                            std::fprintf(stderr, "%s\n", seen.refusal().c_str());
+                            return 1;
+                        }
                     }
-                }
-                return 0;
-            });
-        };
-        EXPECT_EQ(told(kPerson, {f / "a", f / "b"}), 0) << "the person's read was not told so";
-        EXPECT_EQ(told(std::nullopt, {f / "a"}), 0) << "root's read was not told so";
-        EXPECT_EQ(contentOf(f / "b"), "third's");
-        EXPECT_EQ(recordNamesIn(f).size(), 1u);
+                    return 0;
+                });
+            };
+            EXPECT_EQ(told(kPerson, {f / "a", f / "b", f / "c"}, "your"), 0)
+                << "the person's read was not told so";
+            EXPECT_EQ(told(std::nullopt, {f / "a", f / "b"}, replacement::userName(kPerson.uid) + "'s"), 0)
+                << "root's read was not told so";
+            EXPECT_EQ(contentOf(f / "c"), "maker's");
+            EXPECT_EQ(recordNamesIn(f).size(), 1u);
 
-        ASSERT_EQ(finishedAs(kThird, [&] { return ::unlink((f / "b").c_str()); }), 0);
-        EXPECT_EQ(finishedAs(kPerson, [&] { return tidyBeforeReading(f / "b").mayRead() ? 0 : 1; }), 0);
-        EXPECT_EQ(contentOf(f / "a"), "new");
-        EXPECT_EQ(contentOf(f / "b"), "new");
-        EXPECT_TRUE(recordNamesIn(f).empty()) << *recordNamesIn(f).begin() << " was left";
+            ASSERT_EQ(finishedAs(kThird, [&] { return ::unlink((f / "c").c_str()); }), 0);
+            EXPECT_EQ(finishedAs(kPerson, [&] { return tidyBeforeReading(f / "c").mayRead() ? 0 : 1; }), 0);
+            for (const char* file : {"a", "b", "c"})
+                EXPECT_EQ(contentOf(f / file), "new") << file;
+            EXPECT_TRUE(recordNamesIn(f).empty()) << *recordNamesIn(f).begin() << " was left";
+        }
     });
 }
 
+// In a /tmp-like folder, the person's set (or root's) over their a and new m and n, and a third
+// person who makes n while it is being written: before its records are written (as it makes its new
+// file for n), or once they are (as its commit record is about to have its name), when m is put in
+// place first. Either way nothing is replaced: a keeps its old content, m is not there, n stays the
+// third person's, no record or new file of the set is left (none that would let the third person
+// read it), and the refusal names who made n. Once they remove it, the same set goes through.
+TEST_F(SetsCutShortTest, ANameSomeoneElseTakesWhileASetIsWrittenLeavesEveryFileAsItWas) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    const struct {
+        const char* what;
+        std::function<bool(const std::string&)> at; // the name whose making n is made before
+    } moments[] = {
+        {"before its records", [](const std::string& name) { return name.starts_with(".n.quellsim-"); }},
+        {"once its records are written",
+         [](const std::string& name) {
+             return name.starts_with("..quellsim-set.") && name.find(".commit.") != std::string::npos;
+         }},
+    };
+    for (const User* writer : {&kPerson, &kRoot})
+        for (const auto& m : moments) {
+            SCOPED_TRACE(std::string(writer == &kRoot ? "root's set, " : "the person's set, ") + m.what);
+            const auto f = folder(kStickyFolders[0]);
+            ASSERT_TRUE(f);
+            makeFile(*f / "a", *writer, 0644);
+            const std::vector<fs::path> files = {*f / "a", *f / "m", *f / "n"};
+            MakesWhenAsked third(kThird, *f / "n");
+            const std::string who = replacement::userName(kThird.uid);
+            const std::string refusal =
+                "The files could not be replaced: " + who + " made " + files[2].string() +
+                " while they were being saved, and in a folder with the sticky bit a "
+                "set of files replaces only files of your own; the files were left as "
+                "they were. Ask " +
+                who + " to remove it, or save it under another name";
+            EXPECT_EQ(finishedAs(*writer,
+                                 [&] {
+                                     const BeforeMaking meanwhile(*f, m.at, [&] { third.make(); });
+                                     const auto set = replaceSet(files, "set");
+                                     if (!meanwhile.ran())
+                                         return 1;
+                                     if (!set || set->text != refusal || set->index != 2) {
+                                         std::fprintf(stderr, "%s\n", set ? set->text.c_str() : "done");
+                                         return 2;
+                                     }
+                                     return 0;
+                                 }),
+                      0)
+                << "1: n was never made meanwhile, 2: the set was not refused so";
+            EXPECT_EQ(third.finish(), 0) << "the third person could not make n";
+            EXPECT_EQ(contentOf(files[0]), "old");
+            EXPECT_FALSE(fs::exists(files[1]));
+            EXPECT_EQ(contentOf(files[2]), "maker's");
+            EXPECT_TRUE(hiddenFiles(*f).empty()) << *hiddenFiles(*f).begin() << " was left";
+
+            ASSERT_EQ(finishedAs(kThird, [&] { return ::unlink(files[2].c_str()); }), 0);
+            EXPECT_EQ(finishedAs(*writer, [&] { return replaceSet(files, "set") ? 1 : 0; }), 0);
+            for (const fs::path& file : files)
+                EXPECT_EQ(contentOf(file), "set") << file;
+        }
+}
+
 // In a sticky folder, a new file of the person's that nobody holds, as one just made before its
-// writer marks it as theirs: root's reads and saves there, which meet no lock of the person's, leave
-// it; the person's next save there, under their own lock, removes it as abandoned.
+// writer marks it as theirs, or as root's save of the person's file killed before its rename leaves
+// it: root's reads and saves there, which meet no lock of the person's, leave it, and so does the
+// person's read while they have no lock file there; the person's next save there, under their own
+// lock, removes it as abandoned, and once they have saved there, so does their next read.
 TEST_F(SetsCutShortTest, RootLeavesThePersonsNewFilesInAStickyFolderToThem) {
     if (::geteuid() != 0)
         GTEST_SKIP() << kNeedsRoot;
     eachStickyFolder([&](const fs::path& f, const User&) {
         makeFile(f / "m.sim", kPerson, 0644);
-        const fs::path made = f / replacement::partialName("m.sim", replacement::newTag());
-        makeFile(made, kPerson, 0600, "being written");
+        const auto abandoned = [&] {
+            const fs::path made = f / replacement::partialName("m.sim", replacement::newTag());
+            makeFile(made, kPerson, 0600, "being written");
+            return made;
+        };
+        const fs::path made = abandoned();
         EXPECT_TRUE(tidyBeforeReading(f / "m.sim").mayRead());
         EXPECT_FALSE(writeFileAtomically(f / "root.sim", "root's"));
         EXPECT_TRUE(fs::exists(made)) << "root removed the person's new file";
+        const auto read = [&] {
+            return finishedAs(kPerson, [&] { return tidyBeforeReading(f / "m.sim").mayRead() ? 0 : 1; });
+        };
+        EXPECT_EQ(read(), 0);
+        EXPECT_TRUE(fs::exists(made)) << "the person's read made a lock file of theirs to remove it";
         EXPECT_EQ(finishedAs(kPerson, [&] { return writeFileAtomically(f / "m.sim", "person's") ? 1 : 0; }),
                   0);
         EXPECT_FALSE(fs::exists(made)) << "the person's save left their abandoned new file";
+        const fs::path again = abandoned();
+        EXPECT_EQ(read(), 0);
+        EXPECT_FALSE(fs::exists(again)) << "the person's read, once they saved there, left it";
     });
 }
 
@@ -652,14 +923,14 @@ TEST_F(SetsCutShortTest, ARecordHeldOpenIsNamedWithWhoseItIs) {
     EXPECT_EQ(contentOf(f / "y"), "new y");
 }
 
-// Root's set over its y and the person's x in a /tmp-like folder, cut short before x was renamed,
-// then the folder copied whole (cp -a): once root saves y again in the copy, the copy's record is
-// written anew without y, and still lets x's owner read it, so that the person's read of x there is
-// told that the copy's x is not complete.
+// Root's set over its y and the person's x in a folder of root's that only root may write, cut short
+// before x was renamed, then the folder copied whole (cp -a): once root saves y again in the copy, the
+// copy's record is written anew without y, and still lets x's owner read it, so that the person's read
+// of x there is told that the copy's x is not complete.
 TEST_F(SetsCutShortTest, ACopysRecordWrittenAnewStillLetsTheOwnersOfItsFilesReadIt) {
     if (::geteuid() != 0)
         GTEST_SKIP() << kNeedsRoot;
-    const auto f = folder(kStickyFolders[0]);
+    const auto f = folder({"root's folder of mode 0755", &kRoot, 0755, false});
     ASSERT_TRUE(f);
     makeFile(*f / "x", kPerson, 0666);
     makeFile(*f / "y", kRoot, 0644);

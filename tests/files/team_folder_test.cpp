@@ -890,10 +890,15 @@ TEST_F(TeamFolderTest, ARecordOfThePersonsOwnTheyMayNotReadIsToldAsTheirs) {
                          std::fprintf(stderr, "%s\n", told.c_str());
                          return 2;
                      }
-                     return told.find("chmod u+r") != std::string::npos ? 0 : 3;
+                     // Both say how to read the record itself again.
+                     const std::string remedy = "chmod u+r " + (team / record).string() + ")";
+                     return told.find(remedy) != std::string::npos &&
+                                    refused->text.find(remedy) != std::string::npos
+                                ? 0
+                                : 3;
                  }),
               0)
-        << "1: the set was not refused so, 2: the read was told otherwise, 3: not how to read it";
+        << "1: the set was not refused so, 2: the read was told otherwise, 3: not how to read the record";
     ASSERT_EQ(::chmod((team / record).c_str(), 0440), 0); // what chmod u+r gives it back, and the group
     EXPECT_EQ(as(kFirst, [&] { return tidyBeforeReading(team / "x").mayRead() ? 0 : 1; }), 0);
     EXPECT_EQ(textOf(team / "x"), "first");

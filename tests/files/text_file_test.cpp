@@ -619,9 +619,10 @@ TEST_F(TextFileTest, ASetOfFilesIsReplacedWhollyOrNotAtAll) {
     EXPECT_EQ(full->text, "Device I/O error: the file could not be written completely");
     EXPECT_EQ(folderTexts(dir), old);
 
-    // The first rename fails: every old file stays, the new files go. A rename that fails after
-    // others were made cannot be undone (no old file is kept): the failure says so, and the next
-    // read in the folder puts the rest of the set in place.
+    // The new file at a name nothing stood at (NEW.RPT) is put in place first. A rename that fails
+    // before an old file is replaced (NEW.RPT's, or A.RPT's after it) leaves every old file, and the
+    // new files go. One that fails after an old file was replaced cannot be undone (no old file is
+    // kept): the failure says so, and the next read in the folder puts the rest of the set in place.
     const std::map<std::string, std::string> allNew = {
         {"A.RPT", "new a"}, {"B.RPT", big}, {"NEW.RPT", "new file"}, {"C.LPR", "new c"}};
     for (std::size_t failing : {0u, 2u, 3u}) {
@@ -630,7 +631,7 @@ TEST_F(TextFileTest, ASetOfFilesIsReplacedWhollyOrNotAtAll) {
         auto failed = replace(failing, unlimited);
         ASSERT_TRUE(failed);
         EXPECT_EQ(failed->index, failing);
-        if (failing == 0) {
+        if (failing == 0 || failing == 2) {
             EXPECT_EQ(failed->text,
                       "The file could not be replaced: the disk answered with an I/O error (try again "
                       "once the folder can be reached, or save into another folder); the files were "
