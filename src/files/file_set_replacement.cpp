@@ -42,7 +42,8 @@ bool sticky(const struct stat& folder) {
 std::string othersFilesInSticky(const std::string& theirs) {
     return "The files could not be replaced: in a folder with the sticky bit a set of files replaces only "
            "files of your own, and " +
-           theirs + "; nothing was made. Save each of them by itself, or ask its owner to save it";
+           theirs +
+           "; the files were left as they were. Save each of them by itself, or ask its owner to save it";
 }
 
 // The refusal of a set one of whose files, `file`, in a folder with the sticky bit, `maker` made (or
@@ -399,35 +400,24 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
             if (record.entries[i].hadOld == hadOld)
                 order.push_back(i);
     const auto putBack = [&] {
-        while (!atFreeNames.empty()) {
+        for (; !atFreeNames.empty(); atFreeNames.pop_back()) {
             FileReplacement& f = *files_[atFreeNames.back()];
             const int fd = folderFds[folderOf[atFreeNames.back()]];
-            const std::string name = f.target_.filename().string();
-            const auto now = replacement::stampOf(f.target_);
-            if (!now || *now != f.tempStamp_ ||
-                ::renameat(fd, name.c_str(), fd, f.temp_.filename().c_str()) != 0)
+            if (replacement::stampOf(f.target_) != f.tempStamp_ ||
+                ::renameat(fd, f.target_.filename().c_str(), fd, f.temp_.filename().c_str()) != 0)
                 return false;
             f.tempMade_ = true;
-            atFreeNames.pop_back();
         }
         return true;
     };
-    // In a sticky folder a file someone else made at a free name since the record was written is
-    // theirs: it is not renamed over (where the disk can refuse to), as one made before was not.
+    // In a sticky folder a file made at a free name since the record was written is never renamed
+    // over, where the disk can refuse to (EINVAL where it cannot).
     const auto putInPlace = [&](std::size_t i, const std::string& temp, const std::string& name) {
         const int fd = folderFds[folderOf[i]];
         if (!record.entries[i].hadOld && sticky(folderLocks[folderOf[i]]->folder())) {
-            if (::renameat2(fd, temp.c_str(), fd, name.c_str(), RENAME_NOREPLACE) == 0)
-                return true;
-            // Renamed over only where the disk cannot refuse to (EINVAL), or it is the person's own.
-            const int error = errno;
-            struct stat taken {};
-            if (error != EINVAL &&
-                (error != EEXIST || ::fstatat(fd, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0 ||
-                 taken.st_uid != ::geteuid())) {
-                errno = error;
-                return false;
-            }
+            const int done = ::renameat2(fd, temp.c_str(), fd, name.c_str(), RENAME_NOREPLACE);
+            if (done == 0 || errno != EINVAL)
+                return done == 0;
         }
         return ::renameat(fd, temp.c_str(), fd, name.c_str()) == 0;
     };

@@ -14,6 +14,7 @@
 #include "extract/readers/kpx_goal_extract.h"
 #include "extract/run_extraction.h"
 #include "files/replacement_folder.h"
+#include "files/replacers.h"
 #include "support/file_size_limit.h"
 
 namespace quellsim::test {
@@ -123,6 +124,33 @@ TEST_F(LparExtractionTest, TheSixExtractsAreReplacedAllOrNone) {
     for (const auto& e : std::filesystem::directory_iterator(dir->path()))
         if (e.path().filename() != replacement::lockFileName()) {
             EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " was left";
+        }
+
+    // In a folder with the sticky bit root's extraction over extracts of another person's, which the
+    // system would let root replace, is refused, naming each and whose it is, and every one stays.
+    if (::geteuid() != 0)
+        return;
+    port.messages.clear();
+    const std::string whose = " is " + replacement::userName(65534) + "'s";
+    for (const char* name : kLparFiles)
+        ASSERT_EQ(::chown(dir->file(name).c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(dir->path().c_str(), 01777), 0);
+    extract(report);
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(
+        texts()[0].rfind("Error while Opening " + path(kLparFiles[0]) +
+                             " - The files could not be replaced: in a folder with the sticky bit a set "
+                             "of files replaces only files of your own, and ",
+                         0),
+        0u)
+        << texts()[0];
+    for (const char* name : kLparFiles) {
+        EXPECT_NE(texts()[0].find(path(name) + whose), std::string::npos) << name;
+        EXPECT_EQ(out(name), slurpFile(kData / "expected/partition_shared" / name)) << name;
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir->path()))
+        if (!replacement::isLockFileName(e.path().filename().string())) {
+            EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " was made";
         }
 }
 

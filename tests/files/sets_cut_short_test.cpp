@@ -103,7 +103,8 @@ std::string othersFilesRefused(const std::vector<std::pair<fs::path, const User*
             (named.empty() ? "" : ", ") + file.string() + " is " + replacement::userName(owner->uid) + "'s";
     return "The files could not be replaced: in a folder with the sticky bit a set of files replaces only "
            "files of your own, and " +
-           named + "; nothing was made. Save each of them by itself, or ask its owner to save it";
+           named +
+           "; the files were left as they were. Save each of them by itself, or ask its owner to save it";
 }
 
 // A program of `user`'s, started beforehand, that makes `file` when asked (make()), from whichever
