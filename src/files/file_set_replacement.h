@@ -21,6 +21,7 @@ namespace quellsim {
 //                     makes nothing. In a folder with the sticky bit, where each person's saves
 //                     keep apart by a lock of their own, a set replaces only its saver's files:
 //                     root's or the folder owner's set over another person's file there is refused
+//                     at once, naming each such file and whose it is
 //   set.write(i, s)   appends to target i's temporary file
 //   set.commit()      every temporary written out and synced; then, under the folders' locks, every
 //                     folder tidied (what killed saves left there settled), and the set's records
