@@ -115,6 +115,7 @@ class MakesWhenAsked {
         if (::pipe(ask_) != 0 || ::pipe(done_) != 0)
             return;
         pid_ = startAs(user, [&] {
+            ::close(ask_[1]); // so that the test's end, closing its own, ends the wait for good
             char c = 0;
             if (::read(ask_[0], &c, 1) != 1)
                 return 1;
