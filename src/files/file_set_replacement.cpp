@@ -120,25 +120,27 @@ std::size_t FileSetReplacement::add(fs::path path) {
 std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
     for (auto& f : files_)
         f->fixTarget();
+    const auto folders = this->folders();
     // Root's or the folder owner's set over others' files in a sticky folder (anyone else is refused
     // such a file by check()).
     const uid_t me = ::geteuid();
     std::string theirs;
     std::optional<std::size_t> first;
-    for (std::size_t i = 0; files_.size() > 1 && i < files_.size(); ++i) {
-        struct stat folder {
-        }, target{};
-        if (::stat(files_[i]->folder().c_str(), &folder) == 0 && sticky(folder) &&
-            (me == 0 || folder.st_uid == me) && ::lstat(files_[i]->target_.c_str(), &target) == 0 &&
-            target.st_uid != me) {
-            theirs += (first ? ", " : "") + files_[i]->target_.string() + " is " +
-                      replacement::userName(target.st_uid) + "'s";
-            first = first.value_or(i);
-        }
+    for (const fs::path& folder : files_.size() > 1 ? folders : std::vector<fs::path>{}) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 || !sticky(st) || (me != 0 && st.st_uid != me))
+            continue;
+        for (std::size_t i = 0; i < files_.size(); ++i)
+            if (struct stat target{}; files_[i]->folder() == folder &&
+                                      ::lstat(files_[i]->target_.c_str(), &target) == 0 &&
+                                      target.st_uid != me) {
+                theirs += (first ? ", " : "") + files_[i]->target_.string() + " is " +
+                          replacement::userName(target.st_uid) + "'s";
+                first = first.value_or(i);
+            }
     }
     if (first)
         return Failure{*first, othersFilesInSticky(theirs)};
-    const auto folders = this->folders();
     auto indexIn = [this](const fs::path& folder) {
         for (std::size_t i = 0; i < files_.size(); ++i)
             if (files_[i]->folder() == folder)
