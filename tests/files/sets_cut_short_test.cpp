@@ -107,6 +107,20 @@ std::string othersFilesRefused(const std::vector<std::pair<fs::path, const User*
            "; the files were left as they were. Save each of them by itself, or ask its owner to save it";
 }
 
+// `user`'s set over `files`: 0 where it is refused with `refusal` at once, without waiting for a lock
+// another program holds; 1 where it is not refused so, 2 where it waited.
+int refusedAtOnce(const User& user, const std::vector<fs::path>& files, const std::string& refusal) {
+    return finishedAs(user, [&] {
+        const auto started = std::chrono::steady_clock::now();
+        const auto failure = replaceSet(files, "tried");
+        if (!failure || failure->text != refusal) {
+            std::fprintf(stderr, "%s\n", failure ? failure->text.c_str() : "done");
+            return 1;
+        }
+        return std::chrono::steady_clock::now() - started < replacement::kLockWait / 2 ? 0 : 2;
+    });
+}
+
 // A program of `user`'s, started beforehand, that makes `file` when asked (make()), from whichever
 // process: another person's work at the very moment a test picks.
 class MakesWhenAsked {
@@ -308,20 +322,7 @@ TEST_F(SetsCutShortTest, InAStickyFolderTheFolderOwnersSetNeverComesBetweenThePe
         ASSERT_TRUE(person.paused()) << "the person's set never reached its second rename";
         const std::string refusal =
             othersFilesRefused({{files[0], &kPerson}, {files[1], &kPerson}, {files[2], &kPerson}});
-        EXPECT_EQ(finishedAs(*c.owner,
-                             [&] {
-                                 const auto started = std::chrono::steady_clock::now();
-                                 const auto failure = replaceSet(files, "owner's");
-                                 if (!failure || failure->text != refusal) {
-                                     std::fprintf(stderr, "%s\n", failure ? failure->text.c_str() : "done");
-                                     return 1;
-                                 }
-                                 return std::chrono::steady_clock::now() - started <
-                                                replacement::kLockWait / 2
-                                            ? 0
-                                            : 2;
-                             }),
-                  0)
+        EXPECT_EQ(refusedAtOnce(*c.owner, files, refusal), 0)
             << "1: the folder owner's set was not refused so, 2: it waited";
         EXPECT_EQ(person.goOn(), 0) << "the person's set was not done";
         for (const fs::path& file : files)
@@ -401,20 +402,7 @@ TEST_F(SetsCutShortTest, InAStickyFolderRootsSetsAndTheFolderOwnersNeverWaitForE
                         [&] { return actAs(*c.working) ? (replaceSet(working, "at work") ? 1 : 0) : 121; });
         ASSERT_TRUE(work.paused()) << "the set at work never reached its second rename";
         const std::string refusal = othersFilesRefused({{*f / c.othersFile, c.working}});
-        EXPECT_EQ(finishedAs(*c.other,
-                             [&] {
-                                 const auto started = std::chrono::steady_clock::now();
-                                 const auto failure = replaceSet({*f / "o", *f / "r"}, "tried");
-                                 if (!failure || failure->text != refusal) {
-                                     std::fprintf(stderr, "%s\n", failure ? failure->text.c_str() : "done");
-                                     return 1;
-                                 }
-                                 return std::chrono::steady_clock::now() - started <
-                                                replacement::kLockWait / 2
-                                            ? 0
-                                            : 2;
-                             }),
-                  0)
+        EXPECT_EQ(refusedAtOnce(*c.other, {*f / "o", *f / "r"}, refusal), 0)
             << "1: the set was not refused so, 2: it waited";
         EXPECT_EQ(work.goOn(), 0) << "the set at work was not done";
         for (const fs::path& file : working)
