@@ -126,9 +126,10 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
     const uid_t me = ::geteuid();
     std::string theirs;
     std::optional<std::size_t> first;
-    for (const fs::path& folder : files_.size() > 1 ? folders : std::vector<fs::path>{}) {
+    for (const fs::path& folder : folders) {
         struct stat st {};
-        if (::stat(folder.c_str(), &st) != 0 || !sticky(st) || (me != 0 && st.st_uid != me))
+        if (files_.size() < 2 || ::stat(folder.c_str(), &st) != 0 || !sticky(st) ||
+            (me != 0 && st.st_uid != me))
             continue;
         for (std::size_t i = 0; i < files_.size(); ++i)
             if (struct stat target{}; files_[i]->folder() == folder &&
@@ -414,7 +415,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
     };
     // In a sticky folder a file made at a free name since the record was written is never renamed
     // over, where the disk can refuse to (EINVAL where it cannot).
-    const auto putInPlace = [&](std::size_t i, const std::string& temp, const std::string& name) {
+    const auto renameIntoPlace = [&](std::size_t i, const std::string& temp, const std::string& name) {
         const int fd = folderFds[folderOf[i]];
         if (!record.entries[i].hadOld && sticky(folderLocks[folderOf[i]]->folder())) {
             const int done = ::renameat2(fd, temp.c_str(), fd, name.c_str(), RENAME_NOREPLACE);
@@ -431,7 +432,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
         const int fd = folderFds[folderOf[i]];
         const std::string temp = f.temp_.filename().string(), name = f.target_.filename().string();
         const bool allowed = !renameCheck || renameCheck(i);
-        if (allowed && putInPlace(i, temp, name)) {
+        if (allowed && renameIntoPlace(i, temp, name)) {
             f.tempMade_ = false;
             renamedIn[folderOf[i]] = true;
             if (record.entries[i].hadOld)
