@@ -483,9 +483,14 @@ bool toolkitCaughtUp(const QWidget* window, int milliseconds) {
 
 bool keyOnKeyboard(Qt::Key key, bool down) {
     xcb_connection_t* c = connection();
-    if (!c || (key != Qt::Key_Escape && key != Qt::Key_Space))
+    // Escape, space, the left Alt key.
+    const xcb_keysym_t sym = key == Qt::Key_Escape  ? 0xff1b
+                             : key == Qt::Key_Space ? 0x20
+                             : key == Qt::Key_Alt   ? 0xffe9
+                                                    : 0;
+    if (!c || !sym)
         return false;
-    const xcb_keycode_t code = keycodeOf(c, key == Qt::Key_Escape ? 0xff1b : 0x20);
+    const xcb_keycode_t code = keycodeOf(c, sym);
     if (!code)
         return false;
     xcb_test_fake_input(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
@@ -896,17 +901,25 @@ bool sendToolkitsOwnActivation(const QWidget* window) {
     return focus != nullptr;
 }
 
-bool sendKeyAsSentTo(const QWidget* through, unsigned long sentTo, QKeyCombination key) {
+bool sendKeyAsSentTo(const QWidget* through, unsigned long sentTo, QKeyCombination key, KeySent sent) {
     xcb_connection_t* c = connection();
     const xcb_window_t w = c && through ? xWindow(through->window()) : XCB_NONE;
-    const Qt::Key letter = key.key();
-    if (!w || letter < Qt::Key_A || letter > Qt::Key_Z ||
+    const Qt::Key pressed = key.key();
+    const bool letter = pressed >= Qt::Key_A && pressed <= Qt::Key_Z;
+    if (!w || (!letter && pressed != Qt::Key_Alt) ||
         (key.keyboardModifiers() & ~Qt::KeyboardModifiers(Qt::AltModifier)))
         return false;
-    const xcb_keycode_t code = keycodeOf(c, static_cast<xcb_keysym_t>(letter - Qt::Key_A + 'a'));
+    // A letter's keysym is its small letter; Alt is the left Alt key.
+    const xcb_keycode_t code =
+        keycodeOf(c, letter ? static_cast<xcb_keysym_t>(pressed - Qt::Key_A + 'a') : xcb_keysym_t{0xffe9});
     if (!code)
         return false;
-    for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+    std::vector<std::uint8_t> types;
+    if (sent != KeySent::Release)
+        types.push_back(XCB_KEY_PRESS);
+    if (sent != KeySent::Press)
+        types.push_back(XCB_KEY_RELEASE);
+    for (const std::uint8_t type : types) {
         xcb_key_press_event_t event{};
         event.response_type = type;
         event.detail = code;
@@ -914,8 +927,11 @@ bool sendKeyAsSentTo(const QWidget* through, unsigned long sentTo, QKeyCombinati
         event.root = rootWindow(c);
         event.event = static_cast<xcb_window_t>(sentTo);
         event.same_screen = 1;
-        // Mod1, where Alt lies on the X server's keyboard.
-        event.state = key.keyboardModifiers().testFlag(Qt::AltModifier) ? XCB_MOD_MASK_1 : 0;
+        // Mod1, where Alt lies on the X server's keyboard: held with the letter, and down as Alt itself
+        // is let go (the state is the one before the key).
+        const bool altDown = key.keyboardModifiers().testFlag(Qt::AltModifier) ||
+                             (pressed == Qt::Key_Alt && type == XCB_KEY_RELEASE);
+        event.state = altDown ? XCB_MOD_MASK_1 : 0;
         xcb_send_event(c, 0, w, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
                        reinterpret_cast<const char*>(&event));
     }

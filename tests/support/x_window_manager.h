@@ -90,9 +90,10 @@ bool typeWithKeyboard(const std::vector<QKeyCombination>& keys);
 // what the window manager does reaches the program later.
 bool switchWindowsWithKeyboard(bool backwards = false);
 
-// Presses Escape or Space down on the X server's own keyboard (`down`), or lets it go: held down, the
-// X server repeats it as it repeats a key a person holds down, to whichever window has its focus at
-// each repeat. Whether the X server took it.
+// Presses Escape, Space or Alt down on the X server's own keyboard (`down`), or lets it go: held down,
+// the X server repeats Escape and Space as it repeats a key a person holds down, to whichever window has
+// its focus at each repeat, and holds Alt down for every key and click until it is let go. Whether the
+// X server took it.
 bool keyOnKeyboard(Qt::Key key, bool down);
 
 // Waits until the toolkit has handled every event the X server sent the program before now (the keys
@@ -193,10 +194,13 @@ bool programsRequestsCarriedOut();
 // Offscreen false.
 bool sendToolkitsOwnActivation(const QWidget* window);
 // Sends the program, through `through` (one of its windows shown), the key `key` (a letter, alone or
-// with Alt held) pressed and let go, as the X server sends a key to the window `sentTo`: a window the
-// program had when the key was typed and has closed since, as a menu that Alt closes as it goes down.
+// with Alt held, or Alt alone) pressed and let go, or only pressed or only let go (`sent`), as the X
+// server sends a key to the window `sentTo`: a window the program had when the key was typed and has
+// closed since, as a menu that Alt closes as it goes down. The X server's own keyboard stays as it was.
 // Whether the X server took them. Offscreen false.
-bool sendKeyAsSentTo(const QWidget* through, unsigned long sentTo, QKeyCombination key);
+enum class KeySent { PressAndRelease, Press, Release };
+bool sendKeyAsSentTo(const QWidget* through, unsigned long sentTo, QKeyCombination key,
+                     KeySent sent = KeySent::PressAndRelease);
 // The window `window` is on the X server now: 0 where it has none there. Offscreen 0.
 unsigned long xWindowOf(const QWidget* window);
 // Whether `window` (an X window) is a window of the program's own now.

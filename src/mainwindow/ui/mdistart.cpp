@@ -85,7 +85,10 @@ QAction* addItem(QWidget* menu, const char* name, const char* caption, bool enab
 // Escape or by Copy, the next Alt+E opened the extraction screen, and Enter typed after it went there.
 // Alt+E opens the Edit menu; with that menu open, however it was opened, or switched off (the
 // configuration screen in front), the extraction screen. The menu closes as Alt goes down, before the
-// E comes: it was open as Alt went down, unless Alt has come up since.
+// E comes: it was open as Alt went down, unless Alt has come up since. Alt held down from before a
+// menu opened closes nothing, and while a menu is open the menu bar's Alt letters are off: the E comes
+// as a key like any other, to the open menu, or, typed before the menu took the keys, to the window
+// under it. A menu with no command of that letter passes it on to the menu bar.
 class EditOrExtractKey : public QObject {
   public:
     EditOrExtractKey(QMenuBar* bar, QMenu* edit, QAction* extract)
@@ -97,20 +100,39 @@ class EditOrExtractKey : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type == QEvent::KeyPress && watched == edit_ &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt)
-            altWithMenuOpen_ = true;
-        else if (type == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt)
-            altWithMenuOpen_ = false;
-        if (type != QEvent::Shortcut || watched != bar_ ||
-            static_cast<QShortcutEvent*>(event)->key() != QKeySequence(Qt::ALT | Qt::Key_E))
-            return false;
-        const bool altWithMenuOpen = std::exchange(altWithMenuOpen_, false);
-        if (edit_->isVisible() || altWithMenuOpen || !edit_->menuAction()->isEnabled()) {
-            edit_->hide();
-            extract_->trigger();
-            return true;
+        switch (type) {
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Alt) {
+                if (watched == edit_)
+                    altWithMenuOpen_ = true;
+                return false;
+            }
+            if (key->keyCombination() != (Qt::ALT | Qt::Key_E))
+                return false;
+            // Alt held down over the E that opened the Edit menu.
+            if (edit_->isVisible())
+                return openExtraction();
+            // Alt held down over another menu's letter: that menu passes the E on.
+            return watched == bar_ && editOrExtract();
         }
+        case QEvent::KeyRelease:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt)
+                altWithMenuOpen_ = false;
+            return false;
+        case QEvent::Shortcut:
+            return watched == bar_ &&
+                   static_cast<QShortcutEvent*>(event)->key() == QKeySequence(Qt::ALT | Qt::Key_E) &&
+                   editOrExtract();
+        default:
+            return false;
+        }
+    }
+
+  private:
+    bool editOrExtract() {
+        if (altWithMenuOpen_ || !edit_->menuAction()->isEnabled())
+            return openExtraction();
         // As the menu's own Alt letter opens it: its first command chosen, for Enter.
         bar_->setActiveAction(edit_->menuAction());
         const QList<QAction*> commands = edit_->actions();
@@ -121,7 +143,13 @@ class EditOrExtractKey : public QObject {
         return true;
     }
 
-  private:
+    bool openExtraction() {
+        altWithMenuOpen_ = false;
+        edit_->hide();
+        extract_->trigger();
+        return true;
+    }
+
     QMenuBar* bar_;
     QMenu* edit_;
     QAction* extract_;

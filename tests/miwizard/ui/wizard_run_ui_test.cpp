@@ -12,6 +12,7 @@
 #include "sim/sim_fixtures.h"
 #include "support/file_text.h"
 #include "support/modal_script.h"
+#include "support/shown_window.h"
 
 namespace quellsim::test {
 namespace {
@@ -215,6 +216,122 @@ TEST_F(WizardRunUiTest, AYotaProcessorPickedOnItsScreenReachesTheLparScreenAndTh
     EXPECT_EQ(base.yotaLpars[2].logicalCpus, 8) << "the first candidate's YOTA CPs";
     EXPECT_EQ(base.yotaLpars[3].name, "Other");
     EXPECT_EQ(app().runList.count, 2) << "its baseline run and its Base scenario";
+}
+
+// The wizard ended before its list by a Stop pressed on the run monitor while a scenario's images run,
+// or by Cancel on its print options: the list is not run and nothing asks about its files. The analyst
+// is back on the wizard screen, its entries as typed, with the model that was open before the wizard.
+TEST_F(WizardRunUiTest, AStopWhileAScenariosImagesRunOrCancelOnThePrintOptionsEndsTheWizardWithoutItsList) {
+    const std::filesystem::path work = root / "work";
+    std::filesystem::create_directories(work);
+    Model a = image("SYSA", "SYSB", 4, 100, 10);
+    Model b = image("SYSB", "SYSA", 2, 150, 5);
+    ASSERT_FALSE(writeModelFile(a, work / "a.sim").has_value());
+    ASSERT_FALSE(writeModelFile(b, work / "b.sim").has_value());
+    const std::string report = (work / "SIM.PRT").string();
+    const std::string sa = (work / "a").string(), sb = (work / "b").string();
+    const std::vector<std::string> baseModels = {sa + ".BASE1.T-A.SIM", sb + ".BASE2.T-A.SIM"};
+    const std::vector<std::string> baseScenario = {sa + ".Image #1.T-A.Base.SIM",
+                                                   sb + ".Image #2.T-A.Base.SIM"};
+    const std::vector<std::string> growthScenario = {sa + ".Image #1.T-A.Yearly1@0%-Growth #1.SIM",
+                                                     sb + ".Image #2.T-A.Yearly1@0%-Growth #1.SIM"};
+    const std::vector<std::string> baselineRuns = {sa + ".BaseRun.SIM", sb + ".BaseRun.SIM"};
+    const struct {
+        const char* what;
+        bool cancel; // on the print options; else Stop as the growth scenario's images run
+        std::vector<std::string> stay, go;
+        bool reportEmptied; // the report file the print options named is there, empty
+    } cases[] = {
+        {"Stop as the growth scenario's images run",
+         false,
+         {baseModels[0], baseModels[1], baseScenario[0], baseScenario[1]},
+         {growthScenario[0], growthScenario[1], baselineRuns[0], baselineRuns[1]},
+         true},
+        {"Cancel on the print options",
+         true,
+         {},
+         {baseModels[0], baseModels[1], baseScenario[0], baseScenario[1], growthScenario[0],
+          growthScenario[1], baselineRuns[0], baselineRuns[1]},
+         false},
+    };
+    start();
+    // Events at every step: the Stop comes while a run goes on.
+    app().runEventTurnSeconds = 0;
+    dialogs.answers = {(root / "orig").string()};
+    action("mnas")->trigger();
+    const std::string open = app().model.fileName;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(report);
+        action("mnmiwiz")->trigger();
+        Mirunwiz1* w = app().screens->find<Mirunwiz1>();
+        ASSERT_NE(w, nullptr);
+        w->inpimage(0)->setText(QString::fromStdString((work / "a.sim").string()));
+        w->inpimage(1)->setText(QString::fromStdString((work / "b.sim").string()));
+        w->numyr()->setEditText("1");
+        w->numgr()->setEditText("1");
+        w->wruntime()->setText("10");
+        w->numprocs()->setEditText("1");
+        clickIntoModal(named<QPushButton>(w, "procdspl"), [](QWidget* screen) {
+            named<QLineEdit>(screen, "CPUDESCR", 0)->setText("T-A");
+            named<QLineEdit>(screen, "CPUSPEED", 0)->setText("100");
+            named<QLineEdit>(screen, "NUMCPUS", 0)->setText("4");
+        });
+        ModalScript script;
+        script.answers["incllpar"] = [](QWidget* d) {
+            QTest::mouseClick(named<QPushButton>(d, "Command1"), Qt::LeftButton);
+        };
+        script.answers["ngrowth"] = [](QWidget* g) {
+            QTest::mouseClick(named<QPushButton>(g, "OK"), Qt::LeftButton);
+        };
+        script.answers["milpar"] = [](QWidget* s) {
+            QTest::mouseClick(named<QPushButton>(s, "Command1"), Qt::LeftButton);
+        };
+        script.answers["printquest"] = [&](QWidget* screen) {
+            named<QRadioButton>(screen, "proption_1")->click();
+            named<QLineEdit>(screen, "fntext")->setText(QString::fromStdString(report));
+            QTest::mouseClick(named<QPushButton>(screen, c.cancel ? "Command2" : "Command1"), Qt::LeftButton);
+        };
+        // Stop once a run of the growth scenario's images is under way.
+        QTimer stopping;
+        stopping.setInterval(0);
+        QObject::connect(&stopping, &QTimer::timeout, [&] {
+            QPushButton* button = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == "srunfRMM" && top->isVisible())
+                    button = top->findChild<QPushButton*>("bstop");
+            if (button && button->isEnabled() && app().run.stepsSimulated > 0 &&
+                app().model.fileName.find("Growth") != std::string::npos) {
+                stopping.stop();
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        });
+        if (!c.cancel)
+            stopping.start();
+        port.messages.clear();
+        QTest::mouseClick(named<QPushButton>(w, "Run"), Qt::LeftButton);
+
+        ASSERT_EQ(script.seen.back(), "printquest");
+        EXPECT_EQ(app().runList.count, 0) << "no list";
+        for (const auto& m : port.messages)
+            EXPECT_EQ(m.text.find("Delete Temporary Config Files?"), std::string::npos) << m.text;
+        for (const std::string& f : c.stay)
+            EXPECT_TRUE(std::filesystem::exists(f)) << f << " should stay";
+        for (const std::string& f : c.go)
+            EXPECT_FALSE(std::filesystem::exists(f)) << f << " should be gone";
+        EXPECT_EQ(std::filesystem::exists(report), c.reportEmptied);
+        if (c.reportEmptied) {
+            EXPECT_EQ(readFile(report), "");
+        }
+        EXPECT_EQ(app().model.fileName, open) << "the model open before the wizard is back";
+        EXPECT_TRUE(w->isVisible()) << "the wizard screen";
+        EXPECT_EQ(w->inpimage(1)->text().toStdString(), (work / "b.sim").string());
+        EXPECT_EQ(shownWindow("srunfRMM"), nullptr) << "the run monitor";
+        // The next use of the wizard starts from the menu again.
+        QTest::mouseClick(named<QPushButton>(w, "cancel"), Qt::LeftButton);
+        for (const std::string& f : c.stay)
+            std::filesystem::remove(f);
+    }
 }
 
 } // namespace
