@@ -121,15 +121,24 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
     for (auto& f : files_)
         f->fixTarget();
     const auto folders = this->folders();
-    // Root's or the folder owner's set over others' files in a sticky folder (anyone else is refused
-    // such a file by check()).
+    auto indexIn = [this](const fs::path& folder) {
+        for (std::size_t i = 0; i < files_.size(); ++i)
+            if (files_[i]->folder() == folder)
+                return i;
+        return std::size_t{0};
+    };
+    // Root's or the folder owner's set over others' files in a sticky folder is refused (anyone
+    // else is refused such a file by check()). A set refused makes nothing: where the person has no
+    // lock file in a folder of it yet, its targets there are judged before one is made.
     const uid_t me = ::geteuid();
     std::string theirs;
     std::optional<std::size_t> first;
+    std::vector<fs::path> unlocked;
     for (const fs::path& folder : folders) {
         struct stat st {};
-        if (files_.size() < 2 || ::stat(folder.c_str(), &st) != 0 || !sticky(st) ||
-            (me != 0 && st.st_uid != me))
+        if (replacement::lockFileMissing(folder, &st))
+            unlocked.push_back(folder);
+        if (files_.size() < 2 || !sticky(st) || (me != 0 && st.st_uid != me))
             continue;
         for (std::size_t i = 0; i < files_.size(); ++i)
             if (struct stat target{}; files_[i]->folder() == folder &&
@@ -142,20 +151,11 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
     }
     if (first)
         return Failure{*first, othersFilesInSticky(theirs)};
-    auto indexIn = [this](const fs::path& folder) {
+    for (const fs::path& folder : unlocked)
         for (std::size_t i = 0; i < files_.size(); ++i)
             if (files_[i]->folder() == folder)
-                return i;
-        return std::size_t{0};
-    };
-    // A set refused makes nothing: where the person has no lock file in a folder of it yet, its
-    // targets there are judged before one is made.
-    for (const fs::path& folder : folders)
-        if (replacement::lockFileMissing(folder))
-            for (std::size_t i = 0; i < files_.size(); ++i)
-                if (files_[i]->folder() == folder)
-                    if (auto problem = files_[i]->check())
-                        return Failure{i, *problem};
+                if (auto problem = files_[i]->check())
+                    return Failure{i, *problem};
     // Checked and made under the folders' locks, taken once for all of it. What killed saves left
     // there is settled at the commit, under the same locks as the records that follow.
     FolderLocks locks(folders, budget_);

@@ -233,11 +233,14 @@ std::string lockFileName(const struct stat& folder) {
     return sticky(folder) ? std::string(kSharedName) + "." + std::to_string(::geteuid()) : lockFileName();
 }
 
-bool lockFileMissing(const fs::path& folder) {
+bool lockFileMissing(const fs::path& folder, struct stat* looked) {
     struct stat st {
     }, lock{};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           ::lstat((folder / lockFileName(st)).c_str(), &lock) != 0 && errno == ENOENT;
+    if (::stat(folder.c_str(), &st) != 0)
+        return false;
+    if (looked)
+        *looked = st;
+    return S_ISDIR(st.st_mode) && ::lstat((folder / lockFileName(st)).c_str(), &lock) != 0 && errno == ENOENT;
 }
 
 bool isLockFileName(std::string_view name) {

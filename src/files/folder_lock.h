@@ -135,8 +135,9 @@ std::string lockFileName(const struct stat& folder);
 // Whether `name` is a lock file's name, anyone's.
 bool isLockFileName(std::string_view name);
 // Whether the folder `folder` has no lock file of the person's yet, as the system says (ENOENT):
-// their next save there makes one. False where that cannot be told.
-bool lockFileMissing(const fs::path& folder);
+// their next save there makes one. False where that cannot be told. The folder as it was looked at
+// goes to `looked`, where given and seen.
+bool lockFileMissing(const fs::path& folder, struct stat* looked = nullptr);
 
 // The listing of the folder open as `folderFd`, from its first name; nullptr, with errno set, when
 // it cannot be read. Through a second descriptor of the folder rather than a lookup of ".", which
