@@ -31,14 +31,8 @@ constexpr std::string_view kCompletedLater =
 
 bool (*renameCheck)(std::size_t) = nullptr;
 
-bool sticky(const struct stat& folder) {
-    return (folder.st_mode & S_ISVTX) != 0;
-}
-
-// In a folder with the sticky bit each person's saves keep apart by a lock of their own, which no
-// one else's set meets: a set there replaces only its saver's files, and is completed by them alone.
-// The refusal of root's or the folder owner's set over files of others there (`theirs`: "FILE is
-// NAME's").
+// In a folder with the sticky bit a set replaces only its saver's files: the refusal of root's or the
+// folder owner's set over others' there (`theirs`: "FILE is NAME's").
 std::string othersFilesInSticky(const std::string& theirs) {
     return "The files could not be replaced: in a folder with the sticky bit a set of files replaces only "
            "files of your own, and " +
@@ -138,7 +132,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::begin() {
         struct stat st {};
         if (replacement::lockFileMissing(folder, &st))
             unlocked.push_back(folder);
-        if (files_.size() < 2 || !sticky(st) || (me != 0 && st.st_uid != me))
+        if (files_.size() < 2 || !replacement::sticky(st) || (me != 0 && st.st_uid != me))
             continue;
         for (std::size_t i = 0; i < files_.size(); ++i)
             if (struct stat target{}; files_[i]->folder() == folder &&
@@ -314,7 +308,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
         }
         // In a folder with the sticky bit the set replaces only the person's own files: one someone
         // else made or saved there since it began is theirs, and none of it is replaced.
-        if (e.hadOld && old.st_uid != ::geteuid() && sticky(folderLocks[e.folder]->folder())) {
+        if (e.hadOld && old.st_uid != ::geteuid() && replacement::sticky(folderLocks[e.folder]->folder())) {
             abandon();
             return Failure{i, madeMeanwhile(files_[i]->target_, old.st_uid)};
         }
@@ -417,7 +411,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
     // over, where the disk can refuse to (EINVAL where it cannot).
     const auto renameIntoPlace = [&](std::size_t i, const std::string& temp, const std::string& name) {
         const int fd = folderFds[folderOf[i]];
-        if (!record.entries[i].hadOld && sticky(folderLocks[folderOf[i]]->folder())) {
+        if (!record.entries[i].hadOld && replacement::sticky(folderLocks[folderOf[i]]->folder())) {
             const int done = ::renameat2(fd, temp.c_str(), fd, name.c_str(), RENAME_NOREPLACE);
             if (done == 0 || errno != EINVAL)
                 return done == 0;
@@ -454,7 +448,7 @@ std::optional<FileSetReplacement::Failure> FileSetReplacement::commit() {
             abandon();
             struct stat taken {};
             if (::fstatat(fd, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0 &&
-                taken.st_uid != ::geteuid() && sticky(folderLocks[folderOf[i]]->folder()))
+                taken.st_uid != ::geteuid() && replacement::sticky(folderLocks[folderOf[i]]->folder()))
                 return Failure{i, madeMeanwhile(f.target_, taken.st_uid)};
             return Failure{i, lost ? replacement::folderLost(folder, true)
                                    : replacement::notReplaced(error) + std::string(kLeftAsTheyWere)};

@@ -59,10 +59,6 @@ constexpr int kReplacedRounds = 16;
 // folder's server), which the program cannot wait for.
 constexpr std::chrono::milliseconds kLongestTick{50};
 
-bool sticky(const struct stat& folder) {
-    return (folder.st_mode & S_ISVTX) != 0;
-}
-
 // A lock of the open file description (not of the process): two descriptors opened apart exclude
 // each other even in one process, and the lock goes when the last descriptor of it is closed.
 bool setLock(int fd, short type, off_t byte) {

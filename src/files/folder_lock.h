@@ -315,9 +315,9 @@ class FolderLock {
     int lockFd_ = -1; // the lock file while it is open
     struct stat folder_ {};
     Acl folderAcl_;
-    struct stat opened_ {};      // the lock file as it was opened
-    struct stat lockFile_ {};    // and as it was when the lock was taken: what stillAtName() compares
-    bool change_ = false;        // a lock file of the person's to be given the folder's group and permissions
+    struct stat opened_ {};   // the lock file as it was opened
+    struct stat lockFile_ {}; // and as it was when the lock was taken: what stillAtName() compares
+    bool change_ = false;     // a lock file of the person's to be given the folder's group and permissions
     std::string name_;
     State state_ = State::NotNeeded;
     Why why_ = Why::None;

@@ -44,10 +44,6 @@ bool writesAndSearches(unsigned perms) {
     return (perms & 3) == 3;
 }
 
-bool sticky(const struct stat& folder) {
-    return (folder.st_mode & S_ISVTX) != 0;
-}
-
 // The answers of a file system that cannot keep what was asked of it.
 bool unsupported(int error) {
     return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
@@ -193,6 +189,10 @@ int makeFile(int folderFd, const char* name, int flags, mode_t mode) {
 }
 
 } // namespace
+
+bool sticky(const struct stat& folder) {
+    return (folder.st_mode & S_ISVTX) != 0;
+}
 
 bool handsDownAList(int folderFd) {
     return folderFd < 0 ||

@@ -67,6 +67,8 @@ Access accessOf(const struct stat& file, const Acl& acl);
 // them too, reads it where `perms` is reading alone (a set's record).
 Access replacersAccess(const struct stat& folder, const Acl& folderAcl, uid_t owner, gid_t group,
                        unsigned perms);
+// Whether the folder has the sticky bit: others may add files there but replace only their own.
+bool sticky(const struct stat& folder);
 // Whether the folder's owning group (its group class) may replace files there.
 bool groupMayReplace(const struct stat& folder, const Acl& folderAcl);
 
