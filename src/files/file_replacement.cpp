@@ -447,7 +447,7 @@ std::optional<std::string> FileReplacement::check() {
         return folderNotWritable(errno, folder(), folderSt);
     // In a sticky folder only a file's owner (and the folder's, and root) may rename over it: a set
     // that met the refusal at its renames would be left part new for good.
-    if (replacing_ && (folderSt.st_mode & S_ISVTX) != 0) {
+    if (replacing_ && replacement::sticky(folderSt)) {
         const int fd = ::open(folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return whatFailed(errno);

@@ -989,9 +989,7 @@ void removeIfAbandoned(int folderFd, const std::string& name) {
     struct stat st {
     }, folder{};
     const uid_t me = ::geteuid();
-    const auto anyones = [&] {
-        return me == 0 && ::fstat(folderFd, &folder) == 0 && (folder.st_mode & S_ISVTX) == 0;
-    };
+    const auto anyones = [&] { return me == 0 && ::fstat(folderFd, &folder) == 0 && !sticky(folder); };
     if (::fstat(fd, &st) == 0 && (st.st_uid == me || anyones()) && ourTemporary(folderFd, name, st) &&
         seenFree(fd))
         removeJudged(folderFd, name, st);
