@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include "shell/fieldhlp.h"
 #include "shell/wizard_processor_grid.h"
 #include "support/grid_keys.h"
+#include "support/modal_script.h"
 #include "support/widget_lookup.h"
 
 namespace quellsim::test {
@@ -112,6 +114,28 @@ class MiWizardUiTest : public ShellTest {
         ASSERT_NE(cell, nullptr);
         grid->scrollToItem(cell);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(cell).center());
+    }
+
+    // The wizard's first candidate processor: T-A, of 4 CPs at 100 MIPS.
+    static void setFirstCandidate(Mirunwiz1* w) {
+        clickIntoModal(named<QPushButton>(w, "procdspl"), [](QWidget* screen) {
+            named<QLineEdit>(screen, "CPUDESCR", 0)->setText("T-A");
+            named<QLineEdit>(screen, "CPUSPEED", 0)->setText("100");
+            named<QLineEdit>(screen, "NUMCPUS", 0)->setText("4");
+        });
+    }
+
+    // The steps of a run that come before its results destination, each taken as offered.
+    static void acceptTheStepsBeforeTheResults(ModalScript& script) {
+        script.answers["incllpar"] = [](QWidget* d) {
+            QTest::mouseClick(named<QPushButton>(d, "Command1"), Qt::LeftButton);
+        };
+        script.answers["ngrowth"] = [](QWidget* g) {
+            QTest::mouseClick(named<QPushButton>(g, "OK"), Qt::LeftButton);
+        };
+        script.answers["milpar"] = [](QWidget* s) {
+            QTest::mouseClick(named<QPushButton>(s, "Command1"), Qt::LeftButton);
+        };
     }
 };
 

@@ -19,17 +19,7 @@
 namespace quellsim::test {
 namespace {
 
-class WizardMonitorsUiTest : public MiWizardUiTest {
-  protected:
-    // The processor of the wizard's first candidate: T-A, of 4 CPs at 100 MIPS.
-    static void setFirstCandidate(Mirunwiz1* w) {
-        clickIntoModal(named<QPushButton>(w, "procdspl"), [](QWidget* screen) {
-            named<QLineEdit>(screen, "CPUDESCR", 0)->setText("T-A");
-            named<QLineEdit>(screen, "CPUSPEED", 0)->setText("100");
-            named<QLineEdit>(screen, "NUMCPUS", 0)->setText("4");
-        });
-    }
-};
+using WizardMonitorsUiTest = MiWizardUiTest;
 
 // The shown run monitors.
 int monitorsInSight() {
@@ -59,19 +49,6 @@ template <class Noted> class NotingPort : public UserPort {
     UserPort& inner_;
     std::function<Noted(const std::string&, const std::string&)> note_;
 };
-
-// The steps of a run that come before its results destination, each taken as offered.
-void acceptTheStepsBeforeTheResults(ModalScript& script) {
-    script.answers["incllpar"] = [](QWidget* d) {
-        QTest::mouseClick(named<QPushButton>(d, "Command1"), Qt::LeftButton);
-    };
-    script.answers["ngrowth"] = [](QWidget* g) {
-        QTest::mouseClick(named<QPushButton>(g, "OK"), Qt::LeftButton);
-    };
-    script.answers["milpar"] = [](QWidget* s) {
-        QTest::mouseClick(named<QPushButton>(s, "Command1"), Qt::LeftButton);
-    };
-}
 
 // Clicks the wizard's Run as a person clicks it, from the program's event loop: a window the run
 // deletes is gone only when the run is over and the program is back in that loop.

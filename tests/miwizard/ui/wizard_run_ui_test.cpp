@@ -272,21 +272,9 @@ TEST_F(WizardRunUiTest, AStopWhileAScenariosImagesRunOrCancelOnThePrintOptionsEn
         w->numgr()->setEditText("1");
         w->wruntime()->setText("10");
         w->numprocs()->setEditText("1");
-        clickIntoModal(named<QPushButton>(w, "procdspl"), [](QWidget* screen) {
-            named<QLineEdit>(screen, "CPUDESCR", 0)->setText("T-A");
-            named<QLineEdit>(screen, "CPUSPEED", 0)->setText("100");
-            named<QLineEdit>(screen, "NUMCPUS", 0)->setText("4");
-        });
+        setFirstCandidate(w);
         ModalScript script;
-        script.answers["incllpar"] = [](QWidget* d) {
-            QTest::mouseClick(named<QPushButton>(d, "Command1"), Qt::LeftButton);
-        };
-        script.answers["ngrowth"] = [](QWidget* g) {
-            QTest::mouseClick(named<QPushButton>(g, "OK"), Qt::LeftButton);
-        };
-        script.answers["milpar"] = [](QWidget* s) {
-            QTest::mouseClick(named<QPushButton>(s, "Command1"), Qt::LeftButton);
-        };
+        acceptTheStepsBeforeTheResults(script);
         script.answers["printquest"] = [&](QWidget* screen) {
             named<QRadioButton>(screen, "proption_1")->click();
             named<QLineEdit>(screen, "fntext")->setText(QString::fromStdString(report));
